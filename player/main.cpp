@@ -1,0 +1,51 @@
+// veltoplayer: the executable's entry point.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "veltocore/start/player_main.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+// Lets the media libraries beside the executable be found, and sends help, validation output and
+// logs to the terminal that started us. Failures are ignored.
+void prepare_windows_process(int argc) {
+    wchar_t path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        for (DWORD i = length; i > 0; --i) {
+            if (path[i - 1] == L'\\' || path[i - 1] == L'/') {
+                path[i - 1] = L'\0';
+                SetDllDirectoryW(path);
+                break;
+            }
+        }
+    }
+    if (argc > 1 && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        HANDLE out = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+        if (out != INVALID_HANDLE_VALUE) {
+            SetStdHandle(STD_OUTPUT_HANDLE, out);
+            SetStdHandle(STD_ERROR_HANDLE, out);
+        }
+    }
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+    prepare_windows_process(argc);
+#endif
+    std::vector<std::string> args(argv, argv + argc);
+    int code = velto::core::player_main(args);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return code;
+}

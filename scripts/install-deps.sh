@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that building, testing and running VeltoPlayer needs.
+# Only missing packages are installed; `apt-get update` runs once, and only when needed.
+set -euo pipefail
+
+# The one list of packages. Group by what needs them.
+PACKAGES=(
+    # toolchain and tests
+    build-essential cmake ninja-build pkg-config git
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # text, patterns and data
+    libicu-dev libre2-dev nlohmann-json3-dev
+    # protocol, carts and content keys
+    protobuf-compiler libprotobuf-dev libzstd-dev libssl-dev
+    # headless graphics tests
+    xvfb xauth
+)
+
+# Extra packages for `--fuzz`: clang with libFuzzer.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+wanted=("${PACKAGES[@]}")
+if [[ "${1:-}" == "--fuzz" ]]; then
+    wanted+=("${FUZZ_PACKAGES[@]}")
+fi
+
+missing=()
+for pkg in "${wanted[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$pkg")
+    fi
+done
+
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+echo "[install-deps] installing: ${missing[*]}" >&2
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then
+    SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

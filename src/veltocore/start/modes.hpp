@@ -1,0 +1,33 @@
+// The player's modes, each returning the process exit code. The entry parses the command line
+// and hands control to exactly one of them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "veltocore/start/player_options.hpp"
+
+namespace velto::core {
+
+// `--validate`: checks the game's syntax and prints the result as JSON on standard output.
+int run_validate_mode(const std::string& game_path);
+
+// `--remote <url>`: runs the game while joining a multiplayer room.
+int run_remote_mode(const PlayerOptions& options);
+
+// `--dap`: serves the Debug Adapter Protocol over standard input and output.
+int run_dap_mode(const std::string& game_path, const WindowSize& window_size, bool fullscreen,
+                 bool escape_exit);
+
+// The normal run of a game folder or cart.
+int run_game(const std::string& game_path, const WindowSize& window_size, bool fullscreen,
+             bool escape_exit, bool no_splash);
+
+// `veltoplayer package ...`: args are the arguments after "package".
+int run_package_command(const std::vector<std::string>& args);
+
+// Prints "Error: <mode> is not available in this build" and returns 1, for modes that this build
+// does not have yet.
+int report_mode_unavailable(const std::string& mode);
+
+}  // namespace velto::core

@@ -1,0 +1,78 @@
+#include "veltocore/start/player_main.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <variant>
+
+#include "veltobase/log.hpp"
+#include "veltocore/start/command_line.hpp"
+#include "veltocore/start/modes.hpp"
+#include "veltocore/start/process.hpp"
+#include "veltogfx/gpu_backend.hpp"
+#include "veltogfx/profiler.hpp"
+
+namespace velto::core {
+namespace {
+
+// Until the launcher window exists, starting without arguments shows how to use the player.
+int run_launcher() {
+    log::raw(help_text());
+    return 0;
+}
+
+}  // namespace
+
+int dispatch_mode(const PlayerOptions& options) {
+    const std::string path = options.game_path.value_or("");
+    if (options.validate) return run_validate_mode(path);
+    if (options.remote_url) return run_remote_mode(options);
+    if (options.dap)
+        return run_dap_mode(path, options.window_size, options.fullscreen, options.escape_exit);
+    gfx::set_gpu_backend(options.gpu_backend);
+    if (options.profile) {
+        gfx::Profiler::enable();
+        log::raw("[veltoplayer] Performance profiling enabled\n");
+    }
+    return run_game(path, options.window_size, options.fullscreen, options.escape_exit,
+                    options.no_splash);
+}
+
+int relaunch_with_choice(const PlayChoice& choice, const std::string& argv0) {
+    std::string program = current_executable_path();
+    if (program.empty()) program = argv0;
+    // An absolute path can never be read as an option by the child (a folder named "--dap").
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(choice.path, ec);
+    std::vector<std::string> args{ec ? choice.path : absolute.string()};
+    if (choice.window_size) {
+        args.push_back("--window-size");
+        args.push_back(std::to_string(choice.window_size->first) + "x" +
+                       std::to_string(choice.window_size->second));
+    }
+    if (choice.fullscreen) args.push_back("--fullscreen");
+    auto status = spawn_and_wait(program, args);
+    if (!status.ok()) {
+        log::raw("[veltoplayer] Failed to spawn game process: " + status.error() + "\n");
+        return 1;
+    }
+    return 0;
+}
+
+int player_main(const std::vector<std::string>& args) {
+    if (args.size() == 1) return run_launcher();
+    if (args.size() >= 2 && args[1] == "package")
+        return run_package_command(std::vector<std::string>(args.begin() + 2, args.end()));
+
+    std::vector<std::string> rest;
+    if (!args.empty()) rest.assign(args.begin() + 1, args.end());
+    auto parsed = parse_command_line(rest);
+    if (auto* exit = std::get_if<CommandLineExit>(&parsed)) {
+        std::string out = exit->message;
+        if (exit->show_help) out += help_text();
+        log::raw(out);
+        return exit->exit_code;
+    }
+    return dispatch_mode(std::get<PlayerOptions>(parsed));
+}
+
+}  // namespace velto::core

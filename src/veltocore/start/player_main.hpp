@@ -1,0 +1,22 @@
+// The executable's entry: chooses between the launcher, the `package` subcommand and a game run,
+// parses the options and dispatches to one mode. Returns the process exit code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "veltocore/start/player_options.hpp"
+
+namespace velto::core {
+
+// args[0] is the program's own path.
+int player_main(const std::vector<std::string>& args);
+
+// The dispatch after parsing: --validate, --remote, --dap, then the normal run.
+int dispatch_mode(const PlayerOptions& options);
+
+// Starts the running executable again with the launcher's choice, waits for it and returns 0
+// (1 when it can't be started). argv0 stands in when the executable's path is unknown.
+int relaunch_with_choice(const PlayChoice& choice, const std::string& argv0);
+
+}  // namespace velto::core

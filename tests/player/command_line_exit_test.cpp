@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 #include "veltocore/start/command_line.hpp"
 #include "veltocore/start/process.hpp"
 
@@ -28,12 +30,18 @@ std::string read_file(const std::string& path) {
 }
 
 RunResult run_player(const std::string& args) {
-    std::string dir = ::testing::TempDir();
-    std::string out = dir + "/player_out.txt", err = dir + "/player_err.txt";
+    // ctest runs tests in parallel processes: every run gets its own capture files.
+    static int counter = 0;
+    std::string base = ::testing::TempDir() + "/player_" + std::to_string(getpid()) + "_" +
+                       std::to_string(counter++);
+    std::string out = base + ".out", err = base + ".err";
     std::string cmd =
         std::string("'") + VELTOPLAYER_BIN + "' " + args + " >" + out + " 2>" + err + " </dev/null";
     int status = std::system(cmd.c_str());
-    return {WEXITSTATUS(status), read_file(out), read_file(err)};
+    RunResult result{WEXITSTATUS(status), read_file(out), read_file(err)};
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return result;
 }
 
 TEST(PlayerExecutable, HelpGoesToStandardErrorWithExitZero) {

@@ -1,0 +1,2 @@
+IMPORT "lib/broken"
+PRINT "after"

@@ -1,0 +1,2 @@
+DIM SCORES(3)
+SCORES(0) = 10

@@ -29,8 +29,9 @@ TEST(ValidateParse, ValidSourcesReportTheCombinedLineCount) {
         int lines;
     };
     // imports: 4 + 2 imported lines and 1 of its own; both_entries: main.velto wins over a
-    // main.bas that would not parse.
-    for (const Case& c : {Case{"imports", 7}, Case{"both_entries", 1}}) {
+    // main.bas that would not parse; the last line counts without its line break.
+    for (const Case& c :
+         {Case{"imports", 7}, Case{"both_entries", 1}, Case{"crlf_no_final_break", 3}}) {
         auto r = run_player("--validate '" + kData + c.folder + "'");
         EXPECT_EQ(r.exit_code, 0) << c.folder;
         EXPECT_EQ(r.out,

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "veltocore/builtins/builtin_spec.hpp"
+#include "veltocore/builtins/family_builtin.hpp"
 #include "veltocore/eval/interpreter_context.hpp"
 
 namespace velto::core {
@@ -169,44 +169,44 @@ Value dequeue_fn(InterpreterContext&, std::span<Value> args) {
     return args[0].as_array().dequeue().value_or(Value::from_int(0));
 }
 
-constexpr BuiltinSpec kMathBuiltins[] = {
-    {"ABS", abs_fn, {"n"}},
-    {"SGN", sgn_fn, {"n"}},
-    {"INT", rounding_fn<floor_of>, {"n"}},
-    {"FIX", rounding_fn<trunc_of>, {"n"}},
-    {"FLOOR", rounding_fn<floor_of>, {"n"}},
-    {"CEIL", rounding_fn<ceil_of>, {"n"}},
-    {"ROUND", rounding_fn<round_of>, {"n"}},
-    {"SQR", float_fn<sqrt_of>, {"n"}},
-    {"SIN", float_fn<sin_of>, {"n"}},
-    {"COS", float_fn<cos_of>, {"n"}},
-    {"TAN", float_fn<tan_of>, {"n"}},
-    {"ATN", float_fn<atan_of>, {"n"}},
-    {"ATN2", atn2_fn, {"y", "x"}},
-    {"ASIN", float_fn<asin_of>, {"n"}},
-    {"ACOS", float_fn<acos_of>, {"n"}},
-    {"EXP", float_fn<exp_of>, {"n"}},
-    {"LOG", float_fn<log_of>, {"n"}},
-    {"LOG10", float_fn<log10_of>, {"n"}},
-    {"POW", pow_fn, {"base", "exp"}},
-    {"MIN", min_fn, {"a", "b"}},
-    {"MAX", max_fn, {"a", "b"}},
-    {"MOD", mod_fn, {"a", "b"}},
-    {"MAG", mag_fn, {"value"}},
-    {"CLAMP", clamp_fn, {"value", "min", "max"}},
-    {"LERP", lerp_fn, {"a", "b", "t"}},
-    {"RANDOMIZE", randomize_fn, {}},
-    {"RND", rnd_fn, {}},
-    {"LBOUND", lbound_fn, {"arr"}},
-    {"UBOUND", ubound_fn, {"arr"}},
-    {"POP", pop_fn, {"arr"}},
-    {"DEQUEUE", dequeue_fn, {"arr"}},
+constexpr FamilyBuiltin kMathFamily[] = {
+    {"ABS", abs_fn},
+    {"SGN", sgn_fn},
+    {"INT", rounding_fn<floor_of>},
+    {"FIX", rounding_fn<trunc_of>},
+    {"FLOOR", rounding_fn<floor_of>},
+    {"CEIL", rounding_fn<ceil_of>},
+    {"ROUND", rounding_fn<round_of>},
+    {"SQR", float_fn<sqrt_of>},
+    {"SIN", float_fn<sin_of>},
+    {"COS", float_fn<cos_of>},
+    {"TAN", float_fn<tan_of>},
+    {"ATN", float_fn<atan_of>},
+    {"ATN2", atn2_fn},
+    {"ASIN", float_fn<asin_of>},
+    {"ACOS", float_fn<acos_of>},
+    {"EXP", float_fn<exp_of>},
+    {"LOG", float_fn<log_of>},
+    {"LOG10", float_fn<log10_of>},
+    {"POW", pow_fn},
+    {"MIN", min_fn},
+    {"MAX", max_fn},
+    {"MOD", mod_fn},
+    {"MAG", mag_fn},
+    {"CLAMP", clamp_fn},
+    {"LERP", lerp_fn},
+    {"RANDOMIZE", randomize_fn},
+    {"RND", rnd_fn},
+    {"LBOUND", lbound_fn},
+    {"UBOUND", ubound_fn},
+    {"POP", pop_fn},
+    {"DEQUEUE", dequeue_fn},
 };
 
 }  // namespace
 
-std::span<const BuiltinSpec> math_builtins() {
-    return kMathBuiltins;
+std::span<const FamilyBuiltin> math_family() {
+    return kMathFamily;
 }
 
 }  // namespace velto::core

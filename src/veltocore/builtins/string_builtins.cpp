@@ -10,7 +10,7 @@
 #include <re2/re2.h>
 
 #include "veltobase/unicode_case.hpp"
-#include "veltocore/builtins/builtin_spec.hpp"
+#include "veltocore/builtins/family_builtin.hpp"
 #include "veltocore/builtins/json_reader.hpp"
 #include "veltocore/builtins/utf8_chars.hpp"
 #include "veltocore/builtins/value_json.hpp"
@@ -336,38 +336,38 @@ Value deserialize_fn(InterpreterContext&, std::span<Value> args) {
     return std::move(value).value();
 }
 
-constexpr BuiltinSpec kStringBuiltins[] = {
-    {"LEN", len_fn, {"s"}},
-    {"LEFT$", left_fn, {"s", "n"}},
-    {"RIGHT$", right_fn, {"s", "n"}},
-    {"MID$", mid_fn, {"s", "start", "len"}},
-    {"CHR$", chr_fn, {"code"}},
-    {"ASC", asc_fn, {"s"}},
-    {"INSTR", instr_fn, {"haystack", "needle"}},
-    {"TRIM$", trim_fn<TrimSide::Both>, {"s"}},
-    {"LTRIM$", trim_fn<TrimSide::Left>, {"s"}},
-    {"RTRIM$", trim_fn<TrimSide::Right>, {"s"}},
-    {"UCASE$", ucase_fn, {"s"}},
-    {"LCASE$", lcase_fn, {"s"}},
-    {"SPACE$", space_fn, {"n"}},
-    {"STRING$", string_fn, {"n", "char"}},
-    {"REPLACE$", replace_fn, {"s", "search", "replace"}},
-    {"STR$", str_fn, {"n"}},
-    {"VAL", val_fn, {"s"}},
-    {"HEX$", digits_fn<16>, {"n"}},
-    {"OCT$", digits_fn<8>, {"n"}},
-    {"SPLIT$", split_fn, {"s", "delim"}},
-    {"JOIN$", join_fn, {"arr", "delim"}},
-    {"MATCH", match_fn, {"s", "pattern"}},
-    {"REGEX", regex_fn, {"s", "pattern"}},
-    {"SERIALIZE$", serialize_fn, {"value"}},
-    {"DESERIALIZE$", deserialize_fn, {"json"}},
+constexpr FamilyBuiltin kStringFamily[] = {
+    {"LEN", len_fn},
+    {"LEFT$", left_fn},
+    {"RIGHT$", right_fn},
+    {"MID$", mid_fn},
+    {"CHR$", chr_fn},
+    {"ASC", asc_fn},
+    {"INSTR", instr_fn},
+    {"TRIM$", trim_fn<TrimSide::Both>},
+    {"LTRIM$", trim_fn<TrimSide::Left>},
+    {"RTRIM$", trim_fn<TrimSide::Right>},
+    {"UCASE$", ucase_fn},
+    {"LCASE$", lcase_fn},
+    {"SPACE$", space_fn},
+    {"STRING$", string_fn},
+    {"REPLACE$", replace_fn},
+    {"STR$", str_fn},
+    {"VAL", val_fn},
+    {"HEX$", digits_fn<16>},
+    {"OCT$", digits_fn<8>},
+    {"SPLIT$", split_fn},
+    {"JOIN$", join_fn},
+    {"MATCH", match_fn},
+    {"REGEX", regex_fn},
+    {"SERIALIZE$", serialize_fn},
+    {"DESERIALIZE$", deserialize_fn},
 };
 
 }  // namespace
 
-std::span<const BuiltinSpec> string_builtins() {
-    return kStringBuiltins;
+std::span<const FamilyBuiltin> string_family() {
+    return kStringFamily;
 }
 
 }  // namespace velto::core

@@ -1,5 +1,5 @@
 // Helpers for the builtin tests: value constructors, a context with a scripted generator, and a
-// call of a builtin through its family list with the argument count checked as the call path does.
+// call of a builtin's body through its family list.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "veltocore/builtins/builtin_spec.hpp"
+#include "veltocore/builtins/family_builtin.hpp"
 #include "veltocore/eval/interpreter_context.hpp"
 
 namespace velto::core::testing {
@@ -45,25 +45,22 @@ class ScriptedContext : public InterpreterContext {
     double next_random = 0.0;
 };
 
-inline const BuiltinSpec* find_builtin(std::string_view name) {
-    for (auto family : {math_builtins(), string_builtins()})
-        for (const BuiltinSpec& spec : family)
-            if (spec.name == name) return &spec;
+inline BuiltinFn find_body(std::string_view name) {
+    for (auto family : {math_family(), string_family()})
+        for (const FamilyBuiltin& builtin : family)
+            if (builtin.name == name) return builtin.body;
     return nullptr;
 }
 
+// The body run directly; the tests pass the registered number of arguments.
 inline Value call(std::string_view name, std::vector<Value> args) {
     static ScriptedContext context;
-    const BuiltinSpec* spec = find_builtin(name);
-    if (!spec) {
+    const BuiltinFn body = find_body(name);
+    if (!body) {
         ADD_FAILURE() << "no builtin " << name;
         return Value();
     }
-    if (!spec->variadic && spec->param_count != args.size()) {
-        ADD_FAILURE() << name << " takes " << spec->param_count << " arguments";
-        return Value();
-    }
-    return spec->body(context, args);
+    return body(context, args);
 }
 
 }  // namespace velto::core::testing

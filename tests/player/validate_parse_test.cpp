@@ -8,22 +8,12 @@
 
 #include "validate_run.hpp"
 
-// The parse step exists once the generated grammar is part of the build.
-#if __has_include("veltocore/grammar/rule.hpp")
-#define VELTO_TEST_HAS_PARSER 1
-#else
-#define VELTO_TEST_HAS_PARSER 0
-#endif
-
 namespace {
 
 using nlohmann::json;
 using velto::testing::run_player;
 
 const std::string kData = std::string(VELTO_TEST_DATA_DIR) + "/validate/";
-
-#define REQUIRE_PARSER() \
-    if (!VELTO_TEST_HAS_PARSER) GTEST_SKIP() << "the grammar is not part of this build"
 
 // The document as printed, checked for the exact layout (sorted keys, two-space indent, one
 // final line break) by printing it again.
@@ -34,14 +24,14 @@ json printed_document(const std::string& out) {
 }
 
 TEST(ValidateParse, ValidSourcesReportTheCombinedLineCount) {
-    REQUIRE_PARSER();
     struct Case {
         const char* folder;
         int lines;
     };
     // imports: 4 + 2 imported lines and 1 of its own; both_entries: main.velto wins over a
-    // main.bas that would not parse.
-    for (const Case& c : {Case{"imports", 7}, Case{"both_entries", 1}}) {
+    // main.bas that would not parse; the last line counts without its line break.
+    for (const Case& c :
+         {Case{"imports", 7}, Case{"both_entries", 1}, Case{"crlf_no_final_break", 3}}) {
         auto r = run_player("--validate '" + kData + c.folder + "'");
         EXPECT_EQ(r.exit_code, 0) << c.folder;
         EXPECT_EQ(r.out,
@@ -55,13 +45,21 @@ struct ParseFailure {
     const char* file;
     unsigned line;
     unsigned column;
-    std::string location;  // the friendly text's location line
+    std::string message;
 };
+
+// The friendly text around the parser's display of the combined text.
+std::string explained(const std::string& location, const std::string& explanation,
+                      const std::string& tip, const std::string& display) {
+    return "## Velto-tan here!\n\n" + location + "\n\n" + explanation +
+           "\n\n---\n\n**Velto-tan's Tip:** " + tip +
+           "\n\nPress **F1** for help\n\n<details>\n<summary>Details</summary>\n\n```\n" + display +
+           "\n```\n\n</details>\n";
+}
 
 class ValidateParseError : public ::testing::TestWithParam<ParseFailure> {};
 
 TEST_P(ValidateParseError, PlacesTheErrorInItsSourceFile) {
-    REQUIRE_PARSER();
     const auto& c = GetParam();
     auto r = run_player("--validate '" + kData + c.folder + "'");
     EXPECT_EQ(r.exit_code, 1);
@@ -74,23 +72,29 @@ TEST_P(ValidateParseError, PlacesTheErrorInItsSourceFile) {
     EXPECT_EQ(error["file"], c.file);
     EXPECT_EQ(error["line"], c.line);
     EXPECT_EQ(error["column"], c.column);
-    const std::string message = error["message"];
-    EXPECT_TRUE(message.starts_with("## Velto-tan here!\n\n" + c.location + "\n\n")) << message;
-    EXPECT_TRUE(message.ends_with("```\n\n</details>\n")) << message;
+    EXPECT_EQ(error["message"], c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, ValidateParseError,
     ::testing::Values(
-        // Combined line 5 is line 3 of the imported file.
-        ParseFailure{"import_error", "lib/broken.bas", 3, 9,
-                     "**Location:** `lib/broken.bas` line 3, column 9"},
+        // Combined line 5 is line 3 of the imported file; the display keeps combined numbers.
+        ParseFailure{
+            "import_error", "lib/broken.bas", 3, 9,
+            explained("**Location:** `lib/broken.bas` line 3, column 9",
+                      "I got confused by the syntax here.",
+                      "Double-check the spelling and structure of this line.",
+                      " --> 5:9\n  |\n5 | Z = (X +\u240A\n  |         ^---\n  |\n  = expected "
+                      "primary")},
         // The error stands after the last line: beyond the line map, so the entry file.
-        ParseFailure{"unclosed_block", "main.bas", 4, 1, "**Location:** line 4, column 1"}),
+        ParseFailure{"unclosed_block", "main.bas", 4, 1,
+                     explained("**Location:** line 4, column 1",
+                               "I don't recognize this as a valid statement.",
+                               "Check the spelling and make sure you're using a supported command.",
+                               " --> 4:1\n  |\n4 | \n  | ^---\n  |\n  = expected statement")}),
     [](const auto& info) { return std::string(info.param.folder); });
 
 TEST(ValidateExamples, EverySampleProgramIsValid) {
-    REQUIRE_PARSER();
     const auto examples =
         std::filesystem::path(VELTO_TEST_DATA_DIR) / ".." / ".." / ".." / "examples";
     int checked = 0;

@@ -8,20 +8,12 @@
 #include <string>
 
 #include "veltobase/log.hpp"
+#include "veltocore/grammar/parser.hpp"
 #include "veltocore/preprocess/line_lookup.hpp"
 #include "veltocore/preprocess/preprocess.hpp"
 #include "veltocore/preprocess/source_file.hpp"
 #include "veltocore/start/modes.hpp"
 #include "veltoerror/friendly_texts.hpp"
-
-// The grammar's rule enumeration is generated at build time; until the parser is part of the
-// build, the mode stays unavailable rather than call unparsed text valid.
-#if __has_include("veltocore/grammar/rule.hpp")
-#define VELTO_VALIDATE_HAS_PARSER 1
-#include "veltocore/grammar/parser.hpp"
-#else
-#define VELTO_VALIDATE_HAS_PARSER 0
-#endif
 
 namespace velto::core {
 namespace {
@@ -55,7 +47,6 @@ int usage_error(const std::string& text) {
     return 2;
 }
 
-#if VELTO_VALIDATE_HAS_PARSER
 // Lines as a line iterator counts them: a last piece without "\n" counts, a final "\n" starts
 // no new line.
 std::uint64_t count_lines(std::string_view text) {
@@ -64,7 +55,6 @@ std::uint64_t count_lines(std::string_view text) {
     if (!text.empty() && text.back() != '\n') ++lines;
     return lines;
 }
-#endif
 
 }  // namespace
 
@@ -90,7 +80,6 @@ int run_validate_mode(const std::string& game_path) {
         return print_failure(0, entry, 0, error::friendly_import_error(source.error()),
                              "preprocess");
 
-#if VELTO_VALIDATE_HAS_PARSER
     const ParseResult parsed = parse(Rule::program, source->text);
     if (const auto* failure = std::get_if<ParseError>(&parsed)) {
         const LineMap& map = source->line_map;
@@ -107,9 +96,6 @@ int run_validate_mode(const std::string& game_path) {
     }
     print_document(json{{"lines", count_lines(source->text)}, {"valid", true}});
     return 0;
-#else
-    return report_mode_unavailable("--validate");
-#endif
 }
 
 }  // namespace velto::core

@@ -51,9 +51,10 @@ void set_array_cell(const ArrayRef& array, std::span<const std::int64_t> indices
         interpreter.report_array_bounds(name, indices, array.dimensions());
 }
 
-void assign_element_to_name(std::string_view name, const std::vector<std::int64_t>& indices,
-                            Value value, Interpreter& interpreter) {
-    const Value current = interpreter.get_variable(name);
+void assign_element_to_name(std::string_view name, std::size_t hash,
+                            const std::vector<std::int64_t>& indices, Value value,
+                            Interpreter& interpreter) {
+    const Value current = interpreter.get_variable(name, hash);
     if (current.is_array()) {
         set_array_cell(current.as_array(), indices, std::move(value), name, interpreter);
     } else if (current.is_object()) {
@@ -69,10 +70,12 @@ void assign_element_to_name(std::string_view name, const std::vector<std::int64_
 void assign_element(const ast::LValue& base, const std::vector<std::int64_t>& indices, Value value,
                     Interpreter& interpreter) {
     switch (base.node.index()) {
-        case 0:
-            assign_element_to_name(std::get<0>(base.node).name.view(), indices, std::move(value),
+        case 0: {
+            const ast::Name& name = std::get<0>(base.node).name;
+            assign_element_to_name(name.view(), name.hash(), indices, std::move(value),
                                    interpreter);
             return;
+        }
         case 1: {  // A(i)(j) = v
             const auto& inner = std::get<1>(base.node);
             const std::vector<std::int64_t> inner_indices =
@@ -101,10 +104,12 @@ void assign_element(const ast::LValue& base, const std::vector<std::int64_t>& in
                 field->as_object().insert(int_to_string(indices[0]), std::move(value));
             return;
         }
-        case 3:
-            assign_element_to_name(computed_name(std::get<3>(base.node), interpreter), indices,
+        case 3: {
+            const std::string name = computed_name(std::get<3>(base.node), interpreter);
+            assign_element_to_name(name, std::hash<std::string_view>{}(name), indices,
                                    std::move(value), interpreter);
             return;
+        }
     }
 }
 

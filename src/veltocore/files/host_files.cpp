@@ -1,0 +1,108 @@
+#include "veltocore/files/host_files.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+#include "veltobase/utf8.hpp"
+
+namespace velto::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string system_text(int error_number) {
+    return std::generic_category().message(error_number);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// A NUL inside a name would silently cut it short at the system call.
+bool has_nul(const fs::path& path) {
+    return path.native().find('\0') != fs::path::string_type::npos;
+}
+
+// Reads the whole file into `out`; on failure gives the system's error text.
+template <typename Buffer>
+Result<Buffer> read_whole(const fs::path& file, std::string_view shown) {
+    if (has_nul(file)) return cannot_read(shown, system_text(EINVAL));
+    errno = 0;
+    FilePtr f(std::fopen(file.c_str(), "rb"));
+    if (!f) return cannot_read(shown, system_text(errno != 0 ? errno : EIO));
+    Buffer out;
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (!ec) out.reserve(static_cast<std::size_t>(size));
+    constexpr std::size_t kBlock = 1 << 16;
+    std::size_t used = 0;
+    for (;;) {
+        out.resize(used + kBlock);
+        errno = 0;
+        const std::size_t n = std::fread(out.data() + used, 1, kBlock, f.get());
+        used += n;
+        if (n < kBlock) {
+            if (std::ferror(f.get())) return cannot_read(shown, system_text(errno ? errno : EIO));
+            break;
+        }
+    }
+    out.resize(used);
+    return out;
+}
+
+}  // namespace
+
+Error cannot_read(std::string_view shown, std::string_view reason) {
+    std::string message;
+    message.reserve(shown.size() + reason.size() + 16);
+    message.append("Cannot read '").append(shown).append("': ").append(reason);
+    return Error{std::move(message)};
+}
+
+Result<Bytes> read_host_bytes(const fs::path& file, std::string_view shown) {
+    return read_whole<Bytes>(file, shown);
+}
+
+Result<std::string> read_host_text(const fs::path& file, std::string_view shown) {
+    auto text = read_whole<std::string>(file, shown);
+    if (text.ok() && !is_valid_utf8(*text)) return cannot_read(shown, kNotUtf8Text);
+    return text;
+}
+
+Status write_host_text(const fs::path& file, std::string_view shown, std::string_view text) {
+    auto fail = [&](std::string_view what, std::string_view reason) {
+        std::string message(what);
+        message.append(" '").append(shown).append("': ").append(reason);
+        return Error{std::move(message)};
+    };
+    if (has_nul(file)) return fail("Cannot write", system_text(EINVAL));
+    const fs::path parent = file.parent_path();
+    std::error_code ec;
+    if (!parent.empty() && !fs::exists(parent, ec)) {
+        fs::create_directories(parent, ec);
+        if (ec) return fail("Cannot create directory for", ec.message());
+    }
+    errno = 0;
+    FilePtr f(std::fopen(file.c_str(), "wb"));
+    if (!f) return fail("Cannot write", system_text(errno != 0 ? errno : EIO));
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), f.get()) != text.size()) {
+        return fail("Cannot write", system_text(errno != 0 ? errno : EIO));
+    }
+    errno = 0;
+    if (std::fclose(f.release()) != 0) {
+        return fail("Cannot write", system_text(errno != 0 ? errno : EIO));
+    }
+    return ok_status();
+}
+
+bool host_path_exists(const fs::path& path) {
+    if (has_nul(path)) return false;
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+}  // namespace velto::core

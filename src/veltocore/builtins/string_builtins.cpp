@@ -305,8 +305,10 @@ Value match_fn(Interpreter&, std::vector<Value>&& args) {
 // result; a pattern RE2 refuses is kept as null and matches nothing.
 const re2::RE2* compiled_pattern(std::string_view pattern) {
     static constexpr std::size_t kKept = 64;
-    thread_local std::unordered_map<std::string, std::unique_ptr<re2::RE2>> cache;
-    if (auto it = cache.find(std::string(pattern)); it != cache.end()) return it->second.get();
+    thread_local std::unordered_map<std::string, std::unique_ptr<re2::RE2>, TextHash,
+                                    std::equal_to<>>
+        cache;
+    if (auto it = cache.find(pattern); it != cache.end()) return it->second.get();
     if (cache.size() >= kKept) cache.clear();
     re2::RE2::Options options;
     options.set_log_errors(false);
@@ -333,7 +335,7 @@ Value deserialize_fn(Interpreter&, std::vector<Value>&& args) {
     const ArgText text(args[0]);
     const std::string_view json = error::trim_white_space(text);
     if (json.empty()) return Value::from_text("");
-    Result<Value> value = read_json_value(json);
+    Result<Value> value = json_to_value_of_string(json);
     if (!value.ok()) return same_or_text(args[0], json);
     return std::move(value).value();
 }

@@ -1,5 +1,6 @@
 #include "veltocore/files/host_files.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -33,21 +34,29 @@ Result<Buffer> read_whole(const fs::path& file, std::string_view shown) {
     errno = 0;
     FilePtr f(std::fopen(file.c_str(), "rb"));
     if (!f) return cannot_read(shown, system_text(errno != 0 ? errno : EIO));
+    // Sized from the file's length up front, so a large file is read in one call with no
+    // copying; a file that grows meanwhile is still read to its end.
     Buffer out;
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
-    if (!ec) out.reserve(static_cast<std::size_t>(size));
-    constexpr std::size_t kBlock = 1 << 16;
+    std::size_t capacity = ec ? std::size_t{1} << 16 : static_cast<std::size_t>(size);
+    out.resize(capacity);
     std::size_t used = 0;
     for (;;) {
-        out.resize(used + kBlock);
         errno = 0;
-        const std::size_t n = std::fread(out.data() + used, 1, kBlock, f.get());
-        used += n;
-        if (n < kBlock) {
+        used += std::fread(out.data() + used, 1, capacity - used, f.get());
+        if (used < capacity) {
             if (std::ferror(f.get())) return cannot_read(shown, system_text(errno ? errno : EIO));
             break;
         }
+        const int next = std::fgetc(f.get());
+        if (next == EOF) {
+            if (std::ferror(f.get())) return cannot_read(shown, system_text(errno ? errno : EIO));
+            break;
+        }
+        capacity = std::max(capacity * 2, std::size_t{1} << 16);
+        out.resize(capacity);
+        out[used++] = static_cast<typename Buffer::value_type>(next);
     }
     out.resize(used);
     return out;

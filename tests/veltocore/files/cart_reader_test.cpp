@@ -91,7 +91,7 @@ Bytes with_manifest(const Bytes& cart, const std::function<void(VeltoCartManifes
     EXPECT_TRUE(reader.ok());
     VeltoCartManifest manifest = reader->manifest();
     edit(manifest);
-    return seal_cart(manifest, reader->chunk_area(), test_key(), reader->salt());
+    return seal_cart(manifest, *reader->read_chunk_area(), test_key(), reader->salt());
 }
 
 FileEntry& entry_named(VeltoCartManifest& manifest, std::string_view path) {
@@ -141,8 +141,8 @@ const Damage kDamage[] = {
     {"InvalidManifest",
      [](Bytes c) {
          auto reader = CartReader::from_bytes(c, test_key());
-         return seal_cart(std::string_view("{\"format\": 2}"), reader->chunk_area(), test_key(),
-                          reader->salt());
+         return seal_cart(std::string_view("{\"format\": 2}"), *reader->read_chunk_area(),
+                          test_key(), reader->salt());
      },
      "Invalid cart manifest: \"format\" must be 1", true},
     {"AlteredChunk", [](Bytes c) { return set_byte(c, c.size() - 3, c[c.size() - 3] ^ 1); },
@@ -179,7 +179,7 @@ const Damage kDamage[] = {
      [](Bytes c) {
          // A well-sealed chunk whose content is no zstd frame.
          auto reader = CartReader::from_bytes(c, test_key());
-         Bytes area(reader->chunk_area().begin(), reader->chunk_area().end());
+         Bytes area = *reader->read_chunk_area();
          const std::uint64_t offset = area.size();
          cart_crypto::Gcm gcm(cart_crypto::derive_key(test_key(), reader->salt()));
          const std::string junk = "this is not compressed";

@@ -27,9 +27,13 @@ bool has_nul(const fs::path& path) {
     return path.native().find('\0') != fs::path::string_type::npos;
 }
 
-// Reads the whole file into `out`; on failure gives the system's error text.
+// Nothing a game loads whole comes near this; an endless device stops here instead of
+// exhausting memory.
+constexpr std::uint64_t kReadLimit = std::uint64_t{4} << 30;
+
+// Reads the whole file; on failure gives "Cannot read" with the system's error text.
 template <typename Buffer>
-Result<Buffer> read_whole(const fs::path& file, std::string_view shown) {
+Result<Buffer> read_whole(const fs::path& file, std::string_view shown) try {
     if (has_nul(file)) return cannot_read(shown, system_text(EINVAL));
     errno = 0;
     FilePtr f(std::fopen(file.c_str(), "rb"));
@@ -39,6 +43,7 @@ Result<Buffer> read_whole(const fs::path& file, std::string_view shown) {
     Buffer out;
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
+    if (!ec && size > kReadLimit) return cannot_read(shown, system_text(EFBIG));
     std::size_t capacity = ec ? std::size_t{1} << 16 : static_cast<std::size_t>(size);
     out.resize(capacity);
     std::size_t used = 0;
@@ -54,12 +59,15 @@ Result<Buffer> read_whole(const fs::path& file, std::string_view shown) {
             if (std::ferror(f.get())) return cannot_read(shown, system_text(errno ? errno : EIO));
             break;
         }
+        if (capacity >= kReadLimit) return cannot_read(shown, system_text(EFBIG));
         capacity = std::max(capacity * 2, std::size_t{1} << 16);
         out.resize(capacity);
         out[used++] = static_cast<typename Buffer::value_type>(next);
     }
     out.resize(used);
     return out;
+} catch (const std::bad_alloc&) {
+    return cannot_read(shown, system_text(ENOMEM));
 }
 
 }  // namespace

@@ -130,23 +130,20 @@ void Interpreter::set_debugger(std::shared_ptr<Debugger> debugger) {
 
 // ---- variables
 
-Symbol* Interpreter::symbol(std::string_view name, bool create) {
-    SymbolSlot& slot =
-        (*symbol_cache_)[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3 ^ name.size()) &
-                         (kSymbolSlots - 1)];
-    if (slot.key == name.data() && slot.length == name.size() && slot.symbol->name == name)
-        return slot.symbol;
+Symbol* Interpreter::symbol(std::string_view name, std::size_t hash, bool create) {
+    SymbolSlot& slot = (*symbol_cache_)[(hash ^ hash >> 17) & (kSymbolSlots - 1)];
+    if (slot.hash == hash && slot.symbol && slot.symbol->name == name) return slot.symbol;
     Symbol* found = create ? registry().intern(name) : registry().find_symbol(name);
-    if (found) slot = {name.data(), name.size(), found};
+    if (found) slot = {hash, found};
     return found;
 }
 
-Value Interpreter::read_variable(std::string_view name) {
-    const Symbol* found = symbol(name, false);
+Value Interpreter::read_variable(std::string_view name, std::size_t hash) {
+    const Symbol* found = symbol(name, hash, false);
     return found ? registry().get(found, *this) : Value();
 }
 
-Value Interpreter::get_variable(std::string_view name) {
+Value Interpreter::get_variable(std::string_view name, std::size_t hash) {
     Value value;
     std::string chosen_storage;
     std::string_view chosen = name;
@@ -154,7 +151,7 @@ Value Interpreter::get_variable(std::string_view name) {
         namespace_.read([&](const std::optional<std::string>& current) {
             if (!current) return;
             std::string qualified = *current + "." + std::string(name);
-            Value read = read_variable(qualified);
+            Value read = read_variable(qualified, std::hash<std::string_view>{}(qualified));
             if (!read.is_integer_zero() || registry().exists(qualified)) {
                 chosen_storage = std::move(qualified);
                 value = std::move(read);
@@ -164,7 +161,7 @@ Value Interpreter::get_variable(std::string_view name) {
     if (!chosen_storage.empty())
         chosen = chosen_storage;
     else
-        value = read_variable(name);
+        value = read_variable(name, hash);
     if (value.is_mutation() && value.as_mutation().registered) {
         const std::string key = upper_name(chosen);
         if (auto points = graphics_bus().mutation_points(key)) {
@@ -187,9 +184,10 @@ std::string Interpreter::qualify_name(std::string_view name) {
     });
 }
 
-void Interpreter::assign_variable(std::string_view name, Value value) {
+void Interpreter::assign_variable(std::string_view name, std::size_t hash, Value value) {
     if (!has_namespace()) {
-        if (!registry().set(symbol(name, true), std::move(value))) report_constant_assignment(name);
+        if (!registry().set(symbol(name, hash, true), std::move(value)))
+            report_constant_assignment(name);
         return;
     }
     const std::string qualified = qualify_name(name);
@@ -197,21 +195,21 @@ void Interpreter::assign_variable(std::string_view name, Value value) {
         report_constant_assignment(qualified);
 }
 
-void Interpreter::assign_variable_byref(std::string_view name, Value value) {
+void Interpreter::assign_variable_byref(std::string_view name, std::size_t hash, Value value) {
     if (byref_alias_count_.load(std::memory_order_relaxed) == 0) {
-        assign_variable(name, std::move(value));
+        assign_variable(name, hash, std::move(value));
         return;
     }
     const std::optional<std::string> outer = byref_alias(name);
     if (!outer) {
-        assign_variable(name, std::move(value));
+        assign_variable(name, hash, std::move(value));
         return;
     }
     if (!registry().set(*outer, value)) {
         report_constant_assignment(*outer);
         return;
     }
-    (void)registry().set(symbol(name, true), std::move(value));
+    (void)registry().set(symbol(name, hash, true), std::move(value));
 }
 
 void Interpreter::declare_const(std::string_view name, Value value) {

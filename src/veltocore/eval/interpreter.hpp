@@ -119,15 +119,28 @@ class Interpreter : public InterpreterContext {
     [[nodiscard]] std::optional<std::uint8_t> player_slot() const noexcept { return player_slot_; }
 
     // ---- variables
-    [[nodiscard]] Value get_variable(std::string_view name);
-    void assign_variable(std::string_view name, Value value);
-    void assign_variable_byref(std::string_view name, Value value);
+    [[nodiscard]] Value get_variable(std::string_view name) {
+        return get_variable(name, std::hash<std::string_view>{}(name));
+    }
+    // With the name's hash already known (tree names carry it).
+    [[nodiscard]] Value get_variable(std::string_view name, std::size_t hash);
+    void assign_variable(std::string_view name, Value value) {
+        assign_variable(name, std::hash<std::string_view>{}(name), std::move(value));
+    }
+    void assign_variable(std::string_view name, std::size_t hash, Value value);
+    void assign_variable_byref(std::string_view name, Value value) {
+        assign_variable_byref(name, std::hash<std::string_view>{}(name), std::move(value));
+    }
+    void assign_variable_byref(std::string_view name, std::size_t hash, Value value);
     void declare_const(std::string_view name, Value value);
     [[nodiscard]] std::string qualify_name(std::string_view name);
-    void pop_scope() { (void)registry().pop_scope(); }
+    void pop_scope() { registry().drop_scope(); }
     // The registry symbol of a name, through this context's look-up cache; `create` interns
     // a missing name, otherwise null is returned for it.
-    [[nodiscard]] Symbol* symbol(std::string_view name, bool create);
+    [[nodiscard]] Symbol* symbol(std::string_view name, bool create) {
+        return symbol(name, std::hash<std::string_view>{}(name), create);
+    }
+    [[nodiscard]] Symbol* symbol(std::string_view name, std::size_t hash, bool create);
 
     // ---- namespace, call stack, position
     void set_namespace(std::optional<std::string> name);
@@ -328,7 +341,7 @@ class Interpreter : public InterpreterContext {
     [[nodiscard]] bool has_flag(std::uint32_t bit) const noexcept {
         return (control_.load(std::memory_order_relaxed) & bit) != 0;
     }
-    Value read_variable(std::string_view name);
+    Value read_variable(std::string_view name, std::size_t hash);
 
     std::shared_ptr<SharedComponents> shared_;
 
@@ -362,11 +375,11 @@ class Interpreter : public InterpreterContext {
     std::optional<std::uint8_t> player_slot_;
     std::size_t call_depth_ = 0;
 
-    // Look-up caches of the owning thread, keyed by the address and length of a name's text
-    // (names in the program tree never move) and checked against the text on every hit.
+    // Look-up caches of the owning thread. Symbols are found by the name's hash and checked
+    // against the text on every hit; routines by the address of the name's text (names in the
+    // program tree never move), checked against the text and the table's generation.
     struct SymbolSlot {
-        const char* key = nullptr;
-        std::size_t length = 0;
+        std::size_t hash = 0;
         Symbol* symbol = nullptr;
     };
     struct RoutineSlot {

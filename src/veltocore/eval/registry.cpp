@@ -88,7 +88,26 @@ std::uint64_t VariableRegistry::ensure_thread_stack() {
 void VariableRegistry::push_scope() {
     ThreadStack& own = stack();
     WriteGuard guard(own.lock);
-    own.scopes.emplace_back();
+    if (own.spare.empty()) {
+        own.scopes.emplace_back();
+        return;
+    }
+    own.scopes.push_back(std::move(own.spare.back()));
+    own.spare.pop_back();
+}
+
+void VariableRegistry::drop_scope() {
+    ThreadStack& own = stack();
+    Scope removed;
+    {
+        WriteGuard guard(own.lock);
+        if (own.scopes.size() < 2) return;
+        removed = std::move(own.scopes.back());
+        own.scopes.pop_back();
+    }
+    removed.clear();
+    WriteGuard guard(own.lock);
+    own.spare.push_back(std::move(removed));
 }
 
 std::optional<Scope> VariableRegistry::pop_scope() {

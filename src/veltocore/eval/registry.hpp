@@ -60,6 +60,7 @@ class Scope {
         slots_.emplace_back(symbol, std::move(value));
     }
     [[nodiscard]] std::size_t size() const noexcept { return slots_.size(); }
+    void clear() noexcept { slots_.clear(); }
     [[nodiscard]] bool empty() const noexcept { return slots_.empty(); }
     [[nodiscard]] const std::vector<std::pair<const Symbol*, Value>>& slots() const noexcept {
         return slots_;
@@ -103,6 +104,8 @@ class VariableRegistry {
     std::uint64_t ensure_thread_stack();
     void push_scope();
     std::optional<Scope> pop_scope();
+    // pop_scope for a caller that drops the scope: its storage is kept for the next push.
+    void drop_scope();
     [[nodiscard]] std::size_t scope_depth();
     void declare_local(std::string_view name, Value value);
     void declare_local(Symbol* symbol, Value value);
@@ -151,6 +154,7 @@ class VariableRegistry {
         std::uint64_t thread_id = 0;
         mutable SharedLock lock;  // taken by the owner for changes and by listings for reads
         std::vector<Scope> scopes;
+        std::vector<Scope> spare;  // popped scopes kept for their storage
     };
 
     ThreadStack& stack();

@@ -2,6 +2,8 @@
 // exists, and finding an imported file next to the file that imports it.
 #pragma once
 
+#include "veltobase/utf8.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -19,8 +21,5 @@ namespace velto::core {
 // the importing file's folder, with the extension "bas" added when the name has none.
 [[nodiscard]] std::string resolve_import_path(const std::string& importing_path,
                                               std::string_view name);
-
-// True when the text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-[[nodiscard]] bool is_valid_utf8(std::string_view text);
 
 }  // namespace velto::core

@@ -8,18 +8,22 @@
 namespace velto::core {
 
 struct CartDecoder::State {
-    State(const CartKey& key, std::span<const std::uint8_t> area) : gcm(key), chunk_area(area) {}
+    State(const CartKey& key, const CartSource& source, std::uint64_t start)
+        : gcm(key), source(source), chunk_area_start(start) {}
     ~State() { ZSTD_freeDCtx(zstd); }
 
     cart_crypto::Gcm gcm;
-    std::span<const std::uint8_t> chunk_area;
+    const CartSource& source;
+    const std::uint64_t chunk_area_start;
     ZSTD_DCtx* zstd = ZSTD_createDCtx();
+    Bytes sealed;
     Bytes compressed;
     Bytes raw;
 };
 
-CartDecoder::CartDecoder(const CartKey& cart_key, std::span<const std::uint8_t> chunk_area)
-    : state_(std::make_unique<State>(cart_key, chunk_area)) {}
+CartDecoder::CartDecoder(const CartKey& cart_key, const CartSource& source,
+                         std::uint64_t chunk_area_start)
+    : state_(std::make_unique<State>(cart_key, source, chunk_area_start)) {}
 
 CartDecoder::~CartDecoder() = default;
 
@@ -31,9 +35,12 @@ Status CartDecoder::decode(const FileEntry& entry, const Sink& sink) {
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < entry.chunks.size(); ++i) {
         const CartChunk& chunk = entry.chunks[i];
-        const auto sealed = s.chunk_area.subspan(chunk.offset, chunk.length);
-        s.compressed.resize(sealed.size() - cart_crypto::kTagSize);
-        if (!s.gcm.open(chunk.nonce, {}, sealed, s.compressed.data())) {
+        // The reader checked at open that every chunk lies inside the file.
+        auto sealed = s.source.view(s.chunk_area_start + chunk.offset,
+                                    static_cast<std::size_t>(chunk.length), s.sealed);
+        if (!sealed.ok()) return std::move(sealed).take_error();
+        s.compressed.resize(sealed->size() - cart_crypto::kTagSize);
+        if (!s.gcm.open(chunk.nonce, {}, *sealed, s.compressed.data())) {
             return Error{"Cannot decrypt chunk " + std::to_string(i) + " of '" + shown + "'"};
         }
         // The piece may not grow past its declared size: a zstd bomb stops at the bound.

@@ -9,13 +9,14 @@
 
 #include "veltobase/result.hpp"
 #include "veltocore/files/cart_manifest.hpp"
+#include "veltocore/files/cart_source.hpp"
 
 namespace velto::core {
 
 class CartDecoder {
   public:
-    // `chunk_area` must outlive the decoder; every chunk of the manifest lies inside it.
-    CartDecoder(const CartKey& cart_key, std::span<const std::uint8_t> chunk_area);
+    // Chunk offsets count from `chunk_area_start` in the source.
+    CartDecoder(const CartKey& cart_key, const CartSource& source, std::uint64_t chunk_area_start);
     ~CartDecoder();
     CartDecoder(const CartDecoder&) = delete;
     CartDecoder& operator=(const CartDecoder&) = delete;

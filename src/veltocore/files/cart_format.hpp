@@ -33,8 +33,6 @@ inline constexpr std::size_t kCartSaltSize = 16;
 inline constexpr std::size_t kCartManifestLimit = std::size_t{16} << 20;
 inline constexpr std::size_t kCartChunkLimit = std::size_t{1} << 20;  // bytes before compression
 inline constexpr std::uint64_t kCartContentLimit = std::uint64_t{4} << 30;  // all files together
-// The content limit with room for compression overhead, tags, header and manifest.
-inline constexpr std::uint64_t kCartFileLimit = kCartContentLimit + (std::uint64_t{128} << 20);
 
 using CartSalt = std::array<std::uint8_t, kCartSaltSize>;
 

@@ -1,11 +1,10 @@
 #include "veltocore/files/cart_reader.hpp"
 
+#include <algorithm>
 #include <cctype>
-#include <system_error>
 
 #include "veltocore/files/cart_decoder.hpp"
 #include "veltocore/files/cart_entry_path.hpp"
-#include "veltocore/files/host_files.hpp"
 
 namespace velto::core {
 
@@ -26,35 +25,42 @@ Result<CartReader> CartReader::open(const fs::path& path) {
 }
 
 Result<CartReader> CartReader::open(const fs::path& path, const CartKey& master_key) {
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (!ec && size > kCartFileLimit) return Error{"Cart file is too large"};
-    auto bytes = read_host_bytes(path, path.string());
-    if (!bytes.ok()) return std::move(bytes).take_error();
-    return from_bytes(std::move(*bytes), master_key);
+    auto source = file_cart_source(path);
+    if (!source.ok()) return std::move(source).take_error();
+    return open_source(std::move(*source), master_key);
 }
 
 Result<CartReader> CartReader::from_bytes(Bytes cart, const CartKey& master_key) {
-    CartReader reader;
-    reader.data_ = std::move(cart);
-    const std::span<const std::uint8_t> file(reader.data_);
+    return open_source(memory_cart_source(std::move(cart)), master_key);
+}
 
-    auto header = parse_cart_header(file);
+Result<CartReader> CartReader::open_source(std::shared_ptr<const CartSource> source,
+                                           const CartKey& master_key) {
+    CartReader reader;
+    reader.source_ = std::move(source);
+    const CartSource& file = *reader.source_;
+    const std::uint64_t size = file.size();
+
+    Bytes scratch;
+    auto header_bytes = file.view(0, std::min<std::uint64_t>(size, kCartHeaderSize), scratch);
+    if (!header_bytes.ok()) return std::move(header_bytes).take_error();
+    auto header = parse_cart_header(*header_bytes);
     if (!header.ok()) return std::move(header).take_error();
     reader.header_ = *header;
+    const Bytes header_copy(header_bytes->begin(), header_bytes->end());
+
     const std::size_t manifest_length = reader.header_.manifest_length;
     if (manifest_length <= cart_crypto::kTagSize || manifest_length > kCartManifestLimit) {
         return Error{"Invalid cart manifest length " + std::to_string(manifest_length)};
     }
-    if (file.size() - kCartHeaderSize < manifest_length) {
-        return Error{"Cart manifest is truncated"};
-    }
+    if (size - kCartHeaderSize < manifest_length) return Error{"Cart manifest is truncated"};
+    auto sealed = file.view(kCartHeaderSize, manifest_length, scratch);
+    if (!sealed.ok()) return std::move(sealed).take_error();
 
     reader.key_ = cart_crypto::derive_key(master_key, reader.header_.salt);
     cart_crypto::Gcm gcm(reader.key_);
     std::string manifest_text(manifest_length - cart_crypto::kTagSize, '\0');
-    if (!gcm.open(0, file.first(kCartHeaderSize), file.subspan(kCartHeaderSize, manifest_length),
-                  reinterpret_cast<std::uint8_t*>(manifest_text.data()))) {
+    if (!gcm.open(0, header_copy, *sealed, reinterpret_cast<std::uint8_t*>(manifest_text.data()))) {
         return Error{"Cannot decrypt the cart manifest (wrong key or damaged file)"};
     }
     auto manifest = parse_cart_manifest(manifest_text);
@@ -63,7 +69,7 @@ Result<CartReader> CartReader::from_bytes(Bytes cart, const CartKey& master_key)
 
     // Every chunk must lie in the file: a cut-off cart is refused before anything is written.
     reader.chunk_area_start_ = kCartHeaderSize + manifest_length;
-    const std::uint64_t area = file.size() - reader.chunk_area_start_;
+    const std::uint64_t area = size - reader.chunk_area_start_;
     for (std::size_t e = 0; e < reader.manifest_.files.size(); ++e) {
         const auto& entry = reader.manifest_.files[e];
         for (std::size_t i = 0; i < entry.chunks.size(); ++i) {
@@ -78,8 +84,12 @@ Result<CartReader> CartReader::from_bytes(Bytes cart, const CartKey& master_key)
     return reader;
 }
 
-std::span<const std::uint8_t> CartReader::chunk_area() const {
-    return std::span<const std::uint8_t>(data_).subspan(chunk_area_start_);
+Result<Bytes> CartReader::read_chunk_area() const {
+    Bytes scratch;
+    auto area = source_->view(
+        chunk_area_start_, static_cast<std::size_t>(source_->size() - chunk_area_start_), scratch);
+    if (!area.ok()) return std::move(area).take_error();
+    return Bytes(area->begin(), area->end());
 }
 
 Result<Bytes> CartReader::read_entry(std::string_view path) const {
@@ -91,7 +101,7 @@ Result<Bytes> CartReader::read_entry(std::string_view path) const {
     Bytes out;
     // Grow as verified pieces arrive rather than trusting the declared size up front.
     out.reserve(std::min<std::uint64_t>(entry.size, std::uint64_t{64} << 20));
-    CartDecoder decoder(key_, chunk_area());
+    CartDecoder decoder(key_, *source_, chunk_area_start_);
     VELTO_TRY(decoder.decode(entry, [&out](std::span<const std::uint8_t> piece) {
         out.insert(out.end(), piece.begin(), piece.end());
         return ok_status();

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <filesystem>
-#include <span>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +15,7 @@
 #include "veltocore/files/cart_format.hpp"
 #include "veltocore/files/cart_key.hpp"
 #include "veltocore/files/cart_manifest.hpp"
+#include "veltocore/files/cart_source.hpp"
 #include "veltocore/files/file_access.hpp"
 
 namespace velto::core {
@@ -26,7 +27,8 @@ namespace velto::core {
 
 class CartReader {
   public:
-    // Reads the file whole and opens it with the master key (cart_master_key()). Errors are
+    // Opens the cart file with the master key (cart_master_key()). Header and manifest are read
+    // now, entries as they are asked for; the file stays open while the reader lives. Errors are
     // whole sentences for the caller's "Failed to open" line: "Cannot read cart file: <why>",
     // the header errors of parse_cart_header, "Invalid cart manifest length <n>", "Cart manifest
     // is truncated", "Cannot decrypt the cart manifest (wrong key or damaged file)", the
@@ -55,16 +57,18 @@ class CartReader {
 
     // What a cart is sealed with, for tools that rewrite a cart's manifest.
     [[nodiscard]] const CartSalt& salt() const { return header_.salt; }
-    [[nodiscard]] std::span<const std::uint8_t> chunk_area() const;
+    [[nodiscard]] Result<Bytes> read_chunk_area() const;
 
   private:
     CartReader() = default;
+    static Result<CartReader> open_source(std::shared_ptr<const CartSource> source,
+                                          const CartKey& master_key);
 
-    Bytes data_;
+    std::shared_ptr<const CartSource> source_;
     CartHeader header_;
     CartKey key_{};  // this cart's own key
     VeltoCartManifest manifest_;
-    std::size_t chunk_area_start_ = 0;
+    std::uint64_t chunk_area_start_ = 0;
     std::unordered_map<std::string, std::size_t> index_;  // first entry of each path
 };
 

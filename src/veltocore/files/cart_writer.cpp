@@ -16,9 +16,14 @@ namespace velto::core {
 namespace fs = std::filesystem;
 
 Result<Bytes> build_cart(const std::vector<CartFile>& files, const CartInfo& info,
-                         const CartKey& master_key, int level) {
+                         const CartKey& master_key, int level,
+                         std::optional<CartSalt> chosen_salt) {
     CartSalt salt{};
-    if (!cart_crypto::random_bytes(salt)) return Error{"No secure random source for the salt"};
+    if (chosen_salt) {
+        salt = *chosen_salt;
+    } else if (!cart_crypto::random_bytes(salt)) {
+        return Error{"No secure random source for the salt"};
+    }
     const CartKey key = cart_crypto::derive_key(master_key, salt);
     cart_crypto::Gcm gcm(key);
     ZSTD_CCtx* zstd = ZSTD_createCCtx();

@@ -28,10 +28,11 @@ struct CartInfo {
 };
 
 // A cart of the files in order, each split into 1 MiB pieces compressed with zstd at `level`,
-// sealed under a fresh random salt. Fails only when the system has no random source or the
-// files exceed the cart limits.
+// sealed under a fresh random salt unless one is given. Fails only when the system has no
+// random source or the files exceed the cart limits.
 [[nodiscard]] Result<Bytes> build_cart(const std::vector<CartFile>& files, const CartInfo& info,
-                                       const CartKey& master_key, int level = 3);
+                                       const CartKey& master_key, int level = 3,
+                                       std::optional<CartSalt> salt = std::nullopt);
 
 // A cart from an existing chunk area and a manifest describing it, sealed with the given salt;
 // rewriting a cart's manifest this way keeps its chunks readable.

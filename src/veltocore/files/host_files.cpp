@@ -1,5 +1,6 @@
 #include "veltocore/files/host_files.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -26,31 +27,47 @@ bool has_nul(const fs::path& path) {
     return path.native().find('\0') != fs::path::string_type::npos;
 }
 
-// Reads the whole file into `out`; on failure gives the system's error text.
+// Nothing a game loads whole comes near this; an endless device stops here instead of
+// exhausting memory.
+constexpr std::uint64_t kReadLimit = std::uint64_t{4} << 30;
+
+// Reads the whole file; on failure gives "Cannot read" with the system's error text.
 template <typename Buffer>
-Result<Buffer> read_whole(const fs::path& file, std::string_view shown) {
+Result<Buffer> read_whole(const fs::path& file, std::string_view shown) try {
     if (has_nul(file)) return cannot_read(shown, system_text(EINVAL));
     errno = 0;
     FilePtr f(std::fopen(file.c_str(), "rb"));
     if (!f) return cannot_read(shown, system_text(errno != 0 ? errno : EIO));
+    // Sized from the file's length up front, so a large file is read in one call with no
+    // copying; a file that grows meanwhile is still read to its end.
     Buffer out;
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
-    if (!ec) out.reserve(static_cast<std::size_t>(size));
-    constexpr std::size_t kBlock = 1 << 16;
+    if (!ec && size > kReadLimit) return cannot_read(shown, system_text(EFBIG));
+    std::size_t capacity = ec ? std::size_t{1} << 16 : static_cast<std::size_t>(size);
+    out.resize(capacity);
     std::size_t used = 0;
     for (;;) {
-        out.resize(used + kBlock);
         errno = 0;
-        const std::size_t n = std::fread(out.data() + used, 1, kBlock, f.get());
-        used += n;
-        if (n < kBlock) {
+        used += std::fread(out.data() + used, 1, capacity - used, f.get());
+        if (used < capacity) {
             if (std::ferror(f.get())) return cannot_read(shown, system_text(errno ? errno : EIO));
             break;
         }
+        const int next = std::fgetc(f.get());
+        if (next == EOF) {
+            if (std::ferror(f.get())) return cannot_read(shown, system_text(errno ? errno : EIO));
+            break;
+        }
+        if (capacity >= kReadLimit) return cannot_read(shown, system_text(EFBIG));
+        capacity = std::max(capacity * 2, std::size_t{1} << 16);
+        out.resize(capacity);
+        out[used++] = static_cast<typename Buffer::value_type>(next);
     }
     out.resize(used);
     return out;
+} catch (const std::bad_alloc&) {
+    return cannot_read(shown, system_text(ENOMEM));
 }
 
 }  // namespace

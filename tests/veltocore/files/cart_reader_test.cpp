@@ -91,7 +91,7 @@ Bytes with_manifest(const Bytes& cart, const std::function<void(VeltoCartManifes
     EXPECT_TRUE(reader.ok());
     VeltoCartManifest manifest = reader->manifest();
     edit(manifest);
-    return seal_cart(manifest, reader->chunk_area(), test_key(), reader->salt());
+    return seal_cart(manifest, *reader->read_chunk_area(), test_key(), reader->salt());
 }
 
 FileEntry& entry_named(VeltoCartManifest& manifest, std::string_view path) {
@@ -141,8 +141,8 @@ const Damage kDamage[] = {
     {"InvalidManifest",
      [](Bytes c) {
          auto reader = CartReader::from_bytes(c, test_key());
-         return seal_cart(std::string_view("{\"format\": 2}"), reader->chunk_area(), test_key(),
-                          reader->salt());
+         return seal_cart(std::string_view("{\"format\": 2}"), *reader->read_chunk_area(),
+                          test_key(), reader->salt());
      },
      "Invalid cart manifest: \"format\" must be 1", true},
     {"AlteredChunk", [](Bytes c) { return set_byte(c, c.size() - 3, c[c.size() - 3] ^ 1); },
@@ -179,7 +179,7 @@ const Damage kDamage[] = {
      [](Bytes c) {
          // A well-sealed chunk whose content is no zstd frame.
          auto reader = CartReader::from_bytes(c, test_key());
-         Bytes area(reader->chunk_area().begin(), reader->chunk_area().end());
+         Bytes area = *reader->read_chunk_area();
          const std::uint64_t offset = area.size();
          cart_crypto::Gcm gcm(cart_crypto::derive_key(test_key(), reader->salt()));
          const std::string junk = "this is not compressed";
@@ -281,6 +281,41 @@ TEST(CartExtraction, NeverFollowsLinksPlantedInTheFolder) {
     EXPECT_EQ(dir_cart->extract_all(temp / "out").error(),
               "Cannot write 'dir/x.txt': a file or link stands where a folder belongs");
     EXPECT_TRUE(fs::is_empty(temp / "elsewhere"));
+}
+
+TEST(CartExtraction, LargeCartsSpreadOverThreadsAndReportTheFirstFailureInOrder) {
+    // Enough content for several extraction threads.
+    std::vector<CartFile> files;
+    for (int i = 0; i < 12; ++i) {
+        Bytes data = sample_bytes(64 * 1024, i);
+        data.resize(3u << 19, static_cast<std::uint8_t>(i));
+        files.push_back({"f" + std::to_string(10 + i) + ".bin", std::move(data)});
+    }
+    const Bytes cart = sample_cart(files);
+    TempFolder temp;
+    auto reader = CartReader::from_bytes(cart, test_key());
+    ASSERT_TRUE(reader->extract_all(temp / "whole").ok());
+    const auto extracted = files_below(temp / "whole");
+    ASSERT_EQ(extracted.size(), files.size());
+    for (const auto& file : files) EXPECT_EQ(extracted.at(file.path), as_text(file.data));
+
+    // Two damaged entries: the error is the earlier one's, whatever thread meets which first.
+    auto damaged = CartReader::from_bytes(with_manifest(cart,
+                                                        [](auto& m) {
+                                                            m.files[4].sha256[0] ^= 1;
+                                                            m.files[9].sha256[0] ^= 1;
+                                                        }),
+                                          test_key());
+    for (int run = 0; run < 3; ++run) {
+        const auto out = temp / ("damaged" + std::to_string(run));
+        EXPECT_EQ(damaged->extract_all(out).error(), "SHA-256 mismatch for 'f14.bin'");
+        const auto names = names_in(out);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(names.contains("f" + std::to_string(10 + i) + ".bin"));
+        EXPECT_FALSE(names.contains("f14.bin"));
+        EXPECT_FALSE(names.contains("f19.bin"));
+        for (const auto& name : names) EXPECT_FALSE(name.ends_with(".part")) << name;
+    }
 }
 
 TEST(CartExtraction, PackingLeavesLinksOut) {

@@ -146,6 +146,11 @@ TEST(NativeFileAccess, UsesHostPathsWithTheSharedTexts) {
     EXPECT_TRUE(files.exists(temp.path().string() + "/deep/../deep"));  // not confined
     EXPECT_FALSE(files.exists(file + ".missing"));
     EXPECT_FALSE(files.exists(std::string("n.txt\0x", 7)));
+    // Past the 4 GiB read limit a file is refused before any memory is taken (sparse: no disk).
+    const std::string huge = (temp / "huge.bin").string();
+    testing::write_file(huge, "");
+    std::filesystem::resize_file(huge, (std::uintmax_t{4} << 30) + 1);
+    EXPECT_EQ(files.read_bytes(huge).error(), "Cannot read '" + huge + "': File too large");
     const std::string missing = file + ".missing";
     EXPECT_EQ(files.read_bytes(missing).error(),
               "Cannot read '" + missing + "': No such file or directory");

@@ -9,7 +9,7 @@
 #include "veltocore/files/cart_crypto.hpp"
 #include "veltocore/files/cart_entry_path.hpp"
 #include "veltocore/files/host_files.hpp"
-#include "veltocore/files/utf8.hpp"
+#include "veltobase/utf8.hpp"
 
 namespace velto::core {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <system_error>
 
-#include "veltocore/files/utf8.hpp"
+#include "veltobase/utf8.hpp"
 
 namespace velto::core {
 namespace {

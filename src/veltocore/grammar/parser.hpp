@@ -33,7 +33,7 @@ struct LineCol {
 
 // A successful parse: the top-level pairs and the text they point into.
 class ParseTree {
-public:
+  public:
     ParseTree(std::shared_ptr<const std::string> source, std::vector<Pair> pairs);
 
     [[nodiscard]] const std::vector<Pair>& pairs() const { return pairs_; }
@@ -42,7 +42,7 @@ public:
     [[nodiscard]] LineCol line_col(std::uint32_t byte) const;
     [[nodiscard]] const std::shared_ptr<const std::string>& source() const { return source_; }
 
-private:
+  private:
     std::shared_ptr<const std::string> source_;
     std::vector<Pair> pairs_;
     std::vector<std::uint32_t> line_starts_;  // byte offset of the first byte of every line

@@ -2,7 +2,7 @@
 
 #include "veltocore/files/base64.hpp"
 #include "veltocore/files/file_access.hpp"
-#include "veltocore/files/utf8.hpp"
+#include "veltobase/utf8.hpp"
 
 namespace velto::core {
 namespace {

@@ -1,9 +1,9 @@
-#include "veltocore/files/utf8.hpp"
+#include "veltobase/utf8.hpp"
 
 #include <cstdint>
 #include <cstring>
 
-namespace velto::core {
+namespace velto {
 
 bool is_valid_utf8(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -48,4 +48,4 @@ bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
-}  // namespace velto::core
+}  // namespace velto

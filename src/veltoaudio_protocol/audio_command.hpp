@@ -21,28 +21,28 @@ constexpr std::uint32_t enum_value_count(AudioFormat) {
 }
 
 struct LoadWav {
-    std::string path;
-    std::string name;
+    std::string path{};
+    std::string name{};
     VELTO_FIELDS(LoadWav, path, name);
 };
 struct LoadMp3 {
-    std::string path;
-    std::string name;
+    std::string path{};
+    std::string name{};
     VELTO_FIELDS(LoadMp3, path, name);
 };
 struct LoadAudioData {
-    std::string name;
-    std::optional<std::string> data;  // Base64, bare or as a data: URL
-    std::optional<std::string> hash;  // content key of the bytes
+    std::string name{};
+    std::optional<std::string> data{};  // Base64, bare or as a data: URL
+    std::optional<std::string> hash{};  // content key of the bytes
     AudioFormat format = AudioFormat::Wav;
     VELTO_FIELDS(LoadAudioData, name, data, hash, format);
 };
 struct UnloadSound {
-    std::string name;
+    std::string name{};
     VELTO_FIELDS(UnloadSound, name);
 };
 struct PlayWav {
-    std::string name;
+    std::string name{};
     float volume = 0;  // factor, 1.0 full
     float pan_x = 0;
     float pan_y = 0;
@@ -50,24 +50,24 @@ struct PlayWav {
     VELTO_FIELDS(PlayWav, name, volume, pan_x, pan_y, looping);
 };
 struct PlayMp3 {
-    std::string name;
+    std::string name{};
     float volume = 0;
     bool looping = false;
-    std::vector<float> events_on;  // cue times in seconds
+    std::vector<float> events_on{};  // cue times in seconds
     VELTO_FIELDS(PlayMp3, name, volume, looping, events_on);
 };
 struct StopWav {
-    std::optional<std::string> name;  // absent: every WAV clip
+    std::optional<std::string> name{};  // absent: every WAV clip
     VELTO_FIELDS(StopWav, name);
 };
 struct FadeMp3 {
-    std::string name;
-    std::string direction;  // "in" or "out"
+    std::string name{};
+    std::string direction{};  // "in" or "out"
     float duration_secs = 0;
     VELTO_FIELDS(FadeMp3, name, direction, duration_secs);
 };
 struct StopMp3 {
-    std::optional<std::string> name;  // absent: every MP3 clip
+    std::optional<std::string> name{};  // absent: every MP3 clip
     VELTO_FIELDS(StopMp3, name);
 };
 struct StopAll {
@@ -84,16 +84,16 @@ struct SetMasterVolume {
     VELTO_FIELDS(SetMasterVolume, volume);
 };
 struct SetSoundVolume {
-    std::string name;
+    std::string name{};
     float volume = 0;
     VELTO_FIELDS(SetSoundVolume, name, volume);
 };
 struct QueryPlaying {
-    std::string name;
+    std::string name{};
     VELTO_FIELDS(QueryPlaying, name);
 };
 struct PlayNote {
-    std::string note;  // a note number or a note name
+    std::string note{};  // a note number or a note name
     float velocity = 0;
     std::uint32_t instrument = 0;
     std::uint32_t duration_ms = 0;
@@ -101,7 +101,7 @@ struct PlayNote {
     VELTO_FIELDS(PlayNote, note, velocity, instrument, duration_ms, channel);
 };
 struct StopNote {
-    std::string note;
+    std::string note{};
     std::uint8_t channel = 0;
     VELTO_FIELDS(StopNote, note, channel);
 };
@@ -118,19 +118,19 @@ struct SetSynthVolume {
 };
 struct LoadInstrument {
     std::uint32_t number = 0;
-    std::string definition;  // JSON of one instrument
+    std::string definition{};  // JSON of one instrument
     VELTO_FIELDS(LoadInstrument, number, definition);
 };
 struct LoadInstrumentBank {
-    std::string json;
+    std::string json{};
     VELTO_FIELDS(LoadInstrumentBank, json);
 };
 struct PlayMml {
-    std::string mml;
+    std::string mml{};
     VELTO_FIELDS(PlayMml, mml);
 };
 struct PlayMmlBackground {
-    std::string mml;
+    std::string mml{};
     VELTO_FIELDS(PlayMmlBackground, mml);
 };
 struct StopMml {
@@ -148,13 +148,13 @@ struct Beep {
     VELTO_NO_FIELDS(Beep);
 };
 struct LoadMusicBank {
-    std::string json;
+    std::string json{};
     VELTO_FIELDS(LoadMusicBank, json);
 };
 struct PlayMusic {
-    std::string song_name;
+    std::string song_name{};
     std::uint32_t start_ticks = 0;
-    std::optional<bool> loop_override;  // absent: the song's own setting
+    std::optional<bool> loop_override{};  // absent: the song's own setting
     VELTO_FIELDS(PlayMusic, song_name, start_ticks, loop_override);
 };
 struct StopMusic {
@@ -167,8 +167,8 @@ struct ResumeMusic {
     VELTO_NO_FIELDS(ResumeMusic);
 };
 struct FadeMusic {
-    std::string song_name;
-    std::string direction;
+    std::string song_name{};
+    std::string direction{};
     float duration_secs = 0;
     VELTO_FIELDS(FadeMusic, song_name, direction, duration_secs);
 };
@@ -179,7 +179,7 @@ struct QueryMusicPosition {
     VELTO_NO_FIELDS(QueryMusicPosition);
 };
 struct QueryMusicLength {
-    std::string song_name;
+    std::string song_name{};
     VELTO_FIELDS(QueryMusicLength, song_name);
 };
 // Sample positions within the clip; present together or not at all.
@@ -190,19 +190,19 @@ struct LoopPoints {
 };
 struct SetInstrumentWav {
     std::uint32_t instrument = 0;
-    std::string wav_handle;
-    std::optional<std::uint32_t> layer;
+    std::string wav_handle{};
+    std::optional<std::uint32_t> layer{};
     std::uint8_t base_note = 0;  // MIDI note at which the clip sounds unchanged
-    std::optional<LoopPoints> loop;
+    std::optional<LoopPoints> loop{};
     VELTO_FIELDS(SetInstrumentWav, instrument, wav_handle, layer, base_note, loop);
 };
 struct SetInstrumentMode {
-    std::string mode;  // "modern" or "retro"
+    std::string mode{};  // "modern" or "retro"
     VELTO_FIELDS(SetInstrumentMode, mode);
 };
 struct SetMusicTrackState {
-    std::vector<std::uint32_t> muted_tracks;
-    std::vector<std::uint32_t> soloed_tracks;
+    std::vector<std::uint32_t> muted_tracks{};
+    std::vector<std::uint32_t> soloed_tracks{};
     VELTO_FIELDS(SetMusicTrackState, muted_tracks, soloed_tracks);
 };
 struct Initialize {

@@ -16,31 +16,31 @@ struct Ready {
     VELTO_NO_FIELDS(Ready);
 };
 struct SoundLoaded {
-    std::string name;
+    std::string name{};
     VELTO_FIELDS(SoundLoaded, name);
 };
 struct SoundLoadError {
-    std::string name;
-    std::string message;
+    std::string name{};
+    std::string message{};
     VELTO_FIELDS(SoundLoadError, name, message);
 };
 struct CacheMiss {
-    std::string hash;
+    std::string hash{};
     VELTO_FIELDS(CacheMiss, hash);
 };
 struct PlaybackComplete {
-    std::string name;
+    std::string name{};
     VELTO_FIELDS(PlaybackComplete, name);
 };
 struct MmlComplete {
     VELTO_NO_FIELDS(MmlComplete);
 };
 struct Error {
-    std::string message;
+    std::string message{};
     VELTO_FIELDS(Error, message);
 };
 struct PlayingState {
-    std::string name;
+    std::string name{};
     bool playing = false;
     VELTO_FIELDS(PlayingState, name, playing);
 };
@@ -57,17 +57,17 @@ struct MusicPosition {
     VELTO_FIELDS(MusicPosition, position_ticks);
 };
 struct MusicLength {
-    std::string song_name;
+    std::string song_name{};
     std::uint32_t length_ticks = 0;
     VELTO_FIELDS(MusicLength, song_name, length_ticks);
 };
 struct Mp3Cue {
-    std::string name;
+    std::string name{};
     float timestamp = 0;  // seconds
     VELTO_FIELDS(Mp3Cue, name, timestamp);
 };
 struct MusicComplete {
-    std::string song_name;
+    std::string song_name{};
     VELTO_FIELDS(MusicComplete, song_name);
 };
 }  // namespace event

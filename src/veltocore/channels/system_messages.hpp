@@ -16,11 +16,11 @@ namespace velto::core {
 
 // A BASIC runtime error as the interpreter reports it to the host.
 struct ErrorReport {
-    std::optional<std::string> keyword;  // the statement or operation that failed
-    std::string message;
-    std::optional<std::string> friendly_message;  // Markdown explanation
-    std::optional<std::string> file;
-    std::optional<std::string> hint;
+    std::optional<std::string> keyword{};  // the statement or operation that failed
+    std::string message{};
+    std::optional<std::string> friendly_message{};  // Markdown explanation
+    std::optional<std::string> file{};
+    std::optional<std::string> hint{};
     std::uint64_t line = 0;
     std::uint64_t column = 0;
     VELTO_FIELDS(ErrorReport, keyword, message, friendly_message, file, hint, line, column);
@@ -28,10 +28,10 @@ struct ErrorReport {
 
 // One product of the store.
 struct PurchaseProduct {
-    std::string id;
-    std::string name;
-    std::string description;
-    std::string price;  // formatted for display
+    std::string id{};
+    std::string name{};
+    std::string description{};
+    std::string price{};  // formatted for display
     bool purchased = false;
     VELTO_FIELDS(PurchaseProduct, id, name, description, price, purchased);
 };
@@ -42,18 +42,18 @@ struct Exit {
     VELTO_FIELDS(Exit, code);
 };
 struct RuntimeError {
-    ErrorReport report;
+    ErrorReport report{};
     VELTO_FIELDS(RuntimeError, report);
 };
 struct Purchase {
-    std::string product_id;
+    std::string product_id{};
     VELTO_FIELDS(Purchase, product_id);
 };
 struct RestorePurchases {
     VELTO_NO_FIELDS(RestorePurchases);
 };
 struct Login {
-    std::optional<std::string> login;  // none when sent by BASIC
+    std::optional<std::string> login{};  // none when sent by BASIC
     VELTO_FIELDS(Login, login);
 };
 struct Logout {
@@ -61,29 +61,29 @@ struct Logout {
 };
 
 struct ProductList {
-    std::vector<PurchaseProduct> products;
+    std::vector<PurchaseProduct> products{};
     VELTO_FIELDS(ProductList, products);
 };
 struct PurchaseResult {
     bool success = false;
-    std::optional<std::string> message;
-    std::string product_id;
+    std::optional<std::string> message{};
+    std::string product_id{};
     VELTO_FIELDS(PurchaseResult, success, message, product_id);
 };
 struct RestoreResult {
     bool success = false;
-    std::optional<std::string> message;
-    std::vector<std::string> restored_ids;
+    std::optional<std::string> message{};
+    std::vector<std::string> restored_ids{};
     VELTO_FIELDS(RestoreResult, success, message, restored_ids);
 };
 struct LoginRequired {
-    std::string product_id;
+    std::string product_id{};
     VELTO_FIELDS(LoginRequired, product_id);
 };
 struct LoginResult {
     bool success = false;
-    std::optional<std::string> user;
-    std::optional<std::string> message;
+    std::optional<std::string> user{};
+    std::optional<std::string> message{};
     VELTO_FIELDS(LoginResult, success, user, message);
 };
 struct LogoutResult {
@@ -92,7 +92,7 @@ struct LogoutResult {
 };
 // Made by the channel itself when a request cannot be delivered or its answer not received.
 struct Error {
-    std::string message;
+    std::string message{};
     VELTO_FIELDS(Error, message);
 };
 }  // namespace system

@@ -17,14 +17,14 @@ namespace velto::core {
 
 namespace video {
 struct LoadVideo {
-    std::string name;
-    std::optional<std::string> data;  // data URI with the file in Base64
-    std::optional<std::string> path;
-    std::optional<std::string> content_key;
+    std::string name{};
+    std::optional<std::string> data{};  // data URI with the file in Base64
+    std::optional<std::string> path{};
+    std::optional<std::string> content_key{};
     VELTO_FIELDS(LoadVideo, name, data, path, content_key);
 };
 struct Play {
-    std::string name;
+    std::string name{};
     std::int32_t layer = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -33,19 +33,19 @@ struct Play {
     VELTO_FIELDS(Play, name, layer, width, height, loop, mute);
 };
 struct Pause {
-    std::string name;
+    std::string name{};
     VELTO_FIELDS(Pause, name);
 };
 struct Resume {
-    std::string name;
+    std::string name{};
     VELTO_FIELDS(Resume, name);
 };
 struct Stop {
-    std::string name;
+    std::string name{};
     VELTO_FIELDS(Stop, name);
 };
 struct Seek {
-    std::string name;
+    std::string name{};
     double seconds = 0;
     VELTO_FIELDS(Seek, name, seconds);
 };
@@ -54,7 +54,7 @@ struct Ready {
     VELTO_NO_FIELDS(Ready);
 };
 struct VideoLoaded {
-    std::string name;
+    std::string name{};
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     double duration_secs = 0;
@@ -63,17 +63,17 @@ struct VideoLoaded {
     VELTO_FIELDS(VideoLoaded, name, width, height, duration_secs, framerate, has_audio);
 };
 struct VideoLoadError {
-    std::string name;
-    std::string message;
+    std::string name{};
+    std::string message{};
     VELTO_FIELDS(VideoLoadError, name, message);
 };
 struct VideoFinished {
-    std::string name;
+    std::string name{};
     VELTO_FIELDS(VideoFinished, name);
 };
 struct VideoError {
-    std::string name;
-    std::string message;
+    std::string name{};
+    std::string message{};
     VELTO_FIELDS(VideoError, name, message);
 };
 }  // namespace video

@@ -6,8 +6,8 @@ set(VELTO_GRAMMAR_OUT ${CMAKE_BINARY_DIR}/generated/veltocore/grammar)
 file(GLOB velto_grammar_files CONFIGURE_DEPENDS ${VELTO_GRAMMAR_DIR}/*.peg)
 list(SORT velto_grammar_files)
 
-# Turned on once every statement family has its rules.
-option(VELTO_GRAMMAR_NO_PLACEHOLDERS "Refuse placeholder rules in the grammar" OFF)
+# Every statement family has its rules, so a placeholder left in the grammar is refused.
+option(VELTO_GRAMMAR_NO_PLACEHOLDERS "Refuse placeholder rules in the grammar" ON)
 set(velto_pegc_flags --memo expression)
 if(VELTO_GRAMMAR_NO_PLACEHOLDERS)
   list(APPEND velto_pegc_flags --no-placeholders)

@@ -10,9 +10,6 @@ std::span<const BuiltinBinding> audio_builtin_bodies() {
 std::span<const BuiltinBinding> fileio_builtin_bodies() {
     return {};
 }
-std::span<const BuiltinBinding> input_builtin_bodies() {
-    return {};
-}
 std::span<const BuiltinBinding> sprite_builtin_bodies() {
     return {};
 }

@@ -23,6 +23,9 @@
 #include "veltobase/result.hpp"
 #include "veltocore/eval/error_report.hpp"
 #include "veltocore/graphics/bus_tables.hpp"
+#include "veltocore/net/net_state.hpp"
+#include "veltocore/sprites/pattern_runtime.hpp"
+#include "veltocore/sprites/sprite_world.hpp"
 #include "veltocore/value/value.hpp"
 
 namespace velto::ast {
@@ -186,21 +189,6 @@ class VideoBus {
     std::shared_ptr<FileAccess> files_;
 };
 
-// ---- sprite world and pattern runtime (waiting for the sprite world subsystem)
-
-class PatternRuntime {
-  public:
-    std::atomic<bool> tick_stop{false};
-    std::atomic<bool> tick_started{false};
-    std::atomic<std::uint64_t> global_tick{0};
-
-    [[nodiscard]] std::uint64_t tick_count(std::optional<std::uint8_t> /*player_slot*/) const {
-        return global_tick.load();
-    }
-};
-
-class SpriteWorld {};
-
 // ---- debugger (waiting for the debugger subsystem)
 
 class Debugger {
@@ -209,13 +197,6 @@ class Debugger {
     virtual bool should_pause(const std::string* file, std::uint64_t line,
                               std::uint64_t column) = 0;
     virtual void pause(const ast::Statement& statement, Interpreter& interpreter) = 0;
-};
-
-// ---- network state (waiting for the network services)
-
-struct NetState {
-    std::shared_ptr<PatternRuntime> pattern_runtime = std::make_shared<PatternRuntime>();
-    std::shared_ptr<SpriteWorld> sprite_world = std::make_shared<SpriteWorld>();
 };
 
 // The preprocessor's line map is never attached (statements already carry their source lines).

@@ -66,12 +66,6 @@ TEST(Dispatch, RulesWithoutFieldsMakeTheirKindsThroughTheGroupingRules) {
 
 TEST(Dispatch, FamiliesWithoutBuildersStopTheBuildWithAnInternalError) {
     const TreeCase cases[] = {
-        {"SCREEN 13",
-         "build error: internal error: entered unreachable code: No builder yet for statement "
-         "rule: screen_stmt"},
-        {"x = 1\nIF a THEN CLS",
-         "build error: internal error: entered unreachable code: No builder yet for statement "
-         "rule: cls_stmt"},
         {"PLAYVIDEO \"intro\"",
          "build error: internal error: entered unreachable code: No builder yet for statement "
          "rule: playvideo_stmt"},

@@ -1,5 +1,7 @@
 // Which rule makes which statement: the three lists that the statement dispatcher is generated
 // from. A rule missing from all three is an internal error when it reaches the dispatcher.
+// A family declares its builders in its own <family>_builders.hpp, included below, and routes
+// its rules to them in VELTO_BUILT_STATEMENT_RULES.
 #pragma once
 
 #include "veltocore/ast/builder_support.hpp"

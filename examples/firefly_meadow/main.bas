@@ -1,0 +1,113 @@
+' Firefly Meadow: steer the lantern bearer with the arrow keys and gather every firefly.
+' A tour of the graphics statements: screens, layers, drawing, images, text, sprites with
+' their modifiers, particles, a boundary and a title scene.
+
+SCREEN 320, 240, 2, 2, "Firefly Meadow"
+
+' Night colours for the sky bands.
+PALETTE 16, 8, 10, 40
+PALETTE 17, 12, 16, 56
+PALETTE 18, 18, 24, 72
+PALETTE 19, 26, 34, 90
+
+' Layer 0 is the sky, layer 1 the meadow and its sprites, layer 2 the text on top.
+CREATE LAYER 1, 320, 240
+CREATE LAYER 2, 320, 240
+
+' The title card. Everything it draws and loads is undone when the scene ends.
+BEGIN SCENE "title"
+    SET LAYER 2
+    CLS -1
+    TEXTTOIMAGE "FIREFLY MEADOW", "title", 24
+    PUTIMAGE (40, 80), "title", ALPHA(0.9)
+    COLOR 15
+    LOCATE 16, 9
+    GPRINT WORDS RATE(20) "Press SPACE to begin"
+    DO
+        YIELD
+    LOOP UNTIL KEYDOWN("SPACE")
+END SCENE
+
+' The sky: bands of filled boxes, repeated sideways so that it can drift.
+SET LAYER 0, WRAPX
+BEGIN FRAME
+FOR band = 0 TO 11
+    LINE (0, band * 20)-(319, band * 20 + 19), 16 + band MOD 4, BF
+NEXT band
+FOR star = 1 TO 30
+    PSET (INT(RND * 320), INT(RND * 140)), 15
+NEXT star
+END FRAME
+
+' The meadow: a moon and a line of hills, on a transparent layer.
+SET LAYER 1
+CLS -1 EFFECT(FADE) SPEED 30
+CIRCLE (270, 40), 18, 15, 15
+POLYGON ((0, 239), (0, 180), (80, 160), (160, 185), (240, 150), (319, 175), (319, 239)), 2, 2
+
+' The lantern is drawn into an image of its own; the figures come from files.
+NEWIMAGE 16, 16, -1, "lantern"
+SET IMAGE "lantern"
+CIRCLE (8, 8), 6, 14, 14
+PSET (8, 8), 15
+SET IMAGE ""
+LOADPNG "bearer.png", "bearer"
+LOADPNG "firefly.png", "firefly" AS SPRITESHEET(8, 8)
+
+' The bearer, with the lantern attached to it.
+x = 160
+y = 200
+SET SPRITE 0, x, y, "bearer" LAYER 1 ZORDER 5 SOLID BBOX(2, 2, 14, 16)
+RESERVE SPRITE lantern
+SET SPRITE lantern, x + 10, y - 6, "lantern", LAYER 1 PARENT (0) ALPHA(0.7)
+
+' The fireflies, blinking between the two frames of their sheet.
+CONST FLIES = 8
+FOR i = 1 TO FLIES
+    SET SPRITE i, 20 + RND * 280, 30 + RND * 110, "firefly", i MOD 2 LAYER 1 TAG "fly"
+NEXT i
+
+BOUNDARY ADD "meadow", (0, 0)-(319, 239) SOLID ENCLOSURE
+
+caught = 0
+started = TIMER
+DO
+    IF KEYDOWN("LEFT") THEN x = x - 2
+    IF KEYDOWN("RIGHT") THEN x = x + 2
+    IF KEYDOWN("UP") THEN y = y - 2
+    IF KEYDOWN("DOWN") THEN y = y + 2
+    MOVE SPRITE 0, x, y
+    SET SPRITE lantern ALPHA(0.6 + 0.3 * SIN((TIMER - started) * 4))
+
+    FOR i = 1 TO FLIES
+        IF SPRITEENABLED(i) THEN
+            IF SPRITECOLLISION(0, i) THEN
+                EMITPARTICLE SPRITEX(i), SPRITEY(i), "firefly", "spark", "", 20 LAYER 1
+                DISABLE SPRITE i
+                caught = caught + 1
+            END IF
+        END IF
+    NEXT i
+
+    SET LAYER 0
+    SET SCROLL (INT((TIMER - started) * 10) MOD 320, 0)
+    SET LAYER 2
+    CLS -1
+    LOCATE 1, 1 ORIGIN(4, 4)
+    GPRINT "Fireflies: "; caught; " / "; FLIES
+    YIELD
+LOOP UNTIL caught = FLIES
+
+' The end of the night.
+HIDE SPRITE lantern
+SET LAYER 2
+CLS -1
+WINDOW (40, 100)-(280, 140)
+GPRINT WORDS "All the fireflies are home. Good night!"
+WINDOW RESET
+BOUNDARY CLEAR
+ended = TIMER
+DO
+    YIELD
+LOOP UNTIL TIMER - ended > 3
+END

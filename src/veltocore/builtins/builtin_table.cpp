@@ -1,0 +1,72 @@
+// The builtin list and the family registrars.
+#include "veltocore/builtins/builtin_table.hpp"
+
+#include "veltocore/eval/interpreter.hpp"
+
+namespace velto::core {
+
+namespace {
+
+constexpr BuiltinSpec kBuiltins[] = {
+#include "veltocore/builtins/table_rows.inc"
+};
+static_assert(std::size(kBuiltins) == 134);
+
+Callable make_descriptor(const BuiltinSpec& spec, BuiltinBody body) {
+    if (spec.variadic) return Callable::new_variadic_builtin(spec.name, body);
+    Callable out = Callable::new_builtin(spec.name, {}, body);
+    for (std::size_t i = 0; i < spec.param_count(); ++i)
+        out.params.push_back(Parameter{upper_name(spec.params[i]), false});
+    return out;
+}
+
+void register_family(Interpreter& interpreter, BuiltinFamily family,
+                     std::span<const BuiltinBinding> bodies) {
+    for (const BuiltinSpec& spec : kBuiltins) {
+        if (spec.family != family) continue;
+        BuiltinBody body = nullptr;
+        for (const BuiltinBinding& binding : bodies)
+            if (binding.name == spec.name) body = binding.body;
+        interpreter.functions().insert(make_descriptor(spec, body));
+    }
+}
+
+}  // namespace
+
+std::span<const BuiltinSpec> builtin_specs() {
+    return kBuiltins;
+}
+
+void register_ai_builtins(Interpreter& i) {
+    register_family(i, BuiltinFamily::AI, ai_builtin_bodies());
+}
+void register_audio_builtins(Interpreter& i) {
+    register_family(i, BuiltinFamily::Audio, audio_builtin_bodies());
+}
+void register_fileio_builtins(Interpreter& i) {
+    register_family(i, BuiltinFamily::FileIo, fileio_builtin_bodies());
+}
+void register_input_builtins(Interpreter& i) {
+    register_family(i, BuiltinFamily::Input, input_builtin_bodies());
+}
+void register_math_builtins(Interpreter& i) {
+    register_family(i, BuiltinFamily::Math, math_builtin_bodies());
+}
+void register_sprite_builtins(Interpreter& i) {
+    register_family(i, BuiltinFamily::Sprite, sprite_builtin_bodies());
+}
+void register_string_builtins(Interpreter& i) {
+    register_family(i, BuiltinFamily::Strings, string_builtin_bodies());
+}
+
+void register_builtin_modules(Interpreter& interpreter) {
+    register_ai_builtins(interpreter);
+    register_audio_builtins(interpreter);
+    register_fileio_builtins(interpreter);
+    register_input_builtins(interpreter);
+    register_math_builtins(interpreter);
+    register_sprite_builtins(interpreter);
+    register_string_builtins(interpreter);
+}
+
+}  // namespace velto::core

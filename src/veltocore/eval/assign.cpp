@@ -1,0 +1,324 @@
+// Assignment targets and the storing statements: DIM, REDIM, CONST, ERASE, SWAP, PUSH, QUEUE.
+// A target that does not yet hold the container it needs becomes one instead of failing.
+#if __has_include("veltocore/ast/program.hpp")
+
+#include "veltocore/eval/execute.hpp"
+
+namespace velto::core {
+
+namespace {
+
+std::vector<std::int64_t> evaluate_indices(const std::vector<ast::Expr>& exprs,
+                                           Interpreter& interpreter) {
+    std::vector<std::int64_t> out;
+    out.reserve(exprs.size());
+    for (const ast::Expr& e : exprs) out.push_back(evaluate_expression(e, interpreter).to_i64());
+    return out;
+}
+
+Value object_with(std::string_view key, Value value) {
+    Object object = Object::make();
+    object.insert(key, std::move(value));
+    return Value::from_object(std::move(object));
+}
+
+std::string computed_name(const ast::LValue::Deref& target, Interpreter& interpreter) {
+    return upper_name(evaluate_expression(*target.target, interpreter).display());
+}
+
+// The target a dotted computed name stands for: a Name, wrapped in a Member per further part.
+ast::LValue dotted_target(std::string_view path) {
+    ast::LValue target;
+    std::size_t start = 0;
+    std::size_t dot = path.find('.');
+    target.node = ast::LValue::Variable{ast::Name(std::string(path.substr(0, dot)))};
+    while (dot != std::string_view::npos) {
+        start = dot + 1;
+        dot = path.find('.', start);
+        ast::LValue outer;
+        outer.node =
+            ast::LValue::Member{ast::Box<ast::LValue>(std::move(target)),
+                                ast::Name(std::string(path.substr(
+                                    start, dot == std::string_view::npos ? dot : dot - start)))};
+        target = std::move(outer);
+    }
+    return target;
+}
+
+void set_array_cell(const ArrayRef& array, std::span<const std::int64_t> indices, Value value,
+                    std::string_view name, Interpreter& interpreter) {
+    if (!array.set(indices, std::move(value)))
+        interpreter.report_array_bounds(name, indices, array.dimensions());
+}
+
+void assign_element_to_name(std::string_view name, std::size_t hash,
+                            const std::vector<std::int64_t>& indices, Value value,
+                            Interpreter& interpreter) {
+    const Value current = interpreter.get_variable(name, hash);
+    if (current.is_array()) {
+        set_array_cell(current.as_array(), indices, std::move(value), name, interpreter);
+    } else if (current.is_object()) {
+        if (indices.size() == 1)
+            current.as_object().insert(int_to_string(indices[0]), std::move(value));
+    } else {
+        Object object = Object::make();
+        if (indices.size() == 1) object.insert(int_to_string(indices[0]), std::move(value));
+        interpreter.assign_variable(name, Value::from_object(std::move(object)));
+    }
+}
+
+void assign_element(const ast::LValue& base, const std::vector<std::int64_t>& indices, Value value,
+                    Interpreter& interpreter) {
+    switch (base.node.index()) {
+        case 0: {
+            const ast::Name& name = std::get<0>(base.node).name;
+            assign_element_to_name(name.view(), name.hash(), indices, std::move(value),
+                                   interpreter);
+            return;
+        }
+        case 1: {  // A(i)(j) = v
+            const auto& inner = std::get<1>(base.node);
+            const std::vector<std::int64_t> inner_indices =
+                evaluate_indices(inner.indices, interpreter);
+            const Value container = read_lvalue(*inner.base, interpreter);
+            if (!container.is_array()) return;
+            const std::optional<Value> element = container.as_array().get(inner_indices);
+            if (!element) return;
+            if (element->is_array())
+                set_array_cell(element->as_array(), indices, std::move(value), "<nested array>",
+                               interpreter);
+            else if (element->is_object() && indices.size() == 1)
+                element->as_object().insert(int_to_string(indices[0]), std::move(value));
+            return;
+        }
+        case 2: {  // A.B(i) = v
+            const auto& member = std::get<2>(base.node);
+            const Value owner = read_lvalue(*member.base, interpreter);
+            if (!owner.is_object()) return;
+            const std::optional<Value> field = owner.as_object().get(member.member.view());
+            if (!field) return;
+            if (field->is_array())
+                set_array_cell(field->as_array(), indices, std::move(value), member.member.view(),
+                               interpreter);
+            else if (field->is_object() && indices.size() == 1)
+                field->as_object().insert(int_to_string(indices[0]), std::move(value));
+            return;
+        }
+        case 3: {
+            const std::string name = computed_name(std::get<3>(base.node), interpreter);
+            assign_element_to_name(name, std::hash<std::string_view>{}(name), indices,
+                                   std::move(value), interpreter);
+            return;
+        }
+    }
+}
+
+void assign_member_of_name(std::string_view name, std::string_view key, Value value,
+                           Interpreter& interpreter) {
+    const std::string dotted = std::string(name) + "." + upper_name(key);
+    if (interpreter.registry().exists(dotted)) {
+        interpreter.assign_variable(dotted, std::move(value));
+        return;
+    }
+    const Value current = interpreter.get_variable(name);
+    if (current.is_object())
+        current.as_object().insert(key, std::move(value));
+    else
+        interpreter.assign_variable(name, object_with(key, std::move(value)));
+}
+
+void assign_member(const ast::LValue& base, std::string_view key, Value value,
+                   Interpreter& interpreter) {
+    switch (base.node.index()) {
+        case 0:
+            assign_member_of_name(std::get<0>(base.node).name.view(), key, std::move(value),
+                                  interpreter);
+            return;
+        case 1: {  // A(i).KEY = v
+            const auto& sub = std::get<1>(base.node);
+            const std::vector<std::int64_t> indices = evaluate_indices(sub.indices, interpreter);
+            const Value owner = read_lvalue(*sub.base, interpreter);
+            if (owner.is_array()) {
+                if (const std::optional<Value> element = owner.as_array().get(indices))
+                    (void)element->insert_member(key, std::move(value));
+            } else if (owner.is_object() && indices.size() == 1) {
+                const std::string text = int_to_string(indices[0]);
+                if (const std::optional<Value> element = owner.as_object().get(text))
+                    (void)element->insert_member(key, std::move(value));
+                else
+                    owner.as_object().insert(text, object_with(key, std::move(value)));
+            }
+            return;
+        }
+        case 2: {  // A.B.KEY = v
+            const auto& inner = std::get<2>(base.node);
+            if (const auto* name = std::get_if<ast::LValue::Variable>(&inner.base->node)) {
+                const std::string dotted = name->name.text() + "." + inner.member.text();
+                if (interpreter.registry().exists(dotted)) {
+                    const Value current = interpreter.get_variable(dotted);
+                    if (current.is_object())
+                        current.as_object().insert(key, std::move(value));
+                    else
+                        interpreter.assign_variable(dotted, object_with(key, std::move(value)));
+                    return;
+                }
+            }
+            const Value owner = read_lvalue(*inner.base, interpreter);
+            if (!owner.is_object()) return;
+            if (const std::optional<Value> field = owner.as_object().get(inner.member.view()))
+                (void)field->insert_member(key, std::move(value));
+            else
+                owner.as_object().insert(inner.member.view(), object_with(key, std::move(value)));
+            return;
+        }
+        case 3:
+            assign_member_of_name(computed_name(std::get<3>(base.node), interpreter), key,
+                                  std::move(value), interpreter);
+            return;
+    }
+}
+
+Value initial_value(ast::DeclaredType type) {
+    switch (type) {
+        case ast::DeclaredType::Integer:
+        case ast::DeclaredType::Long:
+        case ast::DeclaredType::Bool:
+            return Value::from_int(0);
+        case ast::DeclaredType::Float:
+        case ast::DeclaredType::Double:
+        case ast::DeclaredType::Single:
+            return Value::from_float(0.0);
+        case ast::DeclaredType::String:
+            return Value::from_text("");
+        case ast::DeclaredType::Mutation:
+            return Value::from_mutation(Mutation{});
+        case ast::DeclaredType::Coord:
+            return Value::from_coordinate(Coordinate::from_xy(0, 0));
+        case ast::DeclaredType::Object:
+            break;
+    }
+    return Value::from_object(Object::make());
+}
+
+std::uint64_t dimension_size(const ast::BoundSpec& bound, Interpreter& interpreter) {
+    if (const auto* size = std::get_if<ast::BoundSpec::Size>(&bound.node)) {
+        const std::int64_t n = evaluate_expression(size->size, interpreter).to_i64();
+        return n < 1 ? 0 : static_cast<std::uint64_t>(n);
+    }
+    const auto& range = std::get<ast::BoundSpec::Range>(bound.node);
+    const std::int64_t a = evaluate_expression(range.lower, interpreter).to_i64();
+    const std::int64_t b = evaluate_expression(range.upper, interpreter).to_i64();
+    const std::uint64_t span = a > b
+                                   ? static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b)
+                                   : static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a);
+    return span == UINT64_MAX ? span : span + 1;
+}
+
+}  // namespace
+
+void assign_lvalue(const ast::LValue& target, Value value, Interpreter& interpreter) {
+    switch (target.node.index()) {
+        case 0:
+            interpreter.assign_variable_byref(std::get<0>(target.node).name.view(),
+                                              std::move(value));
+            return;
+        case 1: {
+            const auto& sub = std::get<1>(target.node);
+            assign_element(*sub.base, evaluate_indices(sub.indices, interpreter), std::move(value),
+                           interpreter);
+            return;
+        }
+        case 2: {
+            const auto& member = std::get<2>(target.node);
+            assign_member(*member.base, member.member.view(), std::move(value), interpreter);
+            return;
+        }
+        case 3: {
+            const std::string name = computed_name(std::get<3>(target.node), interpreter);
+            if (name.find('.') == std::string::npos)
+                interpreter.assign_variable_byref(name, std::move(value));
+            else
+                assign_lvalue(dotted_target(name), std::move(value), interpreter);
+            return;
+        }
+    }
+}
+
+Value read_lvalue(const ast::LValue& target, Interpreter& interpreter) {
+    switch (target.node.index()) {
+        case 0:
+            return interpreter.get_variable(std::get<0>(target.node).name.view());
+        case 1: {
+            const auto& sub = std::get<1>(target.node);
+            const Value base = read_lvalue(*sub.base, interpreter);
+            const std::vector<std::int64_t> indices = evaluate_indices(sub.indices, interpreter);
+            if (base.is_array()) return base.as_array().get(indices).value_or(Value());
+            if (base.is_object() && indices.size() == 1)
+                return base.as_object().get(int_to_string(indices[0])).value_or(Value());
+            return Value();
+        }
+        case 2: {
+            const auto& member = std::get<2>(target.node);
+            if (const auto* name = std::get_if<ast::LValue::Variable>(&member.base->node)) {
+                const std::string dotted = name->name.text() + "." + member.member.text();
+                if (interpreter.registry().exists(dotted)) return interpreter.get_variable(dotted);
+            }
+            const Value base = read_lvalue(*member.base, interpreter);
+            if (base.is_object())
+                return base.as_object().get(member.member.view()).value_or(Value());
+            return Value();
+        }
+        case 3:
+            return interpreter.get_variable(computed_name(std::get<3>(target.node), interpreter));
+    }
+    return Value();
+}
+
+void exec_dim(const std::vector<ast::DimDecl>& decls, Interpreter& interpreter) {
+    for (const ast::DimDecl& decl : decls) {
+        const Value fill = initial_value(decl.declared_type);
+        if (decl.bounds.empty()) {
+            interpreter.assign_variable(decl.name.view(), fill);
+            continue;
+        }
+        std::vector<std::uint64_t> sizes;
+        sizes.reserve(decl.bounds.size());
+        for (const ast::BoundSpec& bound : decl.bounds)
+            sizes.push_back(dimension_size(bound, interpreter));
+        interpreter.assign_variable(decl.name.view(),
+                                    Value::from_array(ArrayRef::make(Array::make(sizes, fill))));
+    }
+}
+
+void exec_const(const ast::Const& statement, Interpreter& interpreter) {
+    interpreter.declare_const(statement.name.view(),
+                              evaluate_expression(statement.value, interpreter));
+}
+
+void exec_erase(const ast::Erase& statement, Interpreter& interpreter) {
+    for (const ast::Name& name : statement.names) interpreter.assign_variable(name.view(), Value());
+}
+
+void exec_swap(const ast::Swap& statement, Interpreter& interpreter) {
+    Value first = interpreter.get_variable(statement.first.view());
+    Value second = interpreter.get_variable(statement.second.view());
+    interpreter.assign_variable(statement.first.view(), std::move(second));
+    interpreter.assign_variable(statement.second.view(), std::move(first));
+}
+
+void exec_push(const ast::Name& array, const ast::Expr& value, Interpreter& interpreter) {
+    Value item = evaluate_expression(value, interpreter);
+    const Value current = interpreter.get_variable(array.view());
+    if (current.is_array()) {
+        current.as_array().push(std::move(item));
+        return;
+    }
+    std::vector<Value> items;
+    items.push_back(std::move(item));
+    interpreter.assign_variable(
+        array.view(), Value::from_array(ArrayRef::make(Array::from_values(std::move(items)))));
+}
+
+}  // namespace velto::core
+
+#endif

@@ -1,0 +1,267 @@
+// Statement execution: the run loop, the block runners with their GOTO handling, the
+// per-statement checks, and the dispatch over every statement kind.
+#if __has_include("veltocore/ast/program.hpp")
+
+#include <chrono>
+#include <new>
+#include <thread>
+
+#include "veltobase/log.hpp"
+#include "veltocore/eval/execute.hpp"
+
+namespace velto::core {
+
+namespace {
+
+// The index of the label statement of that name directly in the list; the later one wins.
+// Only a pending GOTO asks, so blocks without jumps never pay for a label table.
+std::optional<std::size_t> find_label(const ast::Block& block, std::string_view label) {
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < block.size(); ++i)
+        if (const auto* mark = block[i].kind.get_if<ast::Label>())
+            if (mark->name.view() == label) found = i;
+    return found;
+}
+
+enum class BlockEnd { Report, PassOutward };
+
+void run_block(const ast::Block& block, Interpreter& interpreter, BlockEnd unknown_label) {
+    std::size_t i = 0;
+    const std::size_t n = block.size();
+    while (i < n) {
+        if (interpreter.should_stop_block() || !interpreter.wait_while_paused()) return;
+        execute_statement(block[i], interpreter);
+        if (!interpreter.has_pending_goto()) {
+            ++i;
+            continue;
+        }
+        const std::string label = *interpreter.pending_goto();
+        if (const std::optional<std::size_t> target = find_label(block, label)) {
+            interpreter.clear_pending_goto();
+            i = *target;
+            continue;
+        }
+        if (unknown_label == BlockEnd::Report) {
+            interpreter.report_runtime_error(
+                "GOTO", "GOTO target '" + label + "' not found in current scope",
+                "Labels must be defined in the same function or main program block");
+            interpreter.clear_pending_goto();
+        }
+        return;
+    }
+}
+
+void exit_loop(Interpreter& interpreter, void (Interpreter::*request)()) {
+    GraphicsBus& graphics = interpreter.graphics_bus();
+    if (graphics.in_frame()) (void)graphics.end_frame();
+    (interpreter.*request)();
+}
+
+void execute_end(Interpreter& interpreter) {
+    interpreter.reset_statement_budget();
+    interpreter.set_ended();
+    interpreter.shared().threads->stop_all();
+    interpreter.shared().timers->stop_all();
+    interpreter.shared().patterns->tick_stop.store(true);
+    interpreter.shared().patterns->tick_started.store(false);
+}
+
+void not_available(const ast::Statement& statement, Interpreter& interpreter) {
+    const std::string_view name = ast::kind_name(statement);
+    interpreter.report_runtime_error(
+        name, "internal error: the " + std::string(name) + " statement is not available yet");
+}
+
+void dispatch(const ast::Statement& statement, Interpreter& interpreter) {
+    using ast::Kind;
+    const auto& kind = statement.kind;
+    switch (statement.kind_number()) {
+        case Kind::Assignment: {
+            const auto& assignment = *kind.get_if<ast::Assignment>();
+            assign_lvalue(assignment.target, evaluate_expression(assignment.value, interpreter),
+                          interpreter);
+            return;
+        }
+        case Kind::DefineFunction:
+        case Kind::DefineSub:
+        case Kind::Comment:
+        case Kind::TypeDef:
+        case Kind::Label:
+        case Kind::Veltonet:
+        case Kind::Sync:
+            return;
+        case Kind::FunctionDef:
+            define_function(*kind.get_if<ast::FunctionDef>(), statement.position, interpreter);
+            return;
+        case Kind::SubDef:
+            define_sub(*kind.get_if<ast::SubDef>(), statement.position, interpreter);
+            return;
+        case Kind::Return:
+            execute_return(*kind.get_if<ast::Return>(), interpreter);
+            return;
+        case Kind::CallBasic: {
+            const auto& call = *kind.get_if<ast::CallBasic>();
+            (void)call_routine(call.name.view(), call.args, interpreter);
+            return;
+        }
+        case Kind::CallDeref: {
+            const auto& call = *kind.get_if<ast::CallDeref>();
+            const std::string name =
+                upper_name(evaluate_expression(call.target, interpreter).display());
+            (void)call_routine(name, call.args, interpreter);
+            return;
+        }
+        case Kind::Dim:
+            exec_dim(kind.get_if<ast::Dim>()->decls, interpreter);
+            return;
+        case Kind::Redim:
+            exec_dim(kind.get_if<ast::Redim>()->decls, interpreter);
+            return;
+        case Kind::Const:
+            exec_const(*kind.get_if<ast::Const>(), interpreter);
+            return;
+        case Kind::Erase:
+            exec_erase(*kind.get_if<ast::Erase>(), interpreter);
+            return;
+        case Kind::Swap:
+            exec_swap(*kind.get_if<ast::Swap>(), interpreter);
+            return;
+        case Kind::Push: {
+            const auto& push = *kind.get_if<ast::Push>();
+            exec_push(push.array, push.value, interpreter);
+            return;
+        }
+        case Kind::Queue: {
+            const auto& queue = *kind.get_if<ast::Queue>();
+            exec_push(queue.array, queue.value, interpreter);
+            return;
+        }
+        case Kind::Yield:
+            interpreter.reset_statement_budget();
+            std::this_thread::sleep_for(std::chrono::nanoseconds(16'000'000));
+            return;
+        case Kind::Debugger:
+            if (Debugger* debugger = interpreter.debugger())
+                debugger->pause(statement, interpreter);
+            return;
+        case Kind::ExitFor:
+            exit_loop(interpreter, &Interpreter::request_loop_exit);
+            return;
+        case Kind::ExitDo:
+            exit_loop(interpreter, &Interpreter::request_exit_do);
+            return;
+        case Kind::ExitWhile:
+            exit_loop(interpreter, &Interpreter::request_exit_while);
+            return;
+        case Kind::ExitSub:
+        case Kind::ExitFunction:
+            interpreter.request_return();
+            return;
+        case Kind::Goto:
+            interpreter.set_pending_goto(kind.get_if<ast::Goto>()->label.text());
+            return;
+        case Kind::End:
+            execute_end(interpreter);
+            return;
+        case Kind::BoundaryClear:
+            // Waiting for the sprite world: its boundary list is emptied here.
+            return;
+        case Kind::StopPlayer:
+        case Kind::StopHost:
+            // Waiting for the network services; without a NetState there is nothing to stop.
+            if (!interpreter.net_state()) return;
+            not_available(statement, interpreter);
+            return;
+        default:
+            // The handlers of the other families are added here as their subsystems land.
+            not_available(statement, interpreter);
+            return;
+    }
+}
+
+}  // namespace
+
+void execute_block(const ast::Block& block, Interpreter& interpreter) {
+    run_block(block, interpreter, BlockEnd::Report);
+}
+
+void execute_nested_block(const ast::Block& block, Interpreter& interpreter) {
+    run_block(block, interpreter, BlockEnd::PassOutward);
+}
+
+void execute_statement(const ast::Statement& statement, Interpreter& interpreter) {
+    const ast::SourcePosition& position = statement.position;
+    interpreter.set_position(position.line, position.column);
+    if (position.file && position.file.get() != interpreter.recorded_file)
+        interpreter.set_current_file(position.file);
+    if (Debugger* debugger = interpreter.debugger()) {
+        if (debugger->should_pause(position.file.get(), position.line, position.column))
+            debugger->pause(statement, interpreter);
+    }
+    if (interpreter.stop_requested() || interpreter.ended()) return;
+    if (interpreter.count_statement() > kStatementBudget) {
+        interpreter.report_statement_budget_exceeded();
+        return;
+    }
+    if (interpreter.shared().trace && trace_enabled())
+        trace_statement(interpreter, statement, std::nullopt);
+    try {
+        dispatch(statement, interpreter);
+    } catch (const ValueLimitError& error) {
+        interpreter.report_runtime_error("", error.what(),
+                                         "Work with smaller pieces: very large texts and arrays "
+                                         "do not fit in memory.");
+    } catch (const std::bad_alloc&) {
+        interpreter.report_runtime_error("", "Out of memory",
+                                         "Work with smaller pieces: very large texts and arrays "
+                                         "do not fit in memory.");
+    }
+}
+
+void run_program(const ast::Program& program, Interpreter& interpreter) {
+    GraphicsBus& graphics = interpreter.graphics_bus();
+    if (Status screen = graphics.init_default_screen(); !screen) {
+        velto::log::raw(
+            "[VeltoCore] Warning: Failed to initialize default screen: " + screen.error() + "\n");
+    } else if (interpreter.screen_size() == std::pair<std::uint32_t, std::uint32_t>{0, 0}) {
+        // The default screen is recorded like one made by SCREEN, so text layout has a width.
+        interpreter.set_screen_size(640, 480);
+    }
+    constexpr std::string_view kPassthrough = "__veltobasic_passthrough";
+    Result<CompiledShader> shader = graphics.compile_shader_block(kPassthrough);
+    if (!shader) {
+        velto::log::raw("[VeltoCore] Warning: Failed to compile builtin passthrough shader: " +
+                        shader.error() + "\n");
+    } else if (Status created = graphics.create_shader(kPassthrough, *shader); !created) {
+        velto::log::raw("[VeltoCore] Warning: Failed to register builtin passthrough shader: " +
+                        created.error() + "\n");
+    }
+
+    const ast::Block& block = program.statements;
+    std::size_t i = 0;
+    while (i < block.size()) {
+        if (interpreter.stop_requested() || interpreter.ended()) break;
+        if (!interpreter.wait_while_paused()) break;
+        execute_statement(block[i], interpreter);
+        if (!interpreter.has_pending_goto()) {
+            ++i;
+            continue;
+        }
+        const std::string label = *interpreter.pending_goto();
+        if (const std::optional<std::size_t> target = find_label(block, label)) {
+            interpreter.clear_pending_goto();
+            i = *target;
+            continue;
+        }
+        interpreter.report_runtime_error(
+            "GOTO", "GOTO target '" + label + "' not found in current scope",
+            "Labels must be defined in the same function or main program block");
+        interpreter.clear_pending_goto();
+        break;
+    }
+    interpreter.stop_all_activity();
+}
+
+}  // namespace velto::core
+
+#endif

@@ -1,0 +1,66 @@
+// Running the program tree: expression evaluation, the call protocol, assignment targets, and
+// statement execution with its budget, flags, trace and dispatch over the 170 statement kinds.
+//
+// Handlers of statement families built elsewhere take their statement's record and the
+// interpreter, evaluate operands with `evaluate_expression`, run bodies with
+// `execute_nested_block`, and report failures through `Interpreter::report_runtime_error`; they
+// are called from the dispatch switch in execute.cpp.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "veltocore/ast/program.hpp"
+#include "veltocore/eval/interpreter.hpp"
+
+namespace velto::core {
+
+// ---- expressions
+// Never fails towards the caller: an error is reported and a substitute value (Integer 0,
+// Float 0.0 for "/") is returned.
+[[nodiscard]] Value evaluate_expression(const ast::Expr& expression, Interpreter& interpreter);
+
+// ---- routines
+// The single call protocol: a routine, else an element of an array or a member of an object
+// named like it. `name` is upper-case.
+[[nodiscard]] Value call_routine(std::string_view name, std::span<const ast::Expr> args,
+                                 Interpreter& interpreter);
+// The routine under the current namespace first, then under the name as given.
+[[nodiscard]] const Callable* lookup_routine(std::string_view name, Interpreter& interpreter);
+// Switches to the namespace of a dotted routine name; returns the namespace current before.
+std::optional<std::string> enter_routine_namespace(Interpreter& interpreter,
+                                                   std::string_view routine_name);
+void define_sub(const ast::SubDef& definition, const ast::SourcePosition& position,
+                Interpreter& interpreter);
+void define_function(const ast::FunctionDef& definition, const ast::SourcePosition& position,
+                     Interpreter& interpreter);
+void execute_return(const ast::Return& statement, Interpreter& interpreter);
+
+// ---- assignment
+void assign_lvalue(const ast::LValue& target, Value value, Interpreter& interpreter);
+[[nodiscard]] Value read_lvalue(const ast::LValue& target, Interpreter& interpreter);
+void exec_dim(const std::vector<ast::DimDecl>& decls, Interpreter& interpreter);
+void exec_const(const ast::Const& statement, Interpreter& interpreter);
+void exec_erase(const ast::Erase& statement, Interpreter& interpreter);
+void exec_swap(const ast::Swap& statement, Interpreter& interpreter);
+void exec_push(const ast::Name& array, const ast::Expr& value, Interpreter& interpreter);
+
+// ---- statements
+void run_program(const ast::Program& program, Interpreter& interpreter);
+// A routine body: an unknown GOTO label is reported here.
+void execute_block(const ast::Block& block, Interpreter& interpreter);
+// A compound statement's body: an unknown GOTO label stays pending for the enclosing block.
+void execute_nested_block(const ast::Block& block, Interpreter& interpreter);
+void execute_statement(const ast::Statement& statement, Interpreter& interpreter);
+
+// ---- trace
+// The variable names an expression or a target reads, in walking order.
+void collect_expression_names(const ast::Expr& expression, std::vector<std::string>& names);
+void collect_target_names(const ast::LValue& target, std::vector<std::string>& names);
+void trace_statement(Interpreter& interpreter, const ast::Statement& statement,
+                     const std::optional<std::string>& source_text);
+
+}  // namespace velto::core

@@ -1,0 +1,294 @@
+// Expression evaluation over the program tree.
+#if __has_include("veltocore/ast/program.hpp")
+
+#include <limits>
+
+#include "veltocore/eval/execute.hpp"
+
+namespace velto::core {
+
+namespace {
+
+constexpr std::string_view kDivisionHint =
+    "Try checking first: `IF divisor <> 0 THEN result = value / divisor`";
+
+Value integer_divide(const Value& left, const Value& right, bool remainder,
+                     Interpreter& interpreter) {
+    const std::int64_t a = left.to_i64();
+    const std::int64_t b = right.to_i64();
+    if (b == 0) {
+        interpreter.report_runtime_error("", "Division by zero", kDivisionHint);
+        return Value::from_int(0);
+    }
+    // The one quotient that does not fit in 64 bits would trap: it wraps to itself, and its
+    // remainder is 0.
+    if (b == -1)
+        return Value::from_int(
+            remainder ? 0 : static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(a)));
+    return Value::from_int(remainder ? a % b : a / b);
+}
+
+Value binary(const ast::Binary& node, Interpreter& interpreter) {
+    const Value left = evaluate_expression(*node.left, interpreter);
+    const Value right = evaluate_expression(*node.right, interpreter);
+    switch (node.op) {
+        case ast::BinaryOp::Add:
+            return Value::add(left, right);
+        case ast::BinaryOp::Sub:
+            return Value::sub(left, right);
+        case ast::BinaryOp::Mul:
+            return Value::mul(left, right);
+        case ast::BinaryOp::Div:
+            if (right.to_f64() == 0.0) {
+                interpreter.report_runtime_error("", "Division by zero", kDivisionHint);
+                return Value::from_float(0.0);
+            }
+            return Value::div(left, right);
+        case ast::BinaryOp::IntDiv:
+            return integer_divide(left, right, false, interpreter);
+        case ast::BinaryOp::Mod:
+            return integer_divide(left, right, true, interpreter);
+        case ast::BinaryOp::Eq:
+            return Value::from_bool(Value::equals(left, right));
+        case ast::BinaryOp::Ne:
+            return Value::from_bool(!Value::equals(left, right));
+        case ast::BinaryOp::Lt:
+            return Value::from_bool(Value::compare(left, right) == Ordering::Less);
+        case ast::BinaryOp::Le: {
+            const Ordering o = Value::compare(left, right);
+            return Value::from_bool(o == Ordering::Less || o == Ordering::Equal);
+        }
+        case ast::BinaryOp::Gt:
+            return Value::from_bool(Value::compare(left, right) == Ordering::Greater);
+        case ast::BinaryOp::Ge: {
+            const Ordering o = Value::compare(left, right);
+            return Value::from_bool(o == Ordering::Greater || o == Ordering::Equal);
+        }
+        case ast::BinaryOp::And:
+            return Value::from_bool(left.is_truthy() && right.is_truthy());
+        case ast::BinaryOp::Or:
+            return Value::from_bool(left.is_truthy() || right.is_truthy());
+    }
+    return Value();
+}
+
+// &NAME: the variable (or dotted object path) named by the inner value's text.
+Value dereference(const ast::Deref& node, Interpreter& interpreter) {
+    const std::string path = upper_name(evaluate_expression(*node.target, interpreter).display());
+    if (path.find('.') == std::string::npos) return interpreter.get_variable(path);
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t dot = path.find('.', start);
+        parts.push_back(std::string_view(path).substr(start, dot - start));
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    std::size_t used = 1;
+    Value current;
+    bool found = false;
+    for (std::size_t i = parts.size(); i >= 2; --i) {
+        const std::string_view prefix(
+            path.data(),
+            static_cast<std::size_t>(parts[i - 1].data() + parts[i - 1].size() - path.data()));
+        if (interpreter.registry().exists(prefix)) {
+            current = interpreter.get_variable(prefix);
+            used = i;
+            found = true;
+            break;
+        }
+    }
+    if (!found) current = interpreter.get_variable(parts[0]);
+    for (std::size_t i = used; i < parts.size(); ++i) {
+        if (!current.is_object()) return Value();
+        std::optional<Value> member = current.as_object().get(parts[i]);
+        if (!member) return Value();
+        current = std::move(*member);
+    }
+    return current;
+}
+
+// BASE.member with BASE a variable: a variable stored under the dotted name wins.
+std::string flat_member_name(const ast::Variable& base, std::string_view member) {
+    std::string flat = base.name.text();
+    flat += '.';
+    flat += is_upper_name(member) ? std::string(member) : upper_name(member);
+    return flat;
+}
+
+Value member_access(const ast::MemberAccess& node, Interpreter& interpreter) {
+    if (const auto* base = std::get_if<ast::Variable>(&node.object->node)) {
+        const std::string flat = flat_member_name(*base, node.member);
+        if (interpreter.registry().exists(flat)) return interpreter.get_variable(flat);
+    }
+    const Value base = evaluate_expression(*node.object, interpreter);
+    switch (base.kind()) {
+        case ValueKind::Object:
+            return base.as_object().get(node.member).value_or(Value());
+        case ValueKind::Array:
+            return Value();
+        case ValueKind::Coordinate: {
+            const std::string member = upper_name(node.member);
+            static constexpr std::string_view kAxes = "XYZW";
+            const std::size_t axis = member.size() == 1 ? kAxes.find(member[0]) : std::string::npos;
+            if (axis == std::string::npos) {
+                interpreter.report_runtime_error("COORDINATE",
+                                                 "Coordinate has no property '." + node.member +
+                                                     "' - valid properties are .X, .Y, .Z, .W");
+                return Value();
+            }
+            const auto& components = base.as_coordinate().components;
+            return Value::from_float(axis < components.size() ? components[axis] : 0.0);
+        }
+        default:
+            break;
+    }
+    if (base.is_integer_zero()) {
+        interpreter.report_runtime_error(
+            "DIM",
+            "Cannot access '." + node.member +
+                "' - variable is not initialized as an object or array",
+            "Use DIM to declare the variable with a type, e.g., DIM myVar AS Object");
+    } else {
+        interpreter.report_runtime_error(
+            "DIM",
+            "Cannot access '." + node.member + "' - expected an object but got " +
+                std::string(base.type_name()),
+            "Make sure the variable is declared as an Object or array type");
+    }
+    return Value();
+}
+
+std::string joined_display(const std::vector<Value>& values) {
+    std::string out;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) out += ", ";
+        values[i].fmt_display(out);
+    }
+    return out;
+}
+
+Value subscript(const ast::Subscript& node, Interpreter& interpreter) {
+    if (const auto* deref = std::get_if<ast::Deref>(&node.target->node)) {
+        const std::string name =
+            upper_name(evaluate_expression(*deref->target, interpreter).display());
+        return call_routine(name, node.args, interpreter);
+    }
+    if (const auto* member = std::get_if<ast::MemberAccess>(&node.target->node)) {
+        if (const auto* base = std::get_if<ast::Variable>(&member->object->node)) {
+            const std::string flat = flat_member_name(*base, member->member);
+            if (interpreter.functions().find(flat))
+                return call_routine(flat, node.args, interpreter);
+        }
+    }
+    const Value callee = evaluate_expression(*node.target, interpreter);
+    std::vector<Value> args;
+    args.reserve(node.args.size());
+    for (const ast::Expr& arg : node.args) args.push_back(evaluate_expression(arg, interpreter));
+    if (callee.is_object()) {
+        if (args.size() != 1) return Value();
+        return callee.as_object().get(args[0].display()).value_or(Value());
+    }
+    if (callee.is_array()) {
+        std::vector<std::int64_t> indices;
+        indices.reserve(args.size());
+        for (const Value& arg : args) indices.push_back(arg.to_i64());
+        return callee.as_array().get(indices).value_or(Value());
+    }
+    if (callee.is_integer_zero()) {
+        interpreter.report_runtime_error(
+            "DIM",
+            "Cannot index with (" + joined_display(args) +
+                ") - variable is not initialized as an array",
+            "Use DIM to declare the array, e.g., DIM myArray(10) AS Integer");
+    } else {
+        interpreter.report_runtime_error("DIM",
+                                         "Cannot index with (" + joined_display(args) +
+                                             ") - expected an array but got " +
+                                             std::string(callee.type_name()),
+                                         "Make sure the variable is declared as an array");
+    }
+    return Value();
+}
+
+Value range_literal(const ast::RangeLiteral& node, Interpreter& interpreter) {
+    std::vector<std::int64_t> start;
+    std::vector<std::int64_t> end;
+    for (const ast::Expr& e : node.start)
+        start.push_back(evaluate_expression(e, interpreter).to_i64());
+    for (const ast::Expr& e : node.end) end.push_back(evaluate_expression(e, interpreter).to_i64());
+    std::optional<Range> range = Range::make(std::move(start), std::move(end));
+    if (!range) {
+        // A mismatched range cannot be built; the run ends and evaluation goes on with 0.
+        interpreter.report_runtime_error("", std::string(kRangeDimensionsMustMatch));
+        return Value();
+    }
+    return Value::from_range(std::move(*range));
+}
+
+}  // namespace
+
+Value evaluate_expression(const ast::Expr& expression, Interpreter& interpreter) {
+    const auto& node = expression.node;
+    switch (node.index()) {
+        case 0:
+            return Value::from_float(std::get_if<ast::Number>(&node)->value);
+        case 1:
+            return Value::from_text(std::get_if<ast::String>(&node)->text);
+        case 2:
+            return interpreter.get_variable(std::get_if<ast::Variable>(&node)->name.view());
+        case 3:
+            return dereference(*std::get_if<ast::Deref>(&node), interpreter);
+        case 4:
+            return range_literal(*std::get_if<ast::RangeLiteral>(&node), interpreter);
+        case 5: {
+            Coordinate out;
+            for (const ast::Expr& e : std::get_if<ast::CoordLiteral>(&node)->components)
+                out.components.push_back(evaluate_expression(e, interpreter).to_f64());
+            return Value::from_coordinate(std::move(out));
+        }
+        case 6: {
+            Mutation out;
+            for (const ast::MutationPoint& p : std::get_if<ast::MutationLiteral>(&node)->points) {
+                const std::int64_t x = evaluate_expression(p.x, interpreter).to_i64();
+                const std::int64_t y = evaluate_expression(p.y, interpreter).to_i64();
+                out.coords.push_back({x, y});
+            }
+            return Value::from_mutation(std::move(out));
+        }
+        case 7: {
+            const auto& call = *std::get_if<ast::Call>(&node);
+            return call_routine(call.name.view(), call.args, interpreter);
+        }
+        case 8:
+            return member_access(*std::get_if<ast::MemberAccess>(&node), interpreter);
+        case 9:
+            return subscript(*std::get_if<ast::Subscript>(&node), interpreter);
+        case 10: {
+            Object out = Object::make();
+            for (const ast::ObjectEntry& entry : std::get_if<ast::ObjectLiteral>(&node)->entries)
+                out.insert(entry.key, evaluate_expression(entry.value, interpreter));
+            return Value::from_object(std::move(out));
+        }
+        case 11: {
+            std::vector<Value> values;
+            const auto& elements = std::get_if<ast::ArrayLiteral>(&node)->elements;
+            values.reserve(elements.size());
+            for (const ast::Expr& e : elements)
+                values.push_back(evaluate_expression(e, interpreter));
+            return Value::from_array(ArrayRef::make(Array::from_values(std::move(values))));
+        }
+        case 12: {
+            const auto& unary = *std::get_if<ast::Unary>(&node);
+            const Value operand = evaluate_expression(*unary.operand, interpreter);
+            return unary.op == ast::UnaryOp::Neg ? Value::neg(operand)
+                                                 : Value::logical_not(operand);
+        }
+        case 13:
+            return binary(*std::get_if<ast::Binary>(&node), interpreter);
+    }
+    return Value();
+}
+
+}  // namespace velto::core
+
+#endif

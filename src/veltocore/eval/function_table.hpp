@@ -1,0 +1,90 @@
+// FunctionTable and Callable: every routine of a run under its upper-case name, builtins and the
+// program's own SUBs and FUNCTIONs side by side; a later definition replaces an earlier one.
+//
+// A user routine's body points into the program tree, which is immutable and outlives the run,
+// so a routine is never copied per call. Entries are held by shared pointer and a replaced entry
+// is kept alive until the table goes, so a routine that is redefined while it runs finishes on
+// the definition it started with.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "veltocore/value/value.hpp"
+
+namespace velto::ast {
+struct Statement;
+}
+
+namespace velto::core {
+
+class Interpreter;
+
+struct Parameter {
+    std::string name;  // upper-cased
+    bool by_ref = false;
+};
+
+// A builtin's body: the calling context and the evaluated arguments, in call order. It never
+// fails; it reports its own runtime errors and returns its fallback value.
+using BuiltinBody = Value (*)(Interpreter& interpreter, std::vector<Value>&& args);
+
+struct RoutinePosition {
+    std::shared_ptr<const std::string> file;
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+};
+
+struct Callable {
+    std::string name;
+    std::vector<Parameter> params;
+    // Builtin form: the body, or none while the builtin's family is not built yet.
+    BuiltinBody builtin = nullptr;
+    bool is_builtin = false;
+    bool variadic = false;
+    // User form: the statements of the SUB or FUNCTION, inside the program tree.
+    const std::vector<ast::Statement>* body = nullptr;
+    RoutinePosition position;
+
+    [[nodiscard]] static Callable new_builtin(std::string_view name,
+                                              std::initializer_list<std::string_view> params,
+                                              BuiltinBody body);
+    [[nodiscard]] static Callable new_variadic_builtin(std::string_view name, BuiltinBody body);
+    [[nodiscard]] static Callable new_user(std::string_view name, std::vector<Parameter> params,
+                                           const std::vector<ast::Statement>& body,
+                                           RoutinePosition position);
+};
+
+class FunctionTable {
+  public:
+    // A builtin descriptor; replaces any routine of that name.
+    void insert(Callable callable);
+    // A user routine; replaces any routine of that name. Running the same definition statement
+    // again (a SUB inside a loop) keeps the entry as it is.
+    void define(Callable callable);
+    [[nodiscard]] std::shared_ptr<const Callable> get(std::string_view name) const;
+    // The entry without a reference count; valid for the table's life.
+    [[nodiscard]] const Callable* find(std::string_view name) const;
+    // Changes whenever an entry is stored, so look-up caches know when to look again.
+    [[nodiscard]] std::uint64_t generation() const noexcept {
+        return generation_.load(std::memory_order_acquire);
+    }
+    [[nodiscard]] std::size_t size() const;
+
+  private:
+    void store(Callable callable, bool keep_identical);
+
+    mutable SharedLock lock_;
+    std::unordered_map<std::string, std::shared_ptr<const Callable>, TextHash, std::equal_to<>>
+        routines_;
+    std::vector<std::shared_ptr<const Callable>> replaced_;
+    std::atomic<std::uint64_t> generation_{0};
+};
+
+}  // namespace velto::core

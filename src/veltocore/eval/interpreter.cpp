@@ -1,0 +1,470 @@
+// Building, forking and the per-context operations of the Interpreter.
+#include "veltocore/eval/interpreter.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "veltocore/builtins/pseudo_variables.hpp"
+
+namespace velto::core {
+
+namespace {
+
+bool valid_utf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80         ? 1
+                             : (c >> 5) == 6  ? 2
+                             : (c >> 4) == 14 ? 3
+                             : (c >> 3) == 30 ? 4
+                                              : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
+        i += length;
+    }
+    return true;
+}
+
+Value purchase_variable(InterpreterContext& context) {
+    // Waiting for the purchase client: nothing is available and nobody is logged in.
+    Object out = Object::make();
+    out.insert("AVAILABLE", Value::from_int(0));
+    out.insert("LOGGEDIN", Value::from_int(0));
+    out.insert("USER$", Value::from_text(""));
+    (void)context.read_purchase_cursor();
+    for (const char* key : {"ID", "NAME", "DESCRIPTION", "PRICE"})
+        out.insert(key, Value::from_text(""));
+    out.insert("PURCHASED", Value::from_int(0));
+    return Value::from_object(std::move(out));
+}
+
+}  // namespace
+
+bool trace_enabled() {
+    const char* value = std::getenv("VELTOCORE_TRACE");
+    return value && valid_utf8(value);
+}
+
+Interpreter::Interpreter(std::shared_ptr<SharedComponents> shared)
+    : shared_(std::move(shared)),
+      symbol_cache_(std::make_unique<std::array<SymbolSlot, kSymbolSlots>>()),
+      routine_cache_(std::make_unique<std::array<RoutineSlot, 256>>()) {}
+
+Interpreter::~Interpreter() = default;
+
+std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
+                                                std::optional<std::uint8_t> slot,
+                                                InterpreterOptions options) {
+    auto shared = std::make_shared<SharedComponents>(ChaChaGenerator::from_entropy());
+    const bool networked = net != nullptr;
+    if (!networked && options.file_access)
+        shared->file_access = std::move(options.file_access);
+    else
+        // Waiting for the files component's VfsClientFileAccess for the request callback.
+        shared->file_access = make_sandbox_file_access(options.game_directory);
+    shared->graphics = std::make_shared<GraphicsBus>(options.graphics_channel, shared->file_access);
+    shared->audio = std::make_shared<AudioBus>(options.audio_channel, shared->file_access);
+    if (!networked && options.video_channel)
+        shared->video = std::make_shared<VideoBus>(*options.video_channel, shared->file_access);
+    shared->system = options.system ? options.system : std::make_shared<RecordingSystemSink>();
+    shared->registry = std::make_shared<VariableRegistry>();
+    register_pseudo_variables(*shared->registry);
+    shared->registry->register_context_pseudo_variable("PURCHASE", purchase_variable);
+    shared->functions = std::make_shared<FunctionTable>();
+    shared->threads = std::make_shared<ThreadTable>();
+    shared->timers = std::make_shared<TimerTable>();
+    if (networked) {
+        shared->patterns = net->pattern_runtime;
+        shared->sprites = net->sprite_world;
+        shared->net = net;
+        // The network thread touches the shared state from the start.
+        enable_concurrency();
+    } else {
+        shared->patterns = std::make_shared<PatternRuntime>();
+        shared->sprites = std::make_shared<SpriteWorld>();
+    }
+    shared->events = std::make_shared<EventTable>();
+    shared->render_hooks = std::make_shared<RenderHooks>();
+    shared->file_handles = std::make_shared<FileHandleTable>();
+    shared->trace = trace_enabled();
+
+    std::shared_ptr<Interpreter> interpreter(new Interpreter(std::move(shared)));
+    interpreter->player_slot_ = slot;
+    register_builtin_modules(*interpreter);
+    return interpreter;
+}
+
+std::shared_ptr<Interpreter> Interpreter::create(InterpreterOptions options) {
+    return build(nullptr, std::nullopt, std::move(options));
+}
+
+std::shared_ptr<Interpreter> Interpreter::create_networked(std::shared_ptr<NetState> net_state,
+                                                           std::uint8_t player_slot,
+                                                           InterpreterOptions options) {
+    return build(net_state ? std::move(net_state) : std::make_shared<NetState>(), player_slot,
+                 std::move(options));
+}
+
+std::shared_ptr<Interpreter> Interpreter::fork_context() {
+    enable_concurrency();
+    std::shared_ptr<Interpreter> fork(new Interpreter(shared_));
+    // Drawing state in lock order; only this thread writes it, so the copies are consistent.
+    fork->current_layer_.set(current_layer_.get());
+    fork->saved_layer_.set(saved_layer_.get());
+    fork->text_states_.set(text_states_.get());
+    fork->screen_size_.set(screen_size_.get());
+    fork->font_name_.set(font_name_.get());
+    fork->font_size_.set(font_size_.get());
+    fork->foreground_.set(foreground_.get());
+    fork->background_.set(background_.get());
+    fork->player_slot_ = player_slot_;
+    return fork;
+}
+
+void Interpreter::set_debugger(std::shared_ptr<Debugger> debugger) {
+    // The debug adapter reads variables from its own thread.
+    enable_concurrency();
+    shared_->debugger = std::move(debugger);
+}
+
+// ---- variables
+
+Symbol* Interpreter::symbol(std::string_view name, std::size_t hash, bool create) {
+    SymbolSlot& slot = (*symbol_cache_)[(hash ^ hash >> 17) & (kSymbolSlots - 1)];
+    if (slot.hash == hash && slot.symbol && slot.symbol->name == name) return slot.symbol;
+    Symbol* found = create ? registry().intern(name) : registry().find_symbol(name);
+    if (found) slot = {hash, found};
+    return found;
+}
+
+Value Interpreter::read_variable(std::string_view name, std::size_t hash) {
+    const Symbol* found = symbol(name, hash, false);
+    return found ? registry().get(found, *this) : Value();
+}
+
+Value Interpreter::get_variable(std::string_view name, std::size_t hash) {
+    Value value;
+    std::string chosen_storage;
+    std::string_view chosen = name;
+    if (has_namespace() && name.find('.') == std::string_view::npos) {
+        namespace_.read([&](const std::optional<std::string>& current) {
+            if (!current) return;
+            std::string qualified = *current + "." + std::string(name);
+            Value read = read_variable(qualified, std::hash<std::string_view>{}(qualified));
+            if (!read.is_integer_zero() || registry().exists(qualified)) {
+                chosen_storage = std::move(qualified);
+                value = std::move(read);
+            }
+        });
+    }
+    if (!chosen_storage.empty())
+        chosen = chosen_storage;
+    else
+        value = read_variable(name, hash);
+    if (value.is_mutation() && value.as_mutation().registered) {
+        const std::string key = upper_name(chosen);
+        if (auto points = graphics_bus().mutation_points(key)) {
+            Mutation refreshed = value.as_mutation();
+            refreshed.coords = std::move(*points);
+            refreshed.registered = true;
+            return Value::from_mutation(std::move(refreshed));
+        }
+    }
+    return value;
+}
+
+std::string Interpreter::qualify_name(std::string_view name) {
+    if (!has_namespace() || name.find('.') != std::string_view::npos) return std::string(name);
+    return namespace_.read([&](const std::optional<std::string>& current) {
+        if (!current) return std::string(name);
+        const Symbol* found = symbol(name, false);
+        if (found && registry().exists(found)) return std::string(name);
+        return *current + "." + std::string(name);
+    });
+}
+
+void Interpreter::assign_variable(std::string_view name, std::size_t hash, Value value) {
+    if (!has_namespace()) {
+        if (!registry().set(symbol(name, hash, true), std::move(value)))
+            report_constant_assignment(name);
+        return;
+    }
+    const std::string qualified = qualify_name(name);
+    if (!registry().set(symbol(qualified, true), std::move(value)))
+        report_constant_assignment(qualified);
+}
+
+void Interpreter::assign_variable_byref(std::string_view name, std::size_t hash, Value value) {
+    if (byref_alias_count_.load(std::memory_order_relaxed) == 0) {
+        assign_variable(name, hash, std::move(value));
+        return;
+    }
+    const std::optional<std::string> outer = byref_alias(name);
+    if (!outer) {
+        assign_variable(name, hash, std::move(value));
+        return;
+    }
+    if (!registry().set(*outer, value)) {
+        report_constant_assignment(*outer);
+        return;
+    }
+    (void)registry().set(symbol(name, hash, true), std::move(value));
+}
+
+void Interpreter::declare_const(std::string_view name, Value value) {
+    registry().declare_const(qualify_name(name), std::move(value));
+}
+
+// ---- namespace, call stack, position
+
+void Interpreter::set_namespace(std::optional<std::string> name) {
+    has_namespace_.store(name.has_value(), std::memory_order_relaxed);
+    namespace_.set(std::move(name));
+}
+
+std::optional<std::string> Interpreter::current_namespace() const {
+    if (!has_namespace()) return std::nullopt;
+    return namespace_.get();
+}
+
+void Interpreter::push_call_frame(std::string_view name) {
+    call_stack_.write([&](std::vector<std::string>& stack) { stack.emplace_back(name); });
+}
+
+void Interpreter::pop_call_frame() {
+    call_stack_.write([](std::vector<std::string>& stack) {
+        if (!stack.empty()) stack.pop_back();
+    });
+}
+
+std::vector<std::string> Interpreter::call_stack() const {
+    return call_stack_.get();
+}
+
+std::optional<SourceLocation> Interpreter::current_location() const {
+    const std::uint64_t packed = position_.load(std::memory_order_relaxed);
+    if (packed == 0) return std::nullopt;
+    return SourceLocation{current_file_.get(), packed >> 32, packed & 0xffffffffu};
+}
+
+void Interpreter::set_current_file(const std::shared_ptr<const std::string>& file) {
+    recorded_file = file.get();
+    current_file_.set(file);
+}
+
+// ---- control flags
+
+void Interpreter::set_return_value(Value value) {
+    set_flag(kReturn);
+    return_value_.set(std::move(value));
+}
+
+void Interpreter::request_return() {
+    set_flag(kReturn);
+    return_value_.set(std::nullopt);
+}
+
+std::optional<Value> Interpreter::take_return_value() {
+    clear_flag(kReturn);
+    return return_value_.write(
+        [](std::optional<Value>& value) { return std::exchange(value, std::nullopt); });
+}
+
+void Interpreter::set_pending_goto(std::string label) {
+    pending_goto_.set(std::move(label));
+    set_flag(kPendingGoto);
+}
+
+std::optional<std::string> Interpreter::pending_goto() const {
+    if (!has_flag(kPendingGoto)) return std::nullopt;
+    return pending_goto_.get();
+}
+
+void Interpreter::clear_pending_goto() {
+    clear_flag(kPendingGoto);
+    pending_goto_.set(std::nullopt);
+}
+
+bool Interpreter::wait_while_paused() {
+    while (shared_->pause.load(std::memory_order_acquire)) {
+        if (stop_requested() || ended()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// ---- BYREF aliases
+
+void Interpreter::push_byref_frame() {
+    byref_frames_.write([](std::vector<ByrefFrame>& frames) { frames.emplace_back(); });
+}
+
+std::optional<std::vector<std::pair<std::string, std::string>>> Interpreter::pop_byref_frame() {
+    return byref_frames_.write([&](std::vector<ByrefFrame>& frames) -> std::optional<ByrefFrame> {
+        if (frames.empty()) return std::nullopt;
+        ByrefFrame frame = std::move(frames.back());
+        frames.pop_back();
+        byref_alias_count_.fetch_sub(frame.size(), std::memory_order_relaxed);
+        return frame;
+    });
+}
+
+void Interpreter::add_byref_alias(std::string_view local_name, std::string_view outer_name) {
+    byref_frames_.write([&](std::vector<ByrefFrame>& frames) {
+        if (frames.empty()) return;
+        for (auto& [local, outer] : frames.back()) {
+            if (local == local_name) {
+                outer = std::string(outer_name);
+                return;
+            }
+        }
+        frames.back().emplace_back(local_name, outer_name);
+        byref_alias_count_.fetch_add(1, std::memory_order_relaxed);
+    });
+}
+
+std::optional<std::string> Interpreter::byref_alias(std::string_view name) const {
+    return byref_frames_.read(
+        [&](const std::vector<ByrefFrame>& frames) -> std::optional<std::string> {
+            if (frames.empty()) return std::nullopt;
+            for (const auto& [local, outer] : frames.back())
+                if (local == name) return outer;
+            return std::nullopt;
+        });
+}
+
+// ---- states, labels
+
+void Interpreter::set_current_state(std::optional<std::string> name) {
+    current_state_.set(std::move(name));
+}
+
+std::optional<std::string> Interpreter::current_state() const {
+    return current_state_.get();
+}
+
+void Interpreter::push_running_state(std::string name) {
+    running_states_.write(
+        [&](std::vector<std::string>& states) { states.push_back(std::move(name)); });
+}
+
+std::optional<std::string> Interpreter::pop_running_state() {
+    return running_states_.write(
+        [](std::vector<std::string>& states) -> std::optional<std::string> {
+            if (states.empty()) return std::nullopt;
+            std::string top = std::move(states.back());
+            states.pop_back();
+            return top;
+        });
+}
+
+bool Interpreter::state_handler_current() {
+    const std::optional<std::string> current = current_state_.get();
+    const std::vector<std::string> running = running_states_.get();
+    if (!current) return running.empty();
+    return !running.empty() && running.back() == *current;
+}
+
+void Interpreter::set_thread_label(std::string label) {
+    thread_label_.set(std::move(label));
+}
+
+std::optional<std::string> Interpreter::thread_label() const {
+    return thread_label_.get();
+}
+
+// ---- random numbers, cooldowns, image targets, system requests
+
+double Interpreter::random_f64() {
+    WriteGuard guard(shared_->random_lock);
+    return shared_->random.next_f64();
+}
+
+void Interpreter::seed_random(std::uint64_t seed) {
+    ChaChaGenerator fresh = ChaChaGenerator::from_seed(seed);
+    WriteGuard guard(shared_->random_lock);
+    shared_->random = fresh;
+}
+
+bool Interpreter::cooldown_ready(std::uint64_t line, std::uint64_t column, std::uint64_t period) {
+    const std::string key = std::to_string(line) + ":" + std::to_string(column);
+    const std::uint64_t tick = shared_->patterns->tick_count(player_slot_);
+    return cooldowns_.write([&](std::unordered_map<std::string, std::uint64_t>& table) {
+        const auto it = table.find(key);
+        if (it != table.end()) {
+            const std::uint64_t stored = it->second;
+            const std::uint64_t due = stored > UINT64_MAX - period ? UINT64_MAX : stored + period;
+            if (tick < due) return false;
+        }
+        table[key] = tick;
+        return true;
+    });
+}
+
+std::optional<std::uint8_t> Interpreter::image_target_layer(std::string_view name) {
+    WriteGuard guard(shared_->image_targets_lock);
+    auto& targets = shared_->image_targets;
+    const auto it = targets.find(name);
+    if (it != targets.end()) return it->second;
+    if (targets.size() >= 156) return std::nullopt;
+    const auto id = static_cast<std::uint8_t>(targets.size() + 100);
+    targets.emplace(std::string(name), id);
+    return id;
+}
+
+Result<SystemEvent> Interpreter::send_system_request(SystemCommand command) {
+    reset_statement_budget();
+    Result<SystemEvent> reply = shared_->system->send_blocking(std::move(command));
+    // Waiting for the graphics statements subsystem: reset_input_state() of the input state.
+    reset_statement_budget();
+    return reply;
+}
+
+void Interpreter::stop_all_activity() {
+    shared_->patterns->tick_stop.store(true);
+    shared_->patterns->tick_started.store(false);
+    shared_->threads->stop_all();
+    shared_->timers->stop_all();
+    if (shared_->audio) (void)shared_->audio->stop_all();
+}
+
+// ---- scene scopes
+
+void Interpreter::push_scene_scope(SceneScope scope) {
+    scene_scopes_.write(
+        [&](std::vector<SceneScope>& scopes) { scopes.push_back(std::move(scope)); });
+}
+
+std::optional<SceneScope> Interpreter::pop_scene_scope() {
+    return scene_scopes_.write([](std::vector<SceneScope>& scopes) -> std::optional<SceneScope> {
+        if (scopes.empty()) return std::nullopt;
+        SceneScope top = std::move(scopes.back());
+        scopes.pop_back();
+        return top;
+    });
+}
+
+// ---- routines
+
+const Callable* Interpreter::find_routine(std::string_view name) {
+    FunctionTable& table = functions();
+    const std::uint64_t generation = table.generation();
+    RoutineSlot& slot =
+        (*routine_cache_)[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3 ^ name.size()) & 255];
+    if (slot.key == name.data() && slot.length == name.size() && slot.generation == generation &&
+        slot.name == name)
+        return slot.routine;
+    const Callable* found = table.find(name);
+    slot.key = name.data();
+    slot.length = name.size();
+    slot.generation = generation;
+    slot.routine = found;
+    slot.name.assign(name);
+    return found;
+}
+
+}  // namespace velto::core

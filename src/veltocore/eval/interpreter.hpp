@@ -1,0 +1,403 @@
+// Interpreter: the object a Velto BASIC program runs on. It holds the shared components (buses,
+// sprite world, tables of routines, variables, timers, threads, events, the random generator,
+// the statement counters and the stop and pause flags) behind one shared handle, and the small
+// per-context states (call stack, namespace, pending GOTO, loop-exit and return flags, drawing
+// state, scene scopes). `fork_context` makes a second context for a procedure that runs on
+// another thread: it shares every component and starts with its own per-context state.
+//
+// The player builds one with `Interpreter::create`, installs a debugger if any, and calls
+// `run_program` (execute.hpp) on the interpreter thread. Statement handlers, builtins and the
+// services of other subsystems reach the interpreter through the operations below.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "veltocore/eval/drawing_state.hpp"
+#include "veltocore/eval/error_report.hpp"
+#include "veltocore/eval/function_table.hpp"
+#include "veltocore/eval/interpreter_context.hpp"
+#include "veltocore/eval/procedure_tables.hpp"
+#include "veltocore/eval/random.hpp"
+#include "veltocore/eval/registry.hpp"
+#include "veltocore/eval/services.hpp"
+#include "veltocore/value/value.hpp"
+
+namespace velto::core {
+
+// The statement budget: more statements than this since the last yield is a runtime error.
+inline constexpr std::uint64_t kStatementBudget = 99'999;
+// Nested routine calls beyond this, or a thread stack that is nearly used up, end the run with
+// a runtime error instead of a crash.
+inline constexpr std::size_t kMaxCallDepth = 100'000;
+
+struct InterpreterOptions {
+    std::optional<std::string> game_directory;
+    GraphicsChannelHandle graphics_channel;
+    AudioChannelHandle audio_channel;
+    std::shared_ptr<SystemRequestSink> system;
+    std::optional<VfsRequestCallback> vfs_callback;
+    std::shared_ptr<FileAccess> file_access;
+    std::optional<VideoChannelHandle> video_channel;
+};
+
+struct SourceLocation {
+    std::shared_ptr<const std::string> file;
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+};
+
+// Every component that the interpreter and its forked contexts share.
+struct SharedComponents {
+    std::shared_ptr<FileAccess> file_access;
+    std::shared_ptr<GraphicsBus> graphics;
+    std::shared_ptr<AudioBus> audio;
+    std::shared_ptr<VideoBus> video;
+    std::shared_ptr<SystemRequestSink> system;
+    std::shared_ptr<VariableRegistry> registry;
+    std::shared_ptr<FunctionTable> functions;
+    std::shared_ptr<ThreadTable> threads;
+    std::shared_ptr<TimerTable> timers;
+    std::shared_ptr<EventTable> events;
+    std::shared_ptr<RenderHooks> render_hooks;
+    std::shared_ptr<PatternRuntime> patterns;
+    std::shared_ptr<SpriteWorld> sprites;
+    std::shared_ptr<FileHandleTable> file_handles;
+    std::shared_ptr<Debugger> debugger;
+    std::shared_ptr<LineMapHandle> line_map;
+    std::shared_ptr<NetState> net;
+
+    mutable SharedLock random_lock;
+    ChaChaGenerator random;
+
+    mutable SharedLock image_targets_lock;
+    std::unordered_map<std::string, std::uint8_t, TextHash, std::equal_to<>> image_targets;
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> pause{false};
+    std::atomic<std::uint64_t> statement_counter{0};
+    std::atomic<std::uint64_t> yield_mark{0};
+    bool trace = false;  // VELTOCORE_TRACE, read once when the interpreter is built
+
+    explicit SharedComponents(ChaChaGenerator generator) : random(std::move(generator)) {}
+};
+
+class Interpreter : public InterpreterContext {
+  public:
+    // A standalone run (normal, DAP and splash runs).
+    [[nodiscard]] static std::shared_ptr<Interpreter> create(InterpreterOptions options);
+    // A remote multiplayer run on the shared network state and the local player's slot.
+    [[nodiscard]] static std::shared_ptr<Interpreter> create_networked(
+        std::shared_ptr<NetState> net_state, std::uint8_t player_slot, InterpreterOptions options);
+    // A context for a procedure on another thread; call on the parent's thread before that
+    // thread starts.
+    [[nodiscard]] std::shared_ptr<Interpreter> fork_context();
+    void set_debugger(std::shared_ptr<Debugger> debugger);
+
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
+    ~Interpreter() override;
+
+    // ---- components
+    [[nodiscard]] SharedComponents& shared() noexcept { return *shared_; }
+    [[nodiscard]] VariableRegistry& registry() noexcept { return *shared_->registry; }
+    [[nodiscard]] FunctionTable& functions() noexcept { return *shared_->functions; }
+    GraphicsBus& graphics_bus() override { return *shared_->graphics; }
+    [[nodiscard]] AudioBus* audio_bus() noexcept { return shared_->audio.get(); }
+    [[nodiscard]] VideoBus* video_bus() noexcept { return shared_->video.get(); }
+    [[nodiscard]] FileAccess& file_access() noexcept { return *shared_->file_access; }
+    [[nodiscard]] Debugger* debugger() noexcept { return shared_->debugger.get(); }
+    [[nodiscard]] NetState* net_state() noexcept { return shared_->net.get(); }
+    [[nodiscard]] std::optional<std::uint8_t> player_slot() const noexcept { return player_slot_; }
+
+    // ---- variables
+    [[nodiscard]] Value get_variable(std::string_view name) {
+        return get_variable(name, std::hash<std::string_view>{}(name));
+    }
+    // With the name's hash already known (tree names carry it).
+    [[nodiscard]] Value get_variable(std::string_view name, std::size_t hash);
+    void assign_variable(std::string_view name, Value value) {
+        assign_variable(name, std::hash<std::string_view>{}(name), std::move(value));
+    }
+    void assign_variable(std::string_view name, std::size_t hash, Value value);
+    void assign_variable_byref(std::string_view name, Value value) {
+        assign_variable_byref(name, std::hash<std::string_view>{}(name), std::move(value));
+    }
+    void assign_variable_byref(std::string_view name, std::size_t hash, Value value);
+    void declare_const(std::string_view name, Value value);
+    [[nodiscard]] std::string qualify_name(std::string_view name);
+    void pop_scope() { registry().drop_scope(); }
+    // The registry symbol of a name, through this context's look-up cache; `create` interns
+    // a missing name, otherwise null is returned for it.
+    [[nodiscard]] Symbol* symbol(std::string_view name, bool create) {
+        return symbol(name, std::hash<std::string_view>{}(name), create);
+    }
+    [[nodiscard]] Symbol* symbol(std::string_view name, std::size_t hash, bool create);
+
+    // ---- namespace, call stack, position
+    void set_namespace(std::optional<std::string> name);
+    [[nodiscard]] std::optional<std::string> current_namespace() const;
+    [[nodiscard]] bool has_namespace() const noexcept {
+        return has_namespace_.load(std::memory_order_relaxed);
+    }
+    void push_call_frame(std::string_view name);
+    void pop_call_frame();
+    [[nodiscard]] std::vector<std::string> call_stack() const;
+    [[nodiscard]] std::size_t call_depth() const noexcept { return call_depth_; }
+    [[nodiscard]] std::optional<SourceLocation> current_location() const;
+    // The statement executor records each statement's position here.
+    void set_position(std::uint64_t line, std::uint64_t column) noexcept {
+        position_.store((line & 0xffffffffu) << 32 | (column & 0xffffffffu),
+                        std::memory_order_relaxed);
+    }
+    void set_current_file(const std::shared_ptr<const std::string>& file);
+
+    // ---- control flags
+    void set_return_value(Value value);
+    void request_return();
+    [[nodiscard]] bool return_requested() const noexcept {
+        return (control_.load(std::memory_order_relaxed) & kReturn) != 0;
+    }
+    [[nodiscard]] std::optional<Value> take_return_value();
+    void request_loop_exit() noexcept { set_flag(kExitFor); }
+    [[nodiscard]] bool loop_exit_requested() const noexcept { return has_flag(kExitFor); }
+    void clear_loop_exit() noexcept { clear_flag(kExitFor); }
+    void request_exit_do() noexcept { set_flag(kExitDo); }
+    [[nodiscard]] bool exit_do_requested() const noexcept { return has_flag(kExitDo); }
+    void clear_exit_do() noexcept { clear_flag(kExitDo); }
+    void request_exit_while() noexcept { set_flag(kExitWhile); }
+    [[nodiscard]] bool exit_while_requested() const noexcept { return has_flag(kExitWhile); }
+    void clear_exit_while() noexcept { clear_flag(kExitWhile); }
+    [[nodiscard]] bool any_exit_requested() const noexcept {
+        return (control_.load(std::memory_order_relaxed) & (kExitFor | kExitDo | kExitWhile)) != 0;
+    }
+    // Stop, ended, return requested or any loop exit.
+    [[nodiscard]] bool should_stop_block() const noexcept {
+        return shared_->stop.load(std::memory_order_acquire) ||
+               ended_.load(std::memory_order_acquire) ||
+               (control_.load(std::memory_order_relaxed) & kBlockStops) != 0;
+    }
+    void set_pending_goto(std::string label);
+    [[nodiscard]] std::optional<std::string> pending_goto() const;
+    [[nodiscard]] bool has_pending_goto() const noexcept { return has_flag(kPendingGoto); }
+    void clear_pending_goto();
+
+    [[nodiscard]] bool stop_requested() const noexcept {
+        return shared_->stop.load(std::memory_order_acquire);
+    }
+    void request_stop() noexcept { shared_->stop.store(true, std::memory_order_seq_cst); }
+    [[nodiscard]] bool ended() const noexcept { return ended_.load(std::memory_order_acquire); }
+    void set_ended() noexcept { ended_.store(true, std::memory_order_seq_cst); }
+    // False once stop or ended is set during a pause; true at once without a pause.
+    [[nodiscard]] bool wait_while_paused();
+
+    // ---- statement budget
+    // Stores the statement counter into the yield mark.
+    void reset_statement_budget() noexcept {
+        shared_->yield_mark.store(shared_->statement_counter.load(std::memory_order_relaxed),
+                                  std::memory_order_relaxed);
+    }
+    // Counts one statement; the statements since the last yield.
+    std::uint64_t count_statement() noexcept {
+        auto& counter = shared_->statement_counter;
+        std::uint64_t now;
+        if (concurrency_enabled()) {
+            now = counter.fetch_add(1, std::memory_order_relaxed) + 1;
+        } else {
+            now = counter.load(std::memory_order_relaxed) + 1;
+            counter.store(now, std::memory_order_relaxed);
+        }
+        const std::uint64_t mark = shared_->yield_mark.load(std::memory_order_relaxed);
+        return now > mark ? now - mark : 0;
+    }
+    [[nodiscard]] std::uint64_t statements_since_yield() const noexcept {
+        const std::uint64_t now = shared_->statement_counter.load(std::memory_order_relaxed);
+        const std::uint64_t mark = shared_->yield_mark.load(std::memory_order_relaxed);
+        return now > mark ? now - mark : 0;
+    }
+
+    // ---- BYREF aliases
+    void push_byref_frame();
+    std::optional<std::vector<std::pair<std::string, std::string>>> pop_byref_frame();
+    void add_byref_alias(std::string_view local_name, std::string_view outer_name);
+    [[nodiscard]] std::optional<std::string> byref_alias(std::string_view name) const;
+
+    // ---- states, labels, purchase cursor
+    void set_current_state(std::optional<std::string> name);
+    [[nodiscard]] std::optional<std::string> current_state() const;
+    void push_running_state(std::string name);
+    std::optional<std::string> pop_running_state();
+    bool state_handler_current() override;
+    void set_thread_label(std::string label);
+    [[nodiscard]] std::optional<std::string> thread_label() const;
+    std::int32_t read_purchase_cursor() override { return purchase_cursor_.get(); }
+    void set_purchase_cursor(std::int32_t index) { purchase_cursor_.set(index); }
+
+    // ---- random numbers, cooldowns, image targets, system requests
+    double random_f64() override;
+    void seed_random(std::uint64_t seed);
+    bool cooldown_ready(std::uint64_t line, std::uint64_t column, std::uint64_t period);
+    // 100 for the first image name, 101 for the next ...; none once the 156 ids from 100 to 255
+    // are taken (an id below 100 would be an ordinary layer).
+    std::optional<std::uint8_t> image_target_layer(std::string_view name);
+    Result<SystemEvent> send_system_request(SystemCommand command);
+    void stop_all_activity();
+
+    // ---- drawing state (text cursors, layers, fonts, colours, screen size)
+    [[nodiscard]] TextStateMap text_states() const { return text_states_.get(); }
+    void set_text_states(TextStateMap states) { text_states_.set(std::move(states)); }
+    template <typename F>
+    decltype(auto) update_text_states(F&& f) {
+        return text_states_.write(std::forward<F>(f));
+    }
+    [[nodiscard]] std::uint8_t current_layer() const { return current_layer_.get(); }
+    void set_current_layer(std::uint8_t layer) { current_layer_.set(layer); }
+    [[nodiscard]] std::uint8_t saved_layer() const { return saved_layer_.get(); }
+    void set_saved_layer(std::uint8_t layer) { saved_layer_.set(layer); }
+    [[nodiscard]] std::pair<std::uint32_t, std::uint32_t> screen_size() const {
+        return screen_size_.get();
+    }
+    void set_screen_size(std::uint32_t width, std::uint32_t height) {
+        screen_size_.set({width, height});
+    }
+    [[nodiscard]] std::string current_font_name() const { return font_name_.get(); }
+    [[nodiscard]] float current_font_size() const { return font_size_.get(); }
+    void set_font(std::string name, float size) {
+        font_name_.set(std::move(name));
+        font_size_.set(size);
+    }
+    [[nodiscard]] std::uint32_t foreground_color() const { return foreground_.get(); }
+    [[nodiscard]] std::optional<std::int32_t> background_color() const { return background_.get(); }
+    void set_colors(std::uint32_t foreground, std::optional<std::int32_t> background) {
+        foreground_.set(foreground);
+        background_.set(background);
+    }
+
+    // ---- scene scopes
+    void push_scene_scope(SceneScope scope);
+    std::optional<SceneScope> pop_scene_scope();
+    // Runs f(SceneScope&) on the innermost record; nothing outside a SCENE block.
+    template <typename F>
+    void track_scene(F&& f) {
+        scene_scopes_.write([&](std::vector<SceneScope>& scopes) {
+            if (!scopes.empty()) f(scopes.back());
+        });
+    }
+
+    // ---- runtime errors (each ends the run)
+    void report_runtime_error(std::string_view keyword, std::string_view message,
+                              std::optional<std::string_view> hint = std::nullopt);
+    void report_constant_assignment(std::string_view name);
+    void report_statement_budget_exceeded();
+    void report_array_bounds(std::string_view name, std::span<const std::int64_t> indices,
+                             std::optional<std::vector<std::uint64_t>> dimensions);
+    void report_argument_count_error(std::string_view name, std::size_t parameter_count,
+                                     std::size_t argument_count,
+                                     const std::vector<Parameter>& params);
+    void report_undefined_routine(std::string_view name);
+    void report_graphics_error(std::string_view operation, std::string_view detail);
+    void report_shader_create_error(std::string_view name, std::string_view detail);
+    void report_shader_not_found(std::string_view keyword, std::string_view name,
+                                 const std::vector<std::string>& known);
+    void report_shader_compile_error(std::string_view name, std::string_view detail);
+
+    // ---- routine call bookkeeping used by the call protocol
+    // The routine under a name through this context's cache (valid for the table's life).
+    [[nodiscard]] const Callable* find_routine(std::string_view name);
+    // Counts a call level; false (after reporting) when the call would nest too deep.
+    bool enter_call();
+    void leave_call() noexcept { --call_depth_; }
+    // Set by the statement executor: the last file pointer recorded, to skip the lock.
+    const std::string* recorded_file = nullptr;
+
+  private:
+    explicit Interpreter(std::shared_ptr<SharedComponents> shared);
+    static std::shared_ptr<Interpreter> build(std::shared_ptr<NetState> net,
+                                              std::optional<std::uint8_t> slot,
+                                              InterpreterOptions options);
+
+    static constexpr std::uint32_t kReturn = 1;
+    static constexpr std::uint32_t kExitFor = 2;
+    static constexpr std::uint32_t kExitDo = 4;
+    static constexpr std::uint32_t kExitWhile = 8;
+    static constexpr std::uint32_t kPendingGoto = 16;
+    static constexpr std::uint32_t kBlockStops = kReturn | kExitFor | kExitDo | kExitWhile;
+
+    // The control bits are written only by the owning thread.
+    void set_flag(std::uint32_t bit) noexcept {
+        control_.store(control_.load(std::memory_order_relaxed) | bit, std::memory_order_relaxed);
+    }
+    void clear_flag(std::uint32_t bit) noexcept {
+        control_.store(control_.load(std::memory_order_relaxed) & ~bit, std::memory_order_relaxed);
+    }
+    [[nodiscard]] bool has_flag(std::uint32_t bit) const noexcept {
+        return (control_.load(std::memory_order_relaxed) & bit) != 0;
+    }
+    Value read_variable(std::string_view name, std::size_t hash);
+
+    std::shared_ptr<SharedComponents> shared_;
+
+    // Per-context state.
+    Guarded<std::unordered_map<std::string, std::uint64_t>> cooldowns_;
+    Guarded<TextStateMap> text_states_;
+    Guarded<std::shared_ptr<const std::string>> current_file_;
+    std::atomic<std::uint64_t> position_{0};
+    Guarded<std::int32_t> purchase_cursor_{-1};
+    Guarded<float> font_size_{8.0f};
+    Guarded<std::uint32_t> foreground_{15};
+    Guarded<std::optional<std::int32_t>> background_;
+    Guarded<std::string> font_name_{std::string("IBM EGA 8x8")};
+    Guarded<std::optional<Value>> return_value_;
+    std::atomic<std::uint32_t> control_{0};
+    using ByrefFrame = std::vector<std::pair<std::string, std::string>>;
+    Guarded<std::vector<ByrefFrame>> byref_frames_;
+    std::atomic<std::size_t> byref_alias_count_{0};  // aliases in all frames
+    Guarded<std::optional<std::string>> pending_goto_;
+    Guarded<std::optional<std::string>> current_state_;
+    Guarded<std::vector<std::string>> running_states_;
+    Guarded<std::vector<std::string>> call_stack_;
+    Guarded<std::optional<std::string>> thread_label_;
+    Guarded<std::optional<std::string>> namespace_;
+    std::atomic<bool> has_namespace_{false};
+    Guarded<std::vector<SceneScope>> scene_scopes_;
+    Guarded<std::uint8_t> current_layer_{0};
+    Guarded<std::uint8_t> saved_layer_{0};
+    Guarded<std::pair<std::uint32_t, std::uint32_t>> screen_size_{{0, 0}};
+    std::atomic<bool> ended_{false};
+    std::optional<std::uint8_t> player_slot_;
+    std::size_t call_depth_ = 0;
+
+    // Look-up caches of the owning thread. Symbols are found by the name's hash and checked
+    // against the text on every hit; routines by the address of the name's text (names in the
+    // program tree never move), checked against the text and the table's generation.
+    struct SymbolSlot {
+        std::size_t hash = 0;
+        Symbol* symbol = nullptr;
+    };
+    struct RoutineSlot {
+        const char* key = nullptr;
+        std::size_t length = 0;
+        std::uint64_t generation = 0;
+        const Callable* routine = nullptr;
+        std::string name;
+    };
+    static constexpr std::size_t kSymbolSlots = 1024;
+    std::unique_ptr<std::array<SymbolSlot, kSymbolSlots>> symbol_cache_;
+    std::unique_ptr<std::array<RoutineSlot, 256>> routine_cache_;
+};
+
+// True when VELTOCORE_TRACE is set to any valid Unicode value (the empty value too); read afresh.
+[[nodiscard]] bool trace_enabled();
+
+// Registers the builtin families in their fixed order (builtins/builtin_table.cpp).
+void register_builtin_modules(Interpreter& interpreter);
+
+}  // namespace velto::core

@@ -1,0 +1,35 @@
+// Whole-file reads and writes on the host file system, with the error texts that every
+// FileAccess shares. `shown` is the path as the game wrote it: errors quote it, not the resolved
+// host path, so a sandboxed game never learns where its folder lies.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "veltobase/result.hpp"
+#include "veltocore/files/file_access.hpp"
+
+namespace velto::core {
+
+// What read_text says of a file that is not UTF-8.
+inline constexpr std::string_view kNotUtf8Text = "stream did not contain valid UTF-8";
+
+// "Cannot read '<shown>': <reason>"
+[[nodiscard]] Error cannot_read(std::string_view shown, std::string_view reason);
+
+[[nodiscard]] Result<Bytes> read_host_bytes(const std::filesystem::path& file,
+                                            std::string_view shown);
+[[nodiscard]] Result<std::string> read_host_text(const std::filesystem::path& file,
+                                                 std::string_view shown);
+
+// Creates the missing parent folders, then creates or truncates the file and writes the text.
+// Errors: "Cannot create directory for '<shown>': ..." or "Cannot write '<shown>': ...".
+[[nodiscard]] Status write_host_text(const std::filesystem::path& file, std::string_view shown,
+                                     std::string_view text);
+
+// True when the host reports metadata for the path (a file, a folder, anything); false on every
+// error.
+[[nodiscard]] bool host_path_exists(const std::filesystem::path& path);
+
+}  // namespace velto::core

@@ -1,0 +1,90 @@
+// The parse entry: input checks, one run of the start rule, and the tree or the error.
+#include "veltocore/grammar/parser.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "veltocore/grammar/parse_error.hpp"
+#include "veltocore/grammar/parse_options.hpp"
+#include "veltocore/grammar/parser_state.hpp"
+#include "veltocore/grammar/utf8.hpp"
+
+namespace velto::core {
+namespace {
+
+// Rebuilds the pair at queue[index] with its subtree, each inner vector allocated once at its
+// exact size; nesting is bounded by the depth limit.
+Pair build_pair(const std::vector<QueuedPair>& queue, std::size_t index) {
+    const QueuedPair& queued = queue[index];
+    Pair pair{queued.rule, queued.start, queued.end, {}};
+    const std::size_t last = index + queued.size;
+    std::size_t count = 0;
+    for (std::size_t i = index + 1; i < last; i += queue[i].size) ++count;
+    if (count == 0) return pair;
+    pair.inner.reserve(count);
+    for (std::size_t i = index + 1; i < last; i += queue[i].size)
+        pair.inner.push_back(build_pair(queue, i));
+    return pair;
+}
+
+std::vector<Pair> build_pairs(const std::vector<QueuedPair>& queue) {
+    std::vector<Pair> pairs;
+    for (std::size_t i = 0; i < queue.size(); i += queue[i].size)
+        pairs.push_back(build_pair(queue, i));
+    return pairs;
+}
+
+}  // namespace
+
+ParseTree::ParseTree(std::shared_ptr<const std::string> source, std::vector<Pair> pairs)
+    : source_(std::move(source)), pairs_(std::move(pairs)) {
+    line_starts_.push_back(0);
+    const std::string& text = *source_;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n') line_starts_.push_back(static_cast<std::uint32_t>(i + 1));
+}
+
+std::string_view ParseTree::text(const Pair& pair) const {
+    return std::string_view(*source_).substr(pair.start, pair.end - pair.start);
+}
+
+LineCol ParseTree::line_col(std::uint32_t byte) const {
+    const std::string_view text(*source_);
+    byte = std::min<std::uint32_t>(byte, static_cast<std::uint32_t>(text.size()));
+    const auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), byte);
+    const std::size_t line = static_cast<std::size_t>(after - line_starts_.begin());
+    const std::uint32_t start = *(after - 1);
+    return {line, 1 + utf8_length(text.substr(start, byte - start))};
+}
+
+ParseResult parse(Rule start, std::string_view text) {
+    return parse_with_options(start, text, {});
+}
+
+ParseResult parse_with_options(Rule start, std::string_view text, const ParseOptions& options) {
+    if (text.size() >= std::numeric_limits<std::uint32_t>::max())
+        return make_parse_error({}, 0, {}, {}, "input too large: more than 4 GiB of source text");
+    if (const std::size_t bad = first_invalid_utf8(text); bad != std::string_view::npos)
+        return make_parse_error(text, static_cast<std::uint32_t>(bad), {}, {},
+                                "invalid UTF-8 in the source text");
+
+    auto source = std::make_shared<const std::string>(text);
+    ParserState state(*source, options.memo, options.fast_fail);
+    const bool matched = dispatch_rule(start, state);
+    if (state.too_deep())
+        return make_parse_error(*source, state.too_deep_pos(), {}, {}, "nesting too deep");
+    if (!matched) {
+        std::vector<Rule> expected = state.expected_rules();
+        std::vector<Rule> unexpected = state.unexpected_rules();
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        std::sort(unexpected.begin(), unexpected.end());
+        unexpected.erase(std::unique(unexpected.begin(), unexpected.end()), unexpected.end());
+        std::string message = attempts_message(expected, unexpected);
+        return make_parse_error(*source, state.attempt_pos(), std::move(expected),
+                                std::move(unexpected), std::move(message));
+    }
+    return ParseTree(std::move(source), build_pairs(state.queue()));
+}
+
+}  // namespace velto::core

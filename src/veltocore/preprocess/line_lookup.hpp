@@ -1,0 +1,19 @@
+// The line map as the friendly error texts read it (they sit below veltocore and cannot name its
+// types).
+#pragma once
+
+#include "veltocore/preprocess/line_map.hpp"
+#include "veltoerror/friendly_texts.hpp"
+
+namespace velto::core {
+
+// The lookup refers to `map`, which must outlive it.
+inline error::LineLookup line_lookup(const LineMap& map) {
+    return [&map](std::size_t line) -> std::optional<error::SourceLine> {
+        if (line == 0 || line > map.size()) return std::nullopt;
+        const LineMapEntry& entry = map[line - 1];
+        return error::SourceLine{entry.file ? *entry.file : std::string(), entry.line};
+    };
+}
+
+}  // namespace velto::core

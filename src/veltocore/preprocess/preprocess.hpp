@@ -1,0 +1,31 @@
+// The IMPORT preprocessor: expands the IMPORT lines at the head of each source file into one
+// combined text, with a line map back to the files and lines the text came from. It knows nothing
+// of the grammar; it recognises directives and comment lines by their leading words.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "veltobase/result.hpp"
+#include "veltocore/preprocess/line_map.hpp"
+
+namespace velto::core {
+
+// Imports may nest this deep (the main file counts as the first level).
+inline constexpr std::size_t kMaxImportDepth = 64;
+
+struct PreprocessedSource {
+    std::string text;  // every line ends with one "\n"
+    LineMap line_map;  // one entry per line of text
+};
+
+// Reads the main source file (a path relative to the current directory, normally "main.bas" or
+// "main.velto") and expands its imports. The error is a whole sentence that keeps the words
+// "not found", "Cannot read", "Circular import" or "IMPORT requires" for the friendly texts.
+[[nodiscard]] Result<PreprocessedSource> preprocess(const std::string& main_path);
+
+// The same for a source text already in memory, read under the given path.
+[[nodiscard]] Result<PreprocessedSource> preprocess_source(std::string_view source,
+                                                           const std::string& path);
+
+}  // namespace velto::core

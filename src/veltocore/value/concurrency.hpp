@@ -1,0 +1,129 @@
+// Locks and reference counts of interpreter state, with a process-wide switch that keeps them free
+// while a single thread owns all of it.
+//
+// A run starts with one thread touching values, arrays, objects and the variable registry. Until a
+// second thread may touch them, an uncontended lock or atomic increment only costs time on the
+// hot path. `enable_concurrency()` flips every lock and count below to real atomics, for the rest
+// of the process. Whoever lets a second thread reach interpreter state must call it *before*
+// starting that thread (fork_context, the debugger and the networked interpreter do); the thread
+// start then orders every earlier plain access before the new thread's first one.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <shared_mutex>
+#include <utility>
+
+namespace velto::core {
+
+namespace detail {
+inline std::atomic<bool> g_concurrency{false};
+}  // namespace detail
+
+[[nodiscard]] inline bool concurrency_enabled() noexcept {
+    return detail::g_concurrency.load(std::memory_order_relaxed);
+}
+
+// Never switched back off: a thread that saw true keeps locking.
+inline void enable_concurrency() noexcept {
+    detail::g_concurrency.store(true, std::memory_order_seq_cst);
+}
+
+// Reference count of a shared payload; starts at 1 for the creating handle.
+class RefCount {
+  public:
+    void add() noexcept {
+        if (concurrency_enabled())
+            count_.fetch_add(1, std::memory_order_relaxed);
+        else
+            count_.store(count_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    // True when this was the last reference.
+    [[nodiscard]] bool release() noexcept {
+        if (concurrency_enabled()) return count_.fetch_sub(1, std::memory_order_acq_rel) == 1;
+        const std::uint32_t left = count_.load(std::memory_order_relaxed) - 1;
+        count_.store(left, std::memory_order_relaxed);
+        return left == 0;
+    }
+    [[nodiscard]] std::uint32_t count() const noexcept {
+        return count_.load(std::memory_order_relaxed);
+    }
+
+  private:
+    std::atomic<std::uint32_t> count_{1};
+};
+
+// A read-write lock that is only taken once concurrency is enabled. Guards remember whether they
+// locked, so a switch while a guard is alive cannot unbalance it.
+class SharedLock {
+  public:
+    std::shared_mutex& native() noexcept { return mutex_; }
+
+  private:
+    std::shared_mutex mutex_;
+};
+
+class ReadGuard {
+  public:
+    explicit ReadGuard(SharedLock& lock) noexcept : lock_(&lock), locked_(concurrency_enabled()) {
+        if (locked_) lock_->native().lock_shared();
+    }
+    ~ReadGuard() {
+        if (locked_) lock_->native().unlock_shared();
+    }
+    ReadGuard(const ReadGuard&) = delete;
+    ReadGuard& operator=(const ReadGuard&) = delete;
+
+  private:
+    SharedLock* lock_;
+    bool locked_;
+};
+
+class WriteGuard {
+  public:
+    explicit WriteGuard(SharedLock& lock) noexcept : lock_(&lock), locked_(concurrency_enabled()) {
+        if (locked_) lock_->native().lock();
+    }
+    ~WriteGuard() {
+        if (locked_) lock_->native().unlock();
+    }
+    WriteGuard(const WriteGuard&) = delete;
+    WriteGuard& operator=(const WriteGuard&) = delete;
+
+  private:
+    SharedLock* lock_;
+    bool locked_;
+};
+
+// A value behind its own lock: `read` hands a copy, `write` runs a change under the write side.
+template <typename T>
+class Guarded {
+  public:
+    Guarded() = default;
+    explicit Guarded(T value) : value_(std::move(value)) {}
+
+    [[nodiscard]] T get() const {
+        ReadGuard guard(lock_);
+        return value_;
+    }
+    void set(T value) {
+        WriteGuard guard(lock_);
+        value_ = std::move(value);
+    }
+    template <typename F>
+    decltype(auto) read(F&& f) const {
+        ReadGuard guard(lock_);
+        return f(value_);
+    }
+    template <typename F>
+    decltype(auto) write(F&& f) {
+        WriteGuard guard(lock_);
+        return f(value_);
+    }
+
+  private:
+    mutable SharedLock lock_;
+    T value_{};
+};
+
+}  // namespace velto::core

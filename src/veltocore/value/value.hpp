@@ -1,0 +1,378 @@
+// Value: the one run-time datum of a Velto BASIC program (expression results, variables, array
+// cells, builtin arguments, object members), its payload types and the operations on them.
+//
+// A Value is 16 bytes: a kind tag and an 8-byte payload. Integers and floats sit inline; texts,
+// ranges, mutations and coordinates are immutable reference-counted boxes (sharing them is
+// invisible because nothing changes them in place); arrays and objects are shared storages with
+// their own read-write lock, so copying a Value never copies a storage. `deep_copy` is the one
+// operation that makes independent storage.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "veltocore/value/concurrency.hpp"
+
+namespace velto::core {
+
+// The kind number is the identity of a kind in every table and diagnostic form.
+enum class ValueKind : std::uint8_t {
+    String = 0,
+    Integer = 1,
+    Float = 2,
+    Range = 3,
+    Array = 4,
+    Mutation = 5,
+    Coordinate = 6,
+    Object = 7,
+};
+
+// Raised inside the interpreter when a text or array would be too large to build, or a structure
+// too deep to walk. Statement execution turns it into a runtime error; it never leaves veltocore.
+class ValueLimitError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Upper bounds on what one value may hold; beyond them building fails with ValueLimitError
+// instead of exhausting memory.
+inline constexpr std::size_t kMaxTextBytes = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxArrayElements = std::size_t{64} << 20;
+// Nesting depth beyond which display shows "[...]" / "{...}" and copy or equality give up.
+inline constexpr std::size_t kMaxNestingDepth = 200;
+
+struct Point2I {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    bool operator==(const Point2I&) const = default;
+};
+
+struct Coord2D {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    bool operator==(const Coord2D&) const = default;
+};
+
+inline constexpr std::string_view kRangeDimensionsMustMatch = "Range dimensions must match";
+
+struct Range {
+    std::vector<std::int64_t> start;
+    std::vector<std::int64_t> end;
+
+    // None when the two lists differ in length (kRangeDimensionsMustMatch).
+    [[nodiscard]] static std::optional<Range> make(std::vector<std::int64_t> start,
+                                                   std::vector<std::int64_t> end);
+    bool operator==(const Range&) const = default;
+};
+
+struct Coordinate {
+    std::vector<double> components;
+
+    [[nodiscard]] static Coordinate from_xy(double x, double y);
+    // Euclidean length; 0 for no components.
+    [[nodiscard]] double length() const;
+    // Component-wise, the shorter operand padded with 0.0.
+    [[nodiscard]] static Coordinate add(const Coordinate& a, const Coordinate& b);
+    [[nodiscard]] static Coordinate sub(const Coordinate& a, const Coordinate& b);
+    [[nodiscard]] static double distance(const Coordinate& a, const Coordinate& b);
+};
+
+struct Mutation {
+    std::vector<Point2I> coords;
+    std::optional<std::string> name;
+    bool registered = false;
+
+    // The left's points then the right's, with the left's name and flag.
+    [[nodiscard]] static Mutation concat(const Mutation& left, const Mutation& right);
+};
+
+enum class Ordering : std::uint8_t { Less, Equal, Greater, Unordered };
+
+class Value;
+class ArrayRef;
+class Object;
+
+namespace detail {
+struct Counted {
+    RefCount refs;
+};
+struct TextRep;
+struct RangeRep;
+struct MutationRep;
+struct CoordinateRep;
+struct ArrayStorage;
+struct ObjectStorage;
+void release_payload(ValueKind kind, Counted* payload) noexcept;
+}  // namespace detail
+
+class Value {
+  public:
+    // Integer 0, the value of a variable never assigned.
+    Value() noexcept : kind_(ValueKind::Integer), i_(0) {}
+    Value(const Value& other) noexcept : kind_(other.kind_), i_(other.i_) {
+        if (other.boxed()) p_->refs.add();
+    }
+    Value(Value&& other) noexcept : kind_(other.kind_), i_(other.i_) {
+        other.kind_ = ValueKind::Integer;
+        other.i_ = 0;
+    }
+    Value& operator=(const Value& other) noexcept {
+        if (other.boxed()) other.p_->refs.add();
+        drop();
+        kind_ = other.kind_;
+        i_ = other.i_;
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept {
+        if (this != &other) {
+            drop();
+            kind_ = other.kind_;
+            i_ = other.i_;
+            other.kind_ = ValueKind::Integer;
+            other.i_ = 0;
+        }
+        return *this;
+    }
+    ~Value() { drop(); }
+
+    [[nodiscard]] static Value from_int(std::int64_t v) noexcept {
+        Value out;
+        out.i_ = v;
+        return out;
+    }
+    [[nodiscard]] static Value from_float(double v) noexcept {
+        Value out;
+        out.kind_ = ValueKind::Float;
+        out.f_ = v;
+        return out;
+    }
+    [[nodiscard]] static Value from_bool(bool v) noexcept { return from_int(v ? 1 : 0); }
+    // Throws ValueLimitError beyond kMaxTextBytes.
+    [[nodiscard]] static Value from_text(std::string_view text);
+    [[nodiscard]] static Value from_range(Range range);
+    [[nodiscard]] static Value from_mutation(Mutation mutation);
+    [[nodiscard]] static Value from_coordinate(Coordinate coordinate);
+    [[nodiscard]] static Value from_array(ArrayRef array);
+    [[nodiscard]] static Value from_object(Object object);
+
+    [[nodiscard]] ValueKind kind() const noexcept { return kind_; }
+    [[nodiscard]] bool is_string() const noexcept { return kind_ == ValueKind::String; }
+    [[nodiscard]] bool is_integer() const noexcept { return kind_ == ValueKind::Integer; }
+    [[nodiscard]] bool is_float() const noexcept { return kind_ == ValueKind::Float; }
+    [[nodiscard]] bool is_range() const noexcept { return kind_ == ValueKind::Range; }
+    [[nodiscard]] bool is_array() const noexcept { return kind_ == ValueKind::Array; }
+    [[nodiscard]] bool is_mutation() const noexcept { return kind_ == ValueKind::Mutation; }
+    [[nodiscard]] bool is_coordinate() const noexcept { return kind_ == ValueKind::Coordinate; }
+    [[nodiscard]] bool is_object() const noexcept { return kind_ == ValueKind::Object; }
+    // Integer 0 exactly (not Float 0.0): the mark of an undeclared variable in several rules.
+    [[nodiscard]] bool is_integer_zero() const noexcept {
+        return kind_ == ValueKind::Integer && i_ == 0;
+    }
+
+    // Payload access; each requires the matching kind.
+    [[nodiscard]] std::int64_t as_int() const noexcept { return i_; }
+    [[nodiscard]] double as_float() const noexcept { return f_; }
+    [[nodiscard]] std::string_view as_text() const noexcept;
+    [[nodiscard]] const Range& as_range() const noexcept;
+    [[nodiscard]] const Mutation& as_mutation() const noexcept;
+    [[nodiscard]] const Coordinate& as_coordinate() const noexcept;
+    [[nodiscard]] ArrayRef as_array() const noexcept;
+    [[nodiscard]] Object as_object() const noexcept;
+    // Identity of an array or object storage (for cycle checks); null for other kinds.
+    [[nodiscard]] const void* storage_identity() const noexcept {
+        return (kind_ == ValueKind::Array || kind_ == ValueKind::Object) ? p_ : nullptr;
+    }
+
+    // Copy by the sharing rule: arrays and objects stay shared.
+    [[nodiscard]] Value clone() const { return *this; }
+    // Every array and object at every depth gets fresh storage. A structure that contains itself
+    // is copied with the same cycle; one nested deeper than kMaxNestingDepth throws
+    // ValueLimitError.
+    [[nodiscard]] Value deep_copy() const;
+
+    // Conversions; they never fail.
+    [[nodiscard]] std::int64_t to_i64() const;
+    [[nodiscard]] double to_f64() const;
+    [[nodiscard]] bool is_truthy() const;
+    [[nodiscard]] std::string_view type_name() const noexcept;
+
+    // The display form used by PRINT, STR$, concatenation and messages.
+    void fmt_display(std::string& out) const;
+    [[nodiscard]] std::string display() const;
+    // The diagnostic form ("Integer(5)", "String(\"a\")"); only arrays of three or more
+    // dimensions show it.
+    void fmt_diagnostic(std::string& out) const;
+
+    // Arithmetic; the result is a new value, the operands are left alone. Text results beyond
+    // kMaxTextBytes throw ValueLimitError.
+    [[nodiscard]] static Value add(const Value& left, const Value& right);
+    [[nodiscard]] static Value sub(const Value& left, const Value& right);
+    [[nodiscard]] static Value mul(const Value& left, const Value& right);
+    [[nodiscard]] static Value div(const Value& left, const Value& right);
+    [[nodiscard]] static Value neg(const Value& operand);
+    [[nodiscard]] static Value logical_not(const Value& operand);
+    // The MOD builtin: integer remainder, else a floating remainder, NaN for a zero divisor.
+    [[nodiscard]] static Value modulo(const Value& left, const Value& right);
+
+    [[nodiscard]] static bool equals(const Value& left, const Value& right);
+    [[nodiscard]] static Ordering compare(const Value& left, const Value& right);
+
+    // Inserts into an Object (true); any other kind drops the member (false).
+    bool insert_member(std::string_view key, Value member) const;
+
+  private:
+    friend class ArrayRef;
+    friend class Object;
+    friend void detail::release_payload(ValueKind, detail::Counted*) noexcept;
+
+    [[nodiscard]] bool boxed() const noexcept {
+        return kind_ != ValueKind::Integer && kind_ != ValueKind::Float;
+    }
+    void drop() noexcept {
+        if (boxed()) detail::release_payload(kind_, p_);
+    }
+    static Value adopt(ValueKind kind, detail::Counted* payload) noexcept {
+        Value out;
+        out.kind_ = kind;
+        out.p_ = payload;
+        return out;
+    }
+
+    ValueKind kind_;
+    union {
+        std::int64_t i_;
+        double f_;
+        detail::Counted* p_;
+    };
+};
+
+static_assert(sizeof(Value) == 16);
+
+// Key hashing for member tables and name tables: look-ups by string_view need no copy.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+using MemberTable = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+// An array's cells in row-major order (the last index varies fastest) and its dimension sizes.
+struct Array {
+    std::vector<Value> data;
+    std::vector<std::uint64_t> dimensions;
+
+    // The product of the sizes (1 for none) cells, each a deep copy of the fill value. Throws
+    // ValueLimitError when the product overflows or exceeds kMaxArrayElements.
+    [[nodiscard]] static Array make(std::span<const std::uint64_t> dimensions, const Value& fill);
+    // One dimension holding the values.
+    [[nodiscard]] static Array from_values(std::vector<Value> values);
+};
+
+// Shared handle to one array storage. Each operation takes the storage's lock for its whole
+// duration; a poisoned storage reads as empty and drops writes.
+class ArrayRef {
+  public:
+    [[nodiscard]] static ArrayRef make(Array array);
+    ArrayRef(const ArrayRef& other) noexcept;
+    ArrayRef(ArrayRef&& other) noexcept : storage_(std::exchange(other.storage_, nullptr)) {}
+    ArrayRef& operator=(ArrayRef other) noexcept {
+        std::swap(storage_, other.storage_);
+        return *this;
+    }
+    ~ArrayRef();
+
+    [[nodiscard]] std::size_t len() const;
+    [[nodiscard]] std::vector<std::uint64_t> dimensions() const;
+    [[nodiscard]] std::optional<Value> get(std::span<const std::int64_t> indices) const;
+    // False when the address is out of range or the storage is poisoned.
+    bool set(std::span<const std::int64_t> indices, Value value) const;
+    void push(Value value) const;
+    [[nodiscard]] std::optional<Value> pop() const;
+    [[nodiscard]] std::optional<Value> dequeue() const;
+    [[nodiscard]] std::vector<Value> to_values() const;
+    // A copy of cells and dimensions taken under one read lock (empty when poisoned).
+    [[nodiscard]] Array snapshot() const;
+    [[nodiscard]] static bool equals(const ArrayRef& left, const ArrayRef& right);
+    [[nodiscard]] ArrayRef deep_copy() const;
+
+    [[nodiscard]] bool poisoned() const noexcept;
+    // Marks the storage unusable for good (a writer failed part-way).
+    void poison() const noexcept;
+    [[nodiscard]] const void* identity() const noexcept { return storage_; }
+
+    // Runs f(const Array&) under the read lock; not called on poisoned storage (returns the
+    // fallback then). For builtins that need more than one cell at once.
+    template <typename F, typename R>
+    R read(F&& f, R fallback) const;
+    // Runs f(Array&) under the write lock; a throw from f poisons the storage.
+    template <typename F>
+    bool write(F&& f) const;
+
+  private:
+    friend class Value;
+    explicit ArrayRef(detail::ArrayStorage* storage) noexcept : storage_(storage) {}
+    detail::ArrayStorage* storage_;
+};
+
+// Shared handle to one object's member table. Keys are upper-cased (full Unicode mapping) on
+// every insert and look-up; the table has no defined order.
+class Object {
+  public:
+    [[nodiscard]] static Object make();
+    [[nodiscard]] static Object from_map(MemberTable members);
+    Object(const Object& other) noexcept;
+    Object(Object&& other) noexcept : storage_(std::exchange(other.storage_, nullptr)) {}
+    Object& operator=(Object other) noexcept {
+        std::swap(storage_, other.storage_);
+        return *this;
+    }
+    ~Object();
+
+    [[nodiscard]] std::optional<Value> get(std::string_view key) const;
+    void insert(std::string_view key, Value value) const;
+    [[nodiscard]] std::size_t len() const;
+    [[nodiscard]] std::vector<std::string> keys() const;
+    [[nodiscard]] std::vector<std::pair<std::string, Value>> entries() const;
+    [[nodiscard]] static bool equals(const Object& left, const Object& right);
+    [[nodiscard]] Object deep_copy() const;
+
+    [[nodiscard]] bool poisoned() const noexcept;
+    void poison() const noexcept;
+    [[nodiscard]] const void* identity() const noexcept { return storage_; }
+
+  private:
+    friend class Value;
+    explicit Object(detail::ObjectStorage* storage) noexcept : storage_(storage) {}
+    detail::ObjectStorage* storage_;
+};
+
+// Upper-cases a member or routine name; ASCII text takes a fast path without ICU.
+[[nodiscard]] std::string upper_name(std::string_view name);
+// True when upper_name would give the text unchanged (so it can be used as it is).
+[[nodiscard]] bool is_upper_name(std::string_view name) noexcept;
+
+// Float to Integer: truncation toward zero, saturating at the Integer limits, NaN gives 0.
+[[nodiscard]] std::int64_t saturating_f64_to_i64(double value) noexcept;
+// Decimal text of an Integer ("-" for negatives, no grouping).
+[[nodiscard]] std::string int_to_string(std::int64_t value);
+// The whole text must be an optional sign and decimal digits that fit in 64 bits.
+[[nodiscard]] std::optional<std::int64_t> parse_integer_text(std::string_view text) noexcept;
+// The whole text must be a decimal floating-point number, or inf / infinity / nan with an
+// optional sign, with no blanks anywhere.
+[[nodiscard]] std::optional<double> parse_number_text(std::string_view text) noexcept;
+// The display form of a Float: shortest round-trip digits, never an exponent; NaN, inf, -inf.
+void append_float_text(std::string& out, double value);
+[[nodiscard]] std::string float_text(double value);
+
+}  // namespace velto::core
+
+#include "veltocore/value/value_storage.hpp"

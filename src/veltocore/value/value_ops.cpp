@@ -1,0 +1,189 @@
+// Arithmetic and comparison primitives on which the expression operators are built.
+#include <cmath>
+#include <limits>
+
+#include "veltocore/value/value.hpp"
+
+namespace velto::core {
+
+namespace {
+
+// Two's-complement wrap-around without signed overflow.
+std::int64_t wrap_add(std::int64_t a, std::int64_t b) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+}
+std::int64_t wrap_sub(std::int64_t a, std::int64_t b) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b));
+}
+std::int64_t wrap_mul(std::int64_t a, std::int64_t b) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
+}
+
+bool is_number(const Value& v) {
+    return v.is_integer() || v.is_float();
+}
+
+Value repeat_text(const Value& text, std::int64_t count) {
+    if (count <= 0) return Value::from_text("");
+    const std::string_view piece = text.as_text();
+    if (piece.empty()) return Value::from_text("");
+    const auto times = static_cast<std::uint64_t>(count);
+    if (times > kMaxTextBytes / piece.size())
+        throw ValueLimitError("Text too large: repeating " + std::to_string(piece.size()) +
+                              " bytes " + std::to_string(times) + " times exceeds the limit of " +
+                              std::to_string(kMaxTextBytes) + " bytes");
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::uint64_t i = 0; i < times; ++i) out.append(piece);
+    return Value::from_text(out);
+}
+
+Value concat_display(const Value& left, const Value& right) {
+    if (left.is_string() && right.is_string()) {
+        const std::string_view a = left.as_text();
+        const std::string_view b = right.as_text();
+        if (a.size() + b.size() > kMaxTextBytes)
+            throw ValueLimitError("Text too large: joining " + std::to_string(a.size()) + " and " +
+                                  std::to_string(b.size()) + " bytes exceeds the limit of " +
+                                  std::to_string(kMaxTextBytes) + " bytes");
+        std::string out;
+        out.reserve(a.size() + b.size());
+        out.append(a).append(b);
+        return Value::from_text(out);
+    }
+    std::string out;
+    left.fmt_display(out);
+    right.fmt_display(out);
+    return Value::from_text(out);
+}
+
+Value scale_coordinate(const Coordinate& c, double factor) {
+    Coordinate out = c;
+    for (double& component : out.components) component *= factor;
+    return Value::from_coordinate(std::move(out));
+}
+
+Ordering numeric_order(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) return Ordering::Unordered;
+    if (a < b) return Ordering::Less;
+    if (a > b) return Ordering::Greater;
+    return Ordering::Equal;
+}
+
+}  // namespace
+
+Value Value::add(const Value& left, const Value& right) {
+    if (left.is_integer() && right.is_integer())
+        return from_int(wrap_add(left.as_int(), right.as_int()));
+    if (left.is_string() || right.is_string()) return concat_display(left, right);
+    if (left.is_mutation() && right.is_mutation())
+        return from_mutation(Mutation::concat(left.as_mutation(), right.as_mutation()));
+    if (left.is_coordinate() && right.is_coordinate())
+        return from_coordinate(Coordinate::add(left.as_coordinate(), right.as_coordinate()));
+    return from_float(left.to_f64() + right.to_f64());
+}
+
+Value Value::sub(const Value& left, const Value& right) {
+    if (left.is_integer() && right.is_integer())
+        return from_int(wrap_sub(left.as_int(), right.as_int()));
+    if (left.is_coordinate() && right.is_coordinate())
+        return from_coordinate(Coordinate::sub(left.as_coordinate(), right.as_coordinate()));
+    return from_float(left.to_f64() - right.to_f64());
+}
+
+Value Value::mul(const Value& left, const Value& right) {
+    if (left.is_integer() && right.is_integer())
+        return from_int(wrap_mul(left.as_int(), right.as_int()));
+    if (left.is_coordinate() && is_number(right))
+        return scale_coordinate(left.as_coordinate(), right.to_f64());
+    if (right.is_coordinate() && is_number(left))
+        return scale_coordinate(right.as_coordinate(), left.to_f64());
+    if (left.is_string() && is_number(right)) return repeat_text(left, right.to_i64());
+    if (right.is_string() && is_number(left)) return repeat_text(right, left.to_i64());
+    return from_float(left.to_f64() * right.to_f64());
+}
+
+Value Value::div(const Value& left, const Value& right) {
+    const double divisor = right.to_f64();
+    if (divisor == 0.0) return from_float(std::numeric_limits<double>::quiet_NaN());
+    return from_float(left.to_f64() / divisor);
+}
+
+Value Value::neg(const Value& operand) {
+    switch (operand.kind()) {
+        case ValueKind::Integer:
+            return from_int(wrap_sub(0, operand.as_int()));
+        case ValueKind::Float:
+            return from_float(-operand.as_float());
+        case ValueKind::Coordinate:
+            return scale_coordinate(operand.as_coordinate(), -1.0);
+        default:
+            return from_float(-operand.to_f64());
+    }
+}
+
+Value Value::logical_not(const Value& operand) {
+    return from_bool(!operand.is_truthy());
+}
+
+Value Value::modulo(const Value& left, const Value& right) {
+    if (left.is_integer() && right.is_integer() && right.as_int() != 0) {
+        // The one quotient that does not fit would trap; its remainder is 0.
+        if (right.as_int() == -1) return from_int(0);
+        return from_int(left.as_int() % right.as_int());
+    }
+    const double divisor = right.to_f64();
+    if (divisor == 0.0) return from_float(std::numeric_limits<double>::quiet_NaN());
+    return from_float(std::fmod(left.to_f64(), divisor));
+}
+
+bool Value::equals(const Value& left, const Value& right) {
+    const ValueKind a = left.kind();
+    const ValueKind b = right.kind();
+    if (a == ValueKind::Integer && b == ValueKind::Integer) return left.as_int() == right.as_int();
+    if (is_number(left) && is_number(right)) return left.to_f64() == right.to_f64();
+    if (a == ValueKind::String && b == ValueKind::String) return left.as_text() == right.as_text();
+    if (a == b) {
+        switch (a) {
+            case ValueKind::Range:
+                return left.as_range() == right.as_range();
+            case ValueKind::Array:
+                return ArrayRef::equals(left.as_array(), right.as_array());
+            case ValueKind::Mutation: {
+                const Mutation& x = left.as_mutation();
+                const Mutation& y = right.as_mutation();
+                return x.registered == y.registered && x.coords == y.coords && x.name == y.name;
+            }
+            case ValueKind::Coordinate:
+                // Element-wise ==, so NaN components make coordinates unequal.
+                return left.as_coordinate().components == right.as_coordinate().components;
+            case ValueKind::Object:
+                return Object::equals(left.as_object(), right.as_object());
+            default:
+                return false;
+        }
+    }
+    if (a == ValueKind::String || b == ValueKind::String) {
+        const Value& text = a == ValueKind::String ? left : right;
+        const Value& other = a == ValueKind::String ? right : left;
+        const std::optional<double> number = parse_number_text(text.as_text());
+        return number && other.to_f64() == *number;
+    }
+    return false;
+}
+
+Ordering Value::compare(const Value& left, const Value& right) {
+    if (left.is_integer() && right.is_integer()) {
+        const std::int64_t a = left.as_int();
+        const std::int64_t b = right.as_int();
+        return a < b ? Ordering::Less : (a > b ? Ordering::Greater : Ordering::Equal);
+    }
+    if (left.is_string() && right.is_string()) {
+        // string_view compares as unsigned bytes (char_traits<char>::compare is memcmp).
+        const int c = left.as_text().compare(right.as_text());
+        return c < 0 ? Ordering::Less : (c > 0 ? Ordering::Greater : Ordering::Equal);
+    }
+    return numeric_order(left.to_f64(), right.to_f64());
+}
+
+}  // namespace velto::core

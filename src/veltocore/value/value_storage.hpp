@@ -1,0 +1,113 @@
+// The payload records behind Value, and the inline parts of the handle templates. Included by
+// value.hpp only.
+#pragma once
+
+#include <atomic>
+#include <cstring>
+
+namespace velto::core::detail {
+
+// Immutable text: its bytes follow the record in the same allocation.
+struct TextRep : Counted {
+    std::size_t size = 0;
+    [[nodiscard]] const char* chars() const noexcept {
+        return reinterpret_cast<const char*>(this + 1);
+    }
+    [[nodiscard]] char* chars() noexcept { return reinterpret_cast<char*>(this + 1); }
+};
+
+struct RangeRep : Counted {
+    Range value;
+};
+struct MutationRep : Counted {
+    Mutation value;
+};
+struct CoordinateRep : Counted {
+    Coordinate value;
+};
+
+struct ArrayStorage : Counted {
+    mutable SharedLock lock;
+    std::atomic<bool> poisoned{false};
+    Array array;
+};
+
+struct ObjectStorage : Counted {
+    mutable SharedLock lock;
+    std::atomic<bool> poisoned{false};
+    MemberTable members;
+};
+
+}  // namespace velto::core::detail
+
+namespace velto::core {
+
+inline std::string_view Value::as_text() const noexcept {
+    const auto* rep = static_cast<const detail::TextRep*>(p_);
+    return {rep->chars(), rep->size};
+}
+inline const Range& Value::as_range() const noexcept {
+    return static_cast<const detail::RangeRep*>(p_)->value;
+}
+inline const Mutation& Value::as_mutation() const noexcept {
+    return static_cast<const detail::MutationRep*>(p_)->value;
+}
+inline const Coordinate& Value::as_coordinate() const noexcept {
+    return static_cast<const detail::CoordinateRep*>(p_)->value;
+}
+inline ArrayRef Value::as_array() const noexcept {
+    p_->refs.add();
+    return ArrayRef(static_cast<detail::ArrayStorage*>(p_));
+}
+inline Object Value::as_object() const noexcept {
+    p_->refs.add();
+    return Object(static_cast<detail::ObjectStorage*>(p_));
+}
+
+inline ArrayRef::ArrayRef(const ArrayRef& other) noexcept : storage_(other.storage_) {
+    if (storage_) storage_->refs.add();
+}
+inline ArrayRef::~ArrayRef() {
+    if (storage_) detail::release_payload(ValueKind::Array, storage_);
+}
+inline bool ArrayRef::poisoned() const noexcept {
+    return storage_->poisoned.load(std::memory_order_acquire);
+}
+inline void ArrayRef::poison() const noexcept {
+    storage_->poisoned.store(true, std::memory_order_release);
+}
+
+template <typename F, typename R>
+R ArrayRef::read(F&& f, R fallback) const {
+    ReadGuard guard(storage_->lock);
+    if (poisoned()) return fallback;
+    return f(static_cast<const Array&>(storage_->array));
+}
+
+template <typename F>
+bool ArrayRef::write(F&& f) const {
+    WriteGuard guard(storage_->lock);
+    if (poisoned()) return false;
+    try {
+        f(storage_->array);
+    } catch (...) {
+        poison();
+        throw;
+    }
+    return true;
+}
+
+inline Object::Object(const Object& other) noexcept : storage_(other.storage_) {
+    if (storage_) storage_->refs.add();
+}
+inline Object::~Object() {
+    if (storage_) detail::release_payload(ValueKind::Object, storage_);
+}
+inline bool Object::poisoned() const noexcept {
+    return storage_->poisoned.load(std::memory_order_acquire);
+}
+inline void Object::poison() const noexcept {
+    storage_->poisoned.store(true, std::memory_order_release);
+}
+
+}  // namespace velto::core

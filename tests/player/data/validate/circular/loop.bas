@@ -1,0 +1,2 @@
+IMPORT "./loop"
+PRINT 2

@@ -1,0 +1,4 @@
+' Helpers shared by the game
+FUNCTION ADD(A, B)
+    RETURN A + B
+END FUNCTION

@@ -1,0 +1,2 @@
+' needs a helper that is not there
+IMPORT "helpers/missing"

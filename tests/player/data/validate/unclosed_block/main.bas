@@ -1,0 +1,3 @@
+PRINT "start"
+WHILE 1
+    PRINT "forever"

@@ -1,0 +1,111 @@
+// `--validate` on sources that reach the parser: the line count of the combined text, and parse
+// errors placed in the file and line they came from through the line map.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "validate_run.hpp"
+
+namespace {
+
+using nlohmann::json;
+using velto::testing::run_player;
+
+const std::string kData = std::string(VELTO_TEST_DATA_DIR) + "/validate/";
+
+// The document as printed, checked for the exact layout (sorted keys, two-space indent, one
+// final line break) by printing it again.
+json printed_document(const std::string& out) {
+    json doc = json::parse(out);
+    EXPECT_EQ(doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n", out);
+    return doc;
+}
+
+TEST(ValidateParse, ValidSourcesReportTheCombinedLineCount) {
+    struct Case {
+        const char* folder;
+        int lines;
+    };
+    // imports: 4 + 2 imported lines and 1 of its own; both_entries: main.velto wins over a
+    // main.bas that would not parse; the last line counts without its line break.
+    for (const Case& c :
+         {Case{"imports", 7}, Case{"both_entries", 1}, Case{"crlf_no_final_break", 3}}) {
+        auto r = run_player("--validate '" + kData + c.folder + "'");
+        EXPECT_EQ(r.exit_code, 0) << c.folder;
+        EXPECT_EQ(r.out,
+                  "{\n  \"lines\": " + std::to_string(c.lines) + ",\n  \"valid\": true\n}\n");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+struct ParseFailure {
+    const char* folder;
+    const char* file;
+    unsigned line;
+    unsigned column;
+    std::string message;
+};
+
+// The friendly text around the parser's display of the combined text.
+std::string explained(const std::string& location, const std::string& explanation,
+                      const std::string& tip, const std::string& display) {
+    return "## Velto-tan here!\n\n" + location + "\n\n" + explanation +
+           "\n\n---\n\n**Velto-tan's Tip:** " + tip +
+           "\n\nPress **F1** for help\n\n<details>\n<summary>Details</summary>\n\n```\n" + display +
+           "\n```\n\n</details>\n";
+}
+
+class ValidateParseError : public ::testing::TestWithParam<ParseFailure> {};
+
+TEST_P(ValidateParseError, PlacesTheErrorInItsSourceFile) {
+    const auto& c = GetParam();
+    auto r = run_player("--validate '" + kData + c.folder + "'");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "");
+    json doc = printed_document(r.out);
+    ASSERT_EQ(doc["errors"].size(), 1u);
+    const json& error = doc["errors"][0];
+    EXPECT_EQ(doc["valid"], false);
+    EXPECT_EQ(error["phase"], "parse");
+    EXPECT_EQ(error["file"], c.file);
+    EXPECT_EQ(error["line"], c.line);
+    EXPECT_EQ(error["column"], c.column);
+    EXPECT_EQ(error["message"], c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ValidateParseError,
+    ::testing::Values(
+        // Combined line 5 is line 3 of the imported file; the display keeps combined numbers.
+        ParseFailure{
+            "import_error", "lib/broken.bas", 3, 9,
+            explained("**Location:** `lib/broken.bas` line 3, column 9",
+                      "I got confused by the syntax here.",
+                      "Double-check the spelling and structure of this line.",
+                      " --> 5:9\n  |\n5 | Z = (X +\u240A\n  |         ^---\n  |\n  = expected "
+                      "primary")},
+        // The error stands after the last line: beyond the line map, so the entry file.
+        ParseFailure{"unclosed_block", "main.bas", 4, 1,
+                     explained("**Location:** line 4, column 1",
+                               "I don't recognize this as a valid statement.",
+                               "Check the spelling and make sure you're using a supported command.",
+                               " --> 4:1\n  |\n4 | \n  | ^---\n  |\n  = expected statement")}),
+    [](const auto& info) { return std::string(info.param.folder); });
+
+TEST(ValidateExamples, EverySampleProgramIsValid) {
+    const auto examples =
+        std::filesystem::path(VELTO_TEST_DATA_DIR) / ".." / ".." / ".." / "examples";
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+        if (!entry.is_directory()) continue;
+        auto r = run_player("--validate '" + entry.path().string() + "'");
+        EXPECT_EQ(r.exit_code, 0) << entry.path() << "\n" << r.out << r.err;
+        EXPECT_TRUE(r.out.find("\"valid\": true") != std::string::npos) << entry.path();
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#if __has_include("veltocore/ast/program.hpp")
+
+#include <limits>
+
+#include "tree_fixture.hpp"
+
+namespace velto::core::test {
+namespace {
+
+using Op = BinaryOp;
+
+class ExpressionTest : public TreeTest {};
+
+TEST_F(ExpressionTest, Operators) {
+    in().assign_variable("MIN", Value::from_int(INT64_MIN));
+    in().assign_variable("ONE", Value::from_int(1));
+    in().assign_variable("FOUR", Value::from_int(4));
+    in().assign_variable("NAN", Value::from_float(std::numeric_limits<double>::quiet_NaN()));
+    struct Case {
+        const char* what;
+        ast::Expr expr;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"literal", num(3), "FLOAT 3"},
+        {"7 \\ 2", bin(Op::IntDiv, num(7), num(2)), "INTEGER 3"},
+        {"-7 \\ 2", bin(Op::IntDiv, neg(num(7)), num(2)), "INTEGER -3"},
+        {"7 MOD 3", bin(Op::Mod, num(7), num(3)), "INTEGER 1"},
+        {"-7 MOD 3", bin(Op::Mod, neg(num(7)), num(3)), "INTEGER -1"},
+        {"7.9 \\ 2", bin(Op::IntDiv, num(7.9), num(2)), "INTEGER 3"},
+        {"7.9 MOD 2", bin(Op::Mod, num(7.9), num(2)), "INTEGER 1"},
+        {"MIN \\ -1", bin(Op::IntDiv, var("MIN"), neg(num(1))), "INTEGER -9223372036854775808"},
+        {"MIN MOD -1", bin(Op::Mod, var("MIN"), neg(num(1))), "INTEGER 0"},
+        {"ONE / FOUR", bin(Op::Div, var("ONE"), var("FOUR")), "FLOAT 0.25"},
+        {"ONE + FOUR", bin(Op::Add, var("ONE"), var("FOUR")), "INTEGER 5"},
+        {"\"a\" + 1", bin(Op::Add, str("a"), num(1)), "STRING a1"},
+        {"\"5\" - 2", bin(Op::Sub, str("5"), num(2)), "FLOAT 3"},
+        {"\"ab\" * 2", bin(Op::Mul, str("ab"), num(2)), "STRING abab"},
+        {"1 < 2", bin(Op::Lt, num(1), num(2)), "INTEGER 1"},
+        {"2 < 1", bin(Op::Lt, num(2), num(1)), "INTEGER 0"},
+        {"\"abc\" <= 0", bin(Op::Le, str("abc"), num(0)), "INTEGER 1"},
+        {"\"abc\" >= 0", bin(Op::Ge, str("abc"), num(0)), "INTEGER 1"},
+        {"\"abc\" = 0", bin(Op::Eq, str("abc"), num(0)), "INTEGER 0"},
+        {"\"abc\" <> 0", bin(Op::Ne, str("abc"), num(0)), "INTEGER 1"},
+        {"NaN < 1", bin(Op::Lt, var("NAN"), num(1)), "INTEGER 0"},
+        {"NaN >= 1", bin(Op::Ge, var("NAN"), num(1)), "INTEGER 0"},
+        {"0 / 0", bin(Op::Div, num(0), num(0)), "FLOAT 0"},
+        {"2 AND 3", bin(Op::And, num(2), num(3)), "INTEGER 1"},
+        {"0 OR \"\"", bin(Op::Or, num(0), str("")), "INTEGER 0"},
+        {"NOT 0", not_(num(0)), "INTEGER 1"},
+        {"NOT 5", not_(num(5)), "INTEGER 0"},
+        {"NOT \"\"", not_(str("")), "INTEGER 1"},
+        {"never assigned", var("NOBODY"), "INTEGER 0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shown(c.expr), c.expected) << c.what;
+    // Only 0 / 0 was a division by zero.
+    EXPECT_EQ(messages(), std::vector<std::string>{"Division by zero"});
+}
+
+TEST_F(ExpressionTest, DivisionByZeroReportsAndGoesOnWithZero) {
+    EXPECT_EQ(shown(bin(Op::Div, num(1), num(0))), "FLOAT 0");
+    EXPECT_EQ(shown(bin(Op::Mod, num(5), num(0))), "INTEGER 0");
+    EXPECT_EQ(shown(bin(Op::IntDiv, num(5), num(0.5))), "INTEGER 0");  // 0.5 truncates to 0
+    const auto reports = sink->reports();
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_FALSE(reports[0].keyword.has_value());
+    EXPECT_EQ(reports[0].hint,
+              "Try checking first: `IF divisor <> 0 THEN result = value / divisor`");
+}
+
+TEST_F(ExpressionTest, AndOrEvaluateBothOperands) {
+    in().assign_variable("CALLS", Value::from_int(0));  // a global, so F's update outlives F
+    run(block(function_def(
+        "F", {}, block(assign("CALLS", bin(Op::Add, var("CALLS"), num(1))), return_stmt(num(1))))));
+    EXPECT_EQ(shown(bin(Op::And, num(0), call("F"))), "INTEGER 0");
+    EXPECT_EQ(shown(bin(Op::Or, num(1), call("F"))), "INTEGER 1");
+    EXPECT_EQ(global("CALLS"), "2");
+}
+
+TEST_F(ExpressionTest, MembersAndSubscripts) {
+    in().assign_variable("C", Value::from_coordinate(Coordinate::from_xy(3, 4)));
+    Object object = Object::make();
+    object.insert("HP", Value::from_int(9));
+    object.insert("NAME", Value::from_text("Ann"));
+    in().assign_variable("O", Value::from_object(object));
+    in().assign_variable("S", Value::from_text("text"));
+    in().assign_variable("PLAYER", Value::from_object(object));
+    in().assign_variable("PLAYER.HP", Value::from_int(77));  // a dotted variable wins
+    in().assign_variable("A", Value::from_array(ArrayRef::make(Array::make(
+                                  std::vector<std::uint64_t>{10}, Value::from_int(5)))));
+    in().assign_variable("N$", Value::from_text("o.hp"));
+    struct Case {
+        ast::Expr expr;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {member(var("C"), "y"), "FLOAT 4"},
+        {member(var("C"), "Z"), "FLOAT 0"},
+        {member(var("O"), "hp"), "INTEGER 9"},
+        {member(var("O"), "missing"), "INTEGER 0"},
+        {member(var("PLAYER"), "hp"), "INTEGER 77"},
+        {member(var("A"), "X"), "INTEGER 0"},
+        {call("A", {num(9)}), "INTEGER 5"},
+        {call("A", {num(10)}), "INTEGER 0"},
+        {call("A", {num(1), num(2)}), "INTEGER 0"},
+        {call("O", {str("hp")}), "INTEGER 9"},
+        {call("O", {}), "INTEGER 0"},
+        {subscript(member(var("O"), "name"), {}), "INTEGER 0"},
+        {deref("N$"), "INTEGER 9"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shown(c.expr), c.expected);
+    EXPECT_EQ(messages().size(), 1u);  // O.NAME() indexes a String
+    EXPECT_EQ(messages()[0], "Cannot index with () - expected an array but got STRING");
+}
+
+TEST_F(ExpressionTest, MemberAndIndexErrors) {
+    in().assign_variable("C", Value::from_coordinate(Coordinate::from_xy(3, 4)));
+    in().assign_variable("S", Value::from_text("text"));
+    Object object = Object::make();
+    object.insert("NAME", Value::from_text("Ann"));
+    in().assign_variable("O", Value::from_object(object));
+    in().assign_variable("THREE", Value::from_int(3));
+    const ast::Expr failing[] = {
+        member(var("C"), "Q"),
+        member(var("U"), "name"),
+        member(var("S"), "name"),
+        subscript(member(var("O"), "list"), {num(1)}),
+        subscript(member(var("O"), "name"), {num(1), str("x")}),
+        call("THREE", {num(5)}),
+    };
+    for (const ast::Expr& e : failing) EXPECT_TRUE(eval(e).is_integer_zero());
+    const std::vector<std::string> expected = {
+        "Coordinate has no property '.Q' - valid properties are .X, .Y, .Z, .W",
+        "Cannot access '.name' - variable is not initialized as an object or array",
+        "Cannot access '.name' - expected an object but got STRING",
+        "Cannot index with (1) - variable is not initialized as an array",
+        "Cannot index with (1, x) - expected an array but got STRING",
+        "Undefined function or subroutine: 'THREE'",
+    };
+    EXPECT_EQ(messages(), expected);
+    const auto reports = sink->reports();
+    EXPECT_EQ(reports[0].keyword, "COORDINATE");
+    EXPECT_FALSE(reports[0].hint.has_value());
+    EXPECT_EQ(reports[1].keyword, "DIM");
+    EXPECT_EQ(reports[5].keyword, "FUNCTION");
+}
+
+TEST_F(ExpressionTest, HugeTextEndsTheRunInsteadOfCrashing) {
+    run(block(assign("X", bin(Op::Mul, str("ab"), num(1e18))), assign("Y", num(1))));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find("Text too large"), std::string::npos);
+    EXPECT_EQ(global("Y"), "0");  // the run stopped
+}
+
+}  // namespace
+}  // namespace velto::core::test
+
+#endif

@@ -1,0 +1,218 @@
+// The preprocessor on real folders: combined text and line map for the header rules, nesting and
+// path resolution, and every error text.
+#include "veltocore/preprocess/preprocess.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "source_folder.hpp"
+
+namespace velto::core {
+namespace {
+
+using testing::Files;
+using testing::SourceFolder;
+using Entries = std::vector<std::pair<std::string, std::size_t>>;
+
+Entries entries_of(const LineMap& map) {
+    Entries out;
+    for (const auto& e : map) out.emplace_back(*e.file, e.line);
+    return out;
+}
+
+struct ExpandCase {
+    const char* name;
+    Files files;  // main.bas is the main file
+    std::string text;
+    Entries entries;
+};
+
+class Expand : public ::testing::TestWithParam<ExpandCase> {};
+
+TEST_P(Expand, CombinedTextAndLineMap) {
+    const auto& c = GetParam();
+    SourceFolder folder(c.files);
+    auto result = preprocess("main.bas");
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result->text, c.text);
+    EXPECT_EQ(entries_of(result->line_map), c.entries);
+}
+
+const std::string kBom = "\xEF\xBB\xBF";
+const std::string kNbsp = "\xC2\xA0";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Expand,
+    ::testing::Values(
+        ExpandCase{"LineEndsBecomeLineFeeds",
+                   {{"main.bas", "A=1\r\nB=2\nC=3"}},
+                   "A=1\nB=2\nC=3\n",
+                   {{"main.bas", 1}, {"main.bas", 2}, {"main.bas", 3}}},
+        ExpandCase{"EmptyFile", {{"main.bas", ""}}, "", {}},
+        ExpandCase{"LoneCarriageReturnsStay",
+                   {{"main.bas", "A\rB\nC\r"}},
+                   "A\rB\nC\r\n",
+                   {{"main.bas", 1}, {"main.bas", 2}}},
+        ExpandCase{
+            "BlankAndCommentLinesKeepTheHeaderOpen",
+            {{"main.bas", "' intro\n\nREM more\n  import \"a\"  \nPRINT 1\n"}, {"a.bas", "A=1\n"}},
+            "' intro\n\nREM more\nA=1\nPRINT 1\n",
+            {{"main.bas", 1}, {"main.bas", 2}, {"main.bas", 3}, {"a.bas", 1}, {"main.bas", 5}}},
+        ExpandCase{"ImportedLinesComeFirst",
+                   {{"main.bas", "IMPORT \"a\"\nPRINT 2\n"}, {"a.bas", "A=1\nB=2"}},
+                   "A=1\nB=2\nPRINT 2\n",
+                   {{"a.bas", 1}, {"a.bas", 2}, {"main.bas", 2}}},
+        ExpandCase{"UnicodeBlanksAroundTheDirectiveAreTrimmed",
+                   {{"main.bas", kNbsp + "IMPORT \"a\" and words after it\n"}, {"a.bas", "A=1"}},
+                   "A=1\n",
+                   {{"a.bas", 1}}},
+        ExpandCase{"ByteOrderMarkEndsTheHeader",
+                   {{"main.bas", kBom + "IMPORT \"a\"\nIMPORT \"a\"\n"}},
+                   kBom + "IMPORT \"a\"\nIMPORT \"a\"\n",
+                   {{"main.bas", 1}, {"main.bas", 2}}},
+        ExpandCase{"NotDirectivesAndTheyEndTheHeader",
+                   {{"main.bas", "IMPORT\"a\"\nIMPORT \"a\"\n"}},
+                   "IMPORT\"a\"\nIMPORT \"a\"\n",
+                   {{"main.bas", 1}, {"main.bas", 2}}},
+        ExpandCase{"TabAfterTheWordIsNoDirective",
+                   {{"main.bas", "IMPORT\t\"a\"\n"}},
+                   "IMPORT\t\"a\"\n",
+                   {{"main.bas", 1}}},
+        ExpandCase{"RemWithoutTextEndsTheHeader",
+                   {{"main.bas", "REM\nIMPORT \"a\"\nREM\tx\n"}},
+                   "REM\nIMPORT \"a\"\nREM\tx\n",
+                   {{"main.bas", 1}, {"main.bas", 2}, {"main.bas", 3}}},
+        ExpandCase{"ImportAfterCodeIsPassedThrough",
+                   {{"main.bas", "X = 1\nIMPORT \"a\"\n"}, {"a.bas", "A=1\n"}},
+                   "X = 1\nIMPORT \"a\"\n",
+                   {{"main.bas", 1}, {"main.bas", 2}}},
+        ExpandCase{"NestedImportsResolveInTheImportingFolder",
+                   {{"main.bas", "IMPORT \"lib/util\"\nMAIN\n"},
+                    {"lib/util.bas", "IMPORT \"x\"\nUTIL\n"},
+                    {"lib/x.bas", "X\n"},
+                    {"x.bas", "WRONG\n"}},
+                   "X\nUTIL\nMAIN\n",
+                   {{"lib/x.bas", 1}, {"lib/util.bas", 2}, {"main.bas", 2}}},
+        ExpandCase{"EveryImportInsertsItsOwnCopy",
+                   {{"main.bas", "IMPORT \"a\"\nIMPORT \"b\"\n"},
+                    {"a.bas", "IMPORT \"util\"\nA\n"},
+                    {"b.bas", "IMPORT \"util\"\nB\n"},
+                    {"util.bas", "U\n"}},
+                   "U\nA\nU\nB\n",
+                   {{"util.bas", 1}, {"a.bas", 2}, {"util.bas", 1}, {"b.bas", 2}}},
+        ExpandCase{"NamesWithAnExtensionAreTakenAsTheyAre",
+                   {{"main.bas", "IMPORT \"parts.txt\"\n"}, {"parts.txt", "P\n"}},
+                   "P\n",
+                   {{"parts.txt", 1}}},
+        ExpandCase{"SecondCandidateWithoutBas",
+                   {{"main.bas", "IMPORT \"lib.bas.txt\"\n"}, {"lib.txt", "L\n"}},
+                   "L\n",
+                   {{"lib.txt", 1}}},
+        ExpandCase{"SameFileUnderTwoSpellingsOutsideTheChain",
+                   {{"main.bas", "IMPORT \"a\"\nIMPORT \"./a\"\n"}, {"a.bas", "A\n"}},
+                   "A\nA\n",
+                   {{"a.bas", 1}, {"./a.bas", 1}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FailCase {
+    const char* name;
+    Files files;
+    std::string error;
+};
+
+class Fail : public ::testing::TestWithParam<FailCase> {};
+
+TEST_P(Fail, GivesTheErrorTextAndNoResult) {
+    const auto& c = GetParam();
+    SourceFolder folder(c.files);
+    auto result = preprocess("main.bas");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Fail,
+    ::testing::Values(
+        FailCase{"MainFileMissing", {}, "Cannot read 'main.bas': No such file or directory"},
+        FailCase{"ImportIsNotUtf8",
+                 {{"main.bas", "IMPORT \"a\"\n"}, {"a.bas", "PRINT \"\xFF\"\n"}},
+                 "Cannot read 'a.bas': stream did not contain valid UTF-8"},
+        FailCase{"ImportIsAFolder",
+                 {{"main.bas", "IMPORT \"dir.bas\"\n"}, {"dir.bas/keep", ""}},
+                 "Cannot read 'dir.bas': Is a directory"},
+        FailCase{"ImportNotFound",
+                 {{"main.bas", "IMPORT \"lib/util\"\n"}, {"lib/util.bas", "IMPORT \"nope\"\n"}},
+                 "Import file not found: nope (tried lib/nope.bas)"},
+        FailCase{"ImportsItself",
+                 {{"main.bas", "IMPORT \"main\"\n"}},
+                 "Circular import detected: main.bas"},
+        FailCase{"LoopThroughOtherFiles",
+                 {{"main.bas", "IMPORT \"a\"\n"},
+                  {"a.bas", "IMPORT \"b\"\n"},
+                  {"b.bas", "IMPORT \"a\"\n"}},
+                 "Circular import detected: a.bas"},
+        FailCase{"GrowingPathText",
+                 {{"main.bas", "IMPORT \"a\"\n"}, {"a.bas", "IMPORT \"./a\"\n"}},
+                 "Circular import detected: ./a.bas"},
+        FailCase{"LoopThroughParentFolder",
+                 {{"main.bas", "IMPORT \"lib/x\"\n"}, {"lib/x.bas", "IMPORT \"../lib/x\"\n"}},
+                 "Circular import detected: lib/../lib/x.bas"},
+        FailCase{"WordNotAsciiImport",
+                 {{"main.bas", "\xC4\xB1mport \"a\"\n"}},
+                 "Invalid IMPORT syntax: \xC4\xB1mport \"a\""},
+        FailCase{"NameWithoutQuotes",
+                 {{"main.bas", "' lib\nIMPORT util\n"}},
+                 "IMPORT requires a quoted filename: IMPORT util"},
+        FailCase{"NameWithoutClosingQuote",
+                 {{"main.bas", "IMPORT \"util  \n"}},
+                 "IMPORT requires a quoted filename: IMPORT \"util"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A chain main -> f1 -> f2 ... with `files` files in all.
+Files chain(int files) {
+    Files out{{"main.bas", files > 1 ? "IMPORT \"f1\"\nM\n" : "M\n"}};
+    for (int i = 1; i < files; ++i) {
+        std::string body = i + 1 < files ? "IMPORT \"f" + std::to_string(i + 1) + "\"\n" : "";
+        out["f" + std::to_string(i) + ".bas"] = body + "L" + std::to_string(i) + "\n";
+    }
+    return out;
+}
+
+TEST(PreprocessDepth, SixtyFourFilesDeepIsTheLimit) {
+    {
+        SourceFolder folder(chain(static_cast<int>(kMaxImportDepth)));
+        auto result = preprocess("main.bas");
+        ASSERT_TRUE(result.ok()) << result.error();
+        EXPECT_EQ(result->line_map.size(), kMaxImportDepth);
+    }
+    SourceFolder folder(chain(static_cast<int>(kMaxImportDepth) + 1));
+    auto result = preprocess("main.bas");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(),
+              "Circular import detected: f64.bas (imports nested more than 64 deep)");
+}
+
+TEST(PreprocessLineMap, EntriesOfOneInclusionShareTheirFileText) {
+    SourceFolder folder(Files{{"main.bas", "IMPORT \"u\"\nIMPORT \"u\"\n"}, {"u.bas", "A\nB\n"}});
+    auto result = preprocess("main.bas");
+    ASSERT_TRUE(result.ok()) << result.error();
+    const auto& map = result->line_map;
+    ASSERT_EQ(map.size(), 4u);
+    EXPECT_EQ(map[0].file, map[1].file);
+    EXPECT_NE(map[1].file, map[2].file);
+    EXPECT_EQ(map[2].file, map[3].file);
+}
+
+TEST(PreprocessSource, UsesTheGivenPathForTheMainText) {
+    SourceFolder folder(Files{{"game/a.bas", "A\n"}});
+    auto result = preprocess_source("IMPORT \"a\"\nM", "game/main.velto");
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result->text, "A\nM\n");
+    EXPECT_EQ(entries_of(result->line_map), (Entries{{"game/a.bas", 1}, {"game/main.velto", 2}}));
+}
+
+}  // namespace
+}  // namespace velto::core

@@ -2,6 +2,8 @@
 // veltocore/grammar/parser_state.hpp, each rule a function over it.
 #include "emit.hpp"
 
+#include "first_byte.hpp"
+
 #include <cstdio>
 #include <sstream>
 
@@ -164,31 +166,75 @@ std::string emit_rules_source(const std::vector<RuleDef>& rules,
     std::ostringstream out;
     out << kBanner << "#include <array>\n\n"
         << "#include \"veltocore/grammar/parser_state.hpp\"\n\n"
-        << "namespace velto::core {\nnamespace {\n\n";
+        << "namespace velto::core {\n\n";
+    out << "namespace {\n";
     for (const auto& rule : rules) out << "bool r_" << rule.name << "(ParserState& s);\n";
-    out << "\n"
-           "// The implicit whitespace between elements; nothing while an atomic rule runs.\n"
+    out << "}  // namespace\n";
+
+    // Per rule and next byte: fail at once, leaving the records a full evaluation would.
+    const std::vector<RuleFastFail> fast = analyse_first_bytes(rules);
+    std::vector<int> records;
+    out << "// First-byte fast failures: per rule a table from the next byte (256 = end of\n"
+           "// input) to 1 + a signature index, 0 where the rule must be evaluated.\n";
+    std::vector<std::string> signature_lines;
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        if (fast[r].signatures.empty()) continue;
+        out << "constexpr FailSignature kFail_" << rules[r].name << "[] = {";
+        for (const auto& signature : fast[r].signatures) {
+            out << "{" << records.size() << ", " << signature.records.size() << ", "
+                << signature.depth << "}, ";
+            records.insert(records.end(), signature.records.begin(), signature.records.end());
+        }
+        out << "};\nconstexpr auto kFirst_" << rules[r].name << " = byte_table({";
+        const auto& by_byte = fast[r].by_byte;
+        for (int b = 0; b < kByteCount;) {
+            int e = b;
+            while (e + 1 < kByteCount && by_byte[e + 1] == by_byte[b]) ++e;
+            if (by_byte[b] != 0) out << "{" << b << ", " << e << ", " << by_byte[b] << "}, ";
+            b = e + 1;
+        }
+        out << "});\n";
+    }
+    out << "\nnamespace {\n\n"
+           "// The implicit whitespace between elements; nothing while an atomic rule runs. A "
+           "byte\n"
+           "// on which WHITESPACE surely fails ends it without a call (this call is the one rule\n"
+           "// call that never counts towards the nesting limit).\n"
            "void skip(ParserState& s) {\n"
            "    if (s.atomic()) return;\n"
-           "    for (;;) {\n"
-           "        const std::uint32_t before = s.pos();\n"
+           "    for (;;) {\n";
+    bool whitespace_fast = false;
+    for (std::size_t r = 0; r < rules.size(); ++r)
+        whitespace_fast =
+            whitespace_fast || (rules[r].name == "WHITESPACE" && !fast[r].signatures.empty());
+    if (whitespace_fast) out << "        if (kFirst_WHITESPACE[s.next_byte()] != 0) return;\n";
+    out << "        const std::uint32_t before = s.pos();\n"
            "        if (!r_WHITESPACE(s) || s.pos() == before) return;\n"
            "    }\n"
            "}\n\n"
            "void no_skip(ParserState&) {}\n\n";
 
-    for (const auto& rule : rules) {
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        const auto& rule = rules[r];
         if (rule.body->kind == NodeKind::placeholder) {
             out << "bool r_" << rule.name << "(ParserState&) { return false; }\n\n";
             continue;
         }
         ExpressionEmitter emitter(is_atomic(rule.kind));
-        out << "bool r_" << rule.name << "(ParserState& s) {\n"
-            << "    return " << wrapper_call(rule, memoised.count(rule.name) > 0) << "[&] { return "
+        out << "bool r_" << rule.name << "(ParserState& s) {\n";
+        if (!fast[r].signatures.empty())
+            out << "    if (s.fast_fail(kFirst_" << rule.name << ", kFail_" << rule.name
+                << ")) return false;\n";
+        out << "    return " << wrapper_call(rule, memoised.count(rule.name) > 0) << "[&] { return "
             << emitter.emit(*rule.body) << "; });\n"
             << "}\n\n";
     }
-    out << "}  // namespace\n\n"
+    out << "}  // namespace\n\n";
+    out << "const std::uint16_t kFailRecords[] = {";
+    for (std::size_t i = 0; i < records.size(); ++i)
+        out << (i % 16 == 0 ? "\n    " : " ") << records[i] << ",";
+    if (records.empty()) out << "0";
+    out << "\n};\n\n"
            "bool dispatch_rule(Rule rule, ParserState& s) {\n"
            "    switch (rule) {\n";
     for (const auto& rule : rules)

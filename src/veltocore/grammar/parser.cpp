@@ -12,14 +12,16 @@
 namespace velto::core {
 namespace {
 
-// Rebuilds the pair at queue[index] with its subtree; nesting is bounded by the depth limit.
+// Rebuilds the pair at queue[index] with its subtree, each inner vector allocated once at its
+// exact size; nesting is bounded by the depth limit.
 Pair build_pair(const std::vector<QueuedPair>& queue, std::size_t index) {
     const QueuedPair& queued = queue[index];
     Pair pair{queued.rule, queued.start, queued.end, {}};
     const std::size_t last = index + queued.size;
-    std::size_t child_count = 0;
-    for (std::size_t i = index + 1; i < last; i += queue[i].size) ++child_count;
-    pair.inner.reserve(child_count);
+    std::size_t count = 0;
+    for (std::size_t i = index + 1; i < last; i += queue[i].size) ++count;
+    if (count == 0) return pair;
+    pair.inner.reserve(count);
     for (std::size_t i = index + 1; i < last; i += queue[i].size)
         pair.inner.push_back(build_pair(queue, i));
     return pair;
@@ -67,13 +69,13 @@ ParseResult parse_with_options(Rule start, std::string_view text, const ParseOpt
                                 "invalid UTF-8 in the source text");
 
     auto source = std::make_shared<const std::string>(text);
-    ParserState state(*source, options.memo);
+    ParserState state(*source, options.memo, options.fast_fail);
     const bool matched = dispatch_rule(start, state);
     if (state.too_deep())
         return make_parse_error(*source, state.too_deep_pos(), {}, {}, "nesting too deep");
     if (!matched) {
-        std::vector<Rule> expected = state.pos_attempts();
-        std::vector<Rule> unexpected = state.neg_attempts();
+        std::vector<Rule> expected = state.expected_rules();
+        std::vector<Rule> unexpected = state.unexpected_rules();
         std::sort(expected.begin(), expected.end());
         expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
         std::sort(unexpected.begin(), unexpected.end());

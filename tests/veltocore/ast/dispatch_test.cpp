@@ -72,9 +72,9 @@ TEST(Dispatch, FamiliesWithoutBuildersStopTheBuildWithAnInternalError) {
         {"x = 1\nIF a THEN CLS",
          "build error: internal error: entered unreachable code: No builder yet for statement "
          "rule: cls_stmt"},
-        {"PLAYVIDEO \"intro\"",
+        {"LOADIMG \"a.png\", \"a\"",
          "build error: internal error: entered unreachable code: No builder yet for statement "
-         "rule: playvideo_stmt"},
+         "rule: loadimg_stmt"},
     };
     expect_trees(cases);
 }

@@ -4,9 +4,8 @@
 // the rules to them.
 #pragma once
 
-#include <vector>
-
 #include "veltocore/ast/builder_support.hpp"
+#include "veltocore/ast/media_builders.hpp"  // the "@name = value" argument lists
 
 namespace velto::ast {
 
@@ -79,13 +78,5 @@ void apply_sprite_modifier(const BuildContext& ctx, SpriteModifiers& modifiers,
                                                       const core::Pair& pair);
 [[nodiscard]] SpriteShaderAction read_shader_action(const BuildContext& ctx,
                                                     const core::Pair& pair);
-
-// The "@name = value" lists after a behaviour, pattern or shader name: the `behavior_param`
-// children of a `behavior_params` pair and the `shader_param` children of a `shader_params`
-// pair, names upper-cased, in source order.
-[[nodiscard]] std::vector<BehaviorParam> build_behavior_param_list(const BuildContext& ctx,
-                                                                   const core::Pair& pair);
-[[nodiscard]] std::vector<ShaderParamValue> build_shader_param_list(const BuildContext& ctx,
-                                                                    const core::Pair& pair);
 
 }  // namespace velto::ast

@@ -1,10 +1,13 @@
 // Which rule makes which statement: the three lists that the statement dispatcher is generated
 // from. A rule missing from all three is an internal error when it reaches the dispatcher.
+// A family declares its builders in its own <family>_builders.hpp, included below, and routes
+// its rules to them in VELTO_BUILT_STATEMENT_RULES.
 #pragma once
 
 #include "veltocore/ast/builder_support.hpp"
 #include "veltocore/ast/core_builders.hpp"
 #include "veltocore/ast/graphics_builders.hpp"
+#include "veltocore/ast/media_builders.hpp"
 
 // Grouping rules: the dispatcher goes on with their one inner pair, at the same place.
 #define VELTO_GROUPING_STATEMENT_RULES(X) \
@@ -160,42 +163,42 @@
     X(show_sprite_stmt, build_show_sprite)             \
     X(sprite_reset_stmt, build_sprite_reset)           \
     /* behaviours, patterns and shaders */             \
-    X(behavior_def, build_not_yet)                     \
-    X(pattern_def, build_not_yet)                      \
-    X(shader_def, build_not_yet)                       \
+    X(behavior_def, build_behavior_def)                \
+    X(pattern_def, build_pattern_def)                  \
+    X(shader_def, build_shader_def)                    \
     /* audio and music */                              \
-    X(loadwav_stmt, build_not_yet)                     \
-    X(loadmp3_stmt, build_not_yet)                     \
-    X(playwav_stmt, build_not_yet)                     \
-    X(playmp3_stmt, build_not_yet)                     \
-    X(fademp3_stmt, build_not_yet)                     \
-    X(stopwav_stmt, build_not_yet)                     \
-    X(stopmp3_stmt, build_not_yet)                     \
-    X(play_stmt, build_not_yet)                        \
-    X(sound_stmt, build_not_yet)                       \
-    X(playmusic_stmt, build_not_yet)                   \
-    X(fademusic_stmt, build_not_yet)                   \
-    X(setinstrumentwav_stmt, build_not_yet)            \
-    X(instrumentmode_stmt, build_not_yet)              \
+    X(loadwav_stmt, build_loadwav)                     \
+    X(loadmp3_stmt, build_loadmp3)                     \
+    X(playwav_stmt, build_playwav)                     \
+    X(playmp3_stmt, build_playmp3)                     \
+    X(fademp3_stmt, build_fademp3)                     \
+    X(stopwav_stmt, build_stopwav)                     \
+    X(stopmp3_stmt, build_stopmp3)                     \
+    X(play_stmt, build_play)                           \
+    X(sound_stmt, build_sound)                         \
+    X(playmusic_stmt, build_playmusic)                 \
+    X(fademusic_stmt, build_fademusic)                 \
+    X(setinstrumentwav_stmt, build_setinstrumentwav)   \
+    X(instrumentmode_stmt, build_instrumentmode)       \
     /* multiplayer, gamepad and purchases */           \
-    X(veltonet_block, build_not_yet)                   \
-    X(call_player_stmt, build_not_yet)                 \
-    X(call_host_stmt, build_not_yet)                   \
-    X(stop_player_stmt, build_not_yet)                 \
-    X(stop_host_stmt, build_not_yet)                   \
-    X(gamepad_map, build_not_yet)                      \
-    X(gamepad_setimage, build_not_yet)                 \
-    X(gamepad_alpha, build_not_yet)                    \
-    X(gamepad_button_on, build_not_yet)                \
-    X(gamepad_button_off, build_not_yet)               \
-    X(gamepad_button_at, build_not_yet)                \
-    X(for_purchase_stmt, build_not_yet)                \
-    X(purchase_new_stmt, build_not_yet)                \
+    X(veltonet_block, build_veltonet_block)            \
+    X(call_player_stmt, build_call_player)             \
+    X(call_host_stmt, build_call_host)                 \
+    X(stop_player_stmt, build_stop_player)             \
+    X(stop_host_stmt, build_stop_host)                 \
+    X(gamepad_map, build_gamepad_map)                  \
+    X(gamepad_setimage, build_gamepad_setimage)        \
+    X(gamepad_alpha, build_gamepad_alpha)              \
+    X(gamepad_button_on, build_gamepad_button_on)      \
+    X(gamepad_button_off, build_gamepad_button_off)    \
+    X(gamepad_button_at, build_gamepad_button_at)      \
+    X(for_purchase_stmt, build_for_purchase)           \
+    X(purchase_new_stmt, build_purchase_new)           \
     /* video */                                        \
-    X(loadvideo_stmt, build_not_yet)                   \
-    X(playvideo_stmt, build_not_yet)                   \
-    X(pausevideo_stmt, build_not_yet)                  \
-    X(resumevideo_stmt, build_not_yet)                 \
-    X(stopvideo_stmt, build_not_yet)                   \
-    X(seekvideo_stmt, build_not_yet)                   \
-    X(waitvideo_stmt, build_not_yet)
+    X(loadvideo_stmt, build_loadvideo)                 \
+    X(playvideo_stmt, build_playvideo)                 \
+    X(pausevideo_stmt, build_pausevideo)               \
+    X(resumevideo_stmt, build_resumevideo)             \
+    X(stopvideo_stmt, build_stopvideo)                 \
+    X(seekvideo_stmt, build_seekvideo)                 \
+    X(waitvideo_stmt, build_waitvideo)

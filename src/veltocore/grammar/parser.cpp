@@ -14,7 +14,7 @@ namespace {
 
 // Rebuilds the pair at queue[index] with its subtree, each inner vector allocated once at its
 // exact size; nesting is bounded by the depth limit.
-Pair build_pair(const std::vector<QueuedPair>& queue, std::size_t index) {
+Pair build_pair(const FlatStack<QueuedPair>& queue, std::size_t index) {
     const QueuedPair& queued = queue[index];
     Pair pair{queued.rule, queued.start, queued.end, {}};
     const std::size_t last = index + queued.size;
@@ -27,7 +27,7 @@ Pair build_pair(const std::vector<QueuedPair>& queue, std::size_t index) {
     return pair;
 }
 
-std::vector<Pair> build_pairs(const std::vector<QueuedPair>& queue) {
+std::vector<Pair> build_pairs(const FlatStack<QueuedPair>& queue) {
     std::vector<Pair> pairs;
     for (std::size_t i = 0; i < queue.size(); i += queue[i].size)
         pairs.push_back(build_pair(queue, i));

@@ -64,15 +64,6 @@ TEST(Dispatch, RulesWithoutFieldsMakeTheirKindsThroughTheGroupingRules) {
     EXPECT_EQ(built("x = 1\n\n\n"), "Assignment{target=Variable{name=X}, value=1}\n");
 }
 
-TEST(Dispatch, FamiliesWithoutBuildersStopTheBuildWithAnInternalError) {
-    const TreeCase cases[] = {
-        {"PLAYVIDEO \"intro\"",
-         "build error: internal error: entered unreachable code: No builder yet for statement "
-         "rule: playvideo_stmt"},
-    };
-    expect_trees(cases);
-}
-
 TEST(Dispatch, TreesTheGrammarCannotMakeComeBackAsErrors) {
     auto text = std::make_shared<const std::string>("x");
     const auto pair = [](core::Rule rule, std::vector<core::Pair> inner = {}) {

@@ -101,3 +101,4 @@ void BM_ReadEveryEntry(benchmark::State& state) {
 BENCHMARK(BM_ReadEveryEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+BENCHMARK_MAIN();

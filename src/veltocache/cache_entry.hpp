@@ -9,8 +9,8 @@
 namespace velto::cache {
 
 struct CacheEntry {
-    std::string name;
-    std::string asset_type;
+    std::string name{};
+    std::string asset_type{};
     std::uint64_t size = 0;       // bytes
     std::uint64_t cached_at = 0;  // time stamp
     VELTO_FIELDS(CacheEntry, name, asset_type, size, cached_at);

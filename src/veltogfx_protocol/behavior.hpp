@@ -33,7 +33,7 @@ struct VarianceInt {
     VELTO_FIELDS(VarianceInt, base, low, high, nonzero);
 };
 struct ParamRef {
-    std::string name;
+    std::string name{};
     double default_value = 0;
     VELTO_FIELDS(ParamRef, name, default_value);
 };
@@ -56,77 +56,77 @@ using VV = VariantValue;
 using OptVV = std::optional<VariantValue>;
 
 struct Animate {
-    std::string image;
-    std::vector<std::int32_t> frames;
-    std::vector<std::int32_t> events_on;
-    VV framerate;
+    std::string image{};
+    std::vector<std::int32_t> frames{};
+    std::vector<std::int32_t> events_on{};
+    VV framerate{};
     VELTO_FIELDS(Animate, image, frames, events_on, framerate);
 };
 struct Move {
-    VV x;
-    VV y;
+    VV x{};
+    VV y{};
     bool absolute_x = false;
     bool absolute_y = false;
     VELTO_FIELDS(Move, x, y, absolute_x, absolute_y);
 };
 struct Velocity {
-    VV vx;
-    VV vy;
+    VV vx{};
+    VV vy{};
     VELTO_FIELDS(Velocity, vx, vy);
 };
 struct Bounce {
-    VV x_restitution;
-    VV y_restitution;
+    VV x_restitution{};
+    VV y_restitution{};
     VELTO_FIELDS(Bounce, x_restitution, y_restitution);
 };
 struct Friction {
-    VV x_friction;
-    VV y_friction;
+    VV x_friction{};
+    VV y_friction{};
     VELTO_FIELDS(Friction, x_friction, y_friction);
 };
 struct Acceleration {
-    VV dx;
-    VV dy;
+    VV dx{};
+    VV dy{};
     VELTO_FIELDS(Acceleration, dx, dy);
 };
 struct Impulse {
-    VV ix;
-    VV iy;
+    VV ix{};
+    VV iy{};
     VELTO_FIELDS(Impulse, ix, iy);
 };
 struct Stop {
     VELTO_NO_FIELDS(Stop);
 };
 struct Path {
-    std::vector<PointF64> points;
-    OptVV speed;
-    OptVV seek_first_speed;
+    std::vector<PointF64> points{};
+    OptVV speed{};
+    OptVV seek_first_speed{};
     bool absolute = false;
     bool loop = false;
     bool pingpong = false;
     VELTO_FIELDS(Path, points, speed, seek_first_speed, absolute, loop, pingpong);
 };
 struct Alpha {
-    VV from;
-    VV to;
-    VV duration;
+    VV from{};
+    VV to{};
+    VV duration{};
     bool loop = false;
     VELTO_FIELDS(Alpha, from, to, duration, loop);
 };
 struct Scale {
-    VV from_x;
-    VV from_y;
-    VV to_x;
-    VV to_y;
-    VV duration;
+    VV from_x{};
+    VV from_y{};
+    VV to_x{};
+    VV to_y{};
+    VV duration{};
     bool loop = false;
     VELTO_FIELDS(Scale, from_x, from_y, to_x, to_y, duration, loop);
 };
 struct Rotate {
-    std::optional<PointF64> origin;
-    VV to;
-    VV duration;
-    OptVV from;
+    std::optional<PointF64> origin{};
+    VV to{};
+    VV duration{};
+    OptVV from{};
     bool loop = false;
     VELTO_FIELDS(Rotate, origin, to, duration, from, loop);
 };
@@ -139,58 +139,58 @@ struct FlipY {
     VELTO_FIELDS(FlipY, on);
 };
 struct Follow {
-    VV distance;
-    OptVV speed;
-    OptVV seek_first_speed;
+    VV distance{};
+    OptVV speed{};
+    OptVV seek_first_speed{};
     std::uint16_t target = 0;
     VELTO_FIELDS(Follow, distance, speed, seek_first_speed, target);
 };
 struct Orbit {
-    std::optional<double> center_x;
-    std::optional<double> center_y;
-    VV distance;
-    OptVV start_angle;
-    OptVV speed;
-    OptVV decay;
-    OptVV seek_first_speed;
-    std::optional<std::uint16_t> center_sprite;
+    std::optional<double> center_x{};
+    std::optional<double> center_y{};
+    VV distance{};
+    OptVV start_angle{};
+    OptVV speed{};
+    OptVV decay{};
+    OptVV seek_first_speed{};
+    std::optional<std::uint16_t> center_sprite{};
     bool clockwise = false;
     VELTO_FIELDS(Orbit, center_x, center_y, distance, start_angle, speed, decay, seek_first_speed,
                  center_sprite, clockwise);
 };
 struct Oscillate {
-    VV amp_x;
-    VV amp_y;
-    OptVV speed;
-    OptVV decay;
-    OptVV phase;
+    VV amp_x{};
+    VV amp_y{};
+    OptVV speed{};
+    OptVV decay{};
+    OptVV phase{};
     bool persistent = false;
     VELTO_FIELDS(Oscillate, amp_x, amp_y, speed, decay, phase, persistent);
 };
 struct Shake {
-    VV amplitude;
+    VV amplitude{};
     VELTO_FIELDS(Shake, amplitude);
 };
 struct Blink {
-    VV rate;
+    VV rate{};
     VELTO_FIELDS(Blink, rate);
 };
 struct Image {
-    std::string image;
-    std::optional<std::int32_t> frame;
+    std::string image{};
+    std::optional<std::int32_t> frame{};
     VELTO_FIELDS(Image, image, frame);
 };
 struct Origin {
-    VV x;
-    VV y;
+    VV x{};
+    VV y{};
     VELTO_FIELDS(Origin, x, y);
 };
 struct Shader {
-    std::string shader;
-    std::optional<std::string> param;
-    OptVV from;
-    OptVV to;
-    OptVV duration;
+    std::string shader{};
+    std::optional<std::string> param{};
+    OptVV from{};
+    OptVV to{};
+    OptVV duration{};
     bool loop = false;
     VELTO_FIELDS(Shader, shader, param, from, to, duration, loop);
 };
@@ -231,11 +231,11 @@ inline std::string_view proto_missing_text(const BehaviorCmd&) {
 // command, 2 waits.
 struct WirePatternStep {
     std::uint32_t kind = 0;
-    std::string name;
-    std::optional<std::uint32_t> duration_ticks;
-    std::optional<std::uint32_t> timeout_ticks;
+    std::string name{};
+    std::optional<std::uint32_t> duration_ticks{};
+    std::optional<std::uint32_t> timeout_ticks{};
     std::uint32_t command = 0;
-    std::optional<std::string> text;
+    std::optional<std::string> text{};
     bool sync = false;
     VELTO_FIELDS(WirePatternStep, kind, name, duration_ticks, timeout_ticks, command, text, sync);
 };

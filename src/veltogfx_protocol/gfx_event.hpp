@@ -21,10 +21,10 @@ using CacheManifest = std::map<std::string, cache::CacheEntry>;
 
 namespace event {
 struct Ready {
-    std::optional<std::uint32_t> width;
-    std::optional<std::uint32_t> height;
-    std::optional<bool> is_mobile;
-    std::optional<CacheManifest> cache_manifest;
+    std::optional<std::uint32_t> width{};
+    std::optional<std::uint32_t> height{};
+    std::optional<bool> is_mobile{};
+    std::optional<CacheManifest> cache_manifest{};
     VELTO_FIELDS(Ready, width, height, is_mobile, cache_manifest);
 };
 struct WindowClosed {
@@ -40,13 +40,13 @@ struct MobileDetected {
     VELTO_FIELDS(MobileDetected, is_mobile);
 };
 struct KeyDown {
-    std::string key;
+    std::string key{};
     std::uint32_t scancode = 0;
     std::uint32_t modifiers = 0;
     VELTO_FIELDS(KeyDown, key, scancode, modifiers);
 };
 struct KeyUp {
-    std::string key;
+    std::string key{};
     std::uint32_t scancode = 0;
     std::uint32_t modifiers = 0;
     VELTO_FIELDS(KeyUp, key, scancode, modifiers);
@@ -81,7 +81,7 @@ struct TypingFinished {
 };
 struct TransitionStarted {
     std::uint8_t layer = 0;
-    std::string effect;
+    std::string effect{};
     VELTO_FIELDS(TransitionStarted, layer, effect);
 };
 struct TransitionFinished {
@@ -113,26 +113,26 @@ struct GamepadButton {
     VELTO_FIELDS(GamepadButton, id, button, pressed);
 };
 struct MutationUpdate {
-    std::string var_name;
-    std::vector<PointI64> coords;
+    std::string var_name{};
+    std::vector<PointI64> coords{};
     VELTO_FIELDS(MutationUpdate, var_name, coords);
 };
 struct CacheManifest {
-    gfxproto::CacheManifest assets;
+    gfxproto::CacheManifest assets{};
     VELTO_FIELDS(CacheManifest, assets);
 };
 struct CacheMiss {
-    std::string hash;
+    std::string hash{};
     VELTO_FIELDS(CacheMiss, hash);
 };
 struct ResourceLoaded {
-    std::string name;
-    std::optional<std::uint32_t> width;
-    std::optional<std::uint32_t> height;
+    std::string name{};
+    std::optional<std::uint32_t> width{};
+    std::optional<std::uint32_t> height{};
     VELTO_FIELDS(ResourceLoaded, name, width, height);
 };
 struct LineInputComplete {
-    std::string text;
+    std::string text{};
     VELTO_FIELDS(LineInputComplete, text);
 };
 struct LineInputCancelled {
@@ -142,17 +142,17 @@ struct PixelsReady {
     std::uint64_t request_id = 0;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> pixels{};
     VELTO_FIELDS(PixelsReady, request_id, width, height, pixels);
 };
 struct Ack {
     VELTO_NO_FIELDS(Ack);
 };
 struct Error {
-    std::string message;
-    std::optional<std::string> friendly_message;
-    std::optional<std::string> operation;
-    std::optional<std::string> hint;
+    std::string message{};
+    std::optional<std::string> friendly_message{};
+    std::optional<std::string> operation{};
+    std::optional<std::string> hint{};
     VELTO_FIELDS(Error, message, friendly_message, operation, hint);
 };
 }  // namespace event

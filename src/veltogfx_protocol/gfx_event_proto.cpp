@@ -1,5 +1,6 @@
 #include "veltobase/proto_codec.hpp"
 #include "veltogfx_protocol/gfx_proto.hpp"
+#include "veltogfx_protocol/gfx_proto_messages.hpp"
 
 namespace velto::gfxproto {
 

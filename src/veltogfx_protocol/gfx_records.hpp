@@ -57,14 +57,14 @@ struct PointF64 {
 struct Vertex {
     float x = 0;
     float y = 0;
-    std::optional<float> u;
-    std::optional<float> v;
+    std::optional<float> u{};
+    std::optional<float> v{};
     VELTO_FIELDS(Vertex, x, y, u, v);
 };
 
 // One animated tile of a tile map.
 struct TileAnimation {
-    std::vector<std::int32_t> frames;  // tile ids shown in turn
+    std::vector<std::int32_t> frames{};  // tile ids shown in turn
     std::uint32_t base_tile = 0;       // the tile id that animates
     std::uint32_t frame_time_ms = 0;
     VELTO_FIELDS(TileAnimation, frames, base_tile, frame_time_ms);
@@ -75,18 +75,18 @@ struct SpriteState {
     std::uint16_t id = 0;
     float x = 0;
     float y = 0;
-    std::optional<std::string> texture;
-    std::optional<std::uint32_t> frame;
-    std::optional<float> alpha;
-    std::optional<float> rotation;
-    std::optional<Vec2F> scale;
-    std::optional<Vec2F> rotate_origin;
-    std::optional<Vec2F> origin;
-    std::optional<bool> flip_x;
-    std::optional<bool> flip_y;
-    std::optional<bool> visible;
+    std::optional<std::string> texture{};
+    std::optional<std::uint32_t> frame{};
+    std::optional<float> alpha{};
+    std::optional<float> rotation{};
+    std::optional<Vec2F> scale{};
+    std::optional<Vec2F> rotate_origin{};
+    std::optional<Vec2F> origin{};
+    std::optional<bool> flip_x{};
+    std::optional<bool> flip_y{};
+    std::optional<bool> visible{};
     // Filled by the sprite world for the engine only; it never travels on the wire.
-    std::optional<Vec2F> scale_to;
+    std::optional<Vec2F> scale_to{};
     VELTO_FIELDS(SpriteState, id, x, y, texture, frame, alpha, rotation, scale, rotate_origin,
                  origin, flip_x, flip_y, visible, scale_to);
 };

@@ -158,6 +158,8 @@ class Printer {
             return !value.has_value();
         } else if constexpr (is_vector<T>::value) {
             return value.empty();
+        } else if constexpr (std::is_same_v<T, std::shared_ptr<const std::string>>) {
+            return value == nullptr;
         } else {
             return false;
         }

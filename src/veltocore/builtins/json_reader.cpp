@@ -150,7 +150,7 @@ class ValueBuilder {
 
 }  // namespace
 
-Result<Value> read_json_value(std::string_view text) {
+Result<Value> json_to_value_of_string(std::string_view text) {
     ValueBuilder builder(text);
     nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
                               nlohmann::json::input_format_t::json,

@@ -18,6 +18,6 @@ inline constexpr std::size_t kJsonNestingLimit = 128;
 // 64 bits Integers, other numbers Floats, arrays one-dimensional Arrays, objects Objects with
 // upper-cased member names inserted in ascending byte order of the names as written). The error
 // text names the fault with its line and column.
-[[nodiscard]] Result<Value> read_json_value(std::string_view text);
+[[nodiscard]] Result<Value> json_to_value_of_string(std::string_view text);
 
 }  // namespace velto::core

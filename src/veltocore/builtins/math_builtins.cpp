@@ -4,19 +4,20 @@
 #include <cmath>
 #include <limits>
 
-#include "veltocore/builtins/family_builtin.hpp"
-#include "veltocore/eval/interpreter_context.hpp"
+#include "veltocore/builtins/arg_text.hpp"
+#include "veltocore/builtins/builtin_table.hpp"
+#include "veltocore/eval/interpreter.hpp"
 
 namespace velto::core {
 namespace {
 
 template <double (*f)(double)>
-Value float_fn(InterpreterContext&, std::span<Value> args) {
+Value float_fn(Interpreter&, std::vector<Value>&& args) {
     return Value::from_float(f(args[0].to_f64()));
 }
 
 template <double (*round)(double)>
-Value rounding_fn(InterpreterContext&, std::span<Value> args) {
+Value rounding_fn(Interpreter&, std::vector<Value>&& args) {
     return Value::from_int(saturating_f64_to_i64(round(args[0].to_f64())));
 }
 
@@ -64,7 +65,7 @@ double round_of(double x) {
     return std::round(x);
 }  // halves away from zero
 
-Value abs_fn(InterpreterContext&, std::span<Value> args) {
+Value abs_fn(Interpreter&, std::vector<Value>&& args) {
     const Value& n = args[0];
     if (n.is_integer()) {
         const std::int64_t v = n.as_int();
@@ -75,33 +76,33 @@ Value abs_fn(InterpreterContext&, std::span<Value> args) {
     return Value::from_float(std::fabs(n.to_f64()));
 }
 
-Value sgn_fn(InterpreterContext&, std::span<Value> args) {
+Value sgn_fn(Interpreter&, std::vector<Value>&& args) {
     const double x = args[0].to_f64();
     return Value::from_int(x < 0 ? -1 : x > 0 ? 1 : 0);
 }
 
-Value atn2_fn(InterpreterContext&, std::span<Value> args) {
+Value atn2_fn(Interpreter&, std::vector<Value>&& args) {
     return Value::from_float(std::atan2(args[0].to_f64(), args[1].to_f64()));
 }
 
-Value pow_fn(InterpreterContext&, std::span<Value> args) {
+Value pow_fn(Interpreter&, std::vector<Value>&& args) {
     return Value::from_float(std::pow(args[0].to_f64(), args[1].to_f64()));
 }
 
 // The chosen argument comes back as it is; on a tie or a NaN the second one.
-Value min_fn(InterpreterContext&, std::span<Value> args) {
+Value min_fn(Interpreter&, std::vector<Value>&& args) {
     return std::move(args[args[0].to_f64() < args[1].to_f64() ? 0 : 1]);
 }
 
-Value max_fn(InterpreterContext&, std::span<Value> args) {
+Value max_fn(Interpreter&, std::vector<Value>&& args) {
     return std::move(args[args[0].to_f64() > args[1].to_f64() ? 0 : 1]);
 }
 
-Value mod_fn(InterpreterContext&, std::span<Value> args) {
+Value mod_fn(Interpreter&, std::vector<Value>&& args) {
     return Value::modulo(args[0], args[1]);
 }
 
-Value mag_fn(InterpreterContext&, std::span<Value> args) {
+Value mag_fn(Interpreter&, std::vector<Value>&& args) {
     if (!args[0].is_coordinate()) return Value::from_float(std::fabs(args[0].to_f64()));
     double sum = -0.0;
     for (double c : args[0].as_coordinate().components) sum += c * c;
@@ -110,7 +111,7 @@ Value mag_fn(InterpreterContext&, std::span<Value> args) {
 
 // Not std::clamp: inverted or NaN bounds must not be undefined. They take the same two steps,
 // so an inverted pair gives the upper bound for values below it and a NaN bound is ignored.
-Value clamp_fn(InterpreterContext&, std::span<Value> args) {
+Value clamp_fn(Interpreter&, std::vector<Value>&& args) {
     double v = args[0].to_f64();
     const double lo = args[1].to_f64();
     const double hi = args[2].to_f64();
@@ -119,7 +120,7 @@ Value clamp_fn(InterpreterContext&, std::span<Value> args) {
     return Value::from_float(v);
 }
 
-Value lerp_fn(InterpreterContext&, std::span<Value> args) {
+Value lerp_fn(Interpreter&, std::vector<Value>&& args) {
     const double t = args[2].to_f64();
     if (args[0].is_coordinate() && args[1].is_coordinate()) {
         const auto& a = args[0].as_coordinate().components;
@@ -139,19 +140,19 @@ Value lerp_fn(InterpreterContext&, std::span<Value> args) {
 }
 
 // The function form leaves the generator alone; only the RANDOMIZE statement reseeds.
-Value randomize_fn(InterpreterContext&, std::span<Value>) {
+Value randomize_fn(Interpreter&, std::vector<Value>&&) {
     return Value::from_int(0);
 }
 
-Value rnd_fn(InterpreterContext& context, std::span<Value>) {
-    return Value::from_float(context.random_f64());
+Value rnd_fn(Interpreter& interpreter, std::vector<Value>&&) {
+    return Value::from_float(interpreter.random_f64());
 }
 
-Value lbound_fn(InterpreterContext&, std::span<Value>) {
+Value lbound_fn(Interpreter&, std::vector<Value>&&) {
     return Value::from_int(0);
 }
 
-Value ubound_fn(InterpreterContext&, std::span<Value> args) {
+Value ubound_fn(Interpreter&, std::vector<Value>&& args) {
     if (!args[0].is_array()) return Value::from_int(-1);
     const std::vector<std::uint64_t> dimensions = args[0].as_array().dimensions();
     if (dimensions.empty()) return Value::from_int(-1);
@@ -159,17 +160,17 @@ Value ubound_fn(InterpreterContext&, std::span<Value> args) {
     return Value::from_int(static_cast<std::int64_t>(dimensions.front()) - 1);
 }
 
-Value pop_fn(InterpreterContext&, std::span<Value> args) {
+Value pop_fn(Interpreter&, std::vector<Value>&& args) {
     if (!args[0].is_array()) return Value::from_int(0);
     return args[0].as_array().pop().value_or(Value::from_int(0));
 }
 
-Value dequeue_fn(InterpreterContext&, std::span<Value> args) {
+Value dequeue_fn(Interpreter&, std::vector<Value>&& args) {
     if (!args[0].is_array()) return Value::from_int(0);
     return args[0].as_array().dequeue().value_or(Value::from_int(0));
 }
 
-constexpr FamilyBuiltin kMathFamily[] = {
+constexpr BuiltinBinding kMathBodies[] = {
     {"ABS", abs_fn},
     {"SGN", sgn_fn},
     {"INT", rounding_fn<floor_of>},
@@ -205,8 +206,8 @@ constexpr FamilyBuiltin kMathFamily[] = {
 
 }  // namespace
 
-std::span<const FamilyBuiltin> math_family() {
-    return kMathFamily;
+std::span<const BuiltinBinding> math_builtin_bodies() {
+    return kMathBodies;
 }
 
 }  // namespace velto::core

@@ -16,13 +16,7 @@ std::span<const BuiltinBinding> fileio_builtin_bodies() {
 std::span<const BuiltinBinding> input_builtin_bodies() {
     return {};
 }
-std::span<const BuiltinBinding> math_builtin_bodies() {
-    return {};
-}
 std::span<const BuiltinBinding> sprite_builtin_bodies() {
-    return {};
-}
-std::span<const BuiltinBinding> string_builtin_bodies() {
     return {};
 }
 

@@ -10,10 +10,12 @@
 #include <re2/re2.h>
 
 #include "veltobase/unicode_case.hpp"
-#include "veltocore/builtins/family_builtin.hpp"
+#include "veltocore/builtins/arg_text.hpp"
+#include "veltocore/builtins/builtin_table.hpp"
 #include "veltocore/builtins/json_reader.hpp"
 #include "veltocore/builtins/utf8_chars.hpp"
 #include "veltocore/builtins/value_json.hpp"
+#include "veltocore/eval/interpreter.hpp"
 #include "veltoerror/text.hpp"
 
 namespace velto::core {
@@ -52,19 +54,17 @@ Value repeat_char(std::size_t times, char32_t code) {
     return Value::from_text(out);
 }
 
-Value len_fn(InterpreterContext&, std::span<Value> args) {
-    if (args[0].is_string())
-        return Value::from_int(static_cast<std::int64_t>(args[0].as_text().size()));
+Value len_fn(Interpreter&, std::vector<Value>&& args) {
     return Value::from_int(static_cast<std::int64_t>(ArgText(args[0]).view().size()));
 }
 
-Value left_fn(InterpreterContext&, std::span<Value> args) {
+Value left_fn(Interpreter&, std::vector<Value>&& args) {
     const ArgText text(args[0]);
     const std::string_view s = text;
     return same_or_text(args[0], s.substr(0, skip_chars(s, count_arg(args[1]))));
 }
 
-Value right_fn(InterpreterContext&, std::span<Value> args) {
+Value right_fn(Interpreter&, std::vector<Value>&& args) {
     const ArgText text(args[0]);
     const std::string_view s = text;
     const std::size_t n = count_arg(args[1]);
@@ -73,7 +73,7 @@ Value right_fn(InterpreterContext&, std::span<Value> args) {
     return Value::from_text(s.substr(skip_chars(s, chars - n)));
 }
 
-Value mid_fn(InterpreterContext&, std::span<Value> args) {
+Value mid_fn(Interpreter&, std::vector<Value>&& args) {
     const ArgText text(args[0]);
     const std::string_view s = text;
     const std::int64_t start = args[1].to_i64();
@@ -82,20 +82,20 @@ Value mid_fn(InterpreterContext&, std::span<Value> args) {
     return same_or_text(args[0], rest.substr(0, skip_chars(rest, count_arg(args[2]))));
 }
 
-Value chr_fn(InterpreterContext&, std::span<Value> args) {
+Value chr_fn(Interpreter&, std::vector<Value>&& args) {
     const std::uint32_t code = code_arg(args[0]);
     std::string out;
     if (is_scalar_value(code)) append_utf8(out, code);
     return Value::from_text(out);
 }
 
-Value asc_fn(InterpreterContext&, std::span<Value> args) {
+Value asc_fn(Interpreter&, std::vector<Value>&& args) {
     const ArgText text(args[0]);
     if (text.view().empty()) return Value::from_int(0);
     return Value::from_int(decode_char(text, 0));
 }
 
-Value instr_fn(InterpreterContext&, std::span<Value> args) {
+Value instr_fn(Interpreter&, std::vector<Value>&& args) {
     const ArgText haystack(args[0]);
     const ArgText needle(args[1]);
     const std::size_t at = haystack.view().find(needle.view());
@@ -105,7 +105,7 @@ Value instr_fn(InterpreterContext&, std::span<Value> args) {
 enum class TrimSide { Both, Left, Right };
 
 template <TrimSide side>
-Value trim_fn(InterpreterContext&, std::span<Value> args) {
+Value trim_fn(Interpreter&, std::vector<Value>&& args) {
     const ArgText text(args[0]);
     const std::string_view s = text;
     const std::string_view inner = error::trim_white_space(s);
@@ -123,19 +123,19 @@ Value trim_fn(InterpreterContext&, std::span<Value> args) {
     return Value::from_text(inner);
 }
 
-Value ucase_fn(InterpreterContext&, std::span<Value> args) {
+Value ucase_fn(Interpreter&, std::vector<Value>&& args) {
     return Value::from_text(unicode::to_upper(ArgText(args[0]).view()));
 }
 
-Value lcase_fn(InterpreterContext&, std::span<Value> args) {
+Value lcase_fn(Interpreter&, std::vector<Value>&& args) {
     return Value::from_text(unicode::to_lower(ArgText(args[0]).view()));
 }
 
-Value space_fn(InterpreterContext&, std::span<Value> args) {
+Value space_fn(Interpreter&, std::vector<Value>&& args) {
     return repeat_char(count_arg(args[0]), U' ');
 }
 
-Value string_fn(InterpreterContext&, std::span<Value> args) {
+Value string_fn(Interpreter&, std::vector<Value>&& args) {
     const Value& pick = args[1];
     char32_t code = U' ';
     if (pick.is_string()) {
@@ -148,7 +148,7 @@ Value string_fn(InterpreterContext&, std::span<Value> args) {
     return repeat_char(count_arg(args[0]), code);
 }
 
-Value replace_fn(InterpreterContext&, std::span<Value> args) {
+Value replace_fn(Interpreter&, std::vector<Value>&& args) {
     const ArgText text(args[0]);
     const ArgText search(args[1]);
     const ArgText replacement(args[2]);
@@ -187,11 +187,11 @@ Value display_text(Value& value) {
     return Value::from_text(value.display());
 }
 
-Value str_fn(InterpreterContext&, std::span<Value> args) {
+Value str_fn(Interpreter&, std::vector<Value>&& args) {
     return display_text(args[0]);
 }
 
-Value val_fn(InterpreterContext&, std::span<Value> args) {
+Value val_fn(Interpreter&, std::vector<Value>&& args) {
     const ArgText text(args[0]);
     const std::string_view number = error::trim_white_space(text);
     if (const auto integer = parse_integer_text(number)) return Value::from_int(*integer);
@@ -200,7 +200,7 @@ Value val_fn(InterpreterContext&, std::span<Value> args) {
 }
 
 template <int base>
-Value digits_fn(InterpreterContext&, std::span<Value> args) {
+Value digits_fn(Interpreter&, std::vector<Value>&& args) {
     const auto pattern = static_cast<std::uint64_t>(args[0].to_i64());
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, pattern, base);
@@ -211,7 +211,7 @@ Value digits_fn(InterpreterContext&, std::span<Value> args) {
         std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
 }
 
-Value split_fn(InterpreterContext&, std::span<Value> args) {
+Value split_fn(Interpreter&, std::vector<Value>&& args) {
     const ArgText text(args[0]);
     const ArgText delimiter(args[1]);
     const std::string_view s = text;
@@ -242,7 +242,7 @@ Value split_fn(InterpreterContext&, std::span<Value> args) {
 }
 
 // Arrays of several dimensions are joined in storage order, so a grid is not lost.
-Value join_fn(InterpreterContext&, std::span<Value> args) {
+Value join_fn(Interpreter&, std::vector<Value>&& args) {
     if (!args[0].is_array()) return display_text(args[0]);
     const ArgText delimiter(args[1]);
     const std::vector<Value> cells = args[0].as_array().to_values();
@@ -295,7 +295,7 @@ bool wildcard_match(std::string_view text_utf8, std::string_view pattern_utf8) {
     return p == pattern.size();
 }
 
-Value match_fn(InterpreterContext&, std::span<Value> args) {
+Value match_fn(Interpreter&, std::vector<Value>&& args) {
     return Value::from_bool(wildcard_match(ArgText(args[0]), ArgText(args[1])));
 }
 
@@ -303,8 +303,10 @@ Value match_fn(InterpreterContext&, std::span<Value> args) {
 // result; a pattern RE2 refuses is kept as null and matches nothing.
 const re2::RE2* compiled_pattern(std::string_view pattern) {
     static constexpr std::size_t kKept = 64;
-    thread_local std::unordered_map<std::string, std::unique_ptr<re2::RE2>> cache;
-    if (auto it = cache.find(std::string(pattern)); it != cache.end()) return it->second.get();
+    thread_local std::unordered_map<std::string, std::unique_ptr<re2::RE2>, TextHash,
+                                    std::equal_to<>>
+        cache;
+    if (auto it = cache.find(pattern); it != cache.end()) return it->second.get();
     if (cache.size() >= kKept) cache.clear();
     re2::RE2::Options options;
     options.set_log_errors(false);
@@ -314,7 +316,7 @@ const re2::RE2* compiled_pattern(std::string_view pattern) {
     return cache.emplace(std::string(pattern), std::move(regex)).first->second.get();
 }
 
-Value regex_fn(InterpreterContext&, std::span<Value> args) {
+Value regex_fn(Interpreter&, std::vector<Value>&& args) {
     const ArgText text(args[0]);
     const ArgText pattern(args[1]);
     const re2::RE2* regex = compiled_pattern(pattern);
@@ -323,20 +325,20 @@ Value regex_fn(InterpreterContext&, std::span<Value> args) {
     return Value::from_bool(re2::RE2::PartialMatch(re2::StringPiece(s.data(), s.size()), *regex));
 }
 
-Value serialize_fn(InterpreterContext&, std::span<Value> args) {
+Value serialize_fn(Interpreter&, std::vector<Value>&& args) {
     return Value::from_text(value_to_json(args[0]));
 }
 
-Value deserialize_fn(InterpreterContext&, std::span<Value> args) {
+Value deserialize_fn(Interpreter&, std::vector<Value>&& args) {
     const ArgText text(args[0]);
     const std::string_view json = error::trim_white_space(text);
     if (json.empty()) return Value::from_text("");
-    Result<Value> value = read_json_value(json);
+    Result<Value> value = json_to_value_of_string(json);
     if (!value.ok()) return same_or_text(args[0], json);
     return std::move(value).value();
 }
 
-constexpr FamilyBuiltin kStringFamily[] = {
+constexpr BuiltinBinding kStringBodies[] = {
     {"LEN", len_fn},
     {"LEFT$", left_fn},
     {"RIGHT$", right_fn},
@@ -366,8 +368,8 @@ constexpr FamilyBuiltin kStringFamily[] = {
 
 }  // namespace
 
-std::span<const FamilyBuiltin> string_family() {
-    return kStringFamily;
+std::span<const BuiltinBinding> string_builtin_bodies() {
+    return kStringBodies;
 }
 
 }  // namespace velto::core

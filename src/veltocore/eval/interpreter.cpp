@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#include "veltocore/builtins/pseudo_variables.hpp"
+
 namespace velto::core {
 
 namespace {
@@ -70,6 +72,7 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
         shared->video = std::make_shared<VideoBus>(*options.video_channel, shared->file_access);
     shared->system = options.system ? options.system : std::make_shared<RecordingSystemSink>();
     shared->registry = std::make_shared<VariableRegistry>();
+    register_pseudo_variables(*shared->registry);
     shared->registry->register_context_pseudo_variable("PURCHASE", purchase_variable);
     shared->functions = std::make_shared<FunctionTable>();
     shared->threads = std::make_shared<ThreadTable>();

@@ -1,16 +1,15 @@
-// Helpers for the builtin tests: value constructors, a context with a scripted generator, and a
-// call of a builtin's body through its family list.
+// Helpers for the builtin tests: value constructors and a call of a builtin's body as the call
+// path makes it, on a real interpreter.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "veltocore/builtins/family_builtin.hpp"
-#include "veltocore/eval/interpreter_context.hpp"
+#include "veltocore/builtins/builtin_table.hpp"
+#include "veltocore/eval/interpreter.hpp"
 
 namespace velto::core::testing {
 
@@ -35,32 +34,18 @@ inline std::string shown(const Value& v) {
     return std::string(v.type_name()) + " " + v.display();
 }
 
-class ScriptedContext : public InterpreterContext {
-  public:
-    GraphicsBus& graphics_bus() override { std::abort(); }
-    bool state_handler_current() override { return true; }
-    double random_f64() override { return next_random += 0.125; }
-    std::int32_t read_purchase_cursor() override { return -1; }
-
-    double next_random = 0.0;
-};
-
-inline BuiltinFn find_body(std::string_view name) {
-    for (auto family : {math_family(), string_family()})
-        for (const FamilyBuiltin& builtin : family)
-            if (builtin.name == name) return builtin.body;
-    return nullptr;
+inline Interpreter& test_interpreter() {
+    static std::shared_ptr<Interpreter> interpreter = Interpreter::create({});
+    return *interpreter;
 }
 
 // The body run directly; the tests pass the registered number of arguments.
 inline Value call(std::string_view name, std::vector<Value> args) {
-    static ScriptedContext context;
-    const BuiltinFn body = find_body(name);
-    if (!body) {
-        ADD_FAILURE() << "no builtin " << name;
-        return Value();
-    }
-    return body(context, args);
+    for (auto family : {math_builtin_bodies(), string_builtin_bodies()})
+        for (const BuiltinBinding& builtin : family)
+            if (builtin.name == name) return builtin.body(test_interpreter(), std::move(args));
+    ADD_FAILURE() << "no builtin " << name;
+    return Value();
 }
 
 }  // namespace velto::core::testing

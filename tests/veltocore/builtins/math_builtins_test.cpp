@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "builtin_test_support.hpp"
+#include "veltocore/eval/random.hpp"
 
 namespace velto::core::testing {
 namespace {
@@ -143,12 +144,13 @@ TEST(MathBuiltins, ArrayBoundsAndEnds) {
     EXPECT_EQ(shown(call("POP", {S("abc")})), "INTEGER 0");
 }
 
-TEST(MathBuiltins, RandomizeFunctionLeavesTheGeneratorAndRndDrawsFromIt) {
+TEST(MathBuiltins, RndDrawsFromTheInterpreterGeneratorWhichRandomizeLeavesAlone) {
+    test_interpreter().seed_random(42);
+    ChaChaGenerator expected = ChaChaGenerator::from_seed(42);
+    const double first = expected.next_f64();
     EXPECT_EQ(shown(call("RANDOMIZE", {})), "INTEGER 0");
-    const double first = call("RND", {}).as_float();
-    const double second = call("RND", {}).as_float();
-    EXPECT_EQ(second - first, 0.125) << "each call is one draw of the context's generator";
-    EXPECT_TRUE(call("RND", {}).is_float());
+    EXPECT_EQ(call("RND", {}).as_float(), first);
+    EXPECT_EQ(call("RND", {}).as_float(), expected.next_f64());
 }
 
 }  // namespace

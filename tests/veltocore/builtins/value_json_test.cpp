@@ -94,6 +94,9 @@ TEST(ValueToJson, SelfContainingAndTooDeepStructuresAreCutWithNull) {
     const Value o = object_of({});
     o.as_object().insert("SELF", o);
     EXPECT_EQ(value_to_json(o), "{\"self\":null}");
+    // Reference counts cannot free a cycle: break both by hand.
+    (void)a.as_array().pop();
+    o.as_object().insert("SELF", I(0));
 
     // The same storage twice side by side is no cycle.
     const Value shared = A({I(2)});
@@ -104,7 +107,7 @@ TEST(ValueToJson, SelfContainingAndTooDeepStructuresAreCutWithNull) {
     for (int i = 0; i < 200; ++i) deep = A({deep});
     const std::string json = value_to_json(deep);
     EXPECT_EQ(json, nested(127, "null"));
-    EXPECT_TRUE(read_json_value(json).ok());
+    EXPECT_TRUE(json_to_value_of_string(json).ok());
 }
 
 TEST(JsonToValue, NodesAndNumberClasses) {
@@ -134,7 +137,7 @@ TEST(JsonToValue, NodesAndNumberClasses) {
          "OBJECT {STRASSE: 1}"},
     };
     for (const Case& c : cases) {
-        const Result<Value> value = read_json_value(c.json);
+        const Result<Value> value = json_to_value_of_string(c.json);
         ASSERT_TRUE(value.ok()) << c.json << ": " << value.error();
         EXPECT_EQ(shown(*value), c.expected) << c.json;
     }
@@ -147,13 +150,13 @@ TEST(JsonToValue, OnlyStrictJsonIsRead) {
         "-1e400",  "{a:1}", "01",     "[",          "\"\\x\"",   "tru",
     };
     for (std::string_view json : refused) {
-        const Result<Value> value = read_json_value(json);
+        const Result<Value> value = json_to_value_of_string(json);
         EXPECT_FALSE(value.ok()) << json << " gave " << shown(*value);
     }
 }
 
 TEST(JsonToValue, NestingLimitAndErrorPositions) {
-    const Result<Value> deepest = read_json_value(nested(127));
+    const Result<Value> deepest = json_to_value_of_string(nested(127));
     ASSERT_TRUE(deepest.ok()) << deepest.error();
     Value v = *deepest;
     int levels = 0;
@@ -163,7 +166,7 @@ TEST(JsonToValue, NestingLimitAndErrorPositions) {
     }
     EXPECT_EQ(levels, 126);
 
-    const Result<Value> too_deep = read_json_value("\n" + nested(128));
+    const Result<Value> too_deep = json_to_value_of_string("\n" + nested(128));
     ASSERT_FALSE(too_deep.ok());
     EXPECT_EQ(too_deep.error(),
               "parse error at line 2, column 128: arrays and objects nested 128 levels deep are "
@@ -171,13 +174,13 @@ TEST(JsonToValue, NestingLimitAndErrorPositions) {
 
     std::string objects;
     for (int i = 0; i < 128; ++i) objects += "{\"k\":";
-    EXPECT_FALSE(read_json_value(objects + "1" + std::string(128, '}')).ok());
+    EXPECT_FALSE(json_to_value_of_string(objects + "1" + std::string(128, '}')).ok());
 
-    const Result<Value> bad = read_json_value("{\n  \"a\": [1, 2,]\n}");
+    const Result<Value> bad = json_to_value_of_string("{\n  \"a\": [1, 2,]\n}");
     ASSERT_FALSE(bad.ok());
     EXPECT_TRUE(bad.error().starts_with("parse error at line 2, column 14: ")) << bad.error();
 
-    const Result<Value> overflow = read_json_value("[1,\n1e400]");
+    const Result<Value> overflow = json_to_value_of_string("[1,\n1e400]");
     ASSERT_FALSE(overflow.ok());
     EXPECT_TRUE(overflow.error().starts_with("parse error at line 2, column ")) << overflow.error();
     EXPECT_NE(overflow.error().find("1e400"), std::string::npos) << overflow.error();
@@ -195,7 +198,7 @@ TEST(JsonRoundTrip, NestedValuesComeBackWithTheDocumentedChanges) {
                                     3))},
         {"EMPTY", object_of({})},
     });
-    const Result<Value> back = read_json_value(value_to_json(original));
+    const Result<Value> back = json_to_value_of_string(value_to_json(original));
     ASSERT_TRUE(back.ok()) << back.error();
 
     // A whole float comes back as an Integer and a coordinate as an array.
@@ -215,7 +218,7 @@ TEST(JsonRoundTrip, NestedValuesComeBackWithTheDocumentedChanges) {
 
     const std::uint64_t sizes[] = {2, 2};
     const Value grid = Value::from_array(ArrayRef::make(Array::make(sizes, I(4))));
-    const Result<Value> rows = read_json_value(value_to_json(grid));
+    const Result<Value> rows = json_to_value_of_string(value_to_json(grid));
     ASSERT_TRUE(rows.ok());
     EXPECT_EQ(rows->display(), "[[4, 4], [4, 4]]");
 }

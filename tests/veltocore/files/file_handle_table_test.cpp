@@ -1,5 +1,7 @@
 #include "veltocore/files/file_handle_table.hpp"
 
+#include "veltocore/value/value.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -234,6 +236,16 @@ TEST(FileLines, SplitAndJoin) {
     }
     EXPECT_EQ(join_file_lines({}), "");
     EXPECT_EQ(join_file_lines({"a", "", "b"}), "a\n\nb");
+}
+
+TEST(FileHandleTable, InterpreterValuesKeepTheirKind) {
+    FileHandleTable<Value> table;
+    table.define_data_block("mixed",
+                            {Value::from_int(42), Value::from_text("x"), Value::from_float(2.5)});
+    ASSERT_TRUE(table.open_data(1, "MIXED").ok());
+    EXPECT_TRUE(table.read_value(1)->is_integer());
+    EXPECT_TRUE(table.read_value(1)->is_string());
+    EXPECT_TRUE(table.read_value(1)->is_float());
 }
 
 TEST(FileHandleTable, ThreadsShareOneTable) {

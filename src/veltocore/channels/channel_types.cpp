@@ -1,0 +1,37 @@
+#include "veltobase/debug_text.hpp"
+#include "veltocore/channels/system_channel.hpp"
+#include "veltocore/channels/video_channel.hpp"
+
+namespace velto::core::system {
+
+VELTO_CLOSED_UNION_MEMBERS(SystemCommand)
+VELTO_CLOSED_UNION_MEMBERS(SystemEvent)
+
+bool RuntimeError::operator==(const RuntimeError& other) const {
+    const ErrorReport& a = report;
+    const ErrorReport& b = other.report;
+    return a.keyword == b.keyword && a.message == b.message &&
+           a.friendly_message == b.friendly_message && a.file == b.file && a.hint == b.hint &&
+           a.line == b.line && a.column == b.column;
+}
+
+std::shared_ptr<SystemEventSink> event_sink(const SystemHost& host) {
+    return std::make_shared<SystemEventSink>(host.event_sender());
+}
+
+SystemEvent system_answer(Result<SystemEvent> answer) {
+    if (answer.ok()) return std::move(answer).value();
+    return Error{answer.error()};
+}
+
+}  // namespace velto::core::system
+
+namespace velto::core {
+VELTO_CLOSED_UNION_MEMBERS(VideoCommand)
+VELTO_CLOSED_UNION_MEMBERS(VideoEvent)
+
+std::string render_event(const VideoEvent& event) {
+    return debug_text(event);
+}
+
+}  // namespace velto::core

@@ -71,6 +71,20 @@ class NetState {
     [[nodiscard]] std::size_t connected_count() const;
     [[nodiscard]] std::uint64_t tick() const { return tick_.load(std::memory_order_relaxed); }
 
+    // ---- routines the runtime tick calls on room events (CALL PLAYER, CALL HOST)
+    // Appends (routine, AS name) under the upper-cased event key; duplicates are kept.
+    void register_player_routine(std::string_view event, std::string routine, std::string as_name);
+    // Removes every entry of the event with that AS name.
+    void stop_player_routine(std::string_view event, std::string_view as_name);
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>> player_routines(
+        std::string_view event) const;
+    // The routine under an AS name, replacing an earlier one of that name.
+    void register_host_routine(std::string as_name, std::string routine);
+    void stop_host_routine(std::string_view as_name);
+    [[nodiscard]] std::optional<std::string> host_routine(std::string_view as_name) const;
+    // (AS name, routine) of every host routine, by AS name.
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>> host_routine_list() const;
+
     // ---- what BASIC sees (new objects at every call)
     // The connected player in the slot; none otherwise.
     [[nodiscard]] std::optional<Value> me_object(std::uint8_t slot) const;
@@ -90,6 +104,10 @@ class NetState {
     mutable std::shared_mutex host_lock_;
     std::optional<std::uint8_t> host_slot_;
     std::atomic<std::uint64_t> tick_{0};
+    mutable std::shared_mutex routines_lock_;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>, std::less<>>
+        player_routines_;
+    std::map<std::string, std::string, std::less<>> host_routines_;
 };
 
 }  // namespace velto::core

@@ -24,8 +24,15 @@ struct PatternProgress {
     std::map<std::string, double> params;
 };
 
+// What a SCENE block puts back: the progress of every sprite's pattern.
+struct PatternSnapshot {
+    std::map<std::uint16_t, PatternProgress> progress;
+};
+
 class PatternRuntime {
   public:
+    using Snapshot = PatternSnapshot;
+
     // Tick thread controls: stop is set by END and at the end of a run; started is cleared then,
     // so a later SCREEN may start the tick again.
     std::atomic<bool> tick_stop{false};
@@ -46,6 +53,9 @@ class PatternRuntime {
     void clear_sprite_pattern(std::uint16_t sprite);
     [[nodiscard]] bool has_pattern(std::uint16_t sprite) const;
     [[nodiscard]] std::optional<std::string> sprite_pattern_name(std::uint16_t sprite) const;
+
+    [[nodiscard]] PatternSnapshot snapshot_patterns() const;
+    void restore_patterns(PatternSnapshot snapshot);
 
   private:
     mutable std::shared_mutex patterns_lock_;

@@ -287,14 +287,17 @@ TEST_F(SpriteMapBuiltins, TileMapsAndScrollOffsets) {
     });
 
     // FOR MAPDATA's cells: clipped to the map, row by row; every stored cell has a tile number.
-    const std::vector<MapCell> cells = bus().map_cells_in_range(1, 1, 2, -5, 1);
+    const std::vector<MapCell> cells = bus().map_cells_in_range(1, 1, 2, -5, 1).value();
     ASSERT_EQ(cells.size(), 4u);
     EXPECT_EQ(cells[0].x, 0);
     EXPECT_EQ(cells[0].y, 1);
     EXPECT_EQ(cells[3].x, 1);
     EXPECT_EQ(cells[3].y, 2);
     EXPECT_EQ(cells[2].tile, 5);
-    EXPECT_TRUE(bus().map_cells_in_range(0, 0, 0, 9, 9).empty());
+    EXPECT_EQ(cells[3].meta, std::nullopt);
+    EXPECT_EQ(bus().map_cells_in_range(1, 2, 1, 2, 1).value().at(0).meta,
+              std::optional<std::string>("door"));
+    EXPECT_TRUE(bus().map_cells_in_range(0, 0, 0, 9, 9).value().empty());
 }
 
 TEST_F(SpriteMapBuiltins, MutationPointsPreferTheEnginesCurrentPoints) {

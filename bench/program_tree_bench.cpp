@@ -82,7 +82,7 @@ void BM_ParseAndBuild(benchmark::State& state) {
     }
     report(state);
 }
-BENCHMARK(BM_ParseAndBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAndBuild)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_Parse(benchmark::State& state) {
     for (auto _ : state) {

@@ -54,6 +54,35 @@ bool is_atomic(RuleKind kind) {
     return kind == RuleKind::atomic || kind == RuleKind::silent_atomic;
 }
 
+// The literal every match of `body` begins with, when the body is that literal or a sequence
+// that starts with it; its failure leaves no inner records.
+const Node* leading_literal(const Node& body) {
+    const Node* first = body.kind == NodeKind::sequence ? body.children.front().get() : &body;
+    const bool literal =
+        first->kind == NodeKind::literal || first->kind == NodeKind::insensitive_literal;
+    return literal && !first->text.empty() ? first : nullptr;
+}
+
+// For a choice of at least three literals of one kind, their common prefix (lower case for
+// case-insensitive ones); empty when there is none worth testing.
+std::string common_literal_prefix(const Node& choice) {
+    if (choice.children.size() < 3) return {};
+    const NodeKind kind = choice.children.front()->kind;
+    if (kind != NodeKind::literal && kind != NodeKind::insensitive_literal) return {};
+    auto text_of = [&](const Node& n) {
+        return kind == NodeKind::insensitive_literal ? ascii_lower(n.text) : n.text;
+    };
+    std::string prefix = text_of(*choice.children.front());
+    for (const auto& child : choice.children) {
+        if (child->kind != kind) return {};
+        const std::string text = text_of(*child);
+        std::size_t n = 0;
+        while (n < prefix.size() && n < text.size() && prefix[n] == text[n]) ++n;
+        prefix.resize(n);
+    }
+    return prefix;
+}
+
 class ExpressionEmitter {
   public:
     explicit ExpressionEmitter(bool atomic) : atomic_(atomic) {}
@@ -62,6 +91,20 @@ class ExpressionEmitter {
         switch (node.kind) {
             case NodeKind::choice: {
                 std::string out = "(";
+                // Alternatives that are literals sharing a prefix: test the prefix once, since
+                // none of them can match without it.
+                const std::string prefix = common_literal_prefix(node);
+                if (!prefix.empty()) {
+                    const bool insensitive =
+                        node.children.front()->kind == NodeKind::insensitive_literal;
+                    out += std::string(insensitive ? "s.peek_insensitive(" : "s.peek_literal(") +
+                           cpp_string(prefix) + ", " + std::to_string(prefix.size()) + ") && (";
+                    for (std::size_t i = 0; i < node.children.size(); ++i) {
+                        if (i) out += " || ";
+                        out += emit(*node.children[i]);
+                    }
+                    return out + "))";
+                }
                 for (std::size_t i = 0; i < node.children.size(); ++i) {
                     if (i) out += " || ";
                     out += emit(*node.children[i]);
@@ -195,6 +238,11 @@ std::string emit_rules_source(const std::vector<RuleDef>& rules,
         }
         out << "});\n";
     }
+    out << "\n// Every rule by number, for pointers to a single rule to record.\nconstexpr Rule "
+           "kRuleSelf[] = {";
+    for (std::size_t r = 0; r < rules.size(); ++r)
+        out << (r % 8 == 0 ? "\n    " : " ") << "Rule::" << rules[r].name << ",";
+    out << "\n};\n";
     out << "\nnamespace {\n\n"
            "// The implicit whitespace between elements; nothing while an atomic rule runs. A "
            "byte\n"
@@ -225,6 +273,18 @@ std::string emit_rules_source(const std::vector<RuleDef>& rules,
         if (!fast[r].signatures.empty())
             out << "    if (s.fast_fail(kFirst_" << rule.name << ", kFail_" << rule.name
                 << ")) return false;\n";
+        // A rule that begins with a literal fails at once, recording only itself, when the
+        // literal does not match.
+        if (const Node* literal = leading_literal(*rule.body)) {
+            const bool silent =
+                rule.kind == RuleKind::silent || rule.kind == RuleKind::silent_atomic;
+            const bool insensitive = literal->kind == NodeKind::insensitive_literal;
+            out << "    if (!s." << (insensitive ? "peek_insensitive(" : "peek_literal(")
+                << cpp_string(insensitive ? ascii_lower(literal->text) : literal->text) << ", "
+                << literal->text.size() << ") && s.literal_fail("
+                << (silent ? "nullptr" : "&kRuleSelf[" + std::to_string(r) + "]")
+                << ")) return false;\n";
+        }
         out << "    return " << wrapper_call(rule, memoised.count(rule.name) > 0) << "[&] { return "
             << emitter.emit(*rule.body) << "; });\n"
             << "}\n\n";

@@ -240,7 +240,6 @@ inline constexpr bool stored_inline = sizeof(T) <= statement_inline_capacity &&
 // kind number. It reads like std::variant (index, get_if, visit), but copy, move and
 // destruction are compiled once, in statement_kind.cpp: a 170-way std::variant costs every
 // translation unit that copies one about half a minute and a gigabyte of compiler memory.
-// A record's address stays the same while the statement lives.
 class StatementKind {
   public:
     StatementKind() : StatementKind(std::in_place_type<Assignment>) {}

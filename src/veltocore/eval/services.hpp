@@ -22,6 +22,7 @@
 
 #include "veltobase/result.hpp"
 #include "veltocore/eval/error_report.hpp"
+#include "veltocore/graphics/bus_tables.hpp"
 #include "veltocore/value/value.hpp"
 
 namespace velto::ast {
@@ -126,7 +127,8 @@ struct CompiledShader {
     std::string wgsl;
 };
 
-class GraphicsBus {
+// The tables it keeps for builtins (images, maps, scroll offsets, mutation points) are real.
+class GraphicsBus : public GraphicsBusTables {
   public:
     GraphicsBus(GraphicsChannelHandle channel, std::shared_ptr<FileAccess> files)
         : channel_(std::move(channel)), files_(std::move(files)) {}
@@ -148,25 +150,12 @@ class GraphicsBus {
         return ok_status();
     }
     [[nodiscard]] int frame_depth() const { return frame_depth_.load(); }
-    // The points the engine holds for a registered mutation; none in the stand-in unless set.
-    [[nodiscard]] std::optional<std::vector<Point2I>> mutation_points(std::string_view name) const {
-        std::lock_guard lock(mutex_);
-        for (const auto& [key, points] : mutation_points_)
-            if (key == name) return points;
-        return std::nullopt;
-    }
-    void set_mutation_points(std::string name, std::vector<Point2I> points) {
-        std::lock_guard lock(mutex_);
-        mutation_points_.emplace_back(std::move(name), std::move(points));
-    }
 
   private:
     GraphicsChannelHandle channel_;
     std::shared_ptr<FileAccess> files_;
     std::atomic<bool> screen_{false};
     std::atomic<int> frame_depth_{0};
-    mutable std::mutex mutex_;
-    std::vector<std::pair<std::string, std::vector<Point2I>>> mutation_points_;
 };
 
 // ---- audio and video buses (waiting for the audio and video services)

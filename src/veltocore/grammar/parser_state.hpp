@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "veltocore/grammar/flat_stack.hpp"
 #include "veltocore/grammar/rule.hpp"
 #include "veltocore/grammar/utf8.hpp"
 
@@ -56,7 +57,7 @@ class ParserState {
   public:
     // Rule calls nested deeper than this end the parse with "nesting too deep" instead of
     // exhausting the stack. A parenthesis level costs about twelve rule calls.
-    static constexpr std::uint32_t kDepthLimit = 3000;
+    static constexpr std::uint32_t kDepthLimit = 2000;
 
     // `memo` and `fast_fail` off give the plain backtracking parse; tests compare the two.
     explicit ParserState(std::string_view text, bool memo = true, bool fast_fail = true)
@@ -74,7 +75,7 @@ class ParserState {
     [[nodiscard]] bool too_deep() const { return too_deep_; }
     [[nodiscard]] std::uint32_t too_deep_pos() const { return too_deep_pos_; }
     [[nodiscard]] std::uint32_t attempt_pos() const { return attempt_pos_; }
-    [[nodiscard]] const std::vector<QueuedPair>& queue() const { return queue_; }
+    [[nodiscard]] const FlatStack<QueuedPair>& queue() const { return queue_; }
 
     struct Mark {
         std::uint32_t pos;
@@ -197,6 +198,35 @@ class ParserState {
     }
 
     // --- rule wrappers ----------------------------------------------------------------------
+
+    [[nodiscard]] bool peek_literal(const char* bytes, std::uint32_t n) const {
+        return text_.size() - pos_ >= n && std::memcmp(text_.data() + pos_, bytes, n) == 0;
+    }
+    [[nodiscard]] bool peek_insensitive(const char* lower, std::uint32_t n) const {
+        if (text_.size() - pos_ < n) return false;
+        const char* at = text_.data() + pos_;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            char c = at[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != lower[i]) return false;
+        }
+        return true;
+    }
+
+    // The failure of a rule whose leading literal did not match: it records `self` (none for a
+    // silent rule) and nothing else. Same conditions as fast_fail.
+    bool literal_fail(const Rule* self) {
+        if (!fast_on_ || look_ == Lookahead::negative || too_deep_ || depth_ >= kDepthLimit)
+            return false;
+        if (atomic_ || self == nullptr || pos_ < attempt_pos_) return true;
+        if (pos_ > attempt_pos_) {
+            pos_attempts_.clear();
+            neg_attempts_.clear();
+            attempt_pos_ = pos_;
+        }
+        pos_attempts_.push_back({*self, 1});
+        return true;
+    }
 
     // Fails a rule at once when the generator proved that it fails on the next byte without
     // consuming anything: the same records, no pairs, no position change. Not inside a
@@ -382,8 +412,8 @@ class ParserState {
                     pos_attempts_.size() > pos_index ? pos_attempts_.back() : neg_attempts_.back();
                 if (only.weight == 1) return;
             }
-            if (pos_index < pos_attempts_.size()) pos_attempts_.resize(pos_index);
-            if (neg_index < neg_attempts_.size()) neg_attempts_.resize(neg_index);
+            pos_attempts_.truncate(pos_index);
+            neg_attempts_.truncate(neg_index);
         } else if (p > attempt_pos_) {
             pos_attempts_.clear();
             neg_attempts_.clear();
@@ -394,10 +424,7 @@ class ParserState {
         (look_ == Lookahead::negative ? neg_attempts_ : pos_attempts_).push_back({r, 1});
     }
 
-    [[gnu::always_inline]] void push_pair(const QueuedPair& pair) {
-        if (queue_.size() == queue_.capacity()) queue_.reserve(2 * queue_.size() + 64);
-        queue_.push_back(pair);
-    }
+    void push_pair(const QueuedPair& pair) { queue_.push_back(pair); }
 
     // Shrinks the queue; memo entries whose pairs would be cut are copied out first, so a
     // memo keeps a copy only of the pairs that backtracking threw away.
@@ -405,13 +432,13 @@ class ParserState {
         while (!live_entries_.empty()) {
             MemoEntry& entry = memo_entries_[live_entries_.back()];
             if (entry.pairs_begin + entry.pair_count <= size) break;
-            const auto first = queue_.begin() + entry.pairs_begin;
+            const QueuedPair* first = queue_.begin() + entry.pairs_begin;
             entry.pairs_begin = static_cast<std::uint32_t>(memo_pairs_.size());
-            memo_pairs_.insert(memo_pairs_.end(), first, first + entry.pair_count);
+            memo_pairs_.append(first, first + entry.pair_count);
             entry.pairs_live = false;
             live_entries_.pop_back();
         }
-        queue_.resize(size);
+        queue_.truncate(size);
     }
 
     [[nodiscard]] std::uint8_t memo_context() const {
@@ -423,8 +450,8 @@ class ParserState {
                                   static_cast<std::uint32_t>(saved_attempts_.size()),
                                   static_cast<std::uint32_t>(pos_attempts_.size()),
                                   static_cast<std::uint32_t>(neg_attempts_.size())};
-        saved_attempts_.insert(saved_attempts_.end(), pos_attempts_.begin(), pos_attempts_.end());
-        saved_attempts_.insert(saved_attempts_.end(), neg_attempts_.begin(), neg_attempts_.end());
+        saved_attempts_.append(pos_attempts_.begin(), pos_attempts_.end());
+        saved_attempts_.append(neg_attempts_.begin(), neg_attempts_.end());
         pos_attempts_.clear();
         neg_attempts_.clear();
         attempt_pos_ = 0;
@@ -432,16 +459,16 @@ class ParserState {
     }
 
     void restore_attempts(const SavedAttempts& saved) {
-        const auto first = saved_attempts_.begin() + saved.begin;
+        const Attempt* first = saved_attempts_.begin() + saved.begin;
         pos_attempts_.assign(first, first + saved.pos_count);
         neg_attempts_.assign(first + saved.pos_count, first + saved.pos_count + saved.neg_count);
-        saved_attempts_.resize(saved.begin);
+        saved_attempts_.truncate(saved.begin);
         attempt_pos_ = saved.attempt_pos;
     }
 
     // Appends the records folded by rule, weights capped at 2. The records are sorted in
     // place: the caller restores the saved state over them afterwards.
-    void append_summary(std::vector<Attempt>& records) {
+    void append_summary(FlatStack<Attempt>& records) {
         std::sort(records.begin(), records.end(),
                   [](const Attempt& a, const Attempt& b) { return a.rule < b.rule; });
         const std::size_t start = memo_attempts_.size();
@@ -462,7 +489,7 @@ class ParserState {
                     for (std::uint32_t i = 0; i < entry.pair_count; ++i)
                         queue_.push_back(queue_[entry.pairs_begin + i]);
                 } else {
-                    queue_.insert(queue_.end(), memo_pairs_.begin() + entry.pairs_begin,
+                    queue_.append(memo_pairs_.begin() + entry.pairs_begin,
                                   memo_pairs_.begin() + entry.pairs_begin + entry.pair_count);
                 }
             }
@@ -472,20 +499,20 @@ class ParserState {
     }
 
     void apply_attempts(const MemoEntry& entry) {
-        const auto pos_first = memo_attempts_.begin() + entry.pos_begin;
-        const auto neg_first = memo_attempts_.begin() + entry.neg_begin;
-        const auto neg_last = memo_attempts_.begin() + entry.neg_end;
+        const Attempt* pos_first = memo_attempts_.begin() + entry.pos_begin;
+        const Attempt* neg_first = memo_attempts_.begin() + entry.neg_begin;
+        const Attempt* neg_last = memo_attempts_.begin() + entry.neg_end;
         if (entry.attempt_pos > attempt_pos_) {
             attempt_pos_ = entry.attempt_pos;
             pos_attempts_.assign(pos_first, neg_first);
             neg_attempts_.assign(neg_first, neg_last);
         } else if (entry.attempt_pos == attempt_pos_) {
-            pos_attempts_.insert(pos_attempts_.end(), pos_first, neg_first);
-            neg_attempts_.insert(neg_attempts_.end(), neg_first, neg_last);
+            pos_attempts_.append(pos_first, neg_first);
+            neg_attempts_.append(neg_first, neg_last);
         }
     }
 
-    static std::vector<Rule> rules_of(const std::vector<Attempt>& records) {
+    static std::vector<Rule> rules_of(const FlatStack<Attempt>& records) {
         std::vector<Rule> rules;
         rules.reserve(records.size());
         for (const Attempt& record : records) rules.push_back(record.rule);
@@ -496,11 +523,11 @@ class ParserState {
     std::uint32_t pos_ = 0;
     bool atomic_ = false;
     Lookahead look_ = Lookahead::none;
-    std::vector<QueuedPair> queue_;
+    FlatStack<QueuedPair> queue_;
 
     std::uint32_t attempt_pos_ = 0;
-    std::vector<Attempt> pos_attempts_;
-    std::vector<Attempt> neg_attempts_;
+    FlatStack<Attempt> pos_attempts_;
+    FlatStack<Attempt> neg_attempts_;
 
     std::uint32_t depth_ = 0;
     bool too_deep_ = false;
@@ -511,9 +538,9 @@ class ParserState {
     std::vector<std::uint32_t> memo_heads_;  // per position: 1 + its latest entry, 0 for none
     std::vector<MemoEntry> memo_entries_;
     std::vector<std::uint32_t> live_entries_;  // entries with pairs in the queue, by end
-    std::vector<QueuedPair> memo_pairs_;
-    std::vector<Attempt> memo_attempts_;
-    std::vector<Attempt> saved_attempts_;
+    FlatStack<QueuedPair> memo_pairs_;
+    FlatStack<Attempt> memo_attempts_;
+    FlatStack<Attempt> saved_attempts_;
 };
 
 // Runs the recognizer of `rule` (generated).

@@ -119,7 +119,7 @@ class StoreServices {
     virtual std::size_t serve_local_products() = 0;
     // Starts the client of the game's store server on a thread of its own.
     virtual std::shared_ptr<PurchaseSender> spawn_client(
-        const std::string& endpoint, std::shared_ptr<SystemEventSink> events) = 0;
+        const std::string& endpoint, std::shared_ptr<system::SystemEventSink> events) = 0;
 };
 
 [[nodiscard]] std::string_view provider_name(StoreProvider provider);

@@ -2,33 +2,23 @@
 
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/interpreter.hpp"
-#include "veltocore/start/system_forwarder.hpp"
 
 namespace velto::core {
 namespace {
 
-// The interpreter's system sink over the system channel. Exits and runtime-error reports go to
-// the host; the purchase requests of the stand-in messages have no host side yet.
-class ForwardingSystemSink final : public SystemRequestSink {
+// The interpreter's system sink over the system channel: exits and runtime-error reports go to
+// the host. The purchase requests of the interpreter's own messages have no host form yet.
+class ChannelSystemSink final : public SystemRequestSink {
   public:
-    explicit ForwardingSystemSink(std::shared_ptr<SystemForwarder> forwarder)
-        : forwarder_(std::move(forwarder)) {}
+    explicit ChannelSystemSink(std::shared_ptr<system::SystemChannel> channel)
+        : channel_(std::move(channel)) {}
 
     Status send(SystemCommand command) override {
-        bool sent = false;
-        if (const auto* exit = std::get_if<ExitCommand>(&command)) {
-            sent = forwarder_->exit(exit->code);
-        } else if (auto* error = std::get_if<RuntimeErrorCommand>(&command)) {
-            ErrorReport& report = error->report;
-            sent = forwarder_->runtime_error({std::move(report.keyword), std::move(report.message),
-                                              std::move(report.friendly_message),
-                                              std::move(report.file), std::move(report.hint),
-                                              report.line, report.column});
-        } else {
-            return make_error("In-app purchases not available");
-        }
-        if (!sent) return make_error("SystemChannel send failed: channel closed");
-        return ok_status();
+        if (const auto* exit = std::get_if<ExitCommand>(&command))
+            return channel_->send(system::Exit{exit->code});
+        if (auto* error = std::get_if<RuntimeErrorCommand>(&command))
+            return channel_->send(system::RuntimeError{std::move(error->report)});
+        return make_error("In-app purchases not available");
     }
 
     Result<SystemEvent> send_blocking(SystemCommand) override {
@@ -36,7 +26,7 @@ class ForwardingSystemSink final : public SystemRequestSink {
     }
 
   private:
-    std::shared_ptr<SystemForwarder> forwarder_;
+    std::shared_ptr<system::SystemChannel> channel_;
 };
 
 // Runs the program, then lets go of the program and the interpreter before the thread ends.
@@ -55,10 +45,10 @@ Result<StartedInterpreter> start_game_interpreter(ast::Program program, const In
     InterpreterOptions options;
     // Game files stay inside the game folder (for a cart, its extraction folder).
     options.game_directory = game_folder.string();
-    options.graphics_channel = ends.graphics;
-    options.audio_channel = ends.audio;
-    options.system = std::make_shared<ForwardingSystemSink>(make_system_forwarder(ends.system));
-    options.video_channel = VideoChannelHandle(ends.video);
+    options.graphics_channel = std::shared_ptr<gfxproto::GfxMessageChannel>(ends.graphics);
+    options.audio_channel = std::shared_ptr<audioproto::AudioMessageChannel>(ends.audio);
+    options.system = std::make_shared<ChannelSystemSink>(ends.system);
+    options.video_channel = VideoChannelHandle(std::shared_ptr<VideoMessageChannel>(ends.video));
     std::shared_ptr<Interpreter> interpreter = Interpreter::create(std::move(options));
 
     // The host holds the flag through the interpreter, which then outlives its thread until the

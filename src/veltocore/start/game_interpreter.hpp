@@ -1,40 +1,26 @@
 // The game's interpreter: built on the interpreter ends of the run's channels, with its file
 // access confined to the game folder, and started on the interpreter thread.
-//
-// This header names the channels only by declaration, so that the interpreter's own headers and
-// the channel headers never meet in one file while the interpreter still carries stand-ins of
-// the system messages.
 #pragma once
 
 #include <atomic>
 #include <filesystem>
 #include <memory>
 
+#include "veltoaudio_protocol/audio_channel.hpp"
 #include "veltobase/result.hpp"
 #include "veltocore/ast/program.hpp"
+#include "veltocore/channels/system_channel.hpp"
+#include "veltocore/channels/video_channel.hpp"
 #include "veltocore/start/player_threads.hpp"
-
-namespace velto {
-template <typename Traits>
-class Channel;
-}
-namespace velto::gfxproto {
-struct GfxChannelTraits;
-}
-namespace velto::audioproto {
-struct AudioChannelTraits;
-}
+#include "veltogfx_protocol/gfx_channel.hpp"
 
 namespace velto::core {
 
-struct SystemChannelTraits;
-struct VideoChannelTraits;
-
 struct InterpreterEnds {
-    std::shared_ptr<Channel<gfxproto::GfxChannelTraits>> graphics;
-    std::shared_ptr<Channel<audioproto::AudioChannelTraits>> audio;
-    std::shared_ptr<Channel<SystemChannelTraits>> system;
-    std::shared_ptr<Channel<VideoChannelTraits>> video;
+    std::shared_ptr<gfxproto::GfxChannel> graphics;
+    std::shared_ptr<audioproto::AudioChannel> audio;
+    std::shared_ptr<system::SystemChannel> system;
+    std::shared_ptr<VideoChannel> video;
 };
 
 struct StartedInterpreter {

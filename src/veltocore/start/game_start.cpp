@@ -78,7 +78,7 @@ std::optional<StoreSetup> read_store_setup(StoreServices* store) {
 
 std::shared_ptr<PurchaseSender> start_purchase_client(StoreServices* store,
                                                       const std::optional<StoreSetup>& setup,
-                                                      SystemHost& system) {
+                                                      system::SystemHost& system_host) {
     if (!setup || setup->desktop_provider != StoreProvider::IapServer) return nullptr;
     if (!setup->server_endpoint) {
         log::warning(kTag, "IAP Server provider configured but no endpoint");
@@ -86,7 +86,7 @@ std::shared_ptr<PurchaseSender> start_purchase_client(StoreServices* store,
     }
     log::line(kTag,
               "Spawning IAP client for endpoint: " + endpoint_for_log(*setup->server_endpoint));
-    return store->spawn_client(*setup->server_endpoint, event_sink(system));
+    return store->spawn_client(*setup->server_endpoint, system::event_sink(system_host));
 }
 
 // The game's music bank goes straight to the audio engine, before any host loop runs.
@@ -127,7 +127,7 @@ std::string endpoint_for_log(std::string_view endpoint) {
 
 RunChannels RunChannels::create() {
     return RunChannels{gfxproto::GfxChannel::create(), audioproto::AudioChannel::create(),
-                       SystemChannel::create(), VideoChannel::create()};
+                       system::SystemChannel::create(), VideoChannel::create()};
 }
 
 int run_with_music(GameRun& run, ast::Program program) {

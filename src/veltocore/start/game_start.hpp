@@ -28,7 +28,7 @@ struct GameRunOptions {
 struct RunChannels {
     gfxproto::GfxChannel::Ends graphics;
     audioproto::AudioChannel::Ends audio;
-    SystemChannel::Ends system;
+    system::SystemChannel::Ends system;
     VideoChannel::Ends video;
 
     [[nodiscard]] static RunChannels create();

@@ -42,7 +42,7 @@ using RemoteForward = std::function<void(std::vector<std::uint8_t>)>;
 struct HostLoopParts {
     gfxproto::GfxHost& graphics;
     audioproto::AudioHost& audio;
-    SystemHost& system;
+    system::SystemHost& system;
     // Empty until the first window request creates the engine; the caller keeps it afterwards.
     std::unique_ptr<GraphicsEngine>& engine_slot;
     AudioEngine* audio_engine = nullptr;  // none when audio failed to start

@@ -77,7 +77,7 @@ void HostLoopTurns::queue_purchase(IapCommand command) {
 }
 
 void HostLoopTurns::run_system_commands() {
-    for (SystemCommand& command : parts_.system.drain_commands()) {
+    for (system::SystemCommand& command : parts_.system.drain_commands()) {
         if (const auto* exit = std::get_if<system::Exit>(&command)) {
             if (exit->code != 0)
                 log::raw("[veltoplayer] Program exited with code " + std::to_string(exit->code) +
@@ -107,9 +107,9 @@ void HostLoopTurns::run_system_commands() {
 
 void HostLoopTurns::serve_system_requests() {
     const bool store = parts_.purchases != nullptr;
-    for (SystemRequest& request : parts_.system.drain_requests()) {
-        SystemCommand& command = request.command;
-        std::optional<SystemEvent> answer;
+    for (system::SystemRequest& request : parts_.system.drain_requests()) {
+        system::SystemCommand& command = request.command;
+        std::optional<system::SystemEvent> answer;
         if (auto* purchase = std::get_if<system::Purchase>(&command)) {
             if (store) {
                 queue_purchase(iap::Purchase{purchase->product_id});

@@ -11,7 +11,7 @@ namespace {
 // Dropping a request closes its reply slot, so a sender waiting for an answer fails at once; a
 // sender blocked on the full graphics queue finds room again.
 void drop_everything(gfxproto::GfxHost& graphics, audioproto::AudioHost& audio,
-                     SystemHost& system) {
+                     system::SystemHost& system) {
     (void)graphics.drain_commands();
     (void)audio.drain_commands();
     (void)system.drain_commands();
@@ -23,7 +23,7 @@ void drop_everything(gfxproto::GfxHost& graphics, audioproto::AudioHost& audio,
 }  // namespace
 
 bool finish_interpreter_thread(gfxproto::GfxHost& graphics, audioproto::AudioHost& audio,
-                               SystemHost& system, PlayerThread& thread,
+                               system::SystemHost& system, PlayerThread& thread,
                                std::chrono::milliseconds limit) {
     const auto start = std::chrono::steady_clock::now();
     while (!thread.finished() && std::chrono::steady_clock::now() - start < limit) {

@@ -20,7 +20,7 @@ inline constexpr std::chrono::milliseconds kFinalDrainStep{10};
 // `limit`; then joins the thread (its outcome is discarded) or detaches it with "[veltoplayer]
 // Interpreter thread didn't exit in time, detaching". True when the thread was joined.
 bool finish_interpreter_thread(gfxproto::GfxHost& graphics, audioproto::AudioHost& audio,
-                               SystemHost& system, PlayerThread& thread,
+                               system::SystemHost& system, PlayerThread& thread,
                                std::chrono::milliseconds limit = kInterpreterExitLimit);
 
 }  // namespace velto::core

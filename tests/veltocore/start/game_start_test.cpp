@@ -132,8 +132,8 @@ class FakeStore final : public StoreServices {
         ++served;
         return 3;
     }
-    std::shared_ptr<PurchaseSender> spawn_client(const std::string& endpoint,
-                                                 std::shared_ptr<SystemEventSink> events) override {
+    std::shared_ptr<PurchaseSender> spawn_client(
+        const std::string& endpoint, std::shared_ptr<system::SystemEventSink> events) override {
         spawned_for = endpoint;
         EXPECT_NE(events, nullptr);
         return std::make_shared<FakePurchaseSender>();

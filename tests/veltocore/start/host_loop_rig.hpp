@@ -132,7 +132,7 @@ Event answered(Result<Event> reply) {
 struct ProgramEnds {
     std::shared_ptr<gfxproto::GfxChannel> graphics;
     std::shared_ptr<audioproto::AudioChannel> audio;
-    std::shared_ptr<SystemChannel> system;
+    std::shared_ptr<system::SystemChannel> system;
     std::shared_ptr<std::atomic<bool>> stop;
 
     // Waits until the host sets the stop flag (at most a few seconds).

@@ -113,7 +113,7 @@ TEST(HostLoopSystem, RuntimeErrorIsPrintedWithoutMarkdownThenItsExitEndsTheRun) 
 
 TEST(HostLoopSystem, ExitSentAsARequestIsNotAnswered) {
     LoopRig rig;
-    Result<SystemEvent> reply = make_error("unset");
+    Result<system::SystemEvent> reply = make_error("unset");
     rig.run([&](ProgramEnds& ends) { reply = ends.system->send_blocking(system::Exit{2}); });
     ASSERT_FALSE(reply.ok());
     EXPECT_EQ(reply.error(), "SystemChannel recv response failed: reply dropped");
@@ -123,21 +123,21 @@ TEST(HostLoopSystem, ExitSentAsARequestIsNotAnswered) {
 
 TEST(HostLoopPurchases, WithoutAPurchaseClientEveryRequestSaysSo) {
     LoopRig rig;
-    std::vector<SystemEvent> replies;
+    std::vector<system::SystemEvent> replies;
     rig.run([&](ProgramEnds& ends) {
         replies.push_back(answered(ends.system->send_blocking(system::Purchase{"gold"})));
         replies.push_back(answered(ends.system->send_blocking(system::RestorePurchases{})));
         replies.push_back(answered(ends.system->send_blocking(system::Login{"token"})));
         replies.push_back(answered(ends.system->send_blocking(system::Logout{})));
     });
-    EXPECT_EQ(replies, (std::vector<SystemEvent>{
+    EXPECT_EQ(replies, (std::vector<system::SystemEvent>{
                            system::PurchaseResult{false, "In-app purchases not available", "gold"},
                            system::RestoreResult{false, "Purchase restoration not available", {}},
                            system::LoginResult{false, {}, "IAP Server login not available"},
                            system::LogoutResult{true},
                        }));
     std::vector<std::uint8_t> kinds;
-    for (const SystemEvent& event : replies) kinds.push_back(kind_byte(event));
+    for (const system::SystemEvent& event : replies) kinds.push_back(system::kind_byte(event));
     EXPECT_EQ(kinds, (std::vector<std::uint8_t>{2, 3, 5, 6}));
 }
 
@@ -145,7 +145,7 @@ TEST(HostLoopPurchases, WithAPurchaseClientRequestsAndCommandsAreQueuedForIt) {
     LoopRig rig;
     auto client = std::make_shared<FakePurchaseSender>();
     rig.purchases = client;
-    std::vector<SystemEvent> replies;
+    std::vector<system::SystemEvent> replies;
     rig.run([&](ProgramEnds& ends) {
         replies.push_back(answered(ends.system->send_blocking(system::Purchase{"gold"})));
         replies.push_back(answered(ends.system->send_blocking(system::RestorePurchases{})));
@@ -156,7 +156,7 @@ TEST(HostLoopPurchases, WithAPurchaseClientRequestsAndCommandsAreQueuedForIt) {
         (void)ends.system->send(system::Purchase{"gems"});
         (void)ends.system->send(system::Login{});  // no window: nothing to ask, nothing queued
     });
-    EXPECT_EQ(replies, (std::vector<SystemEvent>{
+    EXPECT_EQ(replies, (std::vector<system::SystemEvent>{
                            system::PurchaseResult{true, {}, "gold"},
                            system::RestoreResult{true, {}, {}},
                            system::LoginResult{true, {}, {}},
@@ -178,17 +178,18 @@ TEST(HostLoopPurchases, LoginWithoutTextAsksTheUserInTheWindow) {
         rig.purchases = client;
         auto& engine = rig.with_engine();
         if (entered) engine.login = LoginCredentials{"ada", "secret"};
-        SystemEvent reply;
+        system::SystemEvent reply;
         rig.run([&](ProgramEnds& ends) {
             reply = answered(ends.system->send_blocking(system::Login{}));
         });
         if (entered) {
-            EXPECT_EQ(reply, SystemEvent(system::LoginResult{true, {}, {}}));
+            EXPECT_EQ(reply, system::SystemEvent(system::LoginResult{true, {}, {}}));
             ASSERT_EQ(client->sent.size(), 1u);
             const auto& with = std::get<iap::Login>(client->sent[0]).with;
             EXPECT_EQ(std::get<LoginCredentials>(with).username, "ada");
         } else {
-            EXPECT_EQ(reply, SystemEvent(system::LoginResult{false, {}, "Login cancelled"}));
+            EXPECT_EQ(reply,
+                      system::SystemEvent(system::LoginResult{false, {}, "Login cancelled"}));
             EXPECT_TRUE(client->sent.empty());
         }
     }

@@ -11,7 +11,6 @@
 #include "veltobase/log.hpp"
 #include "veltocore/channels/message_frame.hpp"
 #include "veltocore/input/input_state.hpp"
-#include "veltocore/start/host_input.hpp"
 #include "veltocore/start/host_loop_turn.hpp"
 #include "veltocore/start/run_shutdown.hpp"
 #include "veltocore/start/startup_phases.hpp"
@@ -218,7 +217,7 @@ bool HostLoopTurns::handle_window_event(GfxEvent& event) {
 }
 
 void HostLoopTurns::record_and_queue(GfxEvent event) {
-    record_input_event(event);
+    input_state().apply_input_event(event);
     (void)parts_.graphics.send_event(std::move(event));
 }
 

@@ -8,6 +8,7 @@
 
 #include "host_loop_rig.hpp"
 #include "veltocore/channels/message_frame.hpp"
+#include "veltocore/input/input_state.hpp"
 #include "veltogfx_protocol/gfx_proto.hpp"
 
 namespace velto::core {
@@ -226,6 +227,7 @@ TEST_P(HostLoopEscape, AsksOrPassesTheKeyOn) {
     FakeGraphicsEngine& engine = rig.with_engine();
     engine.confirm_exit = c.confirm;
     engine.batches.push_back({ev::KeyDown{"Escape", 41, 0}});
+    reset_input_state();
     const HostLoopEnd end = rig.run([&](ProgramEnds& ends) {
         // Runs until the user's answer is known: a confirmed exit sets the stop flag.
         if (c.closed)
@@ -237,6 +239,7 @@ TEST_P(HostLoopEscape, AsksOrPassesTheKeyOn) {
     EXPECT_EQ(end.closed, c.closed);
     EXPECT_EQ(rig.stop->load(), c.closed);
     EXPECT_EQ(!rig.queued_events().empty(), c.key_reaches_program);
+    EXPECT_EQ(input_state().is_key_down("Escape"), c.key_reaches_program);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,8 +10,5 @@ std::span<const BuiltinBinding> audio_builtin_bodies() {
 std::span<const BuiltinBinding> fileio_builtin_bodies() {
     return {};
 }
-std::span<const BuiltinBinding> sprite_builtin_bodies() {
-    return {};
-}
 
 }  // namespace velto::core

@@ -4,9 +4,6 @@
 
 namespace velto::core {
 
-std::span<const BuiltinBinding> audio_builtin_bodies() {
-    return {};
-}
 std::span<const BuiltinBinding> fileio_builtin_bodies() {
     return {};
 }

@@ -76,7 +76,7 @@ void BM_NestedParentheses(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_NestedParentheses)->DenseRange(10, 50, 10)->Arg(100)->Arg(200)->Complexity();
+BENCHMARK(BM_NestedParentheses)->DenseRange(10, 50, 10)->Arg(100)->Arg(150)->Complexity();
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "veltocore/builtins/multiplayer_variables.hpp"
 #include "veltocore/builtins/pseudo_variables.hpp"
 
 namespace velto::core {
@@ -97,6 +98,7 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
     std::shared_ptr<Interpreter> interpreter(new Interpreter(std::move(shared)));
     interpreter->player_slot_ = slot;
     register_builtin_modules(*interpreter);
+    register_multiplayer_variables(interpreter->registry(), interpreter->shared_->net, slot);
     return interpreter;
 }
 

@@ -22,6 +22,10 @@
 
 #include "veltobase/result.hpp"
 #include "veltocore/eval/error_report.hpp"
+#include "veltocore/graphics/bus_tables.hpp"
+#include "veltocore/net/net_state.hpp"
+#include "veltocore/sprites/pattern_runtime.hpp"
+#include "veltocore/sprites/sprite_world.hpp"
 #include "veltocore/value/value.hpp"
 
 namespace velto::ast {
@@ -126,7 +130,8 @@ struct CompiledShader {
     std::string wgsl;
 };
 
-class GraphicsBus {
+// The tables it keeps for builtins (images, maps, scroll offsets, mutation points) are real.
+class GraphicsBus : public GraphicsBusTables {
   public:
     GraphicsBus(GraphicsChannelHandle channel, std::shared_ptr<FileAccess> files)
         : channel_(std::move(channel)), files_(std::move(files)) {}
@@ -148,25 +153,12 @@ class GraphicsBus {
         return ok_status();
     }
     [[nodiscard]] int frame_depth() const { return frame_depth_.load(); }
-    // The points the engine holds for a registered mutation; none in the stand-in unless set.
-    [[nodiscard]] std::optional<std::vector<Point2I>> mutation_points(std::string_view name) const {
-        std::lock_guard lock(mutex_);
-        for (const auto& [key, points] : mutation_points_)
-            if (key == name) return points;
-        return std::nullopt;
-    }
-    void set_mutation_points(std::string name, std::vector<Point2I> points) {
-        std::lock_guard lock(mutex_);
-        mutation_points_.emplace_back(std::move(name), std::move(points));
-    }
 
   private:
     GraphicsChannelHandle channel_;
     std::shared_ptr<FileAccess> files_;
     std::atomic<bool> screen_{false};
     std::atomic<int> frame_depth_{0};
-    mutable std::mutex mutex_;
-    std::vector<std::pair<std::string, std::vector<Point2I>>> mutation_points_;
 };
 
 // ---- audio and video buses (waiting for the audio and video services)
@@ -197,21 +189,6 @@ class VideoBus {
     std::shared_ptr<FileAccess> files_;
 };
 
-// ---- sprite world and pattern runtime (waiting for the sprite world subsystem)
-
-class PatternRuntime {
-  public:
-    std::atomic<bool> tick_stop{false};
-    std::atomic<bool> tick_started{false};
-    std::atomic<std::uint64_t> global_tick{0};
-
-    [[nodiscard]] std::uint64_t tick_count(std::optional<std::uint8_t> /*player_slot*/) const {
-        return global_tick.load();
-    }
-};
-
-class SpriteWorld {};
-
 // ---- debugger (waiting for the debugger subsystem)
 
 class Debugger {
@@ -220,13 +197,6 @@ class Debugger {
     virtual bool should_pause(const std::string* file, std::uint64_t line,
                               std::uint64_t column) = 0;
     virtual void pause(const ast::Statement& statement, Interpreter& interpreter) = 0;
-};
-
-// ---- network state (waiting for the network services)
-
-struct NetState {
-    std::shared_ptr<PatternRuntime> pattern_runtime = std::make_shared<PatternRuntime>();
-    std::shared_ptr<SpriteWorld> sprite_world = std::make_shared<SpriteWorld>();
 };
 
 // The preprocessor's line map is never attached (statements already carry their source lines).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "veltobase/utf8.hpp"
 #include "veltocore/grammar/parse_error.hpp"
 #include "veltocore/grammar/parse_options.hpp"
 #include "veltocore/grammar/parser_state.hpp"
@@ -64,8 +65,8 @@ ParseResult parse(Rule start, std::string_view text) {
 ParseResult parse_with_options(Rule start, std::string_view text, const ParseOptions& options) {
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         return make_parse_error({}, 0, {}, {}, "input too large: more than 4 GiB of source text");
-    if (const std::size_t bad = first_invalid_utf8(text); bad != std::string_view::npos)
-        return make_parse_error(text, static_cast<std::uint32_t>(bad), {}, {},
+    if (!is_valid_utf8(text))
+        return make_parse_error(text, static_cast<std::uint32_t>(first_invalid_utf8(text)), {}, {},
                                 "invalid UTF-8 in the source text");
 
     auto source = std::make_shared<const std::string>(text);

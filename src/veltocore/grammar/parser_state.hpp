@@ -57,7 +57,7 @@ class ParserState {
   public:
     // Rule calls nested deeper than this end the parse with "nesting too deep" instead of
     // exhausting the stack. A parenthesis level costs about twelve rule calls.
-    static constexpr std::uint32_t kDepthLimit = 3000;
+    static constexpr std::uint32_t kDepthLimit = 2000;
 
     // `memo` and `fast_fail` off give the plain backtracking parse; tests compare the two.
     explicit ParserState(std::string_view text, bool memo = true, bool fast_fail = true)

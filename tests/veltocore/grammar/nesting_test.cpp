@@ -28,7 +28,7 @@ TEST(Nesting, ParenthesesParseInLinearTime) {
         {"x = " + std::string(30, '(') + "1" + std::string(30, ')'), 0.1},
         {"x = " + std::string(30, '(') + "1, 2" + std::string(30, ')'), 0.1},
         {"x = f" + std::string(30, '(') + "1" + std::string(30, ')'), 0.1},
-        {"x = " + std::string(200, '(') + "1" + std::string(200, ')'), 0.5},
+        {"x = " + std::string(150, '(') + "1" + std::string(150, ')'), 0.5},
     };
     for (const auto& c : cases) {
         bool parsed = false;

@@ -31,6 +31,10 @@
 #include "veltocore/eval/services.hpp"
 #include "veltocore/value/value.hpp"
 
+namespace velto::error {
+struct RuntimeErrorText;
+}
+
 namespace velto::core {
 
 // The statement budget: more statements than this since the last yield is a runtime error.
@@ -70,7 +74,7 @@ struct SharedComponents {
     std::shared_ptr<RenderHooks> render_hooks;
     std::shared_ptr<PatternRuntime> patterns;
     std::shared_ptr<SpriteWorld> sprites;
-    std::shared_ptr<FileHandleTable> file_handles;
+    std::shared_ptr<BasicFileHandles> file_handles;
     std::shared_ptr<Debugger> debugger;
     std::shared_ptr<LineMapHandle> line_map;
     std::shared_ptr<NetState> net;
@@ -114,6 +118,7 @@ class Interpreter : public InterpreterContext {
     [[nodiscard]] AudioBus* audio_bus() noexcept { return shared_->audio.get(); }
     [[nodiscard]] VideoBus* video_bus() noexcept { return shared_->video.get(); }
     [[nodiscard]] FileAccess& file_access() noexcept { return *shared_->file_access; }
+    [[nodiscard]] BasicFileHandles& file_handles() noexcept { return *shared_->file_handles; }
     [[nodiscard]] Debugger* debugger() noexcept { return shared_->debugger.get(); }
     [[nodiscard]] NetState* net_state() noexcept { return shared_->net.get(); }
     [[nodiscard]] std::optional<std::uint8_t> player_slot() const noexcept { return player_slot_; }
@@ -295,6 +300,8 @@ class Interpreter : public InterpreterContext {
     // ---- runtime errors (each ends the run)
     void report_runtime_error(std::string_view keyword, std::string_view message,
                               std::optional<std::string_view> hint = std::nullopt);
+    // A standard error text of veltoerror's runtime_messages.hpp.
+    void report(const velto::error::RuntimeErrorText& text);
     void report_constant_assignment(std::string_view name);
     void report_statement_budget_exceeded();
     void report_array_bounds(std::string_view name, std::span<const std::int64_t> indices,

@@ -1,28 +1,36 @@
-// The neighbour services that the interpreter holds: graphics, audio and video buses, the sprite
-// world and pattern runtime, the debugger, the network state, file access and the BASIC file
-// handle table, and the system request sink.
+// The neighbour services that the interpreter holds: the channels to the host and the engines,
+// the graphics, audio and video buses, the sprite world and pattern runtime, the debugger, the
+// network state, file access and the BASIC file handle table.
 //
-// Most of them belong to subsystems that are still being built. Until each lands, this header
-// gives a small in-process stand-in with only the operations the interpreter core uses; every
-// stand-in is marked "waiting for ...". When the real component lands, its header replaces the
-// stand-in here and nothing else in the interpreter changes.
+// The channels and the files come from their own components. The buses, the sprite world, the
+// pattern runtime, the debugger and the network state belong to subsystems that are still being
+// built; until each lands this header gives a small in-process stand-in with only the operations
+// the interpreter core uses, each marked "waiting for ...". When the real component lands, its
+// header replaces the stand-in here and the statement handlers stay as they are.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "veltoaudio_protocol/audio_channel.hpp"
 #include "veltobase/result.hpp"
-#include "veltocore/eval/error_report.hpp"
+#include "veltocore/channels/system_channel.hpp"
+#include "veltocore/channels/video_channel.hpp"
+#include "veltocore/eval/palette.hpp"
+#include "veltocore/files/file_access.hpp"
+#include "veltocore/files/file_handle_table.hpp"
+#include "veltocore/files/vfs_client_file_access.hpp"
 #include "veltocore/value/value.hpp"
+#include "veltogfx_protocol/gfx_channel.hpp"
 
 namespace velto::ast {
 struct Statement;
@@ -32,93 +40,29 @@ namespace velto::core {
 
 class Interpreter;
 
-// Waiting for the channels of the protocol component: the interpreter hands these handles on to
-// the buses unchanged and never looks inside.
-using GraphicsChannelHandle = std::shared_ptr<void>;
-using AudioChannelHandle = std::shared_ptr<void>;
-using VideoChannelHandle = std::shared_ptr<void>;
+using GraphicsChannelHandle = std::shared_ptr<gfxproto::GfxMessageChannel>;
+using AudioChannelHandle = std::shared_ptr<audioproto::AudioMessageChannel>;
+using VideoChannelHandle = std::shared_ptr<VideoMessageChannel>;
+// The interpreter's end of the system channel: reports, exit and blocking requests.
+using SystemRequestSink = SystemMessageChannel;
+using BasicFileHandles = FileHandleTable<Value>;
 
-// ---- system channel (waiting for the protocol component's SystemChannel)
-
-struct ExitCommand {
-    std::int32_t code = 0;
-};
-struct RuntimeErrorCommand {
-    ErrorReport report;
-};
-// A purchase, restore, login or logout request of the purchase statements.
-struct PurchaseCommand {
-    std::string kind;
-    std::string product;
-};
-using SystemCommand = std::variant<ExitCommand, RuntimeErrorCommand, PurchaseCommand>;
-
-// The reply to a blocking system request, returned unchanged to the caller.
-struct SystemEvent {
-    std::string kind;
-    std::string text;
-};
-
-class SystemRequestSink {
+// A system channel without a host: every command is kept, a blocking request is answered with
+// an Error event. Serves tests and runs without a host loop.
+class RecordingSystemSink final : public SystemMessageChannel {
   public:
-    virtual ~SystemRequestSink() = default;
-    // Enqueues without waiting; an error text when the channel is closed.
-    virtual Status send(SystemCommand command) = 0;
-    // Sends and waits for the one reply.
-    virtual Result<SystemEvent> send_blocking(SystemCommand command) = 0;
-};
+    Status send(SystemCommand command) override;
+    Result<SystemEvent> send_blocking(SystemCommand command) override;
+    Result<std::optional<SystemEvent>> try_recv_event() override;
+    Result<SystemEvent> recv_event() override;
 
-// A sink that keeps every command; replies to blocking requests with an empty event. Serves
-// tests and runs without a host.
-class RecordingSystemSink : public SystemRequestSink {
-  public:
-    Status send(SystemCommand command) override {
-        std::lock_guard lock(mutex_);
-        commands_.push_back(std::move(command));
-        return ok_status();
-    }
-    Result<SystemEvent> send_blocking(SystemCommand command) override {
-        std::lock_guard lock(mutex_);
-        commands_.push_back(std::move(command));
-        return SystemEvent{};
-    }
-    [[nodiscard]] std::vector<SystemCommand> commands() const {
-        std::lock_guard lock(mutex_);
-        return commands_;
-    }
-    [[nodiscard]] std::vector<ErrorReport> reports() const {
-        std::vector<ErrorReport> out;
-        for (const SystemCommand& command : commands())
-            if (const auto* error = std::get_if<RuntimeErrorCommand>(&command))
-                out.push_back(error->report);
-        return out;
-    }
+    [[nodiscard]] std::vector<SystemCommand> commands() const;
+    [[nodiscard]] std::vector<ErrorReport> reports() const;
 
   private:
     mutable std::mutex mutex_;
     std::vector<SystemCommand> commands_;
 };
-
-// ---- file access (waiting for the files component)
-
-class FileAccess {
-  public:
-    virtual ~FileAccess() = default;
-    virtual Result<std::string> read_text(std::string_view path) = 0;
-    virtual Status write_text(std::string_view path, std::string_view text) = 0;
-    virtual bool exists(std::string_view path) = 0;
-    virtual Result<std::string> read_base64(std::string_view path) = 0;
-    virtual Result<std::vector<std::uint8_t>> read_bytes(std::string_view path) = 0;
-};
-
-// Waiting for the files component's SandboxFileAccess: paths joined to the root when one is
-// given, no confinement checks yet.
-std::shared_ptr<FileAccess> make_sandbox_file_access(std::optional<std::string> root);
-
-using VfsRequestCallback = std::function<Result<std::string>(std::string_view request)>;
-
-// Waiting for the files component: the BASIC handle table and DATA blocks.
-class FileHandleTable {};
 
 // ---- graphics bus (waiting for the graphics statements subsystem)
 
@@ -126,45 +70,60 @@ struct CompiledShader {
     std::string wgsl;
 };
 
+// One cell of a tile map with a tile or metadata.
+struct MapCell {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t tile = -1;
+    std::optional<std::string> meta;
+};
+
 class GraphicsBus {
   public:
+    // Without a channel no engine is attached: plain sends are dropped and blocking requests
+    // fail.
     GraphicsBus(GraphicsChannelHandle channel, std::shared_ptr<FileAccess> files)
         : channel_(std::move(channel)), files_(std::move(files)) {}
 
-    Status init_default_screen() {
-        screen_.store(true);
-        return ok_status();
-    }
+    Status send(gfxproto::GfxCommand command);
+    Result<gfxproto::GfxEvent> send_and_wait(gfxproto::GfxCommand command);
+
+    // Creates the 640 x 480 window unless a screen exists; the reply is not looked at.
+    Status init_default_screen();
     [[nodiscard]] bool is_screen_initialized() const { return screen_.load(); }
+    void mark_screen_initialized() { screen_.store(true); }
+
     Result<CompiledShader> compile_shader_block(std::string_view name) {
         return CompiledShader{"// " + std::string(name)};
     }
     Status create_shader(std::string_view, const CompiledShader&) { return ok_status(); }
+    // Takes the shader off when `shader` is none.
+    Status set_sprite_shader(std::uint16_t id, std::optional<std::string> shader);
+    Status set_layer_shader(std::uint8_t id, std::optional<std::string> shader);
+
     [[nodiscard]] bool in_frame() const { return frame_depth_.load() > 0; }
-    void begin_frame() { frame_depth_.fetch_add(1); }
-    Status end_frame() {
-        if (frame_depth_.load() == 0) return make_error("No frame is open");
-        frame_depth_.fetch_sub(1);
-        return ok_status();
-    }
+    Status begin_frame();
+    Status end_frame();
     [[nodiscard]] int frame_depth() const { return frame_depth_.load(); }
+
+    [[nodiscard]] Palette& palette() noexcept { return palette_; }
+
+    // The cells with a tile or metadata inside the rectangle; no maps exist in the stand-in.
+    Result<std::vector<MapCell>> map_cells_in_range(std::uint8_t layer, std::int32_t x1,
+                                                    std::int32_t y1, std::int32_t x2,
+                                                    std::int32_t y2);
+
     // The points the engine holds for a registered mutation; none in the stand-in unless set.
-    [[nodiscard]] std::optional<std::vector<Point2I>> mutation_points(std::string_view name) const {
-        std::lock_guard lock(mutex_);
-        for (const auto& [key, points] : mutation_points_)
-            if (key == name) return points;
-        return std::nullopt;
-    }
-    void set_mutation_points(std::string name, std::vector<Point2I> points) {
-        std::lock_guard lock(mutex_);
-        mutation_points_.emplace_back(std::move(name), std::move(points));
-    }
+    [[nodiscard]] std::optional<std::vector<Point2I>> mutation_points(std::string_view name) const;
+    void set_mutation_points(std::string name, std::vector<Point2I> points);
 
   private:
     GraphicsChannelHandle channel_;
     std::shared_ptr<FileAccess> files_;
     std::atomic<bool> screen_{false};
+    std::mutex frame_mutex_;
     std::atomic<int> frame_depth_{0};
+    Palette palette_;
     mutable std::mutex mutex_;
     std::vector<std::pair<std::string, std::vector<Point2I>>> mutation_points_;
 };
@@ -199,8 +158,55 @@ class VideoBus {
 
 // ---- sprite world and pattern runtime (waiting for the sprite world subsystem)
 
+struct SpriteRecord {
+    gfxproto::SetSprite state;  // what SetSprite sends for the sprite
+    std::string tag;
+    std::vector<std::string> behaviors;
+};
+
+struct CollisionRecord {
+    std::uint16_t sprite = 0;
+    std::int32_t other = -1;  // -1: a boundary
+    std::string boundary;
+    std::string side;
+};
+
+class SpriteWorld {
+  public:
+    struct Snapshot {
+        std::map<std::uint16_t, SpriteRecord> sprites;
+        std::size_t boundaries = 0;
+    };
+
+    [[nodiscard]] Snapshot snapshot() const;
+    void restore_snapshot(Snapshot snapshot);
+    [[nodiscard]] std::vector<SpriteRecord> clone_sprites() const;
+    void put_sprite(SpriteRecord sprite);
+    void remove_sprite(std::uint16_t id);
+    void remove_behavior(std::uint16_t id, std::string_view behavior);
+    void add_boundary();
+    void clear_boundaries();
+    [[nodiscard]] std::size_t boundary_count() const;
+    [[nodiscard]] std::vector<std::uint16_t> sprites_with_tag(std::string_view tag) const;
+    [[nodiscard]] std::vector<std::pair<std::uint16_t, std::uint16_t>> overlapping_pairs() const;
+    [[nodiscard]] std::vector<CollisionRecord> collisions() const;
+    // The stand-in computes no contacts; the sprite statements record them.
+    void set_contacts(std::vector<std::pair<std::uint16_t, std::uint16_t>> pairs,
+                      std::vector<CollisionRecord> collisions);
+
+  private:
+    mutable std::mutex mutex_;
+    Snapshot state_;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> pairs_;
+    std::vector<CollisionRecord> collisions_;
+};
+
 class PatternRuntime {
   public:
+    struct Snapshot {
+        std::set<std::uint16_t> patterned_sprites;
+    };
+
     std::atomic<bool> tick_stop{false};
     std::atomic<bool> tick_started{false};
     std::atomic<std::uint64_t> global_tick{0};
@@ -208,9 +214,16 @@ class PatternRuntime {
     [[nodiscard]] std::uint64_t tick_count(std::optional<std::uint8_t> /*player_slot*/) const {
         return global_tick.load();
     }
-};
+    [[nodiscard]] Snapshot snapshot_patterns() const;
+    void restore_patterns(Snapshot snapshot);
+    void set_sprite_pattern(std::uint16_t id);
+    void clear_sprite_pattern(std::uint16_t id);
+    [[nodiscard]] bool has_pattern(std::uint16_t id) const;
 
-class SpriteWorld {};
+  private:
+    mutable std::mutex mutex_;
+    Snapshot state_;
+};
 
 // ---- debugger (waiting for the debugger subsystem)
 
@@ -227,6 +240,18 @@ class Debugger {
 struct NetState {
     std::shared_ptr<PatternRuntime> pattern_runtime = std::make_shared<PatternRuntime>();
     std::shared_ptr<SpriteWorld> sprite_world = std::make_shared<SpriteWorld>();
+
+    void register_host_routine(std::string as_name, std::string routine);
+    void register_player_routine(std::string_view event, std::string routine, std::string as_name);
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>> player_routines(
+        std::string_view event) const;
+    [[nodiscard]] std::optional<std::string> host_routine(std::string_view as_name) const;
+
+  private:
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string, std::less<>> host_routines_;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>, std::less<>>
+        player_routines_;
 };
 
 // The preprocessor's line map is never attached (statements already carry their source lines).

@@ -445,15 +445,18 @@ void Interpreter::stop_all_activity() {
 void Interpreter::push_scene_scope(SceneScope scope) {
     scene_scopes_.write(
         [&](std::vector<SceneScope>& scopes) { scopes.push_back(std::move(scope)); });
+    scene_depth_.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::optional<SceneScope> Interpreter::pop_scene_scope() {
-    return scene_scopes_.write([](std::vector<SceneScope>& scopes) -> std::optional<SceneScope> {
-        if (scopes.empty()) return std::nullopt;
-        SceneScope top = std::move(scopes.back());
-        scopes.pop_back();
-        return top;
-    });
+    return scene_scopes_.write(
+        [this](std::vector<SceneScope>& scopes) -> std::optional<SceneScope> {
+            if (scopes.empty()) return std::nullopt;
+            SceneScope top = std::move(scopes.back());
+            scopes.pop_back();
+            scene_depth_.fetch_sub(1, std::memory_order_relaxed);
+            return top;
+        });
 }
 
 // ---- routines

@@ -1,5 +1,7 @@
 #include "veltocore/input/input_state.hpp"
 
+#include "veltobase/unicode_case.hpp"
+
 namespace velto::core {
 namespace {
 
@@ -38,7 +40,31 @@ void InputState::set_screen_size(std::uint32_t width, std::uint32_t height) {
     screen_.store(pack(width, height), std::memory_order_relaxed);
 }
 
+void InputState::press_key(std::string_view name) {
+    std::lock_guard lock(held_mutex_);
+    held_.insert(unicode::to_upper(name));
+    held_count_.store(static_cast<std::uint32_t>(held_.size()), std::memory_order_relaxed);
+}
+
+void InputState::release_key(std::string_view name) {
+    std::lock_guard lock(held_mutex_);
+    if (const auto found = held_.find(unicode::to_upper(name)); found != held_.end())
+        held_.erase(found);
+    held_count_.store(static_cast<std::uint32_t>(held_.size()), std::memory_order_relaxed);
+}
+
+bool InputState::is_key_down(std::string_view name) const {
+    const std::string upper = unicode::to_upper(name);
+    std::lock_guard lock(held_mutex_);
+    return held_.count(upper) != 0;
+}
+
 void InputState::reset() {
+    {
+        std::lock_guard lock(held_mutex_);
+        held_.clear();
+        held_count_.store(0, std::memory_order_relaxed);
+    }
     clear_last_key();
     mouse_.store(0, std::memory_order_relaxed);
     typing_.store(false, std::memory_order_relaxed);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ class InputState {
     void set_mouse_position(std::int32_t x, std::int32_t y);
     void set_typing(bool typing);
     void set_screen_size(std::uint32_t width, std::uint32_t height);
+    // Key-down and key-up of a key name (kept upper-cased).
+    void press_key(std::string_view name);
+    void release_key(std::string_view name);
     void set_fps_gauge(std::uint32_t tenths) {
         fps_gauge_.store(tenths, std::memory_order_relaxed);
     }
@@ -40,6 +44,11 @@ class InputState {
     [[nodiscard]] bool is_typing() const;
     [[nodiscard]] std::uint32_t screen_width() const;
     [[nodiscard]] std::uint32_t screen_height() const;
+    [[nodiscard]] bool is_key_down(std::string_view name) const;
+    // The number of keys held now (PAUSE waits on it).
+    [[nodiscard]] std::uint32_t held_key_count() const {
+        return held_count_.load(std::memory_order_relaxed);
+    }
     // Ten times the frames per second; 0 until the first report.
     [[nodiscard]] std::uint32_t fps_gauge() const {
         return fps_gauge_.load(std::memory_order_relaxed);
@@ -52,6 +61,9 @@ class InputState {
     std::atomic<bool> typing_{false};
     std::atomic<std::uint64_t> screen_{0};  // width in the low half, height in the high half
     std::atomic<std::uint32_t> fps_gauge_{0};
+    mutable std::mutex held_mutex_;
+    std::set<std::string, std::less<>> held_;
+    std::atomic<std::uint32_t> held_count_{0};
 };
 
 // The one input state of the process.

@@ -484,7 +484,7 @@ struct RegisterMutationCoords {
     VELTO_FIELDS(RegisterMutationCoords, var_name, coords);
 };
 struct Batch {
-    std::vector<GfxCommand> commands{};
+    std::vector<GfxCommand> commands;  // no initialiser: GfxCommand is incomplete here
     VELTO_FIELDS(Batch, commands);
 };
 struct SpriteStateUpdate {

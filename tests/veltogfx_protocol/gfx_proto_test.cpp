@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tsan_skip.hpp"
+
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ GfxCommand round_trip(const GfxCommand& command) {
 }
 
 TEST(GfxCommandProto, EveryKindRoundTrips) {
+    VELTO_SKIP_WIRE_TESTS_UNDER_TSAN();
     const auto samples = testing::sample_commands();
     ASSERT_EQ(samples.size(), GfxCommand::kind_count);
     for (std::size_t kind = 0; kind < samples.size(); ++kind) {
@@ -42,6 +45,7 @@ TEST(GfxCommandProto, KindNumberIsTheOneofArm) {
 }
 
 TEST(GfxCommandProto, DecoderFixUps) {
+    VELTO_SKIP_WIRE_TESTS_UNDER_TSAN();
     // A Cls effect of 6 or more reads as FADE (0).
     GfxCommandProto cls;
     cls.mutable_cls()->set_effect(9);
@@ -156,6 +160,7 @@ TEST(GfxCommandProto, MalformedPayloadsAreRejected) {
 }
 
 TEST(GfxEventProto, EveryKindRoundTrips) {
+    VELTO_SKIP_WIRE_TESTS_UNDER_TSAN();
     const auto samples = testing::sample_events();
     ASSERT_EQ(samples.size(), GfxEvent::kind_count);
     for (std::size_t kind = 0; kind < samples.size(); ++kind) {

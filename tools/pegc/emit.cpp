@@ -2,6 +2,8 @@
 // veltocore/grammar/parser_state.hpp, each rule a function over it.
 #include "emit.hpp"
 
+#include "first_byte.hpp"
+
 #include <cstdio>
 #include <sstream>
 
@@ -52,6 +54,35 @@ bool is_atomic(RuleKind kind) {
     return kind == RuleKind::atomic || kind == RuleKind::silent_atomic;
 }
 
+// The literal every match of `body` begins with, when the body is that literal or a sequence
+// that starts with it; its failure leaves no inner records.
+const Node* leading_literal(const Node& body) {
+    const Node* first = body.kind == NodeKind::sequence ? body.children.front().get() : &body;
+    const bool literal =
+        first->kind == NodeKind::literal || first->kind == NodeKind::insensitive_literal;
+    return literal && !first->text.empty() ? first : nullptr;
+}
+
+// For a choice of at least three literals of one kind, their common prefix (lower case for
+// case-insensitive ones); empty when there is none worth testing.
+std::string common_literal_prefix(const Node& choice) {
+    if (choice.children.size() < 3) return {};
+    const NodeKind kind = choice.children.front()->kind;
+    if (kind != NodeKind::literal && kind != NodeKind::insensitive_literal) return {};
+    auto text_of = [&](const Node& n) {
+        return kind == NodeKind::insensitive_literal ? ascii_lower(n.text) : n.text;
+    };
+    std::string prefix = text_of(*choice.children.front());
+    for (const auto& child : choice.children) {
+        if (child->kind != kind) return {};
+        const std::string text = text_of(*child);
+        std::size_t n = 0;
+        while (n < prefix.size() && n < text.size() && prefix[n] == text[n]) ++n;
+        prefix.resize(n);
+    }
+    return prefix;
+}
+
 class ExpressionEmitter {
   public:
     explicit ExpressionEmitter(bool atomic) : atomic_(atomic) {}
@@ -60,6 +91,20 @@ class ExpressionEmitter {
         switch (node.kind) {
             case NodeKind::choice: {
                 std::string out = "(";
+                // Alternatives that are literals sharing a prefix: test the prefix once, since
+                // none of them can match without it.
+                const std::string prefix = common_literal_prefix(node);
+                if (!prefix.empty()) {
+                    const bool insensitive =
+                        node.children.front()->kind == NodeKind::insensitive_literal;
+                    out += std::string(insensitive ? "s.peek_insensitive(" : "s.peek_literal(") +
+                           cpp_string(prefix) + ", " + std::to_string(prefix.size()) + ") && (";
+                    for (std::size_t i = 0; i < node.children.size(); ++i) {
+                        if (i) out += " || ";
+                        out += emit(*node.children[i]);
+                    }
+                    return out + "))";
+                }
                 for (std::size_t i = 0; i < node.children.size(); ++i) {
                     if (i) out += " || ";
                     out += emit(*node.children[i]);
@@ -164,31 +209,92 @@ std::string emit_rules_source(const std::vector<RuleDef>& rules,
     std::ostringstream out;
     out << kBanner << "#include <array>\n\n"
         << "#include \"veltocore/grammar/parser_state.hpp\"\n\n"
-        << "namespace velto::core {\nnamespace {\n\n";
+        << "namespace velto::core {\n\n";
+    out << "namespace {\n";
     for (const auto& rule : rules) out << "bool r_" << rule.name << "(ParserState& s);\n";
-    out << "\n"
-           "// The implicit whitespace between elements; nothing while an atomic rule runs.\n"
+    out << "}  // namespace\n";
+
+    // Per rule and next byte: fail at once, leaving the records a full evaluation would.
+    const std::vector<RuleFastFail> fast = analyse_first_bytes(rules);
+    std::vector<int> records;
+    out << "// First-byte fast failures: per rule a table from the next byte (256 = end of\n"
+           "// input) to 1 + a signature index, 0 where the rule must be evaluated.\n";
+    std::vector<std::string> signature_lines;
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        if (fast[r].signatures.empty()) continue;
+        out << "constexpr FailSignature kFail_" << rules[r].name << "[] = {";
+        for (const auto& signature : fast[r].signatures) {
+            out << "{" << records.size() << ", " << signature.records.size() << ", "
+                << signature.depth << "}, ";
+            records.insert(records.end(), signature.records.begin(), signature.records.end());
+        }
+        out << "};\nconstexpr auto kFirst_" << rules[r].name << " = byte_table({";
+        const auto& by_byte = fast[r].by_byte;
+        for (int b = 0; b < kByteCount;) {
+            int e = b;
+            while (e + 1 < kByteCount && by_byte[e + 1] == by_byte[b]) ++e;
+            if (by_byte[b] != 0) out << "{" << b << ", " << e << ", " << by_byte[b] << "}, ";
+            b = e + 1;
+        }
+        out << "});\n";
+    }
+    out << "\n// Every rule by number, for pointers to a single rule to record.\nconstexpr Rule "
+           "kRuleSelf[] = {";
+    for (std::size_t r = 0; r < rules.size(); ++r)
+        out << (r % 8 == 0 ? "\n    " : " ") << "Rule::" << rules[r].name << ",";
+    out << "\n};\n";
+    out << "\nnamespace {\n\n"
+           "// The implicit whitespace between elements; nothing while an atomic rule runs. A "
+           "byte\n"
+           "// on which WHITESPACE surely fails ends it without a call (this call is the one rule\n"
+           "// call that never counts towards the nesting limit).\n"
            "void skip(ParserState& s) {\n"
            "    if (s.atomic()) return;\n"
-           "    for (;;) {\n"
-           "        const std::uint32_t before = s.pos();\n"
+           "    for (;;) {\n";
+    bool whitespace_fast = false;
+    for (std::size_t r = 0; r < rules.size(); ++r)
+        whitespace_fast =
+            whitespace_fast || (rules[r].name == "WHITESPACE" && !fast[r].signatures.empty());
+    if (whitespace_fast) out << "        if (kFirst_WHITESPACE[s.next_byte()] != 0) return;\n";
+    out << "        const std::uint32_t before = s.pos();\n"
            "        if (!r_WHITESPACE(s) || s.pos() == before) return;\n"
            "    }\n"
            "}\n\n"
            "void no_skip(ParserState&) {}\n\n";
 
-    for (const auto& rule : rules) {
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        const auto& rule = rules[r];
         if (rule.body->kind == NodeKind::placeholder) {
             out << "bool r_" << rule.name << "(ParserState&) { return false; }\n\n";
             continue;
         }
         ExpressionEmitter emitter(is_atomic(rule.kind));
-        out << "bool r_" << rule.name << "(ParserState& s) {\n"
-            << "    return " << wrapper_call(rule, memoised.count(rule.name) > 0) << "[&] { return "
+        out << "bool r_" << rule.name << "(ParserState& s) {\n";
+        if (!fast[r].signatures.empty())
+            out << "    if (s.fast_fail(kFirst_" << rule.name << ", kFail_" << rule.name
+                << ")) return false;\n";
+        // A rule that begins with a literal fails at once, recording only itself, when the
+        // literal does not match.
+        if (const Node* literal = leading_literal(*rule.body)) {
+            const bool silent =
+                rule.kind == RuleKind::silent || rule.kind == RuleKind::silent_atomic;
+            const bool insensitive = literal->kind == NodeKind::insensitive_literal;
+            out << "    if (!s." << (insensitive ? "peek_insensitive(" : "peek_literal(")
+                << cpp_string(insensitive ? ascii_lower(literal->text) : literal->text) << ", "
+                << literal->text.size() << ") && s.literal_fail("
+                << (silent ? "nullptr" : "&kRuleSelf[" + std::to_string(r) + "]")
+                << ")) return false;\n";
+        }
+        out << "    return " << wrapper_call(rule, memoised.count(rule.name) > 0) << "[&] { return "
             << emitter.emit(*rule.body) << "; });\n"
             << "}\n\n";
     }
-    out << "}  // namespace\n\n"
+    out << "}  // namespace\n\n";
+    out << "const std::uint16_t kFailRecords[] = {";
+    for (std::size_t i = 0; i < records.size(); ++i)
+        out << (i % 16 == 0 ? "\n    " : " ") << records[i] << ",";
+    if (records.empty()) out << "0";
+    out << "\n};\n\n"
            "bool dispatch_rule(Rule rule, ParserState& s) {\n"
            "    switch (rule) {\n";
     for (const auto& rule : rules)

@@ -229,19 +229,12 @@ concept StatementRecord = requires {
 template <StatementRecord T>
 inline constexpr std::size_t kind_number_v = KindNumber<T>::value;
 
-namespace detail {
-#define VELTO_AST_KIND_SIZE(number, kind) sizeof(kind),
-#define VELTO_AST_KIND_ALIGN(number, kind) alignof(kind),
-inline constexpr std::size_t kind_sizes[] = {VELTO_STATEMENT_KINDS(VELTO_AST_KIND_SIZE)};
-inline constexpr std::size_t kind_aligns[] = {VELTO_STATEMENT_KINDS(VELTO_AST_KIND_ALIGN)};
-#undef VELTO_AST_KIND_SIZE
-#undef VELTO_AST_KIND_ALIGN
-constexpr std::size_t largest(const std::size_t* values, std::size_t count) {
-    std::size_t most = 0;
-    for (std::size_t i = 0; i < count; ++i) most = values[i] > most ? values[i] : most;
-    return most;
-}
-}  // namespace detail
+// Records up to this size live inside the statement; larger ones (a few rarely used kinds with
+// many operands) live on the heap behind it, so that one Statement stays three cache lines long.
+inline constexpr std::size_t statement_inline_capacity = 152;
+template <typename T>
+inline constexpr bool stored_inline = sizeof(T) <= statement_inline_capacity &&
+                                      alignof(T) <= alignof(std::max_align_t);
 
 // One statement kind with its fields: a tagged union over the 170 records whose index is the
 // kind number. It reads like std::variant (index, get_if, visit), but copy, move and
@@ -252,12 +245,14 @@ class StatementKind {
     StatementKind() : StatementKind(std::in_place_type<Assignment>) {}
     template <typename T>
     requires StatementRecord<std::remove_cvref_t<T>> StatementKind(T&& record)
-        : index_(kind_number_v<std::remove_cvref_t<T>>) {
-        ::new (static_cast<void*>(storage_)) std::remove_cvref_t<T>(std::forward<T>(record));
-    }
+        : StatementKind(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(record)) {}
     template <StatementRecord T, typename... Args>
     explicit StatementKind(std::in_place_type_t<T>, Args&&... args) : index_(kind_number_v<T>) {
-        ::new (static_cast<void*>(storage_)) T{std::forward<Args>(args)...};
+        if constexpr (stored_inline<T>) {
+            ::new (static_cast<void*>(storage_)) T{std::forward<Args>(args)...};
+        } else {
+            ::new (static_cast<void*>(storage_)) T*(new T{std::forward<Args>(args)...});
+        }
     }
     StatementKind(const StatementKind& other);
     StatementKind(StatementKind&& other) noexcept;
@@ -272,27 +267,40 @@ class StatementKind {
     }
     template <StatementRecord T>
     [[nodiscard]] T* get_if() noexcept {
-        return holds<T>() ? std::launder(reinterpret_cast<T*>(storage_)) : nullptr;
+        return holds<T>() ? &get<T>() : nullptr;
     }
     template <StatementRecord T>
     [[nodiscard]] const T* get_if() const noexcept {
-        return holds<T>() ? std::launder(reinterpret_cast<const T*>(storage_)) : nullptr;
+        return holds<T>() ? &get<T>() : nullptr;
     }
     // The record, which must be of kind T.
     template <StatementRecord T>
     [[nodiscard]] T& get() noexcept {
-        return *std::launder(reinterpret_cast<T*>(storage_));
+        if constexpr (stored_inline<T>) {
+            return *std::launder(reinterpret_cast<T*>(storage_));
+        } else {
+            return **std::launder(reinterpret_cast<T**>(storage_));
+        }
     }
     template <StatementRecord T>
     [[nodiscard]] const T& get() const noexcept {
-        return *std::launder(reinterpret_cast<const T*>(storage_));
+        if constexpr (stored_inline<T>) {
+            return *std::launder(reinterpret_cast<const T*>(storage_));
+        } else {
+            return **std::launder(reinterpret_cast<T* const*>(storage_));
+        }
     }
 
   private:
+    template <StatementRecord T>
+    void copy_from(const StatementKind& other);
+    template <StatementRecord T>
+    void move_from(StatementKind& other) noexcept;
+    template <StatementRecord T>
+    void destroy_as() noexcept;
     void destroy() noexcept;
 
-    alignas(detail::largest(detail::kind_aligns, statement_kind_count))
-        std::byte storage_[detail::largest(detail::kind_sizes, statement_kind_count)];
+    alignas(std::max_align_t) std::byte storage_[statement_inline_capacity];
     std::uint8_t index_;
 };
 
@@ -354,8 +362,6 @@ static_assert(detail::counts_up(detail::statement_kind_numbers, statement_kind_c
 VELTO_STATEMENT_KINDS(VELTO_AST_CHECK_STATEMENT_KIND)
 #undef VELTO_AST_CHECK_STATEMENT_KIND
 
-// Large records keep their rarely used parts boxed so that one statement stays a few cache
-// lines long.
-static_assert(sizeof(StatementKind) <= 416, "box the fields of the statement kind that grew");
+static_assert(sizeof(Statement) <= 192, "a statement should stay three cache lines long");
 
 }  // namespace velto::ast

@@ -4,16 +4,10 @@
 
 namespace velto::core {
 
-std::span<const BuiltinBinding> ai_builtin_bodies() {
-    return {};
-}
 std::span<const BuiltinBinding> audio_builtin_bodies() {
     return {};
 }
 std::span<const BuiltinBinding> fileio_builtin_bodies() {
-    return {};
-}
-std::span<const BuiltinBinding> input_builtin_bodies() {
     return {};
 }
 std::span<const BuiltinBinding> sprite_builtin_bodies() {

@@ -55,8 +55,6 @@ Value repeat_char(std::size_t times, char32_t code) {
 }
 
 Value len_fn(Interpreter&, std::vector<Value>&& args) {
-    if (args[0].is_string())
-        return Value::from_int(static_cast<std::int64_t>(args[0].as_text().size()));
     return Value::from_int(static_cast<std::int64_t>(ArgText(args[0]).view().size()));
 }
 

@@ -2,12 +2,18 @@
 #include "veltocore/channels/system_channel.hpp"
 #include "veltocore/channels/video_channel.hpp"
 
-namespace velto::core {
+namespace velto::core::system {
 
 VELTO_CLOSED_UNION_MEMBERS(SystemCommand)
 VELTO_CLOSED_UNION_MEMBERS(SystemEvent)
-VELTO_CLOSED_UNION_MEMBERS(VideoCommand)
-VELTO_CLOSED_UNION_MEMBERS(VideoEvent)
+
+bool RuntimeError::operator==(const RuntimeError& other) const {
+    const ErrorReport& a = report;
+    const ErrorReport& b = other.report;
+    return a.keyword == b.keyword && a.message == b.message &&
+           a.friendly_message == b.friendly_message && a.file == b.file && a.hint == b.hint &&
+           a.line == b.line && a.column == b.column;
+}
 
 std::shared_ptr<SystemEventSink> event_sink(const SystemHost& host) {
     return std::make_shared<SystemEventSink>(host.event_sender());
@@ -15,8 +21,14 @@ std::shared_ptr<SystemEventSink> event_sink(const SystemHost& host) {
 
 SystemEvent system_answer(Result<SystemEvent> answer) {
     if (answer.ok()) return std::move(answer).value();
-    return system::Error{answer.error()};
+    return Error{answer.error()};
 }
+
+}  // namespace velto::core::system
+
+namespace velto::core {
+VELTO_CLOSED_UNION_MEMBERS(VideoCommand)
+VELTO_CLOSED_UNION_MEMBERS(VideoEvent)
 
 std::string render_event(const VideoEvent& event) {
     return debug_text(event);

@@ -11,7 +11,7 @@
 #include "veltobase/message_channel.hpp"
 #include "veltocore/channels/system_messages.hpp"
 
-namespace velto::core {
+namespace velto::core::system {
 
 struct SystemChannelTraits {
     using Command = SystemCommand;
@@ -44,4 +44,4 @@ std::shared_ptr<SystemEventSink> event_sink(const SystemHost& host);
 // that carries its text.
 SystemEvent system_answer(Result<SystemEvent> answer);
 
-}  // namespace velto::core
+}  // namespace velto::core::system

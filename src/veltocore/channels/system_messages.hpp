@@ -1,6 +1,7 @@
 // What travels on the system channel: SystemCommand (program exit, runtime-error reports and the
 // purchase requests) from the interpreter to the host, and SystemEvent (the host's answers and
-// the purchase client's notices) back.
+// the purchase client's notices) back. Everything of the system channel lives in
+// velto::core::system.
 #pragma once
 
 #include <cstdint>
@@ -11,20 +12,9 @@
 
 #include "veltobase/closed_union.hpp"
 #include "veltobase/record_fields.hpp"
+#include "veltocore/eval/error_report.hpp"
 
-namespace velto::core {
-
-// A BASIC runtime error as the interpreter reports it to the host.
-struct ErrorReport {
-    std::optional<std::string> keyword{};  // the statement or operation that failed
-    std::string message{};
-    std::optional<std::string> friendly_message{};  // Markdown explanation
-    std::optional<std::string> file{};
-    std::optional<std::string> hint{};
-    std::uint64_t line = 0;
-    std::uint64_t column = 0;
-    VELTO_FIELDS(ErrorReport, keyword, message, friendly_message, file, hint, line, column);
-};
+namespace velto::core::system {
 
 // One product of the store.
 struct PurchaseProduct {
@@ -36,14 +26,13 @@ struct PurchaseProduct {
     VELTO_FIELDS(PurchaseProduct, id, name, description, price, purchased);
 };
 
-namespace system {
 struct Exit {
     std::int32_t code = 0;
     VELTO_FIELDS(Exit, code);
 };
 struct RuntimeError {
     ErrorReport report{};
-    VELTO_FIELDS(RuntimeError, report);
+    bool operator==(const RuntimeError& other) const;
 };
 struct Purchase {
     std::string product_id{};
@@ -95,25 +84,24 @@ struct Error {
     std::string message{};
     VELTO_FIELDS(Error, message);
 };
-}  // namespace system
 
 #define VELTO_SYSTEM_COMMAND_KINDS(X) \
-    X(0, system::Exit)                \
-    X(1, system::RuntimeError)        \
-    X(2, system::Purchase)            \
-    X(3, system::RestorePurchases)    \
-    X(4, system::Login)               \
-    X(5, system::Logout)
+    X(0, Exit)                        \
+    X(1, RuntimeError)                \
+    X(2, Purchase)                    \
+    X(3, RestorePurchases)            \
+    X(4, Login)                       \
+    X(5, Logout)
 
 // The event kind byte is the variant index + 1 (2 purchase, 3 restore, 5 login, 6 logout).
 #define VELTO_SYSTEM_EVENT_KINDS(X) \
-    X(0, system::ProductList)       \
-    X(1, system::PurchaseResult)    \
-    X(2, system::RestoreResult)     \
-    X(3, system::LoginRequired)     \
-    X(4, system::LoginResult)       \
-    X(5, system::LogoutResult)      \
-    X(6, system::Error)
+    X(0, ProductList)               \
+    X(1, PurchaseResult)            \
+    X(2, RestoreResult)             \
+    X(3, LoginRequired)             \
+    X(4, LoginResult)               \
+    X(5, LogoutResult)              \
+    X(6, Error)
 
 VELTO_CLOSED_UNION(SystemCommand, VELTO_SYSTEM_COMMAND_KINDS);
 VELTO_CLOSED_UNION(SystemEvent, VELTO_SYSTEM_EVENT_KINDS);
@@ -122,4 +110,4 @@ inline std::uint8_t kind_byte(const SystemEvent& event) {
     return static_cast<std::uint8_t>(event.index() + 1);
 }
 
-}  // namespace velto::core
+}  // namespace velto::core::system

@@ -1,14 +1,24 @@
-// ErrorReport (the record of one BASIC runtime error, channels/system_messages.hpp) as the host
-// shows it: the plain text of its friendly explanation on standard error, or, for a report
-// without one, its JSON record with the keyword's reference help.
+// ErrorReport: the record of one BASIC runtime error as it travels to the host over the system
+// channel (statement keyword, raw message, friendly Markdown text, hint, file, line, column), and
+// how the host shows it: the plain text of its friendly explanation on standard error, or, for a
+// report without one, its JSON record with the keyword's reference help.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
-#include "veltocore/channels/system_messages.hpp"
-
 namespace velto::core {
+
+struct ErrorReport {
+    std::optional<std::string> keyword;  // absent when the reporter gave an empty keyword
+    std::string message;
+    std::optional<std::string> friendly_message;
+    std::optional<std::string> file;
+    std::optional<std::string> hint;
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+};
 
 // Appends the record's members, in order, to a JSON object under construction: type, keyword,
 // message, friendly_message, file, line, column, hint, documentation; absent ones left out.

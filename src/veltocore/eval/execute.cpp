@@ -301,10 +301,12 @@ void dispatch(const ast::Statement& statement, Interpreter& interpreter) {
                              interpreter);
             return;
         case Kind::StopPlayer:
+            if (NetState* net = interpreter.net_state())
+                net->stop_player_routine(record<ast::StopPlayer>(statement).id);
+            return;
         case Kind::StopHost:
-            // Waiting for the network services; without a NetState there is nothing to stop.
-            if (!interpreter.net_state()) return;
-            not_available(statement, interpreter);
+            if (NetState* net = interpreter.net_state())
+                net->stop_host_routine(record<ast::StopHost>(statement).id);
             return;
         default:
             // The handlers of the other families are added here as their subsystems land.

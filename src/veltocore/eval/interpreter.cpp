@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "veltocore/builtins/multiplayer_variables.hpp"
 #include "veltocore/builtins/pseudo_variables.hpp"
 #include "veltocore/files/sandbox_file_access.hpp"
 #include "veltocore/input/input_state.hpp"
@@ -103,6 +104,7 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
     std::shared_ptr<Interpreter> interpreter(new Interpreter(std::move(shared)));
     interpreter->player_slot_ = slot;
     register_builtin_modules(*interpreter);
+    register_multiplayer_variables(interpreter->registry(), interpreter->shared_->net, slot);
     return interpreter;
 }
 

@@ -9,6 +9,33 @@ namespace velto::core {
 
 namespace {
 
+// The engine's copy of a sprite, as the sprite statements send it.
+gfxproto::SetSprite sprite_state(std::uint16_t id, const SpriteRecord& sprite) {
+    gfxproto::SetSprite out;
+    out.id = id;
+    out.x = static_cast<float>(sprite.x);
+    out.y = static_cast<float>(sprite.y);
+    out.texture = sprite.image;
+    out.frame = sprite.frame;
+    out.alpha = static_cast<float>(sprite.alpha);
+    out.scale =
+        gfxproto::Vec2F{static_cast<float>(sprite.scale_x), static_cast<float>(sprite.scale_y)};
+    out.rotate = static_cast<float>(sprite.rotation);
+    out.flip_x = sprite.flip_x;
+    out.flip_y = sprite.flip_y;
+    out.layer = sprite.layer;
+    out.visible = sprite.visible;
+    out.solid = sprite.solid;
+    if (sprite.bbox) {
+        const auto [x1, y1, x2, y2] = *sprite.bbox;
+        out.bbox = gfxproto::BoxF{static_cast<float>(x1), static_cast<float>(y1),
+                                  static_cast<float>(x2), static_cast<float>(y2)};
+    }
+    out.rotate_origin = gfxproto::Vec2F{static_cast<float>(sprite.rotate_origin_x),
+                                        static_cast<float>(sprite.rotate_origin_y)};
+    return out;
+}
+
 void end_scene(SceneScope scope, Interpreter& interpreter) {
     SharedComponents& shared = interpreter.shared();
     GraphicsBus& graphics = interpreter.graphics_bus();
@@ -38,9 +65,9 @@ void end_scene(SceneScope scope, Interpreter& interpreter) {
     }
     if (scope.sprite_world) {
         shared.sprites->restore_snapshot(std::move(*scope.sprite_world));
-        for (SpriteRecord& sprite : shared.sprites->clone_sprites()) {
-            (void)graphics.send(gfxproto::EnableSprite{sprite.state.id});
-            (void)graphics.send(std::move(sprite.state));
+        for (const auto& [id, sprite] : shared.sprites->clone_sprites()) {
+            (void)graphics.send(gfxproto::EnableSprite{id});
+            (void)graphics.send(sprite_state(id, sprite));
         }
     }
     if (scope.patterns) shared.patterns->restore_patterns(std::move(*scope.patterns));

@@ -2,8 +2,8 @@
 // the graphics, audio and video buses, the sprite world and pattern runtime, the debugger, the
 // network state, file access and the BASIC file handle table.
 //
-// The channels and the files come from their own components. The buses, the sprite world, the
-// pattern runtime, the debugger and the network state belong to subsystems that are still being
+// The channels, the files, the sprite world, the pattern runtime and the network state come from
+// their own components. The buses and the debugger belong to subsystems that are still being
 // built; until each lands this header gives a small in-process stand-in with only the operations
 // the interpreter core uses, each marked "waiting for ...". When the real component lands, its
 // header replaces the stand-in here and the statement handlers stay as they are.
@@ -29,6 +29,10 @@
 #include "veltocore/files/file_access.hpp"
 #include "veltocore/files/file_handle_table.hpp"
 #include "veltocore/files/vfs_client_file_access.hpp"
+#include "veltocore/graphics/bus_tables.hpp"
+#include "veltocore/net/net_state.hpp"
+#include "veltocore/sprites/pattern_runtime.hpp"
+#include "veltocore/sprites/sprite_world.hpp"
 #include "veltocore/value/value.hpp"
 #include "veltogfx_protocol/gfx_channel.hpp"
 
@@ -44,12 +48,14 @@ using GraphicsChannelHandle = std::shared_ptr<gfxproto::GfxMessageChannel>;
 using AudioChannelHandle = std::shared_ptr<audioproto::AudioMessageChannel>;
 using VideoChannelHandle = std::shared_ptr<VideoMessageChannel>;
 // The interpreter's end of the system channel: reports, exit and blocking requests.
-using SystemRequestSink = SystemMessageChannel;
+using SystemCommand = system::SystemCommand;
+using SystemEvent = system::SystemEvent;
+using SystemRequestSink = system::SystemMessageChannel;
 using BasicFileHandles = FileHandleTable<Value>;
 
 // A system channel without a host: every command is kept, a blocking request is answered with
 // an Error event. Serves tests and runs without a host loop.
-class RecordingSystemSink final : public SystemMessageChannel {
+class RecordingSystemSink final : public system::SystemMessageChannel {
   public:
     Status send(SystemCommand command) override;
     Result<SystemEvent> send_blocking(SystemCommand command) override;
@@ -70,15 +76,8 @@ struct CompiledShader {
     std::string wgsl;
 };
 
-// One cell of a tile map with a tile or metadata.
-struct MapCell {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t tile = -1;
-    std::optional<std::string> meta;
-};
-
-class GraphicsBus {
+// The tables it keeps for builtins (images, maps, scroll offsets, mutation points) are real.
+class GraphicsBus : public GraphicsBusTables {
   public:
     // Without a channel no engine is attached: plain sends are dropped and blocking requests
     // fail.
@@ -108,15 +107,6 @@ class GraphicsBus {
 
     [[nodiscard]] Palette& palette() noexcept { return palette_; }
 
-    // The cells with a tile or metadata inside the rectangle; no maps exist in the stand-in.
-    Result<std::vector<MapCell>> map_cells_in_range(std::uint8_t layer, std::int32_t x1,
-                                                    std::int32_t y1, std::int32_t x2,
-                                                    std::int32_t y2);
-
-    // The points the engine holds for a registered mutation; none in the stand-in unless set.
-    [[nodiscard]] std::optional<std::vector<Point2I>> mutation_points(std::string_view name) const;
-    void set_mutation_points(std::string name, std::vector<Point2I> points);
-
   private:
     GraphicsChannelHandle channel_;
     std::shared_ptr<FileAccess> files_;
@@ -124,8 +114,6 @@ class GraphicsBus {
     std::mutex frame_mutex_;
     std::atomic<int> frame_depth_{0};
     Palette palette_;
-    mutable std::mutex mutex_;
-    std::vector<std::pair<std::string, std::vector<Point2I>>> mutation_points_;
 };
 
 // ---- audio and video buses (waiting for the audio and video services)
@@ -156,75 +144,6 @@ class VideoBus {
     std::shared_ptr<FileAccess> files_;
 };
 
-// ---- sprite world and pattern runtime (waiting for the sprite world subsystem)
-
-struct SpriteRecord {
-    gfxproto::SetSprite state;  // what SetSprite sends for the sprite
-    std::string tag;
-    std::vector<std::string> behaviors;
-};
-
-struct CollisionRecord {
-    std::uint16_t sprite = 0;
-    std::int32_t other = -1;  // -1: a boundary
-    std::string boundary;
-    std::string side;
-};
-
-class SpriteWorld {
-  public:
-    struct Snapshot {
-        std::map<std::uint16_t, SpriteRecord> sprites;
-        std::size_t boundaries = 0;
-    };
-
-    [[nodiscard]] Snapshot snapshot() const;
-    void restore_snapshot(Snapshot snapshot);
-    [[nodiscard]] std::vector<SpriteRecord> clone_sprites() const;
-    void put_sprite(SpriteRecord sprite);
-    void remove_sprite(std::uint16_t id);
-    void remove_behavior(std::uint16_t id, std::string_view behavior);
-    void add_boundary();
-    void clear_boundaries();
-    [[nodiscard]] std::size_t boundary_count() const;
-    [[nodiscard]] std::vector<std::uint16_t> sprites_with_tag(std::string_view tag) const;
-    [[nodiscard]] std::vector<std::pair<std::uint16_t, std::uint16_t>> overlapping_pairs() const;
-    [[nodiscard]] std::vector<CollisionRecord> collisions() const;
-    // The stand-in computes no contacts; the sprite statements record them.
-    void set_contacts(std::vector<std::pair<std::uint16_t, std::uint16_t>> pairs,
-                      std::vector<CollisionRecord> collisions);
-
-  private:
-    mutable std::mutex mutex_;
-    Snapshot state_;
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> pairs_;
-    std::vector<CollisionRecord> collisions_;
-};
-
-class PatternRuntime {
-  public:
-    struct Snapshot {
-        std::set<std::uint16_t> patterned_sprites;
-    };
-
-    std::atomic<bool> tick_stop{false};
-    std::atomic<bool> tick_started{false};
-    std::atomic<std::uint64_t> global_tick{0};
-
-    [[nodiscard]] std::uint64_t tick_count(std::optional<std::uint8_t> /*player_slot*/) const {
-        return global_tick.load();
-    }
-    [[nodiscard]] Snapshot snapshot_patterns() const;
-    void restore_patterns(Snapshot snapshot);
-    void set_sprite_pattern(std::uint16_t id);
-    void clear_sprite_pattern(std::uint16_t id);
-    [[nodiscard]] bool has_pattern(std::uint16_t id) const;
-
-  private:
-    mutable std::mutex mutex_;
-    Snapshot state_;
-};
-
 // ---- debugger (waiting for the debugger subsystem)
 
 class Debugger {
@@ -233,25 +152,6 @@ class Debugger {
     virtual bool should_pause(const std::string* file, std::uint64_t line,
                               std::uint64_t column) = 0;
     virtual void pause(const ast::Statement& statement, Interpreter& interpreter) = 0;
-};
-
-// ---- network state (waiting for the network services)
-
-struct NetState {
-    std::shared_ptr<PatternRuntime> pattern_runtime = std::make_shared<PatternRuntime>();
-    std::shared_ptr<SpriteWorld> sprite_world = std::make_shared<SpriteWorld>();
-
-    void register_host_routine(std::string as_name, std::string routine);
-    void register_player_routine(std::string_view event, std::string routine, std::string as_name);
-    [[nodiscard]] std::vector<std::pair<std::string, std::string>> player_routines(
-        std::string_view event) const;
-    [[nodiscard]] std::optional<std::string> host_routine(std::string_view as_name) const;
-
-  private:
-    mutable std::mutex mutex_;
-    std::map<std::string, std::string, std::less<>> host_routines_;
-    std::map<std::string, std::vector<std::pair<std::string, std::string>>, std::less<>>
-        player_routines_;
 };
 
 // The preprocessor's line map is never attached (statements already carry their source lines).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "veltobase/utf8.hpp"
 #include "veltocore/grammar/parse_error.hpp"
 #include "veltocore/grammar/parse_options.hpp"
 #include "veltocore/grammar/parser_state.hpp"
@@ -12,20 +13,22 @@
 namespace velto::core {
 namespace {
 
-// Rebuilds the pair at queue[index] with its subtree; nesting is bounded by the depth limit.
-Pair build_pair(const std::vector<QueuedPair>& queue, std::size_t index) {
+// Rebuilds the pair at queue[index] with its subtree, each inner vector allocated once at its
+// exact size; nesting is bounded by the depth limit.
+Pair build_pair(const FlatStack<QueuedPair>& queue, std::size_t index) {
     const QueuedPair& queued = queue[index];
     Pair pair{queued.rule, queued.start, queued.end, {}};
     const std::size_t last = index + queued.size;
-    std::size_t child_count = 0;
-    for (std::size_t i = index + 1; i < last; i += queue[i].size) ++child_count;
-    pair.inner.reserve(child_count);
+    std::size_t count = 0;
+    for (std::size_t i = index + 1; i < last; i += queue[i].size) ++count;
+    if (count == 0) return pair;
+    pair.inner.reserve(count);
     for (std::size_t i = index + 1; i < last; i += queue[i].size)
         pair.inner.push_back(build_pair(queue, i));
     return pair;
 }
 
-std::vector<Pair> build_pairs(const std::vector<QueuedPair>& queue) {
+std::vector<Pair> build_pairs(const FlatStack<QueuedPair>& queue) {
     std::vector<Pair> pairs;
     for (std::size_t i = 0; i < queue.size(); i += queue[i].size)
         pairs.push_back(build_pair(queue, i));
@@ -62,18 +65,18 @@ ParseResult parse(Rule start, std::string_view text) {
 ParseResult parse_with_options(Rule start, std::string_view text, const ParseOptions& options) {
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         return make_parse_error({}, 0, {}, {}, "input too large: more than 4 GiB of source text");
-    if (const std::size_t bad = first_invalid_utf8(text); bad != std::string_view::npos)
-        return make_parse_error(text, static_cast<std::uint32_t>(bad), {}, {},
+    if (!is_valid_utf8(text))
+        return make_parse_error(text, static_cast<std::uint32_t>(first_invalid_utf8(text)), {}, {},
                                 "invalid UTF-8 in the source text");
 
     auto source = std::make_shared<const std::string>(text);
-    ParserState state(*source, options.memo);
+    ParserState state(*source, options.memo, options.fast_fail);
     const bool matched = dispatch_rule(start, state);
     if (state.too_deep())
         return make_parse_error(*source, state.too_deep_pos(), {}, {}, "nesting too deep");
     if (!matched) {
-        std::vector<Rule> expected = state.pos_attempts();
-        std::vector<Rule> unexpected = state.neg_attempts();
+        std::vector<Rule> expected = state.expected_rules();
+        std::vector<Rule> unexpected = state.unexpected_rules();
         std::sort(expected.begin(), expected.end());
         expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
         std::sort(unexpected.begin(), unexpected.end());

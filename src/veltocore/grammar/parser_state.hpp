@@ -3,12 +3,15 @@
 // farthest-failure tracking, the exact memo and the nesting limit.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "veltocore/grammar/flat_stack.hpp"
 #include "veltocore/grammar/rule.hpp"
 #include "veltocore/grammar/utf8.hpp"
 
@@ -25,23 +28,54 @@ struct QueuedPair {
 
 enum class Lookahead : std::uint8_t { none, positive, negative };
 
+// What a rule leaves when it surely fails on the next byte: `count` rule numbers from
+// kFailRecords at `first`, and the nesting its evaluation would have reached.
+struct FailSignature {
+    std::uint32_t first;
+    std::uint16_t count;
+    std::uint16_t depth;
+};
+
+// The records of all signatures (generated).
+extern const std::uint16_t kFailRecords[];
+
+// A table from the next byte (256 for the end of the input) to 1 + a signature index, 0 where
+// the rule must be evaluated; built at compile time from runs of equal entries.
+using FirstByteTable = std::array<std::uint8_t, 257>;
+struct ByteRun {
+    std::uint16_t first, last;
+    std::uint8_t value;
+};
+constexpr FirstByteTable byte_table(std::initializer_list<ByteRun> runs) {
+    FirstByteTable table{};
+    for (const ByteRun& run : runs)
+        for (std::uint16_t b = run.first; b <= run.last; ++b) table[b] = run.value;
+    return table;
+}
+
 class ParserState {
   public:
     // Rule calls nested deeper than this end the parse with "nesting too deep" instead of
     // exhausting the stack. A parenthesis level costs about twelve rule calls.
-    static constexpr std::uint32_t kDepthLimit = 3000;
+    static constexpr std::uint32_t kDepthLimit = 2000;
 
-    // `memo` off gives the plain backtracking parse; tests compare the two.
-    explicit ParserState(std::string_view text, bool memo = true) : text_(text), memo_on_(memo) {}
+    // `memo` and `fast_fail` off give the plain backtracking parse; tests compare the two.
+    explicit ParserState(std::string_view text, bool memo = true, bool fast_fail = true)
+        : text_(text), fast_on_(fast_fail), memo_on_(memo) {
+        // Dense code yields one or two pairs per byte; untouched capacity costs no memory.
+        queue_.reserve(2 * text.size() + 64);
+    }
 
     [[nodiscard]] std::uint32_t pos() const { return pos_; }
+    // The next byte, or 256 at the end of the input.
+    [[nodiscard]] std::uint32_t next_byte() const {
+        return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : 256u;
+    }
     [[nodiscard]] bool atomic() const { return atomic_; }
     [[nodiscard]] bool too_deep() const { return too_deep_; }
     [[nodiscard]] std::uint32_t too_deep_pos() const { return too_deep_pos_; }
     [[nodiscard]] std::uint32_t attempt_pos() const { return attempt_pos_; }
-    [[nodiscard]] const std::vector<Rule>& pos_attempts() const { return pos_attempts_; }
-    [[nodiscard]] const std::vector<Rule>& neg_attempts() const { return neg_attempts_; }
-    [[nodiscard]] const std::vector<QueuedPair>& queue() const { return queue_; }
+    [[nodiscard]] const FlatStack<QueuedPair>& queue() const { return queue_; }
 
     struct Mark {
         std::uint32_t pos;
@@ -50,7 +84,7 @@ class ParserState {
     [[nodiscard]] Mark mark() const { return {pos_, static_cast<std::uint32_t>(queue_.size())}; }
     void reset(Mark m) {
         pos_ = m.pos;
-        queue_.resize(m.queue);
+        if (m.queue < queue_.size()) truncate_queue(m.queue);
     }
 
     // --- primitives -------------------------------------------------------------------------
@@ -165,6 +199,56 @@ class ParserState {
 
     // --- rule wrappers ----------------------------------------------------------------------
 
+    [[nodiscard]] bool peek_literal(const char* bytes, std::uint32_t n) const {
+        return text_.size() - pos_ >= n && std::memcmp(text_.data() + pos_, bytes, n) == 0;
+    }
+    [[nodiscard]] bool peek_insensitive(const char* lower, std::uint32_t n) const {
+        if (text_.size() - pos_ < n) return false;
+        const char* at = text_.data() + pos_;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            char c = at[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != lower[i]) return false;
+        }
+        return true;
+    }
+
+    // The failure of a rule whose leading literal did not match: it records `self` (none for a
+    // silent rule) and nothing else. Same conditions as fast_fail.
+    bool literal_fail(const Rule* self) {
+        if (!fast_on_ || look_ == Lookahead::negative || too_deep_ || depth_ >= kDepthLimit)
+            return false;
+        if (atomic_ || self == nullptr || pos_ < attempt_pos_) return true;
+        if (pos_ > attempt_pos_) {
+            pos_attempts_.clear();
+            neg_attempts_.clear();
+            attempt_pos_ = pos_;
+        }
+        pos_attempts_.push_back({*self, 1});
+        return true;
+    }
+
+    // Fails a rule at once when the generator proved that it fails on the next byte without
+    // consuming anything: the same records, no pairs, no position change. Not inside a
+    // negative look-ahead, where recording differs, nor where the nesting limit could strike.
+    [[gnu::always_inline]] bool fast_fail(const FirstByteTable& table,
+                                          const FailSignature* signatures) {
+        if (!fast_on_ || look_ == Lookahead::negative) return false;
+        const std::uint8_t which = table[next_byte()];
+        if (which == 0) return false;
+        const FailSignature& signature = signatures[which - 1];
+        if (too_deep_ || depth_ + signature.depth > kDepthLimit) return false;
+        if (atomic_ || signature.count == 0 || pos_ < attempt_pos_) return true;
+        if (pos_ > attempt_pos_) {
+            pos_attempts_.clear();
+            neg_attempts_.clear();
+            attempt_pos_ = pos_;
+        }
+        for (std::uint32_t i = 0; i < signature.count; ++i)
+            pos_attempts_.push_back({static_cast<Rule>(kFailRecords[signature.first + i]), 1});
+        return true;
+    }
+
     // A normal rule: one pair unless a look-ahead runs or the caller is atomic; tracked for the
     // error at its start position.
     template <class F>
@@ -173,15 +257,14 @@ class ParserState {
         const std::uint32_t p = pos_;
         const auto index = static_cast<std::uint32_t>(queue_.size());
         const bool at_attempt = p == attempt_pos_;
-        const std::size_t pos_index = at_attempt ? pos_attempts_.size() : 0;
-        const std::size_t neg_index = at_attempt ? neg_attempts_.size() : 0;
-        const std::size_t previous = pos_index + neg_index;
+        const auto pos_index = static_cast<std::uint32_t>(at_attempt ? pos_attempts_.size() : 0);
+        const auto neg_index = static_cast<std::uint32_t>(at_attempt ? neg_attempts_.size() : 0);
         const bool produce = look_ == Lookahead::none && !atomic_;
-        if (produce) queue_.push_back({p, p, 0, r});
+        if (produce) push_pair({p, p, 0, r});
         const bool matched = body();
         --depth_;
         if (matched) {
-            if (look_ == Lookahead::negative) track(r, p, pos_index, neg_index, previous);
+            if (look_ == Lookahead::negative) track(r, p, pos_index, neg_index);
             if (produce) {
                 QueuedPair& pair = queue_[index];
                 pair.end = pos_;
@@ -189,8 +272,8 @@ class ParserState {
             }
             return true;
         }
-        if (look_ != Lookahead::negative) track(r, p, pos_index, neg_index, previous);
-        if (produce) queue_.resize(index);
+        if (look_ != Lookahead::negative) track(r, p, pos_index, neg_index);
+        if (produce) truncate_queue(index);
         return false;
     }
 
@@ -222,51 +305,78 @@ class ParserState {
     bool memo_rule(Rule r, F&& body) {
         if (!memo_on_) return rule(r, body);
         if (too_deep_) return false;
-        const std::uint64_t key = memo_key(r);
-        if (const auto found = memo_.find(key); found != memo_.end()) {
-            replay(memo_entries_[found->second]);
-            return memo_entries_[found->second].matched;
+        if (memo_heads_.empty()) memo_heads_.assign(text_.size() + 1, 0);
+        const std::uint8_t context = memo_context();
+        for (std::uint32_t i = memo_heads_[pos_]; i != 0; i = memo_entries_[i - 1].next) {
+            const MemoEntry& found = memo_entries_[i - 1];
+            if (found.rule != r || found.context != context) continue;
+            replay(found);
+            return found.matched;
         }
-        const auto index = static_cast<std::uint32_t>(queue_.size());
-        const std::uint32_t saved_attempt_pos = attempt_pos_;
-        std::vector<Rule> saved_pos, saved_neg;
-        saved_pos.swap(pos_attempts_);
-        saved_neg.swap(neg_attempts_);
-        attempt_pos_ = 0;
 
+        // Set the current attempt state aside and evaluate from a cleared one.
+        const SavedAttempts saved = save_attempts();
+        const auto index = static_cast<std::uint32_t>(queue_.size());
         const bool matched = rule(r, body);
 
-        MemoEntry entry;
+        MemoEntry entry{};
+        entry.rule = r;
+        entry.context = context;
         entry.matched = matched;
         entry.end = pos_;
-        entry.pairs_begin = static_cast<std::uint32_t>(memo_pairs_.size());
-        memo_pairs_.insert(memo_pairs_.end(), queue_.begin() + index, queue_.end());
-        entry.pairs_end = static_cast<std::uint32_t>(memo_pairs_.size());
+        entry.pair_count = matched ? static_cast<std::uint32_t>(queue_.size()) - index : 0;
+        entry.pairs_live = entry.pair_count > 0;
+        entry.pairs_begin = index;  // in the queue while live, in memo_pairs_ once copied
         entry.attempt_pos = attempt_pos_;
         entry.pos_begin = static_cast<std::uint32_t>(memo_attempts_.size());
-        memo_attempts_.insert(memo_attempts_.end(), pos_attempts_.begin(), pos_attempts_.end());
+        append_summary(pos_attempts_);
         entry.neg_begin = static_cast<std::uint32_t>(memo_attempts_.size());
-        memo_attempts_.insert(memo_attempts_.end(), neg_attempts_.begin(), neg_attempts_.end());
+        append_summary(neg_attempts_);
         entry.neg_end = static_cast<std::uint32_t>(memo_attempts_.size());
 
-        attempt_pos_ = saved_attempt_pos;
-        pos_attempts_.swap(saved_pos);
-        neg_attempts_.swap(saved_neg);
+        restore_attempts(saved);
         apply_attempts(entry);
         if (!too_deep_) {
-            memo_.emplace(key, static_cast<std::uint32_t>(memo_entries_.size()));
+            const std::uint32_t start = saved.pos;
+            entry.next = memo_heads_[start];
             memo_entries_.push_back(entry);
+            const auto id = static_cast<std::uint32_t>(memo_entries_.size());
+            memo_heads_[start] = id;
+            if (entry.pairs_live) live_entries_.push_back(id - 1);
         }
         return matched;
     }
 
+    // The recorded rules at the farthest position, in record order, with repeats.
+    [[nodiscard]] std::vector<Rule> expected_rules() const { return rules_of(pos_attempts_); }
+    [[nodiscard]] std::vector<Rule> unexpected_rules() const { return rules_of(neg_attempts_); }
+
   private:
+    // A record at the attempt position. `weight` is 1, or 2 for a run of two or more equal
+    // records that a memo summary folded into one; the tracking only asks whether a rule's
+    // inner records weigh exactly 1, so folding keeps results exact and summaries small.
+    struct Attempt {
+        Rule rule;
+        std::uint8_t weight;
+    };
+
+    // One memoised evaluation; entries at one position form a list through `next`.
     struct MemoEntry {
+        Rule rule;
+        std::uint8_t context;  // atomicity and look-ahead of the call
         bool matched;
+        bool pairs_live;  // the pairs still stand in the queue at pairs_begin
         std::uint32_t end;
-        std::uint32_t pairs_begin, pairs_end;
+        std::uint32_t pairs_begin, pair_count;
         std::uint32_t attempt_pos;
         std::uint32_t pos_begin, neg_begin, neg_end;
+        std::uint32_t next;  // 1 + the next entry at the same position, 0 at the end
+    };
+
+    struct SavedAttempts {
+        std::uint32_t pos;  // where the memoised evaluation started
+        std::uint32_t attempt_pos;
+        std::uint32_t begin, pos_count, neg_count;
     };
 
     template <class F>
@@ -289,74 +399,148 @@ class ParserState {
         return true;
     }
 
-    // Records rule r that started at p: one inner record at p stands for the rule; otherwise
-    // the rule replaces its inner records. Only the farthest position is kept.
-    void track(Rule r, std::uint32_t p, std::size_t pos_index, std::size_t neg_index,
-               std::size_t previous) {
+    // Records rule r that started at p, at the rule's exit: when the records its inner rules
+    // left at p weigh exactly 1, that record stands for the rule; otherwise the rule replaces
+    // them. A record farther than all earlier ones discards them; a nearer one is dropped.
+    void track(Rule r, std::uint32_t p, std::uint32_t pos_index, std::uint32_t neg_index) {
         if (atomic_) return;
-        const std::size_t current =
-            p == attempt_pos_ ? pos_attempts_.size() + neg_attempts_.size() : 0;
-        if (current > previous && current - previous == 1) return;
         if (p == attempt_pos_) {
-            if (pos_index < pos_attempts_.size()) pos_attempts_.resize(pos_index);
-            if (neg_index < neg_attempts_.size()) neg_attempts_.resize(neg_index);
-        }
-        if (p > attempt_pos_) {
+            const std::size_t added =
+                (pos_attempts_.size() - pos_index) + (neg_attempts_.size() - neg_index);
+            if (added == 1) {
+                const Attempt& only =
+                    pos_attempts_.size() > pos_index ? pos_attempts_.back() : neg_attempts_.back();
+                if (only.weight == 1) return;
+            }
+            pos_attempts_.truncate(pos_index);
+            neg_attempts_.truncate(neg_index);
+        } else if (p > attempt_pos_) {
             pos_attempts_.clear();
             neg_attempts_.clear();
             attempt_pos_ = p;
+        } else {
+            return;
         }
-        if (p == attempt_pos_)
-            (look_ == Lookahead::negative ? neg_attempts_ : pos_attempts_).push_back(r);
+        (look_ == Lookahead::negative ? neg_attempts_ : pos_attempts_).push_back({r, 1});
     }
 
-    [[nodiscard]] std::uint64_t memo_key(Rule r) const {
-        return (static_cast<std::uint64_t>(pos_) << 24) | (static_cast<std::uint64_t>(r) << 8) |
-               (atomic_ ? 4u : 0u) | static_cast<std::uint64_t>(look_);
+    void push_pair(const QueuedPair& pair) { queue_.push_back(pair); }
+
+    // Shrinks the queue; memo entries whose pairs would be cut are copied out first, so a
+    // memo keeps a copy only of the pairs that backtracking threw away.
+    void truncate_queue(std::uint32_t size) {
+        while (!live_entries_.empty()) {
+            MemoEntry& entry = memo_entries_[live_entries_.back()];
+            if (entry.pairs_begin + entry.pair_count <= size) break;
+            const QueuedPair* first = queue_.begin() + entry.pairs_begin;
+            entry.pairs_begin = static_cast<std::uint32_t>(memo_pairs_.size());
+            memo_pairs_.append(first, first + entry.pair_count);
+            entry.pairs_live = false;
+            live_entries_.pop_back();
+        }
+        queue_.truncate(size);
+    }
+
+    [[nodiscard]] std::uint8_t memo_context() const {
+        return static_cast<std::uint8_t>((atomic_ ? 4u : 0u) | static_cast<std::uint8_t>(look_));
+    }
+
+    SavedAttempts save_attempts() {
+        const SavedAttempts saved{pos_, attempt_pos_,
+                                  static_cast<std::uint32_t>(saved_attempts_.size()),
+                                  static_cast<std::uint32_t>(pos_attempts_.size()),
+                                  static_cast<std::uint32_t>(neg_attempts_.size())};
+        saved_attempts_.append(pos_attempts_.begin(), pos_attempts_.end());
+        saved_attempts_.append(neg_attempts_.begin(), neg_attempts_.end());
+        pos_attempts_.clear();
+        neg_attempts_.clear();
+        attempt_pos_ = 0;
+        return saved;
+    }
+
+    void restore_attempts(const SavedAttempts& saved) {
+        const Attempt* first = saved_attempts_.begin() + saved.begin;
+        pos_attempts_.assign(first, first + saved.pos_count);
+        neg_attempts_.assign(first + saved.pos_count, first + saved.pos_count + saved.neg_count);
+        saved_attempts_.truncate(saved.begin);
+        attempt_pos_ = saved.attempt_pos;
+    }
+
+    // Appends the records folded by rule, weights capped at 2. The records are sorted in
+    // place: the caller restores the saved state over them afterwards.
+    void append_summary(FlatStack<Attempt>& records) {
+        std::sort(records.begin(), records.end(),
+                  [](const Attempt& a, const Attempt& b) { return a.rule < b.rule; });
+        const std::size_t start = memo_attempts_.size();
+        for (const Attempt& record : records) {
+            if (memo_attempts_.size() > start && memo_attempts_.back().rule == record.rule)
+                memo_attempts_.back().weight = 2;
+            else
+                memo_attempts_.push_back(record);
+        }
     }
 
     void replay(const MemoEntry& entry) {
         if (entry.matched) {
-            queue_.insert(queue_.end(), memo_pairs_.begin() + entry.pairs_begin,
-                          memo_pairs_.begin() + entry.pairs_end);
+            if (entry.pair_count > 0) {
+                if (entry.pairs_live) {
+                    // Copy within the queue: reserve first so the source stays in place.
+                    queue_.reserve(queue_.size() + entry.pair_count);
+                    for (std::uint32_t i = 0; i < entry.pair_count; ++i)
+                        queue_.push_back(queue_[entry.pairs_begin + i]);
+                } else {
+                    queue_.append(memo_pairs_.begin() + entry.pairs_begin,
+                                  memo_pairs_.begin() + entry.pairs_begin + entry.pair_count);
+                }
+            }
             pos_ = entry.end;
         }
         apply_attempts(entry);
     }
 
     void apply_attempts(const MemoEntry& entry) {
-        const auto pos_first = memo_attempts_.begin() + entry.pos_begin;
-        const auto neg_first = memo_attempts_.begin() + entry.neg_begin;
-        const auto neg_last = memo_attempts_.begin() + entry.neg_end;
+        const Attempt* pos_first = memo_attempts_.begin() + entry.pos_begin;
+        const Attempt* neg_first = memo_attempts_.begin() + entry.neg_begin;
+        const Attempt* neg_last = memo_attempts_.begin() + entry.neg_end;
         if (entry.attempt_pos > attempt_pos_) {
             attempt_pos_ = entry.attempt_pos;
             pos_attempts_.assign(pos_first, neg_first);
             neg_attempts_.assign(neg_first, neg_last);
         } else if (entry.attempt_pos == attempt_pos_) {
-            pos_attempts_.insert(pos_attempts_.end(), pos_first, neg_first);
-            neg_attempts_.insert(neg_attempts_.end(), neg_first, neg_last);
+            pos_attempts_.append(pos_first, neg_first);
+            neg_attempts_.append(neg_first, neg_last);
         }
+    }
+
+    static std::vector<Rule> rules_of(const FlatStack<Attempt>& records) {
+        std::vector<Rule> rules;
+        rules.reserve(records.size());
+        for (const Attempt& record : records) rules.push_back(record.rule);
+        return rules;
     }
 
     std::string_view text_;
     std::uint32_t pos_ = 0;
     bool atomic_ = false;
     Lookahead look_ = Lookahead::none;
-    std::vector<QueuedPair> queue_;
+    FlatStack<QueuedPair> queue_;
 
     std::uint32_t attempt_pos_ = 0;
-    std::vector<Rule> pos_attempts_;
-    std::vector<Rule> neg_attempts_;
+    FlatStack<Attempt> pos_attempts_;
+    FlatStack<Attempt> neg_attempts_;
 
     std::uint32_t depth_ = 0;
     bool too_deep_ = false;
     std::uint32_t too_deep_pos_ = 0;
 
+    bool fast_on_;
     bool memo_on_;
-    std::unordered_map<std::uint64_t, std::uint32_t> memo_;
+    std::vector<std::uint32_t> memo_heads_;  // per position: 1 + its latest entry, 0 for none
     std::vector<MemoEntry> memo_entries_;
-    std::vector<QueuedPair> memo_pairs_;
-    std::vector<Rule> memo_attempts_;
+    std::vector<std::uint32_t> live_entries_;  // entries with pairs in the queue, by end
+    FlatStack<QueuedPair> memo_pairs_;
+    FlatStack<Attempt> memo_attempts_;
+    FlatStack<Attempt> saved_attempts_;
 };
 
 // Runs the recognizer of `rule` (generated).

@@ -1,4 +1,5 @@
-// UTF-8 helpers of the parser: validation of the source text and decoding of valid text.
+// UTF-8 helpers of the parser: where a text stops being well-formed (the check itself is
+// velto::is_valid_utf8), showing such text in messages, and decoding valid text.
 #pragma once
 
 #include <cstddef>

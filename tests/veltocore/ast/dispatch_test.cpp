@@ -64,21 +64,6 @@ TEST(Dispatch, RulesWithoutFieldsMakeTheirKindsThroughTheGroupingRules) {
     EXPECT_EQ(built("x = 1\n\n\n"), "Assignment{target=Variable{name=X}, value=1}\n");
 }
 
-TEST(Dispatch, FamiliesWithoutBuildersStopTheBuildWithAnInternalError) {
-    const TreeCase cases[] = {
-        {"SCREEN 13",
-         "build error: internal error: entered unreachable code: No builder yet for statement "
-         "rule: screen_stmt"},
-        {"x = 1\nIF a THEN CLS",
-         "build error: internal error: entered unreachable code: No builder yet for statement "
-         "rule: cls_stmt"},
-        {"PLAYVIDEO \"intro\"",
-         "build error: internal error: entered unreachable code: No builder yet for statement "
-         "rule: playvideo_stmt"},
-    };
-    expect_trees(cases);
-}
-
 TEST(Dispatch, TreesTheGrammarCannotMakeComeBackAsErrors) {
     auto text = std::make_shared<const std::string>("x");
     const auto pair = [](core::Rule rule, std::vector<core::Pair> inner = {}) {

@@ -41,7 +41,9 @@ inline Interpreter& test_interpreter() {
 
 // The body run directly; the tests pass the registered number of arguments.
 inline Value call(std::string_view name, std::vector<Value> args) {
-    for (auto family : {math_builtin_bodies(), string_builtin_bodies()})
+    for (auto family : {ai_builtin_bodies(), audio_builtin_bodies(), fileio_builtin_bodies(),
+                        input_builtin_bodies(), math_builtin_bodies(), sprite_builtin_bodies(),
+                        string_builtin_bodies()})
         for (const BuiltinBinding& builtin : family)
             if (builtin.name == name) return builtin.body(test_interpreter(), std::move(args));
     ADD_FAILURE() << "no builtin " << name;

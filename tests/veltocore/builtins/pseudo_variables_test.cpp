@@ -10,8 +10,14 @@ namespace {
 
 class PseudoVariables : public ::testing::Test {
   protected:
-    void SetUp() override { reset_input_state(); }
-    void TearDown() override { reset_input_state(); }
+    void SetUp() override { clear_input(); }
+    void TearDown() override { clear_input(); }
+    // The reset keeps the screen size and the frame rate, which these tests read too.
+    static void clear_input() {
+        reset_input_state();
+        input_state().set_screen_size(0, 0);
+        input_state().set_fps_gauge(0);
+    }
 
     std::string read(std::string_view name) { return shown(interpreter->get_variable(name)); }
 

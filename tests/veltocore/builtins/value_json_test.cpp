@@ -94,6 +94,9 @@ TEST(ValueToJson, SelfContainingAndTooDeepStructuresAreCutWithNull) {
     const Value o = object_of({});
     o.as_object().insert("SELF", o);
     EXPECT_EQ(value_to_json(o), "{\"self\":null}");
+    // Reference counts cannot free a cycle: break both by hand.
+    (void)a.as_array().pop();
+    o.as_object().insert("SELF", I(0));
 
     // The same storage twice side by side is no cycle.
     const Value shared = A({I(2)});

@@ -25,7 +25,7 @@ audioproto::AudioCommand any_command<audioproto::AudioChannelTraits>() {
     return audioproto::Beep{};
 }
 template <>
-SystemCommand any_command<SystemChannelTraits>() {
+system::SystemCommand any_command<system::SystemChannelTraits>() {
     return system::Logout{};
 }
 template <>
@@ -36,7 +36,7 @@ VideoCommand any_command<VideoChannelTraits>() {
 template <typename Traits>
 class EveryChannel : public ::testing::Test {};
 using ChannelKinds = ::testing::Types<gfxproto::GfxChannelTraits, audioproto::AudioChannelTraits,
-                                      SystemChannelTraits, VideoChannelTraits>;
+                                      system::SystemChannelTraits, VideoChannelTraits>;
 TYPED_TEST_SUITE(EveryChannel, ChannelKinds);
 
 TYPED_TEST(EveryChannel, FailuresAfterTheHostIsGoneNameTheChannel) {
@@ -88,13 +88,13 @@ TYPED_TEST(EveryChannel, EventsArriveInOrderAndRecvWaitsForThem) {
 }
 
 TEST(SystemChannel, SinkPostsEventsAndIgnoresAGoneInterpreter) {
-    auto ends = SystemChannel::create();
-    auto sink = event_sink(ends.host);
+    auto ends = system::SystemChannel::create();
+    auto sink = system::event_sink(ends.host);
     sink->post(system::LoginRequired{"gold"});
     auto event = ends.interpreter->try_recv_event();
     ASSERT_TRUE(event.ok() && event->has_value());
-    EXPECT_EQ(**event, SystemEvent(system::LoginRequired{"gold"}));
-    EXPECT_EQ(kind_byte(system::LoginResult{}), 5);
+    EXPECT_EQ(**event, system::SystemEvent(system::LoginRequired{"gold"}));
+    EXPECT_EQ(system::kind_byte(system::LoginResult{}), 5);
 
     ends.interpreter.reset();
     sink->post(system::LogoutResult{true});  // nothing to deliver to; no failure
@@ -102,12 +102,13 @@ TEST(SystemChannel, SinkPostsEventsAndIgnoresAGoneInterpreter) {
 }
 
 TEST(SystemChannel, FailedRequestsBecomeErrorEvents) {
-    auto ends = SystemChannel::create();
+    auto ends = system::SystemChannel::create();
     { auto host = std::move(ends.host); }
-    EXPECT_EQ(system_answer(ends.interpreter->send_blocking(system::Purchase{"gold"})),
-              SystemEvent(system::Error{"SystemChannel send_blocking failed: channel closed"}));
-    EXPECT_EQ(system_answer(SystemEvent(system::LogoutResult{true})),
-              SystemEvent(system::LogoutResult{true}));
+    EXPECT_EQ(
+        system::system_answer(ends.interpreter->send_blocking(system::Purchase{"gold"})),
+        system::SystemEvent(system::Error{"SystemChannel send_blocking failed: channel closed"}));
+    EXPECT_EQ(system::system_answer(system::SystemEvent(system::LogoutResult{true})),
+              system::SystemEvent(system::LogoutResult{true}));
 }
 
 TEST(VideoChannel, ServiceEndAnswersRequestsAndReportsAGoneInterpreter) {

@@ -167,26 +167,26 @@ INSTANTIATE_TEST_SUITE_P(Values, RandomizeSeeds,
                                            SeedCase{"100000000000000000000", UINT64_MAX}));
 
 TEST_F(Console, HostAndPlayerRegistrationsNeedMultiplayer) {
-    ast::Block statements;
-    statements.push_back(ast::Statement{ast::CallPlayer{ast::Name("ONJOIN"), "joiner"}, {}});
-    statements.push_back(ast::Statement{ast::CallHost{ast::Name("TICK"), "tick"}, {}});
-    execute_block(statements, in());
+    run_block("CALL PLAYER OnJoin() AS \"joiner\"");
     const auto reports = sink->reports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].keyword, "CALL PLAYER");
     EXPECT_EQ(reports[0].message, "CALL PLAYER requires multiplayer mode");
     EXPECT_FALSE(reports[0].hint.has_value());
-    EXPECT_EQ(exec_call_host(*statements[1].kind.get_if<ast::CallHost>(), in()),
+    EXPECT_EQ(exec_call_host(ast::CallHost{ast::Name("TICK"), "tick"}, in()),
               "CALL HOST requires multiplayer mode");
 
     auto net = std::make_shared<NetState>();
     InterpreterOptions options;
     options.system = sink;
     interpreter = Interpreter::create_networked(net, 0, std::move(options));
-    execute_block(statements, in());
-    EXPECT_EQ(net->player_routines("JOIN"),
+    run_block("CALL PLAYER OnJoin() AS \"joiner\"\nCALL HOST Tick() AS \"tick\"");
+    EXPECT_EQ(net->player_routines("join"),
               (std::vector<std::pair<std::string, std::string>>{{"ONJOIN", "joiner"}}));
     EXPECT_EQ(net->host_routine("tick"), "TICK");
+    run_block("STOP HOST \"tick\"\nSTOP PLAYER \"ONJOIN\"");
+    EXPECT_FALSE(net->host_routine("tick").has_value());
+    EXPECT_TRUE(net->player_routines("JOIN").empty());
     EXPECT_EQ(sink->reports().size(), 1u);
 }
 

@@ -13,9 +13,9 @@ struct LoopCase {
     std::string after;   // the loop variable afterwards, typed
 };
 
-class ForLoops : public SourceTest, public ::testing::WithParamInterface<LoopCase> {};
+class ForStatements : public SourceTest, public ::testing::WithParamInterface<LoopCase> {};
 
-TEST_P(ForLoops, RunTheirPassesAndLeaveTheVariable) {
+TEST_P(ForStatements, RunTheirPassesAndLeaveTheVariable) {
     run("S$ = \"\"\n" + GetParam().source);
     EXPECT_TRUE(messages().empty()) << messages()[0];
     EXPECT_EQ(global("S$"), GetParam().passes);
@@ -23,7 +23,7 @@ TEST_P(ForLoops, RunTheirPassesAndLeaveTheVariable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Steps, ForLoops,
+    Steps, ForStatements,
     ::testing::Values(
         LoopCase{"up", "FOR I = 1 TO 3\nS$ = S$ + STR$(I) + \" \"\nNEXT", "1 2 3 ", "FLOAT 4"},
         LoopCase{"empty_range", "FOR I = 3 TO 1\nS$ = S$ + STR$(I)\nNEXT", "", "FLOAT 3"},

@@ -1,4 +1,4 @@
-// SCENE ... END SCENE: what the block creates is removed and what it changed is put back.
+// BEGIN SCENE ... END SCENE: what the block creates is removed and what it changed is put back.
 #include "source_fixture.hpp"
 
 namespace velto::core::test {
@@ -12,42 +12,15 @@ Value set_palette_entry(Interpreter& in, std::vector<Value>&& args) {
 }
 
 Value make_sprite(Interpreter& in, std::vector<Value>&& args) {
-    SpriteRecord sprite;
-    sprite.state.id = static_cast<std::uint16_t>(args[0].to_i64());
-    sprite.tag = "made";
-    in.shared().sprites->put_sprite(sprite);
-    in.track_scene_sprite(sprite.state.id);
-    in.track_scene_image("IMG" + std::to_string(sprite.state.id));
+    const auto id = static_cast<std::uint16_t>(args[0].to_i64());
+    in.shared().sprites->create_sprite(id, 0, 0, "HERO", std::nullopt);
+    in.track_scene_sprite(id);
+    in.track_scene_image("IMG" + std::to_string(id));
     return Value();
-}
-
-// The statements of a source text (the SCENE statement itself is built by hand below, since
-// its tree builder comes with the graphics statements).
-ast::Block statements(std::string_view source) {
-    return parse_program(source)->statements;
-}
-
-ast::Statement scene(std::string name, ast::Block body) {
-    return ast::Statement{ast::Scene{ast::Expr(ast::String{std::move(name)}), std::move(body)}, {}};
-}
-
-ast::Block joined(std::vector<ast::Block> parts) {
-    ast::Block out;
-    for (ast::Block& part : parts)
-        for (ast::Statement& statement : part) out.push_back(std::move(statement));
-    return out;
 }
 
 class Scene : public SourceTest {
   protected:
-    void run_tree(ast::Block block, bool whole_run) {
-        programs.push_back(std::make_shared<const ast::Program>(ast::Program{std::move(block)}));
-        if (whole_run)
-            (void)run_program_to_end(*programs.back(), in());
-        else
-            execute_block(programs.back()->statements, in());
-    }
-
     Scene() {
         with_graphics_channel();
         in().functions().insert(Callable::new_builtin("SETPAL", {"I", "C"}, set_palette_entry));
@@ -58,36 +31,32 @@ class Scene : public SourceTest {
 };
 
 TEST_F(Scene, UndoesWhatItsBlockSetUp) {
-    SpriteRecord kept;
-    kept.state.id = 1;
-    kept.tag = "kept";
-    in().shared().sprites->put_sprite(kept);
+    in().shared().sprites->create_sprite(1, 10, 20, "KEPT", std::nullopt);
     const std::uint32_t old_color = in().graphics_bus().palette().color(5);
-    ast::Block body = statements(
-        "X = SETPAL(5, 16711680)\n"
-        "X = MAKESPRITE(7)\n"
-        "CALL TIMER INNERTICK() EVERY 2 MILLISECONDS AS \"inner\"\n"
-        "CALL EVENT HANDLER() AS \"boom\"\n"
-        "PRINT \"moves the cursor\"\n"
-        "KEPT = 42\n");
-    ast::Block before = statements(
-        "OUTER = 0\nINNER = 0\n"
-        "SUB OUTERTICK\n  OUTER = OUTER + 1\nEND SUB\n"
-        "SUB INNERTICK\n  INNER = INNER + 1\nEND SUB\n"
-        "SUB HANDLER\nEND SUB\n"
-        "CALL TIMER OUTERTICK() EVERY 2 MILLISECONDS AS \"outer\"\n");
-    ast::Block after = statements(
-        "INNERAFTER = INNER\n"
-        "OUTERAFTER = OUTER\n"
-        "WAITED = 0\n"
-        "WHILE OUTER < OUTERAFTER + 3 AND WAITED < 1000\n  DELAY 2\n  WAITED = WAITED + 1\nWEND\n");
-    ast::Block level;
-    level.push_back(scene("level", std::move(body)));
     {
         RequestAnswerer answerer(*host, [](const gfxproto::GfxCommand&) {
             return gfxproto::GfxEvent(gfxproto::event::Ack{});
         });
-        run_tree(joined({std::move(before), std::move(level), std::move(after)}), true);
+        run("OUTER = 0\nINNER = 0\n"
+            "SUB OUTERTICK\n  OUTER = OUTER + 1\nEND SUB\n"
+            "SUB INNERTICK\n  INNER = INNER + 1\nEND SUB\n"
+            "SUB HANDLER\nEND SUB\n"
+            "CALL TIMER OUTERTICK() EVERY 2 MILLISECONDS AS \"outer\"\n"
+            "BEGIN SCENE \"level\"\n"
+            "  X = SETPAL(5, 16711680)\n"
+            "  X = MAKESPRITE(7)\n"
+            "  CALL TIMER INNERTICK() EVERY 2 MILLISECONDS AS \"inner\"\n"
+            "  CALL EVENT HANDLER() AS \"boom\"\n"
+            "  PRINT \"moves the cursor\"\n"
+            "  KEPT = 42\n"
+            "END SCENE\n"
+            "INNERAFTER = INNER\n"
+            "OUTERAFTER = OUTER\n"
+            "WAITED = 0\n"
+            "WHILE OUTER < OUTERAFTER + 3 AND WAITED < 1000\n"
+            "  DELAY 2\n"
+            "  WAITED = WAITED + 1\n"
+            "WEND\n");
     }
     EXPECT_TRUE(messages().empty());
     // Variables are not part of a scene; the timer started before it keeps running.
@@ -96,7 +65,7 @@ TEST_F(Scene, UndoesWhatItsBlockSetUp) {
     // The timer started inside stopped at END SCENE (one run may have been under way).
     EXPECT_LE(in().get_variable("INNER").to_i64(), in().get_variable("INNERAFTER").to_i64() + 1);
     EXPECT_EQ(in().graphics_bus().palette().color(5), old_color);
-    EXPECT_EQ(in().shared().sprites->clone_sprites().size(), 1u);
+    EXPECT_EQ(in().shared().sprites->sprite_count(), 1u);
     EXPECT_EQ(in().text_state(0).cursor_y, 0);
     EXPECT_FALSE(in().shared().events->get_handler("boom").has_value());
 
@@ -120,16 +89,20 @@ TEST_F(Scene, UndoesWhatItsBlockSetUp) {
     const auto resent = sent<gfxproto::SetSprite>(commands);
     ASSERT_EQ(resent.size(), 1u);
     EXPECT_EQ(resent[0].id, 1);
+    EXPECT_EQ(resent[0].texture, "KEPT");
+    EXPECT_EQ(std::pair(resent[0].x, resent[0].y), std::pair(10.0f, 20.0f));
     EXPECT_EQ(sent<gfxproto::EnableSprite>(commands).size(), 1u);
 }
 
 TEST_F(Scene, NestedScenesUndoOnlyTheirOwnRecords) {
-    ast::Block inner;
-    inner.push_back(scene("inner", statements("X = MAKESPRITE(2)")));
-    ast::Block outer;
-    outer.push_back(scene("outer", joined({statements("X = MAKESPRITE(1)"), std::move(inner),
-                                           statements("AFTERINNER = 1")})));
-    run_tree(std::move(outer), false);
+    run_block(
+        "BEGIN SCENE \"outer\"\n"
+        "  X = MAKESPRITE(1)\n"
+        "  BEGIN SCENE \"inner\"\n"
+        "    X = MAKESPRITE(2)\n"
+        "  END SCENE\n"
+        "  AFTERINNER = 1\n"
+        "END SCENE\n");
     const auto disabled = sent<gfxproto::DisableSprite>(drain());
     ASSERT_EQ(disabled.size(), 2u);
     EXPECT_EQ(disabled[0].id, 2);
@@ -138,11 +111,16 @@ TEST_F(Scene, NestedScenesUndoOnlyTheirOwnRecords) {
 }
 
 TEST_F(Scene, StillEndsWhenItsBlockIsLeftEarly) {
-    ast::Block body;
-    body.push_back(scene("s", statements("X = MAKESPRITE(3)\nEXIT SUB\nX = MAKESPRITE(5)")));
-    ast::Block program = statements("X = 0");
-    program.push_back(ast::Statement{ast::SubDef{ast::Name("INSIDE"), {}, std::move(body)}, {}});
-    run_tree(joined({std::move(program), statements("CALL INSIDE()\nX = MAKESPRITE(4)")}), false);
+    run_block(
+        "SUB INSIDE\n"
+        "  BEGIN SCENE \"s\"\n"
+        "    X = MAKESPRITE(3)\n"
+        "    EXIT SUB\n"
+        "    X = MAKESPRITE(5)\n"
+        "  END SCENE\n"
+        "END SUB\n"
+        "CALL INSIDE()\n"
+        "X = MAKESPRITE(4)\n");
     const auto commands = drain();
     const auto disabled = sent<gfxproto::DisableSprite>(commands);
     ASSERT_EQ(disabled.size(), 1u);

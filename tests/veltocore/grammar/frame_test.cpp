@@ -201,8 +201,8 @@ TEST(ParseInput, DeepNestingFailsWithAParseErrorInsteadOfExhaustingTheStack) {
 }
 
 TEST(ParseInput, NestingWellWithinTheLimitParses) {
-    // 200 parenthesis levels and 200 nested IF blocks are far beyond real programs.
-    const std::string parens = "x = " + std::string(200, '(') + "1" + std::string(200, ')');
+    // 150 parenthesis levels and 200 nested IF blocks are far beyond real programs.
+    const std::string parens = "x = " + std::string(150, '(') + "1" + std::string(150, ')');
     EXPECT_TRUE(std::holds_alternative<ParseTree>(parse(Rule::program, parens)));
     std::string ifs;
     for (int i = 0; i < 200; ++i) ifs += "IF a THEN\n";

@@ -1,6 +1,7 @@
 // Table rows for grammar tests: a start rule, an input and the expected outcome, which is either
 // a compact tree (pair_tree.hpp), "error L:C message", or "error\n" and the whole display.
-// Every row is also parsed without the memo; the two parses must agree exactly.
+// Every row is also parsed plainly, without the memo and the first-byte fast failures; the two
+// parses must agree exactly.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,8 +39,9 @@ inline std::string outcome(const GrammarCase& c, const TreeStyle& style) {
     const bool short_error = c.expected.rfind("error ", 0) == 0;
     const std::string memoised = describe(parse(c.start, c.text), style, short_error);
     const std::string plain =
-        describe(parse_with_options(c.start, c.text, {.memo = false}), style, short_error);
-    if (memoised != plain) return "memo changed the outcome:\n" + memoised + "\nplain:\n" + plain;
+        describe(parse_with_options(c.start, c.text, {.memo = false, .fast_fail = false}), style,
+                 short_error);
+    if (memoised != plain) return "the plain parse differs:\n" + memoised + "\nplain:\n" + plain;
     return memoised;
 }
 

@@ -130,34 +130,34 @@ TEST(RuleSet, HasTheNamesInTheirFixedOrder) {
     EXPECT_EQ(static_cast<int>(Rule::trailing_comment), 493);
 }
 
+// The silent rules are fixed for the whole grammar; the other kinds are checked for the core
+// rules, whose definitions live beside this test's subject.
+TEST(RuleSet, SilentRulesAreExactlyTheFive) {
+    std::vector<std::string> silent, silent_atomic, placeholders;
+    for (std::size_t i = 0; i < rule_count; ++i) {
+        const auto rule = static_cast<Rule>(i);
+        if (rule_is_placeholder(rule)) placeholders.push_back(std::string(rule_name(rule)));
+        if (rule_kind(rule) == RuleKind::silent) silent.push_back(std::string(rule_name(rule)));
+        if (rule_kind(rule) == RuleKind::silent_atomic)
+            silent_atomic.push_back(std::string(rule_name(rule)));
+    }
+    EXPECT_EQ(placeholders, std::vector<std::string>{});
+    EXPECT_EQ(silent,
+              (std::vector<std::string>{"NL", "swizzle_component", "EOL", "trailing_comment"}));
+    EXPECT_EQ(silent_atomic, std::vector<std::string>{"WHITESPACE"});
+}
+
 bool is_core(std::size_t i) {
     return i <= 162 || i >= 475;
 }
 
-TEST(RuleSet, CoreRulesAreRealWithTheirKinds) {
-    std::vector<std::string> silent, atomic, silent_atomic, placeholders;
+TEST(RuleSet, CoreAtomicRules) {
+    std::vector<std::string> atomic;
     for (std::size_t i = 0; i < rule_count; ++i) {
-        if (!is_core(i)) continue;
         const auto rule = static_cast<Rule>(i);
-        const std::string name(rule_name(rule));
-        if (rule_is_placeholder(rule)) placeholders.push_back(name);
-        switch (rule_kind(rule)) {
-            case RuleKind::silent:
-                silent.push_back(name);
-                break;
-            case RuleKind::atomic:
-                atomic.push_back(name);
-                break;
-            case RuleKind::silent_atomic:
-                silent_atomic.push_back(name);
-                break;
-            case RuleKind::normal:
-                break;
-        }
+        if (is_core(i) && rule_kind(rule) == RuleKind::atomic)
+            atomic.push_back(std::string(rule_name(rule)));
     }
-    EXPECT_EQ(placeholders, std::vector<std::string>{});
-    EXPECT_EQ(silent, (std::vector<std::string>{"NL", "EOL", "trailing_comment"}));
-    EXPECT_EQ(silent_atomic, std::vector<std::string>{"WHITESPACE"});
     EXPECT_EQ(atomic,
               (std::vector<std::string>{
                   "kw_print",      "kw_return",    "kw_const",    "kw_screen",    "kw_randomize",

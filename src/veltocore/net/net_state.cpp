@@ -1,0 +1,139 @@
+#include "veltocore/net/net_state.hpp"
+
+#include <mutex>
+
+namespace velto::core {
+namespace {
+
+Value initial_value(NetFieldType type) {
+    switch (type) {
+        case NetFieldType::Float:
+            return Value::from_float(0.0);
+        case NetFieldType::Text:
+            return Value::from_text("");
+        case NetFieldType::Integer:
+            break;
+    }
+    return Value::from_int(0);
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+Value NetPlayer::to_object() const {
+    Object out = Object::make();
+    out.insert("SLOT", Value::from_int(slot));
+    out.insert("NAME$", Value::from_text(name));
+    out.insert("ISHOST", Value::from_bool(is_host));
+    out.insert("CONNECTED", Value::from_bool(connected));
+    for (auto& [key, value] : data.entries()) out.insert(key, value.deep_copy());
+    return Value::from_object(std::move(out));
+}
+
+void NetState::add_player(std::uint8_t slot, std::string_view name) {
+    NetPlayer player;
+    player.name = std::string(name);
+    player.connected = true;
+    player.slot = slot;
+    for (const auto& [field, type] : config_.player_fields)
+        player.data.insert(field, initial_value(type));
+    std::unique_lock lock(players_lock_);
+    players_.insert_or_assign(slot, std::move(player));
+}
+
+void NetState::remove_player(std::uint8_t slot) {
+    std::unique_lock lock(players_lock_);
+    const auto found = players_.find(slot);
+    if (found == players_.end()) return;
+    NetPlayer& leaving = found->second;
+    leaving.connected = false;
+    if (!leaving.is_host) return;
+    leaving.is_host = false;
+    std::unique_lock host(host_lock_);
+    host_slot_.reset();
+    for (auto& [other_slot, other] : players_) {
+        if (other_slot == slot || !other.connected) continue;
+        other.is_host = true;
+        host_slot_ = other_slot;
+        break;
+    }
+}
+
+void NetState::set_host(std::uint8_t slot) {
+    {
+        std::unique_lock host(host_lock_);
+        host_slot_ = slot;
+    }
+    std::unique_lock lock(players_lock_);
+    for (auto& [player_slot, player] : players_) player.is_host = player_slot == slot;
+}
+
+std::optional<std::uint8_t> NetState::host_slot() const {
+    std::shared_lock lock(host_lock_);
+    return host_slot_;
+}
+
+bool NetState::set_player_data(std::uint8_t slot, std::string_view key, Value value) {
+    bool configured = false;
+    for (const auto& field : config_.player_fields) configured |= ascii_iequals(field.first, key);
+    if (!configured) return false;
+    std::unique_lock lock(players_lock_);
+    const auto found = players_.find(slot);
+    if (found == players_.end()) return false;
+    found->second.data.insert(key, std::move(value));
+    return true;
+}
+
+std::optional<NetPlayer> NetState::player(std::uint8_t slot) const {
+    std::shared_lock lock(players_lock_);
+    const auto found = players_.find(slot);
+    if (found == players_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::size_t NetState::connected_count() const {
+    std::shared_lock lock(players_lock_);
+    std::size_t count = 0;
+    for (const auto& entry : players_) count += entry.second.connected ? 1 : 0;
+    return count;
+}
+
+std::optional<Value> NetState::me_object(std::uint8_t slot) const {
+    std::shared_lock lock(players_lock_);
+    const auto found = players_.find(slot);
+    if (found == players_.end() || !found->second.connected) return std::nullopt;
+    return found->second.to_object();
+}
+
+Value NetState::players_object() const {
+    Object out = Object::make();
+    std::shared_lock lock(players_lock_);
+    std::int64_t count = 0;
+    for (const auto& [slot, player] : players_) {
+        if (!player.connected) continue;
+        ++count;
+        out.insert(std::to_string(slot), player.to_object());
+    }
+    out.insert("COUNT", Value::from_int(count));
+    return Value::from_object(std::move(out));
+}
+
+Value NetState::room_object() const {
+    Object out = Object::make();
+    out.insert("CONNECTED", Value::from_int(1));
+    out.insert("ROOMID$", Value::from_text(config_.room_id));
+    out.insert("MAXPLAYERS", Value::from_int(config_.max_players));
+    out.insert("TICKRATE", Value::from_int(config_.tick_rate));
+    out.insert("PLAYERCOUNT", Value::from_int(static_cast<std::int64_t>(connected_count())));
+    out.insert("TICK", Value::from_int(static_cast<std::int64_t>(tick())));
+    return Value::from_object(std::move(out));
+}
+
+}  // namespace velto::core

@@ -1,0 +1,111 @@
+// The multiplayer state of a networked run, shared by the network client's sync thread, which
+// applies the room server's messages to it, and the interpreter, which reads it for ME, PLAYERS
+// and VELTONET. It also holds the sprite world and pattern runtime that the networked
+// interpreter uses. The player table has its own read-write lock; readers copy what they return.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "veltocore/sprites/pattern_runtime.hpp"
+#include "veltocore/sprites/sprite_world.hpp"
+#include "veltocore/value/value.hpp"
+
+namespace velto::core {
+
+// The initial value of a custom data field: 0 Integer 0, 1 Float 0.0, 2 an empty text.
+enum class NetFieldType : std::uint8_t { Integer = 0, Float = 1, Text = 2 };
+
+struct NetConfig {
+    std::string room_id;  // "remote" in a remote run
+    std::vector<std::pair<std::string, NetFieldType>> player_fields;
+    std::vector<std::pair<std::string, NetFieldType>> host_fields;
+    std::uint8_t max_players = 0;
+    std::uint8_t tick_rate = 20;
+
+    [[nodiscard]] static NetConfig make(std::string room_id, std::uint8_t max_players) {
+        return NetConfig{std::move(room_id), {}, {}, max_players, 20};
+    }
+};
+
+struct NetPlayer {
+    std::string name;
+    Object data = Object::make();  // the player's custom data
+    bool is_host = false;
+    bool connected = false;
+    std::uint8_t slot = 0;
+
+    // SLOT, NAME$, ISHOST, CONNECTED, then a copy of every custom data member (a custom member
+    // of the same name replaces a fixed one).
+    [[nodiscard]] Value to_object() const;
+};
+
+class NetState {
+  public:
+    NetState() : NetState(NetConfig{}) {}
+    explicit NetState(NetConfig config) : config_(std::move(config)) {}
+
+    [[nodiscard]] const NetConfig& config() const { return config_; }
+
+    // A new connected player in the slot, replacing whoever was there, data fields at their
+    // initial values.
+    void add_player(std::uint8_t slot, std::string_view name);
+    // The player stays in the table, no longer connected; when it was the host, the first other
+    // connected player in slot order becomes host.
+    void remove_player(std::uint8_t slot);
+    // Every player's host flag becomes whether its slot is the given one.
+    void set_host(std::uint8_t slot);
+    [[nodiscard]] std::optional<std::uint8_t> host_slot() const;
+    // Stores a value under one of the configured player data fields (ASCII case ignored);
+    // false for another key or an empty slot.
+    bool set_player_data(std::uint8_t slot, std::string_view key, Value value);
+    [[nodiscard]] std::optional<NetPlayer> player(std::uint8_t slot) const;
+    [[nodiscard]] std::size_t connected_count() const;
+    [[nodiscard]] std::uint64_t tick() const { return tick_.load(std::memory_order_relaxed); }
+
+    // ---- what BASIC sees (new objects at every call)
+    // The connected player in the slot; none otherwise.
+    [[nodiscard]] std::optional<Value> me_object(std::uint8_t slot) const;
+    // COUNT, then one member per connected player named by its slot in decimal.
+    [[nodiscard]] Value players_object() const;
+    // CONNECTED 1, ROOMID$, MAXPLAYERS, TICKRATE, PLAYERCOUNT, TICK.
+    [[nodiscard]] Value room_object() const;
+
+    // ---- the routines of CALL HOST and CALL PLAYER (net_routines.cpp)
+    void register_host_routine(std::string_view as_name, std::string_view routine);
+    // Appends (routine, AS name) under the upper-cased event key ("JOIN").
+    void register_player_routine(std::string_view event, std::string_view routine,
+                                 std::string_view as_name);
+    [[nodiscard]] std::optional<std::string> host_routine(std::string_view as_name) const;
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>> player_routines(
+        std::string_view event) const;
+    // Removes the registrations of that routine or AS name.
+    void stop_host_routine(std::string_view name);
+    void stop_player_routine(std::string_view name);
+
+    // The world the networked interpreter plays in (handles fixed at construction).
+    const std::shared_ptr<SpriteWorld> sprite_world = std::make_shared<SpriteWorld>();
+    const std::shared_ptr<PatternRuntime> pattern_runtime = std::make_shared<PatternRuntime>();
+
+  private:
+    const NetConfig config_;
+    mutable std::shared_mutex players_lock_;  // before host_lock_
+    std::map<std::uint8_t, NetPlayer> players_;
+    mutable std::shared_mutex host_lock_;
+    std::optional<std::uint8_t> host_slot_;
+    std::atomic<std::uint64_t> tick_{0};
+    mutable std::shared_mutex routines_lock_;
+    std::map<std::string, std::string, std::less<>> host_routines_;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>, std::less<>>
+        player_routines_;
+};
+
+}  // namespace velto::core

@@ -1,0 +1,84 @@
+// The records of the sprite world: one sprite's state as the interpreter keeps it, the box a
+// sprite takes on screen, and the boundaries and contacts that collisions work with.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "veltocore/value/value.hpp"
+
+namespace velto::core {
+
+// One sprite. Positions and sizes are screen pixels, velocities pixels per tick. `x`, `y` are
+// relative to the parent when there is one, else world positions.
+struct SpriteRecord {
+    std::string image;  // upper-case image name; empty for a sprite enabled without one
+    std::string tag;
+    std::optional<std::uint32_t> frame;
+    double x = 0, y = 0;
+    double base_x = 0, base_y = 0;  // reference point of the offset behaviours
+    double width = 0, height = 0;   // frame size when placed; 0 for an unregistered image
+    double vx = 0, vy = 0;          // effective velocity
+    double step_vx = 0, step_vy = 0;
+    double inertia_vx = 0, inertia_vy = 0;
+    double alpha = 1.0;
+    double scale_x = 1.0, scale_y = 1.0;
+    double rotation = 0;
+    double rotate_origin_x = 0, rotate_origin_y = 0;
+    double origin_x = 0, origin_y = 0;          // anchor as fractions of the drawn size
+    std::optional<std::array<double, 4>> bbox;  // collision box as fractions x1, y1, x2, y2
+    std::optional<double> max_vx, max_vy;
+    std::optional<double> max_ax, max_ay;
+    std::optional<std::uint16_t> parent;
+    std::optional<std::uint8_t> owner;  // multiplayer slot
+    bool flip_x = false, flip_y = false;
+    bool visible = false;
+    bool solid = false;
+    std::vector<std::string> solid_with;  // tags this sprite is solid against
+    std::uint8_t layer = 0;
+    std::optional<Value> meta;                        // the whole meta value
+    std::unordered_map<std::string, Value> meta_map;  // keyed meta values
+    std::vector<std::string> behavior_names;          // attached behaviours, in attach order
+};
+
+// The box a sprite takes on screen (anchor and parent chain included).
+struct SpriteBox {
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+    bool visible = false;
+};
+
+enum class SlopeDirection : std::uint8_t { NE, NW, SE, SW };
+
+// An area sprites collide with (BOUNDARY ADD); the corners may come in any order.
+struct Boundary {
+    std::string name;
+    std::optional<std::uint32_t> layer;  // none: every layer
+    double x1 = 0, y1 = 0;
+    double x2 = 0, y2 = 0;
+    bool solid = false;
+    bool enclosure = false;
+    std::optional<SlopeDirection> slope;
+};
+
+// A side of a boundary that a solid sprite met during the last step.
+struct BoundaryContact {
+    std::uint16_t sprite_id = 0;
+    std::string boundary;
+    std::string side;  // LEFT, RIGHT, TOP, BOTTOM or SLOPE
+};
+
+// What a sprite rests against: the thing's name and the sprite's position flush against it.
+struct TouchResult {
+    std::string name;
+    double x = 0;
+    double y = 0;
+};
+
+}  // namespace velto::core

@@ -1,0 +1,149 @@
+// The interpreter's own model of every sprite, apart from the engine that draws them: the sprite
+// table, the sizes of loaded images, the boundaries and the contacts the last step recorded.
+// Statements write it, builtins answer from it, and the runtime tick moves the sprites in it.
+// Shared by every interpreter context and the tick thread; each member has its own read-write
+// lock, held for one operation. Where an operation takes two, the order is sprites, image sizes,
+// boundaries, contacts.
+//
+// Ids 0 to 999 belong to the program; a missing id makes a setter do nothing and a query give
+// its empty result.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "veltocore/sprites/sprite_record.hpp"
+
+namespace velto::core {
+
+inline constexpr std::uint16_t kProgramSpriteIds = 1000;
+
+// One contact of FOR COLLISIONS: two sprites (other >= 0, no texts) or a sprite and a boundary
+// side (other -1).
+struct CollisionRecord {
+    std::uint16_t sprite = 0;
+    std::int32_t other = -1;
+    std::string boundary;
+    std::string side;
+};
+
+class SpriteWorld {
+  public:
+    // What SCENE keeps and puts back: the sprite table and the boundaries.
+    struct Snapshot {
+        std::map<std::uint16_t, SpriteRecord> sprites;
+        std::vector<Boundary> boundaries;
+    };
+
+    // ---- creation, placement, removal
+    // A fresh record at (x, y), invisible, sized by the image's registered size.
+    void create_sprite(std::uint16_t id, double x, double y, std::string_view image,
+                       std::optional<std::uint32_t> frame);
+    // Places an existing sprite (world coordinates; stored relative to its parent); false when
+    // the id is missing.
+    bool update_sprite(std::uint16_t id, double x, double y, std::string_view image,
+                       std::optional<std::uint32_t> frame);
+    void remove_sprite(std::uint16_t id);
+    // The record's own coordinates, relative to the parent when it has one.
+    void set_position(std::uint16_t id, double x, double y);
+    // Keeps the sprite where it is on screen; a sprite is never its own parent.
+    void set_parent(std::uint16_t id, std::optional<std::uint16_t> parent);
+    // Runs f(SpriteRecord&) under the table's write lock; false when the id is missing. For the
+    // statements and the tick that change fields without a setter of their own.
+    template <typename F>
+    bool edit_sprite(std::uint16_t id, F&& f) {
+        std::unique_lock lock(sprites_lock_);
+        const auto found = sprites_.find(id);
+        if (found == sprites_.end()) return false;
+        f(found->second);
+        return true;
+    }
+
+    // ---- setters
+    void set_tag(std::uint16_t id, std::string_view tag);
+    void set_visible(std::uint16_t id, bool visible);
+    void set_scale(std::uint16_t id, double scale_x, double scale_y);
+    void set_bbox(std::uint16_t id, std::optional<std::array<double, 4>> bbox);
+    void set_solid(std::uint16_t id, bool solid);
+    void set_solid_with(std::uint16_t id, std::vector<std::string> tags);
+    void set_layer(std::uint16_t id, std::uint8_t layer);
+    // Without a key the whole meta value, with one the keyed value.
+    void set_meta(std::uint16_t id, std::optional<std::string_view> key, Value value);
+
+    // ---- queries
+    [[nodiscard]] bool has_sprite(std::uint16_t id) const;
+    [[nodiscard]] std::optional<SpriteRecord> get_sprite(std::uint16_t id) const;
+    [[nodiscard]] std::optional<SpriteBox> sprite_bounds(std::uint16_t id) const;
+    [[nodiscard]] std::size_t sprite_count() const;
+    // Ids whose tag equals the text exactly, in id order.
+    [[nodiscard]] std::vector<std::uint16_t> sprites_with_tag(std::string_view tag) const;
+    // The lowest program id not in use.
+    [[nodiscard]] std::optional<std::uint16_t> next_free_id() const;
+    [[nodiscard]] std::optional<Value> get_meta(std::uint16_t id,
+                                                std::optional<std::string_view> key) const;
+    // Upper-cased comparison of the names.
+    [[nodiscard]] bool has_behavior(std::uint16_t id, std::string_view name) const;
+    [[nodiscard]] std::vector<std::string> behavior_names(std::uint16_t id) const;
+
+    // ---- image sizes
+    void register_image_size(std::string_view name, std::uint32_t width, std::uint32_t height);
+    [[nodiscard]] bool has_image(std::string_view name) const;
+
+    // ---- scenes (sprite_world_scene.cpp)
+    [[nodiscard]] Snapshot snapshot() const;
+    void restore_snapshot(Snapshot snapshot);
+    // Every sprite with its id, in id order.
+    [[nodiscard]] std::vector<std::pair<std::uint16_t, SpriteRecord>> clone_sprites() const;
+    // Detaches every behaviour of that name (upper-cased comparison).
+    void remove_behavior(std::uint16_t id, std::string_view name);
+    // Pairs of sprites whose collision boxes overlap, in id order (first id below the second).
+    [[nodiscard]] std::vector<std::pair<std::uint16_t, std::uint16_t>> overlapping_pairs() const;
+    // The overlapping pairs, then the boundary contacts of the last step.
+    [[nodiscard]] std::vector<CollisionRecord> collisions() const;
+
+    // ---- boundaries and contacts
+    void add_boundary(Boundary boundary);
+    // Every boundary of that name, ASCII case ignored.
+    void delete_boundaries(std::string_view name);
+    void clear_boundaries();
+    // The behaviour step starts each tick's list afresh and appends what it resolves.
+    void clear_contacts();
+    void record_contacts(const std::vector<BoundaryContact>& contacts);
+
+    // ---- collisions (collision boxes: position without anchor or parent, image size or
+    // 32 x 32, times the scale, narrowed by the bbox; overlap is strict)
+    [[nodiscard]] bool sprites_collide(std::uint16_t a, std::uint16_t b) const;
+    // Another sprite tagged exactly `tag` whose box overlaps the sprite's, first in id order.
+    [[nodiscard]] std::optional<std::uint16_t> first_colliding_sprite(std::uint16_t id,
+                                                                      std::string_view tag) const;
+    // What the sprite rests against on a side (ANY, TOP, BOTTOM, LEFT, RIGHT; case ignored),
+    // optionally only things of one name: its recorded contacts, then solid boundaries within
+    // 2 pixels, then visible sprites of its solid-with tags within 2 pixels.
+    [[nodiscard]] std::optional<TouchResult> touching(std::uint16_t id, std::string_view side,
+                                                      std::optional<std::string_view> name) const;
+
+  private:
+    struct Box {
+        double left, top, width, height;
+    };
+    [[nodiscard]] std::pair<double, double> frame_size(const std::string& image) const;
+    [[nodiscard]] Box collision_box(const SpriteRecord& sprite) const;
+
+    mutable std::shared_mutex sprites_lock_;
+    std::map<std::uint16_t, SpriteRecord> sprites_;
+    mutable std::shared_mutex image_sizes_lock_;
+    std::unordered_map<std::string, std::pair<std::uint32_t, std::uint32_t>> image_sizes_;
+    mutable std::shared_mutex boundaries_lock_;
+    std::vector<Boundary> boundaries_;
+    mutable std::shared_mutex contacts_lock_;
+    std::vector<BoundaryContact> contacts_;
+};
+
+}  // namespace velto::core

@@ -39,7 +39,7 @@ TEST_F(Shutdown, StoppingTheInterpreterThreadEndsEverythingWithinTheWait) {
     ASSERT_TRUE(started.ok()) << started.error();
     std::unique_ptr<ProgramThread> run = std::move(*started);
     // Let the main loop and the procedures get going.
-    for (int i = 0; i < 500 && in().get_variable("SPINS").to_i64() < 2; ++i)
+    for (int i = 0; i < 500 && in().registry().lookup_for_debugger("SPINS").to_i64() < 2; ++i)
         std::this_thread::sleep_for(2ms);
     EXPECT_FALSE(run->finished());
     run->request_stop();

@@ -8,6 +8,7 @@
 
 #include "veltobase/log.hpp"
 #include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/statement_handlers.hpp"
 
 namespace velto::core {
 
@@ -25,10 +26,12 @@ std::optional<std::size_t> find_label(const ast::Block& block, std::string_view 
 
 enum class BlockEnd { Report, PassOutward };
 
-void run_block(const ast::Block& block, Interpreter& interpreter, BlockEnd unknown_label) {
+void run_block(const ast::Block& block, Interpreter& interpreter, BlockEnd unknown_label,
+               const StopFlag* stop = nullptr) {
     std::size_t i = 0;
     const std::size_t n = block.size();
     while (i < n) {
+        if (stop && stop->is_set()) return;
         if (interpreter.should_stop_block() || !interpreter.wait_while_paused()) return;
         execute_statement(block[i], interpreter);
         if (!interpreter.has_pending_goto()) {
@@ -64,6 +67,16 @@ void execute_end(Interpreter& interpreter) {
     interpreter.shared().timers->stop_all();
     interpreter.shared().patterns->tick_stop.store(true);
     interpreter.shared().patterns->tick_started.store(false);
+}
+
+template <typename Record>
+const Record& record(const ast::Statement& statement) {
+    return *statement.kind.get_if<Record>();
+}
+
+void report_net_error(std::string_view keyword, std::optional<std::string> error,
+                      Interpreter& interpreter) {
+    if (error) interpreter.report_runtime_error(keyword, *error);
 }
 
 void not_available(const ast::Statement& statement, Interpreter& interpreter) {
@@ -163,14 +176,137 @@ void dispatch(const ast::Statement& statement, Interpreter& interpreter) {
         case Kind::End:
             execute_end(interpreter);
             return;
+        case Kind::Print:
+            exec_print(record<ast::Print>(statement), interpreter);
+            return;
+        case Kind::Input:
+            exec_input(record<ast::Input>(statement), interpreter);
+            return;
+        case Kind::If:
+            exec_if(record<ast::If>(statement), interpreter);
+            return;
+        case Kind::While:
+            exec_while(record<ast::While>(statement), interpreter);
+            return;
+        case Kind::DoLoop:
+            exec_do_loop(record<ast::DoLoop>(statement), interpreter);
+            return;
+        case Kind::For:
+            exec_for(record<ast::For>(statement), interpreter);
+            return;
+        case Kind::Namespace:
+            exec_namespace(record<ast::Namespace>(statement), interpreter);
+            return;
+        case Kind::ForEach:
+            exec_for_each(record<ast::ForEach>(statement), interpreter);
+            return;
+        case Kind::SelectCase:
+            exec_select_case(record<ast::SelectCase>(statement), interpreter);
+            return;
+        case Kind::CallTimer:
+            exec_call_timer(record<ast::CallTimer>(statement), interpreter);
+            return;
+        case Kind::CallThread:
+            exec_call_thread(record<ast::CallThread>(statement), interpreter);
+            return;
+        case Kind::CallRender:
+            exec_call_render(record<ast::CallRender>(statement), interpreter);
+            return;
+        case Kind::CallEvent:
+            exec_call_event(record<ast::CallEvent>(statement), interpreter);
+            return;
+        case Kind::StopTimer:
+            exec_stop_timer(record<ast::StopTimer>(statement), interpreter);
+            return;
+        case Kind::StopThread:
+            exec_stop_thread(record<ast::StopThread>(statement), interpreter);
+            return;
+        case Kind::StopRender:
+            exec_stop_render(record<ast::StopRender>(statement), interpreter);
+            return;
+        case Kind::Event:
+            fire_event(interpreter, record<ast::Event>(statement).name, {});
+            return;
+        case Kind::SetState:
+            exec_set_state(record<ast::SetState>(statement), interpreter);
+            return;
+        case Kind::Pause:
+            exec_pause(interpreter);
+            return;
+        case Kind::Delay:
+            exec_delay(record<ast::Delay>(statement), interpreter);
+            return;
+        case Kind::DelayUntil:
+            exec_delay_until(record<ast::DelayUntil>(statement), interpreter);
+            return;
+        case Kind::Randomize:
+            exec_randomize(record<ast::Randomize>(statement), interpreter);
+            return;
+        case Kind::Cooldown:
+            exec_cooldown(record<ast::Cooldown>(statement), interpreter);
+            return;
+        case Kind::Data:
+            exec_data_block(record<ast::Data>(statement), interpreter);
+            return;
+        case Kind::OpenData:
+            exec_open_data(record<ast::OpenData>(statement), interpreter);
+            return;
+        case Kind::OpenFile:
+            exec_open_file(record<ast::OpenFile>(statement), interpreter);
+            return;
+        case Kind::Read:
+            exec_read(record<ast::Read>(statement), interpreter);
+            return;
+        case Kind::LineInput:
+            exec_line_input_file(record<ast::LineInput>(statement), interpreter);
+            return;
+        case Kind::PrintFile:
+            exec_print_file(record<ast::PrintFile>(statement), interpreter);
+            return;
+        case Kind::Close:
+            exec_close(record<ast::Close>(statement), interpreter);
+            return;
+        case Kind::Restore:
+            exec_restore(record<ast::Restore>(statement), interpreter);
+            return;
+        case Kind::SaveText:
+            exec_savetext(record<ast::SaveText>(statement), interpreter);
+            return;
+        case Kind::SaveJson:
+            exec_savejson(record<ast::SaveJson>(statement), interpreter);
+            return;
+        case Kind::Scene:
+            exec_scene(record<ast::Scene>(statement), interpreter);
+            return;
+        case Kind::ForSprites:
+            exec_for_sprites(record<ast::ForSprites>(statement), interpreter);
+            return;
+        case Kind::ForCollisions:
+            exec_for_collisions(record<ast::ForCollisions>(statement), interpreter);
+            return;
+        case Kind::ForMapData:
+            exec_for_mapdata(record<ast::ForMapData>(statement), interpreter);
+            return;
         case Kind::BoundaryClear:
-            // Waiting for the sprite world: its boundary list is emptied here.
+            interpreter.shared().sprites->clear_boundaries();
+            return;
+        case Kind::CallPlayer:
+            report_net_error("CALL PLAYER",
+                             exec_call_player(record<ast::CallPlayer>(statement), interpreter),
+                             interpreter);
+            return;
+        case Kind::CallHost:
+            report_net_error("CALL HOST",
+                             exec_call_host(record<ast::CallHost>(statement), interpreter),
+                             interpreter);
             return;
         case Kind::StopPlayer:
+            if (NetState* net = interpreter.net_state())
+                net->stop_player_routine(record<ast::StopPlayer>(statement).id);
+            return;
         case Kind::StopHost:
-            // Waiting for the network services; without a NetState there is nothing to stop.
-            if (!interpreter.net_state()) return;
-            not_available(statement, interpreter);
+            if (NetState* net = interpreter.net_state())
+                net->stop_host_routine(record<ast::StopHost>(statement).id);
             return;
         default:
             // The handlers of the other families are added here as their subsystems land.
@@ -183,6 +319,10 @@ void dispatch(const ast::Statement& statement, Interpreter& interpreter) {
 
 void execute_block(const ast::Block& block, Interpreter& interpreter) {
     run_block(block, interpreter, BlockEnd::Report);
+}
+
+void execute_routine_body(const ast::Block& block, Interpreter& interpreter, const StopFlag* stop) {
+    run_block(block, interpreter, BlockEnd::Report, stop);
 }
 
 void execute_nested_block(const ast::Block& block, Interpreter& interpreter) {

@@ -56,6 +56,9 @@ void exec_push(const ast::Name& array, const ast::Expr& value, Interpreter& inte
 void run_program(const ast::Program& program, Interpreter& interpreter);
 // A routine body: an unknown GOTO label is reported here.
 void execute_block(const ast::Block& block, Interpreter& interpreter);
+// A routine body run by a procedure thread: as execute_block, and it also ends before any
+// statement once `stop` is set.
+void execute_routine_body(const ast::Block& block, Interpreter& interpreter, const StopFlag* stop);
 // A compound statement's body: an unknown GOTO label stays pending for the enclosing block.
 void execute_nested_block(const ast::Block& block, Interpreter& interpreter);
 void execute_statement(const ast::Statement& statement, Interpreter& interpreter);

@@ -4,10 +4,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "veltocore/builtins/multiplayer_variables.hpp"
 #include "veltocore/builtins/pseudo_variables.hpp"
+#include "veltocore/files/sandbox_file_access.hpp"
+#include "veltocore/input/input_state.hpp"
 
 namespace velto::core {
 
@@ -64,11 +67,16 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
                                                 InterpreterOptions options) {
     auto shared = std::make_shared<SharedComponents>(ChaChaGenerator::from_entropy());
     const bool networked = net != nullptr;
-    if (!networked && options.file_access)
+    if (!networked && options.file_access) {
         shared->file_access = std::move(options.file_access);
-    else
-        // Waiting for the files component's VfsClientFileAccess for the request callback.
-        shared->file_access = make_sandbox_file_access(options.game_directory);
+    } else if (!networked && options.vfs_callback) {
+        shared->file_access =
+            std::make_shared<VfsClientFileAccess>(std::move(*options.vfs_callback));
+    } else {
+        std::optional<std::filesystem::path> root;
+        if (options.game_directory) root = std::filesystem::path(*options.game_directory);
+        shared->file_access = std::make_shared<SandboxFileAccess>(std::move(root));
+    }
     shared->graphics = std::make_shared<GraphicsBus>(options.graphics_channel, shared->file_access);
     shared->audio = std::make_shared<AudioBus>(options.audio_channel, shared->file_access);
     if (!networked && options.video_channel)
@@ -92,7 +100,7 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
     }
     shared->events = std::make_shared<EventTable>();
     shared->render_hooks = std::make_shared<RenderHooks>();
-    shared->file_handles = std::make_shared<FileHandleTable>();
+    shared->file_handles = std::make_shared<BasicFileHandles>();
     shared->trace = trace_enabled();
 
     std::shared_ptr<Interpreter> interpreter(new Interpreter(std::move(shared)));
@@ -438,7 +446,7 @@ std::optional<std::uint8_t> Interpreter::image_target_layer(std::string_view nam
 Result<SystemEvent> Interpreter::send_system_request(SystemCommand command) {
     reset_statement_budget();
     Result<SystemEvent> reply = shared_->system->send_blocking(std::move(command));
-    // Waiting for the graphics statements subsystem: reset_input_state() of the input state.
+    reset_input_state();
     reset_statement_budget();
     return reply;
 }
@@ -456,15 +464,18 @@ void Interpreter::stop_all_activity() {
 void Interpreter::push_scene_scope(SceneScope scope) {
     scene_scopes_.write(
         [&](std::vector<SceneScope>& scopes) { scopes.push_back(std::move(scope)); });
+    scene_depth_.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::optional<SceneScope> Interpreter::pop_scene_scope() {
-    return scene_scopes_.write([](std::vector<SceneScope>& scopes) -> std::optional<SceneScope> {
-        if (scopes.empty()) return std::nullopt;
-        SceneScope top = std::move(scopes.back());
-        scopes.pop_back();
-        return top;
-    });
+    return scene_scopes_.write(
+        [this](std::vector<SceneScope>& scopes) -> std::optional<SceneScope> {
+            if (scopes.empty()) return std::nullopt;
+            SceneScope top = std::move(scopes.back());
+            scopes.pop_back();
+            scene_depth_.fetch_sub(1, std::memory_order_relaxed);
+            return top;
+        });
 }
 
 // ---- routines

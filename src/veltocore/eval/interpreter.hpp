@@ -27,10 +27,16 @@
 #include "veltocore/eval/interpreter_context.hpp"
 #include "veltocore/eval/name_ids.hpp"
 #include "veltocore/eval/procedure_tables.hpp"
+#include "veltocore/eval/procedure_threads.hpp"
 #include "veltocore/eval/random.hpp"
 #include "veltocore/eval/registry.hpp"
+#include "veltocore/eval/scene_scope.hpp"
 #include "veltocore/eval/services.hpp"
 #include "veltocore/value/value.hpp"
+
+namespace velto::error {
+struct RuntimeErrorText;
+}
 
 namespace velto::core {
 
@@ -71,7 +77,7 @@ struct SharedComponents {
     std::shared_ptr<RenderHooks> render_hooks;
     std::shared_ptr<PatternRuntime> patterns;
     std::shared_ptr<SpriteWorld> sprites;
-    std::shared_ptr<FileHandleTable> file_handles;
+    std::shared_ptr<BasicFileHandles> file_handles;
     std::shared_ptr<Debugger> debugger;
     std::shared_ptr<LineMapHandle> line_map;
     std::shared_ptr<NetState> net;
@@ -81,6 +87,10 @@ struct SharedComponents {
 
     mutable SharedLock image_targets_lock;
     std::unordered_map<std::string, std::uint8_t, TextHash, std::equal_to<>> image_targets;
+
+    // Wakes the sleeping statements and timers of the run when a stop flag changes.
+    std::shared_ptr<WakeSignal> wake = std::make_shared<WakeSignal>();
+    ProcedureThreads procedures;
 
     std::atomic<bool> stop{false};
     std::atomic<bool> pause{false};
@@ -115,6 +125,7 @@ class Interpreter : public InterpreterContext {
     [[nodiscard]] AudioBus* audio_bus() noexcept { return shared_->audio.get(); }
     [[nodiscard]] VideoBus* video_bus() noexcept { return shared_->video.get(); }
     [[nodiscard]] FileAccess& file_access() noexcept { return *shared_->file_access; }
+    [[nodiscard]] BasicFileHandles& file_handles() noexcept { return *shared_->file_handles; }
     [[nodiscard]] Debugger* debugger() noexcept { return shared_->debugger.get(); }
     [[nodiscard]] NetState* net_state() noexcept { return shared_->net.get(); }
     [[nodiscard]] std::optional<std::uint8_t> player_slot() const noexcept { return player_slot_; }
@@ -243,9 +254,21 @@ class Interpreter : public InterpreterContext {
     [[nodiscard]] bool stop_requested() const noexcept {
         return shared_->stop.load(std::memory_order_acquire);
     }
-    void request_stop() noexcept { shared_->stop.store(true, std::memory_order_seq_cst); }
+    void request_stop() noexcept {
+        shared_->stop.store(true, std::memory_order_seq_cst);
+        shared_->wake->notify_all();
+    }
     [[nodiscard]] bool ended() const noexcept { return ended_.load(std::memory_order_acquire); }
-    void set_ended() noexcept { ended_.store(true, std::memory_order_seq_cst); }
+    void set_ended() noexcept {
+        ended_.store(true, std::memory_order_seq_cst);
+        shared_->wake->notify_all();
+    }
+    // The stop flag or this context's ended flag.
+    [[nodiscard]] bool must_stop() const noexcept { return stop_requested() || ended(); }
+    // Sleeps up to `ms` milliseconds; true when the context must stop (it wakes at once then).
+    bool sleep_unless_stopped(double ms) {
+        return shared_->wake->sleep_ms(ms, [this] { return must_stop(); });
+    }
     // False once stop or ended is set during a pause; true at once without a pause.
     [[nodiscard]] bool wait_while_paused();
 
@@ -311,6 +334,29 @@ class Interpreter : public InterpreterContext {
     decltype(auto) update_text_states(F&& f) {
         return text_states_.write(std::forward<F>(f));
     }
+    // A copy of the layer's text state; the default state when it has none.
+    [[nodiscard]] LayerTextState text_state(std::uint8_t layer) const;
+    void reset_text_state(std::uint8_t layer);
+    void set_text_cell_size(std::uint8_t layer, std::int32_t char_width, std::int32_t line_height);
+    // LOCATE: a given row or column moves the cursor to that cell (counted from 1).
+    void locate(std::uint8_t layer, std::optional<std::int32_t> row,
+                std::optional<std::int32_t> column, std::int32_t char_width,
+                std::int32_t line_height);
+    void locate_relative(std::uint8_t layer, std::optional<std::int32_t> rows,
+                         std::optional<std::int32_t> columns, std::int32_t char_width,
+                         std::int32_t line_height);
+    void set_text_origin(std::uint8_t layer, std::optional<std::int32_t> x,
+                         std::optional<std::int32_t> y);
+    // A window moves the cursor to its corner; none removes it and leaves the cursor.
+    void set_text_window(std::uint8_t layer, std::optional<TextWindow> window);
+    // Moves the layer's cursor over printed text; the new position (origin + cursor).
+    std::pair<std::int32_t, std::int32_t> advance_text_cursor(
+        std::uint8_t layer, std::string_view text, std::int32_t char_width,
+        std::int32_t line_height, std::int32_t right_edge, bool wrap, bool newline);
+    // Remembers the current layer unless it is an image target (100 and above).
+    void save_current_layer();
+    [[nodiscard]] DrawingStateSnapshot snapshot_drawing_state() const;
+    void restore_drawing_state(DrawingStateSnapshot snapshot);
     [[nodiscard]] std::uint8_t current_layer() const { return current_layer_.get(); }
     void set_current_layer(std::uint8_t layer) { current_layer_.set(layer); }
     [[nodiscard]] std::uint8_t saved_layer() const { return saved_layer_.get(); }
@@ -340,14 +386,50 @@ class Interpreter : public InterpreterContext {
     // Runs f(SceneScope&) on the innermost record; nothing outside a SCENE block.
     template <typename F>
     void track_scene(F&& f) {
+        if (scene_depth_.load(std::memory_order_relaxed) == 0) return;
         scene_scopes_.write([&](std::vector<SceneScope>& scopes) {
             if (!scopes.empty()) f(scopes.back());
         });
+    }
+    void track_scene_image(std::string_view name) {
+        track_scene([&](SceneScope& scope) { scope.images.emplace_back(name); });
+    }
+    void track_scene_sprite(std::uint16_t id) {
+        track_scene([&](SceneScope& scope) { scope.sprites.push_back(id); });
+    }
+    void track_scene_layer(std::uint8_t id) {
+        track_scene([&](SceneScope& scope) { scope.layers.push_back(id); });
+    }
+    void track_scene_thread(std::string_view name) {
+        track_scene([&](SceneScope& scope) { scope.threads.emplace_back(name); });
+    }
+    void track_scene_timer(std::string_view name) {
+        track_scene([&](SceneScope& scope) { scope.timers.emplace_back(name); });
+    }
+    void track_scene_render_hook(std::string_view name) {
+        track_scene([&](SceneScope& scope) { scope.render_hooks.emplace_back(name); });
+    }
+    void track_scene_event(std::string_view name) {
+        track_scene([&](SceneScope& scope) { scope.event_handlers.emplace_back(name); });
+    }
+    void track_scene_sprite_behavior(std::uint16_t id, std::string_view behaviour) {
+        track_scene([&](SceneScope& scope) { scope.behaviours[id].emplace_back(behaviour); });
+    }
+    void track_scene_sprite_pattern(std::uint16_t id) {
+        track_scene([&](SceneScope& scope) { scope.pattern_sprites.insert(id); });
+    }
+    void track_scene_sprite_shader(std::uint16_t id) {
+        track_scene([&](SceneScope& scope) { scope.shader_sprites.insert(id); });
+    }
+    void track_scene_layer_shader(std::uint8_t id) {
+        track_scene([&](SceneScope& scope) { scope.shader_layers.insert(id); });
     }
 
     // ---- runtime errors (each ends the run)
     void report_runtime_error(std::string_view keyword, std::string_view message,
                               std::optional<std::string_view> hint = std::nullopt);
+    // A standard error text of veltoerror's runtime_messages.hpp.
+    void report(const velto::error::RuntimeErrorText& text);
     void report_constant_assignment(std::string_view name);
     void report_statement_budget_exceeded();
     void report_array_bounds(std::string_view name, std::span<const std::int64_t> indices,
@@ -433,6 +515,7 @@ class Interpreter : public InterpreterContext {
     Guarded<std::optional<std::string>> namespace_;
     std::atomic<bool> has_namespace_{false};
     Guarded<std::vector<SceneScope>> scene_scopes_;
+    std::atomic<std::size_t> scene_depth_{0};  // spares the lock outside SCENE blocks
     Guarded<std::uint8_t> current_layer_{0};
     Guarded<std::uint8_t> saved_layer_{0};
     Guarded<std::pair<std::uint32_t, std::uint32_t>> screen_size_{{0, 0}};

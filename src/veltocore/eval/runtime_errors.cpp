@@ -4,19 +4,11 @@
 
 #include "veltocore/eval/interpreter.hpp"
 #include "veltoerror/friendly_texts.hpp"
+#include "veltoerror/runtime_messages.hpp"
 
 namespace velto::core {
 
 namespace {
-
-std::string join_ints(std::span<const std::int64_t> values) {
-    std::string out;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) out += ", ";
-        out += int_to_string(values[i]);
-    }
-    return out;
-}
 
 // Bytes of the calling thread's stack still free below the current frame; none when the
 // platform does not say.
@@ -57,109 +49,69 @@ void Interpreter::report_runtime_error(std::string_view keyword, std::string_vie
     if (hint) report.hint = std::string(*hint);
     report.line = line;
     report.column = column;
-    (void)shared_->system->send(RuntimeErrorCommand{std::move(report)});
+    (void)shared_->system->send(system::RuntimeError{std::move(report)});
     set_ended();
     request_stop();
-    (void)shared_->system->send(ExitCommand{1});
+    (void)shared_->system->send(system::Exit{1});
+}
+
+void Interpreter::report(const velto::error::RuntimeErrorText& text) {
+    if (text.hint)
+        report_runtime_error(text.keyword, text.message, *text.hint);
+    else
+        report_runtime_error(text.keyword, text.message);
 }
 
 void Interpreter::report_constant_assignment(std::string_view name) {
-    report_runtime_error("CONST", "Cannot assign to constant '" + std::string(name) + "'",
-                         "Constants are set in stone! If you need a value that changes, use a "
-                         "regular variable instead.");
+    report(velto::error::constant_assignment(name));
 }
 
 void Interpreter::report_statement_budget_exceeded() {
-    report_runtime_error(
-        "YIELD",
-        "Program executed too many statements without yielding (" +
-            std::to_string(statements_since_yield()) + " stmts since last yield)",
-        "Add `YIELD` inside your main loop: `DO ... YIELD ... LOOP` or use `CALL RENDER` for a "
-        "game loop.");
+    report(velto::error::statement_budget_exceeded(
+        shared_->statement_counter.load(std::memory_order_relaxed),
+        shared_->yield_mark.load(std::memory_order_relaxed)));
 }
 
 void Interpreter::report_array_bounds(std::string_view name, std::span<const std::int64_t> indices,
                                       std::optional<std::vector<std::uint64_t>> dimensions) {
-    std::string message =
-        "Array index out of bounds: " + std::string(name) + "(" + join_ints(indices) + ")";
-    if (dimensions) {
-        message += " - valid bounds are (";
-        for (std::size_t i = 0; i < dimensions->size(); ++i) {
-            if (i > 0) message += ", ";
-            const std::uint64_t size = (*dimensions)[i];
-            message += std::to_string(size == 0 ? 0 : size - 1);
-        }
-        message += ")";
+    if (!dimensions) {
+        report(velto::error::array_bounds(name, indices, std::nullopt));
+        return;
     }
-    report_runtime_error("", message,
-                         "You can check array size with `UBOUND()` first: `IF i <= UBOUND(arr) "
-                         "THEN value = arr(i)`");
+    const std::vector<std::size_t> sizes(dimensions->begin(), dimensions->end());
+    report(velto::error::array_bounds(name, indices, std::span<const std::size_t>(sizes)));
 }
 
 void Interpreter::report_argument_count_error(std::string_view name, std::size_t parameter_count,
                                               std::size_t argument_count,
                                               const std::vector<Parameter>& params) {
-    std::string signature = std::string(name) + "(";
-    for (std::size_t i = 0; i < params.size(); ++i) {
-        if (i > 0) signature += ", ";
-        signature += params[i].name;
-    }
-    signature += ")";
-    const std::string message = "Wrong number of arguments for '" + std::string(name) +
-                                "': expected " + std::to_string(parameter_count) + ", got " +
-                                std::to_string(argument_count) +
-                                "\n  Expected signature: " + signature;
-    const bool one = parameter_count == 1;
-    const std::string hint = "Check the function signature above - it shows exactly what " +
-                             std::to_string(parameter_count) + " argument" + (one ? "" : "s") +
-                             " " + (one ? "is" : "are") + " needed!";
-    report_runtime_error("", message, hint);
+    std::vector<std::string> names;
+    names.reserve(params.size());
+    for (const Parameter& param : params) names.push_back(param.name);
+    // Builtins without parameter names still state how many they take.
+    while (names.size() < parameter_count) names.emplace_back();
+    report(velto::error::argument_count(name, names, argument_count));
 }
 
 void Interpreter::report_undefined_routine(std::string_view name) {
-    report_runtime_error("FUNCTION",
-                         "Undefined function or subroutine: '" + std::string(name) + "'",
-                         "Define your function before calling it, or use `DECLARE` to tell me "
-                         "it's coming later!");
+    report(velto::error::undefined_routine(name));
 }
 
 void Interpreter::report_graphics_error(std::string_view operation, std::string_view detail) {
-    const std::string friendly = velto::error::friendly_graphics_message(operation, detail);
-    const std::string message =
-        "Graphics error in " + std::string(operation) + ": " + std::string(detail);
-    if (friendly != detail)
-        report_runtime_error(operation, message, friendly);
-    else
-        report_runtime_error(operation, message);
+    report(velto::error::graphics_error(operation, detail));
 }
 
 void Interpreter::report_shader_create_error(std::string_view name, std::string_view detail) {
-    report_runtime_error(
-        "SHADER", "Failed to create shader '" + std::string(name) + "': " + std::string(detail),
-        "This may be a bug in the shader compiler. Please report this issue.");
+    report(velto::error::shader_create_error(name, detail));
 }
 
 void Interpreter::report_shader_not_found(std::string_view keyword, std::string_view name,
                                           const std::vector<std::string>& known) {
-    std::string hint;
-    if (known.empty()) {
-        hint = "Define a shader first with: SHADER \"Name\" ... END SHADER";
-    } else {
-        hint = "Available shaders: ";
-        for (std::size_t i = 0; i < known.size(); ++i) {
-            if (i > 0) hint += ", ";
-            hint += known[i];
-        }
-    }
-    report_runtime_error(keyword, "Shader '" + std::string(name) + "' not found", hint);
+    report(velto::error::shader_not_found(keyword, name, known));
 }
 
 void Interpreter::report_shader_compile_error(std::string_view name, std::string_view detail) {
-    report_runtime_error(
-        "SHADER",
-        "Shader compilation failed for '" + std::string(name) + "': " + std::string(detail),
-        "Check your SHADER block for syntax errors. Make sure all variables are "
-        "defined and functions exist.");
+    report(velto::error::shader_compile_error(name, detail));
 }
 
 bool Interpreter::enter_call() {

@@ -1,57 +1,105 @@
-// Stand-in file access until the files component lands (see services.hpp).
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
+// The recording system channel and the stand-ins of services.hpp.
 #include "veltocore/eval/services.hpp"
 
 namespace velto::core {
 
-namespace {
+// ---- recording system channel
 
-class PlainFileAccess : public FileAccess {
-  public:
-    explicit PlainFileAccess(std::optional<std::string> root) : root_(std::move(root)) {}
+Status RecordingSystemSink::send(SystemCommand command) {
+    std::lock_guard lock(mutex_);
+    commands_.push_back(std::move(command));
+    return ok_status();
+}
 
-    Result<std::string> read_text(std::string_view path) override {
-        std::ifstream in(resolve(path), std::ios::binary);
-        if (!in)
-            return make_error("Cannot read '" + std::string(path) + "': No such file or directory");
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    Status write_text(std::string_view path, std::string_view text) override {
-        std::ofstream out(resolve(path), std::ios::binary | std::ios::trunc);
-        if (!out) return make_error("Cannot write '" + std::string(path) + "'");
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        return ok_status();
-    }
-    bool exists(std::string_view path) override {
-        std::error_code error;
-        return std::filesystem::exists(resolve(path), error);
-    }
-    Result<std::string> read_base64(std::string_view path) override {
-        return make_error("Cannot read '" + std::string(path) + "' as base64 yet");
-    }
-    Result<std::vector<std::uint8_t>> read_bytes(std::string_view path) override {
-        auto text = read_text(path);
-        if (!text) return std::move(text).take_error();
-        return std::vector<std::uint8_t>(text->begin(), text->end());
-    }
+Result<SystemEvent> RecordingSystemSink::send_blocking(SystemCommand command) {
+    std::lock_guard lock(mutex_);
+    commands_.push_back(std::move(command));
+    return SystemEvent(system::Error{"No host is attached"});
+}
 
-  private:
-    std::filesystem::path resolve(std::string_view path) const {
-        return root_ ? std::filesystem::path(*root_) / std::string(path)
-                     : std::filesystem::path(std::string(path));
+Result<std::optional<SystemEvent>> RecordingSystemSink::try_recv_event() {
+    return std::optional<SystemEvent>{};
+}
+
+Result<SystemEvent> RecordingSystemSink::recv_event() {
+    return make_error("SystemChannel recv event failed: no host is attached");
+}
+
+std::vector<SystemCommand> RecordingSystemSink::commands() const {
+    std::lock_guard lock(mutex_);
+    return commands_;
+}
+
+std::vector<ErrorReport> RecordingSystemSink::reports() const {
+    std::vector<ErrorReport> out;
+    for (const SystemCommand& command : commands())
+        if (const auto* error = std::get_if<system::RuntimeError>(&command))
+            out.push_back(error->report);
+    return out;
+}
+
+// ---- graphics bus
+
+Status GraphicsBus::send(gfxproto::GfxCommand command) {
+    if (!channel_) return ok_status();
+    return channel_->send(std::move(command));
+}
+
+Result<gfxproto::GfxEvent> GraphicsBus::send_and_wait(gfxproto::GfxCommand command) {
+    if (!channel_) return make_error("GfxChannel send_blocking failed: no engine is attached");
+    return channel_->send_blocking(std::move(command));
+}
+
+Status GraphicsBus::init_default_screen() {
+    if (is_screen_initialized()) return ok_status();
+    if (channel_) {
+        gfxproto::CreateWindow window;
+        window.title = "VeltoBASIC";
+        window.width = 640;
+        window.height = 480;
+        window.scale_x = 1.0f;
+        window.scale_y = 1.0f;
+        Result<gfxproto::GfxEvent> reply = channel_->send_blocking(std::move(window));
+        if (!reply) return std::move(reply).take_error();
     }
-    std::optional<std::string> root_;
-};
+    mark_screen_initialized();
+    return ok_status();
+}
 
-}  // namespace
+Status GraphicsBus::set_sprite_shader(std::uint16_t id, std::optional<std::string> shader) {
+    gfxproto::SetSpriteShader command;
+    command.id = id;
+    command.shader = std::move(shader);
+    if (!channel_) return ok_status();
+    auto reply = channel_->send_blocking(std::move(command));
+    if (!reply) return std::move(reply).take_error();
+    return ok_status();
+}
 
-std::shared_ptr<FileAccess> make_sandbox_file_access(std::optional<std::string> root) {
-    return std::make_shared<PlainFileAccess>(std::move(root));
+Status GraphicsBus::set_layer_shader(std::uint8_t id, std::optional<std::string> shader) {
+    gfxproto::SetLayerShader command;
+    command.id = id;
+    command.shader = std::move(shader);
+    if (!channel_) return ok_status();
+    auto reply = channel_->send_blocking(std::move(command));
+    if (!reply) return std::move(reply).take_error();
+    return ok_status();
+}
+
+Status GraphicsBus::begin_frame() {
+    if (!is_screen_initialized()) return make_error("Screen not initialized");
+    std::lock_guard lock(frame_mutex_);
+    if (frame_depth_.fetch_add(1) == 0) return send(gfxproto::BeginFrame{});
+    return ok_status();
+}
+
+Status GraphicsBus::end_frame() {
+    {
+        std::lock_guard lock(frame_mutex_);
+        if (frame_depth_.load() == 0) return make_error("Not in a frame");
+        if (frame_depth_.fetch_sub(1) != 1) return ok_status();
+    }
+    return send(gfxproto::EndFrame{});
 }
 
 }  // namespace velto::core

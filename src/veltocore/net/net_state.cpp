@@ -121,10 +121,19 @@ void NetState::stop_player_routine(std::string_view event, std::string_view as_n
     std::erase_if(found->second, [&](const auto& entry) { return entry.second == as_name; });
 }
 
+void NetState::stop_player_routine(std::string_view name) {
+    std::unique_lock lock(routines_lock_);
+    for (auto& [event, entries] : player_routines_)
+        std::erase_if(entries, [&](const auto& entry) {
+            return entry.first == name || entry.second == name;
+        });
+}
+
 std::vector<std::pair<std::string, std::string>> NetState::player_routines(
     std::string_view event) const {
+    const std::string key = unicode::to_upper(event);
     std::shared_lock lock(routines_lock_);
-    const auto found = player_routines_.find(event);
+    const auto found = player_routines_.find(key);
     if (found == player_routines_.end()) return {};
     return found->second;
 }
@@ -134,10 +143,11 @@ void NetState::register_host_routine(std::string as_name, std::string routine) {
     host_routines_.insert_or_assign(std::move(as_name), std::move(routine));
 }
 
-void NetState::stop_host_routine(std::string_view as_name) {
+void NetState::stop_host_routine(std::string_view name) {
+    // STOP HOST names the routine or the name it was registered AS.
     std::unique_lock lock(routines_lock_);
-    if (const auto found = host_routines_.find(as_name); found != host_routines_.end())
-        host_routines_.erase(found);
+    std::erase_if(host_routines_,
+                  [&](const auto& entry) { return entry.first == name || entry.second == name; });
 }
 
 std::optional<std::string> NetState::host_routine(std::string_view as_name) const {

@@ -76,11 +76,14 @@ class NetState {
     void register_player_routine(std::string_view event, std::string routine, std::string as_name);
     // Removes every entry of the event with that AS name.
     void stop_player_routine(std::string_view event, std::string_view as_name);
+    // STOP PLAYER: removes the entries of that routine or AS name under every event.
+    void stop_player_routine(std::string_view name);
     [[nodiscard]] std::vector<std::pair<std::string, std::string>> player_routines(
         std::string_view event) const;
     // The routine under an AS name, replacing an earlier one of that name.
     void register_host_routine(std::string as_name, std::string routine);
-    void stop_host_routine(std::string_view as_name);
+    // Removes the routine registered under that AS name, or registered for that routine.
+    void stop_host_routine(std::string_view name);
     [[nodiscard]] std::optional<std::string> host_routine(std::string_view as_name) const;
     // (AS name, routine) of every host routine, by AS name.
     [[nodiscard]] std::vector<std::pair<std::string, std::string>> host_routine_list() const;

@@ -55,9 +55,9 @@ std::string_view provider_name(StoreProvider provider) {
 
 PlayerServices default_player_services() {
     PlayerServices services;
-    services.create_graphics_engine = []() -> Result<std::unique_ptr<GraphicsEngine>> {
-        return make_error("this build has no graphics engine yet");
-    };
+    // No graphics engine: window requests are answered "not initialized" and the run is served
+    // on the terminal.
+    services.create_graphics_engine = nullptr;
     services.create_audio_engine = []() -> Result<std::unique_ptr<AudioEngine>> {
         return make_error("this build has no audio engine yet");
     };

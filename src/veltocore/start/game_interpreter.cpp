@@ -6,35 +6,14 @@
 namespace velto::core {
 namespace {
 
-// The interpreter's system sink over the system channel: exits and runtime-error reports go to
-// the host. The purchase requests of the interpreter's own messages have no host form yet.
-class ChannelSystemSink final : public SystemRequestSink {
-  public:
-    explicit ChannelSystemSink(std::shared_ptr<system::SystemChannel> channel)
-        : channel_(std::move(channel)) {}
-
-    Status send(SystemCommand command) override {
-        if (const auto* exit = std::get_if<ExitCommand>(&command))
-            return channel_->send(system::Exit{exit->code});
-        if (auto* error = std::get_if<RuntimeErrorCommand>(&command))
-            return channel_->send(system::RuntimeError{std::move(error->report)});
-        return make_error("In-app purchases not available");
-    }
-
-    Result<SystemEvent> send_blocking(SystemCommand) override {
-        return make_error("In-app purchases not available");
-    }
-
-  private:
-    std::shared_ptr<system::SystemChannel> channel_;
-};
-
-// Runs the program, then lets go of the program and the interpreter before the thread ends.
+// Runs the program, then lets go of the interpreter before the thread ends. The program tree is
+// kept for the life of the process: BASIC threads, timers and event handlers that are still
+// winding down read their statements from it.
 bool interpreter_thread_body(ast::Program program, std::shared_ptr<Interpreter> interpreter) {
-    run_program(program, *interpreter);
+    const auto* kept = new ast::Program(std::move(program));  // never freed, on purpose
+    run_program(*kept, *interpreter);
     const bool ended = interpreter->ended();
     interpreter.reset();
-    program = ast::Program{};
     return ended;
 }
 
@@ -47,7 +26,8 @@ Result<StartedInterpreter> start_game_interpreter(ast::Program program, const In
     options.game_directory = game_folder.string();
     options.graphics_channel = std::shared_ptr<gfxproto::GfxMessageChannel>(ends.graphics);
     options.audio_channel = std::shared_ptr<audioproto::AudioMessageChannel>(ends.audio);
-    options.system = std::make_shared<ChannelSystemSink>(ends.system);
+    // Exits, runtime-error reports and purchase requests go straight to the host.
+    options.system = std::shared_ptr<SystemRequestSink>(ends.system);
     options.video_channel = VideoChannelHandle(std::shared_ptr<VideoMessageChannel>(ends.video));
     std::shared_ptr<Interpreter> interpreter = Interpreter::create(std::move(options));
 

@@ -55,7 +55,7 @@ TEST_F(InterpreterTest, ConstantAssignmentReportsTheQualifiedNameAndKeepsTheValu
     // Every report is followed by an exit with code 1.
     const auto commands = sink->commands();
     ASSERT_EQ(commands.size(), 2u);
-    EXPECT_EQ(std::get<ExitCommand>(commands[1]).code, 1);
+    EXPECT_EQ(std::get<system::Exit>(commands[1]).code, 1);
 }
 
 TEST_F(InterpreterTest, ByrefAssignmentWritesTheCallersVariableAndTheLocalCopy) {

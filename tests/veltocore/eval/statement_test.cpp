@@ -67,12 +67,16 @@ TEST_F(StatementTest, GotoTakesTheLaterOfTwoLabelsAndLeavesNestedBlocksPending) 
 }
 
 TEST_F(StatementTest, EndStopsEverythingAndResetsTheBudget) {
+    const StopFlag timer(in().shared().wake);
+    const StopFlag thread(in().shared().wake);
+    in().shared().timers->replace("T", timer);
+    in().shared().threads->add("W", thread);
     run(block(sub_def("QUIT", {}, block(stmt(ast::End{}))), call_stmt("QUIT"),
               assign("AFTER", num(1))));
     EXPECT_TRUE(in().ended());
     EXPECT_EQ(global("AFTER"), "0");
-    EXPECT_EQ(in().shared().threads->stop_requests(), 1);
-    EXPECT_EQ(in().shared().timers->stop_requests(), 1);
+    EXPECT_TRUE(timer.is_set());
+    EXPECT_TRUE(thread.is_set());
     EXPECT_TRUE(in().shared().patterns->tick_stop.load());
     EXPECT_EQ(in().statements_since_yield(), 0u);
 }
@@ -93,7 +97,8 @@ TEST_F(StatementTest, StatementsOfLaterSubsystemsReportAClearInternalError) {
 }
 
 TEST_F(StatementTest, ExitForClosesAnOpenFrame) {
-    in().graphics_bus().begin_frame();
+    in().graphics_bus().mark_screen_initialized();
+    ASSERT_TRUE(in().graphics_bus().begin_frame().ok());
     run(block(stmt(ast::ExitFor{})));
     EXPECT_EQ(in().graphics_bus().frame_depth(), 0);
     EXPECT_TRUE(in().loop_exit_requested());

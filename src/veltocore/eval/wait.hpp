@@ -1,0 +1,44 @@
+// Time for the waiting statements and the procedure threads: the process-wide millisecond clock
+// and sleeps that end early when the run stops, so that DELAY, timers and PAUSE never hold a
+// thread the shutdown waits for.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+
+namespace velto::core {
+
+// Milliseconds since the first call in this process (a monotonic clock).
+[[nodiscard]] double elapsed_ms();
+
+// Wakes every sleeper of a run when something it may wait for changes (the stop flag, an ended
+// flag, a thread's or timer's stop flag). Sleepers re-test their own condition.
+class WakeSignal {
+  public:
+    // Call after changing the condition.
+    void notify_all() {
+        { std::lock_guard lock(mutex_); }
+        changed_.notify_all();
+    }
+
+    // Sleeps `ms` milliseconds (at most a day per call; callers loop on their own deadline) or
+    // until `stopped()` holds; true when it does.
+    template <typename Stopped>
+    bool sleep_ms(double ms, Stopped&& stopped) {
+        if (stopped()) return true;
+        if (!(ms > 0)) return false;
+        const auto duration = std::chrono::microseconds(
+            static_cast<std::int64_t>(std::min(ms, 86'400'000.0) * 1000.0));
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, duration, stopped);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
+
+}  // namespace velto::core

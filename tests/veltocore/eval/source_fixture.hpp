@@ -1,0 +1,120 @@
+// Runs Velto BASIC source text on a fresh interpreter: parse, build the tree, run to the end of
+// every procedure thread. Optionally with a graphics channel whose host end the test drains.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+
+#include "veltocore/ast/build.hpp"
+#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/program_thread.hpp"
+#include "veltocore/grammar/parser.hpp"
+
+namespace velto::core::test {
+
+inline std::shared_ptr<const ast::Program> parse_program(std::string_view source) {
+    core::ParseResult parsed = core::parse(core::Rule::program, source);
+    if (auto* error = std::get_if<core::ParseError>(&parsed)) {
+        ADD_FAILURE() << "parse error: " << error->message;
+        return std::make_shared<const ast::Program>();
+    }
+    Result<ast::Program> program = ast::build_program(std::get<core::ParseTree>(parsed));
+    if (!program) {
+        ADD_FAILURE() << "build error: " << program.error();
+        return std::make_shared<const ast::Program>();
+    }
+    return std::make_shared<const ast::Program>(std::move(*program));
+}
+
+class SourceTest : public ::testing::Test {
+  protected:
+    // Call before the first run to give the interpreter a graphics channel.
+    void with_graphics_channel() {
+        auto ends = gfxproto::GfxChannel::create();
+        channel = ends.interpreter;
+        host = std::make_unique<gfxproto::GfxHost>(std::move(ends.host));
+    }
+
+    Interpreter& in() {
+        if (!interpreter) {
+            InterpreterOptions options;
+            options.system = sink;
+            options.graphics_channel = channel;
+            options.game_directory = game_directory;
+            interpreter = Interpreter::create(std::move(options));
+        }
+        return *interpreter;
+    }
+
+    // The whole program, as the interpreter thread runs it.
+    void run(std::string_view source) {
+        programs.push_back(parse_program(source));
+        (void)run_program_to_end(*programs.back(), in());
+    }
+
+    // The statements as a routine body, without the run's start and end.
+    void run_block(std::string_view source) {
+        programs.push_back(parse_program(source));
+        execute_block(programs.back()->statements, in());
+    }
+
+    std::string global(std::string_view name) { return in().get_variable(name).display(); }
+    std::string typed(std::string_view name) {
+        const Value value = in().get_variable(name);
+        return std::string(value.type_name()) + " " + value.display();
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const ErrorReport& report : sink->reports()) out.push_back(report.message);
+        return out;
+    }
+
+    // Every graphics command sent so far (with_graphics_channel only).
+    std::vector<gfxproto::GfxCommand> drain() { return host->drain_commands(); }
+
+    template <typename Command>
+    std::vector<Command> sent(const std::vector<gfxproto::GfxCommand>& commands) {
+        std::vector<Command> out;
+        for (const auto& command : commands)
+            if (const auto* match = std::get_if<Command>(&command)) out.push_back(*match);
+        return out;
+    }
+
+    std::shared_ptr<RecordingSystemSink> sink = std::make_shared<RecordingSystemSink>();
+    std::shared_ptr<gfxproto::GfxMessageChannel> channel;
+    std::unique_ptr<gfxproto::GfxHost> host;
+    std::optional<std::string> game_directory;
+    std::shared_ptr<Interpreter> interpreter;
+    std::vector<std::shared_ptr<const ast::Program>> programs;
+};
+
+// Answers the blocking graphics requests of a run on a thread of its own, until destroyed.
+class RequestAnswerer {
+  public:
+    using Answer = std::function<gfxproto::GfxEvent(const gfxproto::GfxCommand&)>;
+
+    RequestAnswerer(gfxproto::GfxHost& host, Answer answer)
+        : thread_([this, &host, answer = std::move(answer)] {
+              while (!done_.load()) {
+                  for (auto& request : host.drain_requests()) {
+                      auto [command, respond] = gfxproto::split_gfx_request(std::move(request));
+                      (void)respond(answer(command));
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    ~RequestAnswerer() {
+        done_.store(true);
+        thread_.join();
+    }
+
+  private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+}  // namespace velto::core::test

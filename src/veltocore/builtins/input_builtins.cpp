@@ -17,11 +17,14 @@ std::uint8_t low_byte(const Value& value) {
     return static_cast<std::uint8_t>(static_cast<std::uint64_t>(value.to_i64()));
 }
 
+// A context of a room player reads that slot's keys. The window's own keys are the local
+// player's, and every context of a remote run acts for the local slot, so they count too;
+// otherwise no key would ever be down in a remote run.
 Value keydown_fn(Interpreter& interpreter, std::vector<Value>&& args) {
     const ArgText key(args[0]);
-    if (const auto slot = interpreter.player_slot())
-        return Value::from_bool(input_state().player_key_down(*slot, key));
-    return Value::from_bool(input_state().is_key_down(key));
+    const auto slot = interpreter.player_slot();
+    return Value::from_bool((slot && input_state().player_key_down(*slot, key)) ||
+                            input_state().is_key_down(key));
 }
 
 Value mousedown_fn(Interpreter&, std::vector<Value>&& args) {

@@ -1,4 +1,4 @@
-// The math and string families as programs reach them: registered through the frame under the
+// The builtin families as programs reach them: registered through the frame under the
 // listed names, called through the call path with its argument-count check.
 #include <set>
 
@@ -10,13 +10,17 @@ namespace {
 
 class BuiltinCallTest : public TreeTest {};
 
-TEST_F(BuiltinCallTest, EveryListedMathAndStringBuiltinHasItsBody) {
+TEST_F(BuiltinCallTest, EveryListedBuiltinHasItsBody) {
     struct Family {
         BuiltinFamily family;
         std::span<const BuiltinBinding> bodies;
         std::size_t count;
     };
-    const Family families[] = {{BuiltinFamily::Math, math_builtin_bodies(), 31},
+    const Family families[] = {{BuiltinFamily::AI, ai_builtin_bodies(), 11},
+                               {BuiltinFamily::Audio, audio_builtin_bodies(), 4},
+                               {BuiltinFamily::Input, input_builtin_bodies(), 20},
+                               {BuiltinFamily::Math, math_builtin_bodies(), 31},
+                               {BuiltinFamily::Sprite, sprite_builtin_bodies(), 35},
                                {BuiltinFamily::Strings, string_builtin_bodies(), 25}};
     for (const Family& f : families) {
         std::set<std::string_view> listed;

@@ -47,16 +47,20 @@ TEST_F(InputBuiltins, KeysAreHeldByTheirUpperCasedNames) {
     EXPECT_EQ(input_state().held_key_count(), 2u);
 }
 
-TEST_F(InputBuiltins, AContextOfAPlayerSlotReadsThatSlotsKeys) {
+TEST_F(InputBuiltins, AContextOfAPlayerSlotReadsThatSlotsKeysAndTheWindowsOwn) {
     auto networked = Interpreter::create_networked(nullptr, 2, {});
     input_state().set_player_key(2, "x", true);
+    input_state().set_player_key(3, "z", true);
     feed({ev::KeyDown{"Y"}});
     const BuiltinBinding* keydown = &input_builtin_bodies()[0];
     ASSERT_EQ(keydown->name, "KEYDOWN");
     EXPECT_EQ(keydown->body(*networked, {S("X")}).display(), "1");
-    EXPECT_EQ(keydown->body(*networked, {S("y")}).display(), "0");
+    EXPECT_EQ(keydown->body(*networked, {S("y")}).display(), "1");
+    EXPECT_EQ(keydown->body(*networked, {S("z")}).display(), "0");
     EXPECT_EQ(ask("KEYDOWN", {S("x")}), "INTEGER 0");
     EXPECT_EQ(ask("KEYDOWN", {S("y")}), "INTEGER 1");
+    input_state().set_player_key(2, "X", false);
+    EXPECT_EQ(keydown->body(*networked, {S("x")}).display(), "0");
 }
 
 TEST_F(InputBuiltins, ButtonsPressesAndGestures) {

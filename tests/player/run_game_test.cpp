@@ -6,6 +6,7 @@
 // Tests of statements this build does not execute yet skip themselves, naming the statement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -148,6 +149,19 @@ TEST(GameRun, PrintGoesToStandardOutputWithAndWithoutLineBreak) {
     EXPECT_EQ(run.exit_code, 0);
     // PRINT joins its items with one space, whatever the separator.
     EXPECT_EQ(run.out, "Hello\nA B\nno line break");
+    EXPECT_EQ(run.err, kNoAudio);
+}
+
+// More lines than the graphics queue holds: the program waits for room, nothing is lost.
+TEST(GameRun, EveryLineOfALongOutputArrivesInOrder) {
+    Sandbox sandbox;
+    const ProcessRun run = sandbox.play(kGames / "print_many");
+    SKIP_IF_STATEMENT_MISSING(run);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 20001);
+    EXPECT_NE(run.out.find("line 1\n"), std::string::npos);
+    EXPECT_TRUE(ends_with(run.out, "20000\ndone\n"))
+        << run.out.substr(run.out.size() > 40 ? run.out.size() - 40 : 0);
     EXPECT_EQ(run.err, kNoAudio);
 }
 

@@ -10,6 +10,7 @@ CALL Describe(here$)
 DO
     INPUT "> ", command$
     command$ = UCASE$(TRIM$(command$))
+    IF command$ = "" THEN EXIT DO
     turns = turns + 1
     SELECT CASE command$
         CASE "N", "S", "E", "W"

@@ -1,5 +1,17 @@
 REM Hangman: guess the hidden word one letter at a time.
 
+SUB Reveal(letter$)
+    updated$ = ""
+    FOR k = 1 TO LEN(hidden$)
+        IF MID$(hidden$, k, 1) = letter$ THEN
+            updated$ = updated$ + letter$
+        ELSE
+            updated$ = updated$ + MID$(guessed$, k, 1)
+        END IF
+    NEXT
+    guessed$ = updated$
+END SUB
+
 DATA "words"
 "PLAYER", "BASIC", "SPRITE"
 "JOYSTICK", "PIXEL", "CARTRIDGE"
@@ -23,6 +35,7 @@ WHILE misses < MAXMISSES AND guessed$ <> hidden$
     PRINT guessed$; "   misses: "; misses; "/"; MAXMISSES
     INPUT "Letter"; letter$
     letter$ = UCASE$(LEFT$(letter$, 1))
+    IF letter$ = "" THEN EXIT WHILE
     IF INSTR(hidden$, letter$) = 0 THEN
         misses = misses + 1
         PRINT "No "; letter$; "."
@@ -32,15 +45,3 @@ WHILE misses < MAXMISSES AND guessed$ <> hidden$
 WEND
 
 IF guessed$ = hidden$ THEN PRINT "You saved the day: "; hidden$ ELSE PRINT "The word was "; hidden$
-
-SUB Reveal(letter$)
-    updated$ = ""
-    FOR k = 1 TO LEN(hidden$)
-        IF MID$(hidden$, k, 1) = letter$ THEN
-            updated$ = updated$ + letter$
-        ELSE
-            updated$ = updated$ + MID$(guessed$, k, 1)
-        END IF
-    NEXT
-    guessed$ = updated$
-END SUB

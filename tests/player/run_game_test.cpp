@@ -159,7 +159,7 @@ TEST(GameRun, EveryLineOfALongOutputArrivesInOrder) {
     SKIP_IF_STATEMENT_MISSING(run);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 20001);
-    EXPECT_NE(run.out.find("line 1\n"), std::string::npos);
+    EXPECT_EQ(run.out.rfind("line  1\nline  2\n", 0), 0u);  // one space from the text, one from PRINT
     EXPECT_TRUE(ends_with(run.out, "20000\ndone\n"))
         << run.out.substr(run.out.size() > 40 ? run.out.size() - 40 : 0);
     EXPECT_EQ(run.err, kNoAudio);

@@ -206,7 +206,11 @@ std::uint64_t dimension_size(const ast::BoundSpec& bound, Interpreter& interpret
 
 }  // namespace
 
-void assign_lvalue(const ast::LValue& target, Value value, Interpreter& interpreter) {
+namespace {
+
+// Every target but a plain variable.
+[[gnu::noinline]] void assign_compound(const ast::LValue& target, Value value,
+                                       Interpreter& interpreter) {
     switch (target.node.index()) {
         case 0:
             interpreter.assign_variable_byref(std::get<0>(target.node).name, std::move(value));
@@ -231,6 +235,16 @@ void assign_lvalue(const ast::LValue& target, Value value, Interpreter& interpre
             return;
         }
     }
+}
+
+}  // namespace
+
+void assign_lvalue(const ast::LValue& target, Value value, Interpreter& interpreter) {
+    if (const auto* variable = std::get_if<ast::LValue::Variable>(&target.node)) [[likely]] {
+        interpreter.assign_variable_byref(variable->name, std::move(value));
+        return;
+    }
+    assign_compound(target, std::move(value), interpreter);
 }
 
 Value read_lvalue(const ast::LValue& target, Interpreter& interpreter) {

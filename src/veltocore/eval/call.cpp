@@ -110,7 +110,7 @@ Value call_user(const Callable& routine, std::span<const ast::Expr> args,
     if (!interpreter.enter_call()) return Value();
     VariableRegistry& registry = interpreter.registry();
     registry.push_scope();
-    interpreter.push_call_frame(routine.name);
+    interpreter.push_call_frame(routine);
     // A routine without BYREF parameters called where no alias is active needs no alias frame:
     // aliases are only consulted while one exists, and any a callee adds is gone when it returns.
     const bool alias_frame = routine.any_by_ref || interpreter.has_byref_aliases();

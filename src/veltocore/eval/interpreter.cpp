@@ -259,17 +259,33 @@ std::optional<std::string> Interpreter::current_namespace() const {
 }
 
 void Interpreter::push_call_frame(std::string_view name) {
-    call_stack_.write([&](std::vector<std::string>& stack) { stack.emplace_back(name); });
+    call_stack_.write([&](CallStack& stack) {
+        CallFrame& frame = stack.push();
+        frame.stable = nullptr;
+        frame.own.assign(name);
+    });
+}
+
+void Interpreter::push_call_frame(const Callable& routine) {
+    call_stack_.write([&](CallStack& stack) { stack.push().stable = &routine.name; });
 }
 
 void Interpreter::pop_call_frame() {
-    call_stack_.write([](std::vector<std::string>& stack) {
-        if (!stack.empty()) stack.pop_back();
+    call_stack_.write([](CallStack& stack) {
+        if (stack.depth > 0) --stack.depth;
     });
 }
 
 std::vector<std::string> Interpreter::call_stack() const {
-    return call_stack_.get();
+    return call_stack_.read([](const CallStack& stack) {
+        std::vector<std::string> names;
+        names.reserve(stack.depth);
+        for (std::size_t i = 0; i < stack.depth; ++i) {
+            const CallFrame& frame = stack.frames[i];
+            names.push_back(frame.stable ? *frame.stable : frame.own);
+        }
+        return names;
+    });
 }
 
 std::optional<SourceLocation> Interpreter::current_location() const {
@@ -292,7 +308,7 @@ void Interpreter::set_return_value(Value value) {
 
 void Interpreter::request_return() {
     set_flag(kReturn);
-    return_value_.set(std::nullopt);
+    return_value_.write([](std::optional<Value>& value) { value.reset(); });
 }
 
 std::optional<Value> Interpreter::take_return_value() {

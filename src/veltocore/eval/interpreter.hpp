@@ -210,6 +210,8 @@ class Interpreter : public InterpreterContext {
         return has_namespace_.load(std::memory_order_relaxed);
     }
     void push_call_frame(std::string_view name);
+    // The same for a routine of the function table, whose name outlives the call.
+    void push_call_frame(const Callable& routine);
     void pop_call_frame();
     [[nodiscard]] std::vector<std::string> call_stack() const;
     [[nodiscard]] std::size_t call_depth() const noexcept { return call_depth_; }
@@ -510,7 +512,21 @@ class Interpreter : public InterpreterContext {
     Guarded<std::optional<std::string>> pending_goto_;
     Guarded<std::optional<std::string>> current_state_;
     Guarded<std::vector<std::string>> running_states_;
-    Guarded<std::vector<std::string>> call_stack_;
+    // The routine names of the active calls are the first `depth` frames; the ones past it
+    // keep their storage for the next calls.
+    struct CallFrame {
+        const std::string* stable = nullptr;  // a function-table name, else `own` holds it
+        std::string own;
+    };
+    struct CallStack {
+        std::vector<CallFrame> frames;
+        std::size_t depth = 0;
+        CallFrame& push() {
+            if (depth == frames.size()) frames.emplace_back();
+            return frames[depth++];
+        }
+    };
+    Guarded<CallStack> call_stack_;
     Guarded<std::optional<std::string>> thread_label_;
     Guarded<std::optional<std::string>> namespace_;
     std::atomic<bool> has_namespace_{false};

@@ -90,15 +90,8 @@ VariableRegistry::ThreadStack& VariableRegistry::attach_stack() {
     return *found;
 }
 
-void VariableRegistry::ThreadStack::declare(const Symbol* symbol, Value value) {
-    if (symbol->index >= innermost.size()) innermost.resize(symbol->index + std::size_t{1}, -1);
-    const std::int32_t at = innermost[symbol->index];
-    if (at >= 0 && static_cast<std::uint32_t>(at) >= scope_starts.back()) {
-        Value old = std::exchange(bindings[static_cast<std::size_t>(at)].value, std::move(value));
-        return;
-    }
-    bindings.push_back(Binding{symbol, std::move(value), at});
-    innermost[symbol->index] = static_cast<std::int32_t>(bindings.size() - 1);
+void VariableRegistry::ThreadStack::grow_index(std::size_t index) {
+    innermost.resize(index + 1, -1);
 }
 
 void VariableRegistry::ThreadStack::unbind_innermost() noexcept {
@@ -117,28 +110,17 @@ std::uint64_t VariableRegistry::ensure_thread_stack() {
     return stack().thread_id;
 }
 
-void VariableRegistry::push_scope() {
-    ThreadStack& own = stack();
-    WriteGuard guard(own.lock);
-    own.scope_starts.push_back(static_cast<std::uint32_t>(own.bindings.size()));
-}
-
 void VariableRegistry::drop_scope() {
     ThreadStack& own = stack();
     if (own.scope_starts.size() < 2) return;
-    // The values go after the lock is released: freeing a large structure takes a while.
-    std::vector<Value> removed;
-    {
-        WriteGuard guard(own.lock);
-        own.unbind_innermost();
-        const std::size_t start = own.scope_starts.back();
-        for (std::size_t i = start; i < own.bindings.size(); ++i)
-            if (own.bindings[i].value.storage_identity())
-                removed.push_back(std::move(own.bindings[i].value));
-        own.bindings.erase(own.bindings.begin() + static_cast<std::ptrdiff_t>(start),
-                           own.bindings.end());
-        own.scope_starts.pop_back();
+    WriteGuard guard(own.lock);
+    const std::size_t start = own.scope_starts.back();
+    while (own.bindings.size() > start) {
+        const Binding& binding = own.bindings.back();
+        own.innermost[binding.symbol->index] = binding.hidden;
+        own.bindings.pop_back();
     }
+    own.scope_starts.pop_back();
 }
 
 std::optional<Scope> VariableRegistry::pop_scope() {
@@ -158,12 +140,6 @@ std::optional<Scope> VariableRegistry::pop_scope() {
 
 std::size_t VariableRegistry::scope_depth() {
     return stack().scope_starts.size();
-}
-
-void VariableRegistry::declare_local(Symbol* symbol, Value value) {
-    ThreadStack& own = stack();
-    WriteGuard guard(own.lock);
-    own.declare(symbol, std::move(value));
 }
 
 void VariableRegistry::declare_local(std::string_view name, Value value) {

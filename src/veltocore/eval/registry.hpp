@@ -122,13 +122,21 @@ class VariableRegistry {
 
     // Scopes of the calling thread.
     std::uint64_t ensure_thread_stack();
-    void push_scope();
+    void push_scope() {
+        ThreadStack& own = stack();
+        WriteGuard guard(own.lock);
+        own.scope_starts.push_back(static_cast<std::uint32_t>(own.bindings.size()));
+    }
     std::optional<Scope> pop_scope();
     // pop_scope for a caller that drops the scope: its storage is kept for the next push.
     void drop_scope();
     [[nodiscard]] std::size_t scope_depth();
     void declare_local(std::string_view name, Value value);
-    void declare_local(Symbol* symbol, Value value);
+    void declare_local(Symbol* symbol, Value value) {
+        ThreadStack& own = stack();
+        WriteGuard guard(own.lock);
+        own.declare(symbol, std::move(value));
+    }
     void assign_local(std::string_view name, Value value);
     void assign_local(Symbol* symbol, Value value);
     [[nodiscard]] std::optional<Value> get_local(std::string_view name);
@@ -226,7 +234,19 @@ class VariableRegistry {
             return at < 0 ? nullptr : &bindings[static_cast<std::size_t>(at)].value;
         }
         // Stores in the innermost scope (under the write lock).
-        void declare(const Symbol* symbol, Value value);
+        void declare(const Symbol* symbol, Value value) {
+            if (symbol->index >= innermost.size()) [[unlikely]]
+                grow_index(symbol->index);
+            std::int32_t& top = innermost[symbol->index];
+            if (top >= 0 && static_cast<std::uint32_t>(top) >= scope_starts.back()) {
+                Value old =
+                    std::exchange(bindings[static_cast<std::size_t>(top)].value, std::move(value));
+                return;
+            }
+            bindings.push_back(Binding{symbol, std::move(value), top});
+            top = static_cast<std::int32_t>(bindings.size() - 1);
+        }
+        void grow_index(std::size_t index);
         // Removes the innermost scope's bindings from the index, innermost first.
         void unbind_innermost() noexcept;
     };

@@ -10,23 +10,30 @@ namespace velto::core {
 
 namespace {
 
+// The lowest address of the calling thread's stack, 1 when the platform does not say; found
+// once per thread.
+std::uintptr_t find_stack_low() {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 1;
+    void* address = nullptr;
+    std::size_t size = 0;
+    const int result = pthread_attr_getstack(&attributes, &address, &size);
+    pthread_attr_destroy(&attributes);
+    if (result != 0 || address == nullptr) return 1;
+    return reinterpret_cast<std::uintptr_t>(address);
+}
+constinit thread_local std::uintptr_t t_stack_low = 0;
+
 // Bytes of the calling thread's stack still free below the current frame; none when the
 // platform does not say.
 std::optional<std::size_t> free_stack_bytes() {
-    thread_local std::optional<std::uintptr_t> low = []() -> std::optional<std::uintptr_t> {
-        pthread_attr_t attributes;
-        if (pthread_getattr_np(pthread_self(), &attributes) != 0) return std::nullopt;
-        void* address = nullptr;
-        std::size_t size = 0;
-        const int result = pthread_attr_getstack(&attributes, &address, &size);
-        pthread_attr_destroy(&attributes);
-        if (result != 0) return std::nullopt;
-        return reinterpret_cast<std::uintptr_t>(address);
-    }();
-    if (!low) return std::nullopt;
+    std::uintptr_t low = t_stack_low;
+    if (low == 0) [[unlikely]]
+        low = t_stack_low = find_stack_low();
+    if (low == 1) return std::nullopt;
     char marker = 0;
     const auto here = reinterpret_cast<std::uintptr_t>(&marker);
-    return here > *low ? here - *low : 0;
+    return here > low ? here - low : 0;
 }
 
 // Room left for a routine call; a level of BASIC recursion takes a few kilobytes of C++ stack.

@@ -56,8 +56,7 @@ void park_object_members(ObjectStorage& storage, std::vector<Value>& parked) noe
 
 }  // namespace
 
-void release_payload(ValueKind kind, Counted* payload) noexcept {
-    if (!payload->refs.release()) return;
+void free_payload(ValueKind kind, Counted* payload) noexcept {
     switch (kind) {
         case ValueKind::String: {
             auto* rep = static_cast<TextRep*>(payload);
@@ -174,10 +173,7 @@ Mutation Mutation::concat(const Mutation& left, const Mutation& right) {
 }
 
 std::int64_t saturating_f64_to_i64(double value) noexcept {
-    if (std::isnan(value)) return 0;
-    if (value >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
-    if (value < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(value);
+    return Value::from_float(value).to_i64();
 }
 
 std::string int_to_string(std::int64_t value) {
@@ -288,12 +284,12 @@ std::string upper_name(std::string_view name) {
     return velto::unicode::to_upper(name);
 }
 
-std::int64_t Value::to_i64() const {
+std::int64_t Value::other_to_i64() const {
     switch (kind_) {
         case ValueKind::Integer:
             return i_;
         case ValueKind::Float:
-            return saturating_f64_to_i64(f_);
+            return float_to_i64(f_);
         case ValueKind::String:
             return parse_integer_text(as_text()).value_or(0);
         case ValueKind::Range:
@@ -310,7 +306,7 @@ std::int64_t Value::to_i64() const {
     return 0;
 }
 
-double Value::to_f64() const {
+double Value::other_to_f64() const {
     switch (kind_) {
         case ValueKind::Integer:
             return static_cast<double>(i_);
@@ -332,7 +328,7 @@ double Value::to_f64() const {
     return 0.0;
 }
 
-bool Value::is_truthy() const {
+bool Value::other_is_truthy() const {
     switch (kind_) {
         case ValueKind::Integer:
             return i_ != 0;

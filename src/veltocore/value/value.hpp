@@ -110,7 +110,11 @@ struct MutationRep;
 struct CoordinateRep;
 struct ArrayStorage;
 struct ObjectStorage;
-void release_payload(ValueKind kind, Counted* payload) noexcept;
+// Frees a payload whose last reference has gone.
+void free_payload(ValueKind kind, Counted* payload) noexcept;
+inline void release_payload(ValueKind kind, Counted* payload) noexcept {
+    if (payload->refs.release()) free_payload(kind, payload);
+}
 }  // namespace detail
 
 class Value {
@@ -198,10 +202,22 @@ class Value {
     // ValueLimitError.
     [[nodiscard]] Value deep_copy() const;
 
-    // Conversions; they never fail.
-    [[nodiscard]] std::int64_t to_i64() const;
-    [[nodiscard]] double to_f64() const;
-    [[nodiscard]] bool is_truthy() const;
+    // Conversions; they never fail. Numbers are converted in place, other kinds out of line.
+    [[nodiscard]] std::int64_t to_i64() const {
+        if (kind_ == ValueKind::Integer) return i_;
+        if (kind_ == ValueKind::Float) return float_to_i64(f_);
+        return other_to_i64();
+    }
+    [[nodiscard]] double to_f64() const {
+        if (kind_ == ValueKind::Float) return f_;
+        if (kind_ == ValueKind::Integer) return static_cast<double>(i_);
+        return other_to_f64();
+    }
+    [[nodiscard]] bool is_truthy() const {
+        if (kind_ == ValueKind::Integer) return i_ != 0;
+        if (kind_ == ValueKind::Float) return f_ != 0.0 || f_ != f_;  // NaN is true
+        return other_is_truthy();
+    }
     [[nodiscard]] std::string_view type_name() const noexcept;
 
     // The display form used by PRINT, STR$, concatenation and messages.
@@ -238,7 +254,18 @@ class Value {
   private:
     friend class ArrayRef;
     friend class Object;
-    friend void detail::release_payload(ValueKind, detail::Counted*) noexcept;
+    friend void detail::free_payload(ValueKind, detail::Counted*) noexcept;
+
+    // Float to Integer: truncation toward zero, saturating, NaN gives 0.
+    static std::int64_t float_to_i64(double value) noexcept {
+        if (value != value) return 0;
+        if (value >= 9223372036854775808.0) return INT64_MAX;
+        if (value < -9223372036854775808.0) return INT64_MIN;
+        return static_cast<std::int64_t>(value);
+    }
+    [[nodiscard]] std::int64_t other_to_i64() const;
+    [[nodiscard]] double other_to_f64() const;
+    [[nodiscard]] bool other_is_truthy() const;
 
     [[nodiscard]] bool boxed() const noexcept {
         return kind_ != ValueKind::Integer && kind_ != ValueKind::Float;

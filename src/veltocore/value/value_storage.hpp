@@ -38,9 +38,51 @@ struct ObjectStorage : Counted {
     MemberTable members;
 };
 
+// Row-major address of a cell, or none when out of range (a negative index reads as a huge
+// unsigned one and is out of range too).
+inline std::optional<std::size_t> cell_index(const Array& array,
+                                             std::span<const std::int64_t> indices) {
+    if (indices.size() != array.dimensions.size()) return std::nullopt;
+    if (indices.size() == 1) {
+        const auto index = static_cast<std::uint64_t>(indices[0]);
+        if (index >= array.dimensions[0] || index >= array.data.size()) return std::nullopt;
+        return static_cast<std::size_t>(index);
+    }
+    std::uint64_t position = 0;
+    std::uint64_t stride = 1;
+    for (std::size_t k = indices.size(); k-- > 0;) {
+        const auto index = static_cast<std::uint64_t>(indices[k]);
+        const std::uint64_t size = array.dimensions[k];
+        if (index >= size) return std::nullopt;
+        position += index * stride;
+        stride *= size;
+    }
+    if (position >= array.data.size()) return std::nullopt;
+    return static_cast<std::size_t>(position);
+}
+
 }  // namespace velto::core::detail
 
 namespace velto::core {
+
+inline Value Value::array_element(std::span<const std::int64_t> indices) const {
+    const auto* storage = static_cast<const detail::ArrayStorage*>(p_);
+    ReadGuard guard(storage->lock);
+    if (storage->poisoned.load(std::memory_order_acquire)) return Value();
+    const auto index = detail::cell_index(storage->array, indices);
+    return index ? storage->array.data[*index] : Value();
+}
+
+inline bool Value::set_array_element(std::span<const std::int64_t> indices, Value cell) const {
+    auto* storage = static_cast<detail::ArrayStorage*>(p_);
+    Value old;
+    WriteGuard guard(storage->lock);
+    if (storage->poisoned.load(std::memory_order_acquire)) return false;
+    const auto index = detail::cell_index(storage->array, indices);
+    if (!index) return false;
+    old = std::exchange(storage->array.data[*index], std::move(cell));
+    return true;
+}
 
 inline std::string_view Value::as_text() const noexcept {
     const auto* rep = static_cast<const detail::TextRep*>(p_);

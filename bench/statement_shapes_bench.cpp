@@ -1,0 +1,96 @@
+// execute_block over 1,000 copies of one statement shape, to show what each shape costs:
+// a variable update, an array write, an array read, a FUNCTION call and a builtin call.
+#if __has_include("veltocore/ast/program.hpp")
+
+#include <benchmark/benchmark.h>
+
+#include "veltocore/eval/execute.hpp"
+
+namespace velto::core {
+namespace {
+
+using Op = ast::BinaryOp;
+
+ast::Expr num(double v) {
+    return ast::Expr(ast::Number{v});
+}
+ast::Expr var(const char* name) {
+    return ast::Expr(ast::Variable{ast::Name(name)});
+}
+ast::Expr bin(Op op, ast::Expr l, ast::Expr r) {
+    return ast::Expr(
+        ast::Binary{op, ast::Box<ast::Expr>(std::move(l)), ast::Box<ast::Expr>(std::move(r))});
+}
+ast::Expr call(const char* name, ast::Expr arg) {
+    std::vector<ast::Expr> args;
+    args.push_back(std::move(arg));
+    return ast::Expr(ast::Call{ast::Name(name), std::move(args)});
+}
+ast::LValue lv(const char* name) {
+    return ast::LValue{ast::LValue::Variable{ast::Name(name)}};
+}
+ast::LValue lv_element(const char* name, ast::Expr index) {
+    std::vector<ast::Expr> indices;
+    indices.push_back(std::move(index));
+    return ast::LValue{ast::LValue::Subscript{ast::Box<ast::LValue>(lv(name)), std::move(indices)}};
+}
+ast::Statement assign(ast::LValue target, ast::Expr value) {
+    return ast::Statement{ast::StatementKind(ast::Assignment{std::move(target), std::move(value)}),
+                          ast::SourcePosition{nullptr, 1, 1}};
+}
+
+ast::Statement shape(int which) {
+    switch (which) {
+        case 0:
+            return assign(lv("X"), bin(Op::Add, var("X"), num(1)));
+        case 1:
+            return assign(lv_element("A", var("I")), var("X"));
+        case 2:
+            return assign(lv("Z"), call("A", var("I")));
+        case 3:
+            return assign(lv("W"), call("TWICE", var("X")));
+        default:
+            return assign(lv("S"), call("SQR", var("X")));
+    }
+}
+
+void BM_StatementShape(benchmark::State& state) {
+    auto interpreter = Interpreter::create({});
+    ast::Block setup;
+    {
+        ast::Block body;
+        body.push_back(assign(lv("TWICE"), bin(Op::Mul, var("N"), num(2))));
+        ast::FunctionDef def{
+            ast::Name("TWICE"), {ast::Param{ast::Name("N"), false, true}}, std::move(body)};
+        setup.push_back(ast::Statement{ast::StatementKind(std::move(def)), {nullptr, 1, 1}});
+    }
+    setup.push_back(assign(lv("I"), num(7)));
+    execute_block(setup, *interpreter);
+    interpreter->assign_variable(
+        "A",
+        Value::from_array(ArrayRef::make(Array::make(std::vector<std::uint64_t>{100}, Value()))));
+    ast::Block body;
+    for (int i = 0; i < 1000; ++i) body.push_back(shape(static_cast<int>(state.range(0))));
+    std::uint64_t statements = 0;
+    for (auto _ : state) {
+        interpreter->reset_statement_budget();
+        execute_block(body, *interpreter);
+        statements += body.size();
+    }
+    if (interpreter->stop_requested()) state.SkipWithError("the run stopped with a runtime error");
+    state.counters["statements/s"] =
+        benchmark::Counter(static_cast<double>(statements), benchmark::Counter::kIsRate);
+}
+// 0: X = X + 1, 1: A(I) = X, 2: Z = A(I), 3: W = TWICE(X), 4: S = SQR(X)
+BENCHMARK(BM_StatementShape)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace velto::core
+
+BENCHMARK_MAIN();
+
+#else
+int main() {
+    return 0;
+}
+#endif

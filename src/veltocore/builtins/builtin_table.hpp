@@ -2,11 +2,10 @@
 // parameter names, variadic flag) in registration order, the seven family registrars and the
 // bodies each family provides.
 //
-// A family provides its bodies as a list of (name, body) bindings from its own file, by defining
-// the matching `*_builtin_bodies()` below (and removing that family's empty placeholder from
-// pending_bodies.cpp). A builtin whose family has not provided its body yet is still registered,
-// so calls count their arguments and the name stays reserved; calling it reports that it is not
-// available yet.
+// Each family provides its bodies as a list of (name, body) bindings from its own file, by
+// defining the matching `*_builtin_bodies()` below. A listed builtin without a body would still be
+// registered, so calls count their arguments and the name stays reserved; calling it reports that
+// it is not available.
 #pragma once
 
 #include <array>

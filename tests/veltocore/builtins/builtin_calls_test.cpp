@@ -18,10 +18,12 @@ TEST_F(BuiltinCallTest, EveryListedBuiltinHasItsBody) {
     };
     const Family families[] = {{BuiltinFamily::AI, ai_builtin_bodies(), 11},
                                {BuiltinFamily::Audio, audio_builtin_bodies(), 4},
+                               {BuiltinFamily::FileIo, fileio_builtin_bodies(), 8},
                                {BuiltinFamily::Input, input_builtin_bodies(), 20},
                                {BuiltinFamily::Math, math_builtin_bodies(), 31},
                                {BuiltinFamily::Sprite, sprite_builtin_bodies(), 35},
                                {BuiltinFamily::Strings, string_builtin_bodies(), 25}};
+    std::size_t bound_total = 0;
     for (const Family& f : families) {
         std::set<std::string_view> listed;
         for (const BuiltinSpec& spec : builtin_specs())
@@ -33,12 +35,24 @@ TEST_F(BuiltinCallTest, EveryListedBuiltinHasItsBody) {
         }
         EXPECT_EQ(bound, listed);
         EXPECT_EQ(bound.size(), f.count);
+        bound_total += bound.size();
         for (std::string_view name : listed) {
             const Callable* entry = in().functions().find(name);
             ASSERT_NE(entry, nullptr) << name;
             EXPECT_TRUE(entry->is_builtin && entry->builtin != nullptr) << name;
         }
     }
+    EXPECT_EQ(bound_total, builtin_specs().size());
+    EXPECT_EQ(builtin_specs().size(), 134u);
+    std::size_t variadic = 0;
+    for (const BuiltinSpec& spec : builtin_specs()) {
+        const Callable* entry = in().functions().find(spec.name);
+        ASSERT_NE(entry, nullptr) << spec.name;
+        EXPECT_EQ(entry->variadic, spec.variadic) << spec.name;
+        EXPECT_EQ(entry->params.size(), spec.param_count()) << spec.name;
+        variadic += spec.variadic ? 1 : 0;
+    }
+    EXPECT_EQ(variadic, 20u);
 }
 
 TEST_F(BuiltinCallTest, WrongArgumentCountsReportTheRegisteredSignature) {

@@ -65,6 +65,7 @@ void BM_StatementShape(benchmark::State& state) {
         setup.push_back(ast::Statement{ast::StatementKind(std::move(def)), {nullptr, 1, 1}});
     }
     setup.push_back(assign(lv("I"), num(7)));
+    setup.push_back(assign(lv("X"), num(3)));
     execute_block(setup, *interpreter);
     interpreter->assign_variable(
         "A",

@@ -132,7 +132,7 @@ Value call_user(const Callable& routine, std::span<const ast::Expr> args,
             resolved ? routine.param_symbols[i] : interpreter.symbol(param.name, true),
             std::move(value));
     }
-    const bool dotted = routine.name.find('.') != std::string::npos;
+    const bool dotted = routine.dotted;
     std::optional<std::string> saved_namespace;
     if (dotted) saved_namespace = enter_routine_namespace(interpreter, routine.name);
 
@@ -230,7 +230,10 @@ Value call_routine(std::string_view name, std::span<const ast::Expr> args,
 
 Value call_routine(const ast::Name& name, std::span<const ast::Expr> args,
                    Interpreter& interpreter) {
-    if (const Callable* routine = lookup_routine(name, interpreter))
+    const Callable* routine = interpreter.has_namespace()
+                                  ? lookup_routine(name.view(), interpreter)
+                                  : interpreter.find_routine(name);
+    if (routine)
         return call_found(routine, args, interpreter);
     return read_container(interpreter.get_variable(name), name.view(), args, interpreter);
 }

@@ -59,6 +59,7 @@ struct Callable {
     Symbol* result_symbol = nullptr;
     Symbol* short_result_symbol = nullptr;
     bool any_by_ref = false;
+    bool dotted = false;  // the name holds a '.', so calls switch to its namespace
 
     [[nodiscard]] static Callable new_builtin(std::string_view name,
                                               std::initializer_list<std::string_view> params,

@@ -121,14 +121,21 @@ void Interpreter::report_shader_compile_error(std::string_view name, std::string
     report(velto::error::shader_compile_error(name, detail));
 }
 
+namespace {
+[[gnu::cold, gnu::noinline]] void report_calls_too_deep(Interpreter& interpreter,
+                                                        std::size_t depth) {
+    interpreter.report_runtime_error("",
+                                     "Too many nested routine calls (" + std::to_string(depth) +
+                                         " deep) - the call stack is exhausted",
+                                     "Check that your recursive SUB or FUNCTION has a case where "
+                                     "it stops calling itself.");
+}
+}  // namespace
+
 bool Interpreter::enter_call() {
     const std::optional<std::size_t> free = free_stack_bytes();
-    if (call_depth_ >= kMaxCallDepth || (free && *free < kStackReserve)) {
-        report_runtime_error("",
-                             "Too many nested routine calls (" + std::to_string(call_depth_) +
-                                 " deep) - the call stack is exhausted",
-                             "Check that your recursive SUB or FUNCTION has a case where it "
-                             "stops calling itself.");
+    if (call_depth_ >= kMaxCallDepth || (free && *free < kStackReserve)) [[unlikely]] {
+        report_calls_too_deep(*this, call_depth_);
         return false;
     }
     ++call_depth_;

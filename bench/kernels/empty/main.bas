@@ -1,0 +1,1 @@
+' An empty program: what the player takes to start and end.

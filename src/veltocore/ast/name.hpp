@@ -1,9 +1,16 @@
 // A name that the program looks up at run time (variable, routine, label, constant, parameter,
 // namespace, type), stored upper-cased with its hash computed once at build time so that
 // lookups neither rehash nor allocate.
+//
+// The interpreter numbers every distinct name text it meets once per process and remembers the
+// number in the name itself (`cached_id`), so resolving a tree name to a variable or a routine is
+// an array index. The slot is the tree's only mutable part: an atomic that goes from 0 (not yet
+// numbered) to the number of its text, the same for every thread, so racing writers agree.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,6 +24,30 @@ class Name {
     // `text` must already be upper-cased; the builders do that.
     explicit Name(std::string text)
         : text_(std::move(text)), hash_(std::hash<std::string_view>{}(text_)) {}
+    Name(const Name& other) : text_(other.text_), hash_(other.hash_), id_(other.cached_id()) {}
+    Name(Name&& other) noexcept
+        : text_(std::move(other.text_)), hash_(other.hash_), id_(other.cached_id()) {
+        other.hash_ = std::hash<std::string_view>{}(std::string_view{});
+        other.id_.store(0, std::memory_order_relaxed);
+    }
+    Name& operator=(const Name& other) {
+        if (this != &other) {
+            text_ = other.text_;
+            hash_ = other.hash_;
+            id_.store(other.cached_id(), std::memory_order_relaxed);
+        }
+        return *this;
+    }
+    Name& operator=(Name&& other) noexcept {
+        if (this != &other) {
+            text_ = std::move(other.text_);
+            hash_ = other.hash_;
+            id_.store(other.cached_id(), std::memory_order_relaxed);
+            other.hash_ = std::hash<std::string_view>{}(std::string_view{});
+            other.id_.store(0, std::memory_order_relaxed);
+        }
+        return *this;
+    }
 
     [[nodiscard]] const std::string& text() const { return text_; }
     [[nodiscard]] std::string_view view() const { return text_; }
@@ -24,6 +55,12 @@ class Name {
     // text can take it instead of hashing again.
     [[nodiscard]] std::size_t hash() const { return hash_; }
     [[nodiscard]] bool empty() const { return text_.empty(); }
+
+    // The process-wide number of the text once the interpreter gave it one, else 0.
+    [[nodiscard]] std::uint32_t cached_id() const noexcept {
+        return id_.load(std::memory_order_relaxed);
+    }
+    void cache_id(std::uint32_t id) const noexcept { id_.store(id, std::memory_order_relaxed); }
 
     friend bool operator==(const Name& a, const Name& b) {
         return a.hash_ == b.hash_ && a.text_ == b.text_;
@@ -33,6 +70,7 @@ class Name {
   private:
     std::string text_;
     std::size_t hash_;
+    mutable std::atomic<std::uint32_t> id_{0};
 };
 
 }  // namespace velto::ast

@@ -4,13 +4,7 @@
 
 namespace velto::core {
 
-std::span<const BuiltinBinding> audio_builtin_bodies() {
-    return {};
-}
 std::span<const BuiltinBinding> fileio_builtin_bodies() {
-    return {};
-}
-std::span<const BuiltinBinding> sprite_builtin_bodies() {
     return {};
 }
 

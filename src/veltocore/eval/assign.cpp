@@ -3,18 +3,11 @@
 #if __has_include("veltocore/ast/program.hpp")
 
 #include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/index_list.hpp"
 
 namespace velto::core {
 
 namespace {
-
-std::vector<std::int64_t> evaluate_indices(const std::vector<ast::Expr>& exprs,
-                                           Interpreter& interpreter) {
-    std::vector<std::int64_t> out;
-    out.reserve(exprs.size());
-    for (const ast::Expr& e : exprs) out.push_back(evaluate_expression(e, interpreter).to_i64());
-    return out;
-}
 
 Value object_with(std::string_view key, Value value) {
     Object object = Object::make();
@@ -45,18 +38,17 @@ ast::LValue dotted_target(std::string_view path) {
     return target;
 }
 
-void set_array_cell(const ArrayRef& array, std::span<const std::int64_t> indices, Value value,
+void set_array_cell(const Value& array, std::span<const std::int64_t> indices, Value value,
                     std::string_view name, Interpreter& interpreter) {
-    if (!array.set(indices, std::move(value)))
-        interpreter.report_array_bounds(name, indices, array.dimensions());
+    if (!array.set_array_element(indices, std::move(value)))
+        interpreter.report_array_bounds(name, indices, array.as_array().dimensions());
 }
 
-void assign_element_to_name(std::string_view name, std::size_t hash,
-                            const std::vector<std::int64_t>& indices, Value value,
-                            Interpreter& interpreter) {
-    const Value current = interpreter.get_variable(name, hash);
+void assign_element_to(const Value& current, std::string_view name,
+                       std::span<const std::int64_t> indices, Value value,
+                       Interpreter& interpreter) {
     if (current.is_array()) {
-        set_array_cell(current.as_array(), indices, std::move(value), name, interpreter);
+        set_array_cell(current, indices, std::move(value), name, interpreter);
     } else if (current.is_object()) {
         if (indices.size() == 1)
             current.as_object().insert(int_to_string(indices[0]), std::move(value));
@@ -67,26 +59,24 @@ void assign_element_to_name(std::string_view name, std::size_t hash,
     }
 }
 
-void assign_element(const ast::LValue& base, const std::vector<std::int64_t>& indices, Value value,
+void assign_element(const ast::LValue& base, std::span<const std::int64_t> indices, Value value,
                     Interpreter& interpreter) {
     switch (base.node.index()) {
         case 0: {
             const ast::Name& name = std::get<0>(base.node).name;
-            assign_element_to_name(name.view(), name.hash(), indices, std::move(value),
-                                   interpreter);
+            assign_element_to(interpreter.get_variable(name), name.view(), indices,
+                              std::move(value), interpreter);
             return;
         }
         case 1: {  // A(i)(j) = v
             const auto& inner = std::get<1>(base.node);
-            const std::vector<std::int64_t> inner_indices =
-                evaluate_indices(inner.indices, interpreter);
+            const IndexList inner_indices(inner.indices, interpreter);
             const Value container = read_lvalue(*inner.base, interpreter);
             if (!container.is_array()) return;
-            const std::optional<Value> element = container.as_array().get(inner_indices);
+            const std::optional<Value> element = container.as_array().get(inner_indices.span());
             if (!element) return;
             if (element->is_array())
-                set_array_cell(element->as_array(), indices, std::move(value), "<nested array>",
-                               interpreter);
+                set_array_cell(*element, indices, std::move(value), "<nested array>", interpreter);
             else if (element->is_object() && indices.size() == 1)
                 element->as_object().insert(int_to_string(indices[0]), std::move(value));
             return;
@@ -98,7 +88,7 @@ void assign_element(const ast::LValue& base, const std::vector<std::int64_t>& in
             const std::optional<Value> field = owner.as_object().get(member.member.view());
             if (!field) return;
             if (field->is_array())
-                set_array_cell(field->as_array(), indices, std::move(value), member.member.view(),
+                set_array_cell(*field, indices, std::move(value), member.member.view(),
                                interpreter);
             else if (field->is_object() && indices.size() == 1)
                 field->as_object().insert(int_to_string(indices[0]), std::move(value));
@@ -106,8 +96,8 @@ void assign_element(const ast::LValue& base, const std::vector<std::int64_t>& in
         }
         case 3: {
             const std::string name = computed_name(std::get<3>(base.node), interpreter);
-            assign_element_to_name(name, std::hash<std::string_view>{}(name), indices,
-                                   std::move(value), interpreter);
+            assign_element_to(interpreter.get_variable(name), name, indices, std::move(value),
+                              interpreter);
             return;
         }
     }
@@ -136,10 +126,10 @@ void assign_member(const ast::LValue& base, std::string_view key, Value value,
             return;
         case 1: {  // A(i).KEY = v
             const auto& sub = std::get<1>(base.node);
-            const std::vector<std::int64_t> indices = evaluate_indices(sub.indices, interpreter);
+            const IndexList indices(sub.indices, interpreter);
             const Value owner = read_lvalue(*sub.base, interpreter);
             if (owner.is_array()) {
-                if (const std::optional<Value> element = owner.as_array().get(indices))
+                if (const std::optional<Value> element = owner.as_array().get(indices.span()))
                     (void)element->insert_member(key, std::move(value));
             } else if (owner.is_object() && indices.size() == 1) {
                 const std::string text = int_to_string(indices[0]);
@@ -219,13 +209,12 @@ std::uint64_t dimension_size(const ast::BoundSpec& bound, Interpreter& interpret
 void assign_lvalue(const ast::LValue& target, Value value, Interpreter& interpreter) {
     switch (target.node.index()) {
         case 0:
-            interpreter.assign_variable_byref(std::get<0>(target.node).name.view(),
-                                              std::move(value));
+            interpreter.assign_variable_byref(std::get<0>(target.node).name, std::move(value));
             return;
         case 1: {
             const auto& sub = std::get<1>(target.node);
-            assign_element(*sub.base, evaluate_indices(sub.indices, interpreter), std::move(value),
-                           interpreter);
+            const IndexList indices(sub.indices, interpreter);
+            assign_element(*sub.base, indices.span(), std::move(value), interpreter);
             return;
         }
         case 2: {
@@ -247,12 +236,12 @@ void assign_lvalue(const ast::LValue& target, Value value, Interpreter& interpre
 Value read_lvalue(const ast::LValue& target, Interpreter& interpreter) {
     switch (target.node.index()) {
         case 0:
-            return interpreter.get_variable(std::get<0>(target.node).name.view());
+            return interpreter.get_variable(std::get<0>(target.node).name);
         case 1: {
             const auto& sub = std::get<1>(target.node);
             const Value base = read_lvalue(*sub.base, interpreter);
-            const std::vector<std::int64_t> indices = evaluate_indices(sub.indices, interpreter);
-            if (base.is_array()) return base.as_array().get(indices).value_or(Value());
+            const IndexList indices(sub.indices, interpreter);
+            if (base.is_array()) return base.array_element(indices.span());
             if (base.is_object() && indices.size() == 1)
                 return base.as_object().get(int_to_string(indices[0])).value_or(Value());
             return Value();

@@ -2,23 +2,46 @@
 #if __has_include("veltocore/ast/program.hpp")
 
 #include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/index_list.hpp"
 
 namespace velto::core {
 
 namespace {
 
-Value read_container_element(std::string_view name, std::span<const ast::Expr> args,
-                             Interpreter& interpreter) {
-    const Value container = interpreter.get_variable(name);
+// Argument lists of builtin calls, kept per thread with their capacity so that a call does not
+// allocate one each time. A body may take the list's storage; the next call then makes another.
+thread_local std::vector<std::vector<Value>> t_spare_arguments;
+
+class ArgumentList {
+  public:
+    ArgumentList() {
+        if (!t_spare_arguments.empty()) {
+            values_ = std::move(t_spare_arguments.back());
+            t_spare_arguments.pop_back();
+        }
+    }
+    ~ArgumentList() {
+        values_.clear();
+        if (values_.capacity() != 0 && t_spare_arguments.size() < 64)
+            t_spare_arguments.push_back(std::move(values_));
+    }
+    ArgumentList(const ArgumentList&) = delete;
+    ArgumentList& operator=(const ArgumentList&) = delete;
+    std::vector<Value>& values() noexcept { return values_; }
+
+  private:
+    std::vector<Value> values_;
+};
+
+Value read_container(const Value& container, std::string_view name, std::span<const ast::Expr> args,
+                     Interpreter& interpreter) {
     if (container.is_array()) {
-        std::vector<std::int64_t> indices;
-        indices.reserve(args.size());
-        for (const ast::Expr& arg : args)
-            indices.push_back(evaluate_expression(arg, interpreter).to_i64());
-        return container.as_array().get(indices).value_or(Value());
+        const IndexList indices(args, interpreter);
+        return container.array_element(indices.span());
     }
     if (container.is_object()) {
         std::vector<Value> values;
+        values.reserve(args.size());
         for (const ast::Expr& arg : args) values.push_back(evaluate_expression(arg, interpreter));
         if (values.size() != 1) return Value();
         return container.as_object().get(values[0].display()).value_or(Value());
@@ -34,7 +57,8 @@ Value call_builtin(const Callable& routine, std::span<const ast::Expr> args,
                                                 routine.params);
         return Value();
     }
-    std::vector<Value> values;
+    ArgumentList list;
+    std::vector<Value>& values = list.values();
     values.reserve(args.size());
     for (const ast::Expr& arg : args) values.push_back(evaluate_expression(arg, interpreter));
     if (!routine.builtin) {
@@ -45,20 +69,33 @@ Value call_builtin(const Callable& routine, std::span<const ast::Expr> args,
     return routine.builtin(interpreter, std::move(values));
 }
 
+// The implicit result read from one name: its value unless that is Integer 0 while the calling
+// thread has no local of the name.
+std::optional<Value> result_under(std::string_view name, const Symbol* known,
+                                  Interpreter& interpreter) {
+    const Symbol* symbol = nullptr;
+    Value value;
+    if (known && !interpreter.has_namespace()) {
+        symbol = known;
+        value = interpreter.read_symbol(known);
+    } else {
+        value = interpreter.get_variable(name);
+        if (value.is_integer_zero()) symbol = interpreter.symbol(name, false);
+    }
+    if (!value.is_integer_zero()) return value;
+    if (symbol && interpreter.registry().has_local(symbol)) return value;
+    return std::nullopt;
+}
+
 // What a routine yields without RETURN: the variable of its own name (a FUNCTION assigns its
 // result to its name), else for a dotted name the variable named by the last part.
 Value implicit_result(const Callable& routine, Interpreter& interpreter) {
-    auto read = [&](std::string_view name) -> std::optional<Value> {
-        Value value = interpreter.get_variable(name);
-        if (!value.is_integer_zero()) return value;
-        const Symbol* symbol = interpreter.symbol(name, false);
-        if (symbol && interpreter.registry().has_local(symbol)) return value;
-        return std::nullopt;
-    };
-    if (auto value = read(routine.name)) return std::move(*value);
+    if (auto value = result_under(routine.name, routine.result_symbol, interpreter))
+        return std::move(*value);
     const std::size_t dot = routine.name.rfind('.');
     if (dot != std::string::npos)
-        if (auto value = read(std::string_view(routine.name).substr(dot + 1)))
+        if (auto value = result_under(std::string_view(routine.name).substr(dot + 1),
+                                      routine.short_result_symbol, interpreter))
             return std::move(*value);
     return Value();
 }
@@ -74,7 +111,11 @@ Value call_user(const Callable& routine, std::span<const ast::Expr> args,
     VariableRegistry& registry = interpreter.registry();
     registry.push_scope();
     interpreter.push_call_frame(routine.name);
-    interpreter.push_byref_frame();
+    // A routine without BYREF parameters called where no alias is active needs no alias frame:
+    // aliases are only consulted while one exists, and any a callee adds is gone when it returns.
+    const bool alias_frame = routine.any_by_ref || interpreter.has_byref_aliases();
+    if (alias_frame) interpreter.push_byref_frame();
+    const bool resolved = routine.param_symbols.size() == routine.params.size();
     bool any_alias = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const Parameter& param = routine.params[i];
@@ -82,12 +123,14 @@ Value call_user(const Callable& routine, std::span<const ast::Expr> args,
         const auto* variable = std::get_if<ast::Variable>(&args[i].node);
         if (param.by_ref && variable) {
             interpreter.add_byref_alias(param.name, variable->name.view());
-            value = interpreter.get_variable(variable->name.view());
+            value = interpreter.get_variable(variable->name);
             any_alias = true;
         } else {
             value = evaluate_expression(args[i], interpreter);
         }
-        registry.declare_local(interpreter.symbol(param.name, true), std::move(value));
+        registry.declare_local(
+            resolved ? routine.param_symbols[i] : interpreter.symbol(param.name, true),
+            std::move(value));
     }
     const bool dotted = routine.name.find('.') != std::string::npos;
     std::optional<std::string> saved_namespace;
@@ -103,7 +146,7 @@ Value call_user(const Callable& routine, std::span<const ast::Expr> args,
                 write_back.emplace_back(std::move(*outer), interpreter.get_variable(param.name));
         }
     }
-    (void)interpreter.pop_byref_frame();
+    if (alias_frame) (void)interpreter.pop_byref_frame();
     interpreter.pop_call_frame();
     std::optional<Value> returned = interpreter.take_return_value();
     Value result = returned ? std::move(*returned) : implicit_result(routine, interpreter);
@@ -112,6 +155,12 @@ Value call_user(const Callable& routine, std::span<const ast::Expr> args,
     if (dotted) interpreter.set_namespace(std::move(saved_namespace));
     interpreter.leave_call();
     return result;
+}
+
+Value call_found(const Callable* routine, std::span<const ast::Expr> args,
+                 Interpreter& interpreter) {
+    if (routine->is_builtin) return call_builtin(*routine, args, interpreter);
+    return call_user(*routine, args, interpreter);
 }
 
 std::vector<Parameter> parameters_of(const std::vector<ast::Param>& declared, bool by_value) {
@@ -131,6 +180,20 @@ RoutinePosition position_of(const ast::SourcePosition& position) {
     return RoutinePosition{position.file, position.line, position.column};
 }
 
+// Resolves the names a call binds and reads once, when the routine is defined.
+Callable resolved(Callable routine, Interpreter& interpreter) {
+    VariableRegistry& registry = interpreter.registry();
+    routine.param_symbols.reserve(routine.params.size());
+    for (const Parameter& param : routine.params)
+        routine.param_symbols.push_back(registry.intern(param.name));
+    routine.result_symbol = registry.intern(routine.name);
+    const std::size_t dot = routine.name.rfind('.');
+    if (dot != std::string::npos)
+        routine.short_result_symbol =
+            registry.intern(std::string_view(routine.name).substr(dot + 1));
+    return routine;
+}
+
 }  // namespace
 
 const Callable* lookup_routine(std::string_view name, Interpreter& interpreter) {
@@ -140,6 +203,12 @@ const Callable* lookup_routine(std::string_view name, Interpreter& interpreter) 
             if (const Callable* found = interpreter.functions().find(qualified)) return found;
         }
     }
+    return interpreter.find_routine(name);
+}
+
+const Callable* lookup_routine(const ast::Name& name, Interpreter& interpreter) {
+    if (interpreter.has_namespace()) [[unlikely]]
+        return lookup_routine(name.view(), interpreter);
     return interpreter.find_routine(name);
 }
 
@@ -154,17 +223,25 @@ std::optional<std::string> enter_routine_namespace(Interpreter& interpreter,
 
 Value call_routine(std::string_view name, std::span<const ast::Expr> args,
                    Interpreter& interpreter) {
-    const Callable* routine = lookup_routine(name, interpreter);
-    if (!routine) return read_container_element(name, args, interpreter);
-    if (routine->is_builtin) return call_builtin(*routine, args, interpreter);
-    return call_user(*routine, args, interpreter);
+    if (const Callable* routine = lookup_routine(name, interpreter))
+        return call_found(routine, args, interpreter);
+    return read_container(interpreter.get_variable(name), name, args, interpreter);
+}
+
+Value call_routine(const ast::Name& name, std::span<const ast::Expr> args,
+                   Interpreter& interpreter) {
+    if (const Callable* routine = lookup_routine(name, interpreter))
+        return call_found(routine, args, interpreter);
+    return read_container(interpreter.get_variable(name), name.view(), args, interpreter);
 }
 
 void define_sub(const ast::SubDef& definition, const ast::SourcePosition& position,
                 Interpreter& interpreter) {
-    interpreter.functions().define(Callable::new_user(routine_name(definition.name, interpreter),
-                                                      parameters_of(definition.params, false),
-                                                      definition.body, position_of(position)));
+    interpreter.functions().define(
+        resolved(Callable::new_user(routine_name(definition.name, interpreter),
+                                    parameters_of(definition.params, false), definition.body,
+                                    position_of(position)),
+                 interpreter));
 }
 
 void define_function(const ast::FunctionDef& definition, const ast::SourcePosition& position,
@@ -179,9 +256,11 @@ void define_function(const ast::FunctionDef& definition, const ast::SourcePositi
             return;
         }
     }
-    interpreter.functions().define(Callable::new_user(routine_name(definition.name, interpreter),
-                                                      parameters_of(definition.params, true),
-                                                      definition.body, position_of(position)));
+    interpreter.functions().define(
+        resolved(Callable::new_user(routine_name(definition.name, interpreter),
+                                    parameters_of(definition.params, true), definition.body,
+                                    position_of(position)),
+                 interpreter));
 }
 
 void execute_return(const ast::Return& statement, Interpreter& interpreter) {

@@ -248,12 +248,16 @@ void exec_for_mapdata(const ast::ForMapData& statement, Interpreter& interpreter
     auto component = [](const std::vector<std::int64_t>& list, std::size_t i) {
         return static_cast<std::int32_t>(i < list.size() ? list[i] : 0);
     };
-    const std::vector<MapCell> cells = interpreter.graphics_bus().map_cells_in_range(
+    Result<std::vector<MapCell>> cells = interpreter.graphics_bus().map_cells_in_range(
         layer, component(range.start, 0), component(range.start, 1), component(range.end, 0),
         component(range.end, 1));
-    for (const MapCell& cell : cells) {
+    if (!cells) {
+        interpreter.report_runtime_error("FOR MAPDATA", cells.error());
+        return;
+    }
+    for (const MapCell& cell : *cells) {
         if (interpreter.must_stop()) break;
-        const std::string& meta = cell.meta;
+        const std::string meta = cell.meta.value_or("");
         if (!statement.tile_var && meta.empty()) continue;
         declare_local(interpreter, statement.x_var, Value::from_int(cell.x));
         declare_local(interpreter, statement.y_var, Value::from_int(cell.y));

@@ -28,8 +28,12 @@ namespace velto::core {
 // named like it. `name` is upper-case.
 [[nodiscard]] Value call_routine(std::string_view name, std::span<const ast::Expr> args,
                                  Interpreter& interpreter);
+// The same for a name of the program tree (found through its number, without hashing).
+[[nodiscard]] Value call_routine(const ast::Name& name, std::span<const ast::Expr> args,
+                                 Interpreter& interpreter);
 // The routine under the current namespace first, then under the name as given.
 [[nodiscard]] const Callable* lookup_routine(std::string_view name, Interpreter& interpreter);
+[[nodiscard]] const Callable* lookup_routine(const ast::Name& name, Interpreter& interpreter);
 // Switches to the namespace of a dotted routine name; returns the namespace current before.
 std::optional<std::string> enter_routine_namespace(Interpreter& interpreter,
                                                    std::string_view routine_name);

@@ -9,6 +9,9 @@ namespace velto::core {
 
 namespace {
 
+// The common kinds evaluated in place, the others through evaluate_expression's out-of-line part.
+[[gnu::always_inline]] inline Value eval(const ast::Expr& expression, Interpreter& interpreter);
+
 constexpr std::string_view kDivisionHint =
     "Try checking first: `IF divisor <> 0 THEN result = value / divisor`";
 
@@ -28,10 +31,9 @@ Value integer_divide(const Value& left, const Value& right, bool remainder,
     return Value::from_int(remainder ? a % b : a / b);
 }
 
-Value binary(const ast::Binary& node, Interpreter& interpreter) {
-    const Value left = evaluate_expression(*node.left, interpreter);
-    const Value right = evaluate_expression(*node.right, interpreter);
-    switch (node.op) {
+Value general_binary(ast::BinaryOp op, const Value& left, const Value& right,
+                     Interpreter& interpreter) {
+    switch (op) {
         case ast::BinaryOp::Add:
             return Value::add(left, right);
         case ast::BinaryOp::Sub:
@@ -70,6 +72,92 @@ Value binary(const ast::Binary& node, Interpreter& interpreter) {
             return Value::from_bool(left.is_truthy() || right.is_truthy());
     }
     return Value();
+}
+
+bool is_number(const Value& v) {
+    return v.kind() == ValueKind::Integer || v.kind() == ValueKind::Float;
+}
+// to_f64 of an Integer or a Float.
+double number_of(const Value& v) {
+    return v.is_integer() ? static_cast<double>(v.as_int()) : v.as_float();
+}
+std::int64_t wrap(std::uint64_t v) {
+    return static_cast<std::int64_t>(v);
+}
+
+// Integers and floats, the common case, are computed here; every other operand goes to the
+// Value operation, which gives the same result for numbers.
+Value binary(const ast::Binary& node, Interpreter& interpreter) {
+    const Value left = eval(*node.left, interpreter);
+    const Value right = eval(*node.right, interpreter);
+    if (left.is_integer() && right.is_integer()) {
+        const std::int64_t a = left.as_int();
+        const std::int64_t b = right.as_int();
+        const auto ua = static_cast<std::uint64_t>(a);
+        const auto ub = static_cast<std::uint64_t>(b);
+        switch (node.op) {
+            case ast::BinaryOp::Add:
+                return Value::from_int(wrap(ua + ub));
+            case ast::BinaryOp::Sub:
+                return Value::from_int(wrap(ua - ub));
+            case ast::BinaryOp::Mul:
+                return Value::from_int(wrap(ua * ub));
+            case ast::BinaryOp::IntDiv:
+                if (b == 0 || b == -1) break;
+                return Value::from_int(a / b);
+            case ast::BinaryOp::Mod:
+                if (b == 0 || b == -1) break;
+                return Value::from_int(a % b);
+            case ast::BinaryOp::Eq:
+                return Value::from_bool(a == b);
+            case ast::BinaryOp::Ne:
+                return Value::from_bool(a != b);
+            case ast::BinaryOp::Lt:
+                return Value::from_bool(a < b);
+            case ast::BinaryOp::Le:
+                return Value::from_bool(a <= b);
+            case ast::BinaryOp::Gt:
+                return Value::from_bool(a > b);
+            case ast::BinaryOp::Ge:
+                return Value::from_bool(a >= b);
+            case ast::BinaryOp::And:
+                return Value::from_bool(a != 0 && b != 0);
+            case ast::BinaryOp::Or:
+                return Value::from_bool(a != 0 || b != 0);
+            default:
+                break;
+        }
+    } else if (is_number(left) && is_number(right)) {
+        const double a = number_of(left);
+        const double b = number_of(right);
+        switch (node.op) {
+            case ast::BinaryOp::Add:
+                return Value::from_float(a + b);
+            case ast::BinaryOp::Sub:
+                return Value::from_float(a - b);
+            case ast::BinaryOp::Mul:
+                return Value::from_float(a * b);
+            case ast::BinaryOp::Div:
+                if (b == 0.0) break;
+                return Value::from_float(a / b);
+            case ast::BinaryOp::Eq:
+                return Value::from_bool(a == b);
+            case ast::BinaryOp::Ne:
+                return Value::from_bool(a != b);
+            // NaN compares unordered: every ordering gives 0.
+            case ast::BinaryOp::Lt:
+                return Value::from_bool(a < b);
+            case ast::BinaryOp::Le:
+                return Value::from_bool(a <= b);
+            case ast::BinaryOp::Gt:
+                return Value::from_bool(a > b);
+            case ast::BinaryOp::Ge:
+                return Value::from_bool(a >= b);
+            default:
+                break;
+        }
+    }
+    return general_binary(node.op, left, right, interpreter);
 }
 
 // &NAME: the variable (or dotted object path) named by the inner value's text.
@@ -225,17 +313,11 @@ Value range_literal(const ast::RangeLiteral& node, Interpreter& interpreter) {
     return Value::from_range(std::move(*range));
 }
 
-}  // namespace
-
-Value evaluate_expression(const ast::Expr& expression, Interpreter& interpreter) {
+[[gnu::noinline]] Value evaluate_rare(const ast::Expr& expression, Interpreter& interpreter) {
     const auto& node = expression.node;
     switch (node.index()) {
-        case 0:
-            return Value::from_float(std::get_if<ast::Number>(&node)->value);
         case 1:
             return Value::from_text(std::get_if<ast::String>(&node)->text);
-        case 2:
-            return interpreter.get_variable(std::get_if<ast::Variable>(&node)->name.view());
         case 3:
             return dereference(*std::get_if<ast::Deref>(&node), interpreter);
         case 4:
@@ -254,10 +336,6 @@ Value evaluate_expression(const ast::Expr& expression, Interpreter& interpreter)
                 out.coords.push_back({x, y});
             }
             return Value::from_mutation(std::move(out));
-        }
-        case 7: {
-            const auto& call = *std::get_if<ast::Call>(&node);
-            return call_routine(call.name.view(), call.args, interpreter);
         }
         case 8:
             return member_access(*std::get_if<ast::MemberAccess>(&node), interpreter);
@@ -283,10 +361,32 @@ Value evaluate_expression(const ast::Expr& expression, Interpreter& interpreter)
             return unary.op == ast::UnaryOp::Neg ? Value::neg(operand)
                                                  : Value::logical_not(operand);
         }
-        case 13:
-            return binary(*std::get_if<ast::Binary>(&node), interpreter);
     }
     return Value();
+}
+
+inline Value eval(const ast::Expr& expression, Interpreter& interpreter) {
+    const auto& node = expression.node;
+    switch (node.index()) {
+        case 0:
+            return Value::from_float(std::get_if<ast::Number>(&node)->value);
+        case 2:
+            return interpreter.get_variable(std::get_if<ast::Variable>(&node)->name);
+        case 7: {
+            const auto& call = *std::get_if<ast::Call>(&node);
+            return call_routine(call.name, call.args, interpreter);
+        }
+        case 13:
+            return binary(*std::get_if<ast::Binary>(&node), interpreter);
+        default:
+            return evaluate_rare(expression, interpreter);
+    }
+}
+
+}  // namespace
+
+Value evaluate_expression(const ast::Expr& expression, Interpreter& interpreter) {
+    return eval(expression, interpreter);
 }
 
 }  // namespace velto::core

@@ -47,6 +47,7 @@ Callable Callable::new_user(std::string_view name, std::vector<Parameter> params
     out.params = std::move(params);
     out.body = &body;
     out.position = std::move(position);
+    for (const Parameter& param : out.params) out.any_by_ref = out.any_by_ref || param.by_ref;
     return out;
 }
 

@@ -25,6 +25,7 @@ struct Statement;
 namespace velto::core {
 
 class Interpreter;
+struct Symbol;
 
 struct Parameter {
     std::string name;  // upper-cased
@@ -51,6 +52,13 @@ struct Callable {
     // User form: the statements of the SUB or FUNCTION, inside the program tree.
     const std::vector<ast::Statement>* body = nullptr;
     RoutinePosition position;
+    // The registry symbols of the parameters (in order) and of the names the implicit result
+    // is read from (the routine's name, and for a dotted name its last part), resolved when the
+    // definition runs; empty or null for routines made without them.
+    std::vector<Symbol*> param_symbols;
+    Symbol* result_symbol = nullptr;
+    Symbol* short_result_symbol = nullptr;
+    bool any_by_ref = false;
 
     [[nodiscard]] static Callable new_builtin(std::string_view name,
                                               std::initializer_list<std::string_view> params,

@@ -55,8 +55,10 @@ bool trace_enabled() {
 
 Interpreter::Interpreter(std::shared_ptr<SharedComponents> shared)
     : shared_(std::move(shared)),
+      registry_(shared_->registry.get()),
       symbol_cache_(std::make_unique<std::array<SymbolSlot, kSymbolSlots>>()),
-      routine_cache_(std::make_unique<std::array<RoutineSlot, 256>>()) {}
+      routine_cache_(std::make_unique<std::array<RoutineSlot, 256>>()),
+      routine_id_cache_(std::make_unique<std::array<RoutineIdSlot, kRoutineIdSlots>>()) {}
 
 Interpreter::~Interpreter() = default;
 
@@ -151,6 +153,17 @@ Symbol* Interpreter::symbol(std::string_view name, std::size_t hash, bool create
     return found;
 }
 
+Symbol* Interpreter::cache_symbol(std::string_view name, std::uint32_t id) {
+    Symbol* found = registry().symbol_by_id(id, name);
+    // Numbers grow with every distinct name of the process; very large ones stay uncached.
+    constexpr std::uint32_t kMaxCachedId = 1u << 20;
+    if (found && id < kMaxCachedId) {
+        if (id >= symbols_by_id_.size()) symbols_by_id_.resize(std::size_t{id} + 64, nullptr);
+        symbols_by_id_[id] = found;
+    }
+    return found;
+}
+
 Value Interpreter::read_variable(std::string_view name, std::size_t hash) {
     const Symbol* found = symbol(name, hash, false);
     return found ? registry().get(found, *this) : Value();
@@ -175,14 +188,18 @@ Value Interpreter::get_variable(std::string_view name, std::size_t hash) {
         chosen = chosen_storage;
     else
         value = read_variable(name, hash);
-    if (value.is_mutation() && value.as_mutation().registered) {
-        const std::string key = upper_name(chosen);
-        if (auto points = graphics_bus().mutation_points(key)) {
-            Mutation refreshed = value.as_mutation();
-            refreshed.coords = std::move(*points);
-            refreshed.registered = true;
-            return Value::from_mutation(std::move(refreshed));
-        }
+    if (value.is_mutation()) return refreshed_mutation(chosen, std::move(value));
+    return value;
+}
+
+Value Interpreter::refreshed_mutation(std::string_view name, Value value) {
+    if (!value.as_mutation().registered) return value;
+    const std::string key = upper_name(name);
+    if (auto points = graphics_bus().mutation_points(key)) {
+        Mutation refreshed = value.as_mutation();
+        refreshed.coords = std::move(*points);
+        refreshed.registered = true;
+        return Value::from_mutation(std::move(refreshed));
     }
     return value;
 }
@@ -477,6 +494,13 @@ const Callable* Interpreter::find_routine(std::string_view name) {
     slot.generation = generation;
     slot.routine = found;
     slot.name.assign(name);
+    return found;
+}
+
+const Callable* Interpreter::find_routine_slow(const ast::Name& name, RoutineIdSlot& slot,
+                                               std::uint64_t generation) {
+    const Callable* found = functions().find(name.view());
+    slot = {name_id(name), generation, found};
     return found;
 }
 

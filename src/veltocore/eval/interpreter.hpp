@@ -25,6 +25,7 @@
 #include "veltocore/eval/error_report.hpp"
 #include "veltocore/eval/function_table.hpp"
 #include "veltocore/eval/interpreter_context.hpp"
+#include "veltocore/eval/name_ids.hpp"
 #include "veltocore/eval/procedure_tables.hpp"
 #include "veltocore/eval/procedure_threads.hpp"
 #include "veltocore/eval/random.hpp"
@@ -118,7 +119,7 @@ class Interpreter : public InterpreterContext {
 
     // ---- components
     [[nodiscard]] SharedComponents& shared() noexcept { return *shared_; }
-    [[nodiscard]] VariableRegistry& registry() noexcept { return *shared_->registry; }
+    [[nodiscard]] VariableRegistry& registry() noexcept { return *registry_; }
     [[nodiscard]] FunctionTable& functions() noexcept { return *shared_->functions; }
     GraphicsBus& graphics_bus() override { return *shared_->graphics; }
     [[nodiscard]] AudioBus* audio_bus() noexcept { return shared_->audio.get(); }
@@ -135,10 +136,44 @@ class Interpreter : public InterpreterContext {
     }
     // With the name's hash already known (tree names carry it).
     [[nodiscard]] Value get_variable(std::string_view name, std::size_t hash);
+    // A name of the program tree, resolved through its number without hashing.
+    [[nodiscard, gnu::always_inline]] Value get_variable(const ast::Name& name) {
+        if (has_namespace()) [[unlikely]]
+            return get_variable(name.view(), name.hash());
+        const Symbol* found = cached_symbol(name);
+        if (!found) [[unlikely]]
+            return Value();
+        return read_symbol(found);
+    }
+    // The variable of a symbol as get_variable reads it outside a namespace.
+    [[nodiscard, gnu::always_inline]] Value read_symbol(const Symbol* symbol) {
+        Value value = registry().get(symbol, *this);
+        if (value.is_mutation()) [[unlikely]]
+            return refreshed_mutation(symbol->name, std::move(value));
+        return value;
+    }
     void assign_variable(std::string_view name, Value value) {
         assign_variable(name, std::hash<std::string_view>{}(name), std::move(value));
     }
     void assign_variable(std::string_view name, std::size_t hash, Value value);
+    [[gnu::always_inline]] void assign_variable(const ast::Name& name, Value value) {
+        if (has_namespace()) [[unlikely]] {
+            assign_variable(name.view(), name.hash(), std::move(value));
+            return;
+        }
+        Symbol* target = cached_symbol(name);
+        if (!target) [[unlikely]]
+            target = registry().intern(name.view());
+        if (!registry().set(target, std::move(value))) [[unlikely]]
+            report_constant_assignment(name.view());
+    }
+    [[gnu::always_inline]] void assign_variable_byref(const ast::Name& name, Value value) {
+        if (byref_alias_count_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+            assign_variable_byref(name.view(), name.hash(), std::move(value));
+            return;
+        }
+        assign_variable(name, std::move(value));
+    }
     void assign_variable_byref(std::string_view name, Value value) {
         assign_variable_byref(name, std::hash<std::string_view>{}(name), std::move(value));
     }
@@ -152,6 +187,21 @@ class Interpreter : public InterpreterContext {
         return symbol(name, std::hash<std::string_view>{}(name), create);
     }
     [[nodiscard]] Symbol* symbol(std::string_view name, std::size_t hash, bool create);
+    [[nodiscard]] Symbol* symbol(const ast::Name& name, bool create) {
+        Symbol* found = cached_symbol(name);
+        if (!found && create) found = registry().intern(name.view());
+        return found;
+    }
+    // The symbol of a tree name if the registry has one, through this context's table by name
+    // number (symbols live as long as the registry, so entries never go stale).
+    [[nodiscard, gnu::always_inline]] Symbol* cached_symbol(const ast::Name& name) {
+        const std::uint32_t id = name_id(name);
+        if (id < symbols_by_id_.size()) [[likely]] {
+            if (Symbol* found = symbols_by_id_[id]) [[likely]]
+                return found;
+        }
+        return cache_symbol(name.view(), id);
+    }
 
     // ---- namespace, call stack, position
     void set_namespace(std::optional<std::string> name);
@@ -252,6 +302,9 @@ class Interpreter : public InterpreterContext {
     std::optional<std::vector<std::pair<std::string, std::string>>> pop_byref_frame();
     void add_byref_alias(std::string_view local_name, std::string_view outer_name);
     [[nodiscard]] std::optional<std::string> byref_alias(std::string_view name) const;
+    [[nodiscard]] bool has_byref_aliases() const noexcept {
+        return byref_alias_count_.load(std::memory_order_relaxed) != 0;
+    }
 
     // ---- states, labels, purchase cursor
     void set_current_state(std::optional<std::string> name);
@@ -394,6 +447,15 @@ class Interpreter : public InterpreterContext {
     // ---- routine call bookkeeping used by the call protocol
     // The routine under a name through this context's cache (valid for the table's life).
     [[nodiscard]] const Callable* find_routine(std::string_view name);
+    // The same for a name of the program tree, through its number.
+    [[nodiscard]] const Callable* find_routine(const ast::Name& name) {
+        const std::uint32_t id = name_id(name);
+        const std::uint64_t generation = functions().generation();
+        RoutineIdSlot& slot = (*routine_id_cache_)[id & (kRoutineIdSlots - 1)];
+        if (slot.id == id && slot.generation == generation) [[likely]]
+            return slot.routine;
+        return find_routine_slow(name, slot, generation);
+    }
     // Counts a call level; false (after reporting) when the call would nest too deep.
     bool enter_call();
     void leave_call() noexcept { --call_depth_; }
@@ -424,8 +486,11 @@ class Interpreter : public InterpreterContext {
         return (control_.load(std::memory_order_relaxed) & bit) != 0;
     }
     Value read_variable(std::string_view name, std::size_t hash);
+    // A registered mutation read afresh from the graphics bus.
+    Value refreshed_mutation(std::string_view name, Value value);
 
     std::shared_ptr<SharedComponents> shared_;
+    VariableRegistry* const registry_;  // shared_->registry, which never changes
 
     // Per-context state.
     Guarded<std::unordered_map<std::string, std::uint64_t>> cooldowns_;
@@ -472,9 +537,21 @@ class Interpreter : public InterpreterContext {
         const Callable* routine = nullptr;
         std::string name;
     };
+    struct RoutineIdSlot {
+        std::uint32_t id = 0;
+        std::uint64_t generation = 0;
+        const Callable* routine = nullptr;
+    };
     static constexpr std::size_t kSymbolSlots = 1024;
+    static constexpr std::size_t kRoutineIdSlots = 1024;
     std::unique_ptr<std::array<SymbolSlot, kSymbolSlots>> symbol_cache_;
     std::unique_ptr<std::array<RoutineSlot, 256>> routine_cache_;
+    std::unique_ptr<std::array<RoutineIdSlot, kRoutineIdSlots>> routine_id_cache_;
+    const Callable* find_routine_slow(const ast::Name& name, RoutineIdSlot& slot,
+                                      std::uint64_t generation);
+    // Symbols by name number, filled as names are met; only the owning thread uses it.
+    std::vector<Symbol*> symbols_by_id_;
+    Symbol* cache_symbol(std::string_view name, std::uint32_t id);
 };
 
 // True when VELTOCORE_TRACE is set to any valid Unicode value (the empty value too); read afresh.

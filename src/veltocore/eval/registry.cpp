@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "veltocore/eval/name_ids.hpp"
+
 namespace velto::core {
 
 namespace {
@@ -11,19 +13,17 @@ namespace {
 std::atomic<std::uint64_t> g_next_thread_id{1};
 std::atomic<std::uint64_t> g_next_registry_uid{1};
 
-// The calling thread's stack in the registry it used last: most threads use one registry.
-struct StackCache {
-    std::uint64_t registry_uid = 0;
-    void* stack = nullptr;
-};
-thread_local StackCache t_stack_cache;
+using detail::t_stack_cache;
 
 }  // namespace
 
-VariableRegistry::VariableRegistry() : uid_(g_next_registry_uid.fetch_add(1)) {}
+VariableRegistry::VariableRegistry()
+    : uid_(g_next_registry_uid.fetch_add(1)),
+      id_chunks_(std::make_unique<std::atomic<IdSlot*>[]>(kIdChunks)) {}
 
 VariableRegistry::~VariableRegistry() {
     if (t_stack_cache.registry_uid == uid_) t_stack_cache = {};
+    for (std::size_t i = 0; i < kIdChunks; ++i) delete[] id_chunks_[i].load();
 }
 
 std::uint64_t VariableRegistry::current_thread_id() noexcept {
@@ -45,8 +45,25 @@ Symbol* VariableRegistry::intern(std::string_view name) {
     Symbol& symbol = symbol_storage_.emplace_back();
     symbol.name = std::string(name);
     symbol.dotted = name.find('.') != std::string_view::npos;
+    symbol.id = name_id(name);
+    symbol.index = static_cast<std::uint32_t>(symbol_storage_.size() - 1);
     names_.emplace(std::string_view(symbol.name), &symbol);
+    publish_id(symbol);
     return &symbol;
+}
+
+// Under the names write lock.
+void VariableRegistry::publish_id(Symbol& symbol) {
+    const std::size_t chunk = symbol.id >> kIdChunkBits;
+    if (chunk >= kIdChunks) return;  // found through the name table instead
+    IdSlot* slots = id_chunks_[chunk].load(std::memory_order_relaxed);
+    if (!slots) {
+        slots = new IdSlot[kIdChunkSize];
+        for (std::size_t i = 0; i < kIdChunkSize; ++i)
+            slots[i].store(nullptr, std::memory_order_relaxed);
+        id_chunks_[chunk].store(slots, std::memory_order_release);
+    }
+    slots[symbol.id & (kIdChunkSize - 1)].store(&symbol, std::memory_order_release);
 }
 
 std::vector<Symbol*> VariableRegistry::symbols() const {
@@ -57,8 +74,7 @@ std::vector<Symbol*> VariableRegistry::symbols() const {
     return out;
 }
 
-VariableRegistry::ThreadStack& VariableRegistry::stack() {
-    if (t_stack_cache.registry_uid == uid_) return *static_cast<ThreadStack*>(t_stack_cache.stack);
+VariableRegistry::ThreadStack& VariableRegistry::attach_stack() {
     const std::uint64_t id = current_thread_id();
     ThreadStack* found = find_stack(id);
     if (!found) {
@@ -67,12 +83,28 @@ VariableRegistry::ThreadStack& VariableRegistry::stack() {
         if (!slot) {
             slot = std::make_unique<ThreadStack>();
             slot->thread_id = id;
-            slot->scopes.emplace_back();
         }
         found = slot.get();
     }
     t_stack_cache = {uid_, found};
     return *found;
+}
+
+void VariableRegistry::ThreadStack::declare(const Symbol* symbol, Value value) {
+    if (symbol->index >= innermost.size()) innermost.resize(symbol->index + std::size_t{1}, -1);
+    const std::int32_t at = innermost[symbol->index];
+    if (at >= 0 && static_cast<std::uint32_t>(at) >= scope_starts.back()) {
+        Value old = std::exchange(bindings[static_cast<std::size_t>(at)].value, std::move(value));
+        return;
+    }
+    bindings.push_back(Binding{symbol, std::move(value), at});
+    innermost[symbol->index] = static_cast<std::int32_t>(bindings.size() - 1);
+}
+
+void VariableRegistry::ThreadStack::unbind_innermost() noexcept {
+    const std::size_t start = scope_starts.back();
+    for (std::size_t i = bindings.size(); i-- > start;)
+        innermost[bindings[i].symbol->index] = bindings[i].hidden;
 }
 
 VariableRegistry::ThreadStack* VariableRegistry::find_stack(std::uint64_t thread_id) const {
@@ -88,72 +120,64 @@ std::uint64_t VariableRegistry::ensure_thread_stack() {
 void VariableRegistry::push_scope() {
     ThreadStack& own = stack();
     WriteGuard guard(own.lock);
-    if (own.spare.empty()) {
-        own.scopes.emplace_back();
-        return;
-    }
-    own.scopes.push_back(std::move(own.spare.back()));
-    own.spare.pop_back();
+    own.scope_starts.push_back(static_cast<std::uint32_t>(own.bindings.size()));
 }
 
 void VariableRegistry::drop_scope() {
     ThreadStack& own = stack();
-    Scope removed;
+    if (own.scope_starts.size() < 2) return;
+    // The values go after the lock is released: freeing a large structure takes a while.
+    std::vector<Value> removed;
     {
         WriteGuard guard(own.lock);
-        if (own.scopes.size() < 2) return;
-        removed = std::move(own.scopes.back());
-        own.scopes.pop_back();
+        own.unbind_innermost();
+        const std::size_t start = own.scope_starts.back();
+        for (std::size_t i = start; i < own.bindings.size(); ++i)
+            if (own.bindings[i].value.storage_identity())
+                removed.push_back(std::move(own.bindings[i].value));
+        own.bindings.erase(own.bindings.begin() + static_cast<std::ptrdiff_t>(start),
+                           own.bindings.end());
+        own.scope_starts.pop_back();
     }
-    removed.clear();
-    WriteGuard guard(own.lock);
-    own.spare.push_back(std::move(removed));
 }
 
 std::optional<Scope> VariableRegistry::pop_scope() {
     ThreadStack& own = stack();
-    std::optional<Scope> removed;
-    {
-        WriteGuard guard(own.lock);
-        if (own.scopes.size() < 2) return std::nullopt;
-        removed = std::move(own.scopes.back());
-        own.scopes.pop_back();
-    }
+    if (own.scope_starts.size() < 2) return std::nullopt;
+    Scope removed;
+    WriteGuard guard(own.lock);
+    own.unbind_innermost();
+    const std::size_t start = own.scope_starts.back();
+    for (std::size_t i = start; i < own.bindings.size(); ++i)
+        removed.put(own.bindings[i].symbol, std::move(own.bindings[i].value));
+    own.bindings.erase(own.bindings.begin() + static_cast<std::ptrdiff_t>(start),
+                       own.bindings.end());
+    own.scope_starts.pop_back();
     return removed;
 }
 
 std::size_t VariableRegistry::scope_depth() {
-    return stack().scopes.size();
+    return stack().scope_starts.size();
 }
 
 void VariableRegistry::declare_local(Symbol* symbol, Value value) {
     ThreadStack& own = stack();
     WriteGuard guard(own.lock);
-    own.scopes.back().put(symbol, std::move(value));
+    own.declare(symbol, std::move(value));
 }
 
 void VariableRegistry::declare_local(std::string_view name, Value value) {
     declare_local(intern(name), std::move(value));
 }
 
-// The owner is the only writer of its stack, so its own reads need no lock.
-const Value* VariableRegistry::find_local(const Symbol* symbol) {
-    ThreadStack& own = stack();
-    for (auto scope = own.scopes.rbegin(); scope != own.scopes.rend(); ++scope)
-        if (const Value* value = scope->find(symbol)) return value;
-    return nullptr;
-}
-
 void VariableRegistry::assign_local(Symbol* symbol, Value value) {
     ThreadStack& own = stack();
     WriteGuard guard(own.lock);
-    for (auto scope = own.scopes.rbegin(); scope != own.scopes.rend(); ++scope) {
-        if (Value* slot = scope->find(symbol)) {
-            Value old = std::exchange(*slot, std::move(value));
-            return;
-        }
+    if (Value* slot = own.find(symbol)) {
+        Value old = std::exchange(*slot, std::move(value));
+        return;
     }
-    own.scopes.back().put(symbol, std::move(value));
+    own.declare(symbol, std::move(value));
 }
 
 void VariableRegistry::assign_local(std::string_view name, Value value) {
@@ -172,21 +196,15 @@ bool VariableRegistry::has_local(std::string_view name) {
     return symbol && find_local(symbol);
 }
 
-Value VariableRegistry::get(const Symbol* symbol, InterpreterContext& context) {
-    if (symbol->reserved.load(std::memory_order_acquire)) {
-        {
-            ReadGuard guard(context_getters_lock_);
-            if (symbol->context_getter) return (*symbol->context_getter)(context);
-        }
-        ReadGuard guard(getters_lock_);
-        if (symbol->getter) return (*symbol->getter)();
+std::optional<Value> VariableRegistry::get_reserved(const Symbol* symbol,
+                                                    InterpreterContext& context) {
+    {
+        ReadGuard guard(context_getters_lock_);
+        if (symbol->context_getter) return (*symbol->context_getter)(context);
     }
-    if (const Value* local = find_local(symbol)) return *local;
-    if (symbol->has_global.load(std::memory_order_acquire)) {
-        ReadGuard guard(globals_lock_);
-        return symbol->global;
-    }
-    return Value();
+    ReadGuard guard(getters_lock_);
+    if (symbol->getter) return (*symbol->getter)();
+    return std::nullopt;
 }
 
 Value VariableRegistry::get(std::string_view name, InterpreterContext& context) {
@@ -194,40 +212,20 @@ Value VariableRegistry::get(std::string_view name, InterpreterContext& context) 
     return symbol ? get(symbol, context) : Value();
 }
 
-bool VariableRegistry::set(Symbol* symbol, Value value) {
-    if (symbol->is_const.load(std::memory_order_acquire)) return false;
-    if (symbol->has_global.load(std::memory_order_acquire)) {
-        Value old;
-        WriteGuard guard(globals_lock_);
-        old = std::exchange(symbol->global, std::move(value));
-        return true;
-    }
-    ThreadStack& own = stack();
-    for (auto scope = own.scopes.rbegin(); scope != own.scopes.rend(); ++scope) {
-        if (Value* slot = scope->find(symbol)) {
-            Value old;
-            WriteGuard guard(own.lock);
-            old = std::exchange(*slot, std::move(value));
-            return true;
-        }
-    }
-    if (own.scopes.size() == 1) {
+// A name that is neither a global nor a local of the calling thread.
+void VariableRegistry::set_new(ThreadStack& own, Symbol* symbol, Value value) {
+    if (own.scope_starts.size() == 1) {
         WriteGuard guard(globals_lock_);
         symbol->global = std::move(value);
         if (!symbol->has_global.exchange(true, std::memory_order_acq_rel)) ++global_count_;
-        return true;
+        return;
     }
     WriteGuard guard(own.lock);
-    own.scopes.back().put(symbol, std::move(value));
-    return true;
+    own.declare(symbol, std::move(value));
 }
 
 bool VariableRegistry::set(std::string_view name, Value value) {
     return set(intern(name), std::move(value));
-}
-
-bool VariableRegistry::exists(const Symbol* symbol) {
-    return symbol->has_global.load(std::memory_order_acquire) || find_local(symbol);
 }
 
 bool VariableRegistry::exists(std::string_view name) {
@@ -238,14 +236,14 @@ bool VariableRegistry::exists(std::string_view name) {
 void VariableRegistry::declare_const(std::string_view name, Value value) {
     Symbol* symbol = intern(name);
     ThreadStack& own = stack();
-    if (own.scopes.size() == 1) {
+    if (own.scope_starts.size() == 1) {
         Value old;
         WriteGuard guard(globals_lock_);
         old = std::exchange(symbol->global, std::move(value));
         if (!symbol->has_global.exchange(true, std::memory_order_acq_rel)) ++global_count_;
     } else {
         WriteGuard guard(own.lock);
-        own.scopes.back().put(symbol, std::move(value));
+        own.declare(symbol, std::move(value));
     }
     symbol->is_const.store(true, std::memory_order_release);
 }
@@ -316,9 +314,12 @@ std::vector<std::uint64_t> VariableRegistry::thread_ids() const {
 std::vector<VariableEntry> VariableRegistry::locals_of(const ThreadStack& stack) const {
     std::vector<VariableEntry> out;
     ReadGuard guard(stack.lock);
-    for (std::size_t index = 0; index < stack.scopes.size(); ++index)
-        for (const auto& [symbol, value] : stack.scopes[index].slots())
-            out.push_back(VariableEntry{symbol->name, value, stack.thread_id, index});
+    std::size_t scope = 0;
+    for (std::size_t i = 0; i < stack.bindings.size(); ++i) {
+        while (scope + 1 < stack.scope_starts.size() && stack.scope_starts[scope + 1] <= i) ++scope;
+        const Binding& binding = stack.bindings[i];
+        out.push_back(VariableEntry{binding.symbol->name, binding.value, stack.thread_id, scope});
+    }
     return out;
 }
 
@@ -335,7 +336,7 @@ std::optional<ThreadSnapshot> VariableRegistry::thread_snapshot(std::uint64_t th
     snapshot.thread_id = thread_id;
     {
         ReadGuard guard(found->lock);
-        snapshot.depth = found->scopes.size();
+        snapshot.depth = found->scope_starts.size();
     }
     snapshot.variable_count = snapshot.variables.size();
     return snapshot;

@@ -32,7 +32,9 @@ using ContextPseudoGetter = std::function<Value(InterpreterContext&)>;
 // atomics so that the hot path reads them without a lock.
 struct Symbol {
     std::string name;
-    bool dotted = false;  // the name contains '.'
+    bool dotted = false;      // the name contains '.'
+    std::uint32_t id = 0;     // the process-wide number of the name (name_ids.hpp)
+    std::uint32_t index = 0;  // dense number within its registry
     Value global;
     std::atomic<bool> has_global{false};
     std::atomic<bool> reserved{false};
@@ -41,7 +43,7 @@ struct Symbol {
     std::shared_ptr<const ContextPseudoGetter> context_getter;  // guarded by its own lock
 };
 
-// The locals of one routine call (or thread main, handler ...). Small scopes are a flat list.
+// The locals of one routine call (or thread main, handler ...), as pop_scope hands them back.
 class Scope {
   public:
     [[nodiscard]] Value* find(const Symbol* symbol) noexcept {
@@ -69,6 +71,15 @@ class Scope {
   private:
     std::vector<std::pair<const Symbol*, Value>> slots_;
 };
+
+namespace detail {
+// The calling thread's stack in the registry it used last: most threads use one registry.
+struct StackCache {
+    std::uint64_t registry_uid = 0;
+    void* stack = nullptr;
+};
+inline constinit thread_local StackCache t_stack_cache{};
+}  // namespace detail
 
 // Listing record for the debugger.
 struct VariableEntry {
@@ -99,6 +110,15 @@ class VariableRegistry {
     // only looks (reads of unknown names must not grow the table).
     [[nodiscard]] Symbol* intern(std::string_view name);
     [[nodiscard]] Symbol* find_symbol(std::string_view name) const;
+    // The symbol of a name by its process-wide number (name_ids.hpp), or null when the name was
+    // never interned here; `text` is the name, for numbers beyond the direct table.
+    [[nodiscard]] Symbol* symbol_by_id(std::uint32_t id, std::string_view text) const {
+        const std::size_t chunk = id >> kIdChunkBits;
+        if (chunk >= kIdChunks) [[unlikely]]
+            return find_symbol(text);
+        const IdSlot* slots = id_chunks_[chunk].load(std::memory_order_acquire);
+        return slots ? slots[id & (kIdChunkSize - 1)].load(std::memory_order_acquire) : nullptr;
+    }
 
     // Scopes of the calling thread.
     std::uint64_t ensure_thread_stack();
@@ -112,17 +132,50 @@ class VariableRegistry {
     void assign_local(std::string_view name, Value value);
     void assign_local(Symbol* symbol, Value value);
     [[nodiscard]] std::optional<Value> get_local(std::string_view name);
-    [[nodiscard]] const Value* find_local(const Symbol* symbol);
+    // The innermost local of that name on the calling thread; the pointer is good until the
+    // thread's next scope change.
+    [[nodiscard, gnu::always_inline]] const Value* find_local(const Symbol* symbol) {
+        return stack().find(symbol);
+    }
     [[nodiscard]] bool has_local(std::string_view name);
     [[nodiscard]] bool has_local(const Symbol* symbol) { return find_local(symbol) != nullptr; }
 
     // Variables.
     [[nodiscard]] Value get(std::string_view name, InterpreterContext& context);
-    [[nodiscard]] Value get(const Symbol* symbol, InterpreterContext& context);
+    [[nodiscard, gnu::always_inline]] Value get(const Symbol* symbol, InterpreterContext& context) {
+        if (symbol->reserved.load(std::memory_order_acquire)) [[unlikely]] {
+            if (std::optional<Value> served = get_reserved(symbol, context)) return *served;
+        }
+        if (const Value* local = find_local(symbol)) return *local;
+        if (symbol->has_global.load(std::memory_order_acquire)) {
+            ReadGuard guard(globals_lock_);
+            return symbol->global;
+        }
+        return Value();
+    }
     bool set(std::string_view name, Value value);
-    bool set(Symbol* symbol, Value value);
+    [[gnu::always_inline]] bool set(Symbol* symbol, Value value) {
+        if (symbol->is_const.load(std::memory_order_acquire)) return false;
+        if (symbol->has_global.load(std::memory_order_acquire)) {
+            Value old;
+            WriteGuard guard(globals_lock_);
+            old = std::exchange(symbol->global, std::move(value));
+            return true;
+        }
+        ThreadStack& own = stack();
+        if (Value* slot = own.find(symbol)) {
+            Value old;
+            WriteGuard guard(own.lock);
+            old = std::exchange(*slot, std::move(value));
+            return true;
+        }
+        set_new(own, symbol, std::move(value));
+        return true;
+    }
     [[nodiscard]] bool exists(std::string_view name);
-    [[nodiscard]] bool exists(const Symbol* symbol);
+    [[nodiscard]] bool exists(const Symbol* symbol) {
+        return symbol->has_global.load(std::memory_order_acquire) || find_local(symbol);
+    }
     void declare_const(std::string_view name, Value value);
     [[nodiscard]] bool is_const(std::string_view name) const;
 
@@ -150,23 +203,60 @@ class VariableRegistry {
     void remove_thread_stack(std::uint64_t thread_id);
 
   private:
+    // One local: its symbol, its value and the binding of the same symbol that it hides (an
+    // index into the thread's binding list, -1 for none).
+    struct Binding {
+        const Symbol* symbol;
+        Value value;
+        std::int32_t hidden;
+    };
+    // A thread's scopes as one list of bindings, innermost last, with the index where each
+    // scope starts; `innermost` maps a symbol's index to its innermost binding, so a read is
+    // two array look-ups however deep the stack. Only the owning thread changes it.
     struct ThreadStack {
         std::uint64_t thread_id = 0;
         mutable SharedLock lock;  // taken by the owner for changes and by listings for reads
-        std::vector<Scope> scopes;
-        std::vector<Scope> spare;  // popped scopes kept for their storage
+        std::vector<Binding> bindings;
+        std::vector<std::uint32_t> scope_starts{0};
+        std::vector<std::int32_t> innermost;
+
+        [[nodiscard]] Value* find(const Symbol* symbol) noexcept {
+            if (symbol->index >= innermost.size()) return nullptr;
+            const std::int32_t at = innermost[symbol->index];
+            return at < 0 ? nullptr : &bindings[static_cast<std::size_t>(at)].value;
+        }
+        // Stores in the innermost scope (under the write lock).
+        void declare(const Symbol* symbol, Value value);
+        // Removes the innermost scope's bindings from the index, innermost first.
+        void unbind_innermost() noexcept;
     };
 
-    ThreadStack& stack();
+    [[gnu::always_inline]] ThreadStack& stack() {
+        const detail::StackCache& cache = detail::t_stack_cache;
+        if (cache.registry_uid == uid_) [[likely]]
+            return *static_cast<ThreadStack*>(cache.stack);
+        return attach_stack();
+    }
+    ThreadStack& attach_stack();
     ThreadStack* find_stack(std::uint64_t thread_id) const;
     std::vector<VariableEntry> locals_of(const ThreadStack& stack) const;
     std::vector<Symbol*> symbols() const;
+    std::optional<Value> get_reserved(const Symbol* symbol, InterpreterContext& context);
+    void set_new(ThreadStack& own, Symbol* symbol, Value value);
+    void publish_id(Symbol& symbol);
+
+    static constexpr std::size_t kIdChunkBits = 10;
+    static constexpr std::size_t kIdChunkSize = std::size_t{1} << kIdChunkBits;
+    static constexpr std::size_t kIdChunks = 4096;
+    using IdSlot = std::atomic<Symbol*>;
 
     const std::uint64_t uid_;  // identifies this registry in the per-thread stack cache
 
     mutable SharedLock names_lock_;
     std::deque<Symbol> symbol_storage_;
     std::unordered_map<std::string_view, Symbol*, TextHash, std::equal_to<>> names_;
+    // Symbols by process-wide name number, in chunks made on demand (under the names lock).
+    std::unique_ptr<std::atomic<IdSlot*>[]> id_chunks_;
 
     mutable SharedLock globals_lock_;
     std::atomic<std::size_t> global_count_{0};

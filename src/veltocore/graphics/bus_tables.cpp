@@ -90,14 +90,14 @@ std::optional<std::string> GraphicsBusTables::map_meta(std::uint8_t layer, std::
     return cells[static_cast<std::size_t>(column)];
 }
 
-std::vector<MapCell> GraphicsBusTables::map_cells_in_range(std::uint8_t layer, std::int32_t x1,
+Result<std::vector<MapCell>> GraphicsBusTables::map_cells_in_range(std::uint8_t layer, std::int32_t x1,
                                                            std::int32_t y1, std::int32_t x2,
                                                            std::int32_t y2) const {
     std::shared_lock lock(maps_lock_);
     const auto found = tile_maps_.find(layer);
-    if (found == tile_maps_.end()) return {};
-    const TileMapData& map = found->second;
     std::vector<MapCell> out;
+    if (found == tile_maps_.end()) return out;
+    const TileMapData& map = found->second;
     const std::int64_t left = std::max(std::min(x1, x2), 0);
     const std::int64_t right =
         std::min<std::int64_t>(std::max(x1, x2), std::int64_t{map.width} - 1);
@@ -114,9 +114,12 @@ std::vector<MapCell> GraphicsBusTables::map_cells_in_range(std::uint8_t layer, s
                     cell.tile = rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
             }
             if (static_cast<std::size_t>(y) < map.meta.size() &&
-                static_cast<std::size_t>(x) < map.meta[static_cast<std::size_t>(y)].size())
-                cell.meta = map.meta[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-            if (cell.tile >= 0 || !cell.meta.empty()) out.push_back(std::move(cell));
+                static_cast<std::size_t>(x) < map.meta[static_cast<std::size_t>(y)].size()) {
+                const std::string& text =
+                    map.meta[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+                if (!text.empty()) cell.meta = text;
+            }
+            if (cell.tile >= 0 || cell.meta) out.push_back(std::move(cell));
         }
     }
     return out;

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "veltobase/result.hpp"
 #include "veltocore/value/value.hpp"
 
 namespace velto::core {
@@ -38,7 +39,7 @@ struct MapCell {
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::int32_t tile = -1;  // -1: no tile in the first tile layer
-    std::string meta;
+    std::optional<std::string> meta;  // none when the cell has no metadata text
 };
 
 struct TilePosition {
@@ -80,7 +81,7 @@ class GraphicsBusTables {
     [[nodiscard]] std::optional<std::string> map_meta(std::uint8_t layer, std::int32_t column,
                                                       std::int32_t row) const;
     // Cells of the rectangle clipped to the map that hold a tile or metadata, row by row.
-    [[nodiscard]] std::vector<MapCell> map_cells_in_range(std::uint8_t layer, std::int32_t x1,
+    [[nodiscard]] Result<std::vector<MapCell>> map_cells_in_range(std::uint8_t layer, std::int32_t x1,
                                                           std::int32_t y1, std::int32_t x2,
                                                           std::int32_t y2) const;
     // The tile under a screen position (the layer's scroll offset added) or a world position;

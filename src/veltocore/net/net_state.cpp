@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "veltobase/unicode_case.hpp"
+
 namespace velto::core {
 namespace {
 
@@ -103,6 +105,51 @@ std::size_t NetState::connected_count() const {
     std::size_t count = 0;
     for (const auto& entry : players_) count += entry.second.connected ? 1 : 0;
     return count;
+}
+
+void NetState::register_player_routine(std::string_view event, std::string routine,
+                                       std::string as_name) {
+    std::string key = unicode::to_upper(event);
+    std::unique_lock lock(routines_lock_);
+    player_routines_[std::move(key)].emplace_back(std::move(routine), std::move(as_name));
+}
+
+void NetState::stop_player_routine(std::string_view event, std::string_view as_name) {
+    std::unique_lock lock(routines_lock_);
+    const auto found = player_routines_.find(unicode::to_upper(event));
+    if (found == player_routines_.end()) return;
+    std::erase_if(found->second, [&](const auto& entry) { return entry.second == as_name; });
+}
+
+std::vector<std::pair<std::string, std::string>> NetState::player_routines(
+    std::string_view event) const {
+    std::shared_lock lock(routines_lock_);
+    const auto found = player_routines_.find(event);
+    if (found == player_routines_.end()) return {};
+    return found->second;
+}
+
+void NetState::register_host_routine(std::string as_name, std::string routine) {
+    std::unique_lock lock(routines_lock_);
+    host_routines_.insert_or_assign(std::move(as_name), std::move(routine));
+}
+
+void NetState::stop_host_routine(std::string_view as_name) {
+    std::unique_lock lock(routines_lock_);
+    if (const auto found = host_routines_.find(as_name); found != host_routines_.end())
+        host_routines_.erase(found);
+}
+
+std::optional<std::string> NetState::host_routine(std::string_view as_name) const {
+    std::shared_lock lock(routines_lock_);
+    const auto found = host_routines_.find(as_name);
+    if (found == host_routines_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::vector<std::pair<std::string, std::string>> NetState::host_routine_list() const {
+    std::shared_lock lock(routines_lock_);
+    return {host_routines_.begin(), host_routines_.end()};
 }
 
 std::optional<Value> NetState::me_object(std::uint8_t slot) const {

@@ -71,6 +71,20 @@ class NetState {
     [[nodiscard]] std::size_t connected_count() const;
     [[nodiscard]] std::uint64_t tick() const { return tick_.load(std::memory_order_relaxed); }
 
+    // ---- routines the runtime tick calls on room events (CALL PLAYER, CALL HOST)
+    // Appends (routine, AS name) under the upper-cased event key; duplicates are kept.
+    void register_player_routine(std::string_view event, std::string routine, std::string as_name);
+    // Removes every entry of the event with that AS name.
+    void stop_player_routine(std::string_view event, std::string_view as_name);
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>> player_routines(
+        std::string_view event) const;
+    // The routine under an AS name, replacing an earlier one of that name.
+    void register_host_routine(std::string as_name, std::string routine);
+    void stop_host_routine(std::string_view as_name);
+    [[nodiscard]] std::optional<std::string> host_routine(std::string_view as_name) const;
+    // (AS name, routine) of every host routine, by AS name.
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>> host_routine_list() const;
+
     // ---- what BASIC sees (new objects at every call)
     // The connected player in the slot; none otherwise.
     [[nodiscard]] std::optional<Value> me_object(std::uint8_t slot) const;
@@ -78,18 +92,6 @@ class NetState {
     [[nodiscard]] Value players_object() const;
     // CONNECTED 1, ROOMID$, MAXPLAYERS, TICKRATE, PLAYERCOUNT, TICK.
     [[nodiscard]] Value room_object() const;
-
-    // ---- the routines of CALL HOST and CALL PLAYER (net_routines.cpp)
-    void register_host_routine(std::string_view as_name, std::string_view routine);
-    // Appends (routine, AS name) under the upper-cased event key ("JOIN").
-    void register_player_routine(std::string_view event, std::string_view routine,
-                                 std::string_view as_name);
-    [[nodiscard]] std::optional<std::string> host_routine(std::string_view as_name) const;
-    [[nodiscard]] std::vector<std::pair<std::string, std::string>> player_routines(
-        std::string_view event) const;
-    // Removes the registrations of that routine or AS name.
-    void stop_host_routine(std::string_view name);
-    void stop_player_routine(std::string_view name);
 
     // The world the networked interpreter plays in (handles fixed at construction).
     const std::shared_ptr<SpriteWorld> sprite_world = std::make_shared<SpriteWorld>();
@@ -103,9 +105,9 @@ class NetState {
     std::optional<std::uint8_t> host_slot_;
     std::atomic<std::uint64_t> tick_{0};
     mutable std::shared_mutex routines_lock_;
-    std::map<std::string, std::string, std::less<>> host_routines_;
     std::map<std::string, std::vector<std::pair<std::string, std::string>>, std::less<>>
         player_routines_;
+    std::map<std::string, std::string, std::less<>> host_routines_;
 };
 
 }  // namespace velto::core

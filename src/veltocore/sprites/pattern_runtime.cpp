@@ -39,4 +39,14 @@ std::optional<std::string> PatternRuntime::sprite_pattern_name(std::uint16_t spr
     return found->second.pattern_name;
 }
 
+PatternSnapshot PatternRuntime::snapshot_patterns() const {
+    std::shared_lock lock(progress_lock_);
+    return PatternSnapshot{progress_};
+}
+
+void PatternRuntime::restore_patterns(PatternSnapshot snapshot) {
+    std::unique_lock lock(progress_lock_);
+    progress_ = std::move(snapshot.progress);
+}
+
 }  // namespace velto::core

@@ -24,13 +24,14 @@ struct PatternProgress {
     std::map<std::string, double> params;
 };
 
+// What a SCENE block puts back: the progress of every sprite's pattern.
+struct PatternSnapshot {
+    std::map<std::uint16_t, PatternProgress> progress;
+};
+
 class PatternRuntime {
   public:
-    // What SCENE keeps and puts back: the definitions and every sprite's progress.
-    struct Snapshot {
-        std::map<std::string, PatternDefinition, std::less<>> patterns;
-        std::map<std::uint16_t, PatternProgress> progress;
-    };
+    using Snapshot = PatternSnapshot;
 
     // Tick thread controls: stop is set by END and at the end of a run; started is cleared then,
     // so a later SCREEN may start the tick again.
@@ -52,8 +53,9 @@ class PatternRuntime {
     void clear_sprite_pattern(std::uint16_t sprite);
     [[nodiscard]] bool has_pattern(std::uint16_t sprite) const;
     [[nodiscard]] std::optional<std::string> sprite_pattern_name(std::uint16_t sprite) const;
-    [[nodiscard]] Snapshot snapshot_patterns() const;
-    void restore_patterns(Snapshot snapshot);
+
+    [[nodiscard]] PatternSnapshot snapshot_patterns() const;
+    void restore_patterns(PatternSnapshot snapshot);
 
   private:
     mutable std::shared_mutex patterns_lock_;

@@ -74,16 +74,15 @@ struct Resting {
 
 }  // namespace
 
+std::pair<double, double> SpriteWorld::collision_frame(const std::string& image) const {
+    std::shared_lock lock(image_sizes_lock_);
+    const auto found = image_sizes_.find(image);
+    if (found == image_sizes_.end()) return {kUnknownFrameSize, kUnknownFrameSize};
+    return {found->second.first, found->second.second};
+}
+
 SpriteWorld::Box SpriteWorld::collision_box(const SpriteRecord& sprite) const {
-    double width = kUnknownFrameSize;
-    double height = kUnknownFrameSize;
-    {
-        std::shared_lock lock(image_sizes_lock_);
-        if (const auto found = image_sizes_.find(sprite.image); found != image_sizes_.end()) {
-            width = found->second.first;
-            height = found->second.second;
-        }
-    }
+    const auto [width, height] = collision_frame(sprite.image);
     Box box{sprite.x, sprite.y, width * sprite.scale_x, height * sprite.scale_y};
     if (sprite.bbox) {
         const auto [x1, y1, x2, y2] = *sprite.bbox;
@@ -166,6 +165,122 @@ std::optional<TouchResult> SpriteWorld::touching(std::uint16_t id, std::string_v
             return TouchResult{other.tag, at->first, at->second};
     }
     return std::nullopt;
+}
+
+namespace {
+
+// How deep a box reaches into the solid triangle of a slope: the largest distance of one of its
+// corners inside the area (edges included) behind the diagonal.
+double slope_penetration(double left, double top, double width, double height, const Area& a,
+                         SlopeDirection direction) {
+    const double right = left + width;
+    const double bottom = top + height;
+    if (a.left >= right || left >= a.right || a.top >= bottom || top >= a.bottom) return 0;
+    const double aw = a.right - a.left;
+    const double ah = a.bottom - a.top;
+    if (aw == 0 && ah == 0) return 0;
+    double u = 0, v = 0, reference_x = a.left;
+    switch (direction) {
+        case SlopeDirection::NE:
+            u = -ah, v = aw;
+            break;
+        case SlopeDirection::NW:
+            u = ah, v = aw, reference_x = a.right;
+            break;
+        case SlopeDirection::SE:
+            u = -ah, v = -aw, reference_x = a.right;
+            break;
+        case SlopeDirection::SW:
+            u = ah, v = -aw;
+            break;
+    }
+    const double norm = std::sqrt(u * u + v * v);
+    double deepest = 0;
+    const std::pair<double, double> corners[] = {
+        {left, top}, {right, top}, {left, bottom}, {right, bottom}};
+    for (const auto& [qx, qy] : corners) {
+        if (qx < a.left || qx > a.right || qy < a.top || qy > a.bottom) continue;
+        const double distance = (qy - a.top) * v + (qx - reference_x) * u;
+        if (distance < 0) deepest = std::max(deepest, -distance / norm);
+    }
+    return deepest;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::uint16_t, std::uint16_t>> SpriteWorld::overlapping_pairs() const {
+    std::shared_lock lock(sprites_lock_);
+    std::vector<std::pair<std::uint16_t, Box>> solid;
+    for (const auto& [id, sprite] : sprites_) {
+        if (!sprite.solid) continue;
+        const auto [width, height] = collision_frame(sprite.image);  // unscaled, no bbox
+        solid.push_back({id, Box{sprite.x, sprite.y, width, height}});
+    }
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> out;
+    for (std::size_t i = 0; i < solid.size(); ++i)
+        for (std::size_t j = i + 1; j < solid.size(); ++j)
+            if (overlap(solid[i].second, solid[j].second))
+                out.emplace_back(solid[i].first, solid[j].first);
+    return out;
+}
+
+std::vector<BoundaryContact> SpriteWorld::boundary_collisions() const {
+    std::shared_lock sprites_guard(sprites_lock_);
+    std::vector<std::pair<const SpriteRecord*, std::pair<std::uint16_t, Box>>> boxes;
+    for (const auto& [id, sprite] : sprites_)
+        boxes.push_back({&sprite, {id, collision_box(sprite)}});
+    std::shared_lock boundaries_guard(boundaries_lock_);
+    std::vector<BoundaryContact> out;
+    {
+        std::shared_lock contacts_guard(contacts_lock_);
+        out = contacts_;
+    }
+    for (const auto& [sprite, entry] : boxes) {
+        const auto& [id, box] = entry;
+        const double right = box.left + box.width;
+        const double bottom = box.top + box.height;
+        for (const Boundary& boundary : boundaries_) {
+            // Solid sprites against solid boundaries are the step's recorded contacts.
+            if (sprite->solid && boundary.solid) continue;
+            if (boundary.layer && static_cast<std::uint8_t>(*boundary.layer) != sprite->layer)
+                continue;
+            const Area a = area_of(boundary);
+            auto contact = [&](std::string_view side) {
+                out.push_back({id, boundary.name, std::string(side)});
+            };
+            if (boundary.enclosure) {
+                if (a.left > box.left) contact("LEFT");
+                if (right > a.right) contact("RIGHT");
+                if (a.top > box.top) contact("TOP");
+                if (bottom > a.bottom) contact("BOTTOM");
+            } else if (boundary.slope) {
+                if (slope_penetration(box.left, box.top, box.width, box.height, a,
+                                      *boundary.slope) > 0)
+                    contact("SLOPE");
+            } else if (a.left < right && box.left < a.right && a.top < bottom &&
+                       box.top < a.bottom) {
+                // The side the box reaches least far past; ties in the order listed.
+                const std::pair<double, std::string_view> depths[] = {
+                    {right - a.left, "LEFT"},
+                    {a.right - box.left, "RIGHT"},
+                    {bottom - a.top, "TOP"},
+                    {a.bottom - box.top, "BOTTOM"}};
+                const auto* least = &depths[0];
+                for (const auto& d : depths)
+                    if (d.first < least->first) least = &d;
+                contact(least->second);
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<CollisionRecord> SpriteWorld::collisions() const {
+    std::vector<CollisionRecord> out;
+    for (const auto& [a, b] : overlapping_pairs()) out.push_back({a, b, {}, {}});
+    for (BoundaryContact& c : boundary_collisions())
+        out.push_back({c.sprite_id, -1, std::move(c.boundary), std::move(c.side)});
+    return out;
 }
 
 void SpriteWorld::add_boundary(Boundary boundary) {

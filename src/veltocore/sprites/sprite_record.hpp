@@ -74,6 +74,15 @@ struct BoundaryContact {
     std::string side;  // LEFT, RIGHT, TOP, BOTTOM or SLOPE
 };
 
+// One collision that FOR COLLISIONS walks: two overlapping sprites (boundary and side empty), or
+// a sprite against a boundary (other -1).
+struct CollisionRecord {
+    std::uint16_t sprite = 0;
+    std::int32_t other = -1;
+    std::string boundary;
+    std::string side;
+};
+
 // What a sprite rests against: the thing's name and the sprite's position flush against it.
 struct TouchResult {
     std::string name;

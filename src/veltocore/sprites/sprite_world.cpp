@@ -8,8 +8,6 @@
 namespace velto::core {
 namespace {
 
-using SpriteTable = std::map<std::uint16_t, SpriteRecord>;
-
 // The sprite's position plus its parents', each sprite of a parent loop counted once and a
 // missing parent adding nothing.
 std::pair<double, double> world_position(const SpriteTable& sprites, std::uint16_t id) {
@@ -208,6 +206,33 @@ std::vector<std::string> SpriteWorld::behavior_names(std::uint16_t id) const {
     const auto found = sprites_.find(id);
     if (found == sprites_.end()) return {};
     return found->second.behavior_names;
+}
+
+void SpriteWorld::remove_behavior(std::uint16_t id, std::string_view name) {
+    edit_sprite(id, [&](SpriteRecord& s) { std::erase(s.behavior_names, name); });
+}
+
+SpriteTable SpriteWorld::clone_sprites() const {
+    std::shared_lock lock(sprites_lock_);
+    return sprites_;
+}
+
+WorldSnapshot SpriteWorld::snapshot() const {
+    std::shared_lock sprites(sprites_lock_);
+    std::shared_lock boundaries(boundaries_lock_);
+    return WorldSnapshot{sprites_, boundaries_};
+}
+
+void SpriteWorld::restore_snapshot(WorldSnapshot snapshot) {
+    {
+        std::unique_lock lock(sprites_lock_);
+        sprites_ = std::move(snapshot.sprites);
+    }
+    {
+        std::unique_lock lock(boundaries_lock_);
+        boundaries_ = std::move(snapshot.boundaries);
+    }
+    clear_contacts();
 }
 
 void SpriteWorld::register_image_size(std::string_view name, std::uint32_t width,

@@ -25,22 +25,17 @@ namespace velto::core {
 
 inline constexpr std::uint16_t kProgramSpriteIds = 1000;
 
-// One contact of FOR COLLISIONS: two sprites (other >= 0, no texts) or a sprite and a boundary
-// side (other -1).
-struct CollisionRecord {
-    std::uint16_t sprite = 0;
-    std::int32_t other = -1;
-    std::string boundary;
-    std::string side;
+using SpriteTable = std::map<std::uint16_t, SpriteRecord>;
+
+// What a SCENE block puts back at its end.
+struct WorldSnapshot {
+    SpriteTable sprites;
+    std::vector<Boundary> boundaries;
 };
 
 class SpriteWorld {
   public:
-    // What SCENE keeps and puts back: the sprite table and the boundaries.
-    struct Snapshot {
-        std::map<std::uint16_t, SpriteRecord> sprites;
-        std::vector<Boundary> boundaries;
-    };
+    using Snapshot = WorldSnapshot;
 
     // ---- creation, placement, removal
     // A fresh record at (x, y), invisible, sized by the image's registered size.
@@ -91,22 +86,19 @@ class SpriteWorld {
     // Upper-cased comparison of the names.
     [[nodiscard]] bool has_behavior(std::uint16_t id, std::string_view name) const;
     [[nodiscard]] std::vector<std::string> behavior_names(std::uint16_t id) const;
+    // Detaches the behaviour of exactly that name.
+    void remove_behavior(std::uint16_t id, std::string_view name);
+    [[nodiscard]] SpriteTable clone_sprites() const;
+
+    // ---- scenes
+    [[nodiscard]] WorldSnapshot snapshot() const;
+    // Sprites and boundaries as they were; the recorded contacts are dropped with the sprites
+    // they were about.
+    void restore_snapshot(WorldSnapshot snapshot);
 
     // ---- image sizes
     void register_image_size(std::string_view name, std::uint32_t width, std::uint32_t height);
     [[nodiscard]] bool has_image(std::string_view name) const;
-
-    // ---- scenes (sprite_world_scene.cpp)
-    [[nodiscard]] Snapshot snapshot() const;
-    void restore_snapshot(Snapshot snapshot);
-    // Every sprite with its id, in id order.
-    [[nodiscard]] std::vector<std::pair<std::uint16_t, SpriteRecord>> clone_sprites() const;
-    // Detaches every behaviour of that name (upper-cased comparison).
-    void remove_behavior(std::uint16_t id, std::string_view name);
-    // Pairs of sprites whose collision boxes overlap, in id order (first id below the second).
-    [[nodiscard]] std::vector<std::pair<std::uint16_t, std::uint16_t>> overlapping_pairs() const;
-    // The overlapping pairs, then the boundary contacts of the last step.
-    [[nodiscard]] std::vector<CollisionRecord> collisions() const;
 
     // ---- boundaries and contacts
     void add_boundary(Boundary boundary);
@@ -128,6 +120,12 @@ class SpriteWorld {
     // 2 pixels, then visible sprites of its solid-with tags within 2 pixels.
     [[nodiscard]] std::optional<TouchResult> touching(std::uint16_t id, std::string_view side,
                                                       std::optional<std::string_view> name) const;
+    // Pairs of solid sprites whose boxes (frame size without scale or bbox) overlap, in id order.
+    [[nodiscard]] std::vector<std::pair<std::uint16_t, std::uint16_t>> overlapping_pairs() const;
+    // The recorded contacts, then every sprite against every boundary that are not both solid.
+    [[nodiscard]] std::vector<BoundaryContact> boundary_collisions() const;
+    // The overlapping pairs, then the boundary contacts.
+    [[nodiscard]] std::vector<CollisionRecord> collisions() const;
 
   private:
     struct Box {
@@ -135,9 +133,10 @@ class SpriteWorld {
     };
     [[nodiscard]] std::pair<double, double> frame_size(const std::string& image) const;
     [[nodiscard]] Box collision_box(const SpriteRecord& sprite) const;
+    [[nodiscard]] std::pair<double, double> collision_frame(const std::string& image) const;
 
     mutable std::shared_mutex sprites_lock_;
-    std::map<std::uint16_t, SpriteRecord> sprites_;
+    SpriteTable sprites_;
     mutable std::shared_mutex image_sizes_lock_;
     std::unordered_map<std::string, std::pair<std::uint32_t, std::uint32_t>> image_sizes_;
     mutable std::shared_mutex boundaries_lock_;

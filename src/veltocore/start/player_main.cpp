@@ -7,6 +7,7 @@
 #include "veltobase/log.hpp"
 #include "veltocore/start/command_line.hpp"
 #include "veltocore/start/modes.hpp"
+#include "veltocore/start/player_threads.hpp"
 #include "veltocore/start/process.hpp"
 #include "veltogfx/gpu_backend.hpp"
 #include "veltogfx/profiler.hpp"
@@ -72,7 +73,9 @@ int player_main(const std::vector<std::string>& args) {
         log::raw(out);
         return exit->exit_code;
     }
-    return dispatch_mode(std::get<PlayerOptions>(parsed));
+    // A run may leave threads behind (the video service, an interpreter that did not stop in
+    // time); the process then ends without running static destructors under them.
+    return finish_process(dispatch_mode(std::get<PlayerOptions>(parsed)));
 }
 
 }  // namespace velto::core

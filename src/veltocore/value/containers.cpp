@@ -17,6 +17,11 @@ namespace {
 // unsigned one and is out of range too).
 std::optional<std::size_t> linear_index(const Array& array, std::span<const std::int64_t> indices) {
     if (indices.size() != array.dimensions.size()) return std::nullopt;
+    if (indices.size() == 1) {
+        const auto index = static_cast<std::uint64_t>(indices[0]);
+        if (index >= array.dimensions[0] || index >= array.data.size()) return std::nullopt;
+        return static_cast<std::size_t>(index);
+    }
     std::uint64_t position = 0;
     std::uint64_t stride = 1;
     for (std::size_t k = indices.size(); k-- > 0;) {
@@ -175,6 +180,25 @@ bool ArrayRef::set(std::span<const std::int64_t> indices, Value value) const {
         stored = true;
     });
     return stored;
+}
+
+Value Value::array_element(std::span<const std::int64_t> indices) const {
+    const auto* storage = static_cast<const detail::ArrayStorage*>(p_);
+    ReadGuard guard(storage->lock);
+    if (storage->poisoned.load(std::memory_order_acquire)) return Value();
+    const auto index = linear_index(storage->array, indices);
+    return index ? storage->array.data[*index] : Value();
+}
+
+bool Value::set_array_element(std::span<const std::int64_t> indices, Value cell) const {
+    auto* storage = static_cast<detail::ArrayStorage*>(p_);
+    Value old;
+    WriteGuard guard(storage->lock);
+    if (storage->poisoned.load(std::memory_order_acquire)) return false;
+    const auto index = linear_index(storage->array, indices);
+    if (!index) return false;
+    old = std::exchange(storage->array.data[*index], std::move(cell));
+    return true;
 }
 
 void ArrayRef::push(Value value) const {

@@ -228,6 +228,13 @@ class Value {
     // Inserts into an Object (true); any other kind drops the member (false).
     bool insert_member(std::string_view key, Value member) const;
 
+    // The cell of an Array at the indices, Integer 0 when out of range or poisoned; like
+    // as_array().get() without taking a handle. The value must be an Array.
+    [[nodiscard]] Value array_element(std::span<const std::int64_t> indices) const;
+    // Stores into the cell of an Array; false when out of range or poisoned. The value must
+    // be an Array.
+    bool set_array_element(std::span<const std::int64_t> indices, Value cell) const;
+
   private:
     friend class ArrayRef;
     friend class Object;

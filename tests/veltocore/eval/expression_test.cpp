@@ -15,6 +15,7 @@ TEST_F(ExpressionTest, Operators) {
     in().assign_variable("MIN", Value::from_int(INT64_MIN));
     in().assign_variable("ONE", Value::from_int(1));
     in().assign_variable("FOUR", Value::from_int(4));
+    in().assign_variable("SEVEN", Value::from_int(7));
     in().assign_variable("NAN", Value::from_float(std::numeric_limits<double>::quiet_NaN()));
     struct Case {
         const char* what;
@@ -51,6 +52,18 @@ TEST_F(ExpressionTest, Operators) {
         {"NOT 5", not_(num(5)), "INTEGER 0"},
         {"NOT \"\"", not_(str("")), "INTEGER 1"},
         {"never assigned", var("NOBODY"), "INTEGER 0"},
+        // Integer and Float operands mixed and at their limits.
+        {"MIN - ONE", bin(Op::Sub, var("MIN"), var("ONE")), "INTEGER 9223372036854775807"},
+        {"MIN * MIN", bin(Op::Mul, var("MIN"), var("MIN")), "INTEGER 0"},
+        {"MIN \\ ONE", bin(Op::IntDiv, var("MIN"), var("ONE")), "INTEGER -9223372036854775808"},
+        {"-7 MOD FOUR", bin(Op::Mod, neg(var("SEVEN")), var("FOUR")), "INTEGER -3"},
+        {"ONE = 1", bin(Op::Eq, var("ONE"), num(1)), "INTEGER 1"},
+        {"FOUR > 3.5", bin(Op::Gt, var("FOUR"), num(3.5)), "INTEGER 1"},
+        {"ONE + 0.5", bin(Op::Add, var("ONE"), num(0.5)), "FLOAT 1.5"},
+        {"NaN = NaN", bin(Op::Eq, var("NAN"), var("NAN")), "INTEGER 0"},
+        {"NaN <> NaN", bin(Op::Ne, var("NAN"), var("NAN")), "INTEGER 1"},
+        {"NaN AND ONE", bin(Op::And, var("NAN"), var("ONE")), "INTEGER 1"},
+        {"ONE OR 0", bin(Op::Or, var("ONE"), num(0)), "INTEGER 1"},
     };
     for (const Case& c : cases) EXPECT_EQ(shown(c.expr), c.expected) << c.what;
     // Only 0 / 0 was a division by zero.
@@ -61,8 +74,13 @@ TEST_F(ExpressionTest, DivisionByZeroReportsAndGoesOnWithZero) {
     EXPECT_EQ(shown(bin(Op::Div, num(1), num(0))), "FLOAT 0");
     EXPECT_EQ(shown(bin(Op::Mod, num(5), num(0))), "INTEGER 0");
     EXPECT_EQ(shown(bin(Op::IntDiv, num(5), num(0.5))), "INTEGER 0");  // 0.5 truncates to 0
+    in().assign_variable("ZERO", Value::from_int(0));
+    in().assign_variable("FIVE", Value::from_int(5));
+    EXPECT_EQ(shown(bin(Op::Div, var("FIVE"), var("ZERO"))), "FLOAT 0");
+    EXPECT_EQ(shown(bin(Op::IntDiv, var("FIVE"), var("ZERO"))), "INTEGER 0");
+    EXPECT_EQ(shown(bin(Op::Mod, var("FIVE"), var("ZERO"))), "INTEGER 0");
     const auto reports = sink->reports();
-    ASSERT_EQ(reports.size(), 3u);
+    ASSERT_EQ(reports.size(), 6u);
     EXPECT_FALSE(reports[0].keyword.has_value());
     EXPECT_EQ(reports[0].hint,
               "Try checking first: `IF divisor <> 0 THEN result = value / divisor`");

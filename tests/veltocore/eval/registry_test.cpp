@@ -56,6 +56,32 @@ TEST_F(RegistryTest, RoutineScopesAreDynamic) {
     EXPECT_EQ(text("OUTER"), "4");
 }
 
+TEST_F(RegistryTest, EachScopeKeepsItsOwnBindingOfOneName) {
+    registry.declare_local("X", Value::from_int(0));  // the outermost scope
+    registry.push_scope();
+    registry.declare_local("X", Value::from_int(1));
+    registry.push_scope();
+    registry.declare_local("Y", Value::from_int(9));
+    EXPECT_EQ(text("X"), "1");
+    registry.declare_local("X", Value::from_int(2));
+    registry.declare_local("X", Value::from_int(3));  // replaces, in the same scope
+    EXPECT_EQ(text("X"), "3");
+    registry.assign_local("X", Value::from_int(4));  // the innermost binding
+    EXPECT_EQ(text("X"), "4");
+    (void)registry.pop_scope();
+    EXPECT_EQ(text("X"), "1");
+    EXPECT_TRUE(get("Y").is_integer_zero());
+    registry.assign_local("Y", Value::from_int(5));  // no binding: a new local here
+    registry.push_scope();
+    EXPECT_EQ(text("Y"), "5");
+    (void)registry.pop_scope();
+    const std::optional<Scope> popped = registry.pop_scope();
+    ASSERT_TRUE(popped.has_value());
+    EXPECT_EQ(popped->size(), 2u);
+    EXPECT_EQ(text("X"), "0");
+    EXPECT_TRUE(get("Y").is_integer_zero());
+}
+
 TEST_F(RegistryTest, ParameterShadowsGlobalForReadingButGlobalWinsForWriting) {
     registry.set("X", Value::from_int(1));
     registry.push_scope();

@@ -1,0 +1,40 @@
+// The indices of an element access, evaluated left to right into a small inline buffer, so
+// that reading or writing A(I) allocates nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "veltocore/eval/execute.hpp"
+
+namespace velto::core {
+
+class IndexList {
+  public:
+    IndexList(std::span<const ast::Expr> exprs, Interpreter& interpreter) : size_(exprs.size()) {
+        std::int64_t* out = inline_.data();
+        if (size_ > inline_.size()) {
+            heap_.resize(size_);
+            out = heap_.data();
+        }
+        for (std::size_t i = 0; i < size_; ++i)
+            out[i] = evaluate_expression(exprs[i], interpreter).to_i64();
+    }
+    IndexList(const IndexList&) = delete;
+    IndexList& operator=(const IndexList&) = delete;
+
+    [[nodiscard]] std::span<const std::int64_t> span() const noexcept {
+        return {size_ > inline_.size() ? heap_.data() : inline_.data(), size_};
+    }
+    [[nodiscard]] std::size_t size() const noexcept { return size_; }
+    [[nodiscard]] std::int64_t operator[](std::size_t i) const noexcept { return span()[i]; }
+
+  private:
+    std::size_t size_;
+    std::array<std::int64_t, 4> inline_;
+    std::vector<std::int64_t> heap_;
+};
+
+}  // namespace velto::core

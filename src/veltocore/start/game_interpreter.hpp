@@ -1,0 +1,37 @@
+// The game's interpreter: built on the interpreter ends of the run's channels, with its file
+// access confined to the game folder, and started on the interpreter thread.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+
+#include "veltoaudio_protocol/audio_channel.hpp"
+#include "veltobase/result.hpp"
+#include "veltocore/ast/program.hpp"
+#include "veltocore/channels/system_channel.hpp"
+#include "veltocore/channels/video_channel.hpp"
+#include "veltocore/start/player_threads.hpp"
+#include "veltogfx_protocol/gfx_channel.hpp"
+
+namespace velto::core {
+
+struct InterpreterEnds {
+    std::shared_ptr<gfxproto::GfxChannel> graphics;
+    std::shared_ptr<audioproto::AudioChannel> audio;
+    std::shared_ptr<system::SystemChannel> system;
+    std::shared_ptr<VideoChannel> video;
+};
+
+struct StartedInterpreter {
+    PlayerThread thread;
+    // The run's stop flag, for the host loop.
+    std::shared_ptr<std::atomic<bool>> stop;
+};
+
+// Builds the interpreter and starts the interpreter thread, which runs the program and then
+// releases the program and the interpreter. Fails only when the thread cannot be created.
+[[nodiscard]] Result<StartedInterpreter> start_game_interpreter(
+    ast::Program program, const InterpreterEnds& ends, const std::filesystem::path& game_folder);
+
+}  // namespace velto::core

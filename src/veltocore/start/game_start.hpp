@@ -1,0 +1,61 @@
+// The normal run of a game folder or cart, with the engines of a given PlayerServices (tests
+// hand in their own). modes.hpp's run_game is this run with the engines of the build.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "veltocore/ast/program.hpp"
+#include "veltocore/start/engines.hpp"
+#include "veltocore/start/player_options.hpp"
+
+namespace velto::core {
+
+class Console;
+
+struct GameRunOptions {
+    WindowSize window_size;
+    bool fullscreen = false;
+    bool escape_exit = true;
+    bool no_splash = false;
+    Console* console = nullptr;  // none: standard output and standard input
+};
+
+// The four channels between the interpreters and the host, each with its two ends.
+struct RunChannels {
+    gfxproto::GfxChannel::Ends graphics;
+    audioproto::AudioChannel::Ends audio;
+    system::SystemChannel::Ends system;
+    VideoChannel::Ends video;
+
+    [[nodiscard]] static RunChannels create();
+};
+
+// What one run holds on the main thread. Released in reverse order: the audio engine, then the
+// graphics engine (which closes the window), then the channels.
+struct GameRun {
+    const GameRunOptions& options;
+    const PlayerServices& services;
+    RunChannels channels;
+    std::filesystem::path game_folder;
+    std::optional<std::string> game_name;  // becomes the window title
+    std::unique_ptr<GraphicsEngine> engine_slot{};
+    std::unique_ptr<AudioEngine> audio_engine{};
+    std::shared_ptr<PurchaseSender> purchases{};
+};
+
+// Returns the process exit code: 0 once the game ran, 1 after a start-up error (printed).
+int run_game(const std::string& game_path, const GameRunOptions& options,
+             const PlayerServices& services);
+
+// Loads the music bank, starts the interpreter thread on the program and serves it with the host
+// loop until the run ends; then shuts the audio engine down. Returns the exit code.
+int run_with_music(GameRun& run, ast::Program program);
+
+// A store endpoint as the log shows it: without user name, password, query or fragment.
+[[nodiscard]] std::string endpoint_for_log(std::string_view endpoint);
+
+}  // namespace velto::core

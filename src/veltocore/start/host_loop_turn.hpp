@@ -1,0 +1,54 @@
+// The state of one host loop and its turn, split over host_loop.cpp (window, graphics, frame) and
+// host_services.cpp (audio and system channels). Private to the host loop.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include "veltocore/start/host_loop.hpp"
+
+namespace velto::core {
+
+class HostLoopTurns {
+  public:
+    explicit HostLoopTurns(HostLoopParts& parts);
+    HostLoopEnd run();
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    void turn();
+    void end_run(bool closed);
+
+    // Window and graphics (host_loop.cpp).
+    void poll_window_events();
+    // False when the event ends the turn's batch.
+    bool handle_window_event(GfxEvent& event);
+    void record_and_queue(GfxEvent event);
+    void run_graphics_commands();
+    void serve_graphics_requests();
+    void serve_graphics_request(GfxCommand command, gfxproto::GfxResponder reply);
+    bool create_engine(gfxproto::GfxResponder& reply);
+    void console_line_input(const gfxproto::StartLineInput& input, gfxproto::GfxResponder reply);
+    void finish_frame();
+    void update_gauge(Clock::time_point turn_start);
+
+    // Audio and system (host_services.cpp).
+    void run_audio_commands();
+    void serve_audio_requests();
+    void update_audio();
+    void run_system_commands();
+    void serve_system_requests();
+    void queue_purchase(IapCommand command);
+
+    HostLoopParts& parts_;
+    Console& console_;
+    bool running_ = true;
+    bool closed_ = false;
+    std::uint64_t turn_count_ = 0;
+    std::optional<gfxproto::GfxResponder> pending_line_input_;
+    std::vector<GfxCommand> commands_;  // reused every turn
+};
+
+}  // namespace velto::core

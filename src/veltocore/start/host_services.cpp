@@ -1,0 +1,149 @@
+// The host loop's audio and system channels: audio commands and requests through the audio
+// engine (or the "not available" answers without one), program exits, runtime-error reports and
+// the purchase requests that go to the purchase client.
+#include "veltobase/log.hpp"
+#include "veltocore/start/error_report_print.hpp"
+#include "veltocore/start/host_loop_turn.hpp"
+
+namespace velto::core {
+
+namespace aev = audioproto::event;
+
+namespace {
+
+constexpr std::string_view kAudioUnavailable = "Audio not available";
+
+// The answer to an audio request when there is no audio engine: loads name the sound they fail.
+AudioEvent audio_unavailable(const AudioCommand& command) {
+    if (const auto* wav = std::get_if<audioproto::LoadWav>(&command))
+        return aev::SoundLoadError{wav->name, std::string(kAudioUnavailable)};
+    if (const auto* mp3 = std::get_if<audioproto::LoadMp3>(&command))
+        return aev::SoundLoadError{mp3->name, std::string(kAudioUnavailable)};
+    if (const auto* data = std::get_if<audioproto::LoadAudioData>(&command))
+        return aev::SoundLoadError{data->name, std::string(kAudioUnavailable)};
+    return aev::Error{std::string(kAudioUnavailable)};
+}
+
+void print_audio_error(const AudioEvent& reply) {
+    if (const auto* load = std::get_if<aev::SoundLoadError>(&reply))
+        log::raw("[native] AUDIO ERROR: Failed to load '" + load->name + "': " + load->message +
+                 "\n");
+    else if (const auto* error = std::get_if<aev::Error>(&reply))
+        log::raw("[native] AUDIO ERROR: " + error->message + "\n");
+}
+
+}  // namespace
+
+// ---- audio
+
+void HostLoopTurns::run_audio_commands() {
+    std::vector<AudioCommand> commands = parts_.audio.drain_commands();
+    if (parts_.audio_engine == nullptr) return;
+    for (AudioCommand& command : commands) {
+        AudioEngine::Outcome outcome = parts_.audio_engine->handle_command(std::move(command));
+        for (AudioEvent& event : outcome.events) (void)parts_.audio.send_event(std::move(event));
+    }
+}
+
+void HostLoopTurns::serve_audio_requests() {
+    for (audioproto::AudioRequest& request : parts_.audio.drain_requests()) {
+        auto [command, reply] = audioproto::make_reply_callback(std::move(request));
+        if (parts_.audio_engine == nullptr) {
+            (void)reply(audio_unavailable(command));
+            continue;
+        }
+        AudioEngine::Outcome outcome = parts_.audio_engine->handle_command(std::move(command));
+        if (outcome.reply) {
+            print_audio_error(*outcome.reply);
+            (void)reply(std::move(*outcome.reply));
+        } else {
+            (void)reply(aev::Error{"No response from audio engine"});
+        }
+        for (AudioEvent& event : outcome.events) (void)parts_.audio.send_event(std::move(event));
+    }
+}
+
+void HostLoopTurns::update_audio() {
+    if (parts_.audio_engine == nullptr) return;
+    for (AudioEvent& event : parts_.audio_engine->update())
+        (void)parts_.audio.send_event(std::move(event));
+}
+
+// ---- system
+
+void HostLoopTurns::queue_purchase(IapCommand command) {
+    // A client that has ended refuses the command; the host goes on without it.
+    if (parts_.purchases) (void)parts_.purchases->send(std::move(command));
+}
+
+void HostLoopTurns::run_system_commands() {
+    for (system::SystemCommand& command : parts_.system.drain_commands()) {
+        if (const auto* exit = std::get_if<system::Exit>(&command)) {
+            if (exit->code != 0)
+                log::raw("[veltoplayer] Program exited with code " + std::to_string(exit->code) +
+                         "\n");
+            end_run(false);
+        } else if (const auto* error = std::get_if<system::RuntimeError>(&command)) {
+            print_error_report(error->report);
+        } else if (!parts_.purchases) {
+            continue;  // purchase commands need a purchase client
+        } else if (auto* purchase = std::get_if<system::Purchase>(&command)) {
+            queue_purchase(iap::Purchase{std::move(purchase->product_id)});
+        } else if (std::holds_alternative<system::RestorePurchases>(command)) {
+            queue_purchase(iap::Restore{});
+        } else if (auto* login = std::get_if<system::Login>(&command)) {
+            if (login->login) {
+                queue_purchase(iap::Login{std::move(*login->login)});
+            } else if (parts_.engine_slot) {
+                if (std::optional<LoginCredentials> entered =
+                        parts_.engine_slot->show_login_dialog())
+                    queue_purchase(iap::Login{std::move(*entered)});
+            }
+        } else if (std::holds_alternative<system::Logout>(command)) {
+            queue_purchase(iap::Logout{});
+        }
+    }
+}
+
+void HostLoopTurns::serve_system_requests() {
+    const bool store = parts_.purchases != nullptr;
+    for (system::SystemRequest& request : parts_.system.drain_requests()) {
+        system::SystemCommand& command = request.command;
+        std::optional<system::SystemEvent> answer;
+        if (auto* purchase = std::get_if<system::Purchase>(&command)) {
+            if (store) {
+                queue_purchase(iap::Purchase{purchase->product_id});
+                answer = system::PurchaseResult{true, std::nullopt, purchase->product_id};
+            } else {
+                answer = system::PurchaseResult{false, "In-app purchases not available",
+                                                purchase->product_id};
+            }
+        } else if (std::holds_alternative<system::RestorePurchases>(command)) {
+            if (store) queue_purchase(iap::Restore{});
+            answer = store ? system::RestoreResult{true, std::nullopt, {}}
+                           : system::RestoreResult{false, "Purchase restoration not available", {}};
+        } else if (auto* login = std::get_if<system::Login>(&command)) {
+            if (!store) {
+                answer = system::LoginResult{false, std::nullopt, "IAP Server login not available"};
+            } else if (login->login) {
+                queue_purchase(iap::Login{std::move(*login->login)});
+                answer = system::LoginResult{true, std::nullopt, std::nullopt};
+            } else if (!parts_.engine_slot) {
+                answer = system::LoginResult{false, std::nullopt, "Graphics engine not available"};
+            } else if (std::optional<LoginCredentials> entered =
+                           parts_.engine_slot->show_login_dialog()) {
+                queue_purchase(iap::Login{std::move(*entered)});
+                answer = system::LoginResult{true, std::nullopt, std::nullopt};
+            } else {
+                answer = system::LoginResult{false, std::nullopt, "Login cancelled"};
+            }
+        } else if (std::holds_alternative<system::Logout>(command)) {
+            if (store) queue_purchase(iap::Logout{});
+            answer = system::LogoutResult{true};
+        }
+        // Exit and RuntimeError are never requests: their reply slot closes unanswered.
+        if (answer) (void)request.reply.send(std::move(*answer));
+    }
+}
+
+}  // namespace velto::core

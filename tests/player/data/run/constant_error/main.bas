@@ -1,0 +1,3 @@
+' A constant cannot change.
+CONST LIMIT = 3
+LIMIT = 4

@@ -1,0 +1,2 @@
+IMPORT "helpers/missing"
+X = 1

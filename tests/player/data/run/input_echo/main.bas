@@ -1,0 +1,6 @@
+INPUT "Name"; n$
+PRINT "Hi "; n$
+INPUT a$
+PRINT "["; a$; "]"
+INPUT b$
+PRINT "["; b$; "]"

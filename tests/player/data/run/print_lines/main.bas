@@ -1,0 +1,3 @@
+PRINT "Hello"
+PRINT "A"; "B"
+PRINT "no line break";

@@ -1,0 +1,1 @@
+SAVETEXT "../escaped.txt", "outside"

@@ -1,0 +1,1 @@
+SAVETEXT "notes/out.txt", "saved text"

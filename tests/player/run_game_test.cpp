@@ -1,0 +1,348 @@
+// `veltoplayer <game folder>` and `veltoplayer <cart>` as a user at a terminal sees them: what
+// the program prints and reads, the error reports on standard error, files the game writes, exit
+// codes, the exact start-up errors, and that a cart leaves no extracted folder behind. The
+// player runs without a window: PRINT goes to standard output and INPUT reads standard input.
+//
+// Tests of statements this build does not execute yet skip themselves, naming the statement.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "player_process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using velto::testing::ProcessOptions;
+using velto::testing::ProcessRun;
+using velto::testing::run_process;
+
+const fs::path kGames = fs::path(VELTO_TEST_DATA_DIR) / "run";
+constexpr std::string_view kNoAudio =
+    "[veltoplayer] Warning: Failed to initialize audio: this build has no audio engine yet\n";
+constexpr std::string_view kExitedWithOne = "[veltoplayer] Program exited with code 1\n";
+
+// A private folder for one test. The player's temporary folder points into it too, so a cart's
+// extraction folder, had it stayed, would be found there.
+class Sandbox {
+  public:
+    Sandbox() {
+        std::string pattern = (fs::temp_directory_path() / "velto-run-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+        root_ = pattern;
+        fs::create_directories(temp());
+    }
+    ~Sandbox() {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    [[nodiscard]] const fs::path& root() const { return root_; }
+    [[nodiscard]] fs::path temp() const { return root_ / "tmp"; }
+    [[nodiscard]] bool temp_is_empty() const { return fs::is_empty(temp()); }
+
+    ProcessRun play(const fs::path& game, ProcessOptions options = {}) const {
+        options.env.emplace_back("TMPDIR", temp().string());
+        return run_process(VELTOPLAYER_BIN, {game.string()}, options);
+    }
+
+    // A copy of a game folder, for games that write files.
+    fs::path copy_game(std::string_view name) const {
+        const fs::path copy = root_ / "games" / name;
+        fs::create_directories(copy);
+        fs::copy(kGames / name, copy, fs::copy_options::recursive);
+        return copy;
+    }
+
+    fs::path pack(std::string_view game, const std::string& cart_name,
+                  std::vector<std::string> extra = {}) const {
+        const fs::path cart = root_ / cart_name;
+        std::vector<std::string> args{(kGames / game).string(), cart.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const ProcessRun packed = run_process(VELTOCART_PACK_BIN, args);
+        EXPECT_EQ(packed.exit_code, 0) << packed.err;
+        return cart;
+    }
+
+  private:
+    fs::path root_;
+};
+
+// The statement named in the interpreter's report for a statement it cannot run yet.
+std::optional<std::string> missing_statement(const ProcessRun& run) {
+    constexpr std::string_view before = "internal error: the ";
+    constexpr std::string_view after = " statement is not available yet";
+    const std::size_t start = run.err.find(before);
+    if (start == std::string::npos) return std::nullopt;
+    const std::size_t name = start + before.size();
+    const std::size_t end = run.err.find(after, name);
+    if (end == std::string::npos) return std::nullopt;
+    return run.err.substr(name, end - name);
+}
+
+#define SKIP_IF_STATEMENT_MISSING(run)                                     \
+    if (const std::optional<std::string> missing = missing_statement(run)) \
+    GTEST_SKIP() << "waits for the " << *missing << " statement"
+
+bool ends_with(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+void expect_no_sanitizer_report(const ProcessRun& run) {
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("runtime error:"), std::string::npos) << run.err;
+}
+
+std::string quoted(const fs::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+// ---- programs that run to their end
+
+TEST(GameRun, ProgramsThatEndQuietlyPrintOnlyTheAudioWarning) {
+    Sandbox sandbox;
+    for (const char* game : {"empty_program", "end_early"}) {
+        SCOPED_TRACE(game);
+        const ProcessRun run = sandbox.play(kGames / game);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, kNoAudio);
+        // The loop ends about 100 ms after the program; nothing waits for the 2 s limit.
+        EXPECT_LT(run.elapsed, std::chrono::milliseconds(1800));
+    }
+}
+
+TEST(GameRun, RuntimeErrorIsPrintedWithoutMarkdownAndTheRunStillExitsZero) {
+    Sandbox sandbox;
+    const ProcessRun run = sandbox.play(kGames / "constant_error");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "");
+    const std::string report =
+        "Velto-tan here!\n\nLocation: line 3, column 1\n\n`LIMIT` is a constant — I promised not "
+        "to change it! Use a regular variable if you need to update it.\n\n\n\nVelto-tan's Tip: "
+        "Constants are set in stone! If you need a value that changes, use a regular variable "
+        "instead.\n\nPress F1 for help\n";
+    EXPECT_EQ(run.err, std::string(kNoAudio) + report + std::string(kExitedWithOne));
+}
+
+TEST(GameRun, MainVeltoIsChosenOverMainBas) {
+    Sandbox sandbox;
+    const ProcessRun run = sandbox.play(kGames / "both_entries");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_NE(run.err.find("`CHOSEN` is a constant"), std::string::npos) << run.err;
+}
+
+TEST(GameRun, PrintGoesToStandardOutputWithAndWithoutLineBreak) {
+    Sandbox sandbox;
+    const ProcessRun run = sandbox.play(kGames / "print_lines");
+    SKIP_IF_STATEMENT_MISSING(run);
+    EXPECT_EQ(run.exit_code, 0);
+    // Items are joined with one space whatever separates them; a trailing one keeps the line.
+    EXPECT_EQ(run.out, "Hello\nA B\nno line break");
+    EXPECT_EQ(run.err, kNoAudio);
+}
+
+TEST(GameRun, InputReadsStandardInputTrimsTheLineEndAndGetsEmptyTextAtItsEnd) {
+    Sandbox sandbox;
+    ProcessOptions options;
+    options.stdin_text = "Ada\n  spaced out \t\r\n";
+    const ProcessRun run = sandbox.play(kGames / "input_echo", options);
+    SKIP_IF_STATEMENT_MISSING(run);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out.rfind("Name", 0), 0u) << "the prompt comes first: " << run.out;
+    // PRINT joins its items with one space; INPUT trims each answer part.
+    EXPECT_NE(run.out.find("Hi  Ada\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(ends_with(run.out, "[ spaced out ]\n[  ]\n")) << run.out;
+    EXPECT_EQ(run.err, kNoAudio);
+}
+
+TEST(GameRun, SaveTextWritesInsideTheGameFolder) {
+    Sandbox sandbox;
+    const fs::path game = sandbox.copy_game("save_text");
+    const ProcessRun run = sandbox.play(game);
+    SKIP_IF_STATEMENT_MISSING(run);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, kNoAudio);
+    EXPECT_EQ(velto::testing::read_whole(game / "notes" / "out.txt"), "saved text");
+}
+
+TEST(GameRun, SaveTextCannotLeaveTheGameFolder) {
+    Sandbox sandbox;
+    const fs::path game = sandbox.copy_game("save_escape");
+    const ProcessRun run = sandbox.play(game);
+    SKIP_IF_STATEMENT_MISSING(run);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_FALSE(fs::exists(game.parent_path() / "escaped.txt"));
+    EXPECT_TRUE(ends_with(run.err, kExitedWithOne)) << run.err;
+}
+
+// The main program ends while a BASIC thread or timer still runs: the run stops them and the
+// process ends well within the 2 s limit, without a crash or a sanitizer report.
+TEST(GameRun, EndingWhileAThreadOrTimerRunsStopsThemInTime) {
+    Sandbox sandbox;
+    for (const char* game : {"thread_spin", "timer_tick"}) {
+        SCOPED_TRACE(game);
+        ProcessOptions options;
+        options.limit = std::chrono::seconds(15);
+        const ProcessRun run = sandbox.play(kGames / game, options);
+        SKIP_IF_STATEMENT_MISSING(run);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.out, "main done\n");
+        EXPECT_LT(run.elapsed, std::chrono::milliseconds(2500));
+        expect_no_sanitizer_report(run);
+    }
+}
+
+// ---- start-up errors
+
+struct StartupErrorCase {
+    const char* label;
+    // The path handed to the player, made in the sandbox when needed.
+    fs::path (*make)(const Sandbox&);
+    // The whole of standard error, given the path.
+    std::string (*expected)(const fs::path&);
+};
+
+class GameStartError : public ::testing::TestWithParam<StartupErrorCase> {};
+
+TEST_P(GameStartError, PrintsOneLineAndExitsOne) {
+    Sandbox sandbox;
+    const fs::path path = GetParam().make(sandbox);
+    const ProcessRun run = sandbox.play(path);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, GetParam().expected(path));
+    EXPECT_TRUE(sandbox.temp_is_empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartPaths, GameStartError,
+    ::testing::Values(
+        StartupErrorCase{"plain_file",
+                         [](const Sandbox& s) {
+                             std::ofstream(s.root() / "notes.txt") << "text";
+                             return s.root() / "notes.txt";
+                         },
+                         [](const fs::path& p) {
+                             return "Error: " + quoted(p) +
+                                    " is not a directory or veltocart file\n";
+                         }},
+        StartupErrorCase{"quote_in_name",
+                         [](const Sandbox& s) { return s.root() / "say \"hi\"\\now"; },
+                         [](const fs::path& p) {
+                             return "Error: \"" + p.parent_path().string() +
+                                    "/say \\\"hi\\\"\\\\now\" is not a directory or veltocart "
+                                    "file\n";
+                         }},
+        StartupErrorCase{"no_entry_file",
+                         [](const Sandbox& s) {
+                             fs::create_directories(s.root() / "empty game");
+                             return s.root() / "empty game";
+                         },
+                         [](const fs::path& p) {
+                             return "Error: main.velto or main.bas not found in " + quoted(p) +
+                                    "\n";
+                         }},
+        StartupErrorCase{"missing_import", [](const Sandbox&) { return kGames / "import_missing"; },
+                         [](const fs::path&) {
+                             return std::string(
+                                 "I can't find that file — is the path right? (Import file not "
+                                 "found: helpers/missing (tried helpers/missing.bas))\n");
+                         }},
+        StartupErrorCase{"missing_cart",
+                         [](const Sandbox& s) { return s.root() / "gone.veltocart"; },
+                         [](const fs::path& p) {
+                             return "Error: Failed to read veltocart " + quoted(p) +
+                                    ": No such file or directory\n";
+                         }},
+        StartupErrorCase{"folder_named_like_a_cart",
+                         [](const Sandbox& s) {
+                             fs::create_directories(s.root() / "game.veltocart");
+                             return s.root() / "game.veltocart";
+                         },
+                         [](const fs::path& p) {
+                             return "Error: Failed to read veltocart " + quoted(p) +
+                                    ": Is a directory\n";
+                         }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(GameStartError, SyntaxErrorPrintsTheFriendlyExplanationWithItsPlace) {
+    Sandbox sandbox;
+    const ProcessRun run = sandbox.play(kGames / "syntax_error");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("## Velto-tan here!\n\n**Location:** `main.bas` line 2, column 5\n", 0),
+              0u)
+        << run.err;
+    EXPECT_NE(run.err.find("2 | Y = = 2"), std::string::npos) << run.err;
+    // Nothing of the run itself started: no audio warning.
+    EXPECT_EQ(run.err.find("audio"), std::string::npos) << run.err;
+}
+
+TEST(GameStartError, DamagedCartIsReportedWithThePathAndTheReadersReason) {
+    Sandbox sandbox;
+    const fs::path cart = sandbox.root() / "damaged.veltocart";
+    std::ofstream(cart, std::ios::binary) << "this is not a cart at all, just some bytes";
+    const ProcessRun run = sandbox.play(cart);
+    EXPECT_EQ(run.exit_code, 1);
+    const std::string prefix = "Error: Failed to open veltocart " + quoted(cart) + ": ";
+    EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
+    EXPECT_GT(run.err.size(), prefix.size() + 1) << "the reader's reason follows";
+    EXPECT_TRUE(sandbox.temp_is_empty());
+}
+
+// ---- carts
+
+TEST(CartRun, RunsLikeItsFolderInAnyLetterCaseAndLeavesNothingBehind) {
+    Sandbox sandbox;
+    const ProcessRun folder_run = sandbox.play(kGames / "constant_error");
+    for (const char* name : {"game.veltocart", "GAME.VeltoCart"}) {
+        SCOPED_TRACE(name);
+        const fs::path cart = sandbox.pack("constant_error", name, {"--name", "Constant Trouble"});
+        const ProcessRun run = sandbox.play(cart);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, folder_run.err);
+        EXPECT_TRUE(sandbox.temp_is_empty());
+    }
+}
+
+TEST(CartRun, StartErrorsAfterExtractionStillRemoveTheExtractedFolder) {
+    Sandbox sandbox;
+    const fs::path broken = sandbox.pack("syntax_error", "broken.veltocart");
+    const ProcessRun syntax = sandbox.play(broken);
+    EXPECT_EQ(syntax.exit_code, 1);
+    EXPECT_NE(syntax.err.find("2 | Y = = 2"), std::string::npos) << syntax.err;
+    EXPECT_TRUE(sandbox.temp_is_empty());
+
+    const fs::path no_entry = sandbox.pack("no_entry_cart", "readme.veltocart");
+    const ProcessRun missing = sandbox.play(no_entry);
+    EXPECT_EQ(missing.exit_code, 1);
+    const std::string prefix =
+        "Error: main.velto or main.bas not found in \"" + sandbox.temp().string() + "/.tmp";
+    EXPECT_EQ(missing.err.rfind(prefix, 0), 0u) << missing.err;
+    EXPECT_TRUE(ends_with(missing.err, "\"\n")) << missing.err;
+    EXPECT_TRUE(sandbox.temp_is_empty());
+}
+
+TEST(CartRun, SaveTextWritesIntoTheExtractedFolderOnly) {
+    Sandbox sandbox;
+    const fs::path cart = sandbox.pack("save_escape", "escape.veltocart");
+    const ProcessRun run = sandbox.play(cart);
+    SKIP_IF_STATEMENT_MISSING(run);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(sandbox.temp_is_empty()) << "nothing written beside the extracted folder";
+    EXPECT_FALSE(fs::exists(sandbox.temp() / "escaped.txt"));
+}
+
+}  // namespace

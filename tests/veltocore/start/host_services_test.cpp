@@ -1,0 +1,199 @@
+// The host loop's audio and system channels: answers without an audio engine, the engine's
+// replies and their log lines, program exits, runtime-error reports and the purchase requests.
+#include <gtest/gtest.h>
+
+#include "host_loop_rig.hpp"
+
+namespace velto::core {
+namespace {
+
+using testing::answered;
+using testing::FakeAudioEngine;
+using testing::FakePurchaseSender;
+using testing::LoopRig;
+using testing::ProgramEnds;
+namespace aev = audioproto::event;
+
+// ---- audio
+
+TEST(HostLoopAudio, WithoutAudioLoadsNameTheirSoundAndEverythingElseIsRefused) {
+    LoopRig rig;
+    std::vector<AudioEvent> replies;
+    rig.run([&](ProgramEnds& ends) {
+        (void)ends.audio->send(audioproto::StopAll{});  // dropped
+        replies.push_back(
+            answered(ends.audio->send_blocking(audioproto::LoadWav{"laser.wav", "laser"})));
+        replies.push_back(
+            answered(ends.audio->send_blocking(audioproto::LoadMp3{"song.mp3", "song"})));
+        replies.push_back(
+            answered(ends.audio->send_blocking(audioproto::LoadAudioData{.name = "blip"})));
+        replies.push_back(answered(ends.audio->send_blocking(audioproto::StopAll{})));
+    });
+    EXPECT_EQ(replies, (std::vector<AudioEvent>{
+                           aev::SoundLoadError{"laser", "Audio not available"},
+                           aev::SoundLoadError{"song", "Audio not available"},
+                           aev::SoundLoadError{"blip", "Audio not available"},
+                           aev::Error{"Audio not available"},
+                       }));
+}
+
+TEST(HostLoopAudio, EngineRepliesAreLoggedWhenTheyAreErrorsAndMissingRepliesBecomeErrors) {
+    LoopRig rig;
+    FakeAudioEngine audio;
+    audio.reply_for = [](const AudioCommand& command) {
+        AudioEngine::Outcome outcome;
+        if (std::holds_alternative<audioproto::LoadWav>(command))
+            outcome.reply = aev::SoundLoadError{"laser", "not a WAV file"};
+        else if (std::holds_alternative<audioproto::LoadMp3>(command))
+            outcome.reply = aev::Error{"decoder missing"};
+        else if (std::holds_alternative<audioproto::LoadAudioData>(command))
+            outcome = {aev::SoundLoaded{"blip"}, {aev::PlaybackComplete{"older"}}};
+        return outcome;
+    };
+    rig.audio_engine = &audio;
+    std::vector<AudioEvent> replies;
+    ::testing::internal::CaptureStderr();
+    rig.run([&](ProgramEnds& ends) {
+        (void)ends.audio->send(audioproto::PauseAll{});
+        replies.push_back(
+            answered(ends.audio->send_blocking(audioproto::LoadWav{"laser.wav", "laser"})));
+        replies.push_back(answered(ends.audio->send_blocking(audioproto::LoadMp3{"a.mp3", "a"})));
+        replies.push_back(
+            answered(ends.audio->send_blocking(audioproto::LoadAudioData{.name = "blip"})));
+        replies.push_back(answered(ends.audio->send_blocking(audioproto::StopAll{})));
+    });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[native] AUDIO ERROR: Failed to load 'laser': not a WAV file\n"
+              "[native] AUDIO ERROR: decoder missing\n");
+    EXPECT_EQ(replies, (std::vector<AudioEvent>{
+                           aev::SoundLoadError{"laser", "not a WAV file"},
+                           aev::Error{"decoder missing"},
+                           aev::SoundLoaded{"blip"},
+                           aev::Error{"No response from audio engine"},
+                       }));
+    EXPECT_EQ(audio.executed.size(), 5u) << "the plain command ran too";
+}
+
+// ---- exits and reports
+
+TEST(HostLoopSystem, ExitStopsTheRunAndNamesAnyCodeButZero) {
+    for (const auto& [code, err] : std::vector<std::pair<std::int32_t, std::string>>{
+             {0, ""},
+             {3, "[veltoplayer] Program exited with code 3\n"},
+             {-1, "[veltoplayer] Program exited with code -1\n"}}) {
+        LoopRig rig;
+        bool stopped = false;
+        ::testing::internal::CaptureStderr();
+        const HostLoopEnd end = rig.run([&](ProgramEnds& ends) {
+            (void)ends.system->send(system::Exit{code});
+            stopped = ends.wait_for_stop();
+        });
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), err);
+        EXPECT_TRUE(stopped);
+        EXPECT_FALSE(end.closed);
+    }
+}
+
+TEST(HostLoopSystem, RuntimeErrorIsPrintedWithoutMarkdownThenItsExitEndsTheRun) {
+    LoopRig rig;
+    ErrorReport report;
+    report.keyword = "PRINT";
+    report.message = "Division by zero";
+    report.friendly_message = "## Velto-tan here!\n\n**Location:** line 4\n\n---\n\n**Tip:** x\n";
+    ::testing::internal::CaptureStderr();
+    rig.run([&](ProgramEnds& ends) {
+        (void)ends.system->send(system::RuntimeError{report});
+        (void)ends.system->send(system::Exit{1});
+        (void)ends.wait_for_stop();
+    });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Velto-tan here!\n\nLocation: line 4\n\n\n\nTip: x\n"
+              "[veltoplayer] Program exited with code 1\n");
+}
+
+TEST(HostLoopSystem, ExitSentAsARequestIsNotAnswered) {
+    LoopRig rig;
+    Result<system::SystemEvent> reply = make_error("unset");
+    rig.run([&](ProgramEnds& ends) { reply = ends.system->send_blocking(system::Exit{2}); });
+    ASSERT_FALSE(reply.ok());
+    EXPECT_EQ(reply.error(), "SystemChannel recv response failed: reply dropped");
+}
+
+// ---- purchases
+
+TEST(HostLoopPurchases, WithoutAPurchaseClientEveryRequestSaysSo) {
+    LoopRig rig;
+    std::vector<system::SystemEvent> replies;
+    rig.run([&](ProgramEnds& ends) {
+        replies.push_back(answered(ends.system->send_blocking(system::Purchase{"gold"})));
+        replies.push_back(answered(ends.system->send_blocking(system::RestorePurchases{})));
+        replies.push_back(answered(ends.system->send_blocking(system::Login{"token"})));
+        replies.push_back(answered(ends.system->send_blocking(system::Logout{})));
+    });
+    EXPECT_EQ(replies, (std::vector<system::SystemEvent>{
+                           system::PurchaseResult{false, "In-app purchases not available", "gold"},
+                           system::RestoreResult{false, "Purchase restoration not available", {}},
+                           system::LoginResult{false, {}, "IAP Server login not available"},
+                           system::LogoutResult{true},
+                       }));
+    std::vector<std::uint8_t> kinds;
+    for (const system::SystemEvent& event : replies) kinds.push_back(system::kind_byte(event));
+    EXPECT_EQ(kinds, (std::vector<std::uint8_t>{2, 3, 5, 6}));
+}
+
+TEST(HostLoopPurchases, WithAPurchaseClientRequestsAndCommandsAreQueuedForIt) {
+    LoopRig rig;
+    auto client = std::make_shared<FakePurchaseSender>();
+    rig.purchases = client;
+    std::vector<system::SystemEvent> replies;
+    rig.run([&](ProgramEnds& ends) {
+        replies.push_back(answered(ends.system->send_blocking(system::Purchase{"gold"})));
+        replies.push_back(answered(ends.system->send_blocking(system::RestorePurchases{})));
+        replies.push_back(answered(ends.system->send_blocking(system::Login{"token"})));
+        // Without a window the login dialog cannot be shown.
+        replies.push_back(answered(ends.system->send_blocking(system::Login{})));
+        replies.push_back(answered(ends.system->send_blocking(system::Logout{})));
+        (void)ends.system->send(system::Purchase{"gems"});
+        (void)ends.system->send(system::Login{});  // no window: nothing to ask, nothing queued
+    });
+    EXPECT_EQ(replies, (std::vector<system::SystemEvent>{
+                           system::PurchaseResult{true, {}, "gold"},
+                           system::RestoreResult{true, {}, {}},
+                           system::LoginResult{true, {}, {}},
+                           system::LoginResult{false, {}, "Graphics engine not available"},
+                           system::LogoutResult{true},
+                       }));
+    ASSERT_EQ(client->sent.size(), 5u);
+    EXPECT_EQ(std::get<iap::Purchase>(client->sent[0]).product_id, "gold");
+    EXPECT_TRUE(std::holds_alternative<iap::Restore>(client->sent[1]));
+    EXPECT_EQ(std::get<std::string>(std::get<iap::Login>(client->sent[2]).with), "token");
+    EXPECT_TRUE(std::holds_alternative<iap::Logout>(client->sent[3]));
+    EXPECT_EQ(std::get<iap::Purchase>(client->sent[4]).product_id, "gems");
+}
+
+TEST(HostLoopPurchases, LoginWithoutTextAsksTheUserInTheWindow) {
+    for (const bool entered : {true, false}) {
+        LoopRig rig;
+        auto client = std::make_shared<FakePurchaseSender>();
+        rig.purchases = client;
+        auto& engine = rig.with_engine();
+        if (entered) engine.login = LoginCredentials{"ada", "secret"};
+        system::SystemEvent reply;
+        rig.run([&](ProgramEnds& ends) {
+            reply = answered(ends.system->send_blocking(system::Login{}));
+        });
+        if (entered) {
+            EXPECT_EQ(reply, system::SystemEvent(system::LoginResult{true, {}, {}}));
+            ASSERT_EQ(client->sent.size(), 1u);
+            const auto& with = std::get<iap::Login>(client->sent[0]).with;
+            EXPECT_EQ(std::get<LoginCredentials>(with).username, "ada");
+        } else {
+            EXPECT_EQ(reply,
+                      system::SystemEvent(system::LoginResult{false, {}, "Login cancelled"}));
+            EXPECT_TRUE(client->sent.empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velto::core

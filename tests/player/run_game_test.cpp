@@ -173,6 +173,7 @@ TEST(GameRun, InputReadsStandardInputTrimsTheLineEndAndGetsEmptyTextAtItsEnd) {
     SKIP_IF_STATEMENT_MISSING(run);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out.rfind("Name", 0), 0u) << "the prompt comes first: " << run.out;
+    // PRINT joins its items with one space; INPUT trims each answer part.
     EXPECT_NE(run.out.find("Hi  Ada\n"), std::string::npos) << run.out;
     EXPECT_TRUE(ends_with(run.out, "[ spaced out ]\n[  ]\n")) << run.out;
     EXPECT_EQ(run.err, kNoAudio);

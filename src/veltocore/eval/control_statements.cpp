@@ -248,10 +248,10 @@ void exec_for_mapdata(const ast::ForMapData& statement, Interpreter& interpreter
     auto component = [](const std::vector<std::int64_t>& list, std::size_t i) {
         return static_cast<std::int32_t>(i < list.size() ? list[i] : 0);
     };
-    auto cells = interpreter.graphics_bus().map_cells_in_range(
+    Result<std::vector<MapCell>> cells = interpreter.graphics_bus().map_cells_in_range(
         layer, component(range.start, 0), component(range.start, 1), component(range.end, 0),
         component(range.end, 1));
-    if (!cells.ok()) {
+    if (!cells) {
         interpreter.report_runtime_error("FOR MAPDATA", cells.error());
         return;
     }

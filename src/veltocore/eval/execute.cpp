@@ -302,7 +302,7 @@ void dispatch(const ast::Statement& statement, Interpreter& interpreter) {
             return;
         case Kind::StopPlayer:
             if (NetState* net = interpreter.net_state())
-                net->stop_player_routine(record<ast::StopPlayer>(statement).id);
+                net->stop_player_routine("join", record<ast::StopPlayer>(statement).id);
             return;
         case Kind::StopHost:
             if (NetState* net = interpreter.net_state())

@@ -50,18 +50,9 @@ Result<gfxproto::GfxEvent> GraphicsBus::send_and_wait(gfxproto::GfxCommand comma
     return channel_->send_blocking(std::move(command));
 }
 
+// Waiting for the graphics statements subsystem, whose bus asks the engine for the window with a
+// blocking CreateWindow; until then the default screen is only recorded.
 Status GraphicsBus::init_default_screen() {
-    if (is_screen_initialized()) return ok_status();
-    if (channel_) {
-        gfxproto::CreateWindow window;
-        window.title = "VeltoBASIC";
-        window.width = 640;
-        window.height = 480;
-        window.scale_x = 1.0f;
-        window.scale_y = 1.0f;
-        Result<gfxproto::GfxEvent> reply = channel_->send_blocking(std::move(window));
-        if (!reply) return std::move(reply).take_error();
-    }
     mark_screen_initialized();
     return ok_status();
 }

@@ -87,7 +87,7 @@ class GraphicsBus : public GraphicsBusTables {
     Status send(gfxproto::GfxCommand command);
     Result<gfxproto::GfxEvent> send_and_wait(gfxproto::GfxCommand command);
 
-    // Creates the 640 x 480 window unless a screen exists; the reply is not looked at.
+    // The 640 x 480 screen of a program without SCREEN, unless a screen exists.
     Status init_default_screen();
     [[nodiscard]] bool is_screen_initialized() const { return screen_.load(); }
     void mark_screen_initialized() { screen_.store(true); }

@@ -24,17 +24,20 @@ class WakeSignal {
         changed_.notify_all();
     }
 
-    // Sleeps `ms` milliseconds (at most a day per call; callers loop on their own deadline) or
-    // until `stopped()` holds; true when it does.
+    // Sleeps `ms` milliseconds or until `stopped()` holds; true when it does. A flag set
+    // without a notification (the host stores the stop flag itself) is seen within
+    // kRecheckMs, so a call may also return early with false: callers loop on their deadline.
     template <typename Stopped>
     bool sleep_ms(double ms, Stopped&& stopped) {
         if (stopped()) return true;
         if (!(ms > 0)) return false;
-        const auto duration = std::chrono::microseconds(
-            static_cast<std::int64_t>(std::min(ms, 86'400'000.0) * 1000.0));
+        const auto duration =
+            std::chrono::microseconds(static_cast<std::int64_t>(std::min(ms, kRecheckMs) * 1000.0));
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, duration, stopped);
     }
+
+    static constexpr double kRecheckMs = 50.0;
 
   private:
     std::mutex mutex_;

@@ -2,16 +2,18 @@
 
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/program_thread.hpp"
 
 namespace velto::core {
 namespace {
 
-// Runs the program, then lets go of the interpreter before the thread ends. The program tree is
-// kept for the life of the process: BASIC threads, timers and event handlers that are still
-// winding down read their statements from it.
+// Runs the program to its end, which also ends and joins the BASIC threads, timers and event
+// handlers and writes the files of handles left open, then lets go of the interpreter. The
+// program tree is kept for the life of the process, in case a thread that could not be joined
+// still reads its statements.
 bool interpreter_thread_body(ast::Program program, std::shared_ptr<Interpreter> interpreter) {
     const auto* kept = new ast::Program(std::move(program));  // never freed, on purpose
-    run_program(*kept, *interpreter);
+    (void)run_program_to_end(*kept, *interpreter);
     const bool ended = interpreter->ended();
     interpreter.reset();
     return ended;
@@ -26,8 +28,7 @@ Result<StartedInterpreter> start_game_interpreter(ast::Program program, const In
     options.game_directory = game_folder.string();
     options.graphics_channel = std::shared_ptr<gfxproto::GfxMessageChannel>(ends.graphics);
     options.audio_channel = std::shared_ptr<audioproto::AudioMessageChannel>(ends.audio);
-    // Exits, runtime-error reports and purchase requests go straight to the host.
-    options.system = std::shared_ptr<SystemRequestSink>(ends.system);
+    options.system = ends.system;
     options.video_channel = VideoChannelHandle(std::shared_ptr<VideoMessageChannel>(ends.video));
     std::shared_ptr<Interpreter> interpreter = Interpreter::create(std::move(options));
 

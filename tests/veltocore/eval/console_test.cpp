@@ -181,10 +181,10 @@ TEST_F(Console, HostAndPlayerRegistrationsNeedMultiplayer) {
     options.system = sink;
     interpreter = Interpreter::create_networked(net, 0, std::move(options));
     run_block("CALL PLAYER OnJoin() AS \"joiner\"\nCALL HOST Tick() AS \"tick\"");
-    EXPECT_EQ(net->player_routines("join"),
+    EXPECT_EQ(net->player_routines("JOIN"),
               (std::vector<std::pair<std::string, std::string>>{{"ONJOIN", "joiner"}}));
     EXPECT_EQ(net->host_routine("tick"), "TICK");
-    run_block("STOP HOST \"tick\"\nSTOP PLAYER \"ONJOIN\"");
+    run_block("STOP HOST \"tick\"\nSTOP PLAYER \"joiner\"");
     EXPECT_FALSE(net->host_routine("tick").has_value());
     EXPECT_TRUE(net->player_routines("JOIN").empty());
     EXPECT_EQ(sink->reports().size(), 1u);

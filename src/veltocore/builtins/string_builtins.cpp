@@ -61,16 +61,16 @@ Value len_fn(Interpreter&, std::vector<Value>&& args) {
 Value left_fn(Interpreter&, std::vector<Value>&& args) {
     const ArgText text(args[0]);
     const std::string_view s = text;
-    return same_or_text(args[0], s.substr(0, skip_chars(s, count_arg(args[1]))));
+    return same_or_text(args[0], s.substr(0, skip_chars(s, count_arg(args[1]), text.ascii())));
 }
 
 Value right_fn(Interpreter&, std::vector<Value>&& args) {
     const ArgText text(args[0]);
     const std::string_view s = text;
     const std::size_t n = count_arg(args[1]);
-    const std::size_t chars = count_chars(s);
+    const std::size_t chars = text.ascii() ? s.size() : count_chars(s);
     if (chars <= n) return same_or_text(args[0], s);
-    return Value::from_text(s.substr(skip_chars(s, chars - n)));
+    return Value::from_text(s.substr(skip_chars(s, chars - n, text.ascii())));
 }
 
 Value mid_fn(Interpreter&, std::vector<Value>&& args) {
@@ -78,8 +78,9 @@ Value mid_fn(Interpreter&, std::vector<Value>&& args) {
     const std::string_view s = text;
     const std::int64_t start = args[1].to_i64();
     const std::size_t skip = start <= 1 ? 0 : static_cast<std::size_t>(start - 1);
-    const std::string_view rest = s.substr(skip_chars(s, skip));
-    return same_or_text(args[0], rest.substr(0, skip_chars(rest, count_arg(args[2]))));
+    const std::string_view rest = s.substr(skip_chars(s, skip, text.ascii()));
+    return same_or_text(args[0],
+                        rest.substr(0, skip_chars(rest, count_arg(args[2]), text.ascii())));
 }
 
 Value chr_fn(Interpreter&, std::vector<Value>&& args) {

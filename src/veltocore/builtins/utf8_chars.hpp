@@ -3,8 +3,10 @@
 // no input can make these loop or read past the end.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -23,19 +25,46 @@ inline std::size_t next_char_boundary(std::string_view text, std::size_t pos) no
     return end;
 }
 
+// True when the 8 bytes at `pos` are all ASCII, so they are 8 characters of one byte each.
+inline bool ascii_word_at(std::string_view text, std::size_t pos) noexcept {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + pos, sizeof word);
+    return (word & 0x8080808080808080u) == 0;
+}
+
 // Offset after skipping `count` characters from the start (the text's size when it has fewer).
+// Runs of ASCII are stepped over eight bytes at a time.
 inline std::size_t skip_chars(std::string_view text, std::size_t count) noexcept {
     std::size_t pos = 0;
     while (count > 0 && pos < text.size()) {
+        if (count >= 8 && pos + 8 <= text.size() && ascii_word_at(text, pos)) {
+            pos += 8;
+            count -= 8;
+            continue;
+        }
         pos = next_char_boundary(text, pos);
         --count;
     }
     return pos;
 }
 
+// The same for a text known to be ASCII (or not).
+inline std::size_t skip_chars(std::string_view text, std::size_t count, bool ascii) noexcept {
+    return ascii ? std::min(count, text.size()) : skip_chars(text, count);
+}
+
 inline std::size_t count_chars(std::string_view text) noexcept {
     std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size(); pos = next_char_boundary(text, pos)) ++count;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (pos + 8 <= text.size() && ascii_word_at(text, pos)) {
+            pos += 8;
+            count += 8;
+            continue;
+        }
+        pos = next_char_boundary(text, pos);
+        ++count;
+    }
     return count;
 }
 

@@ -1,6 +1,7 @@
 // Value construction, release and the conversions to integer, float and truth value.
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -94,6 +95,7 @@ Value Value::from_text(std::string_view text) {
     void* memory = ::operator new(sizeof(detail::TextRep) + text.size());
     auto* rep = new (memory) detail::TextRep();
     rep->size = text.size();
+    rep->ascii = is_ascii_text(text);
     if (!text.empty()) std::memcpy(rep->chars(), text.data(), text.size());
     return adopt(ValueKind::String, rep);
 }
@@ -272,6 +274,19 @@ std::optional<double> parse_number_text(std::string_view text) noexcept {
         return std::nullopt;
     }
     return negative ? -value : value;
+}
+
+bool is_ascii_text(std::string_view text) noexcept {
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t high = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        high |= word;
+    }
+    for (; n > 0; ++p, --n) high |= static_cast<unsigned char>(*p);
+    return (high & 0x8080808080808080u) == 0;
 }
 
 bool is_upper_name(std::string_view name) noexcept {

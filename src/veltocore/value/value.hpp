@@ -185,6 +185,8 @@ class Value {
     [[nodiscard]] std::int64_t as_int() const noexcept { return i_; }
     [[nodiscard]] double as_float() const noexcept { return f_; }
     [[nodiscard]] std::string_view as_text() const noexcept;
+    // True when the text has only ASCII bytes, so characters and bytes coincide.
+    [[nodiscard]] bool text_is_ascii() const noexcept;
     [[nodiscard]] const Range& as_range() const noexcept;
     [[nodiscard]] const Mutation& as_mutation() const noexcept;
     [[nodiscard]] const Coordinate& as_coordinate() const noexcept;
@@ -388,6 +390,9 @@ class Object {
     explicit Object(detail::ObjectStorage* storage) noexcept : storage_(storage) {}
     detail::ObjectStorage* storage_;
 };
+
+// True when no byte is above 127.
+[[nodiscard]] bool is_ascii_text(std::string_view text) noexcept;
 
 // Upper-cases a member or routine name; ASCII text takes a fast path without ICU.
 [[nodiscard]] std::string upper_name(std::string_view name);

@@ -7,9 +7,11 @@
 
 namespace velto::core::detail {
 
-// Immutable text: its bytes follow the record in the same allocation.
+// Immutable text: its bytes follow the record in the same allocation. `ascii` (no byte above
+// 127) lets character-counting builtins index by byte.
 struct TextRep : Counted {
     std::size_t size = 0;
+    bool ascii = true;
     [[nodiscard]] const char* chars() const noexcept {
         return reinterpret_cast<const char*>(this + 1);
     }
@@ -87,6 +89,9 @@ inline bool Value::set_array_element(std::span<const std::int64_t> indices, Valu
 inline std::string_view Value::as_text() const noexcept {
     const auto* rep = static_cast<const detail::TextRep*>(p_);
     return {rep->chars(), rep->size};
+}
+inline bool Value::text_is_ascii() const noexcept {
+    return static_cast<const detail::TextRep*>(p_)->ascii;
 }
 inline const Range& Value::as_range() const noexcept {
     return static_cast<const detail::RangeRep*>(p_)->value;

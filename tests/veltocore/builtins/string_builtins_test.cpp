@@ -27,6 +27,16 @@ TEST(StringBuiltins, BytesForLenAndInstrCharactersForTheRest) {
         {"LEFT$", {S("h\xC3\xA9llo"), I(2)}, "STRING h\xC3\xA9"},
         {"RIGHT$", {S("h\xC3\xA9llo"), I(4)}, "STRING \xC3\xA9llo"},
         {"MID$", {S("h\xC3\xA9llo"), I(2), I(2)}, "STRING \xC3\xA9l"},
+        // Runs of ASCII longer than a word around and before a two-byte character.
+        {"MID$", {S("abcdefghij\xC3\xA9klmnopqrs"), I(11), I(3)}, "STRING \xC3\xA9kl"},
+        {"MID$", {S("abcdefghij\xC3\xA9klmnopqrs"), I(9), I(4)}, "STRING ij\xC3\xA9k"},
+        {"MID$",
+         {S("\xC3\xA9"
+            "abcdefghijklm"),
+          I(10), I(3)},
+         "STRING ijk"},
+        {"LEFT$", {S("abcdefghij\xC3\xA9klmnopqrs"), I(12)}, "STRING abcdefghij\xC3\xA9k"},
+        {"RIGHT$", {S("abcdefghij\xC3\xA9klmnopqrs"), I(10)}, "STRING \xC3\xA9klmnopqrs"},
         {"INSTR", {S("h\xC3\xA9llo"), S("l")}, "INTEGER 4"},
         {"ASC", {S("\xC3\xA9")}, "INTEGER 233"},
         {"ASC", {S("\xF0\x9F\x98\x80!")}, "INTEGER 128512"},

@@ -1,17 +1,21 @@
 #include "veltocore/start/game_interpreter.hpp"
 
-#include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/program_thread.hpp"
 
 namespace velto::core {
 namespace {
 
-// Runs the program, then lets go of the interpreter before the thread ends. The program tree is
-// kept for the life of the process: BASIC threads, timers and event handlers that are still
-// winding down read their statements from it.
+// Runs the program to its end: its BASIC threads and timers stopped and waited for, the files it
+// left open written. The program tree goes with the thread, unless a BASIC thread did not end in
+// time: that thread still reads its statements from it, so the tree is kept for the life of the
+// process, and the process must not run its static destructors under that thread.
 bool interpreter_thread_body(ast::Program program, std::shared_ptr<Interpreter> interpreter) {
-    const auto* kept = new ast::Program(std::move(program));  // never freed, on purpose
-    run_program(*kept, *interpreter);
+    auto kept = std::make_unique<ast::Program>(std::move(program));
+    if (!run_program_to_end(*kept, *interpreter)) {
+        (void)kept.release();
+        note_thread_left_running();
+    }
     const bool ended = interpreter->ended();
     interpreter.reset();
     return ended;
@@ -38,7 +42,8 @@ Result<StartedInterpreter> start_game_interpreter(ast::Program program, const In
         "interpreter",
         [program = std::move(program), interpreter = std::move(interpreter)]() mutable {
             (void)interpreter_thread_body(std::move(program), std::move(interpreter));
-        });
+        },
+        kInterpreterStackBytes);
     if (!thread) return std::move(thread).take_error();
     return StartedInterpreter{std::move(thread).value(), std::move(stop)};
 }

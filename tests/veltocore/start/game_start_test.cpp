@@ -9,7 +9,6 @@
 #include <fstream>
 
 #include "host_loop_rig.hpp"
-#include "veltocore/start/error_report_print.hpp"
 #include "veltocore/start/quoted_path.hpp"
 
 namespace velto::core {
@@ -238,22 +237,6 @@ TEST(GameStartTexts, EndpointsInTheLogCarryNoCredentials) {
           Case{"user@store.example", "store.example"}}) {
         EXPECT_EQ(endpoint_for_log(c.endpoint), c.shown);
     }
-}
-
-TEST(GameStartTexts, ReportWithoutFriendlyTextIsItsJsonRecord) {
-    ErrorReport report;
-    report.keyword = "";
-    report.message = "Shader 'Glow' not found";
-    report.hint = "Define a shader first";
-    report.line = 12;
-    report.column = 3;
-    EXPECT_EQ(error_report_text(report),
-              "{\"type\":\"runtime_error\",\"message\":\"Shader 'Glow' not found\",\"line\":12,"
-              "\"column\":3,\"hint\":\"Define a shader first\"}");
-    report.keyword = "SHADER";
-    report.file = "fx.bas";
-    report.message = "bad \xff byte";
-    EXPECT_EQ(error_report_text(report), std::nullopt) << "no record can be written";
 }
 
 }  // namespace

@@ -238,6 +238,10 @@ struct StartupErrorCase {
     std::string (*expected)(const fs::path&);
 };
 
+void PrintTo(const StartupErrorCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class GameStartError : public ::testing::TestWithParam<StartupErrorCase> {};
 
 TEST_P(GameStartError, PrintsOneLineAndExitsOne) {

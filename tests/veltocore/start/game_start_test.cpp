@@ -152,6 +152,10 @@ struct StoreCase {
     std::optional<std::string> spawned_for;
 };
 
+void PrintTo(const StoreCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class GameStartStore : public ::testing::TestWithParam<StoreCase> {};
 
 TEST_P(GameStartStore, IapJsonChoosesTheStoreSetup) {

@@ -159,7 +159,8 @@ TEST(GameRun, EveryLineOfALongOutputArrivesInOrder) {
     SKIP_IF_STATEMENT_MISSING(run);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 20001);
-    EXPECT_EQ(run.out.rfind("line  1\nline  2\n", 0), 0u);  // one space from the text, one from PRINT
+    EXPECT_EQ(run.out.rfind("line  1\nline  2\n", 0),
+              0u);  // one space from the text, one from PRINT
     EXPECT_TRUE(ends_with(run.out, "20000\ndone\n"))
         << run.out.substr(run.out.size() > 40 ? run.out.size() - 40 : 0);
     EXPECT_EQ(run.err, kNoAudio);
@@ -179,14 +180,25 @@ TEST(GameRun, InputReadsStandardInputTrimsTheLineEndAndGetsEmptyTextAtItsEnd) {
     EXPECT_EQ(run.err, kNoAudio);
 }
 
-TEST(GameRun, SaveTextWritesInsideTheGameFolder) {
-    Sandbox sandbox;
-    const fs::path game = sandbox.copy_game("save_text");
-    const ProcessRun run = sandbox.play(game);
-    SKIP_IF_STATEMENT_MISSING(run);
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.err, kNoAudio);
-    EXPECT_EQ(velto::testing::read_whole(game / "notes" / "out.txt"), "saved text");
+// SAVETEXT, and the lines printed to a file the program never closed, end up in the game
+// folder once the run is over.
+TEST(GameRun, FilesTheGameWritesArriveInTheGameFolder) {
+    struct Case {
+        const char* game;
+        const char* file;
+        const char* text;
+    };
+    for (const Case& c : {Case{"save_text", "notes/out.txt", "saved text"},
+                          Case{"unclosed_file", "log.txt", "first\nsecond"}}) {
+        SCOPED_TRACE(c.game);
+        Sandbox sandbox;
+        const fs::path game = sandbox.copy_game(c.game);
+        const ProcessRun run = sandbox.play(game);
+        SKIP_IF_STATEMENT_MISSING(run);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.err, kNoAudio);
+        EXPECT_EQ(velto::testing::read_whole(game / c.file).rfind(c.text, 0), 0u);
+    }
 }
 
 TEST(GameRun, SaveTextCannotLeaveTheGameFolder) {
@@ -226,6 +238,10 @@ struct StartupErrorCase {
     // The whole of standard error, given the path.
     std::string (*expected)(const fs::path&);
 };
+
+void PrintTo(const StartupErrorCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class GameStartError : public ::testing::TestWithParam<StartupErrorCase> {};
 

@@ -1,19 +1,21 @@
 #include "veltocore/start/game_interpreter.hpp"
 
-#include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/interpreter.hpp"
 #include "veltocore/eval/program_thread.hpp"
 
 namespace velto::core {
 namespace {
 
-// Runs the program to its end, which also ends and joins the BASIC threads, timers and event
-// handlers and writes the files of handles left open, then lets go of the interpreter. The
-// program tree is kept for the life of the process, in case a thread that could not be joined
-// still reads its statements.
+// Runs the program to its end: its BASIC threads and timers stopped and waited for, the files it
+// left open written. The program tree goes with the thread, unless a BASIC thread did not end in
+// time: that thread still reads its statements from it, so the tree is kept for the life of the
+// process, and the process must not run its static destructors under that thread.
 bool interpreter_thread_body(ast::Program program, std::shared_ptr<Interpreter> interpreter) {
-    const auto* kept = new ast::Program(std::move(program));  // never freed, on purpose
-    (void)run_program_to_end(*kept, *interpreter);
+    auto kept = std::make_unique<ast::Program>(std::move(program));
+    if (!run_program_to_end(*kept, *interpreter)) {
+        (void)kept.release();
+        note_thread_left_running();
+    }
     const bool ended = interpreter->ended();
     interpreter.reset();
     return ended;
@@ -28,7 +30,8 @@ Result<StartedInterpreter> start_game_interpreter(ast::Program program, const In
     options.game_directory = game_folder.string();
     options.graphics_channel = std::shared_ptr<gfxproto::GfxMessageChannel>(ends.graphics);
     options.audio_channel = std::shared_ptr<audioproto::AudioMessageChannel>(ends.audio);
-    options.system = ends.system;
+    // Exits, runtime-error reports and purchase requests go straight to the host.
+    options.system = std::shared_ptr<SystemRequestSink>(ends.system);
     options.video_channel = VideoChannelHandle(std::shared_ptr<VideoMessageChannel>(ends.video));
     std::shared_ptr<Interpreter> interpreter = Interpreter::create(std::move(options));
 
@@ -39,7 +42,8 @@ Result<StartedInterpreter> start_game_interpreter(ast::Program program, const In
         "interpreter",
         [program = std::move(program), interpreter = std::move(interpreter)]() mutable {
             (void)interpreter_thread_body(std::move(program), std::move(interpreter));
-        });
+        },
+        kInterpreterStackBytes);
     if (!thread) return std::move(thread).take_error();
     return StartedInterpreter{std::move(thread).value(), std::move(stop)};
 }

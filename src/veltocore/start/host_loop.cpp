@@ -267,8 +267,7 @@ void HostLoopTurns::serve_graphics_request(GfxCommand command, gfxproto::GfxResp
     if (auto* window = std::get_if<gfxproto::CreateWindow>(&command)) {
         // Without a graphics engine in the build (a terminal run) the request falls through to
         // the "not initialized" answer and the run goes on quietly on the terminal.
-        if (!parts_.engine_slot && parts_.create_graphics_engine && !create_engine(reply))
-            return;
+        if (!parts_.engine_slot && parts_.create_graphics_engine && !create_engine(reply)) return;
         *window = window_request_for(std::move(*window), parts_.window_size, parts_.fullscreen);
     }
     if (!parts_.engine_slot) {

@@ -2,7 +2,7 @@
 // engine (or the "not available" answers without one), program exits, runtime-error reports and
 // the purchase requests that go to the purchase client.
 #include "veltobase/log.hpp"
-#include "veltocore/start/error_report_print.hpp"
+#include "veltocore/eval/error_report.hpp"
 #include "veltocore/start/host_loop_turn.hpp"
 
 namespace velto::core {
@@ -84,7 +84,7 @@ void HostLoopTurns::run_system_commands() {
                          "\n");
             end_run(false);
         } else if (const auto* error = std::get_if<system::RuntimeError>(&command)) {
-            print_error_report(error->report);
+            print_to_stderr(error->report);
         } else if (!parts_.purchases) {
             continue;  // purchase commands need a purchase client
         } else if (auto* purchase = std::get_if<system::Purchase>(&command)) {

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <system_error>
+#include <utility>
 
 #include "veltobase/log.hpp"
+#include "veltocore/eval/procedure_threads.hpp"
 
 namespace velto::core {
 namespace {
@@ -38,6 +39,10 @@ void report_thread_failure(std::string_view thread_name, std::string_view what) 
 
 }  // namespace detail
 
+void note_thread_left_running() {
+    g_detached.store(true, std::memory_order_release);
+}
+
 bool detached_threads_exist() {
     return g_detached.load(std::memory_order_acquire);
 }
@@ -49,19 +54,26 @@ int finish_process(int code) {
     return code;
 }
 
+PlayerThread::PlayerThread(PlayerThread&& other) noexcept
+    : thread_(other.thread_),
+      joinable_(std::exchange(other.joinable_, false)),
+      slot_(std::move(other.slot_)) {}
+
 PlayerThread& PlayerThread::operator=(PlayerThread&& other) noexcept {
     if (this != &other) {
         detach();
-        thread_ = std::move(other.thread_);
+        thread_ = other.thread_;
+        joinable_ = std::exchange(other.joinable_, false);
         slot_ = std::move(other.slot_);
     }
     return *this;
 }
 
-Result<PlayerThread> PlayerThread::start(std::string name, std::function<void()> body) {
+Result<PlayerThread> PlayerThread::start(std::string name, std::function<void()> body,
+                                         std::size_t stack_bytes) {
     auto slot = std::make_shared<detail::ThreadResultSlot>();
-    try {
-        std::thread thread([slot, name = std::move(name), body = std::move(body)]() mutable {
+    Result<pthread_t> thread =
+        start_thread(stack_bytes, [slot, name = std::move(name), body = std::move(body)]() mutable {
             Status outcome = run_caught(name, body);
             try {
                 body = nullptr;
@@ -74,23 +86,23 @@ Result<PlayerThread> PlayerThread::start(std::string name, std::function<void()>
             }
             slot->finished.store(true, std::memory_order_release);
         });
-        return PlayerThread(std::move(thread), std::move(slot));
-    } catch (const std::system_error& error) {
-        return make_error(error.what());
-    }
+    if (!thread) return std::move(thread).take_error();
+    return PlayerThread(thread.value(), std::move(slot));
 }
 
 Status PlayerThread::join() {
-    if (!thread_.joinable()) return ok_status();
-    thread_.join();
+    if (!joinable_) return ok_status();
+    pthread_join(thread_, nullptr);
+    joinable_ = false;
     std::lock_guard lock(slot_->mutex);
     return slot_->outcome;
 }
 
 void PlayerThread::detach() {
-    if (!thread_.joinable()) return;
-    g_detached.store(true, std::memory_order_release);
-    thread_.detach();
+    if (!joinable_) return;
+    note_thread_left_running();
+    pthread_detach(thread_);
+    joinable_ = false;
 }
 
 }  // namespace velto::core

@@ -5,13 +5,15 @@
 // then on the process must end with finish_process, never by returning from main.
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "veltobase/result.hpp"
 
@@ -28,8 +30,12 @@ struct ThreadResultSlot {
 void report_thread_failure(std::string_view thread_name, std::string_view what);
 }  // namespace detail
 
-// True once any thread of the process has been detached.
+// True once any thread of the process has been detached or left running.
 [[nodiscard]] bool detached_threads_exist();
+
+// Records that a thread the player cannot wait for (a BASIC thread that did not end in time)
+// runs on.
+void note_thread_left_running();
 
 // Ends the process with `code`. Once a thread was detached it may still touch process-wide state,
 // so the process then ends with _Exit after flushing standard output and standard error instead
@@ -41,7 +47,7 @@ int finish_process(int code);
 class PlayerThread {
   public:
     PlayerThread() = default;
-    PlayerThread(PlayerThread&&) noexcept = default;
+    PlayerThread(PlayerThread&& other) noexcept;
     PlayerThread& operator=(PlayerThread&& other) noexcept;
     PlayerThread(const PlayerThread&) = delete;
     PlayerThread& operator=(const PlayerThread&) = delete;
@@ -49,11 +55,13 @@ class PlayerThread {
 
     // Starts `body` on a new thread. Whatever the body lets out becomes the thread's outcome (a
     // failure) instead of ending the process; what the body owns is released before the thread
-    // counts as finished. `name` names the thread in the failure report ("interpreter"). Fails
-    // when the system refuses to create the thread.
-    static Result<PlayerThread> start(std::string name, std::function<void()> body);
+    // counts as finished. `name` names the thread in the failure report ("interpreter"); a
+    // stack size of 0 is the system's default. Fails when the system refuses to create the
+    // thread.
+    static Result<PlayerThread> start(std::string name, std::function<void()> body,
+                                      std::size_t stack_bytes = 0);
 
-    [[nodiscard]] bool valid() const { return thread_.joinable(); }
+    [[nodiscard]] bool valid() const { return joinable_; }
     // Non-blocking: true once the body has returned or failed.
     [[nodiscard]] bool finished() const {
         return slot_ && slot_->finished.load(std::memory_order_acquire);
@@ -64,10 +72,11 @@ class PlayerThread {
     void detach();
 
   private:
-    PlayerThread(std::thread thread, std::shared_ptr<detail::ThreadResultSlot> slot)
-        : thread_(std::move(thread)), slot_(std::move(slot)) {}
+    PlayerThread(pthread_t thread, std::shared_ptr<detail::ThreadResultSlot> slot)
+        : thread_(thread), joinable_(true), slot_(std::move(slot)) {}
 
-    std::thread thread_;
+    pthread_t thread_{};
+    bool joinable_ = false;
     std::shared_ptr<detail::ThreadResultSlot> slot_;
 };
 

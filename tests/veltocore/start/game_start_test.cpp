@@ -9,7 +9,6 @@
 #include <fstream>
 
 #include "host_loop_rig.hpp"
-#include "veltocore/start/error_report_print.hpp"
 #include "veltocore/start/quoted_path.hpp"
 
 namespace velto::core {
@@ -153,6 +152,10 @@ struct StoreCase {
     std::optional<std::string> spawned_for;
 };
 
+void PrintTo(const StoreCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class GameStartStore : public ::testing::TestWithParam<StoreCase> {};
 
 TEST_P(GameStartStore, IapJsonChoosesTheStoreSetup) {
@@ -238,22 +241,6 @@ TEST(GameStartTexts, EndpointsInTheLogCarryNoCredentials) {
           Case{"user@store.example", "store.example"}}) {
         EXPECT_EQ(endpoint_for_log(c.endpoint), c.shown);
     }
-}
-
-TEST(GameStartTexts, ReportWithoutFriendlyTextIsItsJsonRecord) {
-    ErrorReport report;
-    report.keyword = "";
-    report.message = "Shader 'Glow' not found";
-    report.hint = "Define a shader first";
-    report.line = 12;
-    report.column = 3;
-    EXPECT_EQ(error_report_text(report),
-              "{\"type\":\"runtime_error\",\"message\":\"Shader 'Glow' not found\",\"line\":12,"
-              "\"column\":3,\"hint\":\"Define a shader first\"}");
-    report.keyword = "SHADER";
-    report.file = "fx.bas";
-    report.message = "bad \xff byte";
-    EXPECT_EQ(error_report_text(report), std::nullopt) << "no record can be written";
 }
 
 }  // namespace

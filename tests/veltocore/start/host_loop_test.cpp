@@ -44,6 +44,10 @@ struct LineInputCase {
     std::string err;
 };
 
+void PrintTo(const LineInputCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class HostLoopConsoleInput : public ::testing::TestWithParam<LineInputCase> {};
 
 TEST_P(HostLoopConsoleInput, AnswersWithTheLineOrEmptyText) {
@@ -217,6 +221,10 @@ struct EscapeCase {
     bool closed;
     bool key_reaches_program;
 };
+
+void PrintTo(const EscapeCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class HostLoopEscape : public ::testing::TestWithParam<EscapeCase> {};
 

@@ -95,21 +95,27 @@ Value sprite_velocity_fn(Interpreter& interpreter, std::vector<Value>&& args) {
     if (args.empty()) return Value::from_float(0.0);
     const bool direction =
         args.size() > 1 && unicode::to_upper(ArgText(args[1]).view()) == "DIRECTION";
-    const auto sprite = world(interpreter).get_sprite(sprite_id(args[0]));
-    const double v = sprite ? (*sprite).*Component : 0.0;
+    const double v =
+        world(interpreter)
+            .read_sprite(sprite_id(args[0]), [](const SpriteRecord& s) { return s.*Component; })
+            .value_or(0.0);
     if (!direction) return Value::from_float(v);
     return Value::from_int(v < -0.001 ? -1 : v > 0.001 ? 1 : 0);
 }
 
 Value spritedirection_fn(Interpreter& interpreter, std::vector<Value>&& args) {
-    const auto sprite = world(interpreter).get_sprite(sprite_id(args[0]));
-    if (!sprite) return Value::from_float(0.0);
-    return Value::from_float(std::atan2(sprite->vy, sprite->vx) * 57.29577951308232);
+    const auto degrees =
+        world(interpreter).read_sprite(sprite_id(args[0]), [](const SpriteRecord& s) {
+            return std::atan2(s.vy, s.vx) * 57.29577951308232;
+        });
+    return Value::from_float(degrees.value_or(0.0));
 }
 
 Value spritetag_fn(Interpreter& interpreter, std::vector<Value>&& args) {
-    const auto sprite = world(interpreter).get_sprite(sprite_id(args[0]));
-    return Value::from_text(sprite ? sprite->tag : std::string());
+    const auto tag = world(interpreter).read_sprite(sprite_id(args[0]), [](const SpriteRecord& s) {
+        return s.tag;
+    });
+    return Value::from_text(tag ? *tag : std::string());
 }
 
 // ---- counting and ids

@@ -154,8 +154,9 @@ std::optional<TouchResult> SpriteWorld::touching(std::uint16_t id, std::string_v
             return TouchResult{boundary.name, at->first, at->second};
     }
     if (sprite.solid_with.empty()) return std::nullopt;
-    for (const auto& [other_id, other] : sprites_) {
-        if (other_id == id || !other.visible || other.tag.empty() || !named(other.tag)) continue;
+    for (const auto& entry : sprites_) {
+        const SpriteRecord& other = entry.second;  // named, so that the lambda below may use it
+        if (entry.first == id || !other.visible || other.tag.empty() || !named(other.tag)) continue;
         const bool listed =
             std::any_of(sprite.solid_with.begin(), sprite.solid_with.end(),
                         [&](const std::string& t) { return ascii_iequals(t, other.tag); });
@@ -236,7 +237,8 @@ std::vector<BoundaryContact> SpriteWorld::boundary_collisions() const {
         out = contacts_;
     }
     for (const auto& [sprite, entry] : boxes) {
-        const auto& [id, box] = entry;
+        const std::uint16_t id = entry.first;
+        const Box& box = entry.second;
         const double right = box.left + box.width;
         const double bottom = box.top + box.height;
         for (const Boundary& boundary : boundaries_) {

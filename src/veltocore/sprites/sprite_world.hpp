@@ -16,6 +16,7 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -59,6 +60,17 @@ class SpriteWorld {
         if (found == sprites_.end()) return false;
         f(found->second);
         return true;
+    }
+
+    // Runs f(const SpriteRecord&) under the table's read lock and gives its result; none when
+    // the id is missing. For questions about one or two fields, without copying the record.
+    template <typename F>
+    auto read_sprite(std::uint16_t id, F&& f) const
+        -> std::optional<std::invoke_result_t<F, const SpriteRecord&>> {
+        std::shared_lock lock(sprites_lock_);
+        const auto found = sprites_.find(id);
+        if (found == sprites_.end()) return std::nullopt;
+        return f(found->second);
     }
 
     // ---- setters

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # VeltoPlayer against Lua 5.4, LuaJIT's interpreter (luajit -joff) and yabasic on the kernels of
 # bench/kernels: each kernel runs several times on each runtime, every runtime must print the
-# same result, and the table shows the median wall times and the ratio VeltoPlayer / peer. The
-# start-up of an empty program is measured on its own and not subtracted from the kernels.
+# same result, and the table shows the median wall times and the ratio VeltoPlayer / peer.
+# Start-up is measured on its own (the first output of a one-line program, and the whole run of
+# an empty one) and not subtracted from the kernels.
 #
 #   bench/compare.sh [runs]        (default 5; the build is taken from $VELTO_BUILD or build/)
 #
@@ -80,17 +81,39 @@ for kernel in "${kernels[@]}"; do
         "$(ratio "$v" "$l")" "$(ratio "$v" "$j")" "$(ratio "$v" "$y")"
 done
 
-# Start-up: an empty program on each runtime.
+# Start-up: the time until the first statement's output arrives (a program of one PRINT, with
+# standard output line-buffered), and the whole run of an empty program, which for the player
+# includes the 100 ms the host loop waits after the program has ended.
+first_output() {
+    local times=() t0 t1 i line
+    for ((i = 0; i < runs; i++)); do
+        t0=$EPOCHREALTIME
+        {
+            read -r line
+            t1=$EPOCHREALTIME
+            cat >/dev/null
+        } < <(stdbuf -oL "$@" 2>/dev/null)
+        times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) * 1000 }')")
+    done
+    median=$(printf '%s\n' "${times[@]}" | sort -g | awk '{v[NR] = $1} END {printf "%.1f", v[int((NR + 1) / 2)]}')
+}
+mkdir -p "$scratch/hello"
+printf 'PRINT 1\n' > "$scratch/hello/main.bas"
+printf 'print(1)\n' > "$scratch/hello.lua"
+printf 'print 1\n' > "$scratch/hello.yab"
 printf '' > "$scratch/empty.lua"
 printf '' > "$scratch/empty.yab"
-measure "${velto[@]}" "$here/kernels/empty"
-v=$median
-measure lua5.4 "$scratch/empty.lua"
-l=$median
-measure luajit -joff "$scratch/empty.lua"
-j=$median
-measure yabasic "$scratch/empty.yab"
-y=$median
-printf '\nStart-up of an empty program (ms): velto %s, lua5.4 %s, luajit %s, yabasic %s\n' \
-    "$v" "$l" "$j" "$y"
+printf '\n| start-up | velto | lua5.4 | luajit -joff | yabasic |\n|---|---:|---:|---:|---:|\n'
+row="| first output |"
+first_output "${velto[@]}" "$scratch/hello"; row+=" $median |"
+first_output lua5.4 "$scratch/hello.lua"; row+=" $median |"
+first_output luajit -joff "$scratch/hello.lua"; row+=" $median |"
+first_output yabasic "$scratch/hello.yab"; row+=" $median |"
+echo "$row"
+row="| empty program, whole run |"
+measure "${velto[@]}" "$here/kernels/empty"; row+=" $median |"
+measure lua5.4 "$scratch/empty.lua"; row+=" $median |"
+measure luajit -joff "$scratch/empty.lua"; row+=" $median |"
+measure yabasic "$scratch/empty.yab"; row+=" $median |"
+echo "$row"
 exit $status

@@ -1,6 +1,6 @@
--- Nested-loop float math: SIN and SQR over a 1,000 by 1,000 grid.
+-- Nested-loop float math: SIN and SQR over a 3,000 by 1,000 grid.
 T = 0
-for I = 1, 1000 do
+for I = 1, 3000 do
     X = I * 0.001
     for J = 1, 1000 do
         T = T + math.sin(X * J) * math.sqrt(J + X)

@@ -1,6 +1,6 @@
-' Arithmetic FOR loop: 3,000,000 passes in 100 chunks of 30,000.
+' Arithmetic FOR loop: 15,000,000 passes in 500 chunks of 30,000.
 S = 0
-FOR J = 1 TO 100
+FOR J = 1 TO 500
     FOR I = 1 TO 30000
         S = S + I * 2 - J
     NEXT

@@ -230,11 +230,9 @@ Value call_routine(std::string_view name, std::span<const ast::Expr> args,
 
 Value call_routine(const ast::Name& name, std::span<const ast::Expr> args,
                    Interpreter& interpreter) {
-    const Callable* routine = interpreter.has_namespace()
-                                  ? lookup_routine(name.view(), interpreter)
-                                  : interpreter.find_routine(name);
-    if (routine)
-        return call_found(routine, args, interpreter);
+    const Callable* routine = interpreter.has_namespace() ? lookup_routine(name.view(), interpreter)
+                                                          : interpreter.find_routine(name);
+    if (routine) return call_found(routine, args, interpreter);
     return read_container(interpreter.get_variable(name), name.view(), args, interpreter);
 }
 

@@ -29,8 +29,7 @@ bool pass_ends(const Interpreter& interpreter) {
 }
 
 void declare_local(Interpreter& interpreter, const ast::Name& name, Value value) {
-    interpreter.registry().declare_local(interpreter.symbol(name.view(), name.hash(), true),
-                                         std::move(value));
+    interpreter.registry().declare_local(interpreter.symbol(name, true), std::move(value));
 }
 
 // A Float truncated and clamped to 0 .. 2^64 - 1, NaN 0.
@@ -121,11 +120,11 @@ void exec_for(const ast::For& statement, Interpreter& interpreter) {
     declare_local(interpreter, variable, Value::from_float(start));
     for (;;) {
         if (interpreter.must_stop() || interpreter.loop_exit_requested()) break;
-        const double value = interpreter.get_variable(variable.view(), variable.hash()).to_f64();
+        const double value = interpreter.get_variable(variable).to_f64();
         if ((step < 0 && value < end) || (step >= 0 && value > end)) break;
         execute_nested_block(statement.body, interpreter);
         if (pass_ends(interpreter)) break;
-        const double next = interpreter.get_variable(variable.view(), variable.hash()).to_f64();
+        const double next = interpreter.get_variable(variable).to_f64();
         declare_local(interpreter, variable, Value::from_float(next + step));
     }
     interpreter.clear_loop_exit();
@@ -200,7 +199,7 @@ void exec_for_sprites(const ast::ForSprites& statement, Interpreter& interpreter
     const ast::Name& variable = statement.variable;
     for (const std::uint16_t id : interpreter.shared().sprites->sprites_with_tag(tag)) {
         if (interpreter.must_stop()) break;
-        interpreter.assign_variable(variable.view(), variable.hash(), Value::from_int(id));
+        interpreter.assign_variable(variable, Value::from_int(id));
         execute_nested_block(statement.body, interpreter);
         if (pass_ends(interpreter)) break;
     }
@@ -208,7 +207,7 @@ void exec_for_sprites(const ast::ForSprites& statement, Interpreter& interpreter
 
 void exec_for_collisions(const ast::ForCollisions& statement, Interpreter& interpreter) {
     auto assign = [&](const ast::Name& name, Value value) {
-        interpreter.assign_variable(name.view(), name.hash(), std::move(value));
+        interpreter.assign_variable(name, std::move(value));
     };
     SpriteWorld& world = *interpreter.shared().sprites;
     if (!statement.name_var) {

@@ -26,6 +26,9 @@ std::optional<std::size_t> find_label(const ast::Block& block, std::string_view 
 
 enum class BlockEnd { Report, PassOutward };
 
+[[gnu::always_inline]] inline void run_statement(const ast::Statement& statement,
+                                                 Interpreter& interpreter);
+
 void run_block(const ast::Block& block, Interpreter& interpreter, BlockEnd unknown_label,
                const StopFlag* stop = nullptr) {
     std::size_t i = 0;
@@ -33,8 +36,8 @@ void run_block(const ast::Block& block, Interpreter& interpreter, BlockEnd unkno
     while (i < n) {
         if (stop && stop->is_set()) return;
         if (interpreter.should_stop_block() || !interpreter.wait_while_paused()) return;
-        execute_statement(block[i], interpreter);
-        if (!interpreter.has_pending_goto()) {
+        run_statement(block[i], interpreter);
+        if (!interpreter.has_pending_goto()) [[likely]] {
             ++i;
             continue;
         }
@@ -85,7 +88,14 @@ void not_available(const ast::Statement& statement, Interpreter& interpreter) {
         name, "internal error: the " + std::string(name) + " statement is not available yet");
 }
 
-void dispatch(const ast::Statement& statement, Interpreter& interpreter) {
+[[gnu::cold, gnu::noinline]] void report_value_limit(Interpreter& interpreter,
+                                                     std::string_view message) {
+    interpreter.report_runtime_error("", message,
+                                     "Work with smaller pieces: very large texts and arrays "
+                                     "do not fit in memory.");
+}
+
+[[gnu::noinline]] void dispatch(const ast::Statement& statement, Interpreter& interpreter) {
     using ast::Kind;
     const auto& kind = statement.kind;
     switch (statement.kind_number()) {
@@ -329,33 +339,52 @@ void execute_nested_block(const ast::Block& block, Interpreter& interpreter) {
     run_block(block, interpreter, BlockEnd::PassOutward);
 }
 
-void execute_statement(const ast::Statement& statement, Interpreter& interpreter) {
+namespace {
+
+[[gnu::cold, gnu::noinline]] void consult_debugger(Debugger& debugger,
+                                                   const ast::Statement& statement,
+                                                   Interpreter& interpreter) {
+    const ast::SourcePosition& position = statement.position;
+    if (debugger.should_pause(position.file.get(), position.line, position.column))
+        debugger.pause(statement, interpreter);
+}
+
+// The checks before a statement, then the statement; assignments, the most common kind, are
+// carried out here and every other kind through the dispatch.
+[[gnu::always_inline]] inline void run_statement(const ast::Statement& statement,
+                                                 Interpreter& interpreter) {
     const ast::SourcePosition& position = statement.position;
     interpreter.set_position(position.line, position.column);
-    if (position.file && position.file.get() != interpreter.recorded_file)
+    if (position.file && position.file.get() != interpreter.recorded_file) [[unlikely]]
         interpreter.set_current_file(position.file);
-    if (Debugger* debugger = interpreter.debugger()) {
-        if (debugger->should_pause(position.file.get(), position.line, position.column))
-            debugger->pause(statement, interpreter);
-    }
-    if (interpreter.stop_requested() || interpreter.ended()) return;
-    if (interpreter.count_statement() > kStatementBudget) {
+    if (Debugger* debugger = interpreter.debugger()) [[unlikely]]
+        consult_debugger(*debugger, statement, interpreter);
+    if (interpreter.stop_requested() || interpreter.ended()) [[unlikely]]
+        return;
+    if (interpreter.count_statement() > kStatementBudget) [[unlikely]] {
         interpreter.report_statement_budget_exceeded();
         return;
     }
-    if (interpreter.shared().trace && trace_enabled())
-        trace_statement(interpreter, statement, std::nullopt);
-    try {
-        dispatch(statement, interpreter);
-    } catch (const ValueLimitError& error) {
-        interpreter.report_runtime_error("", error.what(),
-                                         "Work with smaller pieces: very large texts and arrays "
-                                         "do not fit in memory.");
-    } catch (const std::bad_alloc&) {
-        interpreter.report_runtime_error("", "Out of memory",
-                                         "Work with smaller pieces: very large texts and arrays "
-                                         "do not fit in memory.");
+    if (interpreter.shared().trace) [[unlikely]] {
+        if (trace_enabled()) trace_statement(interpreter, statement, std::nullopt);
     }
+    try {
+        if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) [[likely]]
+            assign_lvalue(assignment->target, evaluate_expression(assignment->value, interpreter),
+                          interpreter);
+        else
+            dispatch(statement, interpreter);
+    } catch (const ValueLimitError& error) {
+        report_value_limit(interpreter, error.what());
+    } catch (const std::bad_alloc&) {
+        report_value_limit(interpreter, "Out of memory");
+    }
+}
+
+}  // namespace
+
+void execute_statement(const ast::Statement& statement, Interpreter& interpreter) {
+    run_statement(statement, interpreter);
 }
 
 void run_program(const ast::Program& program, Interpreter& interpreter) {
@@ -382,7 +411,7 @@ void run_program(const ast::Program& program, Interpreter& interpreter) {
     while (i < block.size()) {
         if (interpreter.stop_requested() || interpreter.ended()) break;
         if (!interpreter.wait_while_paused()) break;
-        execute_statement(block[i], interpreter);
+        run_statement(block[i], interpreter);
         if (!interpreter.has_pending_goto()) {
             ++i;
             continue;

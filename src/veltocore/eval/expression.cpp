@@ -1,9 +1,11 @@
 // Expression evaluation over the program tree.
 #if __has_include("veltocore/ast/program.hpp")
 
+#include <array>
 #include <limits>
 
 #include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/index_list.hpp"
 
 namespace velto::core {
 
@@ -85,11 +87,223 @@ std::int64_t wrap(std::uint64_t v) {
     return static_cast<std::int64_t>(v);
 }
 
+// ---- numbers without side effects
+//
+// A subtree made only of number literals, variables holding numbers, array cells holding
+// numbers and the operators over them can be computed without building a Value per node and
+// without running anything: a read has no side effects. `pure_number` does that and answers
+// None as soon as a node is anything else (a call, a text, a member, a pseudo-variable) or an
+// operation would report an error (a division by zero); the caller then evaluates the subtree
+// the ordinary way, which does everything again, reports what has to be reported, and gives
+// the same result, since nothing has happened in between.
+
+enum class NumberKind : std::uint8_t { None, Integer, Float };
+
+struct Number {
+    NumberKind kind = NumberKind::None;
+    union {
+        std::int64_t i = 0;
+        double f;
+    };
+
+    [[nodiscard]] bool valid() const noexcept { return kind != NumberKind::None; }
+    [[nodiscard]] double as_f64() const noexcept {
+        return kind == NumberKind::Integer ? static_cast<double>(i) : f;
+    }
+    [[nodiscard]] std::int64_t as_i64() const noexcept {
+        return kind == NumberKind::Integer ? i : Value::from_float(f).to_i64();
+    }
+    [[nodiscard]] bool truthy() const noexcept {
+        return kind == NumberKind::Integer ? i != 0 : (f != 0.0 || f != f);
+    }
+    [[nodiscard]] Value value() const noexcept {
+        return kind == NumberKind::Integer ? Value::from_int(i) : Value::from_float(f);
+    }
+    static Number integer(std::int64_t v) noexcept {
+        Number n;
+        n.kind = NumberKind::Integer;
+        n.i = v;
+        return n;
+    }
+    static Number floating(double v) noexcept {
+        Number n;
+        n.kind = NumberKind::Float;
+        n.f = v;
+        return n;
+    }
+    static Number boolean(bool v) noexcept { return integer(v ? 1 : 0); }
+};
+
+Number number_in(const Value* value) noexcept {
+    if (!value) return {};
+    if (value->is_integer()) return Number::integer(value->as_int());
+    if (value->is_float()) return Number::floating(value->as_float());
+    return {};
+}
+
+// The operators of `binary` on two numbers; None where `binary` would report an error.
+[[gnu::always_inline]] inline Number combine(ast::BinaryOp op, Number a, Number b) noexcept {
+    using Op = ast::BinaryOp;
+    if (a.kind == NumberKind::Integer && b.kind == NumberKind::Integer) {
+        const auto ua = static_cast<std::uint64_t>(a.i);
+        const auto ub = static_cast<std::uint64_t>(b.i);
+        switch (op) {
+            case Op::Add:
+                return Number::integer(wrap(ua + ub));
+            case Op::Sub:
+                return Number::integer(wrap(ua - ub));
+            case Op::Mul:
+                return Number::integer(wrap(ua * ub));
+            case Op::Eq:
+                return Number::boolean(a.i == b.i);
+            case Op::Ne:
+                return Number::boolean(a.i != b.i);
+            case Op::Lt:
+                return Number::boolean(a.i < b.i);
+            case Op::Le:
+                return Number::boolean(a.i <= b.i);
+            case Op::Gt:
+                return Number::boolean(a.i > b.i);
+            case Op::Ge:
+                return Number::boolean(a.i >= b.i);
+            default:
+                break;
+        }
+    } else {
+        const double x = a.as_f64();
+        const double y = b.as_f64();
+        switch (op) {
+            case Op::Add:
+                return Number::floating(x + y);
+            case Op::Sub:
+                return Number::floating(x - y);
+            case Op::Mul:
+                return Number::floating(x * y);
+            case Op::Eq:
+                return Number::boolean(x == y);
+            case Op::Ne:
+                return Number::boolean(x != y);
+            // NaN compares unordered: every ordering gives 0.
+            case Op::Lt:
+                return Number::boolean(x < y);
+            case Op::Le:
+                return Number::boolean(x <= y);
+            case Op::Gt:
+                return Number::boolean(x > y);
+            case Op::Ge:
+                return Number::boolean(x >= y);
+            default:
+                break;
+        }
+    }
+    switch (op) {
+        case Op::Div: {
+            const double divisor = b.as_f64();
+            if (divisor == 0.0) return {};
+            return Number::floating(a.as_f64() / divisor);
+        }
+        case Op::IntDiv:
+        case Op::Mod: {
+            const std::int64_t x = a.as_i64();
+            const std::int64_t y = b.as_i64();
+            if (y == 0) return {};
+            // The one quotient that does not fit wraps to itself, and its remainder is 0.
+            if (y == -1)
+                return Number::integer(op == Op::Mod ? 0 : wrap(0 - static_cast<std::uint64_t>(x)));
+            return Number::integer(op == Op::Mod ? x % y : x / y);
+        }
+        case Op::And:
+            return Number::boolean(a.truthy() && b.truthy());
+        case Op::Or:
+            return Number::boolean(a.truthy() || b.truthy());
+        default:
+            return {};
+    }
+}
+
+Number pure_number(const ast::Expr& expression, Interpreter& interpreter);
+
+// Literals and variables in place, everything else through pure_number.
+[[gnu::always_inline]] inline Number operand_number(const ast::Expr& expression,
+                                                    Interpreter& interpreter) {
+    const auto& node = expression.node;
+    if (node.index() == 0) return Number::floating(std::get_if<ast::Number>(&node)->value);
+    if (node.index() == 2)
+        return number_in(interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name));
+    return pure_number(expression, interpreter);
+}
+
+// A(I, ...) naming no routine, with A an array: its cell, when the indices are pure numbers.
+Number pure_element(const ast::Call& call, Interpreter& interpreter) {
+    if (interpreter.has_namespace() || interpreter.find_routine(call.name)) return {};
+    const Value* container = interpreter.peek_variable(call.name);
+    if (!container || !container->is_array() || call.args.empty() || call.args.size() > 4)
+        return {};
+    std::array<std::int64_t, 4> indices;
+    for (std::size_t k = 0; k < call.args.size(); ++k) {
+        const Number index = pure_number(call.args[k], interpreter);
+        if (!index.valid()) return {};
+        indices[k] = index.as_i64();
+    }
+    const Value cell =
+        container->array_element(std::span<const std::int64_t>(indices.data(), call.args.size()));
+    return number_in(&cell);
+}
+
+Number pure_number(const ast::Expr& expression, Interpreter& interpreter) {
+    const auto& node = expression.node;
+    switch (node.index()) {
+        case 0:
+            return Number::floating(std::get_if<ast::Number>(&node)->value);
+        case 2:
+            return number_in(interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name));
+        case 7:
+            return pure_element(*std::get_if<ast::Call>(&node), interpreter);
+        case 12: {
+            const auto& unary = *std::get_if<ast::Unary>(&node);
+            const Number operand = pure_number(*unary.operand, interpreter);
+            if (!operand.valid()) return {};
+            if (unary.op != ast::UnaryOp::Neg) return Number::boolean(!operand.truthy());
+            if (operand.kind == NumberKind::Integer)
+                return Number::integer(wrap(0 - static_cast<std::uint64_t>(operand.i)));
+            return Number::floating(-operand.f);
+        }
+        case 13: {
+            const auto& binary = *std::get_if<ast::Binary>(&node);
+            const Number left = operand_number(*binary.left, interpreter);
+            if (!left.valid()) return {};
+            const Number right = operand_number(*binary.right, interpreter);
+            if (!right.valid()) return {};
+            return combine(binary.op, left, right);
+        }
+        default:
+            return {};
+    }
+}
+
 // Integers and floats, the common case, are computed here; every other operand goes to the
 // Value operation, which gives the same result for numbers.
+Value values_binary(const ast::Binary& node, const Value& left, const Value& right,
+                    Interpreter& interpreter);
+
 Value binary(const ast::Binary& node, Interpreter& interpreter) {
-    const Value left = eval(*node.left, interpreter);
-    const Value right = eval(*node.right, interpreter);
+    const Number left = operand_number(*node.left, interpreter);
+    if (left.valid()) {
+        const Number right = operand_number(*node.right, interpreter);
+        if (right.valid()) {
+            const Number result = combine(node.op, left, right);
+            if (result.valid()) return result.value();
+            return general_binary(node.op, left.value(), right.value(), interpreter);
+        }
+        // The left operand is read before the right one runs, as evaluation order wants.
+        return values_binary(node, left.value(), eval(*node.right, interpreter), interpreter);
+    }
+    const Value left_value = eval(*node.left, interpreter);
+    return values_binary(node, left_value, eval(*node.right, interpreter), interpreter);
+}
+
+Value values_binary(const ast::Binary& node, const Value& left, const Value& right,
+                    Interpreter& interpreter) {
     if (left.is_integer() && right.is_integer()) {
         const std::int64_t a = left.as_int();
         const std::int64_t b = right.as_int();
@@ -387,6 +601,12 @@ inline Value eval(const ast::Expr& expression, Interpreter& interpreter) {
 
 Value evaluate_expression(const ast::Expr& expression, Interpreter& interpreter) {
     return eval(expression, interpreter);
+}
+
+std::int64_t evaluate_integer(const ast::Expr& expression, Interpreter& interpreter) {
+    const Number number = pure_number(expression, interpreter);
+    if (number.valid()) return number.as_i64();
+    return eval(expression, interpreter).to_i64();
 }
 
 }  // namespace velto::core

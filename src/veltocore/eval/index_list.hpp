@@ -11,6 +11,9 @@
 
 namespace velto::core {
 
+// to_i64 of the expression's value; a pure number is computed without building a Value.
+[[nodiscard]] std::int64_t evaluate_integer(const ast::Expr& expression, Interpreter& interpreter);
+
 class IndexList {
   public:
     IndexList(std::span<const ast::Expr> exprs, Interpreter& interpreter) : size_(exprs.size()) {
@@ -19,8 +22,7 @@ class IndexList {
             heap_.resize(size_);
             out = heap_.data();
         }
-        for (std::size_t i = 0; i < size_; ++i)
-            out[i] = evaluate_expression(exprs[i], interpreter).to_i64();
+        for (std::size_t i = 0; i < size_; ++i) out[i] = evaluate_integer(exprs[i], interpreter);
     }
     IndexList(const IndexList&) = delete;
     IndexList& operator=(const IndexList&) = delete;

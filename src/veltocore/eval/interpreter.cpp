@@ -332,7 +332,7 @@ void Interpreter::clear_pending_goto() {
     pending_goto_.set(std::nullopt);
 }
 
-bool Interpreter::wait_while_paused() {
+bool Interpreter::wait_out_pause() {
     while (shared_->pause.load(std::memory_order_acquire)) {
         if (stop_requested() || ended()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -145,6 +145,19 @@ class Interpreter : public InterpreterContext {
             return Value();
         return read_symbol(found);
     }
+    // The storage of a tree name's variable when reading it is a plain read (no namespace, no
+    // pseudo-variable, no registered mutation, no lock needed); null otherwise. See
+    // VariableRegistry::peek for how long it stays good.
+    [[nodiscard, gnu::always_inline]] const Value* peek_variable(const ast::Name& name) {
+        if (has_namespace()) [[unlikely]]
+            return nullptr;
+        const Symbol* found = cached_symbol(name);
+        if (!found) return &registry().unassigned();
+        const Value* value = registry().peek(found);
+        if (value && value->is_mutation()) [[unlikely]]
+            return nullptr;
+        return value;
+    }
     // The variable of a symbol as get_variable reads it outside a namespace.
     [[nodiscard, gnu::always_inline]] Value read_symbol(const Symbol* symbol) {
         Value value = registry().get(symbol, *this);
@@ -272,7 +285,11 @@ class Interpreter : public InterpreterContext {
         return shared_->wake->sleep_ms(ms, [this] { return must_stop(); });
     }
     // False once stop or ended is set during a pause; true at once without a pause.
-    [[nodiscard]] bool wait_while_paused();
+    [[nodiscard]] bool wait_while_paused() {
+        if (!shared_->pause.load(std::memory_order_acquire)) [[likely]]
+            return true;
+        return wait_out_pause();
+    }
 
     // ---- statement budget
     // Stores the statement counter into the yield mark.
@@ -488,6 +505,7 @@ class Interpreter : public InterpreterContext {
         return (control_.load(std::memory_order_relaxed) & bit) != 0;
     }
     Value read_variable(std::string_view name, std::size_t hash);
+    bool wait_out_pause();
     // A registered mutation read afresh from the graphics bus.
     Value refreshed_mutation(std::string_view name, Value value);
 

@@ -161,6 +161,21 @@ class VariableRegistry {
         }
         return Value();
     }
+    // The storage of a variable, read without copying it: the calling thread's innermost local,
+    // the global while no other thread can write it, or Integer 0 for a name without either;
+    // null for a pseudo-variable or a global that needs its lock. Good until the next change
+    // of that variable or of the thread's scopes.
+    [[nodiscard, gnu::always_inline]] const Value* peek(const Symbol* symbol) {
+        if (symbol->reserved.load(std::memory_order_acquire)) [[unlikely]]
+            return nullptr;
+        if (const Value* local = find_local(symbol)) return local;
+        if (!symbol->has_global.load(std::memory_order_acquire)) return &unassigned_;
+        if (concurrency_enabled()) [[unlikely]]
+            return nullptr;
+        return &symbol->global;
+    }
+    // Integer 0, what a name without a variable reads as.
+    [[nodiscard]] const Value& unassigned() const noexcept { return unassigned_; }
     bool set(std::string_view name, Value value);
     [[gnu::always_inline]] bool set(Symbol* symbol, Value value) {
         if (symbol->is_const.load(std::memory_order_acquire)) return false;
@@ -271,6 +286,7 @@ class VariableRegistry {
     using IdSlot = std::atomic<Symbol*>;
 
     const std::uint64_t uid_;  // identifies this registry in the per-thread stack cache
+    const Value unassigned_;
 
     mutable SharedLock names_lock_;
     std::deque<Symbol> symbol_storage_;

@@ -95,6 +95,66 @@ TEST_F(ExpressionTest, AndOrEvaluateBothOperands) {
     EXPECT_EQ(global("CALLS"), "2");
 }
 
+// Arithmetic over plain reads is computed without building values; these are the places where
+// that could differ from the ordinary evaluation.
+TEST_F(ExpressionTest, ArithmeticKeepsOrderErrorsAndSpecialReads) {
+    // BUMP adds 10 to X and returns 1.
+    run(block(
+        function_def("BUMP", {},
+                     block(assign("X", bin(Op::Add, var("X"), num(10))), return_stmt(num(1)))),
+        function_def("TWICE", {param("N")}, block(return_stmt(bin(Op::Mul, var("N"), num(2)))))));
+    in().assign_variable("X", Value::from_int(1));
+    in().assign_variable("WORD", Value::from_text("ab"));
+    in().assign_variable(
+        "CELLS", Value::from_array(ArrayRef::make(Array::from_values(
+                     {Value::from_int(5), Value::from_text("t"), Value::from_float(0.5)}))));
+    in().registry().register_pseudo_variable("SEVEN", [] { return Value::from_int(7); });
+    struct Case {
+        const char* what;
+        ast::Expr expr;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"X + BUMP(): X read first", bin(Op::Add, var("X"), call("BUMP")), "FLOAT 2"},
+        {"BUMP() + X: X read after", bin(Op::Add, call("BUMP"), var("X")), "FLOAT 22"},
+        {"(X - X) * 2 + CELLS(0)",
+         bin(Op::Add, bin(Op::Mul, bin(Op::Sub, var("X"), var("X")), num(2)),
+             call("CELLS", {num(0)})),
+         "FLOAT 5"},
+        {"CELLS(1) + 1: a text cell", bin(Op::Add, call("CELLS", {num(1)}), num(1)), "STRING t1"},
+        {"CELLS(2.9) * 4", bin(Op::Mul, call("CELLS", {num(2.9)}), num(4)), "FLOAT 2"},
+        {"CELLS(9) + 1: out of range", bin(Op::Add, call("CELLS", {num(9)}), num(1)), "FLOAT 1"},
+        {"WORD + 1", bin(Op::Add, var("WORD"), num(1)), "STRING ab1"},
+        {"SEVEN * 2: a pseudo-variable", bin(Op::Mul, var("SEVEN"), num(2)), "FLOAT 14"},
+        {"TWICE(3) - 1: a routine", bin(Op::Sub, call("TWICE", {num(3)}), num(1)), "FLOAT 5"},
+        {"-X < NOT 0", bin(Op::Lt, neg(var("X")), not_(num(0))), "INTEGER 1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shown(c.expr), c.expected) << c.what;
+    EXPECT_TRUE(messages().empty());
+    // A division by zero deep inside is reported once, and its substitute used.
+    EXPECT_EQ(shown(bin(Op::Add, bin(Op::Mul, bin(Op::Div, var("X"), num(0)), num(3)), num(1))),
+              "FLOAT 1");
+    EXPECT_EQ(messages(), std::vector<std::string>{"Division by zero"});
+}
+
+TEST_F(ExpressionTest, ArithmeticReadsTheNamespacedVariableFirst) {
+    in().assign_variable("LIVES", Value::from_int(1));
+    in().set_namespace("GAME");
+    in().assign_variable("GAME.LIVES", Value::from_int(5));
+    EXPECT_EQ(shown(bin(Op::Add, var("LIVES"), var("LIVES"))), "INTEGER 10");
+    in().set_namespace(std::nullopt);
+    EXPECT_EQ(shown(bin(Op::Add, var("LIVES"), var("LIVES"))), "INTEGER 2");
+}
+
+TEST_F(ExpressionTest, ArithmeticOnGlobalsOnceOtherThreadsMayRun) {
+    in().assign_variable("G", Value::from_int(6));
+    in().registry().push_scope();
+    in().registry().declare_local("L", Value::from_float(0.5));
+    enable_concurrency();  // globals are read under their lock from now on
+    EXPECT_EQ(shown(bin(Op::Mul, var("G"), var("L"))), "FLOAT 3");
+    in().pop_scope();
+}
+
 TEST_F(ExpressionTest, MembersAndSubscripts) {
     in().assign_variable("C", Value::from_coordinate(Coordinate::from_xy(3, 4)));
     Object object = Object::make();

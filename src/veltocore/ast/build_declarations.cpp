@@ -34,7 +34,7 @@ LValue build_lvalue(const BuildContext& ctx, const Pair& lvalue) {
         const Pair& part = first_child(ctx, postfix);
         if (part.rule == Rule::lvalue_member) {
             Name member = ctx.name(first_child(ctx, part));
-            target = LValue{LValue::Member{std::move(target), std::move(member)}};
+            target = LValue{make_lvalue_member(std::move(target), std::move(member))};
         } else if (part.rule == Rule::lvalue_subscript) {
             std::vector<Expr> indices;
             for (const Pair& args : part.inner) {

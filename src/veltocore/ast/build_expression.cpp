@@ -205,7 +205,7 @@ Expr build_postfix(const BuildContext& ctx, const Pair& pair) {
         if (op.rule == Rule::member_access) {
             // Member names keep the case they were written in.
             std::string member(ctx.trimmed(first_child(ctx, op)));
-            result = MemberAccess{std::move(result), std::move(member)};
+            result = make_member_access(std::move(result), std::move(member));
         } else if (op.rule == Rule::subscript) {
             std::vector<Expr> args = subscript_arguments(ctx, op);
             if (Variable* callee = std::get_if<Variable>(&result.node)) {

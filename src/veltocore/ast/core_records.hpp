@@ -35,10 +35,13 @@ struct LValue {
         Box<LValue> base;
         std::vector<Expr> indices;
     };
-    // The member name is upper-cased here, unlike MemberAccess in an expression.
+    // The member name is upper-cased here, unlike MemberAccess in an expression. When the base
+    // is a Variable, `flat` is the dotted name BASE.MEMBER that a variable may be stored under
+    // (filled by the builder; empty in trees made otherwise).
     struct Member {
         Box<LValue> base;
         Name member;
+        Name flat;
     };
     // Always holds a Variable expression.
     struct Deref {
@@ -46,6 +49,9 @@ struct LValue {
     };
     std::variant<Variable, Subscript, Member, Deref> node;
 };
+
+// BASE.MEMBER as an assignment target, with its dotted name made for a Variable base.
+[[nodiscard]] LValue::Member make_lvalue_member(LValue base, Name member);
 
 struct BoundSpec {
     struct Size {

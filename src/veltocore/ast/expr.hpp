@@ -54,10 +54,14 @@ struct Call {
     Name name;
     std::vector<Expr> args;
 };
-// `member` keeps the letter case in which it was written.
+// `member` keeps the letter case in which it was written; `key` is it upper-cased, and when
+// the object is a Variable, `flat` is the dotted name OBJECT.KEY that a variable may be stored
+// under. The builder fills both; trees made otherwise may leave them empty.
 struct MemberAccess {
     Box<Expr> object;
     std::string member;
+    Name key;
+    Name flat;
 };
 // An argument list after anything but a bare identifier.
 struct Subscript {
@@ -135,6 +139,9 @@ struct Rotation {
 };
 
 using OptExpr = OptBox<Expr>;
+
+// OBJECT.member with its upper-cased key and, for a Variable object, its dotted name made.
+[[nodiscard]] MemberAccess make_member_access(Expr object, std::string member);
 
 // The kind name of an expression kind number ("Binary"), or "?" past the last kind.
 [[nodiscard]] std::string_view expr_kind_name(std::size_t kind);

@@ -29,10 +29,10 @@ ast::LValue dotted_target(std::string_view path) {
         start = dot + 1;
         dot = path.find('.', start);
         ast::LValue outer;
-        outer.node =
-            ast::LValue::Member{ast::Box<ast::LValue>(std::move(target)),
-                                ast::Name(std::string(path.substr(
-                                    start, dot == std::string_view::npos ? dot : dot - start)))};
+        outer.node = ast::make_lvalue_member(
+            std::move(target),
+            ast::Name(std::string(
+                path.substr(start, dot == std::string_view::npos ? dot : dot - start))));
         target = std::move(outer);
     }
     return target;
@@ -103,62 +103,99 @@ void assign_element(const ast::LValue& base, std::span<const std::int64_t> indic
     }
 }
 
-void assign_member_of_name(std::string_view name, std::string_view key, Value value,
+HashedKey hashed(const ast::Name& name) {
+    return HashedKey{name.view(), name.hash()};
+}
+
+// Puts the member into the value when it is an Object (a member of anything else is dropped).
+void insert_member(const Value& owner, const ast::Name& key, Value value) {
+    if (owner.is_object()) owner.as_object().insert(hashed(key), std::move(value));
+}
+
+// BASE.MEMBER of a Member target whose base is a Variable: the builder's dotted name, or the
+// same made here for a tree built without it.
+ast::Name dotted_of(const ast::LValue::Member& member) {
+    if (!member.flat.empty()) return member.flat;
+    const auto& base = std::get<ast::LValue::Variable>(member.base->node);
+    return ast::Name(base.name.text() + "." + member.member.text());
+}
+
+bool dotted_exists(const ast::LValue::Member& member, Interpreter& interpreter) {
+    if (!member.flat.empty()) return interpreter.variable_exists(member.flat);
+    return interpreter.registry().exists(dotted_of(member).view());
+}
+
+void assign_member_of_name(std::string_view name, const ast::Name& key, Value value,
                            Interpreter& interpreter) {
-    const std::string dotted = std::string(name) + "." + upper_name(key);
+    const std::string dotted = std::string(name) + "." + key.text();
     if (interpreter.registry().exists(dotted)) {
         interpreter.assign_variable(dotted, std::move(value));
         return;
     }
     const Value current = interpreter.get_variable(name);
     if (current.is_object())
-        current.as_object().insert(key, std::move(value));
+        current.as_object().insert(hashed(key), std::move(value));
     else
-        interpreter.assign_variable(name, object_with(key, std::move(value)));
+        interpreter.assign_variable(name, object_with(key.view(), std::move(value)));
 }
 
-void assign_member(const ast::LValue& base, std::string_view key, Value value,
-                   Interpreter& interpreter) {
+// TARGET.KEY = value, with `target` the Member target itself.
+void assign_member(const ast::LValue::Member& target, Value value, Interpreter& interpreter) {
+    const ast::LValue& base = *target.base;
+    const ast::Name& key = target.member;
     switch (base.node.index()) {
-        case 0:
-            assign_member_of_name(std::get<0>(base.node).name.view(), key, std::move(value),
-                                  interpreter);
+        case 0: {
+            if (target.flat.empty()) {
+                assign_member_of_name(std::get<0>(base.node).name.view(), key, std::move(value),
+                                      interpreter);
+                return;
+            }
+            if (interpreter.variable_exists(target.flat)) {
+                interpreter.assign_variable(target.flat, std::move(value));
+                return;
+            }
+            const ast::Name& name = std::get<0>(base.node).name;
+            const Value current = interpreter.get_variable(name);
+            if (current.is_object())
+                current.as_object().insert(hashed(key), std::move(value));
+            else
+                interpreter.assign_variable(name, object_with(key.view(), std::move(value)));
             return;
+        }
         case 1: {  // A(i).KEY = v
             const auto& sub = std::get<1>(base.node);
             const IndexList indices(sub.indices, interpreter);
             const Value owner = read_lvalue(*sub.base, interpreter);
             if (owner.is_array()) {
-                if (const std::optional<Value> element = owner.as_array().get(indices.span()))
-                    (void)element->insert_member(key, std::move(value));
+                insert_member(owner.array_element(indices.span()), key, std::move(value));
             } else if (owner.is_object() && indices.size() == 1) {
                 const std::string text = int_to_string(indices[0]);
                 if (const std::optional<Value> element = owner.as_object().get(text))
-                    (void)element->insert_member(key, std::move(value));
+                    insert_member(*element, key, std::move(value));
                 else
-                    owner.as_object().insert(text, object_with(key, std::move(value)));
+                    owner.as_object().insert(text, object_with(key.view(), std::move(value)));
             }
             return;
         }
         case 2: {  // A.B.KEY = v
             const auto& inner = std::get<2>(base.node);
-            if (const auto* name = std::get_if<ast::LValue::Variable>(&inner.base->node)) {
-                const std::string dotted = name->name.text() + "." + inner.member.text();
-                if (interpreter.registry().exists(dotted)) {
-                    const Value current = interpreter.get_variable(dotted);
-                    if (current.is_object())
-                        current.as_object().insert(key, std::move(value));
-                    else
-                        interpreter.assign_variable(dotted, object_with(key, std::move(value)));
-                    return;
-                }
+            if (std::holds_alternative<ast::LValue::Variable>(inner.base->node) &&
+                dotted_exists(inner, interpreter)) {
+                const ast::Name dotted = dotted_of(inner);
+                const Value current = interpreter.get_variable(dotted);
+                if (current.is_object())
+                    current.as_object().insert(hashed(key), std::move(value));
+                else
+                    interpreter.assign_variable(dotted, object_with(key.view(), std::move(value)));
+                return;
             }
             const Value owner = read_lvalue(*inner.base, interpreter);
             if (!owner.is_object()) return;
-            if (const std::optional<Value> field = owner.as_object().get(inner.member.view()))
-                (void)field->insert_member(key, std::move(value));
+            if (const std::optional<Value> field = owner.as_object().get(hashed(inner.member)))
+                insert_member(*field, key, std::move(value));
             else
-                owner.as_object().insert(inner.member.view(), object_with(key, std::move(value)));
+                owner.as_object().insert(hashed(inner.member),
+                                         object_with(key.view(), std::move(value)));
             return;
         }
         case 3:
@@ -221,11 +258,9 @@ namespace {
             assign_element(*sub.base, indices.span(), std::move(value), interpreter);
             return;
         }
-        case 2: {
-            const auto& member = std::get<2>(target.node);
-            assign_member(*member.base, member.member.view(), std::move(value), interpreter);
+        case 2:
+            assign_member(std::get<2>(target.node), std::move(value), interpreter);
             return;
-        }
         case 3: {
             const std::string name = computed_name(std::get<3>(target.node), interpreter);
             if (name.find('.') == std::string::npos)
@@ -262,13 +297,12 @@ Value read_lvalue(const ast::LValue& target, Interpreter& interpreter) {
         }
         case 2: {
             const auto& member = std::get<2>(target.node);
-            if (const auto* name = std::get_if<ast::LValue::Variable>(&member.base->node)) {
-                const std::string dotted = name->name.text() + "." + member.member.text();
-                if (interpreter.registry().exists(dotted)) return interpreter.get_variable(dotted);
+            if (std::holds_alternative<ast::LValue::Variable>(member.base->node)) {
+                if (dotted_exists(member, interpreter))
+                    return interpreter.get_variable(dotted_of(member));
             }
             const Value base = read_lvalue(*member.base, interpreter);
-            if (base.is_object())
-                return base.as_object().get(member.member.view()).value_or(Value());
+            if (base.is_object()) return base.as_object().get(hashed(member.member)).value_or(Value());
             return Value();
         }
         case 3:

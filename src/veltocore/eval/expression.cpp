@@ -419,12 +419,20 @@ std::string flat_member_name(const ast::Variable& base, std::string_view member)
 
 Value member_access(const ast::MemberAccess& node, Interpreter& interpreter) {
     if (const auto* base = std::get_if<ast::Variable>(&node.object->node)) {
-        const std::string flat = flat_member_name(*base, node.member);
-        if (interpreter.registry().exists(flat)) return interpreter.get_variable(flat);
+        if (!node.flat.empty()) {
+            if (interpreter.variable_exists(node.flat)) return interpreter.get_variable(node.flat);
+        } else {
+            const std::string flat = flat_member_name(*base, node.member);
+            if (interpreter.registry().exists(flat)) return interpreter.get_variable(flat);
+        }
     }
     const Value base = evaluate_expression(*node.object, interpreter);
     switch (base.kind()) {
         case ValueKind::Object:
+            if (!node.key.empty())
+                return base.as_object()
+                    .get(HashedKey{node.key.view(), node.key.hash()})
+                    .value_or(Value());
             return base.as_object().get(node.member).value_or(Value());
         case ValueKind::Array:
             return Value();

@@ -158,6 +158,11 @@ class Interpreter : public InterpreterContext {
             return nullptr;
         return value;
     }
+    // VariableRegistry::exists for a tree name, found by its number.
+    [[nodiscard]] bool variable_exists(const ast::Name& name) {
+        const Symbol* found = cached_symbol(name);
+        return found && registry().exists(found);
+    }
     // The variable of a symbol as get_variable reads it outside a namespace.
     [[nodiscard, gnu::always_inline]] Value read_symbol(const Symbol* symbol) {
         Value value = registry().get(symbol, *this);

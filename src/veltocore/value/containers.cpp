@@ -264,6 +264,31 @@ void Object::insert(std::string_view key, Value value) const {
     }
 }
 
+std::optional<Value> Object::get(const HashedKey& upper_key) const {
+    ReadGuard guard(storage_->lock);
+    if (poisoned()) return std::nullopt;
+    const auto it = storage_->members.find(upper_key);
+    if (it == storage_->members.end()) return std::nullopt;
+    return it->second;
+}
+
+void Object::insert(const HashedKey& upper_key, Value value) const {
+    Value old;
+    WriteGuard guard(storage_->lock);
+    if (poisoned()) return;
+    try {
+        auto& members = storage_->members;
+        if (const auto it = members.find(upper_key); it != members.end()) {
+            old = std::exchange(it->second, std::move(value));
+            return;
+        }
+        members.emplace(std::string(upper_key.text), std::move(value));
+    } catch (...) {
+        poison();
+        throw;
+    }
+}
+
 std::size_t Object::len() const {
     ReadGuard guard(storage_->lock);
     return poisoned() ? 0 : storage_->members.size();

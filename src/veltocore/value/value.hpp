@@ -292,12 +292,23 @@ class Value {
 
 static_assert(sizeof(Value) == 16);
 
+// A key with its std::hash<std::string_view> already known (names of the program tree carry
+// theirs), so a table look-up does not hash it again.
+struct HashedKey {
+    std::string_view text;
+    std::size_t hash;
+    friend bool operator==(const std::string& stored, const HashedKey& key) noexcept {
+        return stored == key.text;
+    }
+};
+
 // Key hashing for member tables and name tables: look-ups by string_view need no copy.
 struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const noexcept {
         return std::hash<std::string_view>{}(text);
     }
+    std::size_t operator()(const HashedKey& key) const noexcept { return key.hash; }
 };
 using MemberTable = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
@@ -375,6 +386,9 @@ class Object {
 
     [[nodiscard]] std::optional<Value> get(std::string_view key) const;
     void insert(std::string_view key, Value value) const;
+    // The same with a key that is upper-cased already and whose hash is known.
+    [[nodiscard]] std::optional<Value> get(const HashedKey& upper_key) const;
+    void insert(const HashedKey& upper_key, Value value) const;
     [[nodiscard]] std::size_t len() const;
     [[nodiscard]] std::vector<std::string> keys() const;
     [[nodiscard]] std::vector<std::pair<std::string, Value>> entries() const;

@@ -185,6 +185,10 @@ TEST_F(ExpressionTest, MembersAndSubscripts) {
         {call("O", {}), "INTEGER 0"},
         {subscript(member(var("O"), "name"), {}), "INTEGER 0"},
         {deref("N$"), "INTEGER 9"},
+        // Made without the key and dotted name that the builder adds.
+        {ast::Expr(ast::MemberAccess{ast::Box<ast::Expr>(var("O")), "hp", {}, {}}), "INTEGER 9"},
+        {ast::Expr(ast::MemberAccess{ast::Box<ast::Expr>(var("PLAYER")), "hp", {}, {}}),
+         "INTEGER 77"},
     };
     for (const Case& c : cases) EXPECT_EQ(shown(c.expr), c.expected);
     EXPECT_EQ(messages().size(), 1u);  // O.NAME() indexes a String

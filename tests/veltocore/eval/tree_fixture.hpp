@@ -32,7 +32,7 @@ inline ast::Expr call(std::string name, std::vector<ast::Expr> args = {}) {
     return ast::Expr(ast::Call{ast::Name(std::move(name)), std::move(args)});
 }
 inline ast::Expr member(ast::Expr object, std::string name) {
-    return ast::Expr(ast::MemberAccess{ast::Box<ast::Expr>(std::move(object)), std::move(name)});
+    return ast::Expr(ast::make_member_access(std::move(object), std::move(name)));
 }
 inline ast::Expr subscript(ast::Expr target, std::vector<ast::Expr> args) {
     return ast::Expr(ast::Subscript{ast::Box<ast::Expr>(std::move(target)), std::move(args)});
@@ -49,8 +49,7 @@ inline ast::LValue lv_sub(ast::LValue base, std::vector<ast::Expr> indices) {
         ast::LValue::Subscript{ast::Box<ast::LValue>(std::move(base)), std::move(indices)}};
 }
 inline ast::LValue lv_member(ast::LValue base, std::string name) {
-    return ast::LValue{
-        ast::LValue::Member{ast::Box<ast::LValue>(std::move(base)), ast::Name(std::move(name))}};
+    return ast::LValue{ast::make_lvalue_member(std::move(base), ast::Name(std::move(name)))};
 }
 
 template <typename Record>

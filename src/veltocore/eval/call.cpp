@@ -100,14 +100,49 @@ Value implicit_result(const Callable& routine, Interpreter& interpreter) {
     return Value();
 }
 
+// A call level and its call-stack frame, given back when the call ends.
+class ActiveCall {
+  public:
+    ActiveCall(Interpreter& interpreter, const Callable& routine) : interpreter_(interpreter) {
+        interpreter.push_call_frame(routine);
+    }
+    ActiveCall(const ActiveCall&) = delete;
+    ActiveCall& operator=(const ActiveCall&) = delete;
+    ~ActiveCall() {
+        interpreter_.pop_call_frame();
+        interpreter_.leave_call();
+    }
+
+  private:
+    Interpreter& interpreter_;
+};
+
+// A plain routine called where no BYREF alias is active: parameters bound straight into the new
+// scope, and nothing to write back or restore afterwards.
+Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
+                 Interpreter& interpreter) {
+    Value result;
+    const ActiveCall call(interpreter, routine);
+    VariableRegistry::CallScope scope = interpreter.registry().open_call_scope();
+    Symbol* const* symbols = routine.param_symbols.data();
+    for (std::size_t i = 0; i < args.size(); ++i)
+        scope.bind(symbols[i], evaluate_expression(args[i], interpreter));
+    execute_block(*routine.body, interpreter);
+    if (!interpreter.take_return_value(result)) result = implicit_result(routine, interpreter);
+    return result;
+}
+
 Value call_user(const Callable& routine, std::span<const ast::Expr> args,
                 Interpreter& interpreter) {
-    if (args.size() != routine.params.size()) {
+    if (args.size() != routine.params.size()) [[unlikely]] {
         interpreter.report_argument_count_error(routine.name, routine.params.size(), args.size(),
                                                 routine.params);
         return Value();
     }
-    if (!interpreter.enter_call()) return Value();
+    if (!interpreter.enter_call()) [[unlikely]]
+        return Value();
+    if (routine.plain && !interpreter.has_byref_aliases()) [[likely]]
+        return call_plain(routine, args, interpreter);
     VariableRegistry& registry = interpreter.registry();
     registry.push_scope();
     interpreter.push_call_frame(routine);
@@ -148,8 +183,8 @@ Value call_user(const Callable& routine, std::span<const ast::Expr> args,
     }
     if (alias_frame) (void)interpreter.pop_byref_frame();
     interpreter.pop_call_frame();
-    std::optional<Value> returned = interpreter.take_return_value();
-    Value result = returned ? std::move(*returned) : implicit_result(routine, interpreter);
+    Value result;
+    if (!interpreter.take_return_value(result)) result = implicit_result(routine, interpreter);
     interpreter.pop_scope();
     for (auto& [outer, value] : write_back) (void)registry.set(outer, std::move(value));
     if (dotted) interpreter.set_namespace(std::move(saved_namespace));
@@ -191,6 +226,7 @@ Callable resolved(Callable routine, Interpreter& interpreter) {
     if (dot != std::string::npos)
         routine.short_result_symbol =
             registry.intern(std::string_view(routine.name).substr(dot + 1));
+    routine.plain = !routine.any_by_ref && !routine.dotted;
     return routine;
 }
 

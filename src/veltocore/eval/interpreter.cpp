@@ -266,16 +266,6 @@ void Interpreter::push_call_frame(std::string_view name) {
     });
 }
 
-void Interpreter::push_call_frame(const Callable& routine) {
-    call_stack_.write([&](CallStack& stack) { stack.push().stable = &routine.name; });
-}
-
-void Interpreter::pop_call_frame() {
-    call_stack_.write([](CallStack& stack) {
-        if (stack.depth > 0) --stack.depth;
-    });
-}
-
 std::vector<std::string> Interpreter::call_stack() const {
     return call_stack_.read([](const CallStack& stack) {
         std::vector<std::string> names;
@@ -300,22 +290,6 @@ void Interpreter::set_current_file(const std::shared_ptr<const std::string>& fil
 }
 
 // ---- control flags
-
-void Interpreter::set_return_value(Value value) {
-    set_flag(kReturn);
-    return_value_.set(std::move(value));
-}
-
-void Interpreter::request_return() {
-    set_flag(kReturn);
-    return_value_.write([](std::optional<Value>& value) { value.reset(); });
-}
-
-std::optional<Value> Interpreter::take_return_value() {
-    clear_flag(kReturn);
-    return return_value_.write(
-        [](std::optional<Value>& value) { return std::exchange(value, std::nullopt); });
-}
 
 void Interpreter::set_pending_goto(std::string label) {
     pending_goto_.set(std::move(label));

@@ -17,7 +17,7 @@ ast::Expr var(const char* name) {
 }
 ast::Expr bin(ast::BinaryOp op, ast::Expr l, ast::Expr r) {
     return ast::Expr(
-        ast::Binary{op, ast::Box<ast::Expr>(std::move(l)), ast::Box<ast::Expr>(std::move(r))});
+        ast::Binary{op, ast::Box<ast::Expr>(std::move(l)), ast::Box<ast::Expr>(std::move(r)), {}});
 }
 ast::Expr call(const char* name, std::vector<ast::Expr> args) {
     return ast::Expr(ast::Call{ast::Name(name), std::move(args)});

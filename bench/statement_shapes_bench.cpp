@@ -19,7 +19,7 @@ ast::Expr var(const char* name) {
 }
 ast::Expr bin(Op op, ast::Expr l, ast::Expr r) {
     return ast::Expr(
-        ast::Binary{op, ast::Box<ast::Expr>(std::move(l)), ast::Box<ast::Expr>(std::move(r))});
+        ast::Binary{op, ast::Box<ast::Expr>(std::move(l)), ast::Box<ast::Expr>(std::move(r)), {}});
 }
 ast::Expr call(const char* name, ast::Expr arg) {
     std::vector<ast::Expr> args;

@@ -117,7 +117,26 @@ void exec_for(const ast::For& statement, Interpreter& interpreter) {
     const double end = eval(statement.end, interpreter).to_f64();
     const double step = statement.step ? eval(*statement.step, interpreter).to_f64() : 1.0;
     const ast::Name& variable = statement.variable;
-    declare_local(interpreter, variable, Value::from_float(start));
+    Symbol* symbol = interpreter.symbol(variable, true);
+    VariableRegistry& registry = interpreter.registry();
+    registry.declare_local(symbol, Value::from_float(start));
+    if (!interpreter.has_namespace() && !symbol->reserved.load(std::memory_order_acquire)) {
+        // The loop's own local stays the innermost binding of its name for the whole loop
+        // (routine calls in the body bind above it and are gone when they return), so each
+        // pass reads and steps it in place.
+        const std::int32_t binding = registry.innermost_binding(symbol);
+        for (;;) {
+            if (interpreter.must_stop() || interpreter.loop_exit_requested()) break;
+            const double value = registry.local_at(binding).to_f64();
+            if ((step < 0 && value < end) || (step >= 0 && value > end)) break;
+            execute_nested_block(statement.body, interpreter);
+            if (pass_ends(interpreter)) break;
+            const double next = registry.local_at(binding).to_f64();
+            registry.set_local_at(binding, Value::from_float(next + step));
+        }
+        interpreter.clear_loop_exit();
+        return;
+    }
     for (;;) {
         if (interpreter.must_stop() || interpreter.loop_exit_requested()) break;
         const double value = interpreter.get_variable(variable).to_f64();

@@ -8,6 +8,7 @@
 
 #include "veltobase/log.hpp"
 #include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/number_program.hpp"
 #include "veltocore/eval/statement_handlers.hpp"
 
 namespace velto::core {
@@ -351,6 +352,21 @@ namespace {
 
 // The checks before a statement, then the statement; assignments, the most common kind, are
 // carried out here and every other kind through the dispatch.
+// VARIABLE = float arithmetic, straight from its compiled program; false when the statement
+// has to go the ordinary way (which then does all of it, since the program has no effects).
+[[gnu::always_inline]] inline bool assign_number(const ast::Assignment& assignment,
+                                                 Interpreter& interpreter) {
+    const auto* variable = std::get_if<ast::LValue::Variable>(&assignment.target.node);
+    const auto* binary = std::get_if<ast::Binary>(&assignment.value.node);
+    if (!variable || !binary) return false;
+    const NumberProgram* program = NumberProgram::of(*binary, interpreter);
+    if (!program) return false;
+    const numbers::Number result = program->run(interpreter);
+    if (!result.valid()) return false;
+    interpreter.assign_variable_byref(variable->name, result.value());
+    return true;
+}
+
 [[gnu::always_inline]] inline void run_statement(const ast::Statement& statement,
                                                  Interpreter& interpreter) {
     const ast::SourcePosition& position = statement.position;
@@ -369,10 +385,11 @@ namespace {
         if (trace_enabled()) trace_statement(interpreter, statement, std::nullopt);
     }
     try {
-        if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) [[likely]]
-            assign_lvalue(assignment->target, evaluate_expression(assignment->value, interpreter),
-                          interpreter);
-        else
+        if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) [[likely]] {
+            if (!assign_number(*assignment, interpreter))
+                assign_lvalue(assignment->target,
+                              evaluate_expression(assignment->value, interpreter), interpreter);
+        } else
             dispatch(statement, interpreter);
     } catch (const ValueLimitError& error) {
         report_value_limit(interpreter, error.what());

@@ -6,10 +6,14 @@
 
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/index_list.hpp"
+#include "veltocore/eval/number_ops.hpp"
+#include "veltocore/eval/number_program.hpp"
 
 namespace velto::core {
 
 namespace {
+
+using namespace numbers;
 
 // The common kinds evaluated in place, the others through evaluate_expression's out-of-line part.
 [[gnu::always_inline]] inline Value eval(const ast::Expr& expression, Interpreter& interpreter);
@@ -83,9 +87,6 @@ bool is_number(const Value& v) {
 double number_of(const Value& v) {
     return v.is_integer() ? static_cast<double>(v.as_int()) : v.as_float();
 }
-std::int64_t wrap(std::uint64_t v) {
-    return static_cast<std::int64_t>(v);
-}
 
 // ---- numbers without side effects
 //
@@ -96,130 +97,6 @@ std::int64_t wrap(std::uint64_t v) {
 // operation would report an error (a division by zero); the caller then evaluates the subtree
 // the ordinary way, which does everything again, reports what has to be reported, and gives
 // the same result, since nothing has happened in between.
-
-enum class NumberKind : std::uint8_t { None, Integer, Float };
-
-struct Number {
-    NumberKind kind = NumberKind::None;
-    union {
-        std::int64_t i = 0;
-        double f;
-    };
-
-    [[nodiscard]] bool valid() const noexcept { return kind != NumberKind::None; }
-    [[nodiscard]] double as_f64() const noexcept {
-        return kind == NumberKind::Integer ? static_cast<double>(i) : f;
-    }
-    [[nodiscard]] std::int64_t as_i64() const noexcept {
-        return kind == NumberKind::Integer ? i : Value::from_float(f).to_i64();
-    }
-    [[nodiscard]] bool truthy() const noexcept {
-        return kind == NumberKind::Integer ? i != 0 : (f != 0.0 || f != f);
-    }
-    [[nodiscard]] Value value() const noexcept {
-        return kind == NumberKind::Integer ? Value::from_int(i) : Value::from_float(f);
-    }
-    static Number integer(std::int64_t v) noexcept {
-        Number n;
-        n.kind = NumberKind::Integer;
-        n.i = v;
-        return n;
-    }
-    static Number floating(double v) noexcept {
-        Number n;
-        n.kind = NumberKind::Float;
-        n.f = v;
-        return n;
-    }
-    static Number boolean(bool v) noexcept { return integer(v ? 1 : 0); }
-};
-
-Number number_in(const Value* value) noexcept {
-    if (!value) return {};
-    if (value->is_integer()) return Number::integer(value->as_int());
-    if (value->is_float()) return Number::floating(value->as_float());
-    return {};
-}
-
-// The operators of `binary` on two numbers; None where `binary` would report an error.
-[[gnu::always_inline]] inline Number combine(ast::BinaryOp op, Number a, Number b) noexcept {
-    using Op = ast::BinaryOp;
-    if (a.kind == NumberKind::Integer && b.kind == NumberKind::Integer) {
-        const auto ua = static_cast<std::uint64_t>(a.i);
-        const auto ub = static_cast<std::uint64_t>(b.i);
-        switch (op) {
-            case Op::Add:
-                return Number::integer(wrap(ua + ub));
-            case Op::Sub:
-                return Number::integer(wrap(ua - ub));
-            case Op::Mul:
-                return Number::integer(wrap(ua * ub));
-            case Op::Eq:
-                return Number::boolean(a.i == b.i);
-            case Op::Ne:
-                return Number::boolean(a.i != b.i);
-            case Op::Lt:
-                return Number::boolean(a.i < b.i);
-            case Op::Le:
-                return Number::boolean(a.i <= b.i);
-            case Op::Gt:
-                return Number::boolean(a.i > b.i);
-            case Op::Ge:
-                return Number::boolean(a.i >= b.i);
-            default:
-                break;
-        }
-    } else {
-        const double x = a.as_f64();
-        const double y = b.as_f64();
-        switch (op) {
-            case Op::Add:
-                return Number::floating(x + y);
-            case Op::Sub:
-                return Number::floating(x - y);
-            case Op::Mul:
-                return Number::floating(x * y);
-            case Op::Eq:
-                return Number::boolean(x == y);
-            case Op::Ne:
-                return Number::boolean(x != y);
-            // NaN compares unordered: every ordering gives 0.
-            case Op::Lt:
-                return Number::boolean(x < y);
-            case Op::Le:
-                return Number::boolean(x <= y);
-            case Op::Gt:
-                return Number::boolean(x > y);
-            case Op::Ge:
-                return Number::boolean(x >= y);
-            default:
-                break;
-        }
-    }
-    switch (op) {
-        case Op::Div: {
-            const double divisor = b.as_f64();
-            if (divisor == 0.0) return {};
-            return Number::floating(a.as_f64() / divisor);
-        }
-        case Op::IntDiv:
-        case Op::Mod: {
-            const std::int64_t x = a.as_i64();
-            const std::int64_t y = b.as_i64();
-            if (y == 0) return {};
-            // The one quotient that does not fit wraps to itself, and its remainder is 0.
-            if (y == -1)
-                return Number::integer(op == Op::Mod ? 0 : wrap(0 - static_cast<std::uint64_t>(x)));
-            return Number::integer(op == Op::Mod ? x % y : x / y);
-        }
-        case Op::And:
-            return Number::boolean(a.truthy() && b.truthy());
-        case Op::Or:
-            return Number::boolean(a.truthy() || b.truthy());
-        default:
-            return {};
-    }
-}
 
 Number pure_number(const ast::Expr& expression, Interpreter& interpreter);
 
@@ -286,7 +163,18 @@ Number pure_number(const ast::Expr& expression, Interpreter& interpreter) {
 Value values_binary(const ast::Binary& node, const Value& left, const Value& right,
                     Interpreter& interpreter);
 
-Value binary(const ast::Binary& node, Interpreter& interpreter) {
+[[gnu::noinline]] Value general_binary_node(const ast::Binary& node, Interpreter& interpreter);
+
+// Float arithmetic through its compiled program, everything else the general way.
+[[gnu::always_inline]] inline Value binary(const ast::Binary& node, Interpreter& interpreter) {
+    if (const NumberProgram* program = NumberProgram::of(node, interpreter)) [[likely]] {
+        if (const Number result = program->run(interpreter); result.valid()) [[likely]]
+            return result.value();
+    }
+    return general_binary_node(node, interpreter);
+}
+
+Value general_binary_node(const ast::Binary& node, Interpreter& interpreter) {
     const Number left = operand_number(*node.left, interpreter);
     if (left.valid()) {
         const Number right = operand_number(*node.right, interpreter);

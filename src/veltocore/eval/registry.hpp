@@ -103,6 +103,9 @@ class VariableRegistry {
     VariableRegistry& operator=(const VariableRegistry&) = delete;
     ~VariableRegistry();
 
+    // Identifies this registry among all registries of the process; never reused.
+    [[nodiscard]] std::uint64_t uid() const noexcept { return uid_; }
+
     // The calling thread's id: non-zero and never reused while the process lives.
     [[nodiscard]] static std::uint64_t current_thread_id() noexcept;
 
@@ -132,6 +135,24 @@ class VariableRegistry {
         ThreadStack& own = stack();
         WriteGuard guard(own.lock);
         own.declare(symbol, std::move(value));
+    }
+    // The calling thread's innermost binding of a symbol as a number that stays good while its
+    // scope lives (deeper scopes come and go above it), -1 for none; `local_at` reads it back.
+    // Loops that update their own variable use these instead of a look-up per pass.
+    [[nodiscard]] std::int32_t innermost_binding(const Symbol* symbol) {
+        const ThreadStack& own = stack();
+        return symbol->index < own.innermost.size() ? own.innermost[symbol->index] : -1;
+    }
+    [[nodiscard, gnu::always_inline]] Value& local_at(std::int32_t binding) {
+        return stack().bindings[static_cast<std::size_t>(binding)].value;
+    }
+    // Replaces the value of that binding (under the stack's write lock, for listings).
+    [[gnu::always_inline]] void set_local_at(std::int32_t binding, Value value) {
+        ThreadStack& own = stack();
+        Value old;
+        WriteGuard guard(own.lock);
+        old =
+            std::exchange(own.bindings[static_cast<std::size_t>(binding)].value, std::move(value));
     }
     void assign_local(std::string_view name, Value value);
     void assign_local(Symbol* symbol, Value value);

@@ -20,7 +20,7 @@ inline ast::Expr var(std::string name) {
 }
 inline ast::Expr bin(BinaryOp op, ast::Expr l, ast::Expr r) {
     return ast::Expr(
-        ast::Binary{op, ast::Box<ast::Expr>(std::move(l)), ast::Box<ast::Expr>(std::move(r))});
+        ast::Binary{op, ast::Box<ast::Expr>(std::move(l)), ast::Box<ast::Expr>(std::move(r)), {}});
 }
 inline ast::Expr neg(ast::Expr e) {
     return ast::Expr(ast::Unary{ast::UnaryOp::Neg, ast::Box<ast::Expr>(std::move(e))});

@@ -1,0 +1,64 @@
+// Float arithmetic compiled once into a flat list of steps. Number literals are floats and so are
+// FOR variables, so most arithmetic of a game is float arithmetic. A Binary node whose subtree
+// holds only number literals, plain variables, + - * / and unary minus, with at most a
+// comparison at its top, gets a NumberProgram in its cache the first time it is evaluated; its
+// variables are resolved to the registry's symbols then. A run reads each variable without a
+// name look-up and computes in doubles, without the type dispatch of the general operators.
+//
+// The run gives what the ordinary evaluation gives, or nothing when it cannot say: a variable
+// that holds anything but a Float or needs more than a plain read, a division by zero, a
+// namespace in force. The caller then evaluates the ordinary way, which is safe because nothing
+// the program does has an effect.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "veltocore/ast/expr.hpp"
+#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/number_ops.hpp"
+
+namespace velto::core {
+
+class NumberProgram final : public ast::EvalCache::Entry {
+  public:
+    // Deeper subtrees are left to the ordinary path.
+    static constexpr std::size_t kMaxDepth = 16;
+
+    // The program of a Binary node for this interpreter's registry, made and cached on first
+    // use; null when the subtree has anything else in it or the cache belongs to another run.
+    [[nodiscard, gnu::always_inline]] static const NumberProgram* of(const ast::Binary& node,
+                                                                     Interpreter& interpreter) {
+        const ast::EvalCache::Entry* entry = node.cache.get();
+        if (!entry) [[unlikely]]
+            return compile(node, interpreter);
+        const auto* program = static_cast<const NumberProgram*>(entry);
+        return program->registry_uid_ == interpreter.registry().uid() ? program : nullptr;
+    }
+
+    // The result, or None (see above).
+    [[nodiscard]] numbers::Number run(Interpreter& interpreter) const;
+
+  private:
+    struct Step {
+        enum class Code : std::uint8_t { Constant, Variable, Add, Sub, Mul, Div, Negate };
+        Code code = Code::Constant;
+        union {
+            double constant = 0.0;
+            const Symbol* symbol;
+        };
+    };
+
+    [[gnu::noinline]] static const NumberProgram* compile(const ast::Binary& node,
+                                                          Interpreter& interpreter);
+    bool add(const ast::Expr& expression, Interpreter& interpreter, std::size_t depth);
+
+    std::uint64_t registry_uid_ = 0;  // 0: the subtree does not compile
+    std::vector<Step> steps_;
+    // The comparison at the top, when there is one; its result is an Integer 1 or 0.
+    bool compares_ = false;
+    ast::BinaryOp comparison_ = ast::BinaryOp::Eq;
+};
+
+}  // namespace velto::core

@@ -50,8 +50,8 @@ Value read_container(const Value& container, std::string_view name, std::span<co
     return Value();
 }
 
-Value call_builtin(const Callable& routine, std::span<const ast::Expr> args,
-                   Interpreter& interpreter) {
+[[gnu::noinline]] Value call_builtin(const Callable& routine, std::span<const ast::Expr> args,
+                                     Interpreter& interpreter) {
     if (!routine.variadic && args.size() != routine.params.size()) {
         interpreter.report_argument_count_error(routine.name, routine.params.size(), args.size(),
                                                 routine.params);
@@ -132,17 +132,10 @@ Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
     return result;
 }
 
-Value call_user(const Callable& routine, std::span<const ast::Expr> args,
-                Interpreter& interpreter) {
-    if (args.size() != routine.params.size()) [[unlikely]] {
-        interpreter.report_argument_count_error(routine.name, routine.params.size(), args.size(),
-                                                routine.params);
-        return Value();
-    }
-    if (!interpreter.enter_call()) [[unlikely]]
-        return Value();
-    if (routine.plain && !interpreter.has_byref_aliases()) [[likely]]
-        return call_plain(routine, args, interpreter);
+// Any other call of a user routine, once its call level is counted: BYREF parameters bound as
+// aliases and written back, the routine's namespace entered and left.
+[[gnu::noinline]] Value call_general(const Callable& routine, std::span<const ast::Expr> args,
+                                     Interpreter& interpreter) {
     VariableRegistry& registry = interpreter.registry();
     registry.push_scope();
     interpreter.push_call_frame(routine);
@@ -190,6 +183,20 @@ Value call_user(const Callable& routine, std::span<const ast::Expr> args,
     if (dotted) interpreter.set_namespace(std::move(saved_namespace));
     interpreter.leave_call();
     return result;
+}
+
+Value call_user(const Callable& routine, std::span<const ast::Expr> args,
+                Interpreter& interpreter) {
+    if (args.size() != routine.params.size()) [[unlikely]] {
+        interpreter.report_argument_count_error(routine.name, routine.params.size(), args.size(),
+                                                routine.params);
+        return Value();
+    }
+    if (!interpreter.enter_call()) [[unlikely]]
+        return Value();
+    if (routine.plain && !interpreter.has_byref_aliases()) [[likely]]
+        return call_plain(routine, args, interpreter);
+    return call_general(routine, args, interpreter);
 }
 
 Value call_found(const Callable* routine, std::span<const ast::Expr> args,
@@ -264,12 +271,35 @@ Value call_routine(std::string_view name, std::span<const ast::Expr> args,
     return read_container(interpreter.get_variable(name), name, args, interpreter);
 }
 
-Value call_routine(const ast::Name& name, std::span<const ast::Expr> args,
-                   Interpreter& interpreter) {
+namespace {
+// Kept out of call_routine so that a routine call does not pay for this path's registers.
+[[gnu::noinline]] Value read_named_container(const ast::Name& name, std::span<const ast::Expr> args,
+                                             Interpreter& interpreter) {
+    return read_container(interpreter.get_variable(name), name.view(), args, interpreter);
+}
+}  // namespace
+
+namespace {
+[[gnu::noinline]] Value call_looked_up(const ast::Name& name, std::span<const ast::Expr> args,
+                                       Interpreter& interpreter) {
     const Callable* routine = interpreter.has_namespace() ? lookup_routine(name.view(), interpreter)
                                                           : interpreter.find_routine(name);
     if (routine) return call_found(routine, args, interpreter);
-    return read_container(interpreter.get_variable(name), name.view(), args, interpreter);
+    return read_named_container(name, args, interpreter);
+}
+}  // namespace
+
+// The name's routine straight from the cache when it has it; every look-up that needs more (a
+// namespace, a changed table, a name not seen yet) happens out of line.
+Value call_routine(const ast::Name& name, std::span<const ast::Expr> args,
+                   Interpreter& interpreter) {
+    const Callable* routine = nullptr;
+    if (!interpreter.has_namespace() && interpreter.cached_routine(name, routine)) [[likely]] {
+        if (routine) [[likely]]
+            return call_found(routine, args, interpreter);
+        return read_named_container(name, args, interpreter);
+    }
+    return call_looked_up(name, args, interpreter);
 }
 
 void define_sub(const ast::SubDef& definition, const ast::SourcePosition& position,

@@ -237,12 +237,12 @@ class Interpreter : public InterpreterContext {
     void push_call_frame(std::string_view name);
     // The same for a routine of the function table, whose name outlives the call.
     void push_call_frame(const Callable& routine) {
-        call_stack_.write([&](CallStack& stack) { stack.push().stable = &routine.name; });
+        WriteGuard guard(call_stack_lock_);
+        call_stack_.push().stable = &routine.name;
     }
     void pop_call_frame() {
-        call_stack_.write([](CallStack& stack) {
-            if (stack.depth > 0) --stack.depth;
-        });
+        WriteGuard guard(call_stack_lock_);
+        if (call_stack_.depth > 0) --call_stack_.depth;
     }
     [[nodiscard]] std::vector<std::string> call_stack() const;
     [[nodiscard]] std::size_t call_depth() const noexcept { return call_depth_; }
@@ -512,6 +512,16 @@ class Interpreter : public InterpreterContext {
             return slot.routine;
         return find_routine_slow(name, slot, generation);
     }
+    // find_routine through the cache alone: true with the routine (null for none) when the
+    // cache knows the name under the current table, false when a look-up is needed.
+    [[nodiscard, gnu::always_inline]] bool cached_routine(const ast::Name& name,
+                                                          const Callable*& routine) {
+        const std::uint32_t id = name.cached_id();
+        const RoutineIdSlot& slot = (*routine_id_cache_)[id & (kRoutineIdSlots - 1)];
+        if (id == 0 || slot.id != id || slot.generation != functions().generation()) return false;
+        routine = slot.routine;
+        return true;
+    }
     // Counts a call level; false (after reporting) when the call would nest too deep.
     [[gnu::always_inline]] bool enter_call() {
         const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
@@ -587,11 +597,14 @@ class Interpreter : public InterpreterContext {
         std::vector<CallFrame> frames;
         std::size_t depth = 0;
         CallFrame& push() {
-            if (depth == frames.size()) frames.emplace_back();
+            if (depth == frames.size()) [[unlikely]]
+                grow();
             return frames[depth++];
         }
+        void grow();
     };
-    Guarded<CallStack> call_stack_;
+    mutable SharedLock call_stack_lock_;
+    CallStack call_stack_;
     Guarded<std::optional<std::string>> thread_label_;
     Guarded<std::optional<std::string>> namespace_;
     std::atomic<bool> has_namespace_{false};

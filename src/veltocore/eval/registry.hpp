@@ -271,7 +271,7 @@ class VariableRegistry {
             return at < 0 ? nullptr : &bindings[static_cast<std::size_t>(at)].value;
         }
         // Stores in the innermost scope (under the write lock).
-        void declare(const Symbol* symbol, Value value) {
+        void declare(const Symbol* symbol, Value&& value) {
             if (symbol->index >= innermost.size()) [[unlikely]]
                 grow_index(symbol->index);
             std::int32_t& top = innermost[symbol->index];
@@ -280,14 +280,14 @@ class VariableRegistry {
                     std::exchange(bindings[static_cast<std::size_t>(top)].value, std::move(value));
                 return;
             }
-            bindings.push_back(Binding{symbol, std::move(value), top});
+            bindings.emplace_back(symbol, std::move(value), top);
             top = static_cast<std::int32_t>(bindings.size() - 1);
         }
-        void push_scope() {
+        [[gnu::always_inline]] void push_scope() {
             WriteGuard guard(lock);
             scope_starts.push_back(static_cast<std::uint32_t>(bindings.size()));
         }
-        void drop_scope() {
+        [[gnu::always_inline]] void drop_scope() {
             if (scope_starts.size() < 2) [[unlikely]]
                 return;
             WriteGuard guard(lock);
@@ -351,7 +351,7 @@ class VariableRegistry::CallScope {
     // The scope goes when the call ends, also when an error unwinds it.
     ~CallScope() { stack_->drop_scope(); }
     // A parameter of the call; a second parameter of the same name replaces the first.
-    void bind(const Symbol* symbol, Value value) {
+    void bind(const Symbol* symbol, Value&& value) {
         WriteGuard guard(stack_->lock);
         stack_->declare(symbol, std::move(value));
     }

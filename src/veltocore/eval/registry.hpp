@@ -349,9 +349,9 @@ class VariableRegistry::CallScope {
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;
     // The scope goes when the call ends, also when an error unwinds it.
-    ~CallScope() { stack_->drop_scope(); }
+    [[gnu::always_inline]] ~CallScope() { stack_->drop_scope(); }
     // A parameter of the call; a second parameter of the same name replaces the first.
-    void bind(const Symbol* symbol, Value&& value) {
+    [[gnu::always_inline]] void bind(const Symbol* symbol, Value&& value) {
         WriteGuard guard(stack_->lock);
         stack_->declare(symbol, std::move(value));
     }

@@ -132,10 +132,16 @@ Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
     return result;
 }
 
-// Any other call of a user routine, once its call level is counted: BYREF parameters bound as
+// Any other call of a user routine: the argument count checked, BYREF parameters bound as
 // aliases and written back, the routine's namespace entered and left.
 [[gnu::noinline]] Value call_general(const Callable& routine, std::span<const ast::Expr> args,
                                      Interpreter& interpreter) {
+    if (args.size() != routine.params.size()) {
+        interpreter.report_argument_count_error(routine.name, routine.params.size(), args.size(),
+                                                routine.params);
+        return Value();
+    }
+    if (!interpreter.enter_call()) return Value();
     VariableRegistry& registry = interpreter.registry();
     registry.push_scope();
     interpreter.push_call_frame(routine);
@@ -187,15 +193,13 @@ Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
 
 Value call_user(const Callable& routine, std::span<const ast::Expr> args,
                 Interpreter& interpreter) {
-    if (args.size() != routine.params.size()) [[unlikely]] {
-        interpreter.report_argument_count_error(routine.name, routine.params.size(), args.size(),
-                                                routine.params);
-        return Value();
-    }
-    if (!interpreter.enter_call()) [[unlikely]]
-        return Value();
-    if (routine.plain && !interpreter.has_byref_aliases()) [[likely]]
+    // A plain routine's parameters are all resolved, so its symbol list counts them.
+    if (routine.plain && args.size() == routine.param_symbols.size() &&
+        !interpreter.has_byref_aliases()) [[likely]] {
+        if (!interpreter.enter_call()) [[unlikely]]
+            return Value();
         return call_plain(routine, args, interpreter);
+    }
     return call_general(routine, args, interpreter);
 }
 

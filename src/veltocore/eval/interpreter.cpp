@@ -267,6 +267,7 @@ void Interpreter::push_call_frame(std::string_view name) {
 
 void Interpreter::CallStack::grow() {
     frames.emplace_back();
+    made = frames.size();
 }
 
 std::vector<std::string> Interpreter::call_stack() const {

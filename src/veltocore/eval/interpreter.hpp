@@ -596,8 +596,9 @@ class Interpreter : public InterpreterContext {
     struct CallStack {
         std::vector<CallFrame> frames;
         std::size_t depth = 0;
+        std::size_t made = 0;  // frames.size(), kept so that a push needs no division
         CallFrame& push() {
-            if (depth == frames.size()) [[unlikely]]
+            if (depth == made) [[unlikely]]
                 grow();
             return frames[depth++];
         }

@@ -389,8 +389,11 @@ namespace {
             if (!assign_number(*assignment, interpreter))
                 assign_lvalue(assignment->target,
                               evaluate_expression(assignment->value, interpreter), interpreter);
-        } else
+        } else if (const auto* done = statement.kind.get_if<ast::Return>()) {
+            execute_return(*done, interpreter);  // most routine bodies end in one
+        } else {
             dispatch(statement, interpreter);
+        }
     } catch (const ValueLimitError& error) {
         report_value_limit(interpreter, error.what());
     } catch (const std::bad_alloc&) {

@@ -1,6 +1,8 @@
 // Compiling and running float arithmetic.
 #include "veltocore/eval/number_program.hpp"
 
+#include <span>
+
 namespace velto::core {
 
 using numbers::Number;
@@ -34,6 +36,29 @@ bool compare(ast::BinaryOp op, double x, double y) {
 
 }  // namespace
 
+bool NumberProgram::add_operation(ast::BinaryOp op, const ast::Expr& left, const ast::Expr& right,
+                                  Interpreter& interpreter, std::size_t depth) {
+    Step step;
+    switch (op) {
+        case ast::BinaryOp::Add:
+            step.code = Step::Code::Add;
+            break;
+        case ast::BinaryOp::Sub:
+            step.code = Step::Code::Sub;
+            break;
+        case ast::BinaryOp::Mul:
+            step.code = Step::Code::Mul;
+            break;
+        case ast::BinaryOp::Div:
+            step.code = Step::Code::Div;
+            break;
+        default:
+            return false;
+    }
+    if (!add(left, interpreter, depth + 1) || !add(right, interpreter, depth + 1)) return false;
+    return push(step);
+}
+
 bool NumberProgram::add(const ast::Expr& expression, Interpreter& interpreter, std::size_t depth) {
     if (depth > kMaxDepth) return false;
     const auto& node = expression.node;
@@ -53,29 +78,16 @@ bool NumberProgram::add(const ast::Expr& expression, Interpreter& interpreter, s
             return false;
         step.code = Step::Code::Negate;
     } else if (const auto* binary = std::get_if<ast::Binary>(&node)) {
-        using Op = ast::BinaryOp;
-        switch (binary->op) {
-            case Op::Add:
-                step.code = Step::Code::Add;
-                break;
-            case Op::Sub:
-                step.code = Step::Code::Sub;
-                break;
-            case Op::Mul:
-                step.code = Step::Code::Mul;
-                break;
-            case Op::Div:
-                step.code = Step::Code::Div;
-                break;
-            default:
-                return false;
-        }
-        if (!add(*binary->left, interpreter, depth + 1)) return false;
-        if (!add(*binary->right, interpreter, depth + 1)) return false;
+        return add_operation(binary->op, *binary->left, *binary->right, interpreter, depth);
     } else {
         return false;
     }
-    steps_.push_back(step);
+    return push(step);
+}
+
+bool NumberProgram::push(const Step& step) {
+    if (step_count_ == kMaxSteps) return false;
+    steps_[step_count_++] = step;
     return true;
 }
 
@@ -91,18 +103,17 @@ const NumberProgram* NumberProgram::compile(const ast::Binary& node, Interpreter
             compiled = program->add(*node.left, interpreter, 1) &&
                        program->add(*node.right, interpreter, 1);
         } else {
-            // The node itself as the last step.
-            compiled = program->add(ast::Expr(ast::Binary{node.op, *node.left, *node.right, {}}),
-                                    interpreter, 0);
+            compiled = program->add_operation(node.op, *node.left, *node.right, interpreter, 0);
         }
-        if (compiled)
-            program->registry_uid_ = uid;
-        else
-            program->steps_.clear();
-        entry = node.cache.publish(std::move(program));
+        if (compiled) {
+            program->registry_uid = uid;
+            entry = node.cache.publish(std::move(program));
+        } else {
+            entry = node.cache.publish(std::make_unique<Head>());
+        }
     }
-    const auto* program = static_cast<const NumberProgram*>(entry);
-    return program->registry_uid_ == uid ? program : nullptr;
+    const auto* head = static_cast<const Head*>(entry);
+    return head->registry_uid == uid ? static_cast<const NumberProgram*>(head) : nullptr;
 }
 
 Number NumberProgram::run(Interpreter& interpreter) const {
@@ -112,7 +123,7 @@ Number NumberProgram::run(Interpreter& interpreter) const {
     // A subtree kMaxDepth deep keeps at most kMaxDepth + 1 operands waiting.
     double stack[kMaxDepth + 2];
     std::size_t top = 0;
-    for (const Step& step : steps_) {
+    for (const Step& step : std::span(steps_, step_count_)) {
         switch (step.code) {
             case Step::Code::Constant:
                 stack[top++] = step.constant;

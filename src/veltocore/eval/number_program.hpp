@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "veltocore/ast/expr.hpp"
 #include "veltocore/eval/interpreter.hpp"
@@ -21,10 +20,17 @@
 
 namespace velto::core {
 
-class NumberProgram final : public ast::EvalCache::Entry {
+// What a node's cache holds: a program, or only this head (with no registry) for a subtree
+// that does not compile.
+struct NumberProgramHead : ast::EvalCache::Entry {
+    std::uint64_t registry_uid = 0;
+};
+
+class NumberProgram final : public NumberProgramHead {
   public:
-    // Deeper subtrees are left to the ordinary path.
+    // Deeper and longer subtrees are left to the ordinary path.
     static constexpr std::size_t kMaxDepth = 16;
+    static constexpr std::size_t kMaxSteps = 24;
 
     // The program of a Binary node for this interpreter's registry, made and cached on first
     // use; null when the subtree has anything else in it or the cache belongs to another run.
@@ -33,8 +39,9 @@ class NumberProgram final : public ast::EvalCache::Entry {
         const ast::EvalCache::Entry* entry = node.cache.get();
         if (!entry) [[unlikely]]
             return compile(node, interpreter);
-        const auto* program = static_cast<const NumberProgram*>(entry);
-        return program->registry_uid_ == interpreter.registry().uid() ? program : nullptr;
+        const auto* head = static_cast<const Head*>(entry);
+        if (head->registry_uid != interpreter.registry().uid()) return nullptr;
+        return static_cast<const NumberProgram*>(head);
     }
 
     // The result, or None (see above).
@@ -52,13 +59,19 @@ class NumberProgram final : public ast::EvalCache::Entry {
 
     [[gnu::noinline]] static const NumberProgram* compile(const ast::Binary& node,
                                                           Interpreter& interpreter);
-    bool add(const ast::Expr& expression, Interpreter& interpreter, std::size_t depth);
+    using Head = NumberProgramHead;
 
-    std::uint64_t registry_uid_ = 0;  // 0: the subtree does not compile
-    std::vector<Step> steps_;
+    bool add(const ast::Expr& expression, Interpreter& interpreter, std::size_t depth);
+    bool add_operation(ast::BinaryOp op, const ast::Expr& left, const ast::Expr& right,
+                       Interpreter& interpreter, std::size_t depth);
+    bool push(const Step& step);
+
+    // In the object itself: one allocation, and the steps sit next to what the run reads first.
+    std::uint32_t step_count_ = 0;
     // The comparison at the top, when there is one; its result is an Integer 1 or 0.
     bool compares_ = false;
     ast::BinaryOp comparison_ = ast::BinaryOp::Eq;
+    Step steps_[kMaxSteps];
 };
 
 }  // namespace velto::core

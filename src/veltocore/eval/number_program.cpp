@@ -36,26 +36,30 @@ bool compare(ast::BinaryOp op, double x, double y) {
 
 }  // namespace
 
-bool NumberProgram::add_operation(ast::BinaryOp op, const ast::Expr& left, const ast::Expr& right,
-                                  Interpreter& interpreter, std::size_t depth) {
-    Step step;
-    switch (op) {
-        case ast::BinaryOp::Add:
-            step.code = Step::Code::Add;
-            break;
-        case ast::BinaryOp::Sub:
-            step.code = Step::Code::Sub;
-            break;
-        case ast::BinaryOp::Mul:
-            step.code = Step::Code::Mul;
-            break;
-        case ast::BinaryOp::Div:
-            step.code = Step::Code::Div;
-            break;
-        default:
-            return false;
+bool NumberProgram::operand(const ast::Expr& expression, Interpreter& interpreter, Step& step) {
+    if (const auto* number = std::get_if<ast::Number>(&expression.node)) {
+        step.source = Source::Constant;
+        step.constant = number->value;
+        return true;
     }
-    if (!add(left, interpreter, depth + 1) || !add(right, interpreter, depth + 1)) return false;
+    if (const auto* variable = std::get_if<ast::Variable>(&expression.node)) {
+        // Tree names are few, so interning one that was never assigned is harmless; it
+        // reads as 0 until it is.
+        Symbol* symbol = interpreter.symbol(variable->name, true);
+        if (!symbol) return false;
+        step.source = Source::Variable;
+        step.symbol = symbol;
+        return true;
+    }
+    return false;
+}
+
+bool NumberProgram::add_applied(Step step, const ast::Expr& right, Interpreter& interpreter,
+                                std::size_t depth) {
+    if (!operand(right, interpreter, step)) {
+        if (!add(right, interpreter, depth + 1)) return false;
+        step.source = Source::Stack;
+    }
     return push(step);
 }
 
@@ -63,26 +67,41 @@ bool NumberProgram::add(const ast::Expr& expression, Interpreter& interpreter, s
     if (depth > kMaxDepth) return false;
     const auto& node = expression.node;
     Step step;
-    if (const auto* number = std::get_if<ast::Number>(&node)) {
-        step.code = Step::Code::Constant;
-        step.constant = number->value;
-    } else if (const auto* variable = std::get_if<ast::Variable>(&node)) {
-        // Tree names are few, so interning one that was never assigned is harmless; it
-        // reads as 0 until it is.
-        Symbol* symbol = interpreter.symbol(variable->name, true);
-        if (!symbol) return false;
-        step.code = Step::Code::Variable;
-        step.symbol = symbol;
-    } else if (const auto* unary = std::get_if<ast::Unary>(&node)) {
+    if (operand(expression, interpreter, step)) {
+        step.code = Code::Push;
+        return push(step);
+    }
+    if (const auto* unary = std::get_if<ast::Unary>(&node)) {
         if (unary->op != ast::UnaryOp::Neg || !add(*unary->operand, interpreter, depth + 1))
             return false;
-        step.code = Step::Code::Negate;
-    } else if (const auto* binary = std::get_if<ast::Binary>(&node)) {
-        return add_operation(binary->op, *binary->left, *binary->right, interpreter, depth);
-    } else {
-        return false;
+        step.code = Code::Negate;
+        return push(step);
     }
-    return push(step);
+    const auto* binary = std::get_if<ast::Binary>(&node);
+    return binary && add_binary(*binary, interpreter, depth);
+}
+
+bool NumberProgram::add_binary(const ast::Binary& binary, Interpreter& interpreter,
+                               std::size_t depth) {
+    Step step;
+    switch (binary.op) {
+        case ast::BinaryOp::Add:
+            step.code = Code::Add;
+            break;
+        case ast::BinaryOp::Sub:
+            step.code = Code::Sub;
+            break;
+        case ast::BinaryOp::Mul:
+            step.code = Code::Mul;
+            break;
+        case ast::BinaryOp::Div:
+            step.code = Code::Div;
+            break;
+        default:
+            return false;
+    }
+    return add(*binary.left, interpreter, depth + 1) &&
+           add_applied(step, *binary.right, interpreter, depth);
 }
 
 bool NumberProgram::push(const Step& step) {
@@ -98,12 +117,13 @@ const NumberProgram* NumberProgram::compile(const ast::Binary& node, Interpreter
         auto program = std::make_unique<NumberProgram>();
         bool compiled = false;
         if (is_comparison(node.op)) {
-            program->compares_ = true;
-            program->comparison_ = node.op;
+            Step compare;
+            compare.code = Code::Compare;
+            compare.comparison = node.op;
             compiled = program->add(*node.left, interpreter, 1) &&
-                       program->add(*node.right, interpreter, 1);
+                       program->add_applied(compare, *node.right, interpreter, 0);
         } else {
-            compiled = program->add_operation(node.op, *node.left, *node.right, interpreter, 0);
+            compiled = program->add_binary(node, interpreter, 0);
         }
         if (compiled) {
             program->registry_uid = uid;
@@ -124,39 +144,45 @@ Number NumberProgram::run(Interpreter& interpreter) const {
     double stack[kMaxDepth + 2];
     std::size_t top = 0;
     for (const Step& step : std::span(steps_, step_count_)) {
-        switch (step.code) {
-            case Step::Code::Constant:
-                stack[top++] = step.constant;
+        double value = 0.0;
+        switch (step.source) {
+            case Source::Stack:
+                value = step.code == Code::Negate ? 0.0 : stack[--top];
                 break;
-            case Step::Code::Variable: {
-                const Value* value = registry.peek(step.symbol);
-                if (!value || !value->is_float()) return {};
-                stack[top++] = value->as_float();
+            case Source::Constant:
+                value = step.constant;
+                break;
+            case Source::Variable: {
+                const Value* variable = registry.peek(step.symbol);
+                if (!variable || !variable->is_float()) return {};
+                value = variable->as_float();
                 break;
             }
-            case Step::Code::Add:
-                --top;
-                stack[top - 1] += stack[top];
+        }
+        switch (step.code) {
+            case Code::Push:
+                stack[top++] = value;
                 break;
-            case Step::Code::Sub:
-                --top;
-                stack[top - 1] -= stack[top];
-                break;
-            case Step::Code::Mul:
-                --top;
-                stack[top - 1] *= stack[top];
-                break;
-            case Step::Code::Div:
-                --top;
-                if (stack[top] == 0.0) return {};
-                stack[top - 1] /= stack[top];
-                break;
-            case Step::Code::Negate:
+            case Code::Negate:
                 stack[top - 1] = -stack[top - 1];
                 break;
+            case Code::Add:
+                stack[top - 1] += value;
+                break;
+            case Code::Sub:
+                stack[top - 1] -= value;
+                break;
+            case Code::Mul:
+                stack[top - 1] *= value;
+                break;
+            case Code::Div:
+                if (value == 0.0) return {};
+                stack[top - 1] /= value;
+                break;
+            case Code::Compare:
+                return Number::boolean(compare(step.comparison, stack[top - 1], value));
         }
     }
-    if (compares_) return Number::boolean(compare(comparison_, stack[0], stack[1]));
     return Number::floating(stack[0]);
 }
 

@@ -48,9 +48,15 @@ class NumberProgram final : public NumberProgramHead {
     [[nodiscard]] numbers::Number run(Interpreter& interpreter) const;
 
   private:
+    // Where a step takes its (right) operand from: the stack, the step's constant or a variable.
+    enum class Source : std::uint8_t { Stack, Constant, Variable };
+    // Push puts its operand on the stack; Negate changes the top; the operators combine the top
+    // with their operand; Compare ends the program with the top compared to its operand.
+    enum class Code : std::uint8_t { Push, Negate, Add, Sub, Mul, Div, Compare };
     struct Step {
-        enum class Code : std::uint8_t { Constant, Variable, Add, Sub, Mul, Div, Negate };
-        Code code = Code::Constant;
+        Code code = Code::Push;
+        Source source = Source::Stack;
+        ast::BinaryOp comparison = ast::BinaryOp::Eq;
         union {
             double constant = 0.0;
             const Symbol* symbol;
@@ -61,16 +67,18 @@ class NumberProgram final : public NumberProgramHead {
                                                           Interpreter& interpreter);
     using Head = NumberProgramHead;
 
+    // Steps that leave the value of `expression` on the stack.
     bool add(const ast::Expr& expression, Interpreter& interpreter, std::size_t depth);
-    bool add_operation(ast::BinaryOp op, const ast::Expr& left, const ast::Expr& right,
-                       Interpreter& interpreter, std::size_t depth);
+    bool add_binary(const ast::Binary& binary, Interpreter& interpreter, std::size_t depth);
+    // Steps that apply `step` (an operator or Compare) to the top and `right`.
+    bool add_applied(Step step, const ast::Expr& right, Interpreter& interpreter,
+                     std::size_t depth);
+    // A literal or variable as a step's operand; false for anything else.
+    bool operand(const ast::Expr& expression, Interpreter& interpreter, Step& step);
     bool push(const Step& step);
 
     // In the object itself: one allocation, and the steps sit next to what the run reads first.
     std::uint32_t step_count_ = 0;
-    // The comparison at the top, when there is one; its result is an Integer 1 or 0.
-    bool compares_ = false;
-    ast::BinaryOp comparison_ = ast::BinaryOp::Eq;
     Step steps_[kMaxSteps];
 };
 

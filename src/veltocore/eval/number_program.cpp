@@ -77,8 +77,25 @@ bool NumberProgram::add(const ast::Expr& expression, Interpreter& interpreter, s
         step.code = Code::Negate;
         return push(step);
     }
+    if (const auto* call = std::get_if<ast::Call>(&node))
+        return add_call(*call, interpreter, depth);
     const auto* binary = std::get_if<ast::Binary>(&node);
     return binary && add_binary(*binary, interpreter, depth);
+}
+
+bool NumberProgram::add_call(const ast::Call& call, Interpreter& interpreter, std::size_t depth) {
+    if (call.args.size() != 1 || call_count_ == kMaxCalls || interpreter.has_namespace())
+        return false;
+    const Callable* routine = interpreter.find_routine(call.name);
+    if (!routine || !routine->is_builtin || routine->variadic || routine->params.size() != 1)
+        return false;
+    const FloatFunction function = float_function_of(routine->builtin);
+    if (!function || !add(call.args[0], interpreter, depth + 1)) return false;
+    Step step;
+    step.code = Code::Apply;
+    step.call = static_cast<std::uint8_t>(call_count_);
+    calls_[call_count_++] = CallSite{function, routine, &call.name};
+    return push(step);
 }
 
 bool NumberProgram::add_binary(const ast::Binary& binary, Interpreter& interpreter,
@@ -147,7 +164,8 @@ Number NumberProgram::run(Interpreter& interpreter) const {
         double value = 0.0;
         switch (step.source) {
             case Source::Stack:
-                value = step.code == Code::Negate ? 0.0 : stack[--top];
+                // Push, Negate and Apply have no operand of their own.
+                if (step.code > Code::Apply) value = stack[--top];
                 break;
             case Source::Constant:
                 value = step.constant;
@@ -166,6 +184,13 @@ Number NumberProgram::run(Interpreter& interpreter) const {
             case Code::Negate:
                 stack[top - 1] = -stack[top - 1];
                 break;
+            case Code::Apply: {
+                const CallSite& site = calls_[step.call];
+                if (interpreter.find_routine(*site.name) != site.routine) [[unlikely]]
+                    return {};
+                stack[top - 1] = site.function(stack[top - 1]);
+                break;
+            }
             case Code::Add:
                 stack[top - 1] += value;
                 break;

@@ -80,6 +80,21 @@ TEST_F(FloatArithmetic, ReadsTheVariableInScopeAtEachRun) {
     EXPECT_EQ(typed("GAME.R3"), "FLOAT 3.5");
 }
 
+TEST_F(FloatArithmetic, ABuiltinNameTakenByAFunctionLaterCallsTheFunction) {
+    run("S$ = \"\"\n"
+        "FOR I = 1 TO 2\n"
+        "  R = SQR(16) + 0.5\n"
+        "  S$ = S$ + STR$(R) + \" \"\n"
+        "  IF I = 1 THEN\n"
+        "    FUNCTION SQR(N)\n"
+        "      RETURN N * 100\n"
+        "    END FUNCTION\n"
+        "  END IF\n"
+        "NEXT\n");
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_EQ(global("S$"), "4.5 1600.5 ");
+}
+
 TEST_F(FloatArithmetic, OneTreeRunsOnTwoInterpretersInTurn) {
     // The compiled form belongs to the first run's variables; the second run must not use it.
     const auto program = parse_program("A = B + 0.25\nB = A * 2\n");

@@ -233,6 +233,9 @@ Value call_routine(const ast::Name& name, std::span<const ast::Expr> args,
     const Callable* routine = interpreter.has_namespace() ? lookup_routine(name.view(), interpreter)
                                                           : interpreter.find_routine(name);
     if (routine) return call_found(routine, args, interpreter);
+    if (const Value* container = interpreter.peek_variable(name);
+        container && container->is_array())
+        if (const Value* cell = peek_array_cell(*container, args, interpreter)) return *cell;
     return read_container(interpreter.get_variable(name), name.view(), args, interpreter);
 }
 

@@ -153,7 +153,33 @@ const NumberProgram* NumberProgram::compile(const ast::Binary& node, Interpreter
     return head->registry_uid == uid ? static_cast<const NumberProgram*>(head) : nullptr;
 }
 
-Number NumberProgram::run(Interpreter& interpreter) const {
+Number NumberProgram::run_pair(Interpreter& interpreter) const {
+    if (interpreter.has_namespace()) [[unlikely]]
+        return {};
+    const Step& second = steps_[1];
+    if (second.source == Source::Stack) return run_steps(interpreter);  // NEG(x), SIN(x)
+    VariableRegistry& registry = interpreter.registry();
+    double x;
+    double y;
+    if (!read(steps_[0], registry, x) || !read(second, registry, y)) return {};
+    switch (second.code) {
+        case Code::Add:
+            return Number::floating(x + y);
+        case Code::Sub:
+            return Number::floating(x - y);
+        case Code::Mul:
+            return Number::floating(x * y);
+        case Code::Div:
+            if (y == 0.0) return {};
+            return Number::floating(x / y);
+        case Code::Compare:
+            return Number::boolean(compare(second.comparison, x, y));
+        default:
+            return run_steps(interpreter);
+    }
+}
+
+Number NumberProgram::run_steps(Interpreter& interpreter) const {
     if (interpreter.has_namespace()) [[unlikely]]
         return {};
     VariableRegistry& registry = interpreter.registry();

@@ -48,7 +48,10 @@ class NumberProgram final : public NumberProgramHead {
     }
 
     // The result, or None (see above).
-    [[nodiscard]] numbers::Number run(Interpreter& interpreter) const;
+    [[nodiscard]] numbers::Number run(Interpreter& interpreter) const {
+        // Most programs are one operation on two literals or variables (N - 1, I < 10).
+        return step_count_ == 2 ? run_pair(interpreter) : run_steps(interpreter);
+    }
 
   private:
     // Where a step takes its (right) operand from: the stack, the step's constant or a variable.
@@ -67,6 +70,22 @@ class NumberProgram final : public NumberProgramHead {
             const Symbol* symbol;
         };
     };
+
+    [[nodiscard]] numbers::Number run_pair(Interpreter& interpreter) const;
+    [[nodiscard]] numbers::Number run_steps(Interpreter& interpreter) const;
+    // The operand of a step whose source is a constant or a variable; false when the variable
+    // holds no plain Float.
+    [[nodiscard, gnu::always_inline]] static bool read(const Step& step, VariableRegistry& registry,
+                                                       double& out) {
+        if (step.source == Source::Constant) {
+            out = step.constant;
+            return true;
+        }
+        const Value* value = registry.peek(step.symbol);
+        if (!value || !value->is_float()) return false;
+        out = value->as_float();
+        return true;
+    }
 
     [[gnu::noinline]] static const NumberProgram* compile(const ast::Binary& node,
                                                           Interpreter& interpreter);

@@ -30,9 +30,8 @@ ast::LValue dotted_target(std::string_view path) {
         dot = path.find('.', start);
         ast::LValue outer;
         outer.node = ast::make_lvalue_member(
-            std::move(target),
-            ast::Name(std::string(
-                path.substr(start, dot == std::string_view::npos ? dot : dot - start))));
+            std::move(target), ast::Name(std::string(path.substr(
+                                   start, dot == std::string_view::npos ? dot : dot - start))));
         target = std::move(outer);
     }
     return target;
@@ -64,6 +63,12 @@ void assign_element(const ast::LValue& base, std::span<const std::int64_t> indic
     switch (base.node.index()) {
         case 0: {
             const ast::Name& name = std::get<0>(base.node).name;
+            // The variable's array is stored into without taking a handle of it.
+            if (const Value* current = interpreter.peek_variable(name);
+                current && current->is_array()) {
+                set_array_cell(*current, indices, std::move(value), name.view(), interpreter);
+                return;
+            }
             assign_element_to(interpreter.get_variable(name), name.view(), indices,
                               std::move(value), interpreter);
             return;
@@ -109,7 +114,7 @@ HashedKey hashed(const ast::Name& name) {
 
 // Puts the member into the value when it is an Object (a member of anything else is dropped).
 void insert_member(const Value& owner, const ast::Name& key, Value value) {
-    if (owner.is_object()) owner.as_object().insert(hashed(key), std::move(value));
+    (void)owner.insert_member(hashed(key), std::move(value));
 }
 
 // BASE.MEMBER of a Member target whose base is a Variable: the builder's dotted name, or the
@@ -165,6 +170,16 @@ void assign_member(const ast::LValue::Member& target, Value value, Interpreter& 
         case 1: {  // A(i).KEY = v
             const auto& sub = std::get<1>(base.node);
             const IndexList indices(sub.indices, interpreter);
+            // A cell of an array variable is changed where it is.
+            if (const auto* variable = std::get_if<ast::LValue::Variable>(&sub.base->node)) {
+                const Value* array = interpreter.peek_variable(variable->name);
+                if (array && array->is_array()) {
+                    if (const Value* element = array->peek_element(indices.span())) {
+                        insert_member(*element, key, std::move(value));
+                        return;
+                    }
+                }
+            }
             const Value owner = read_lvalue(*sub.base, interpreter);
             if (owner.is_array()) {
                 insert_member(owner.array_element(indices.span()), key, std::move(value));
@@ -302,7 +317,8 @@ Value read_lvalue(const ast::LValue& target, Interpreter& interpreter) {
                     return interpreter.get_variable(dotted_of(member));
             }
             const Value base = read_lvalue(*member.base, interpreter);
-            if (base.is_object()) return base.as_object().get(hashed(member.member)).value_or(Value());
+            if (base.is_object())
+                return base.as_object().get(hashed(member.member)).value_or(Value());
             return Value();
         }
         case 3:

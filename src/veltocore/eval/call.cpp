@@ -279,6 +279,9 @@ namespace {
 // Kept out of call_routine so that a routine call does not pay for this path's registers.
 [[gnu::noinline]] Value read_named_container(const ast::Name& name, std::span<const ast::Expr> args,
                                              Interpreter& interpreter) {
+    if (const Value* container = interpreter.peek_variable(name);
+        container && container->is_array())
+        if (const Value* cell = peek_array_cell(*container, args, interpreter)) return *cell;
     return read_container(interpreter.get_variable(name), name.view(), args, interpreter);
 }
 }  // namespace

@@ -110,21 +110,29 @@ Number pure_number(const ast::Expr& expression, Interpreter& interpreter);
     return pure_number(expression, interpreter);
 }
 
-// A(I, ...) naming no routine, with A an array: its cell, when the indices are pure numbers.
-Number pure_element(const ast::Call& call, Interpreter& interpreter) {
-    if (interpreter.has_namespace() || interpreter.find_routine(call.name)) return {};
+// A(I, ...) naming no routine, with A an array variable: its cell, read in place.
+const Value* pure_cell(const ast::Call& call, Interpreter& interpreter) {
+    if (interpreter.has_namespace() || interpreter.find_routine(call.name)) return nullptr;
     const Value* container = interpreter.peek_variable(call.name);
-    if (!container || !container->is_array() || call.args.empty() || call.args.size() > 4)
-        return {};
-    std::array<std::int64_t, 4> indices;
-    for (std::size_t k = 0; k < call.args.size(); ++k) {
-        const Number index = pure_number(call.args[k], interpreter);
-        if (!index.valid()) return {};
-        indices[k] = index.as_i64();
+    if (!container || !container->is_array()) return nullptr;
+    return peek_array_cell(*container, call.args, interpreter);
+}
+
+// OBJECT.KEY read in place, with OBJECT a variable or such a cell holding an Object and no
+// variable stored under the dotted name hiding the member.
+const Value* pure_member(const ast::MemberAccess& node, Interpreter& interpreter) {
+    if (node.key.empty()) return nullptr;
+    const Value* owner = nullptr;
+    const auto& object = node.object->node;
+    if (const auto* call = std::get_if<ast::Call>(&object)) {
+        owner = pure_cell(*call, interpreter);
+    } else if (const auto* base = std::get_if<ast::Variable>(&object)) {
+        if (node.flat.empty()) return nullptr;
+        if (interpreter.variable_exists(node.flat)) return interpreter.peek_variable(node.flat);
+        owner = interpreter.peek_variable(base->name);
     }
-    const Value cell =
-        container->array_element(std::span<const std::int64_t>(indices.data(), call.args.size()));
-    return number_in(&cell);
+    if (!owner || !owner->is_object()) return nullptr;
+    return owner->peek_member(HashedKey{node.key.view(), node.key.hash()});
 }
 
 Number pure_number(const ast::Expr& expression, Interpreter& interpreter) {
@@ -135,7 +143,9 @@ Number pure_number(const ast::Expr& expression, Interpreter& interpreter) {
         case 2:
             return number_in(interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name));
         case 7:
-            return pure_element(*std::get_if<ast::Call>(&node), interpreter);
+            return number_in(pure_cell(*std::get_if<ast::Call>(&node), interpreter));
+        case 8:
+            return number_in(pure_member(*std::get_if<ast::MemberAccess>(&node), interpreter));
         case 12: {
             const auto& unary = *std::get_if<ast::Unary>(&node);
             const Number operand = pure_number(*unary.operand, interpreter);
@@ -306,6 +316,7 @@ std::string flat_member_name(const ast::Variable& base, std::string_view member)
 }
 
 Value member_access(const ast::MemberAccess& node, Interpreter& interpreter) {
+    if (const Value* member = pure_member(node, interpreter)) return *member;
     if (const auto* base = std::get_if<ast::Variable>(&node.object->node)) {
         if (!node.flat.empty()) {
             if (interpreter.variable_exists(node.flat)) return interpreter.get_variable(node.flat);
@@ -499,8 +510,20 @@ Value evaluate_expression(const ast::Expr& expression, Interpreter& interpreter)
     return eval(expression, interpreter);
 }
 
+const Value* peek_array_cell(const Value& array, std::span<const ast::Expr> args,
+                             Interpreter& interpreter) {
+    std::array<std::int64_t, 4> indices;
+    if (args.empty() || args.size() > indices.size()) return nullptr;
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        const Number index = operand_number(args[k], interpreter);
+        if (!index.valid()) return nullptr;
+        indices[k] = index.as_i64();
+    }
+    return array.peek_element(std::span<const std::int64_t>(indices.data(), args.size()));
+}
+
 std::int64_t evaluate_integer(const ast::Expr& expression, Interpreter& interpreter) {
-    const Number number = pure_number(expression, interpreter);
+    const Number number = operand_number(expression, interpreter);
     if (number.valid()) return number.as_i64();
     return eval(expression, interpreter).to_i64();
 }

@@ -14,6 +14,12 @@ namespace velto::core {
 // to_i64 of the expression's value; a pure number is computed without building a Value.
 [[nodiscard]] std::int64_t evaluate_integer(const ast::Expr& expression, Interpreter& interpreter);
 
+// The cell of array(args...) read in place (see Value::peek_element), when every index is a
+// number computed without side effects; null otherwise, and the caller reads the ordinary way.
+// The array must be an Array.
+[[nodiscard]] const Value* peek_array_cell(const Value& array, std::span<const ast::Expr> args,
+                                           Interpreter& interpreter);
+
 class IndexList {
   public:
     IndexList(std::span<const ast::Expr> exprs, Interpreter& interpreter) : size_(exprs.size()) {

@@ -98,6 +98,27 @@ class EqualPathEntry {
 
 }  // namespace
 
+namespace detail {
+
+void store_member(ObjectStorage& storage, const HashedKey& upper_key, Value value) {
+    Value old;
+    WriteGuard guard(storage.lock);
+    if (storage.poisoned.load(std::memory_order_acquire)) return;
+    try {
+        auto& members = storage.members;
+        if (const auto it = members.find(upper_key); it != members.end()) {
+            old = std::exchange(it->second, std::move(value));
+            return;
+        }
+        members.emplace(std::string(upper_key.text), std::move(value));
+    } catch (...) {
+        storage.poisoned.store(true, std::memory_order_release);
+        throw;
+    }
+}
+
+}  // namespace detail
+
 Array Array::make(std::span<const std::uint64_t> dimensions, const Value& fill) {
     std::uint64_t count = 1;
     for (std::uint64_t size : dimensions) {
@@ -273,20 +294,7 @@ std::optional<Value> Object::get(const HashedKey& upper_key) const {
 }
 
 void Object::insert(const HashedKey& upper_key, Value value) const {
-    Value old;
-    WriteGuard guard(storage_->lock);
-    if (poisoned()) return;
-    try {
-        auto& members = storage_->members;
-        if (const auto it = members.find(upper_key); it != members.end()) {
-            old = std::exchange(it->second, std::move(value));
-            return;
-        }
-        members.emplace(std::string(upper_key.text), std::move(value));
-    } catch (...) {
-        poison();
-        throw;
-    }
+    detail::store_member(*storage_, upper_key, std::move(value));
 }
 
 std::size_t Object::len() const {

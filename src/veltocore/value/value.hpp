@@ -97,6 +97,7 @@ struct Mutation {
 enum class Ordering : std::uint8_t { Less, Equal, Greater, Unordered };
 
 class Value;
+struct HashedKey;
 class ArrayRef;
 class Object;
 
@@ -152,6 +153,9 @@ class Value {
         out.i_ = v;
         return out;
     }
+    // Overwrites a Float in place, the cheapest store of a number; only for a value that
+    // holds a Float already.
+    void overwrite_float(double v) noexcept { f_ = v; }
     [[nodiscard]] static Value from_float(double v) noexcept {
         Value out;
         out.kind_ = ValueKind::Float;
@@ -245,6 +249,8 @@ class Value {
 
     // Inserts into an Object (true); any other kind drops the member (false).
     bool insert_member(std::string_view key, Value member) const;
+    // The same with a key that is upper-cased already and whose hash is known.
+    bool insert_member(const HashedKey& upper_key, Value member) const;
 
     // The cell of an Array at the indices, Integer 0 when out of range or poisoned; like
     // as_array().get() without taking a handle. The value must be an Array.
@@ -252,6 +258,14 @@ class Value {
     // Stores into the cell of an Array; false when out of range or poisoned. The value must
     // be an Array.
     bool set_array_element(std::span<const std::int64_t> indices, Value cell) const;
+
+    // In-place reads for callers that copy what they need before anything else runs: the cell
+    // of an Array, or the member of an Object under an upper-cased key. Null when the address
+    // is out of range, the member is missing, the storage is poisoned, or other threads may
+    // write (concurrency enabled); array_element and Object::get answer those cases. The value
+    // must be of the matching kind.
+    [[nodiscard]] const Value* peek_element(std::span<const std::int64_t> indices) const noexcept;
+    [[nodiscard]] const Value* peek_member(const HashedKey& upper_key) const;
 
   private:
     friend class ArrayRef;

@@ -40,6 +40,9 @@ struct ObjectStorage : Counted {
     MemberTable members;
 };
 
+// Object::insert with an upper-cased key whose hash is known, on the storage itself.
+void store_member(ObjectStorage& storage, const HashedKey& upper_key, Value value);
+
 // Row-major address of a cell, or none when out of range (a negative index reads as a huge
 // unsigned one and is out of range too).
 inline std::optional<std::size_t> cell_index(const Array& array,
@@ -83,6 +86,32 @@ inline bool Value::set_array_element(std::span<const std::int64_t> indices, Valu
     const auto index = detail::cell_index(storage->array, indices);
     if (!index) return false;
     old = std::exchange(storage->array.data[*index], std::move(cell));
+    return true;
+}
+
+inline const Value* Value::peek_element(std::span<const std::int64_t> indices) const noexcept {
+    if (concurrency_enabled()) [[unlikely]]
+        return nullptr;
+    const auto* storage = static_cast<const detail::ArrayStorage*>(p_);
+    if (storage->poisoned.load(std::memory_order_relaxed)) [[unlikely]]
+        return nullptr;
+    const auto index = detail::cell_index(storage->array, indices);
+    return index ? &storage->array.data[*index] : nullptr;
+}
+
+inline const Value* Value::peek_member(const HashedKey& upper_key) const {
+    if (concurrency_enabled()) [[unlikely]]
+        return nullptr;
+    const auto* storage = static_cast<const detail::ObjectStorage*>(p_);
+    if (storage->poisoned.load(std::memory_order_relaxed)) [[unlikely]]
+        return nullptr;
+    const auto it = storage->members.find(upper_key);
+    return it == storage->members.end() ? nullptr : &it->second;
+}
+
+inline bool Value::insert_member(const HashedKey& upper_key, Value member) const {
+    if (kind_ != ValueKind::Object) return false;
+    detail::store_member(*static_cast<detail::ObjectStorage*>(p_), upper_key, std::move(member));
     return true;
 }
 

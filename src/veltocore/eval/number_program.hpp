@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "veltocore/ast/expr.hpp"
 #include "veltocore/builtins/float_functions.hpp"
@@ -50,7 +51,7 @@ class NumberProgram final : public NumberProgramHead {
     // The result, or None (see above).
     [[nodiscard]] numbers::Number run(Interpreter& interpreter) const {
         // Most programs are one operation on two literals or variables (N - 1, I < 10).
-        return step_count_ == 2 ? run_pair(interpreter) : run_steps(interpreter);
+        return steps_.size() == 2 ? run_pair(interpreter) : run_steps(interpreter);
     }
 
   private:
@@ -110,11 +111,9 @@ class NumberProgram final : public NumberProgramHead {
     };
     bool add_call(const ast::Call& call, Interpreter& interpreter, std::size_t depth);
 
-    std::uint32_t call_count_ = 0;
-    CallSite calls_[kMaxCalls];
-    // In the object itself: one allocation, and the steps sit next to what the run reads first.
-    std::uint32_t step_count_ = 0;
-    Step steps_[kMaxSteps];
+    // Sized to what the subtree needs: a large game compiles many thousands of these.
+    std::vector<CallSite> calls_;
+    std::vector<Step> steps_;
 };
 
 }  // namespace velto::core

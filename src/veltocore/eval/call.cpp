@@ -121,15 +121,15 @@ class ActiveCall {
 // scope, and nothing to write back or restore afterwards.
 Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
                  Interpreter& interpreter) {
-    Value result;
     const ActiveCall call(interpreter, routine);
     VariableRegistry::CallScope scope = interpreter.registry().open_call_scope();
     Symbol* const* symbols = routine.param_symbols.data();
     for (std::size_t i = 0; i < args.size(); ++i)
         scope.bind(symbols[i], evaluate_expression(args[i], interpreter));
     execute_block(*routine.body, interpreter);
-    if (!interpreter.take_return_value(result)) result = implicit_result(routine, interpreter);
-    return result;
+    // The result is made before the scope goes: the implicit one reads the routine's locals.
+    if (interpreter.end_return()) return interpreter.returned_value();
+    return implicit_result(routine, interpreter);
 }
 
 // Any other call of a user routine: the argument count checked, BYREF parameters bound as
@@ -182,8 +182,8 @@ Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
     }
     if (alias_frame) (void)interpreter.pop_byref_frame();
     interpreter.pop_call_frame();
-    Value result;
-    if (!interpreter.take_return_value(result)) result = implicit_result(routine, interpreter);
+    Value result = interpreter.end_return() ? interpreter.returned_value()
+                                            : implicit_result(routine, interpreter);
     interpreter.pop_scope();
     for (auto& [outer, value] : write_back) (void)registry.set(outer, std::move(value));
     if (dotted) interpreter.set_namespace(std::move(saved_namespace));

@@ -268,18 +268,17 @@ class Interpreter : public InterpreterContext {
         return (control_.load(std::memory_order_relaxed) & kReturn) != 0;
     }
     [[nodiscard]] std::optional<Value> take_return_value() {
-        Value value;
-        if (take_return_value(value)) return value;
+        if (end_return()) return returned_value();
         return std::nullopt;
     }
-    // Ends a RETURN: true with the value moved into `out` when the RETURN gave one.
-    [[nodiscard]] bool take_return_value(Value& out) {
+    // take_return_value in two steps: end_return clears the flag and says whether the RETURN
+    // gave a value; if so, returned_value hands it over (once).
+    [[nodiscard]] bool end_return() noexcept {
         const std::uint32_t bits = control_.load(std::memory_order_relaxed);
         control_.store(bits & ~(kReturn | kReturnValue), std::memory_order_relaxed);
-        if ((bits & kReturnValue) == 0) return false;
-        out = std::move(return_value_);
-        return true;
+        return (bits & kReturnValue) != 0;
     }
+    [[nodiscard]] Value returned_value() noexcept { return std::move(return_value_); }
     void request_loop_exit() noexcept { set_flag(kExitFor); }
     [[nodiscard]] bool loop_exit_requested() const noexcept { return has_flag(kExitFor); }
     void clear_loop_exit() noexcept { clear_flag(kExitFor); }

@@ -141,16 +141,17 @@ const NumberProgram* NumberProgram::compile(const ast::Binary& node, Interpreter
             compiled = program->add_binary(node, interpreter, 0);
         }
         if (compiled) {
-            program->registry_uid = uid;
+            program->registry_uid_ = uid;
             program->steps_.shrink_to_fit();
             program->calls_.shrink_to_fit();
             entry = node.cache.publish(std::move(program));
         } else {
-            entry = node.cache.publish(std::make_unique<Head>());
+            entry = node.cache.publish_nothing();
         }
     }
-    const auto* head = static_cast<const Head*>(entry);
-    return head->registry_uid == uid ? static_cast<const NumberProgram*>(head) : nullptr;
+    if (entry == ast::EvalCache::nothing()) return nullptr;
+    const auto* program = static_cast<const NumberProgram*>(entry);
+    return program->registry_uid_ == uid ? program : nullptr;
 }
 
 Number NumberProgram::run_pair(Interpreter& interpreter) const {

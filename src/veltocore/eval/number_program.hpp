@@ -23,13 +23,8 @@
 
 namespace velto::core {
 
-// What a node's cache holds: a program, or only this head (with no registry) for a subtree
-// that does not compile.
-struct NumberProgramHead : ast::EvalCache::Entry {
-    std::uint64_t registry_uid = 0;
-};
-
-class NumberProgram final : public NumberProgramHead {
+// A node's cache holds its program, or EvalCache::nothing() when the subtree does not compile.
+class NumberProgram final : public ast::EvalCache::Entry {
   public:
     // Deeper and longer subtrees are left to the ordinary path.
     static constexpr std::size_t kMaxDepth = 16;
@@ -43,9 +38,9 @@ class NumberProgram final : public NumberProgramHead {
         const ast::EvalCache::Entry* entry = node.cache.get();
         if (!entry) [[unlikely]]
             return compile(node, interpreter);
-        const auto* head = static_cast<const Head*>(entry);
-        if (head->registry_uid != interpreter.registry().uid()) return nullptr;
-        return static_cast<const NumberProgram*>(head);
+        if (entry == ast::EvalCache::nothing()) return nullptr;
+        const auto* program = static_cast<const NumberProgram*>(entry);
+        return program->registry_uid_ == interpreter.registry().uid() ? program : nullptr;
     }
 
     // The result, or None (see above).
@@ -90,7 +85,6 @@ class NumberProgram final : public NumberProgramHead {
 
     [[gnu::noinline]] static const NumberProgram* compile(const ast::Binary& node,
                                                           Interpreter& interpreter);
-    using Head = NumberProgramHead;
 
     // Steps that leave the value of `expression` on the stack.
     bool add(const ast::Expr& expression, Interpreter& interpreter, std::size_t depth);
@@ -111,6 +105,7 @@ class NumberProgram final : public NumberProgramHead {
     };
     bool add_call(const ast::Call& call, Interpreter& interpreter, std::size_t depth);
 
+    std::uint64_t registry_uid_ = 0;
     // Sized to what the subtree needs: a large game compiles many thousands of these.
     std::vector<CallSite> calls_;
     std::vector<Step> steps_;

@@ -14,7 +14,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "veltocore/ast/expr.hpp"
 #include "veltocore/builtins/float_functions.hpp"
@@ -23,13 +22,8 @@
 
 namespace velto::core {
 
-// What a node's cache holds: a program, or only this head (with no registry) for a subtree
-// that does not compile.
-struct NumberProgramHead : ast::EvalCache::Entry {
-    std::uint64_t registry_uid = 0;
-};
-
-class NumberProgram final : public NumberProgramHead {
+// A node's cache holds its program, or EvalCache::nothing() when the subtree does not compile.
+class NumberProgram final : public ast::EvalCache::Entry {
   public:
     // Deeper and longer subtrees are left to the ordinary path.
     static constexpr std::size_t kMaxDepth = 16;
@@ -43,18 +37,17 @@ class NumberProgram final : public NumberProgramHead {
         const ast::EvalCache::Entry* entry = node.cache.get();
         if (!entry) [[unlikely]]
             return compile(node, interpreter);
-        const auto* head = static_cast<const Head*>(entry);
-        if (head->registry_uid != interpreter.registry().uid()) return nullptr;
-        return static_cast<const NumberProgram*>(head);
+        if (entry == ast::EvalCache::nothing()) return nullptr;
+        const auto* program = static_cast<const NumberProgram*>(entry);
+        return program->registry_uid_ == interpreter.registry().uid() ? program : nullptr;
     }
 
     // The result, or None (see above).
     [[nodiscard]] numbers::Number run(Interpreter& interpreter) const {
         // Most programs are one operation on two literals or variables (N - 1, I < 10).
-        return steps_.size() == 2 ? run_pair(interpreter) : run_steps(interpreter);
+        return step_count_ == 2 ? run_pair(interpreter) : run_steps(interpreter);
     }
 
-  private:
     // Where a step takes its (right) operand from: the stack, the step's constant or a variable.
     enum class Source : std::uint8_t { Stack, Constant, Variable };
     // Push puts its operand on the stack; Negate changes the top; the operators combine the top
@@ -65,12 +58,38 @@ class NumberProgram final : public NumberProgramHead {
         Code code = Code::Push;
         Source source = Source::Stack;
         ast::BinaryOp comparison = ast::BinaryOp::Eq;
-        std::uint8_t call = 0;  // Apply: its entry in calls_
+        std::uint8_t call = 0;  // Apply: its entry among the calls
         union {
             double constant = 0.0;
             const Symbol* symbol;
         };
     };
+    // A builtin call: the function, and the routine its name gave when compiled, which the name
+    // must still give when the program runs (a FUNCTION of that name may be defined later).
+    struct CallSite {
+        FloatFunction function = nullptr;
+        const Callable* routine = nullptr;
+        const ast::Name* name = nullptr;  // in the tree, which owns this program
+    };
+
+    // The steps and calls sit right behind the object, in the same allocation: a large game
+    // compiles many thousands of programs, and a run then reads one piece of memory.
+    static void operator delete(void* storage) noexcept { ::operator delete(storage); }
+
+  private:
+    class Builder;
+
+    NumberProgram(std::uint64_t registry_uid, std::uint32_t steps, std::uint32_t calls)
+        : registry_uid_(registry_uid), step_count_(steps), call_count_(calls) {}
+    [[gnu::noinline]] static const NumberProgram* compile(const ast::Binary& node,
+                                                          Interpreter& interpreter);
+
+    [[nodiscard]] const Step* steps() const noexcept {
+        return reinterpret_cast<const Step*>(this + 1);
+    }
+    [[nodiscard]] const CallSite* calls() const noexcept {
+        return reinterpret_cast<const CallSite*>(steps() + step_count_);
+    }
 
     [[nodiscard]] numbers::Number run_pair(Interpreter& interpreter) const;
     [[nodiscard]] numbers::Number run_steps(Interpreter& interpreter) const;
@@ -88,32 +107,12 @@ class NumberProgram final : public NumberProgramHead {
         return true;
     }
 
-    [[gnu::noinline]] static const NumberProgram* compile(const ast::Binary& node,
-                                                          Interpreter& interpreter);
-    using Head = NumberProgramHead;
-
-    // Steps that leave the value of `expression` on the stack.
-    bool add(const ast::Expr& expression, Interpreter& interpreter, std::size_t depth);
-    bool add_binary(const ast::Binary& binary, Interpreter& interpreter, std::size_t depth);
-    // Steps that apply `step` (an operator or Compare) to the top and `right`.
-    bool add_applied(Step step, const ast::Expr& right, Interpreter& interpreter,
-                     std::size_t depth);
-    // A literal or variable as a step's operand; false for anything else.
-    bool operand(const ast::Expr& expression, Interpreter& interpreter, Step& step);
-    bool push(const Step& step);
-
-    // A builtin call: the function, and the routine its name gave when compiled, which the name
-    // must still give when the program runs (a FUNCTION of that name may be defined later).
-    struct CallSite {
-        FloatFunction function = nullptr;
-        const Callable* routine = nullptr;
-        const ast::Name* name = nullptr;  // in the tree, which owns this program
-    };
-    bool add_call(const ast::Call& call, Interpreter& interpreter, std::size_t depth);
-
-    // Sized to what the subtree needs: a large game compiles many thousands of these.
-    std::vector<CallSite> calls_;
-    std::vector<Step> steps_;
+    std::uint64_t registry_uid_;
+    std::uint32_t step_count_;
+    std::uint32_t call_count_;
 };
+
+static_assert(sizeof(NumberProgram) % alignof(NumberProgram::Step) == 0 &&
+              sizeof(NumberProgram::Step) % alignof(NumberProgram::CallSite) == 0);
 
 }  // namespace velto::core

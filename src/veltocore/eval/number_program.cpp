@@ -18,6 +18,10 @@ bool is_comparison(ast::BinaryOp op) {
            op == Op::Ge;
 }
 
+bool is_condition(ast::BinaryOp op) {
+    return is_comparison(op) || op == ast::BinaryOp::And || op == ast::BinaryOp::Or;
+}
+
 // The comparisons of `combine` on two floats (NaN compares unordered: every ordering is 0).
 bool compare(ast::BinaryOp op, double x, double y) {
     using Op = ast::BinaryOp;
@@ -50,6 +54,9 @@ class NumberProgram::Builder {
     // Steps that apply `step` (an operator or Compare) to the top and `right`.
     bool add_applied(Step step, const ast::Expr& right, std::size_t depth);
     bool add_call(const ast::Call& call, std::size_t depth);
+    // Steps that leave 1 or 0 for a comparison, AND, OR or NOT of conditions.
+    bool add_condition(const ast::Expr& expression, std::size_t depth);
+    bool add_condition_binary(const ast::Binary& binary, std::size_t depth);
     // A literal or variable as a step's operand; false for anything else.
     bool operand(const ast::Expr& expression, Step& step);
     bool push(const Step& step);
@@ -139,6 +146,34 @@ bool NumberProgram::Builder::add_binary(const ast::Binary& binary, std::size_t d
     return add(*binary.left, depth + 1) && add_applied(step, *binary.right, depth);
 }
 
+bool NumberProgram::Builder::add_condition(const ast::Expr& expression, std::size_t depth) {
+    if (depth > kMaxDepth) return false;
+    if (const auto* unary = std::get_if<ast::Unary>(&expression.node)) {
+        if (unary->op != ast::UnaryOp::Not || !add_condition(*unary->operand, depth + 1))
+            return false;
+        Step step;
+        step.code = Code::Not;
+        return push(step);
+    }
+    const auto* binary = std::get_if<ast::Binary>(&expression.node);
+    return binary && add_condition_binary(*binary, depth);
+}
+
+bool NumberProgram::Builder::add_condition_binary(const ast::Binary& binary, std::size_t depth) {
+    Step step;
+    if (is_comparison(binary.op)) {
+        step.code = Code::Compare;
+        step.comparison = binary.op;
+        return add(*binary.left, depth + 1) && add_applied(step, *binary.right, depth);
+    }
+    if (binary.op != ast::BinaryOp::And && binary.op != ast::BinaryOp::Or) return false;
+    // Both sides are evaluated, as the general operators do.
+    step.code = binary.op == ast::BinaryOp::And ? Code::And : Code::Or;
+    step.source = Source::Stack;
+    return add_condition(*binary.left, depth + 1) && add_condition(*binary.right, depth + 1) &&
+           push(step);
+}
+
 bool NumberProgram::Builder::push(const Step& step) {
     if (steps.size() == kMaxSteps) return false;
     steps.push_back(step);
@@ -150,21 +185,15 @@ const NumberProgram* NumberProgram::compile(const ast::Binary& node, Interpreter
     const ast::EvalCache::Entry* entry = node.cache.get();
     if (!entry) {
         Builder builder(interpreter);
-        bool compiled = false;
-        if (is_comparison(node.op)) {
-            Step compare;
-            compare.code = Code::Compare;
-            compare.comparison = node.op;
-            compiled = builder.add(*node.left, 1) && builder.add_applied(compare, *node.right, 0);
-        } else {
-            compiled = builder.add_binary(node, 0);
-        }
+        const bool condition = is_condition(node.op);
+        const bool compiled =
+            condition ? builder.add_condition_binary(node, 0) : builder.add_binary(node, 0);
         if (compiled) {
             const auto steps = static_cast<std::uint32_t>(builder.steps.size());
             const auto calls = static_cast<std::uint32_t>(builder.calls.size());
             void* storage = ::operator new(sizeof(NumberProgram) + steps * sizeof(Step) +
                                            calls * sizeof(CallSite));
-            auto* program = new (storage) NumberProgram(uid, steps, calls);
+            auto* program = new (storage) NumberProgram(uid, steps, calls, condition);
             std::uninitialized_copy(builder.steps.begin(), builder.steps.end(),
                                     const_cast<Step*>(program->steps()));
             std::uninitialized_copy(builder.calls.begin(), builder.calls.end(),
@@ -217,8 +246,8 @@ Number NumberProgram::run_steps(Interpreter& interpreter) const {
         double value = 0.0;
         switch (step.source) {
             case Source::Stack:
-                // Push, Negate and Apply have no operand of their own.
-                if (step.code > Code::Apply) value = stack[--top];
+                // Push, Negate, Apply and Not have no operand of their own.
+                if (step.code > Code::Not) value = stack[--top];
                 break;
             case Source::Constant:
                 value = step.constant;
@@ -257,10 +286,21 @@ Number NumberProgram::run_steps(Interpreter& interpreter) const {
                 if (value == 0.0) return {};
                 stack[top - 1] /= value;
                 break;
+            case Code::Not:
+                stack[top - 1] = stack[top - 1] == 0.0 ? 1.0 : 0.0;
+                break;
             case Code::Compare:
-                return Number::boolean(compare(step.comparison, stack[top - 1], value));
+                stack[top - 1] = compare(step.comparison, stack[top - 1], value) ? 1.0 : 0.0;
+                break;
+            case Code::And:
+                stack[top - 1] = stack[top - 1] != 0.0 && value != 0.0 ? 1.0 : 0.0;
+                break;
+            case Code::Or:
+                stack[top - 1] = stack[top - 1] != 0.0 || value != 0.0 ? 1.0 : 0.0;
+                break;
         }
     }
+    if (condition_) return Number::boolean(stack[0] != 0.0);
     return Number::floating(stack[0]);
 }
 

@@ -1,7 +1,8 @@
 // Float arithmetic compiled once into a flat list of steps. Number literals are floats and so are
 // FOR variables, so most arithmetic of a game is float arithmetic. A Binary node whose subtree
 // holds only number literals, plain variables, + - * /, unary minus and the one-argument float
-// builtins (SIN, SQR ...), with at most a comparison at its top, gets a NumberProgram in its cache
+// builtins (SIN, SQR ...), or is a condition (comparisons of such arithmetic joined by AND, OR
+// and NOT), gets a NumberProgram in its cache
 // the first time it is evaluated; its variables are resolved to the registry's symbols then. A run
 // reads each variable without a name look-up and computes in doubles, without the type dispatch of
 // the general operators.
@@ -50,10 +51,22 @@ class NumberProgram final : public ast::EvalCache::Entry {
 
     // Where a step takes its (right) operand from: the stack, the step's constant or a variable.
     enum class Source : std::uint8_t { Stack, Constant, Variable };
-    // Push puts its operand on the stack; Negate changes the top; the operators combine the top
-    // with their operand; Compare ends the program with the top compared to its operand.
-    // Apply replaces the top with a float builtin of it.
-    enum class Code : std::uint8_t { Push, Negate, Apply, Add, Sub, Mul, Div, Compare };
+    // Push puts its operand on the stack; Negate, Apply (a float builtin) and Not change the
+    // top; the others combine the top with their operand (after Not: popped off the stack when
+    // their source is the stack). Compare, And, Or and Not leave 1 or 0.
+    enum class Code : std::uint8_t {
+        Push,
+        Negate,
+        Apply,
+        Not,
+        Add,
+        Sub,
+        Mul,
+        Div,
+        Compare,
+        And,
+        Or
+    };
     struct Step {
         Code code = Code::Push;
         Source source = Source::Stack;
@@ -79,8 +92,12 @@ class NumberProgram final : public ast::EvalCache::Entry {
   private:
     class Builder;
 
-    NumberProgram(std::uint64_t registry_uid, std::uint32_t steps, std::uint32_t calls)
-        : registry_uid_(registry_uid), step_count_(steps), call_count_(calls) {}
+    NumberProgram(std::uint64_t registry_uid, std::uint32_t steps, std::uint32_t calls,
+                  bool condition)
+        : registry_uid_(registry_uid),
+          step_count_(steps),
+          call_count_(static_cast<std::uint16_t>(calls)),
+          condition_(condition) {}
     [[gnu::noinline]] static const NumberProgram* compile(const ast::Binary& node,
                                                           Interpreter& interpreter);
 
@@ -109,7 +126,8 @@ class NumberProgram final : public ast::EvalCache::Entry {
 
     std::uint64_t registry_uid_;
     std::uint32_t step_count_;
-    std::uint32_t call_count_;
+    std::uint16_t call_count_;
+    bool condition_;  // a comparison, AND, OR: the result is an Integer 1 or 0
 };
 
 static_assert(sizeof(NumberProgram) % alignof(NumberProgram::Step) == 0 &&

@@ -37,7 +37,7 @@ struct ArrayStorage : Counted {
 struct ObjectStorage : Counted {
     mutable SharedLock lock;
     std::atomic<bool> poisoned{false};
-    MemberTable members;
+    MemberList members;
 };
 
 // Object::insert with an upper-cased key whose hash is known, on the storage itself.
@@ -105,8 +105,7 @@ inline const Value* Value::peek_member(const HashedKey& upper_key) const {
     const auto* storage = static_cast<const detail::ObjectStorage*>(p_);
     if (storage->poisoned.load(std::memory_order_relaxed)) [[unlikely]]
         return nullptr;
-    const auto it = storage->members.find(upper_key);
-    return it == storage->members.end() ? nullptr : &it->second;
+    return storage->members.find(upper_key);
 }
 
 inline bool Value::insert_member(const HashedKey& upper_key, Value member) const {

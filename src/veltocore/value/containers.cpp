@@ -103,7 +103,7 @@ const Value* MemberList::find_indexed(const HashedKey& key) const noexcept {
     for (std::size_t slot = key.hash & mask;; slot = (slot + 1) & mask) {
         const std::uint32_t at = index_[slot];
         if (at == 0) return nullptr;
-        if (hashes_[at - 1] == key.hash && entries_[at - 1].key == key.text)
+        if (hashes_[at - 1] == key.hash && same_key(entries_[at - 1].key, key.text))
             return &entries_[at - 1].value;
     }
 }

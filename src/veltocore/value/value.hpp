@@ -336,7 +336,8 @@ class MemberList {
     [[nodiscard]] const Value* find(const HashedKey& key) const noexcept {
         if (index_.empty()) {
             for (std::size_t i = 0; i < hashes_.size(); ++i)
-                if (hashes_[i] == key.hash && entries_[i].key == key.text) return &entries_[i].value;
+                if (hashes_[i] == key.hash && same_key(entries_[i].key, key.text))
+                    return &entries_[i].value;
             return nullptr;
         }
         return find_indexed(key);
@@ -352,6 +353,14 @@ class MemberList {
     [[nodiscard]] auto end() noexcept { return entries_.end(); }
     [[nodiscard]] auto begin() const noexcept { return entries_.begin(); }
     [[nodiscard]] auto end() const noexcept { return entries_.end(); }
+
+    // Keys are short: a loop beats a call to memcmp.
+    [[nodiscard]] static bool same_key(std::string_view a, std::string_view b) noexcept {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
 
   private:
     // Lists longer than this get the index.

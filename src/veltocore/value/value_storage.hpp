@@ -110,7 +110,15 @@ inline const Value* Value::peek_member(const HashedKey& upper_key) const {
 
 inline bool Value::insert_member(const HashedKey& upper_key, Value member) const {
     if (kind_ != ValueKind::Object) return false;
-    detail::store_member(*static_cast<detail::ObjectStorage*>(p_), upper_key, std::move(member));
+    auto& storage = *static_cast<detail::ObjectStorage*>(p_);
+    // Replacing a member that exists while no other thread can look needs no lock.
+    if (!concurrency_enabled() && !storage.poisoned.load(std::memory_order_relaxed)) [[likely]] {
+        if (Value* slot = storage.members.find(upper_key)) {
+            const Value old = std::exchange(*slot, std::move(member));
+            return true;
+        }
+    }
+    detail::store_member(storage, upper_key, std::move(member));
     return true;
 }
 

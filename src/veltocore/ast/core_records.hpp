@@ -41,7 +41,7 @@ struct LValue {
     struct Member {
         Box<LValue> base;
         Name member;
-        Name flat;
+        BoxedName flat;
     };
     // Always holds a Variable expression.
     struct Deref {

@@ -61,8 +61,8 @@ struct Call {
 struct MemberAccess {
     Box<Expr> object;
     std::string member;
-    Name key;
-    Name flat;
+    BoxedName key;
+    BoxedName flat;
 };
 // An argument list after anything but a bare identifier.
 struct Subscript {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,6 +72,37 @@ class Name {
     std::string text_;
     std::size_t hash_;
     mutable std::atomic<std::uint32_t> id_{0};
+};
+
+// A Name kept on the heap, for records that carry a derived name they rarely need, so that the
+// record stays small; empty (and allocation-free) when it holds no text. Reads like a Name.
+class BoxedName {
+  public:
+    BoxedName() = default;
+    BoxedName(Name name)
+        : name_(name.empty() ? nullptr : std::make_unique<Name>(std::move(name))) {}
+    BoxedName(const BoxedName& other)
+        : name_(other.name_ ? std::make_unique<Name>(*other.name_) : nullptr) {}
+    BoxedName(BoxedName&&) noexcept = default;
+    BoxedName& operator=(const BoxedName& other) {
+        if (this != &other) name_ = other.name_ ? std::make_unique<Name>(*other.name_) : nullptr;
+        return *this;
+    }
+    BoxedName& operator=(BoxedName&&) noexcept = default;
+
+    [[nodiscard]] const Name& get() const noexcept { return name_ ? *name_ : empty_name(); }
+    operator const Name&() const noexcept { return get(); }
+    [[nodiscard]] const std::string& text() const { return get().text(); }
+    [[nodiscard]] std::string_view view() const { return get().view(); }
+    [[nodiscard]] std::size_t hash() const { return get().hash(); }
+    [[nodiscard]] bool empty() const noexcept { return !name_; }
+
+  private:
+    static const Name& empty_name() noexcept {
+        static const Name empty;
+        return empty;
+    }
+    std::unique_ptr<Name> name_;
 };
 
 }  // namespace velto::ast

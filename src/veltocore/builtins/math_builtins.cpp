@@ -6,6 +6,7 @@
 
 #include "veltocore/builtins/arg_text.hpp"
 #include "veltocore/builtins/builtin_table.hpp"
+#include "veltocore/builtins/float_functions.hpp"
 #include "veltocore/eval/interpreter.hpp"
 
 namespace velto::core {
@@ -170,6 +171,17 @@ Value dequeue_fn(Interpreter&, std::vector<Value>&& args) {
     return args[0].as_array().dequeue().value_or(Value::from_int(0));
 }
 
+struct FloatBinding {
+    BuiltinBody body;
+    FloatFunction function;
+};
+constexpr FloatBinding kFloatFunctions[] = {
+    {float_fn<sqrt_of>, sqrt_of},   {float_fn<sin_of>, sin_of},   {float_fn<cos_of>, cos_of},
+    {float_fn<tan_of>, tan_of},     {float_fn<atan_of>, atan_of}, {float_fn<asin_of>, asin_of},
+    {float_fn<acos_of>, acos_of},   {float_fn<exp_of>, exp_of},   {float_fn<log_of>, log_of},
+    {float_fn<log10_of>, log10_of},
+};
+
 constexpr BuiltinBinding kMathBodies[] = {
     {"ABS", abs_fn},
     {"SGN", sgn_fn},
@@ -205,6 +217,12 @@ constexpr BuiltinBinding kMathBodies[] = {
 };
 
 }  // namespace
+
+FloatFunction float_function_of(BuiltinBody body) noexcept {
+    for (const FloatBinding& binding : kFloatFunctions)
+        if (binding.body == body) return binding.function;
+    return nullptr;
+}
 
 std::span<const BuiltinBinding> math_builtin_bodies() {
     return kMathBodies;

@@ -50,8 +50,8 @@ Value read_container(const Value& container, std::string_view name, std::span<co
     return Value();
 }
 
-Value call_builtin(const Callable& routine, std::span<const ast::Expr> args,
-                   Interpreter& interpreter) {
+[[gnu::noinline]] Value call_builtin(const Callable& routine, std::span<const ast::Expr> args,
+                                     Interpreter& interpreter) {
     if (!routine.variadic && args.size() != routine.params.size()) {
         interpreter.report_argument_count_error(routine.name, routine.params.size(), args.size(),
                                                 routine.params);
@@ -100,14 +100,42 @@ Value implicit_result(const Callable& routine, Interpreter& interpreter) {
     return Value();
 }
 
-Value call_user(const Callable& routine, std::span<const ast::Expr> args,
-                Interpreter& interpreter) {
-    if (args.size() != routine.params.size()) {
-        interpreter.report_argument_count_error(routine.name, routine.params.size(), args.size(),
-                                                routine.params);
-        return Value();
+// A call level and its call-stack frame, given back when the call ends.
+class ActiveCall {
+  public:
+    ActiveCall(Interpreter& interpreter, const Callable& routine) : interpreter_(interpreter) {
+        interpreter.push_call_frame(routine);
     }
-    if (!interpreter.enter_call()) return Value();
+    ActiveCall(const ActiveCall&) = delete;
+    ActiveCall& operator=(const ActiveCall&) = delete;
+    ~ActiveCall() {
+        interpreter_.pop_call_frame();
+        interpreter_.leave_call();
+    }
+
+  private:
+    Interpreter& interpreter_;
+};
+
+// A plain routine called where no BYREF alias is active: parameters bound straight into the new
+// scope, and nothing to write back or restore afterwards.
+Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
+                 Interpreter& interpreter) {
+    Value result;
+    const ActiveCall call(interpreter, routine);
+    VariableRegistry::CallScope scope = interpreter.registry().open_call_scope();
+    Symbol* const* symbols = routine.param_symbols.data();
+    for (std::size_t i = 0; i < args.size(); ++i)
+        scope.bind(symbols[i], evaluate_expression(args[i], interpreter));
+    execute_block(*routine.body, interpreter);
+    if (!interpreter.take_return_value(result)) result = implicit_result(routine, interpreter);
+    return result;
+}
+
+// Any other call of a user routine, once its call level is counted: BYREF parameters bound as
+// aliases and written back, the routine's namespace entered and left.
+[[gnu::noinline]] Value call_general(const Callable& routine, std::span<const ast::Expr> args,
+                                     Interpreter& interpreter) {
     VariableRegistry& registry = interpreter.registry();
     registry.push_scope();
     interpreter.push_call_frame(routine);
@@ -148,13 +176,27 @@ Value call_user(const Callable& routine, std::span<const ast::Expr> args,
     }
     if (alias_frame) (void)interpreter.pop_byref_frame();
     interpreter.pop_call_frame();
-    std::optional<Value> returned = interpreter.take_return_value();
-    Value result = returned ? std::move(*returned) : implicit_result(routine, interpreter);
+    Value result;
+    if (!interpreter.take_return_value(result)) result = implicit_result(routine, interpreter);
     interpreter.pop_scope();
     for (auto& [outer, value] : write_back) (void)registry.set(outer, std::move(value));
     if (dotted) interpreter.set_namespace(std::move(saved_namespace));
     interpreter.leave_call();
     return result;
+}
+
+Value call_user(const Callable& routine, std::span<const ast::Expr> args,
+                Interpreter& interpreter) {
+    if (args.size() != routine.params.size()) [[unlikely]] {
+        interpreter.report_argument_count_error(routine.name, routine.params.size(), args.size(),
+                                                routine.params);
+        return Value();
+    }
+    if (!interpreter.enter_call()) [[unlikely]]
+        return Value();
+    if (routine.plain && !interpreter.has_byref_aliases()) [[likely]]
+        return call_plain(routine, args, interpreter);
+    return call_general(routine, args, interpreter);
 }
 
 Value call_found(const Callable* routine, std::span<const ast::Expr> args,
@@ -191,6 +233,7 @@ Callable resolved(Callable routine, Interpreter& interpreter) {
     if (dot != std::string::npos)
         routine.short_result_symbol =
             registry.intern(std::string_view(routine.name).substr(dot + 1));
+    routine.plain = !routine.any_by_ref && !routine.dotted;
     return routine;
 }
 
@@ -228,15 +271,38 @@ Value call_routine(std::string_view name, std::span<const ast::Expr> args,
     return read_container(interpreter.get_variable(name), name, args, interpreter);
 }
 
-Value call_routine(const ast::Name& name, std::span<const ast::Expr> args,
-                   Interpreter& interpreter) {
-    const Callable* routine = interpreter.has_namespace() ? lookup_routine(name.view(), interpreter)
-                                                          : interpreter.find_routine(name);
-    if (routine) return call_found(routine, args, interpreter);
+namespace {
+// Kept out of call_routine so that a routine call does not pay for this path's registers.
+[[gnu::noinline]] Value read_named_container(const ast::Name& name, std::span<const ast::Expr> args,
+                                             Interpreter& interpreter) {
     if (const Value* container = interpreter.peek_variable(name);
         container && container->is_array())
         if (const Value* cell = peek_array_cell(*container, args, interpreter)) return *cell;
     return read_container(interpreter.get_variable(name), name.view(), args, interpreter);
+}
+}  // namespace
+
+namespace {
+[[gnu::noinline]] Value call_looked_up(const ast::Name& name, std::span<const ast::Expr> args,
+                                       Interpreter& interpreter) {
+    const Callable* routine = interpreter.has_namespace() ? lookup_routine(name.view(), interpreter)
+                                                          : interpreter.find_routine(name);
+    if (routine) return call_found(routine, args, interpreter);
+    return read_named_container(name, args, interpreter);
+}
+}  // namespace
+
+// The name's routine straight from the cache when it has it; every look-up that needs more (a
+// namespace, a changed table, a name not seen yet) happens out of line.
+Value call_routine(const ast::Name& name, std::span<const ast::Expr> args,
+                   Interpreter& interpreter) {
+    const Callable* routine = nullptr;
+    if (!interpreter.has_namespace() && interpreter.cached_routine(name, routine)) [[likely]] {
+        if (routine) [[likely]]
+            return call_found(routine, args, interpreter);
+        return read_named_container(name, args, interpreter);
+    }
+    return call_looked_up(name, args, interpreter);
 }
 
 void define_sub(const ast::SubDef& definition, const ast::SourcePosition& position,

@@ -27,34 +27,48 @@ std::optional<std::size_t> find_label(const ast::Block& block, std::string_view 
 
 enum class BlockEnd { Report, PassOutward };
 
+// `checked`: the caller has just seen that neither a stop nor the end is pending.
+template <bool checked = false>
 [[gnu::always_inline]] inline void run_statement(const ast::Statement& statement,
                                                  Interpreter& interpreter);
 
+// After a statement left a GOTO pending: the index of its label in this block, or nothing when
+// the block ends here (the label is elsewhere, or unknown and reported).
+[[gnu::noinline]] std::optional<std::size_t> follow_goto(const ast::Block& block,
+                                                         Interpreter& interpreter,
+                                                         BlockEnd unknown_label) {
+    const std::string label = *interpreter.pending_goto();
+    if (const std::optional<std::size_t> target = find_label(block, label)) {
+        interpreter.clear_pending_goto();
+        return target;
+    }
+    if (unknown_label == BlockEnd::Report) {
+        interpreter.report_runtime_error(
+            "GOTO", "GOTO target '" + label + "' not found in current scope",
+            "Labels must be defined in the same function or main program block");
+        interpreter.clear_pending_goto();
+    }
+    return std::nullopt;
+}
+
 void run_block(const ast::Block& block, Interpreter& interpreter, BlockEnd unknown_label,
                const StopFlag* stop = nullptr) {
-    std::size_t i = 0;
+    const ast::Statement* const statements = block.data();
     const std::size_t n = block.size();
+    std::size_t i = 0;
     while (i < n) {
-        if (stop && stop->is_set()) return;
-        if (interpreter.should_stop_block() || !interpreter.wait_while_paused()) return;
-        run_statement(block[i], interpreter);
-        if (!interpreter.has_pending_goto()) [[likely]] {
-            ++i;
-            continue;
-        }
-        const std::string label = *interpreter.pending_goto();
-        if (const std::optional<std::size_t> target = find_label(block, label)) {
-            interpreter.clear_pending_goto();
+        if (stop && stop->is_set()) [[unlikely]]
+            return;
+        if (interpreter.should_stop_block() || !interpreter.wait_while_paused()) [[unlikely]]
+            return;
+        run_statement<true>(statements[i], interpreter);
+        if (interpreter.has_pending_goto()) [[unlikely]] {
+            const std::optional<std::size_t> target = follow_goto(block, interpreter, unknown_label);
+            if (!target) return;
             i = *target;
             continue;
         }
-        if (unknown_label == BlockEnd::Report) {
-            interpreter.report_runtime_error(
-                "GOTO", "GOTO target '" + label + "' not found in current scope",
-                "Labels must be defined in the same function or main program block");
-            interpreter.clear_pending_goto();
-        }
-        return;
+        ++i;
     }
 }
 
@@ -367,15 +381,19 @@ namespace {
     return true;
 }
 
+template <bool checked>
 [[gnu::always_inline]] inline void run_statement(const ast::Statement& statement,
                                                  Interpreter& interpreter) {
     const ast::SourcePosition& position = statement.position;
     interpreter.set_position(position.line, position.column);
     if (position.file && position.file.get() != interpreter.recorded_file) [[unlikely]]
         interpreter.set_current_file(position.file);
-    if (Debugger* debugger = interpreter.debugger()) [[unlikely]]
+    if (Debugger* debugger = interpreter.debugger()) [[unlikely]] {
+        // A pause in the debugger may end with a stop.
         consult_debugger(*debugger, statement, interpreter);
-    if (interpreter.stop_requested() || interpreter.ended()) [[unlikely]]
+        if (interpreter.stop_requested() || interpreter.ended()) return;
+    }
+    if (!checked && (interpreter.stop_requested() || interpreter.ended())) [[unlikely]]
         return;
     if (interpreter.count_statement() > kStatementBudget) [[unlikely]] {
         interpreter.report_statement_budget_exceeded();

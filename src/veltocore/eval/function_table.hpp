@@ -60,6 +60,8 @@ struct Callable {
     Symbol* short_result_symbol = nullptr;
     bool any_by_ref = false;
     bool dotted = false;  // the name holds a '.', so calls switch to its namespace
+    // Parameters resolved, none BYREF and no namespace to switch to: a call only binds values.
+    bool plain = false;
 
     [[nodiscard]] static Callable new_builtin(std::string_view name,
                                               std::initializer_list<std::string_view> params,

@@ -259,33 +259,25 @@ std::optional<std::string> Interpreter::current_namespace() const {
 }
 
 void Interpreter::push_call_frame(std::string_view name) {
-    call_stack_.write([&](CallStack& stack) {
-        CallFrame& frame = stack.push();
-        frame.stable = nullptr;
-        frame.own.assign(name);
-    });
+    WriteGuard guard(call_stack_lock_);
+    CallFrame& frame = call_stack_.push();
+    frame.stable = nullptr;
+    frame.own.assign(name);
 }
 
-void Interpreter::push_call_frame(const Callable& routine) {
-    call_stack_.write([&](CallStack& stack) { stack.push().stable = &routine.name; });
-}
-
-void Interpreter::pop_call_frame() {
-    call_stack_.write([](CallStack& stack) {
-        if (stack.depth > 0) --stack.depth;
-    });
+void Interpreter::CallStack::grow() {
+    frames.emplace_back();
 }
 
 std::vector<std::string> Interpreter::call_stack() const {
-    return call_stack_.read([](const CallStack& stack) {
-        std::vector<std::string> names;
-        names.reserve(stack.depth);
-        for (std::size_t i = 0; i < stack.depth; ++i) {
-            const CallFrame& frame = stack.frames[i];
-            names.push_back(frame.stable ? *frame.stable : frame.own);
-        }
-        return names;
-    });
+    ReadGuard guard(call_stack_lock_);
+    std::vector<std::string> names;
+    names.reserve(call_stack_.depth);
+    for (std::size_t i = 0; i < call_stack_.depth; ++i) {
+        const CallFrame& frame = call_stack_.frames[i];
+        names.push_back(frame.stable ? *frame.stable : frame.own);
+    }
+    return names;
 }
 
 std::optional<SourceLocation> Interpreter::current_location() const {
@@ -300,22 +292,6 @@ void Interpreter::set_current_file(const std::shared_ptr<const std::string>& fil
 }
 
 // ---- control flags
-
-void Interpreter::set_return_value(Value value) {
-    set_flag(kReturn);
-    return_value_.set(std::move(value));
-}
-
-void Interpreter::request_return() {
-    set_flag(kReturn);
-    return_value_.write([](std::optional<Value>& value) { value.reset(); });
-}
-
-std::optional<Value> Interpreter::take_return_value() {
-    clear_flag(kReturn);
-    return return_value_.write(
-        [](std::optional<Value>& value) { return std::exchange(value, std::nullopt); });
-}
 
 void Interpreter::set_pending_goto(std::string label) {
     pending_goto_.set(std::move(label));

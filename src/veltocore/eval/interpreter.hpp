@@ -101,6 +101,13 @@ struct SharedComponents {
     explicit SharedComponents(ChaChaGenerator generator) : random(std::move(generator)) {}
 };
 
+namespace detail {
+// The lowest stack address at which the calling thread may still start a routine call: its
+// stack's end plus a reserve. The highest address until the thread's first call finds it, 0 when
+// the platform does not say.
+inline constinit thread_local std::uintptr_t t_call_stack_floor = UINTPTR_MAX;
+}  // namespace detail
+
 class Interpreter : public InterpreterContext {
   public:
     // A standalone run (normal, DAP and splash runs).
@@ -229,8 +236,14 @@ class Interpreter : public InterpreterContext {
     }
     void push_call_frame(std::string_view name);
     // The same for a routine of the function table, whose name outlives the call.
-    void push_call_frame(const Callable& routine);
-    void pop_call_frame();
+    void push_call_frame(const Callable& routine) {
+        WriteGuard guard(call_stack_lock_);
+        call_stack_.push().stable = &routine.name;
+    }
+    void pop_call_frame() {
+        WriteGuard guard(call_stack_lock_);
+        if (call_stack_.depth > 0) --call_stack_.depth;
+    }
     [[nodiscard]] std::vector<std::string> call_stack() const;
     [[nodiscard]] std::size_t call_depth() const noexcept { return call_depth_; }
     [[nodiscard]] std::optional<SourceLocation> current_location() const;
@@ -242,12 +255,31 @@ class Interpreter : public InterpreterContext {
     void set_current_file(const std::shared_ptr<const std::string>& file);
 
     // ---- control flags
-    void set_return_value(Value value);
-    void request_return();
+    void set_return_value(Value value) {
+        return_value_ = std::move(value);
+        set_flag(kReturn | kReturnValue);
+    }
+    void request_return() {
+        return_value_ = Value();
+        control_.store((control_.load(std::memory_order_relaxed) | kReturn) & ~kReturnValue,
+                       std::memory_order_relaxed);
+    }
     [[nodiscard]] bool return_requested() const noexcept {
         return (control_.load(std::memory_order_relaxed) & kReturn) != 0;
     }
-    [[nodiscard]] std::optional<Value> take_return_value();
+    [[nodiscard]] std::optional<Value> take_return_value() {
+        Value value;
+        if (take_return_value(value)) return value;
+        return std::nullopt;
+    }
+    // Ends a RETURN: true with the value moved into `out` when the RETURN gave one.
+    [[nodiscard]] bool take_return_value(Value& out) {
+        const std::uint32_t bits = control_.load(std::memory_order_relaxed);
+        control_.store(bits & ~(kReturn | kReturnValue), std::memory_order_relaxed);
+        if ((bits & kReturnValue) == 0) return false;
+        out = std::move(return_value_);
+        return true;
+    }
     void request_loop_exit() noexcept { set_flag(kExitFor); }
     [[nodiscard]] bool loop_exit_requested() const noexcept { return has_flag(kExitFor); }
     void clear_loop_exit() noexcept { clear_flag(kExitFor); }
@@ -480,8 +512,25 @@ class Interpreter : public InterpreterContext {
             return slot.routine;
         return find_routine_slow(name, slot, generation);
     }
+    // find_routine through the cache alone: true with the routine (null for none) when the
+    // cache knows the name under the current table, false when a look-up is needed.
+    [[nodiscard, gnu::always_inline]] bool cached_routine(const ast::Name& name,
+                                                          const Callable*& routine) {
+        const std::uint32_t id = name.cached_id();
+        const RoutineIdSlot& slot = (*routine_id_cache_)[id & (kRoutineIdSlots - 1)];
+        if (id == 0 || slot.id != id || slot.generation != functions().generation()) return false;
+        routine = slot.routine;
+        return true;
+    }
     // Counts a call level; false (after reporting) when the call would nest too deep.
-    bool enter_call();
+    [[gnu::always_inline]] bool enter_call() {
+        const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        if (call_depth_ < kMaxCallDepth && here > detail::t_call_stack_floor) [[likely]] {
+            ++call_depth_;
+            return true;
+        }
+        return enter_call_checked();
+    }
     void leave_call() noexcept { --call_depth_; }
     // Set by the statement executor: the last file pointer recorded, to skip the lock.
     const std::string* recorded_file = nullptr;
@@ -497,6 +546,7 @@ class Interpreter : public InterpreterContext {
     static constexpr std::uint32_t kExitDo = 4;
     static constexpr std::uint32_t kExitWhile = 8;
     static constexpr std::uint32_t kPendingGoto = 16;
+    static constexpr std::uint32_t kReturnValue = 32;  // with kReturn: the RETURN gave a value
     static constexpr std::uint32_t kBlockStops = kReturn | kExitFor | kExitDo | kExitWhile;
 
     // The control bits are written only by the owning thread.
@@ -511,6 +561,8 @@ class Interpreter : public InterpreterContext {
     }
     Value read_variable(std::string_view name, std::size_t hash);
     bool wait_out_pause();
+    // enter_call past its quick test: finds the thread's stack floor on first use, reports.
+    bool enter_call_checked();
     // A registered mutation read afresh from the graphics bus.
     Value refreshed_mutation(std::string_view name, Value value);
 
@@ -527,7 +579,7 @@ class Interpreter : public InterpreterContext {
     Guarded<std::uint32_t> foreground_{15};
     Guarded<std::optional<std::int32_t>> background_;
     Guarded<std::string> font_name_{std::string("IBM EGA 8x8")};
-    Guarded<std::optional<Value>> return_value_;
+    Value return_value_;  // the value of the last RETURN, while kReturnValue is set
     std::atomic<std::uint32_t> control_{0};
     using ByrefFrame = std::vector<std::pair<std::string, std::string>>;
     Guarded<std::vector<ByrefFrame>> byref_frames_;
@@ -545,11 +597,14 @@ class Interpreter : public InterpreterContext {
         std::vector<CallFrame> frames;
         std::size_t depth = 0;
         CallFrame& push() {
-            if (depth == frames.size()) frames.emplace_back();
+            if (depth == frames.size()) [[unlikely]]
+                grow();
             return frames[depth++];
         }
+        void grow();
     };
-    Guarded<CallStack> call_stack_;
+    mutable SharedLock call_stack_lock_;
+    CallStack call_stack_;
     Guarded<std::optional<std::string>> thread_label_;
     Guarded<std::optional<std::string>> namespace_;
     std::atomic<bool> has_namespace_{false};

@@ -1,6 +1,8 @@
 // Compiling and running float arithmetic.
 #include "veltocore/eval/number_program.hpp"
 
+#include <span>
+
 namespace velto::core {
 
 using numbers::Number;
@@ -34,48 +36,94 @@ bool compare(ast::BinaryOp op, double x, double y) {
 
 }  // namespace
 
-bool NumberProgram::add(const ast::Expr& expression, Interpreter& interpreter, std::size_t depth) {
-    if (depth > kMaxDepth) return false;
-    const auto& node = expression.node;
-    Step step;
-    if (const auto* number = std::get_if<ast::Number>(&node)) {
-        step.code = Step::Code::Constant;
+bool NumberProgram::operand(const ast::Expr& expression, Interpreter& interpreter, Step& step) {
+    if (const auto* number = std::get_if<ast::Number>(&expression.node)) {
+        step.source = Source::Constant;
         step.constant = number->value;
-    } else if (const auto* variable = std::get_if<ast::Variable>(&node)) {
+        return true;
+    }
+    if (const auto* variable = std::get_if<ast::Variable>(&expression.node)) {
         // Tree names are few, so interning one that was never assigned is harmless; it
         // reads as 0 until it is.
         Symbol* symbol = interpreter.symbol(variable->name, true);
         if (!symbol) return false;
-        step.code = Step::Code::Variable;
+        step.source = Source::Variable;
         step.symbol = symbol;
-    } else if (const auto* unary = std::get_if<ast::Unary>(&node)) {
+        return true;
+    }
+    return false;
+}
+
+bool NumberProgram::add_applied(Step step, const ast::Expr& right, Interpreter& interpreter,
+                                std::size_t depth) {
+    if (!operand(right, interpreter, step)) {
+        if (!add(right, interpreter, depth + 1)) return false;
+        step.source = Source::Stack;
+    }
+    return push(step);
+}
+
+bool NumberProgram::add(const ast::Expr& expression, Interpreter& interpreter, std::size_t depth) {
+    if (depth > kMaxDepth) return false;
+    const auto& node = expression.node;
+    Step step;
+    if (operand(expression, interpreter, step)) {
+        step.code = Code::Push;
+        return push(step);
+    }
+    if (const auto* unary = std::get_if<ast::Unary>(&node)) {
         if (unary->op != ast::UnaryOp::Neg || !add(*unary->operand, interpreter, depth + 1))
             return false;
-        step.code = Step::Code::Negate;
-    } else if (const auto* binary = std::get_if<ast::Binary>(&node)) {
-        using Op = ast::BinaryOp;
-        switch (binary->op) {
-            case Op::Add:
-                step.code = Step::Code::Add;
-                break;
-            case Op::Sub:
-                step.code = Step::Code::Sub;
-                break;
-            case Op::Mul:
-                step.code = Step::Code::Mul;
-                break;
-            case Op::Div:
-                step.code = Step::Code::Div;
-                break;
-            default:
-                return false;
-        }
-        if (!add(*binary->left, interpreter, depth + 1)) return false;
-        if (!add(*binary->right, interpreter, depth + 1)) return false;
-    } else {
-        return false;
+        step.code = Code::Negate;
+        return push(step);
     }
-    steps_.push_back(step);
+    if (const auto* call = std::get_if<ast::Call>(&node))
+        return add_call(*call, interpreter, depth);
+    const auto* binary = std::get_if<ast::Binary>(&node);
+    return binary && add_binary(*binary, interpreter, depth);
+}
+
+bool NumberProgram::add_call(const ast::Call& call, Interpreter& interpreter, std::size_t depth) {
+    if (call.args.size() != 1 || call_count_ == kMaxCalls || interpreter.has_namespace())
+        return false;
+    const Callable* routine = interpreter.find_routine(call.name);
+    if (!routine || !routine->is_builtin || routine->variadic || routine->params.size() != 1)
+        return false;
+    const FloatFunction function = float_function_of(routine->builtin);
+    if (!function || !add(call.args[0], interpreter, depth + 1)) return false;
+    Step step;
+    step.code = Code::Apply;
+    step.call = static_cast<std::uint8_t>(call_count_);
+    calls_[call_count_++] = CallSite{function, routine, &call.name};
+    return push(step);
+}
+
+bool NumberProgram::add_binary(const ast::Binary& binary, Interpreter& interpreter,
+                               std::size_t depth) {
+    Step step;
+    switch (binary.op) {
+        case ast::BinaryOp::Add:
+            step.code = Code::Add;
+            break;
+        case ast::BinaryOp::Sub:
+            step.code = Code::Sub;
+            break;
+        case ast::BinaryOp::Mul:
+            step.code = Code::Mul;
+            break;
+        case ast::BinaryOp::Div:
+            step.code = Code::Div;
+            break;
+        default:
+            return false;
+    }
+    return add(*binary.left, interpreter, depth + 1) &&
+           add_applied(step, *binary.right, interpreter, depth);
+}
+
+bool NumberProgram::push(const Step& step) {
+    if (step_count_ == kMaxSteps) return false;
+    steps_[step_count_++] = step;
     return true;
 }
 
@@ -86,66 +134,106 @@ const NumberProgram* NumberProgram::compile(const ast::Binary& node, Interpreter
         auto program = std::make_unique<NumberProgram>();
         bool compiled = false;
         if (is_comparison(node.op)) {
-            program->compares_ = true;
-            program->comparison_ = node.op;
+            Step compare;
+            compare.code = Code::Compare;
+            compare.comparison = node.op;
             compiled = program->add(*node.left, interpreter, 1) &&
-                       program->add(*node.right, interpreter, 1);
+                       program->add_applied(compare, *node.right, interpreter, 0);
         } else {
-            // The node itself as the last step.
-            compiled = program->add(ast::Expr(ast::Binary{node.op, *node.left, *node.right, {}}),
-                                    interpreter, 0);
+            compiled = program->add_binary(node, interpreter, 0);
         }
-        if (compiled)
-            program->registry_uid_ = uid;
-        else
-            program->steps_.clear();
-        entry = node.cache.publish(std::move(program));
+        if (compiled) {
+            program->registry_uid = uid;
+            entry = node.cache.publish(std::move(program));
+        } else {
+            entry = node.cache.publish(std::make_unique<Head>());
+        }
     }
-    const auto* program = static_cast<const NumberProgram*>(entry);
-    return program->registry_uid_ == uid ? program : nullptr;
+    const auto* head = static_cast<const Head*>(entry);
+    return head->registry_uid == uid ? static_cast<const NumberProgram*>(head) : nullptr;
 }
 
-Number NumberProgram::run(Interpreter& interpreter) const {
+Number NumberProgram::run_pair(Interpreter& interpreter) const {
+    if (interpreter.has_namespace()) [[unlikely]]
+        return {};
+    const Step& second = steps_[1];
+    if (second.source == Source::Stack) return run_steps(interpreter);  // NEG(x), SIN(x)
+    VariableRegistry& registry = interpreter.registry();
+    double x;
+    double y;
+    if (!read(steps_[0], registry, x) || !read(second, registry, y)) return {};
+    switch (second.code) {
+        case Code::Add:
+            return Number::floating(x + y);
+        case Code::Sub:
+            return Number::floating(x - y);
+        case Code::Mul:
+            return Number::floating(x * y);
+        case Code::Div:
+            if (y == 0.0) return {};
+            return Number::floating(x / y);
+        case Code::Compare:
+            return Number::boolean(compare(second.comparison, x, y));
+        default:
+            return run_steps(interpreter);
+    }
+}
+
+Number NumberProgram::run_steps(Interpreter& interpreter) const {
     if (interpreter.has_namespace()) [[unlikely]]
         return {};
     VariableRegistry& registry = interpreter.registry();
     // A subtree kMaxDepth deep keeps at most kMaxDepth + 1 operands waiting.
     double stack[kMaxDepth + 2];
     std::size_t top = 0;
-    for (const Step& step : steps_) {
-        switch (step.code) {
-            case Step::Code::Constant:
-                stack[top++] = step.constant;
+    for (const Step& step : std::span(steps_, step_count_)) {
+        double value = 0.0;
+        switch (step.source) {
+            case Source::Stack:
+                // Push, Negate and Apply have no operand of their own.
+                if (step.code > Code::Apply) value = stack[--top];
                 break;
-            case Step::Code::Variable: {
-                const Value* value = registry.peek(step.symbol);
-                if (!value || !value->is_float()) return {};
-                stack[top++] = value->as_float();
+            case Source::Constant:
+                value = step.constant;
+                break;
+            case Source::Variable: {
+                const Value* variable = registry.peek(step.symbol);
+                if (!variable || !variable->is_float()) return {};
+                value = variable->as_float();
                 break;
             }
-            case Step::Code::Add:
-                --top;
-                stack[top - 1] += stack[top];
+        }
+        switch (step.code) {
+            case Code::Push:
+                stack[top++] = value;
                 break;
-            case Step::Code::Sub:
-                --top;
-                stack[top - 1] -= stack[top];
-                break;
-            case Step::Code::Mul:
-                --top;
-                stack[top - 1] *= stack[top];
-                break;
-            case Step::Code::Div:
-                --top;
-                if (stack[top] == 0.0) return {};
-                stack[top - 1] /= stack[top];
-                break;
-            case Step::Code::Negate:
+            case Code::Negate:
                 stack[top - 1] = -stack[top - 1];
                 break;
+            case Code::Apply: {
+                const CallSite& site = calls_[step.call];
+                if (interpreter.find_routine(*site.name) != site.routine) [[unlikely]]
+                    return {};
+                stack[top - 1] = site.function(stack[top - 1]);
+                break;
+            }
+            case Code::Add:
+                stack[top - 1] += value;
+                break;
+            case Code::Sub:
+                stack[top - 1] -= value;
+                break;
+            case Code::Mul:
+                stack[top - 1] *= value;
+                break;
+            case Code::Div:
+                if (value == 0.0) return {};
+                stack[top - 1] /= value;
+                break;
+            case Code::Compare:
+                return Number::boolean(compare(step.comparison, stack[top - 1], value));
         }
     }
-    if (compares_) return Number::boolean(compare(comparison_, stack[0], stack[1]));
     return Number::floating(stack[0]);
 }
 

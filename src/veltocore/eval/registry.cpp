@@ -110,19 +110,6 @@ std::uint64_t VariableRegistry::ensure_thread_stack() {
     return stack().thread_id;
 }
 
-void VariableRegistry::drop_scope() {
-    ThreadStack& own = stack();
-    if (own.scope_starts.size() < 2) return;
-    WriteGuard guard(own.lock);
-    const std::size_t start = own.scope_starts.back();
-    while (own.bindings.size() > start) {
-        const Binding& binding = own.bindings.back();
-        own.innermost[binding.symbol->index] = binding.hidden;
-        own.bindings.pop_back();
-    }
-    own.scope_starts.pop_back();
-}
-
 std::optional<Scope> VariableRegistry::pop_scope() {
     ThreadStack& own = stack();
     if (own.scope_starts.size() < 2) return std::nullopt;

@@ -125,14 +125,10 @@ class VariableRegistry {
 
     // Scopes of the calling thread.
     std::uint64_t ensure_thread_stack();
-    void push_scope() {
-        ThreadStack& own = stack();
-        WriteGuard guard(own.lock);
-        own.scope_starts.push_back(static_cast<std::uint32_t>(own.bindings.size()));
-    }
+    void push_scope() { stack().push_scope(); }
     std::optional<Scope> pop_scope();
     // pop_scope for a caller that drops the scope: its storage is kept for the next push.
-    void drop_scope();
+    void drop_scope() { stack().drop_scope(); }
     [[nodiscard]] std::size_t scope_depth();
     void declare_local(std::string_view name, Value value);
     void declare_local(Symbol* symbol, Value value) {
@@ -168,6 +164,11 @@ class VariableRegistry {
     }
     [[nodiscard]] bool has_local(std::string_view name);
     [[nodiscard]] bool has_local(const Symbol* symbol) { return find_local(symbol) != nullptr; }
+
+    // The calling thread's scopes resolved once, for a routine call that opens a scope, binds
+    // its parameters and drops the scope again. Used only on that thread, while the call runs.
+    class CallScope;
+    [[nodiscard]] CallScope open_call_scope();
 
     // Variables.
     [[nodiscard]] Value get(std::string_view name, InterpreterContext& context);
@@ -270,7 +271,7 @@ class VariableRegistry {
             return at < 0 ? nullptr : &bindings[static_cast<std::size_t>(at)].value;
         }
         // Stores in the innermost scope (under the write lock).
-        void declare(const Symbol* symbol, Value value) {
+        void declare(const Symbol* symbol, Value&& value) {
             if (symbol->index >= innermost.size()) [[unlikely]]
                 grow_index(symbol->index);
             std::int32_t& top = innermost[symbol->index];
@@ -279,8 +280,24 @@ class VariableRegistry {
                     std::exchange(bindings[static_cast<std::size_t>(top)].value, std::move(value));
                 return;
             }
-            bindings.push_back(Binding{symbol, std::move(value), top});
+            bindings.emplace_back(symbol, std::move(value), top);
             top = static_cast<std::int32_t>(bindings.size() - 1);
+        }
+        [[gnu::always_inline]] void push_scope() {
+            WriteGuard guard(lock);
+            scope_starts.push_back(static_cast<std::uint32_t>(bindings.size()));
+        }
+        [[gnu::always_inline]] void drop_scope() {
+            if (scope_starts.size() < 2) [[unlikely]]
+                return;
+            WriteGuard guard(lock);
+            const std::size_t start = scope_starts.back();
+            while (bindings.size() > start) {
+                const Binding& binding = bindings.back();
+                innermost[binding.symbol->index] = binding.hidden;
+                bindings.pop_back();
+            }
+            scope_starts.pop_back();
         }
         void grow_index(std::size_t index);
         // Removes the innermost scope's bindings from the index, innermost first.
@@ -324,5 +341,27 @@ class VariableRegistry {
     mutable SharedLock getters_lock_;
     mutable SharedLock context_getters_lock_;
 };
+
+class VariableRegistry::CallScope {
+  public:
+    // A new innermost scope for the call's locals.
+    explicit CallScope(ThreadStack& stack) : stack_(&stack) { stack.push_scope(); }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+    // The scope goes when the call ends, also when an error unwinds it.
+    ~CallScope() { stack_->drop_scope(); }
+    // A parameter of the call; a second parameter of the same name replaces the first.
+    void bind(const Symbol* symbol, Value&& value) {
+        WriteGuard guard(stack_->lock);
+        stack_->declare(symbol, std::move(value));
+    }
+
+  private:
+    ThreadStack* stack_;
+};
+
+inline VariableRegistry::CallScope VariableRegistry::open_call_scope() {
+    return CallScope(stack());
+}
 
 }  // namespace velto::core

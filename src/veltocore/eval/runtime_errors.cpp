@@ -22,20 +22,6 @@ std::uintptr_t find_stack_low() {
     if (result != 0 || address == nullptr) return 1;
     return reinterpret_cast<std::uintptr_t>(address);
 }
-constinit thread_local std::uintptr_t t_stack_low = 0;
-
-// Bytes of the calling thread's stack still free below the current frame; none when the
-// platform does not say.
-std::optional<std::size_t> free_stack_bytes() {
-    std::uintptr_t low = t_stack_low;
-    if (low == 0) [[unlikely]]
-        low = t_stack_low = find_stack_low();
-    if (low == 1) return std::nullopt;
-    char marker = 0;
-    const auto here = reinterpret_cast<std::uintptr_t>(&marker);
-    return here > low ? here - low : 0;
-}
-
 // Room left for a routine call; a level of BASIC recursion takes a few kilobytes of C++ stack.
 constexpr std::size_t kStackReserve = 256 * 1024;
 
@@ -132,9 +118,14 @@ namespace {
 }
 }  // namespace
 
-bool Interpreter::enter_call() {
-    const std::optional<std::size_t> free = free_stack_bytes();
-    if (call_depth_ >= kMaxCallDepth || (free && *free < kStackReserve)) [[unlikely]] {
+bool Interpreter::enter_call_checked() {
+    std::uintptr_t& floor = detail::t_call_stack_floor;
+    if (floor == UINTPTR_MAX) {
+        const std::uintptr_t low = find_stack_low();
+        floor = low == 1 ? 0 : low + kStackReserve;
+    }
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (call_depth_ >= kMaxCallDepth || here < floor) {
         report_calls_too_deep(*this, call_depth_);
         return false;
     }

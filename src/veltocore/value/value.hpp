@@ -153,6 +153,9 @@ class Value {
         out.i_ = v;
         return out;
     }
+    // Overwrites a Float in place, the cheapest store of a number; only for a value that
+    // holds a Float already.
+    void overwrite_float(double v) noexcept { f_ = v; }
     [[nodiscard]] static Value from_float(double v) noexcept {
         Value out;
         out.kind_ = ValueKind::Float;

@@ -80,6 +80,38 @@ TEST_F(FloatArithmetic, ReadsTheVariableInScopeAtEachRun) {
     EXPECT_EQ(typed("GAME.R3"), "FLOAT 3.5");
 }
 
+TEST_F(FloatArithmetic, ABuiltinNameTakenByAFunctionLaterCallsTheFunction) {
+    run("S$ = \"\"\n"
+        "FOR I = 1 TO 2\n"
+        "  R = SQR(16) + 0.5\n"
+        "  S$ = S$ + STR$(R) + \" \"\n"
+        "  IF I = 1 THEN\n"
+        "    FUNCTION SQR(N)\n"
+        "      RETURN N * 100\n"
+        "    END FUNCTION\n"
+        "  END IF\n"
+        "NEXT\n");
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_EQ(global("S$"), "4.5 1600.5 ");
+}
+
+TEST_F(FloatArithmetic, ThreadsCompileAndRunTheSameNodesAtOnce) {
+    run("R1 = 0\nR2 = 0\n"
+        "SUB WORK(SEED, SLOT)\n"
+        "  T = 0\n"
+        "  FOR K = 1 TO 2000\n"
+        "    T = T + K * SEED - 0.5\n"
+        "  NEXT\n"
+        "  IF SLOT = 1 THEN R1 = T ELSE R2 = T\n"
+        "END SUB\n"
+        "CALL THREAD WORK(2, 1) AS \"a\"\n"
+        "CALL THREAD WORK(3, 2) AS \"b\"\n"
+        "WAITED = 0\n"
+        "WHILE (R1 = 0 OR R2 = 0) AND WAITED < 1000\n  DELAY 2\n  WAITED = WAITED + 1\nWEND\n");
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_EQ(typed("R1") + ", " + typed("R2"), "FLOAT 4001000, FLOAT 6002000");
+}
+
 TEST_F(FloatArithmetic, OneTreeRunsOnTwoInterpretersInTurn) {
     // The compiled form belongs to the first run's variables; the second run must not use it.
     const auto program = parse_program("A = B + 0.25\nB = A * 2\n");

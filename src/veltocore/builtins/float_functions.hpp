@@ -1,0 +1,14 @@
+// The one-argument float builtins (SQR, SIN, COS, TAN, ATN, ASIN, ACOS, EXP, LOG, LOG10) as the
+// plain functions of a double they are, so that compiled arithmetic can call them directly.
+#pragma once
+
+#include "veltocore/eval/function_table.hpp"
+
+namespace velto::core {
+
+using FloatFunction = double (*)(double);
+
+// The function behind a builtin body, or null when the body is not one of those builtins.
+[[nodiscard]] FloatFunction float_function_of(BuiltinBody body) noexcept;
+
+}  // namespace velto::core

@@ -22,7 +22,8 @@ namespace velto::core {
 
 class IndexList {
   public:
-    IndexList(std::span<const ast::Expr> exprs, Interpreter& interpreter) : size_(exprs.size()) {
+    [[gnu::always_inline]] IndexList(std::span<const ast::Expr> exprs, Interpreter& interpreter)
+        : size_(exprs.size()) {
         std::int64_t* out = inline_.data();
         if (size_ > inline_.size()) {
             heap_.resize(size_);

@@ -78,7 +78,8 @@ inline Value Value::array_element(std::span<const std::int64_t> indices) const {
     return index ? storage->array.data[*index] : Value();
 }
 
-inline bool Value::set_array_element(std::span<const std::int64_t> indices, Value cell) const {
+[[gnu::always_inline]] inline bool Value::set_array_element(std::span<const std::int64_t> indices,
+                                                            Value cell) const {
     auto* storage = static_cast<detail::ArrayStorage*>(p_);
     Value old;
     WriteGuard guard(storage->lock);

@@ -26,7 +26,14 @@ class EvalCache {
         reset();
         return *this;
     }
-    ~EvalCache() { delete entry_.load(std::memory_order_acquire); }
+    ~EvalCache() { release(entry_.load(std::memory_order_acquire)); }
+
+    // The entry that says "nothing to derive here", so that a node the evaluator gave up on
+    // costs no allocation and no memory read beyond the slot.
+    [[nodiscard]] static Entry* nothing() noexcept {
+        static Entry none;
+        return &none;
+    }
 
     [[nodiscard]] const Entry* get() const noexcept {
         return entry_.load(std::memory_order_acquire);
@@ -38,9 +45,19 @@ class EvalCache {
             return entry.release();
         return expected;
     }
+    // Publishes nothing(), unless another thread published an entry first.
+    const Entry* publish_nothing() const noexcept {
+        Entry* expected = nullptr;
+        if (entry_.compare_exchange_strong(expected, nothing(), std::memory_order_acq_rel))
+            return nothing();
+        return expected;
+    }
 
   private:
-    void reset() noexcept { delete entry_.exchange(nullptr, std::memory_order_acq_rel); }
+    static void release(Entry* entry) noexcept {
+        if (entry != nothing()) delete entry;
+    }
+    void reset() noexcept { release(entry_.exchange(nullptr, std::memory_order_acq_rel)); }
 
     mutable std::atomic<Entry*> entry_{nullptr};
 };

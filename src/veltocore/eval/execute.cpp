@@ -403,12 +403,25 @@ template <bool checked>
         if (trace_enabled()) trace_statement(interpreter, statement, std::nullopt);
     }
     try {
-        if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) [[likely]] {
-            if (!assign_number(*assignment, interpreter))
-                assign_lvalue(assignment->target,
-                              evaluate_expression(assignment->value, interpreter), interpreter);
-        } else
-            dispatch(statement, interpreter);
+        // The commonest kinds go straight to their handlers; the dispatch over every kind is
+        // a large function whose entry costs more than these statements themselves.
+        switch (statement.kind_number()) {
+            case ast::Kind::Assignment: {
+                const auto& assignment = *statement.kind.get_if<ast::Assignment>();
+                if (!assign_number(assignment, interpreter))
+                    assign_lvalue(assignment.target,
+                                  evaluate_expression(assignment.value, interpreter), interpreter);
+                break;
+            }
+            case ast::Kind::If:
+                exec_if(*statement.kind.get_if<ast::If>(), interpreter);
+                break;
+            case ast::Kind::Return:
+                execute_return(*statement.kind.get_if<ast::Return>(), interpreter);
+                break;
+            default:
+                dispatch(statement, interpreter);
+        }
     } catch (const ValueLimitError& error) {
         report_value_limit(interpreter, error.what());
     } catch (const std::bad_alloc&) {

@@ -1,8 +1,6 @@
 // Compiling and running float arithmetic.
 #include "veltocore/eval/number_program.hpp"
 
-#include <span>
-
 namespace velto::core {
 
 using numbers::Number;
@@ -84,7 +82,7 @@ bool NumberProgram::add(const ast::Expr& expression, Interpreter& interpreter, s
 }
 
 bool NumberProgram::add_call(const ast::Call& call, Interpreter& interpreter, std::size_t depth) {
-    if (call.args.size() != 1 || call_count_ == kMaxCalls || interpreter.has_namespace())
+    if (call.args.size() != 1 || calls_.size() == kMaxCalls || interpreter.has_namespace())
         return false;
     const Callable* routine = interpreter.find_routine(call.name);
     if (!routine || !routine->is_builtin || routine->variadic || routine->params.size() != 1)
@@ -93,8 +91,8 @@ bool NumberProgram::add_call(const ast::Call& call, Interpreter& interpreter, st
     if (!function || !add(call.args[0], interpreter, depth + 1)) return false;
     Step step;
     step.code = Code::Apply;
-    step.call = static_cast<std::uint8_t>(call_count_);
-    calls_[call_count_++] = CallSite{function, routine, &call.name};
+    step.call = static_cast<std::uint8_t>(calls_.size());
+    calls_.push_back(CallSite{function, routine, &call.name});
     return push(step);
 }
 
@@ -122,8 +120,8 @@ bool NumberProgram::add_binary(const ast::Binary& binary, Interpreter& interpret
 }
 
 bool NumberProgram::push(const Step& step) {
-    if (step_count_ == kMaxSteps) return false;
-    steps_[step_count_++] = step;
+    if (steps_.size() == kMaxSteps) return false;
+    steps_.push_back(step);
     return true;
 }
 
@@ -143,14 +141,17 @@ const NumberProgram* NumberProgram::compile(const ast::Binary& node, Interpreter
             compiled = program->add_binary(node, interpreter, 0);
         }
         if (compiled) {
-            program->registry_uid = uid;
+            program->registry_uid_ = uid;
+            program->steps_.shrink_to_fit();
+            program->calls_.shrink_to_fit();
             entry = node.cache.publish(std::move(program));
         } else {
-            entry = node.cache.publish(std::make_unique<Head>());
+            entry = node.cache.publish_nothing();
         }
     }
-    const auto* head = static_cast<const Head*>(entry);
-    return head->registry_uid == uid ? static_cast<const NumberProgram*>(head) : nullptr;
+    if (entry == ast::EvalCache::nothing()) return nullptr;
+    const auto* program = static_cast<const NumberProgram*>(entry);
+    return program->registry_uid_ == uid ? program : nullptr;
 }
 
 Number NumberProgram::run_pair(Interpreter& interpreter) const {
@@ -186,7 +187,7 @@ Number NumberProgram::run_steps(Interpreter& interpreter) const {
     // A subtree kMaxDepth deep keeps at most kMaxDepth + 1 operands waiting.
     double stack[kMaxDepth + 2];
     std::size_t top = 0;
-    for (const Step& step : std::span(steps_, step_count_)) {
+    for (const Step& step : steps_) {
         double value = 0.0;
         switch (step.source) {
             case Source::Stack:

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "veltocore/ast/expr.hpp"
 #include "veltocore/builtins/float_functions.hpp"
@@ -22,13 +23,8 @@
 
 namespace velto::core {
 
-// What a node's cache holds: a program, or only this head (with no registry) for a subtree
-// that does not compile.
-struct NumberProgramHead : ast::EvalCache::Entry {
-    std::uint64_t registry_uid = 0;
-};
-
-class NumberProgram final : public NumberProgramHead {
+// A node's cache holds its program, or EvalCache::nothing() when the subtree does not compile.
+class NumberProgram final : public ast::EvalCache::Entry {
   public:
     // Deeper and longer subtrees are left to the ordinary path.
     static constexpr std::size_t kMaxDepth = 16;
@@ -42,15 +38,15 @@ class NumberProgram final : public NumberProgramHead {
         const ast::EvalCache::Entry* entry = node.cache.get();
         if (!entry) [[unlikely]]
             return compile(node, interpreter);
-        const auto* head = static_cast<const Head*>(entry);
-        if (head->registry_uid != interpreter.registry().uid()) return nullptr;
-        return static_cast<const NumberProgram*>(head);
+        if (entry == ast::EvalCache::nothing()) return nullptr;
+        const auto* program = static_cast<const NumberProgram*>(entry);
+        return program->registry_uid_ == interpreter.registry().uid() ? program : nullptr;
     }
 
     // The result, or None (see above).
     [[nodiscard]] numbers::Number run(Interpreter& interpreter) const {
         // Most programs are one operation on two literals or variables (N - 1, I < 10).
-        return step_count_ == 2 ? run_pair(interpreter) : run_steps(interpreter);
+        return steps_.size() == 2 ? run_pair(interpreter) : run_steps(interpreter);
     }
 
   private:
@@ -89,7 +85,6 @@ class NumberProgram final : public NumberProgramHead {
 
     [[gnu::noinline]] static const NumberProgram* compile(const ast::Binary& node,
                                                           Interpreter& interpreter);
-    using Head = NumberProgramHead;
 
     // Steps that leave the value of `expression` on the stack.
     bool add(const ast::Expr& expression, Interpreter& interpreter, std::size_t depth);
@@ -110,11 +105,10 @@ class NumberProgram final : public NumberProgramHead {
     };
     bool add_call(const ast::Call& call, Interpreter& interpreter, std::size_t depth);
 
-    std::uint32_t call_count_ = 0;
-    CallSite calls_[kMaxCalls];
-    // In the object itself: one allocation, and the steps sit next to what the run reads first.
-    std::uint32_t step_count_ = 0;
-    Step steps_[kMaxSteps];
+    std::uint64_t registry_uid_ = 0;
+    // Sized to what the subtree needs: a large game compiles many thousands of these.
+    std::vector<CallSite> calls_;
+    std::vector<Step> steps_;
 };
 
 }  // namespace velto::core

@@ -1,6 +1,11 @@
 // Compiling and running float arithmetic.
 #include "veltocore/eval/number_program.hpp"
 
+#include <memory>
+#include <new>
+#include <span>
+#include <vector>
+
 namespace velto::core {
 
 using numbers::Number;
@@ -11,6 +16,10 @@ bool is_comparison(ast::BinaryOp op) {
     using Op = ast::BinaryOp;
     return op == Op::Eq || op == Op::Ne || op == Op::Lt || op == Op::Le || op == Op::Gt ||
            op == Op::Ge;
+}
+
+bool is_condition(ast::BinaryOp op) {
+    return is_comparison(op) || op == ast::BinaryOp::And || op == ast::BinaryOp::Or;
 }
 
 // The comparisons of `combine` on two floats (NaN compares unordered: every ordering is 0).
@@ -34,7 +43,30 @@ bool compare(ast::BinaryOp op, double x, double y) {
 
 }  // namespace
 
-bool NumberProgram::operand(const ast::Expr& expression, Interpreter& interpreter, Step& step) {
+// Collects the steps of a subtree; the program is made from them at the end, at its size.
+class NumberProgram::Builder {
+  public:
+    explicit Builder(Interpreter& interpreter) : interpreter(interpreter) {}
+
+    // Steps that leave the value of `expression` on the stack.
+    bool add(const ast::Expr& expression, std::size_t depth);
+    bool add_binary(const ast::Binary& binary, std::size_t depth);
+    // Steps that apply `step` (an operator or Compare) to the top and `right`.
+    bool add_applied(Step step, const ast::Expr& right, std::size_t depth);
+    bool add_call(const ast::Call& call, std::size_t depth);
+    // Steps that leave 1 or 0 for a comparison, AND, OR or NOT of conditions.
+    bool add_condition(const ast::Expr& expression, std::size_t depth);
+    bool add_condition_binary(const ast::Binary& binary, std::size_t depth);
+    // A literal or variable as a step's operand; false for anything else.
+    bool operand(const ast::Expr& expression, Step& step);
+    bool push(const Step& step);
+
+    Interpreter& interpreter;
+    std::vector<Step> steps;
+    std::vector<CallSite> calls;
+};
+
+bool NumberProgram::Builder::operand(const ast::Expr& expression, Step& step) {
     if (const auto* number = std::get_if<ast::Number>(&expression.node)) {
         step.source = Source::Constant;
         step.constant = number->value;
@@ -52,52 +84,48 @@ bool NumberProgram::operand(const ast::Expr& expression, Interpreter& interprete
     return false;
 }
 
-bool NumberProgram::add_applied(Step step, const ast::Expr& right, Interpreter& interpreter,
-                                std::size_t depth) {
-    if (!operand(right, interpreter, step)) {
-        if (!add(right, interpreter, depth + 1)) return false;
+bool NumberProgram::Builder::add_applied(Step step, const ast::Expr& right, std::size_t depth) {
+    if (!operand(right, step)) {
+        if (!add(right, depth + 1)) return false;
         step.source = Source::Stack;
     }
     return push(step);
 }
 
-bool NumberProgram::add(const ast::Expr& expression, Interpreter& interpreter, std::size_t depth) {
+bool NumberProgram::Builder::add(const ast::Expr& expression, std::size_t depth) {
     if (depth > kMaxDepth) return false;
     const auto& node = expression.node;
     Step step;
-    if (operand(expression, interpreter, step)) {
+    if (operand(expression, step)) {
         step.code = Code::Push;
         return push(step);
     }
     if (const auto* unary = std::get_if<ast::Unary>(&node)) {
-        if (unary->op != ast::UnaryOp::Neg || !add(*unary->operand, interpreter, depth + 1))
-            return false;
+        if (unary->op != ast::UnaryOp::Neg || !add(*unary->operand, depth + 1)) return false;
         step.code = Code::Negate;
         return push(step);
     }
-    if (const auto* call = std::get_if<ast::Call>(&node))
-        return add_call(*call, interpreter, depth);
+    if (const auto* call = std::get_if<ast::Call>(&node)) return add_call(*call, depth);
     const auto* binary = std::get_if<ast::Binary>(&node);
-    return binary && add_binary(*binary, interpreter, depth);
+    return binary && add_binary(*binary, depth);
 }
 
-bool NumberProgram::add_call(const ast::Call& call, Interpreter& interpreter, std::size_t depth) {
-    if (call.args.size() != 1 || calls_.size() == kMaxCalls || interpreter.has_namespace())
+bool NumberProgram::Builder::add_call(const ast::Call& call, std::size_t depth) {
+    if (call.args.size() != 1 || calls.size() == kMaxCalls || interpreter.has_namespace())
         return false;
     const Callable* routine = interpreter.find_routine(call.name);
     if (!routine || !routine->is_builtin || routine->variadic || routine->params.size() != 1)
         return false;
     const FloatFunction function = float_function_of(routine->builtin);
-    if (!function || !add(call.args[0], interpreter, depth + 1)) return false;
+    if (!function || !add(call.args[0], depth + 1)) return false;
     Step step;
     step.code = Code::Apply;
-    step.call = static_cast<std::uint8_t>(calls_.size());
-    calls_.push_back(CallSite{function, routine, &call.name});
+    step.call = static_cast<std::uint8_t>(calls.size());
+    calls.push_back(CallSite{function, routine, &call.name});
     return push(step);
 }
 
-bool NumberProgram::add_binary(const ast::Binary& binary, Interpreter& interpreter,
-                               std::size_t depth) {
+bool NumberProgram::Builder::add_binary(const ast::Binary& binary, std::size_t depth) {
     Step step;
     switch (binary.op) {
         case ast::BinaryOp::Add:
@@ -115,13 +143,40 @@ bool NumberProgram::add_binary(const ast::Binary& binary, Interpreter& interpret
         default:
             return false;
     }
-    return add(*binary.left, interpreter, depth + 1) &&
-           add_applied(step, *binary.right, interpreter, depth);
+    return add(*binary.left, depth + 1) && add_applied(step, *binary.right, depth);
 }
 
-bool NumberProgram::push(const Step& step) {
-    if (steps_.size() == kMaxSteps) return false;
-    steps_.push_back(step);
+bool NumberProgram::Builder::add_condition(const ast::Expr& expression, std::size_t depth) {
+    if (depth > kMaxDepth) return false;
+    if (const auto* unary = std::get_if<ast::Unary>(&expression.node)) {
+        if (unary->op != ast::UnaryOp::Not || !add_condition(*unary->operand, depth + 1))
+            return false;
+        Step step;
+        step.code = Code::Not;
+        return push(step);
+    }
+    const auto* binary = std::get_if<ast::Binary>(&expression.node);
+    return binary && add_condition_binary(*binary, depth);
+}
+
+bool NumberProgram::Builder::add_condition_binary(const ast::Binary& binary, std::size_t depth) {
+    Step step;
+    if (is_comparison(binary.op)) {
+        step.code = Code::Compare;
+        step.comparison = binary.op;
+        return add(*binary.left, depth + 1) && add_applied(step, *binary.right, depth);
+    }
+    if (binary.op != ast::BinaryOp::And && binary.op != ast::BinaryOp::Or) return false;
+    // Both sides are evaluated, as the general operators do.
+    step.code = binary.op == ast::BinaryOp::And ? Code::And : Code::Or;
+    step.source = Source::Stack;
+    return add_condition(*binary.left, depth + 1) && add_condition(*binary.right, depth + 1) &&
+           push(step);
+}
+
+bool NumberProgram::Builder::push(const Step& step) {
+    if (steps.size() == kMaxSteps) return false;
+    steps.push_back(step);
     return true;
 }
 
@@ -129,22 +184,21 @@ const NumberProgram* NumberProgram::compile(const ast::Binary& node, Interpreter
     const std::uint64_t uid = interpreter.registry().uid();
     const ast::EvalCache::Entry* entry = node.cache.get();
     if (!entry) {
-        auto program = std::make_unique<NumberProgram>();
-        bool compiled = false;
-        if (is_comparison(node.op)) {
-            Step compare;
-            compare.code = Code::Compare;
-            compare.comparison = node.op;
-            compiled = program->add(*node.left, interpreter, 1) &&
-                       program->add_applied(compare, *node.right, interpreter, 0);
-        } else {
-            compiled = program->add_binary(node, interpreter, 0);
-        }
+        Builder builder(interpreter);
+        const bool condition = is_condition(node.op);
+        const bool compiled =
+            condition ? builder.add_condition_binary(node, 0) : builder.add_binary(node, 0);
         if (compiled) {
-            program->registry_uid_ = uid;
-            program->steps_.shrink_to_fit();
-            program->calls_.shrink_to_fit();
-            entry = node.cache.publish(std::move(program));
+            const auto steps = static_cast<std::uint32_t>(builder.steps.size());
+            const auto calls = static_cast<std::uint32_t>(builder.calls.size());
+            void* storage = ::operator new(sizeof(NumberProgram) + steps * sizeof(Step) +
+                                           calls * sizeof(CallSite));
+            auto* program = new (storage) NumberProgram(uid, steps, calls, condition);
+            std::uninitialized_copy(builder.steps.begin(), builder.steps.end(),
+                                    const_cast<Step*>(program->steps()));
+            std::uninitialized_copy(builder.calls.begin(), builder.calls.end(),
+                                    const_cast<CallSite*>(program->calls()));
+            entry = node.cache.publish(std::unique_ptr<ast::EvalCache::Entry>(program));
         } else {
             entry = node.cache.publish_nothing();
         }
@@ -157,12 +211,13 @@ const NumberProgram* NumberProgram::compile(const ast::Binary& node, Interpreter
 Number NumberProgram::run_pair(Interpreter& interpreter) const {
     if (interpreter.has_namespace()) [[unlikely]]
         return {};
-    const Step& second = steps_[1];
+    const Step* steps = this->steps();
+    const Step& second = steps[1];
     if (second.source == Source::Stack) return run_steps(interpreter);  // NEG(x), SIN(x)
     VariableRegistry& registry = interpreter.registry();
     double x;
     double y;
-    if (!read(steps_[0], registry, x) || !read(second, registry, y)) return {};
+    if (!read(steps[0], registry, x) || !read(second, registry, y)) return {};
     switch (second.code) {
         case Code::Add:
             return Number::floating(x + y);
@@ -187,12 +242,12 @@ Number NumberProgram::run_steps(Interpreter& interpreter) const {
     // A subtree kMaxDepth deep keeps at most kMaxDepth + 1 operands waiting.
     double stack[kMaxDepth + 2];
     std::size_t top = 0;
-    for (const Step& step : steps_) {
+    for (const Step& step : std::span(steps(), step_count_)) {
         double value = 0.0;
         switch (step.source) {
             case Source::Stack:
-                // Push, Negate and Apply have no operand of their own.
-                if (step.code > Code::Apply) value = stack[--top];
+                // Push, Negate, Apply and Not have no operand of their own.
+                if (step.code > Code::Not) value = stack[--top];
                 break;
             case Source::Constant:
                 value = step.constant;
@@ -212,7 +267,7 @@ Number NumberProgram::run_steps(Interpreter& interpreter) const {
                 stack[top - 1] = -stack[top - 1];
                 break;
             case Code::Apply: {
-                const CallSite& site = calls_[step.call];
+                const CallSite& site = calls()[step.call];
                 if (interpreter.find_routine(*site.name) != site.routine) [[unlikely]]
                     return {};
                 stack[top - 1] = site.function(stack[top - 1]);
@@ -231,10 +286,21 @@ Number NumberProgram::run_steps(Interpreter& interpreter) const {
                 if (value == 0.0) return {};
                 stack[top - 1] /= value;
                 break;
+            case Code::Not:
+                stack[top - 1] = stack[top - 1] == 0.0 ? 1.0 : 0.0;
+                break;
             case Code::Compare:
-                return Number::boolean(compare(step.comparison, stack[top - 1], value));
+                stack[top - 1] = compare(step.comparison, stack[top - 1], value) ? 1.0 : 0.0;
+                break;
+            case Code::And:
+                stack[top - 1] = stack[top - 1] != 0.0 && value != 0.0 ? 1.0 : 0.0;
+                break;
+            case Code::Or:
+                stack[top - 1] = stack[top - 1] != 0.0 || value != 0.0 ? 1.0 : 0.0;
+                break;
         }
     }
+    if (condition_) return Number::boolean(stack[0] != 0.0);
     return Number::floating(stack[0]);
 }
 

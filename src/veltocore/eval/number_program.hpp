@@ -1,7 +1,8 @@
 // Float arithmetic compiled once into a flat list of steps. Number literals are floats and so are
 // FOR variables, so most arithmetic of a game is float arithmetic. A Binary node whose subtree
 // holds only number literals, plain variables, + - * /, unary minus and the one-argument float
-// builtins (SIN, SQR ...), with at most a comparison at its top, gets a NumberProgram in its cache
+// builtins (SIN, SQR ...), or is a condition (comparisons of such arithmetic joined by AND, OR
+// and NOT), gets a NumberProgram in its cache
 // the first time it is evaluated; its variables are resolved to the registry's symbols then. A run
 // reads each variable without a name look-up and computes in doubles, without the type dispatch of
 // the general operators.
@@ -14,7 +15,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "veltocore/ast/expr.hpp"
 #include "veltocore/builtins/float_functions.hpp"
@@ -46,26 +46,67 @@ class NumberProgram final : public ast::EvalCache::Entry {
     // The result, or None (see above).
     [[nodiscard]] numbers::Number run(Interpreter& interpreter) const {
         // Most programs are one operation on two literals or variables (N - 1, I < 10).
-        return steps_.size() == 2 ? run_pair(interpreter) : run_steps(interpreter);
+        return step_count_ == 2 ? run_pair(interpreter) : run_steps(interpreter);
     }
 
-  private:
     // Where a step takes its (right) operand from: the stack, the step's constant or a variable.
     enum class Source : std::uint8_t { Stack, Constant, Variable };
-    // Push puts its operand on the stack; Negate changes the top; the operators combine the top
-    // with their operand; Compare ends the program with the top compared to its operand.
-    // Apply replaces the top with a float builtin of it.
-    enum class Code : std::uint8_t { Push, Negate, Apply, Add, Sub, Mul, Div, Compare };
+    // Push puts its operand on the stack; Negate, Apply (a float builtin) and Not change the
+    // top; the others combine the top with their operand (after Not: popped off the stack when
+    // their source is the stack). Compare, And, Or and Not leave 1 or 0.
+    enum class Code : std::uint8_t {
+        Push,
+        Negate,
+        Apply,
+        Not,
+        Add,
+        Sub,
+        Mul,
+        Div,
+        Compare,
+        And,
+        Or
+    };
     struct Step {
         Code code = Code::Push;
         Source source = Source::Stack;
         ast::BinaryOp comparison = ast::BinaryOp::Eq;
-        std::uint8_t call = 0;  // Apply: its entry in calls_
+        std::uint8_t call = 0;  // Apply: its entry among the calls
         union {
             double constant = 0.0;
             const Symbol* symbol;
         };
     };
+    // A builtin call: the function, and the routine its name gave when compiled, which the name
+    // must still give when the program runs (a FUNCTION of that name may be defined later).
+    struct CallSite {
+        FloatFunction function = nullptr;
+        const Callable* routine = nullptr;
+        const ast::Name* name = nullptr;  // in the tree, which owns this program
+    };
+
+    // The steps and calls sit right behind the object, in the same allocation: a large game
+    // compiles many thousands of programs, and a run then reads one piece of memory.
+    static void operator delete(void* storage) noexcept { ::operator delete(storage); }
+
+  private:
+    class Builder;
+
+    NumberProgram(std::uint64_t registry_uid, std::uint32_t steps, std::uint32_t calls,
+                  bool condition)
+        : registry_uid_(registry_uid),
+          step_count_(steps),
+          call_count_(static_cast<std::uint16_t>(calls)),
+          condition_(condition) {}
+    [[gnu::noinline]] static const NumberProgram* compile(const ast::Binary& node,
+                                                          Interpreter& interpreter);
+
+    [[nodiscard]] const Step* steps() const noexcept {
+        return reinterpret_cast<const Step*>(this + 1);
+    }
+    [[nodiscard]] const CallSite* calls() const noexcept {
+        return reinterpret_cast<const CallSite*>(steps() + step_count_);
+    }
 
     [[nodiscard]] numbers::Number run_pair(Interpreter& interpreter) const;
     [[nodiscard]] numbers::Number run_steps(Interpreter& interpreter) const;
@@ -83,32 +124,13 @@ class NumberProgram final : public ast::EvalCache::Entry {
         return true;
     }
 
-    [[gnu::noinline]] static const NumberProgram* compile(const ast::Binary& node,
-                                                          Interpreter& interpreter);
-
-    // Steps that leave the value of `expression` on the stack.
-    bool add(const ast::Expr& expression, Interpreter& interpreter, std::size_t depth);
-    bool add_binary(const ast::Binary& binary, Interpreter& interpreter, std::size_t depth);
-    // Steps that apply `step` (an operator or Compare) to the top and `right`.
-    bool add_applied(Step step, const ast::Expr& right, Interpreter& interpreter,
-                     std::size_t depth);
-    // A literal or variable as a step's operand; false for anything else.
-    bool operand(const ast::Expr& expression, Interpreter& interpreter, Step& step);
-    bool push(const Step& step);
-
-    // A builtin call: the function, and the routine its name gave when compiled, which the name
-    // must still give when the program runs (a FUNCTION of that name may be defined later).
-    struct CallSite {
-        FloatFunction function = nullptr;
-        const Callable* routine = nullptr;
-        const ast::Name* name = nullptr;  // in the tree, which owns this program
-    };
-    bool add_call(const ast::Call& call, Interpreter& interpreter, std::size_t depth);
-
-    std::uint64_t registry_uid_ = 0;
-    // Sized to what the subtree needs: a large game compiles many thousands of these.
-    std::vector<CallSite> calls_;
-    std::vector<Step> steps_;
+    std::uint64_t registry_uid_;
+    std::uint32_t step_count_;
+    std::uint16_t call_count_;
+    bool condition_;  // a comparison, AND, OR: the result is an Integer 1 or 0
 };
+
+static_assert(sizeof(NumberProgram) % alignof(NumberProgram::Step) == 0 &&
+              sizeof(NumberProgram::Step) % alignof(NumberProgram::CallSite) == 0);
 
 }  // namespace velto::core

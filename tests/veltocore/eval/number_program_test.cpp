@@ -29,8 +29,16 @@ INSTANTIATE_TEST_SUITE_P(
         ArithmeticCase{"A * B > 17", "INTEGER 1"}, ArithmeticCase{"A + C <= B * 2", "INTEGER 0"},
         ArithmeticCase{"A - 7 = 0", "INTEGER 1"}, ArithmeticCase{"B <> 2.5", "INTEGER 0"},
         ArithmeticCase{"NEVERSET + A", "FLOAT 7"},
-        // Not compiled: MOD, AND, NOT and calls go the general way.
-        ArithmeticCase{"A MOD 4 + B", "FLOAT 5.5"}, ArithmeticCase{"A > B AND B > C", "INTEGER 1"},
+        ArithmeticCase{"SQR(A * B + 7.5) - SIN(A - 7) * COS(0)", "FLOAT 5"},
+        ArithmeticCase{"-EXP(LOG(B)) / 2", "FLOAT -1.25"},
+        ArithmeticCase{"SQR(C) = SQR(C)", "INTEGER 0"},  // NaN
+        ArithmeticCase{"A > B AND B > C", "INTEGER 1"},
+        ArithmeticCase{"A < B OR NOT C < 0", "INTEGER 0"},
+        ArithmeticCase{"NOT (A < B AND B > C) AND A * 2 >= 14", "INTEGER 1"},
+        ArithmeticCase{"SQR(C) < 1 OR SQR(C) >= 1", "INTEGER 0"},  // NaN
+        // Not compiled: MOD, arithmetic on conditions, AND of numbers, other calls.
+        ArithmeticCase{"A MOD 4 + B", "FLOAT 5.5"},
+        ArithmeticCase{"(A > B) + (B > C)", "INTEGER 2"}, ArithmeticCase{"A AND C", "INTEGER 1"},
         ArithmeticCase{"NOT A + 1", "INTEGER 0"}, ArithmeticCase{"ABS(C) * A", "FLOAT 3.5"}));
 
 TEST_F(FloatArithmetic, OperandsThatAreNotFloatsGoTheGeneralWay) {

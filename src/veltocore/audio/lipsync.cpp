@@ -191,8 +191,9 @@ Value lipsync_frames_to_objects(const std::vector<LipsyncCue>& cues) {
     out.reserve(cues.size());
     for (const LipsyncCue& cue : cues) {
         Object entry = Object::make();
-        entry.insert("TIME", Value::from_float(cue.time));
+        // Members display in the order they were added.
         entry.insert("SHAPE$", Value::from_text(std::string(1, cue.shape)));
+        entry.insert("TIME", Value::from_float(cue.time));
         out.push_back(Value::from_object(std::move(entry)));
     }
     return Value::from_array(ArrayRef::make(Array::from_values(std::move(out))));

@@ -37,10 +37,18 @@ ast::LValue dotted_target(std::string_view path) {
     return target;
 }
 
-void set_array_cell(const Value& array, std::span<const std::int64_t> indices, Value value,
-                    std::string_view name, Interpreter& interpreter) {
+[[gnu::noinline, gnu::cold]] void report_bounds(const Value& array,
+                                                std::span<const std::int64_t> indices,
+                                                std::string_view name, Interpreter& interpreter) {
+    interpreter.report_array_bounds(name, indices, array.as_array().dimensions());
+}
+
+[[gnu::always_inline]] inline void set_array_cell(const Value& array,
+                                                  std::span<const std::int64_t> indices,
+                                                  Value value, std::string_view name,
+                                                  Interpreter& interpreter) {
     if (!array.set_array_element(indices, std::move(value)))
-        interpreter.report_array_bounds(name, indices, array.as_array().dimensions());
+        report_bounds(array, indices, name, interpreter);
 }
 
 void assign_element_to(const Value& current, std::string_view name,

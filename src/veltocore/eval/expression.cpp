@@ -99,14 +99,19 @@ double number_of(const Value& v) {
 // the same result, since nothing has happened in between.
 
 Number pure_number(const ast::Expr& expression, Interpreter& interpreter);
+const Value* pure_cell(const ast::Call& call, Interpreter& interpreter);
+const Value* pure_member(const ast::MemberAccess& node, Interpreter& interpreter);
 
-// Literals and variables in place, everything else through pure_number.
+// Literals, variables, cells and members in place, everything else through pure_number.
 [[gnu::always_inline]] inline Number operand_number(const ast::Expr& expression,
                                                     Interpreter& interpreter) {
     const auto& node = expression.node;
     if (node.index() == 0) return Number::floating(std::get_if<ast::Number>(&node)->value);
     if (node.index() == 2)
         return number_in(interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name));
+    if (node.index() == 7) return number_in(pure_cell(*std::get_if<ast::Call>(&node), interpreter));
+    if (node.index() == 8)
+        return number_in(pure_member(*std::get_if<ast::MemberAccess>(&node), interpreter));
     return pure_number(expression, interpreter);
 }
 

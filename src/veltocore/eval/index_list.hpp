@@ -22,13 +22,14 @@ namespace velto::core {
 
 class IndexList {
   public:
-    IndexList(std::span<const ast::Expr> exprs, Interpreter& interpreter) : size_(exprs.size()) {
+    [[gnu::always_inline]] IndexList(std::span<const ast::Expr> exprs, Interpreter& interpreter)
+        : size_(exprs.size()) {
         std::int64_t* out = inline_.data();
         if (size_ > inline_.size()) {
             heap_.resize(size_);
             out = heap_.data();
         }
-        for (std::size_t i = 0; i < size_; ++i) out[i] = evaluate_integer(exprs[i], interpreter);
+        for (std::size_t i = 0; i < size_; ++i) out[i] = index_of(exprs[i], interpreter);
     }
     IndexList(const IndexList&) = delete;
     IndexList& operator=(const IndexList&) = delete;
@@ -40,6 +41,18 @@ class IndexList {
     [[nodiscard]] std::int64_t operator[](std::size_t i) const noexcept { return span()[i]; }
 
   private:
+    // A variable holding a number, the common index, is read here without a call.
+    [[gnu::always_inline]] static std::int64_t index_of(const ast::Expr& expression,
+                                                        Interpreter& interpreter) {
+        if (const auto* variable = std::get_if<ast::Variable>(&expression.node)) {
+            if (const Value* value = interpreter.peek_variable(variable->name)) {
+                if (value->is_float()) return value->to_i64();
+                if (value->is_integer()) return value->as_int();
+            }
+        }
+        return evaluate_integer(expression, interpreter);
+    }
+
     std::size_t size_;
     std::array<std::int64_t, 4> inline_;
     std::vector<std::int64_t> heap_;

@@ -60,9 +60,9 @@ Value deep_copy_object(const Object& source, const Value& source_value, CopyPath
     const auto members = source.entries();
     Object target = Object::make();
     path.entries.emplace_back(source_value.storage_identity(), Value::from_object(target));
-    MemberTable copied;
+    std::vector<std::pair<std::string, Value>> copied;
     copied.reserve(members.size());
-    for (const auto& [key, member] : members) copied.emplace(key, deep_copy_in(member, path));
+    for (const auto& [key, member] : members) copied.emplace_back(key, deep_copy_in(member, path));
     path.entries.pop_back();
     for (auto& [key, member] : copied) target.insert(key, std::move(member));
     return Value::from_object(std::move(target));
@@ -98,6 +98,45 @@ class EqualPathEntry {
 
 }  // namespace
 
+const Value* MemberList::find_indexed(const HashedKey& key) const noexcept {
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t slot = key.hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t at = index_[slot];
+        if (at == 0) return nullptr;
+        if (hashes_[at - 1] == key.hash && same_key(entries_[at - 1].key, key.text))
+            return &entries_[at - 1].value;
+    }
+}
+
+void MemberList::place(std::size_t position) noexcept {
+    const std::size_t mask = index_.size() - 1;
+    std::size_t slot = hashes_[position] & mask;
+    while (index_[slot] != 0) slot = (slot + 1) & mask;
+    index_[slot] = static_cast<std::uint32_t>(position + 1);
+}
+
+void MemberList::rebuild_index() {
+    std::size_t size = 32;
+    while (size < entries_.size() * 4) size *= 2;
+    index_.assign(size, 0);
+    for (std::size_t i = 0; i < entries_.size(); ++i) place(i);
+}
+
+Value& MemberList::slot(const HashedKey& key) {
+    if (Value* found = find(key)) return *found;
+    hashes_.reserve(hashes_.size() + 1);
+    entries_.push_back(Entry{std::string(key.text), Value()});
+    hashes_.push_back(key.hash);
+    if (entries_.size() > kLinearLimit) {
+        // At most half full, so probes stay short and always end.
+        if (entries_.size() * 2 > index_.size())
+            rebuild_index();
+        else
+            place(entries_.size() - 1);
+    }
+    return entries_.back().value;
+}
+
 namespace detail {
 
 void store_member(ObjectStorage& storage, const HashedKey& upper_key, Value value) {
@@ -105,12 +144,7 @@ void store_member(ObjectStorage& storage, const HashedKey& upper_key, Value valu
     WriteGuard guard(storage.lock);
     if (storage.poisoned.load(std::memory_order_acquire)) return;
     try {
-        auto& members = storage.members;
-        if (const auto it = members.find(upper_key); it != members.end()) {
-            old = std::exchange(it->second, std::move(value));
-            return;
-        }
-        members.emplace(std::string(upper_key.text), std::move(value));
+        old = std::exchange(storage.members.slot(upper_key), std::move(value));
     } catch (...) {
         storage.poisoned.store(true, std::memory_order_release);
         throw;
@@ -252,10 +286,8 @@ Object Object::make() {
 Object Object::from_map(MemberTable members) {
     Object out = make();
     for (auto& [key, member] : members) {
-        if (is_upper_name(key))
-            out.storage_->members.insert_or_assign(key, std::move(member));
-        else
-            out.storage_->members.insert_or_assign(upper_name(key), std::move(member));
+        const std::string upper = upper_key(key);
+        out.storage_->members.slot(HashedKey{upper, TextHash{}(upper)}) = std::move(member);
     }
     return out;
 }
@@ -266,9 +298,9 @@ std::optional<Value> Object::get(std::string_view key) const {
     const std::string_view lookup = plain ? key : std::string_view(upper);
     ReadGuard guard(storage_->lock);
     if (poisoned()) return std::nullopt;
-    const auto it = storage_->members.find(lookup);
-    if (it == storage_->members.end()) return std::nullopt;
-    return it->second;
+    const Value* member = storage_->members.find(HashedKey{lookup, TextHash{}(lookup)});
+    if (!member) return std::nullopt;
+    return *member;
 }
 
 void Object::insert(std::string_view key, Value value) const {
@@ -277,8 +309,8 @@ void Object::insert(std::string_view key, Value value) const {
     WriteGuard guard(storage_->lock);
     if (poisoned()) return;
     try {
-        auto [it, inserted] = storage_->members.try_emplace(std::move(upper));
-        old = std::exchange(it->second, std::move(value));
+        old = std::exchange(storage_->members.slot(HashedKey{upper, TextHash{}(upper)}),
+                            std::move(value));
     } catch (...) {
         poison();
         throw;
@@ -288,9 +320,9 @@ void Object::insert(std::string_view key, Value value) const {
 std::optional<Value> Object::get(const HashedKey& upper_key) const {
     ReadGuard guard(storage_->lock);
     if (poisoned()) return std::nullopt;
-    const auto it = storage_->members.find(upper_key);
-    if (it == storage_->members.end()) return std::nullopt;
-    return it->second;
+    const Value* member = storage_->members.find(upper_key);
+    if (!member) return std::nullopt;
+    return *member;
 }
 
 void Object::insert(const HashedKey& upper_key, Value value) const {

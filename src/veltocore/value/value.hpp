@@ -326,6 +326,59 @@ struct TextHash {
 };
 using MemberTable = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
+// The members of one object in insertion order, with their keys' hashes beside them. A look-up
+// compares hashes along the list while it is short (the objects of a game have a few members)
+// and goes through an index of positions once it has grown. Members are never removed.
+class MemberList {
+  public:
+    struct Entry {
+        std::string key;
+        Value value;
+    };
+
+    [[nodiscard]] const Value* find(const HashedKey& key) const noexcept {
+        if (index_.empty()) {
+            for (std::size_t i = 0; i < hashes_.size(); ++i)
+                if (hashes_[i] == key.hash && same_key(entries_[i].key, key.text))
+                    return &entries_[i].value;
+            return nullptr;
+        }
+        return find_indexed(key);
+    }
+    [[nodiscard]] Value* find(const HashedKey& key) noexcept {
+        return const_cast<Value*>(static_cast<const MemberList&>(*this).find(key));
+    }
+    // The member under the key, added at the end as Integer 0 when missing.
+    Value& slot(const HashedKey& key);
+
+    [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }
+    [[nodiscard]] auto begin() noexcept { return entries_.begin(); }
+    [[nodiscard]] auto end() noexcept { return entries_.end(); }
+    [[nodiscard]] auto begin() const noexcept { return entries_.begin(); }
+    [[nodiscard]] auto end() const noexcept { return entries_.end(); }
+
+    // Keys are short: a loop beats a call to memcmp.
+    [[nodiscard]] static bool same_key(std::string_view a, std::string_view b) noexcept {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+
+  private:
+    // Lists longer than this get the index.
+    static constexpr std::size_t kLinearLimit = 8;
+
+    [[nodiscard]] const Value* find_indexed(const HashedKey& key) const noexcept;
+    void place(std::size_t position) noexcept;
+    void rebuild_index();
+
+    std::vector<Entry> entries_;
+    std::vector<std::size_t> hashes_;
+    // Open addressing over a power-of-two table: a position plus one, 0 for a free slot.
+    std::vector<std::uint32_t> index_;
+};
+
 // An array's cells in row-major order (the last index varies fastest) and its dimension sizes.
 struct Array {
     std::vector<Value> data;
@@ -385,7 +438,7 @@ class ArrayRef {
 };
 
 // Shared handle to one object's member table. Keys are upper-cased (full Unicode mapping) on
-// every insert and look-up; the table has no defined order.
+// every insert and look-up; members keep the order in which they were first added.
 class Object {
   public:
     [[nodiscard]] static Object make();

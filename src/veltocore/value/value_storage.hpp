@@ -37,7 +37,7 @@ struct ArrayStorage : Counted {
 struct ObjectStorage : Counted {
     mutable SharedLock lock;
     std::atomic<bool> poisoned{false};
-    MemberTable members;
+    MemberList members;
 };
 
 // Object::insert with an upper-cased key whose hash is known, on the storage itself.
@@ -78,7 +78,8 @@ inline Value Value::array_element(std::span<const std::int64_t> indices) const {
     return index ? storage->array.data[*index] : Value();
 }
 
-inline bool Value::set_array_element(std::span<const std::int64_t> indices, Value cell) const {
+[[gnu::always_inline]] inline bool Value::set_array_element(std::span<const std::int64_t> indices,
+                                                            Value cell) const {
     auto* storage = static_cast<detail::ArrayStorage*>(p_);
     Value old;
     WriteGuard guard(storage->lock);
@@ -105,13 +106,20 @@ inline const Value* Value::peek_member(const HashedKey& upper_key) const {
     const auto* storage = static_cast<const detail::ObjectStorage*>(p_);
     if (storage->poisoned.load(std::memory_order_relaxed)) [[unlikely]]
         return nullptr;
-    const auto it = storage->members.find(upper_key);
-    return it == storage->members.end() ? nullptr : &it->second;
+    return storage->members.find(upper_key);
 }
 
 inline bool Value::insert_member(const HashedKey& upper_key, Value member) const {
     if (kind_ != ValueKind::Object) return false;
-    detail::store_member(*static_cast<detail::ObjectStorage*>(p_), upper_key, std::move(member));
+    auto& storage = *static_cast<detail::ObjectStorage*>(p_);
+    // Replacing a member that exists while no other thread can look needs no lock.
+    if (!concurrency_enabled() && !storage.poisoned.load(std::memory_order_relaxed)) [[likely]] {
+        if (Value* slot = storage.members.find(upper_key)) {
+            const Value old = std::exchange(*slot, std::move(member));
+            return true;
+        }
+    }
+    detail::store_member(storage, upper_key, std::move(member));
     return true;
 }
 

@@ -1,0 +1,114 @@
+// Array cells and object members are read in place when the indices are side-effect-free
+// numbers, and stored into without taking handles. Each case runs twice: with a plain index (the
+// in-place path) and with the index behind a function call (the ordinary path); both must give
+// the same value and the same errors.
+#include "source_fixture.hpp"
+
+namespace velto::core::test {
+namespace {
+
+struct AccessCase {
+    std::string setup;
+    std::string expression;  // `@` stands for the index expression; K holds 1
+    std::string typed;       // R afterwards
+};
+
+std::string with_index(std::string text, std::string_view index) {
+    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at))
+        text.replace(at, 1, index);
+    return text;
+}
+
+class ElementAccess : public SourceTest, public ::testing::WithParamInterface<AccessCase> {
+  protected:
+    // R's type and value and the errors reported, reading with the given index expression.
+    std::pair<std::string, std::vector<std::string>> outcome(std::string_view index) {
+        const AccessCase& c = GetParam();
+        run("FUNCTION ID(N)\n  RETURN N\nEND FUNCTION\nK = 1\n" + c.setup +
+            "\nR = " + with_index(c.expression, index) + "\n");
+        return {typed("R"), messages()};
+    }
+};
+
+TEST_P(ElementAccess, InPlaceReadsGiveWhatTheOrdinaryPathGives) {
+    const auto in_place = outcome("K");
+    EXPECT_EQ(in_place.first, GetParam().typed);
+    interpreter.reset();
+    sink = std::make_shared<RecordingSystemSink>();
+    EXPECT_EQ(outcome("ID(K)"), in_place);
+}
+
+TEST_P(ElementAccess, TheSameOnceOtherThreadsMayRun) {
+    enable_concurrency();  // cells and members are then read under their locks
+    EXPECT_EQ(outcome("K").first, GetParam().typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ElementAccess,
+    ::testing::Values(
+        AccessCase{"DIM A(3) AS INTEGER\nA(1) = 7 MOD 4", "A(@) + A(@ + 1)", "INTEGER 3"},
+        AccessCase{"DIM A(3) AS INTEGER\nA(1) = 2.5", "A(@) * 2", "FLOAT 5"},
+        // Out of range, below or above, reads as 0.
+        AccessCase{"DIM A(3) AS FLOAT", "A(@ - 2) + A(@ + 5)", "INTEGER 0"},
+        AccessCase{"DIM G(2, 3) AS FLOAT\nG(1, 2) = 6", "G(@, @ + 1) + G(@, @)", "FLOAT 6"},
+        AccessCase{"DIM T$(2) AS STRING\nT$(1) = \"ab\"", "T$(@) + T$(@)", "STRING abab"},
+        // An object indexed like an array reads the member of the index's text.
+        AccessCase{"O = {}\nO(1) = 4", "O(@) + 1", "FLOAT 5"},
+        AccessCase{"DIM E(2) AS OBJECT\nE(1) = {hp: 5, name: \"x\"}", "E(@).HP * 2", "FLOAT 10"},
+        AccessCase{"DIM E(2) AS OBJECT\nE(1) = {name: \"x\"}", "E(@).name + \"y\"", "STRING xy"},
+        AccessCase{"DIM E(2) AS OBJECT", "E(@).MISSING", "INTEGER 0"},
+        // A cell that holds no object reports the member access.
+        AccessCase{"DIM N(2) AS FLOAT", "N(@).X + 1", "FLOAT 1"},
+        // A routine of the name is called, not indexed.
+        AccessCase{"DIM F(3) AS FLOAT\nFUNCTION F(X)\n  RETURN X * 10\nEND FUNCTION", "F(@) + 1",
+                   "FLOAT 11"},
+        // A parameter holding an array hides the global one.
+        AccessCase{"DIM A(3) AS FLOAT\nDIM L(3) AS FLOAT\nA(1) = 1\nL(1) = 9\n"
+                   "FUNCTION PICK(A, I)\n  RETURN A(I)\nEND FUNCTION",
+                   "PICK(L, @) + A(@)", "FLOAT 10"}));
+
+TEST_F(ElementAccess, StoresIntoCellsAndTheirMembers) {
+    run("DIM A(3) AS INTEGER\n"
+        "DIM E(3) AS OBJECT\n"
+        "FOR I = 0 TO 2\n"
+        "  A(I) = I * 2\n"
+        "  E(I).X = I + 0.5\n"
+        "  E(I).X = E(I).X + E(I).X\n"
+        "NEXT\n"
+        "E(5).X = 1\n"  // out of range: dropped without an error
+        "N(0).X = 1\n"  // no array: dropped
+        "DIM N(2) AS FLOAT\n"
+        "N(0).X = 1\n"  // a cell without an object drops the member
+        "R1 = A(0) + A(1) + A(2)\n"
+        "R2 = E(0).X + E(1).X + N(0)\n"
+        "A(3) = 1\n");  // out of range: reported
+    EXPECT_EQ(typed("R1"), "FLOAT 6");
+    EXPECT_EQ(typed("R2"), "FLOAT 4");
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find("3"), std::string::npos) << messages()[0];
+}
+
+TEST(MemberOrder, MembersKeepTheOrderTheyWereAddedInAtAnySize) {
+    for (const int count : {3, 9, 200}) {
+        Object object = Object::make();
+        std::string expected = "{";
+        for (int i = count; i > 0; --i) {
+            const std::string key = "K" + std::to_string(i);
+            object.insert(key, Value::from_int(i));
+            expected += (i == count ? "" : ", ") + key + ": " + std::to_string(i * 2);
+        }
+        expected += "}";
+        // Overwriting keeps each member where it was; every one is found again.
+        for (int i = 1; i <= count; ++i) {
+            const std::string key = "k" + std::to_string(i);
+            object.insert(key, Value::from_int(object.get(key).value_or(Value()).as_int() * 2));
+        }
+        EXPECT_EQ(object.len(), static_cast<std::size_t>(count));
+        EXPECT_FALSE(object.get("K0").has_value());
+        EXPECT_EQ(Value::from_object(object).display(), expected) << count;
+        EXPECT_EQ(Value::from_object(object).deep_copy().display(), expected) << count;
+    }
+}
+
+}  // namespace
+}  // namespace velto::core::test

@@ -297,10 +297,49 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// ARRAY(I) = value and ARRAY(3) = value, the commonest element store, when the index is a plain
+// variable or literal and the variable holds an array: stored in place, as assign_element would.
+// False, with `value` untouched, for everything else. The index is read before the array, as
+// the general way reads them; neither read has an effect.
+[[gnu::always_inline]] inline bool store_simple_cell(const ast::LValue::Subscript& target,
+                                                     Value& value, Interpreter& interpreter) {
+    if (target.indices.size() != 1) return false;
+    const auto* base = std::get_if<ast::LValue::Variable>(&target.base->node);
+    if (!base) return false;
+    std::int64_t index;
+    const auto& node = target.indices[0].node;
+    if (const auto* variable = std::get_if<ast::Variable>(&node)) {
+        const Value* held = interpreter.peek_variable(variable->name);
+        if (!held) return false;
+        if (held->is_float())
+            index = held->to_i64();
+        else if (held->is_integer())
+            index = held->as_int();
+        else
+            return false;
+    } else if (const auto* number = std::get_if<ast::Number>(&node)) {
+        index = Value::from_float(number->value).to_i64();
+    } else {
+        return false;
+    }
+    const Value* array = interpreter.peek_variable(base->name);
+    if (!array || !array->is_array()) return false;
+    set_array_cell(*array, std::span<const std::int64_t>(&index, 1), std::move(value),
+                   base->name.view(), interpreter);
+    return true;
+}
+
+}  // namespace
+
 void assign_lvalue(const ast::LValue& target, Value value, Interpreter& interpreter) {
     if (const auto* variable = std::get_if<ast::LValue::Variable>(&target.node)) [[likely]] {
         interpreter.assign_variable_byref(variable->name, std::move(value));
         return;
+    }
+    if (const auto* cell = std::get_if<ast::LValue::Subscript>(&target.node)) {
+        if (store_simple_cell(*cell, value, interpreter)) return;
     }
     assign_compound(target, std::move(value), interpreter);
 }

@@ -88,6 +88,29 @@ TEST_F(ElementAccess, StoresIntoCellsAndTheirMembers) {
     EXPECT_NE(messages()[0].find("3"), std::string::npos) << messages()[0];
 }
 
+TEST_F(ElementAccess, PlainIndexStoresMatchTheGeneralWay) {
+    // P and B are stored through the in-place path, Q and D (index behind a call) the general
+    // way; the results must agree, truncated float indices and missing arrays included.
+    run("FUNCTION ID(X)\n  RETURN X\nEND FUNCTION\n"
+        "DIM P(3) AS INTEGER\n"
+        "DIM Q(3) AS INTEGER\n"
+        "K = 1.7\n"
+        "P(K) = 4.5\n"
+        "Q(ID(K)) = 4.5\n"
+        "P(2.5) = 6\n"
+        "Q(ID(2.5)) = 6\n"
+        "K$ = \"0\"\n"
+        "P(K$) = 9\n"
+        "Q(ID(K$)) = 9\n"
+        "B(2) = 5\n"
+        "D(ID(2)) = 5\n"
+        "PS$ = STR$(P(0)) + STR$(P(1)) + STR$(P(2))\n"
+        "QS$ = STR$(Q(0)) + STR$(Q(1)) + STR$(Q(2))\n");
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_EQ(global("PS$"), global("QS$"));
+    EXPECT_EQ(typed("B"), typed("D"));
+}
+
 TEST(MemberOrder, MembersKeepTheOrderTheyWereAddedInAtAnySize) {
     for (const int count : {3, 9, 200}) {
         Object object = Object::make();

@@ -1,10 +1,10 @@
 // Compiling and running float arithmetic.
 #include "veltocore/eval/number_program.hpp"
 
+#include <array>
 #include <memory>
 #include <new>
 #include <span>
-#include <vector>
 
 namespace velto::core {
 
@@ -62,8 +62,12 @@ class NumberProgram::Builder {
     bool push(const Step& step);
 
     Interpreter& interpreter;
-    std::vector<Step> steps;
-    std::vector<CallSite> calls;
+    // On the stack, so that compiling allocates nothing but the program itself and programs
+    // compiled one after another lie one after another in memory.
+    std::array<Step, kMaxSteps> steps{};
+    std::size_t step_count = 0;
+    std::array<CallSite, kMaxCalls> calls{};
+    std::size_t call_count = 0;
 };
 
 bool NumberProgram::Builder::operand(const ast::Expr& expression, Step& step) {
@@ -111,7 +115,7 @@ bool NumberProgram::Builder::add(const ast::Expr& expression, std::size_t depth)
 }
 
 bool NumberProgram::Builder::add_call(const ast::Call& call, std::size_t depth) {
-    if (call.args.size() != 1 || calls.size() == kMaxCalls || interpreter.has_namespace())
+    if (call.args.size() != 1 || call_count == kMaxCalls || interpreter.has_namespace())
         return false;
     const Callable* routine = interpreter.find_routine(call.name);
     if (!routine || !routine->is_builtin || routine->variadic || routine->params.size() != 1)
@@ -120,8 +124,8 @@ bool NumberProgram::Builder::add_call(const ast::Call& call, std::size_t depth) 
     if (!function || !add(call.args[0], depth + 1)) return false;
     Step step;
     step.code = Code::Apply;
-    step.call = static_cast<std::uint8_t>(calls.size());
-    calls.push_back(CallSite{function, routine, &call.name});
+    step.call = static_cast<std::uint8_t>(call_count);
+    calls[call_count++] = CallSite{function, routine, &call.name};
     return push(step);
 }
 
@@ -175,8 +179,8 @@ bool NumberProgram::Builder::add_condition_binary(const ast::Binary& binary, std
 }
 
 bool NumberProgram::Builder::push(const Step& step) {
-    if (steps.size() == kMaxSteps) return false;
-    steps.push_back(step);
+    if (step_count == kMaxSteps) return false;
+    steps[step_count++] = step;
     return true;
 }
 
@@ -189,15 +193,15 @@ const NumberProgram* NumberProgram::compile(const ast::Binary& node, Interpreter
         const bool compiled =
             condition ? builder.add_condition_binary(node, 0) : builder.add_binary(node, 0);
         if (compiled) {
-            const auto steps = static_cast<std::uint32_t>(builder.steps.size());
-            const auto calls = static_cast<std::uint32_t>(builder.calls.size());
+            const auto steps = static_cast<std::uint32_t>(builder.step_count);
+            const auto calls = static_cast<std::uint32_t>(builder.call_count);
             void* storage = ::operator new(sizeof(NumberProgram) + steps * sizeof(Step) +
                                            calls * sizeof(CallSite));
             auto* program = new (storage) NumberProgram(uid, steps, calls, condition);
-            std::uninitialized_copy(builder.steps.begin(), builder.steps.end(),
-                                    const_cast<Step*>(program->steps()));
-            std::uninitialized_copy(builder.calls.begin(), builder.calls.end(),
-                                    const_cast<CallSite*>(program->calls()));
+            std::uninitialized_copy_n(builder.steps.begin(), steps,
+                                      const_cast<Step*>(program->steps()));
+            std::uninitialized_copy_n(builder.calls.begin(), calls,
+                                      const_cast<CallSite*>(program->calls()));
             entry = node.cache.publish(std::unique_ptr<ast::EvalCache::Entry>(program));
         } else {
             entry = node.cache.publish_nothing();

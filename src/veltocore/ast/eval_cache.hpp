@@ -2,9 +2,14 @@
 // compiled form, resolved names), shared by every thread that runs the tree. The tree itself
 // never looks inside. A copied or moved node starts with an empty slot, since what was derived
 // may belong to the old node's run.
+//
+// What is derived lives on the heap as an Entry, or, when it fits in kInlineBytes of plain
+// data, in the slot itself: then reading it touches no memory beyond the node, which matters
+// for code that runs once in a long while and so is never in the cache.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 
 namespace velto::ast {
@@ -35,8 +40,31 @@ class EvalCache {
         return &none;
     }
 
+    // The entries that say "the inline data holds it" and "a thread is writing the inline data".
+    [[nodiscard]] static Entry* inline_data_entry() noexcept {
+        static Entry in_slot;
+        return &in_slot;
+    }
+    [[nodiscard]] static Entry* being_written() noexcept {
+        static Entry writing;
+        return &writing;
+    }
+
     [[nodiscard]] const Entry* get() const noexcept {
         return entry_.load(std::memory_order_acquire);
+    }
+
+    // Inline data: a thread that wins `claim_inline` writes `inline_data()` and then calls
+    // `publish_inline`; everyone else sees being_written() until then, and inline_data_entry()
+    // after, when the data is complete.
+    static constexpr std::size_t kInlineBytes = 32;
+    [[nodiscard]] bool claim_inline() const noexcept {
+        Entry* expected = nullptr;
+        return entry_.compare_exchange_strong(expected, being_written(), std::memory_order_acq_rel);
+    }
+    [[nodiscard]] std::byte* inline_data() const noexcept { return inline_; }
+    void publish_inline() const noexcept {
+        entry_.store(inline_data_entry(), std::memory_order_release);
     }
     // Keeps `entry` unless another thread published one first; returns the one that stays.
     const Entry* publish(std::unique_ptr<Entry> entry) const noexcept {
@@ -55,11 +83,13 @@ class EvalCache {
 
   private:
     static void release(Entry* entry) noexcept {
-        if (entry != nothing()) delete entry;
+        if (entry != nothing() && entry != inline_data_entry() && entry != being_written())
+            delete entry;
     }
     void reset() noexcept { release(entry_.exchange(nullptr, std::memory_order_acq_rel)); }
 
     mutable std::atomic<Entry*> entry_{nullptr};
+    alignas(8) mutable std::byte inline_[kInlineBytes];
 };
 
 }  // namespace velto::ast

@@ -51,6 +51,25 @@ template <bool checked = false>
     return std::nullopt;
 }
 
+// Asks the processor for what the next assignments will read while this statement runs: the
+// record of the one after next, and the operands of the next. A long body that runs once in a
+// while is never in the cache, and the tree's pieces are spread over the heap.
+[[gnu::always_inline]] inline void prefetch_ahead(const ast::Statement* statements, std::size_t i,
+                                                  std::size_t n) {
+    if (i + 2 < n) {
+        if (const auto* later = statements[i + 2].kind.get_if<ast::Assignment>())
+            __builtin_prefetch(later);
+    }
+    if (i + 1 < n) {
+        if (const auto* next = statements[i + 1].kind.get_if<ast::Assignment>()) {
+            if (const auto* binary = std::get_if<ast::Binary>(&next->value.node)) {
+                __builtin_prefetch(&*binary->left);
+                __builtin_prefetch(&*binary->right);
+            }
+        }
+    }
+}
+
 void run_block(const ast::Block& block, Interpreter& interpreter, BlockEnd unknown_label,
                const StopFlag* stop = nullptr) {
     const ast::Statement* const statements = block.data();
@@ -61,9 +80,11 @@ void run_block(const ast::Block& block, Interpreter& interpreter, BlockEnd unkno
             return;
         if (interpreter.should_stop_block() || !interpreter.wait_while_paused()) [[unlikely]]
             return;
+        prefetch_ahead(statements, i, n);
         run_statement<true>(statements[i], interpreter);
         if (interpreter.has_pending_goto()) [[unlikely]] {
-            const std::optional<std::size_t> target = follow_goto(block, interpreter, unknown_label);
+            const std::optional<std::size_t> target =
+                follow_goto(block, interpreter, unknown_label);
             if (!target) return;
             i = *target;
             continue;
@@ -373,9 +394,7 @@ namespace {
     const auto* variable = std::get_if<ast::LValue::Variable>(&assignment.target.node);
     const auto* binary = std::get_if<ast::Binary>(&assignment.value.node);
     if (!variable || !binary) return false;
-    const NumberProgram* program = NumberProgram::of(*binary, interpreter);
-    if (!program) return false;
-    const numbers::Number result = program->run(interpreter);
+    const numbers::Number result = NumberProgram::evaluate(*binary, interpreter);
     if (!result.valid()) return false;
     interpreter.assign_variable_byref(variable->name, result.value());
     return true;

@@ -182,10 +182,8 @@ Value values_binary(const ast::Binary& node, const Value& left, const Value& rig
 
 // Float arithmetic through its compiled program, everything else the general way.
 [[gnu::always_inline]] inline Value binary(const ast::Binary& node, Interpreter& interpreter) {
-    if (const NumberProgram* program = NumberProgram::of(node, interpreter)) [[likely]] {
-        if (const Number result = program->run(interpreter); result.valid()) [[likely]]
-            return result.value();
-    }
+    if (const Number result = NumberProgram::evaluate(node, interpreter); result.valid()) [[likely]]
+        return result.value();
     return general_binary_node(node, interpreter);
 }
 

@@ -184,45 +184,69 @@ bool NumberProgram::Builder::push(const Step& step) {
     return true;
 }
 
-const NumberProgram* NumberProgram::compile(const ast::Binary& node, Interpreter& interpreter) {
-    const std::uint64_t uid = interpreter.registry().uid();
-    const ast::EvalCache::Entry* entry = node.cache.get();
-    if (!entry) {
-        Builder builder(interpreter);
-        const bool condition = is_condition(node.op);
-        const bool compiled =
-            condition ? builder.add_condition_binary(node, 0) : builder.add_binary(node, 0);
-        if (compiled) {
-            const auto steps = static_cast<std::uint32_t>(builder.step_count);
-            const auto calls = static_cast<std::uint32_t>(builder.call_count);
-            void* storage = ::operator new(sizeof(NumberProgram) + steps * sizeof(Step) +
-                                           calls * sizeof(CallSite));
-            auto* program = new (storage) NumberProgram(uid, steps, calls, condition);
-            std::uninitialized_copy_n(builder.steps.begin(), steps,
-                                      const_cast<Step*>(program->steps()));
-            std::uninitialized_copy_n(builder.calls.begin(), calls,
-                                      const_cast<CallSite*>(program->calls()));
-            entry = node.cache.publish(std::unique_ptr<ast::EvalCache::Entry>(program));
-        } else {
-            entry = node.cache.publish_nothing();
-        }
-    }
-    if (entry == ast::EvalCache::nothing()) return nullptr;
-    const auto* program = static_cast<const NumberProgram*>(entry);
-    return program->registry_uid_ == uid ? program : nullptr;
+bool NumberProgram::store_pair(const ast::Binary& node, const Step& first, const Step& second,
+                               std::uint64_t registry_uid) {
+    if (!node.cache.claim_inline()) return false;
+    Pair pair{};
+    pair.registry_uid = registry_uid;
+    if (first.source == Source::Variable)
+        pair.left.symbol = first.symbol;
+    else
+        pair.left.constant = first.constant;
+    if (second.source == Source::Variable)
+        pair.right.symbol = second.symbol;
+    else
+        pair.right.constant = second.constant;
+    pair.code = second.code;
+    pair.left_source = first.source;
+    pair.right_source = second.source;
+    pair.comparison = second.comparison;
+    new (node.cache.inline_data()) Pair(pair);
+    node.cache.publish_inline();
+    return true;
 }
 
-Number NumberProgram::run_pair(Interpreter& interpreter) const {
+Number NumberProgram::compile(const ast::Binary& node, Interpreter& interpreter) {
+    if (node.cache.get()) return evaluate(node, interpreter);  // another thread was first
+    const std::uint64_t uid = interpreter.registry().uid();
+    Builder builder(interpreter);
+    const bool condition = is_condition(node.op);
+    const bool compiled =
+        condition ? builder.add_condition_binary(node, 0) : builder.add_binary(node, 0);
+    if (!compiled) {
+        (void)node.cache.publish_nothing();
+        return {};
+    }
+    const Step& second = builder.steps[1];
+    if (builder.step_count == 2 && second.source != Source::Stack) {
+        // [Push a][operation b], the operation one of Add .. Div or Compare.
+        if (!store_pair(node, builder.steps[0], second, uid)) return {};
+        return evaluate(node, interpreter);
+    }
+    const auto steps = static_cast<std::uint32_t>(builder.step_count);
+    const auto calls = static_cast<std::uint32_t>(builder.call_count);
+    void* storage =
+        ::operator new(sizeof(NumberProgram) + steps * sizeof(Step) + calls * sizeof(CallSite));
+    auto* program = new (storage) NumberProgram(uid, steps, calls, condition);
+    std::uninitialized_copy_n(builder.steps.begin(), steps, const_cast<Step*>(program->steps()));
+    std::uninitialized_copy_n(builder.calls.begin(), calls,
+                              const_cast<CallSite*>(program->calls()));
+    (void)node.cache.publish(std::unique_ptr<ast::EvalCache::Entry>(program));
+    return evaluate(node, interpreter);
+}
+
+Number NumberProgram::run_pair(const Pair& pair, Interpreter& interpreter) {
     if (interpreter.has_namespace()) [[unlikely]]
         return {};
-    const Step* steps = this->steps();
-    const Step& second = steps[1];
-    if (second.source == Source::Stack) return run_steps(interpreter);  // NEG(x), SIN(x)
     VariableRegistry& registry = interpreter.registry();
+    if (pair.registry_uid != registry.uid()) [[unlikely]]
+        return {};
     double x;
     double y;
-    if (!read(steps[0], registry, x) || !read(second, registry, y)) return {};
-    switch (second.code) {
+    if (!read(pair.left_source, pair.left, registry, x) ||
+        !read(pair.right_source, pair.right, registry, y))
+        return {};
+    switch (pair.code) {
         case Code::Add:
             return Number::floating(x + y);
         case Code::Sub:
@@ -232,10 +256,8 @@ Number NumberProgram::run_pair(Interpreter& interpreter) const {
         case Code::Div:
             if (y == 0.0) return {};
             return Number::floating(x / y);
-        case Code::Compare:
-            return Number::boolean(compare(second.comparison, x, y));
-        default:
-            return run_steps(interpreter);
+        default:  // Compare
+            return Number::boolean(compare(pair.comparison, x, y));
     }
 }
 

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 #include "veltocore/ast/expr.hpp"
 #include "veltocore/builtins/float_functions.hpp"
@@ -31,22 +33,20 @@ class NumberProgram final : public ast::EvalCache::Entry {
     static constexpr std::size_t kMaxSteps = 24;
     static constexpr std::size_t kMaxCalls = 4;
 
-    // The program of a Binary node for this interpreter's registry, made and cached on first
-    // use; null when the subtree has anything else in it or the cache belongs to another run.
-    [[nodiscard, gnu::always_inline]] static const NumberProgram* of(const ast::Binary& node,
-                                                                     Interpreter& interpreter) {
+    // The value of a Binary node by its compiled form (made on first use), or None when the
+    // node does not compile, its form belongs to another run, or the run cannot say (see above).
+    [[nodiscard, gnu::always_inline]] static numbers::Number evaluate(const ast::Binary& node,
+                                                                      Interpreter& interpreter) {
         const ast::EvalCache::Entry* entry = node.cache.get();
+        if (entry == ast::EvalCache::inline_data_entry()) [[likely]]
+            return run_pair(pair_of(node), interpreter);
         if (!entry) [[unlikely]]
             return compile(node, interpreter);
-        if (entry == ast::EvalCache::nothing()) return nullptr;
+        if (entry == ast::EvalCache::nothing() || entry == ast::EvalCache::being_written())
+            return {};
         const auto* program = static_cast<const NumberProgram*>(entry);
-        return program->registry_uid_ == interpreter.registry().uid() ? program : nullptr;
-    }
-
-    // The result, or None (see above).
-    [[nodiscard]] numbers::Number run(Interpreter& interpreter) const {
-        // Most programs are one operation on two literals or variables (N - 1, I < 10).
-        return step_count_ == 2 ? run_pair(interpreter) : run_steps(interpreter);
+        if (program->registry_uid_ != interpreter.registry().uid()) return {};
+        return program->run_steps(interpreter);
     }
 
     // Where a step takes its (right) operand from: the stack, the step's constant or a variable.
@@ -98,8 +98,9 @@ class NumberProgram final : public ast::EvalCache::Entry {
           step_count_(steps),
           call_count_(static_cast<std::uint16_t>(calls)),
           condition_(condition) {}
-    [[gnu::noinline]] static const NumberProgram* compile(const ast::Binary& node,
-                                                          Interpreter& interpreter);
+    // Compiles the node (unless another thread did) and evaluates it.
+    [[gnu::noinline]] static numbers::Number compile(const ast::Binary& node,
+                                                     Interpreter& interpreter);
 
     [[nodiscard]] const Step* steps() const noexcept {
         return reinterpret_cast<const Step*>(this + 1);
@@ -108,17 +109,40 @@ class NumberProgram final : public ast::EvalCache::Entry {
         return reinterpret_cast<const CallSite*>(steps() + step_count_);
     }
 
-    [[nodiscard]] numbers::Number run_pair(Interpreter& interpreter) const;
+    // One operation on two literals or variables (N - 1, I < 10), most programs: kept in the
+    // node's slot itself.
+    struct Pair {
+        std::uint64_t registry_uid;
+        union Operand {
+            double constant;
+            const Symbol* symbol;
+        };
+        Operand left;
+        Operand right;
+        Code code;
+        Source left_source;
+        Source right_source;
+        ast::BinaryOp comparison;
+    };
+    static_assert(sizeof(Pair) <= ast::EvalCache::kInlineBytes);
+    static_assert(std::is_trivially_copyable_v<Pair> && std::is_trivially_destructible_v<Pair>);
+    [[nodiscard]] static const Pair& pair_of(const ast::Binary& node) noexcept {
+        return *std::launder(reinterpret_cast<const Pair*>(node.cache.inline_data()));
+    }
+    [[nodiscard]] static numbers::Number run_pair(const Pair& pair, Interpreter& interpreter);
     [[nodiscard]] numbers::Number run_steps(Interpreter& interpreter) const;
+    // Puts a two-step program into the node's slot; false when another thread got there first.
+    static bool store_pair(const ast::Binary& node, const Step& first, const Step& second,
+                           std::uint64_t registry_uid);
     // The operand of a step whose source is a constant or a variable; false when the variable
     // holds no plain Float.
-    [[nodiscard, gnu::always_inline]] static bool read(const Step& step, VariableRegistry& registry,
-                                                       double& out) {
-        if (step.source == Source::Constant) {
-            out = step.constant;
+    [[nodiscard, gnu::always_inline]] static bool read(Source source, Pair::Operand operand,
+                                                       VariableRegistry& registry, double& out) {
+        if (source == Source::Constant) {
+            out = operand.constant;
             return true;
         }
-        const Value* value = registry.peek(step.symbol);
+        const Value* value = registry.peek(operand.symbol);
         if (!value || !value->is_float()) return false;
         out = value->as_float();
         return true;

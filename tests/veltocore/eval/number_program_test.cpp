@@ -109,15 +109,16 @@ TEST_F(FloatArithmetic, ThreadsCompileAndRunTheSameNodesAtOnce) {
         "  T = 0\n"
         "  FOR K = 1 TO 2000\n"
         "    T = T + K * SEED - 0.5\n"
+        "    U = K * SEED\n"
         "  NEXT\n"
-        "  IF SLOT = 1 THEN R1 = T ELSE R2 = T\n"
+        "  IF SLOT = 1 THEN R1 = T + U ELSE R2 = T + U\n"
         "END SUB\n"
         "CALL THREAD WORK(2, 1) AS \"a\"\n"
         "CALL THREAD WORK(3, 2) AS \"b\"\n"
         "WAITED = 0\n"
         "WHILE (R1 = 0 OR R2 = 0) AND WAITED < 1000\n  DELAY 2\n  WAITED = WAITED + 1\nWEND\n");
     EXPECT_TRUE(messages().empty()) << messages()[0];
-    EXPECT_EQ(typed("R1") + ", " + typed("R2"), "FLOAT 4001000, FLOAT 6002000");
+    EXPECT_EQ(typed("R1") + ", " + typed("R2"), "FLOAT 4005000, FLOAT 6008000");
 }
 
 TEST_F(FloatArithmetic, OneTreeRunsOnTwoInterpretersInTurn) {

@@ -100,6 +100,11 @@ TEST_F(CallThreads, RoutinesRecurseOnAProcedureThread) {
 }
 
 TEST_F(CallThreads, RunawayRecursionOnAProcedureThreadIsAnError) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer records the stack of every access and stops (a failed check of its own)
+    // past 65,536 frames, long before this recursion reaches its limit.
+    GTEST_SKIP() << "ThreadSanitizer cannot follow recursion this deep";
+#endif
     run("SUB DOWN(BYVAL N)\n  CALL DOWN(N + 1)\nEND SUB\nSUB WORKER\n  CALL DOWN(0)\nEND SUB\n"
         "CALL THREAD WORKER() AS \"w\"\nDELAY 2000\n");
     ASSERT_FALSE(messages().empty());

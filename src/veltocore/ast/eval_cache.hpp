@@ -35,20 +35,11 @@ class EvalCache {
 
     // The entry that says "nothing to derive here", so that a node the evaluator gave up on
     // costs no allocation and no memory read beyond the slot.
-    [[nodiscard]] static Entry* nothing() noexcept {
-        static Entry none;
-        return &none;
-    }
+    [[nodiscard]] static Entry* nothing() noexcept { return marker(0); }
 
     // The entries that say "the inline data holds it" and "a thread is writing the inline data".
-    [[nodiscard]] static Entry* inline_data_entry() noexcept {
-        static Entry in_slot;
-        return &in_slot;
-    }
-    [[nodiscard]] static Entry* being_written() noexcept {
-        static Entry writing;
-        return &writing;
-    }
+    [[nodiscard]] static Entry* inline_data_entry() noexcept { return marker(1); }
+    [[nodiscard]] static Entry* being_written() noexcept { return marker(2); }
 
     [[nodiscard]] const Entry* get() const noexcept {
         return entry_.load(std::memory_order_acquire);
@@ -82,6 +73,11 @@ class EvalCache {
     }
 
   private:
+    // The three markers are addresses that no entry can have; they are compared, never read.
+    static inline constinit char markers_[3] = {};
+    [[nodiscard]] static Entry* marker(int which) noexcept {
+        return reinterpret_cast<Entry*>(&markers_[which]);
+    }
     static void release(Entry* entry) noexcept {
         if (entry != nothing() && entry != inline_data_entry() && entry != being_written())
             delete entry;

@@ -124,23 +124,8 @@ void exec_for(const ast::For& statement, Interpreter& interpreter) {
         // The loop's own local stays the innermost binding of its name for the whole loop
         // (routine calls in the body bind above it and are gone when they return), so each
         // pass reads and steps it in place.
-        const std::int32_t binding = registry.innermost_binding(symbol);
-        double value = start;
-        for (;;) {
-            if (interpreter.must_stop() || interpreter.loop_exit_requested()) break;
-            if ((step < 0 && value < end) || (step >= 0 && value > end)) break;
-            execute_nested_block(statement.body, interpreter);
-            if (pass_ends(interpreter)) break;
-            // The body may have set the variable to anything.
-            Value& current = registry.local_at(binding);
-            value = current.to_f64() + step;
-            // Listings on other threads read the stack under its lock, so the store in place is
-            // for a run without them.
-            if (current.is_float() && !concurrency_enabled())
-                current.overwrite_float(value);
-            else
-                registry.set_local_at(binding, Value::from_float(value));
-        }
+        run_for_passes(statement.body, interpreter, registry.innermost_binding(symbol), start, end,
+                       step);
         interpreter.clear_loop_exit();
         return;
     }

@@ -70,8 +70,9 @@ template <bool checked = false>
     }
 }
 
-void run_block(const ast::Block& block, Interpreter& interpreter, BlockEnd unknown_label,
-               const StopFlag* stop = nullptr) {
+[[gnu::always_inline]] inline void run_block(const ast::Block& block, Interpreter& interpreter,
+                                             BlockEnd unknown_label,
+                                             const StopFlag* stop = nullptr) {
     const ast::Statement* const statements = block.data();
     const std::size_t n = block.size();
     std::size_t i = 0;
@@ -373,6 +374,26 @@ void execute_routine_body(const ast::Block& block, Interpreter& interpreter, con
 
 void execute_nested_block(const ast::Block& block, Interpreter& interpreter) {
     run_block(block, interpreter, BlockEnd::PassOutward);
+}
+
+void run_for_passes(const ast::Block& body, Interpreter& interpreter, std::int32_t binding,
+                    double value, double end, double step) {
+    VariableRegistry& registry = interpreter.registry();
+    for (;;) {
+        if (interpreter.must_stop() || interpreter.loop_exit_requested()) break;
+        if ((step < 0 && value < end) || (step >= 0 && value > end)) break;
+        run_block(body, interpreter, BlockEnd::PassOutward);
+        if (interpreter.should_stop_block() || interpreter.has_pending_goto()) break;
+        // The body may have set the variable to anything.
+        Value& current = registry.local_at(binding);
+        value = current.to_f64() + step;
+        // Listings on other threads read the stack under its lock, so the store in place is
+        // for a run without them.
+        if (current.is_float() && !concurrency_enabled())
+            current.overwrite_float(value);
+        else
+            registry.set_local_at(binding, Value::from_float(value));
+    }
 }
 
 namespace {

@@ -61,6 +61,12 @@ void execute_block(const ast::Block& block, Interpreter& interpreter);
 void execute_routine_body(const ast::Block& block, Interpreter& interpreter, const StopFlag* stop);
 // A compound statement's body: an unknown GOTO label stays pending for the enclosing block.
 void execute_nested_block(const ast::Block& block, Interpreter& interpreter);
+// The passes of a FOR loop whose variable is the calling thread's local `binding` (the
+// innermost binding of its name for the whole loop): from `value`, stepping by `step`, until
+// it passes `end`, the body ends the loop, or the run stops. The body runs in place, so that a
+// short body does not pay a call per pass.
+void run_for_passes(const ast::Block& body, Interpreter& interpreter, std::int32_t binding,
+                    double value, double end, double step);
 void execute_statement(const ast::Statement& statement, Interpreter& interpreter);
 
 // ---- trace

@@ -2,10 +2,10 @@
 // FOR variables, so most arithmetic of a game is float arithmetic. A Binary node whose subtree
 // holds only number literals, plain variables, + - * /, unary minus and the one-argument float
 // builtins (SIN, SQR ...), or is a condition (comparisons of such arithmetic joined by AND, OR
-// and NOT), gets a NumberProgram in its cache
-// the first time it is evaluated; its variables are resolved to the registry's symbols then. A run
-// reads each variable without a name look-up and computes in doubles, without the type dispatch of
-// the general operators.
+// and NOT), is compiled the first time it is evaluated; its variables are resolved to the
+// registry's symbols then. One operation on two literals or variables is kept in the node's own
+// cache slot, anything longer as a NumberProgram. A run reads each variable without a name
+// look-up and computes in doubles, without the type dispatch of the general operators.
 //
 // The run gives what the ordinary evaluation gives, or nothing when it cannot say: a variable
 // that holds anything but a Float or needs more than a plain read, a division by zero, a

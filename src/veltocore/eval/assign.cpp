@@ -309,21 +309,7 @@ namespace {
     const auto* base = std::get_if<ast::LValue::Variable>(&target.base->node);
     if (!base) return false;
     std::int64_t index;
-    const auto& node = target.indices[0].node;
-    if (const auto* variable = std::get_if<ast::Variable>(&node)) {
-        const Value* held = interpreter.peek_variable(variable->name);
-        if (!held) return false;
-        if (held->is_float())
-            index = held->to_i64();
-        else if (held->is_integer())
-            index = held->as_int();
-        else
-            return false;
-    } else if (const auto* number = std::get_if<ast::Number>(&node)) {
-        index = Value::from_float(number->value).to_i64();
-    } else {
-        return false;
-    }
+    if (!plain_index(target.indices[0], interpreter, index)) return false;
     const Value* array = interpreter.peek_variable(base->name);
     if (!array || !array->is_array()) return false;
     set_array_cell(*array, std::span<const std::int64_t>(&index, 1), std::move(value),

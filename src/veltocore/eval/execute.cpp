@@ -408,16 +408,17 @@ namespace {
 
 // The checks before a statement, then the statement; assignments, the most common kind, are
 // carried out here and every other kind through the dispatch.
-// VARIABLE = float arithmetic, straight from its compiled program; false when the statement
-// has to go the ordinary way (which then does all of it, since the program has no effects).
-[[gnu::always_inline]] inline bool assign_number(const ast::Assignment& assignment,
-                                                 Interpreter& interpreter) {
+// VARIABLE = arithmetic: the value from the compiled program when it can give one, else the
+// general way, without trying the program a second time; false for other assignments.
+[[gnu::always_inline]] inline bool assign_arithmetic(const ast::Assignment& assignment,
+                                                     Interpreter& interpreter) {
     const auto* variable = std::get_if<ast::LValue::Variable>(&assignment.target.node);
     const auto* binary = std::get_if<ast::Binary>(&assignment.value.node);
     if (!variable || !binary) return false;
     const numbers::Number result = NumberProgram::evaluate(*binary, interpreter);
-    if (!result.valid()) return false;
-    interpreter.assign_variable_byref(variable->name, result.value());
+    interpreter.assign_variable_byref(
+        variable->name,
+        result.valid() ? result.value() : evaluate_binary_uncompiled(*binary, interpreter));
     return true;
 }
 
@@ -448,7 +449,7 @@ template <bool checked>
         switch (statement.kind_number()) {
             case ast::Kind::Assignment: {
                 const auto& assignment = *statement.kind.get_if<ast::Assignment>();
-                if (!assign_number(assignment, interpreter))
+                if (!assign_arithmetic(assignment, interpreter))
                     assign_lvalue(assignment.target,
                                   evaluate_expression(assignment.value, interpreter), interpreter);
                 break;

@@ -22,6 +22,8 @@ namespace velto::core {
 // Never fails towards the caller: an error is reported and a substitute value (Integer 0,
 // Float 0.0 for "/") is returned.
 [[nodiscard]] Value evaluate_expression(const ast::Expr& expression, Interpreter& interpreter);
+// A Binary node the general way, for a caller that has just tried its compiled form.
+[[nodiscard]] Value evaluate_binary_uncompiled(const ast::Binary& node, Interpreter& interpreter);
 
 // ---- routines
 // The single call protocol: a routine, else an element of an array or a member of an object

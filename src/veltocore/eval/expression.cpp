@@ -80,14 +80,6 @@ Value general_binary(ast::BinaryOp op, const Value& left, const Value& right,
     return Value();
 }
 
-bool is_number(const Value& v) {
-    return v.kind() == ValueKind::Integer || v.kind() == ValueKind::Float;
-}
-// to_f64 of an Integer or a Float.
-double number_of(const Value& v) {
-    return v.is_integer() ? static_cast<double>(v.as_int()) : v.as_float();
-}
-
 // ---- numbers without side effects
 //
 // A subtree made only of number literals, variables holding numbers, array cells holding
@@ -205,72 +197,10 @@ Value general_binary_node(const ast::Binary& node, Interpreter& interpreter) {
 
 Value values_binary(const ast::Binary& node, const Value& left, const Value& right,
                     Interpreter& interpreter) {
-    if (left.is_integer() && right.is_integer()) {
-        const std::int64_t a = left.as_int();
-        const std::int64_t b = right.as_int();
-        const auto ua = static_cast<std::uint64_t>(a);
-        const auto ub = static_cast<std::uint64_t>(b);
-        switch (node.op) {
-            case ast::BinaryOp::Add:
-                return Value::from_int(wrap(ua + ub));
-            case ast::BinaryOp::Sub:
-                return Value::from_int(wrap(ua - ub));
-            case ast::BinaryOp::Mul:
-                return Value::from_int(wrap(ua * ub));
-            case ast::BinaryOp::IntDiv:
-                if (b == 0 || b == -1) break;
-                return Value::from_int(a / b);
-            case ast::BinaryOp::Mod:
-                if (b == 0 || b == -1) break;
-                return Value::from_int(a % b);
-            case ast::BinaryOp::Eq:
-                return Value::from_bool(a == b);
-            case ast::BinaryOp::Ne:
-                return Value::from_bool(a != b);
-            case ast::BinaryOp::Lt:
-                return Value::from_bool(a < b);
-            case ast::BinaryOp::Le:
-                return Value::from_bool(a <= b);
-            case ast::BinaryOp::Gt:
-                return Value::from_bool(a > b);
-            case ast::BinaryOp::Ge:
-                return Value::from_bool(a >= b);
-            case ast::BinaryOp::And:
-                return Value::from_bool(a != 0 && b != 0);
-            case ast::BinaryOp::Or:
-                return Value::from_bool(a != 0 || b != 0);
-            default:
-                break;
-        }
-    } else if (is_number(left) && is_number(right)) {
-        const double a = number_of(left);
-        const double b = number_of(right);
-        switch (node.op) {
-            case ast::BinaryOp::Add:
-                return Value::from_float(a + b);
-            case ast::BinaryOp::Sub:
-                return Value::from_float(a - b);
-            case ast::BinaryOp::Mul:
-                return Value::from_float(a * b);
-            case ast::BinaryOp::Div:
-                if (b == 0.0) break;
-                return Value::from_float(a / b);
-            case ast::BinaryOp::Eq:
-                return Value::from_bool(a == b);
-            case ast::BinaryOp::Ne:
-                return Value::from_bool(a != b);
-            // NaN compares unordered: every ordering gives 0.
-            case ast::BinaryOp::Lt:
-                return Value::from_bool(a < b);
-            case ast::BinaryOp::Le:
-                return Value::from_bool(a <= b);
-            case ast::BinaryOp::Gt:
-                return Value::from_bool(a > b);
-            case ast::BinaryOp::Ge:
-                return Value::from_bool(a >= b);
-            default:
-                break;
-        }
+    const Number a = number_in(&left);
+    const Number b = number_in(&right);
+    if (a.valid() && b.valid()) {
+        if (const Number result = combine(node.op, a, b); result.valid()) return result.value();
     }
     return general_binary(node.op, left, right, interpreter);
 }
@@ -511,6 +441,10 @@ inline Value eval(const ast::Expr& expression, Interpreter& interpreter) {
 
 Value evaluate_expression(const ast::Expr& expression, Interpreter& interpreter) {
     return eval(expression, interpreter);
+}
+
+Value evaluate_binary_uncompiled(const ast::Binary& node, Interpreter& interpreter) {
+    return general_binary_node(node, interpreter);
 }
 
 const Value* peek_array_cell(const Value& array, std::span<const ast::Expr> args,

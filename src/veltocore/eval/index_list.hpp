@@ -20,6 +20,31 @@ namespace velto::core {
 [[nodiscard]] const Value* peek_array_cell(const Value& array, std::span<const ast::Expr> args,
                                            Interpreter& interpreter);
 
+// The index that a variable holding a number or a number literal gives, read without a call;
+// false for any other expression (the caller then evaluates it the general way).
+[[nodiscard, gnu::always_inline]] inline bool plain_index(const ast::Expr& expression,
+                                                          Interpreter& interpreter,
+                                                          std::int64_t& out) {
+    if (const auto* variable = std::get_if<ast::Variable>(&expression.node)) {
+        const Value* value = interpreter.peek_variable(variable->name);
+        if (!value) return false;
+        if (value->is_float()) {
+            out = value->to_i64();
+            return true;
+        }
+        if (value->is_integer()) {
+            out = value->as_int();
+            return true;
+        }
+        return false;
+    }
+    if (const auto* number = std::get_if<ast::Number>(&expression.node)) {
+        out = Value::from_float(number->value).to_i64();
+        return true;
+    }
+    return false;
+}
+
 class IndexList {
   public:
     [[gnu::always_inline]] IndexList(std::span<const ast::Expr> exprs, Interpreter& interpreter)
@@ -41,15 +66,11 @@ class IndexList {
     [[nodiscard]] std::int64_t operator[](std::size_t i) const noexcept { return span()[i]; }
 
   private:
-    // A variable holding a number, the common index, is read here without a call.
+    // A variable holding a number or a literal, the common indices, are read without a call.
     [[gnu::always_inline]] static std::int64_t index_of(const ast::Expr& expression,
                                                         Interpreter& interpreter) {
-        if (const auto* variable = std::get_if<ast::Variable>(&expression.node)) {
-            if (const Value* value = interpreter.peek_variable(variable->name)) {
-                if (value->is_float()) return value->to_i64();
-                if (value->is_integer()) return value->as_int();
-            }
-        }
+        std::int64_t index;
+        if (plain_index(expression, interpreter, index)) return index;
         return evaluate_integer(expression, interpreter);
     }
 

@@ -73,7 +73,7 @@ class NumberProgram::Builder {
 bool NumberProgram::Builder::operand(const ast::Expr& expression, Step& step) {
     if (const auto* number = std::get_if<ast::Number>(&expression.node)) {
         step.source = Source::Constant;
-        step.constant = number->value;
+        step.operand.constant = number->value;
         return true;
     }
     if (const auto* variable = std::get_if<ast::Variable>(&expression.node)) {
@@ -82,7 +82,7 @@ bool NumberProgram::Builder::operand(const ast::Expr& expression, Step& step) {
         Symbol* symbol = interpreter.symbol(variable->name, true);
         if (!symbol) return false;
         step.source = Source::Variable;
-        step.symbol = symbol;
+        step.operand.symbol = symbol;
         return true;
     }
     return false;
@@ -189,14 +189,8 @@ bool NumberProgram::store_pair(const ast::Binary& node, const Step& first, const
     if (!node.cache.claim_inline()) return false;
     Pair pair{};
     pair.registry_uid = registry_uid;
-    if (first.source == Source::Variable)
-        pair.left.symbol = first.symbol;
-    else
-        pair.left.constant = first.constant;
-    if (second.source == Source::Variable)
-        pair.right.symbol = second.symbol;
-    else
-        pair.right.constant = second.constant;
+    pair.left = first.operand;
+    pair.right = second.operand;
     pair.code = second.code;
     pair.left_source = first.source;
     pair.right_source = second.source;
@@ -235,6 +229,49 @@ Number NumberProgram::compile(const ast::Binary& node, Interpreter& interpreter)
     return evaluate(node, interpreter);
 }
 
+template <NumberProgram::Code code>
+[[gnu::always_inline]] inline bool NumberProgram::combine(ast::BinaryOp comparison, double& top,
+                                                          double value) {
+    if constexpr (code == Code::Add) {
+        top += value;
+    } else if constexpr (code == Code::Sub) {
+        top -= value;
+    } else if constexpr (code == Code::Mul) {
+        top *= value;
+    } else if constexpr (code == Code::Div) {
+        if (value == 0.0) return false;
+        top /= value;
+    } else if constexpr (code == Code::Compare) {
+        top = compare(comparison, top, value) ? 1.0 : 0.0;
+    } else if constexpr (code == Code::And) {
+        top = top != 0.0 && value != 0.0 ? 1.0 : 0.0;
+    } else {
+        static_assert(code == Code::Or);
+        top = top != 0.0 || value != 0.0 ? 1.0 : 0.0;
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline bool NumberProgram::combine(Code code, ast::BinaryOp comparison,
+                                                          double& top, double value) {
+    switch (code) {
+        case Code::Add:
+            return combine<Code::Add>(comparison, top, value);
+        case Code::Sub:
+            return combine<Code::Sub>(comparison, top, value);
+        case Code::Mul:
+            return combine<Code::Mul>(comparison, top, value);
+        case Code::Div:
+            return combine<Code::Div>(comparison, top, value);
+        case Code::Compare:
+            return combine<Code::Compare>(comparison, top, value);
+        case Code::And:
+            return combine<Code::And>(comparison, top, value);
+        default:
+            return combine<Code::Or>(comparison, top, value);
+    }
+}
+
 Number NumberProgram::run_pair(const Pair& pair, Interpreter& interpreter) {
     if (interpreter.has_namespace()) [[unlikely]]
         return {};
@@ -244,21 +281,10 @@ Number NumberProgram::run_pair(const Pair& pair, Interpreter& interpreter) {
     double x;
     double y;
     if (!read(pair.left_source, pair.left, registry, x) ||
-        !read(pair.right_source, pair.right, registry, y))
+        !read(pair.right_source, pair.right, registry, y) ||
+        !combine(pair.code, pair.comparison, x, y))
         return {};
-    switch (pair.code) {
-        case Code::Add:
-            return Number::floating(x + y);
-        case Code::Sub:
-            return Number::floating(x - y);
-        case Code::Mul:
-            return Number::floating(x * y);
-        case Code::Div:
-            if (y == 0.0) return {};
-            return Number::floating(x / y);
-        default:  // Compare
-            return Number::boolean(compare(pair.comparison, x, y));
-    }
+    return pair.code == Code::Compare ? Number::boolean(x != 0.0) : Number::floating(x);
 }
 
 Number NumberProgram::run_steps(Interpreter& interpreter) const {
@@ -270,20 +296,11 @@ Number NumberProgram::run_steps(Interpreter& interpreter) const {
     std::size_t top = 0;
     for (const Step& step : std::span(steps(), step_count_)) {
         double value = 0.0;
-        switch (step.source) {
-            case Source::Stack:
-                // Push, Negate, Apply and Not have no operand of their own.
-                if (step.code > Code::Not) value = stack[--top];
-                break;
-            case Source::Constant:
-                value = step.constant;
-                break;
-            case Source::Variable: {
-                const Value* variable = registry.peek(step.symbol);
-                if (!variable || !variable->is_float()) return {};
-                value = variable->as_float();
-                break;
-            }
+        if (step.source == Source::Stack) {
+            // Push, Negate, Apply and Not have no operand of their own.
+            if (step.code > Code::Not) value = stack[--top];
+        } else if (!read(step.source, step.operand, registry, value)) {
+            return {};
         }
         switch (step.code) {
             case Code::Push:
@@ -299,30 +316,30 @@ Number NumberProgram::run_steps(Interpreter& interpreter) const {
                 stack[top - 1] = site.function(stack[top - 1]);
                 break;
             }
-            case Code::Add:
-                stack[top - 1] += value;
-                break;
-            case Code::Sub:
-                stack[top - 1] -= value;
-                break;
-            case Code::Mul:
-                stack[top - 1] *= value;
-                break;
-            case Code::Div:
-                if (value == 0.0) return {};
-                stack[top - 1] /= value;
-                break;
             case Code::Not:
                 stack[top - 1] = stack[top - 1] == 0.0 ? 1.0 : 0.0;
                 break;
+            // One case per operation, so that each is one jump away.
+            case Code::Add:
+                (void)combine<Code::Add>(step.comparison, stack[top - 1], value);
+                break;
+            case Code::Sub:
+                (void)combine<Code::Sub>(step.comparison, stack[top - 1], value);
+                break;
+            case Code::Mul:
+                (void)combine<Code::Mul>(step.comparison, stack[top - 1], value);
+                break;
+            case Code::Div:
+                if (!combine<Code::Div>(step.comparison, stack[top - 1], value)) return {};
+                break;
             case Code::Compare:
-                stack[top - 1] = compare(step.comparison, stack[top - 1], value) ? 1.0 : 0.0;
+                (void)combine<Code::Compare>(step.comparison, stack[top - 1], value);
                 break;
             case Code::And:
-                stack[top - 1] = stack[top - 1] != 0.0 && value != 0.0 ? 1.0 : 0.0;
+                (void)combine<Code::And>(step.comparison, stack[top - 1], value);
                 break;
             case Code::Or:
-                stack[top - 1] = stack[top - 1] != 0.0 || value != 0.0 ? 1.0 : 0.0;
+                (void)combine<Code::Or>(step.comparison, stack[top - 1], value);
                 break;
         }
     }

@@ -67,15 +67,17 @@ class NumberProgram final : public ast::EvalCache::Entry {
         And,
         Or
     };
+    // A literal or a variable, as the step's source says.
+    union Operand {
+        double constant = 0.0;
+        const Symbol* symbol;
+    };
     struct Step {
         Code code = Code::Push;
         Source source = Source::Stack;
         ast::BinaryOp comparison = ast::BinaryOp::Eq;
         std::uint8_t call = 0;  // Apply: its entry among the calls
-        union {
-            double constant = 0.0;
-            const Symbol* symbol;
-        };
+        Operand operand;
     };
     // A builtin call: the function, and the routine its name gave when compiled, which the name
     // must still give when the program runs (a FUNCTION of that name may be defined later).
@@ -113,10 +115,6 @@ class NumberProgram final : public ast::EvalCache::Entry {
     // node's slot itself.
     struct Pair {
         std::uint64_t registry_uid;
-        union Operand {
-            double constant;
-            const Symbol* symbol;
-        };
         Operand left;
         Operand right;
         Code code;
@@ -125,7 +123,7 @@ class NumberProgram final : public ast::EvalCache::Entry {
         ast::BinaryOp comparison;
     };
     static_assert(sizeof(Pair) <= ast::EvalCache::kInlineBytes);
-    static_assert(std::is_trivially_copyable_v<Pair> && std::is_trivially_destructible_v<Pair>);
+    static_assert(std::is_trivially_copyable_v<Pair>);
     [[nodiscard]] static const Pair& pair_of(const ast::Binary& node) noexcept {
         return *std::launder(reinterpret_cast<const Pair*>(node.cache.inline_data()));
     }
@@ -136,7 +134,7 @@ class NumberProgram final : public ast::EvalCache::Entry {
                            std::uint64_t registry_uid);
     // The operand of a step whose source is a constant or a variable; false when the variable
     // holds no plain Float.
-    [[nodiscard, gnu::always_inline]] static bool read(Source source, Pair::Operand operand,
+    [[nodiscard, gnu::always_inline]] static bool read(Source source, Operand operand,
                                                        VariableRegistry& registry, double& out) {
         if (source == Source::Constant) {
             out = operand.constant;
@@ -147,6 +145,12 @@ class NumberProgram final : public ast::EvalCache::Entry {
         out = value->as_float();
         return true;
     }
+    // `top` combined with `value` by an operation from Add to Or, a comparison, AND or OR
+    // leaving 1 or 0; false for a division by zero.
+    template <Code code>
+    [[nodiscard]] static bool combine(ast::BinaryOp comparison, double& top, double value);
+    [[nodiscard]] static bool combine(Code code, ast::BinaryOp comparison, double& top,
+                                      double value);
 
     std::uint64_t registry_uid_;
     std::uint32_t step_count_;

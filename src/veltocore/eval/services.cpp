@@ -57,24 +57,25 @@ Status GraphicsBus::init_default_screen() {
     return ok_status();
 }
 
-Status GraphicsBus::set_sprite_shader(std::uint16_t id, std::optional<std::string> shader) {
-    gfxproto::SetSpriteShader command;
-    command.id = id;
-    command.shader = std::move(shader);
+Status GraphicsBus::request(gfxproto::GfxCommand command) {
     if (!channel_) return ok_status();
     auto reply = channel_->send_blocking(std::move(command));
     if (!reply) return std::move(reply).take_error();
     return ok_status();
 }
 
+Status GraphicsBus::set_sprite_shader(std::uint16_t id, std::optional<std::string> shader) {
+    gfxproto::SetSpriteShader command;
+    command.id = id;
+    command.shader = std::move(shader);
+    return request(std::move(command));
+}
+
 Status GraphicsBus::set_layer_shader(std::uint8_t id, std::optional<std::string> shader) {
     gfxproto::SetLayerShader command;
     command.id = id;
     command.shader = std::move(shader);
-    if (!channel_) return ok_status();
-    auto reply = channel_->send_blocking(std::move(command));
-    if (!reply) return std::move(reply).take_error();
-    return ok_status();
+    return request(std::move(command));
 }
 
 Status GraphicsBus::begin_frame() {

@@ -108,6 +108,9 @@ class GraphicsBus : public GraphicsBusTables {
     [[nodiscard]] Palette& palette() noexcept { return palette_; }
 
   private:
+    // A blocking request whose answer only says whether it worked; fine without an engine.
+    Status request(gfxproto::GfxCommand command);
+
     GraphicsChannelHandle channel_;
     std::shared_ptr<FileAccess> files_;
     std::atomic<bool> screen_{false};

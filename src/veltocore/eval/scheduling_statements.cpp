@@ -141,6 +141,25 @@ void report_spawn_failure(std::string_view statement, const std::string& why,
         "Fewer threads at once may help: stop the ones you no longer need with STOP THREAD.");
 }
 
+// A job for the routine of a CALL TIMER or CALL THREAD, on a context of its own.
+RoutineJob routine_job(std::shared_ptr<const Callable> routine, std::vector<Value> args,
+                       const std::string& name, Interpreter& interpreter) {
+    return RoutineJob{interpreter.fork_context(), std::move(routine), std::move(args), name,
+                      StopFlag(interpreter.shared().wake)};
+}
+
+// Runs `main` on a procedure thread; when none can start, the job leaves `table`, where the
+// caller entered it, and `statement` reports the failure.
+template <typename Table, typename Main>
+void start_job(Table& table, const std::string& name, const StopFlag& stop, Main main,
+               std::string_view statement, Interpreter& interpreter) {
+    Status started = interpreter.shared().procedures.spawn(std::move(main));
+    if (!started) {
+        table.remove(name, stop);
+        report_spawn_failure(statement, started.error(), interpreter);
+    }
+}
+
 // The interval of CALL TIMER in milliseconds. NaN and negative intervals count as 0 and huge
 // ones are capped, so every interval is a duration the clock can hold.
 double timer_period_ms(const ast::CallTimer& statement, Interpreter& interpreter) {
@@ -172,18 +191,15 @@ void exec_call_timer(const ast::CallTimer& statement, Interpreter& interpreter) 
     std::vector<Value> args = evaluate_all(statement.args, interpreter);
     const double period = timer_period_ms(statement, interpreter);
     const bool repeat = !statement.after;
-    RoutineJob job{interpreter.fork_context(), std::move(routine), std::move(args), statement.id,
-                   StopFlag(interpreter.shared().wake)};
+    RoutineJob job = routine_job(std::move(routine), std::move(args), statement.id, interpreter);
     interpreter.track_scene_timer(statement.id);
     TimerTable& timers = *interpreter.shared().timers;
     timers.replace(statement.id, job.stop);
     const StopFlag stop = job.stop;
-    Status started = interpreter.shared().procedures.spawn(
-        [job = std::move(job), period, repeat]() mutable { timer_main(job, period, repeat); });
-    if (!started) {
-        timers.remove(statement.id, stop);
-        report_spawn_failure("CALL TIMER", started.error(), interpreter);
-    }
+    start_job(
+        timers, statement.id, stop,
+        [job = std::move(job), period, repeat]() mutable { timer_main(job, period, repeat); },
+        "CALL TIMER", interpreter);
 }
 
 void exec_call_thread(const ast::CallThread& statement, Interpreter& interpreter) {
@@ -191,19 +207,15 @@ void exec_call_thread(const ast::CallThread& statement, Interpreter& interpreter
     auto routine = basic_routine(statement.target, kThreadRefusal, interpreter);
     if (!routine) return;
     std::vector<Value> args = evaluate_all(statement.args, interpreter);
-    RoutineJob job{interpreter.fork_context(), std::move(routine), std::move(args), statement.id,
-                   StopFlag(interpreter.shared().wake)};
+    RoutineJob job = routine_job(std::move(routine), std::move(args), statement.id, interpreter);
     interpreter.track_scene_thread(statement.id);
     ThreadTable& threads = *interpreter.shared().threads;
     threads.stop(statement.id);
     threads.add(statement.id, job.stop);
     const StopFlag stop = job.stop;
-    Status started = interpreter.shared().procedures.spawn(
-        [job = std::move(job)]() mutable { call_thread_main(job); });
-    if (!started) {
-        threads.remove(statement.id, stop);
-        report_spawn_failure("CALL THREAD", started.error(), interpreter);
-    }
+    start_job(
+        threads, statement.id, stop, [job = std::move(job)]() mutable { call_thread_main(job); },
+        "CALL THREAD", interpreter);
 }
 
 void exec_call_render(const ast::CallRender& statement, Interpreter& interpreter) {

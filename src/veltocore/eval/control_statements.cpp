@@ -23,11 +23,6 @@ Value eval(const ast::Expr& expression, Interpreter& interpreter) {
     return evaluate_expression(expression, interpreter);
 }
 
-// The check after every pass of a loop.
-bool pass_ends(const Interpreter& interpreter) {
-    return interpreter.should_stop_block() || interpreter.has_pending_goto();
-}
-
 void declare_local(Interpreter& interpreter, const ast::Name& name, Value value) {
     interpreter.registry().declare_local(interpreter.symbol(name, true), std::move(value));
 }
@@ -134,7 +129,7 @@ void exec_for(const ast::For& statement, Interpreter& interpreter) {
         const double value = interpreter.get_variable(variable).to_f64();
         if ((step < 0 && value < end) || (step >= 0 && value > end)) break;
         execute_nested_block(statement.body, interpreter);
-        if (pass_ends(interpreter)) break;
+        if (interpreter.pass_ends()) break;
         const double next = interpreter.get_variable(variable).to_f64();
         declare_local(interpreter, variable, Value::from_float(next + step));
     }
@@ -148,7 +143,7 @@ void exec_for_each(const ast::ForEach& statement, Interpreter& interpreter) {
         if (statement.key_variable) declare_local(interpreter, *statement.key_variable, key);
         declare_local(interpreter, statement.variable, std::move(item));
         execute_nested_block(statement.body, interpreter);
-        return !pass_ends(interpreter);
+        return !interpreter.pass_ends();
     };
     if (collection.is_array()) {
         std::int64_t index = 0;
@@ -172,7 +167,7 @@ void exec_while(const ast::While& statement, Interpreter& interpreter) {
         if (interpreter.must_stop() || interpreter.exit_while_requested()) break;
         if (!eval(statement.condition, interpreter).is_truthy()) break;
         execute_nested_block(statement.body, interpreter);
-        if (pass_ends(interpreter)) break;
+        if (interpreter.pass_ends()) break;
     }
     interpreter.clear_exit_while();
 }
@@ -181,7 +176,7 @@ void exec_do_loop(const ast::DoLoop& statement, Interpreter& interpreter) {
     for (;;) {
         if (statement.pre_test && !condition_holds(*statement.pre_test, interpreter)) break;
         execute_nested_block(statement.body, interpreter);
-        if (pass_ends(interpreter)) break;
+        if (interpreter.pass_ends()) break;
         if (statement.post_test && !condition_holds(*statement.post_test, interpreter)) break;
     }
     interpreter.clear_exit_do();
@@ -212,7 +207,7 @@ void exec_for_sprites(const ast::ForSprites& statement, Interpreter& interpreter
         if (interpreter.must_stop()) break;
         interpreter.assign_variable(variable, Value::from_int(id));
         execute_nested_block(statement.body, interpreter);
-        if (pass_ends(interpreter)) break;
+        if (interpreter.pass_ends()) break;
     }
 }
 
@@ -227,7 +222,7 @@ void exec_for_collisions(const ast::ForCollisions& statement, Interpreter& inter
             assign(statement.sprite_var, Value::from_int(first));
             assign(statement.other_var, Value::from_int(second));
             execute_nested_block(statement.body, interpreter);
-            if (pass_ends(interpreter)) break;
+            if (interpreter.pass_ends()) break;
         }
         return;
     }
@@ -238,7 +233,7 @@ void exec_for_collisions(const ast::ForCollisions& statement, Interpreter& inter
         assign(*statement.name_var, Value::from_text(contact.boundary));
         if (statement.side_var) assign(*statement.side_var, Value::from_text(contact.side));
         execute_nested_block(statement.body, interpreter);
-        if (pass_ends(interpreter)) break;
+        if (interpreter.pass_ends()) break;
     }
 }
 
@@ -275,7 +270,7 @@ void exec_for_mapdata(const ast::ForMapData& statement, Interpreter& interpreter
         if (statement.tile_var)
             declare_local(interpreter, *statement.tile_var, Value::from_int(cell.tile));
         execute_nested_block(statement.body, interpreter);
-        if (pass_ends(interpreter)) break;
+        if (interpreter.pass_ends()) break;
     }
 }
 

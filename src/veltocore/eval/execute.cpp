@@ -383,7 +383,7 @@ void run_for_passes(const ast::Block& body, Interpreter& interpreter, std::int32
         if (interpreter.must_stop() || interpreter.loop_exit_requested()) break;
         if ((step < 0 && value < end) || (step >= 0 && value > end)) break;
         run_block(body, interpreter, BlockEnd::PassOutward);
-        if (interpreter.should_stop_block() || interpreter.has_pending_goto()) break;
+        if (interpreter.pass_ends()) break;
         // The body may have set the variable to anything.
         Value& current = registry.local_at(binding);
         value = current.to_f64() + step;

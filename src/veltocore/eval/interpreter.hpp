@@ -297,6 +297,10 @@ class Interpreter : public InterpreterContext {
                ended_.load(std::memory_order_acquire) ||
                (control_.load(std::memory_order_relaxed) & kBlockStops) != 0;
     }
+    // The check after every pass of a loop: the block stops, or a GOTO leaves it.
+    [[nodiscard]] bool pass_ends() const noexcept {
+        return should_stop_block() || has_pending_goto();
+    }
     void set_pending_goto(std::string label);
     [[nodiscard]] std::optional<std::string> pending_goto() const;
     [[nodiscard]] bool has_pending_goto() const noexcept { return has_flag(kPendingGoto); }

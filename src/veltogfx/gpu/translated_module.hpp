@@ -1,0 +1,59 @@
+// A shader module as the OpenGL device takes it: GLSL 330 text for each entry point, plus the
+// table that ties the module's group-0 bindings to GL objects. The WGSL translator produces it;
+// tests may write one by hand.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velto::gfx::gpu {
+
+enum class ShaderStage : std::uint8_t { vertex, fragment };
+
+// One `@vertex` or `@fragment` function, turned into a complete GLSL 330 shader whose `main`
+// calls it. The vertex one already negates clip y, so rows run top-first in every target.
+struct TranslatedEntryPoint {
+    ShaderStage stage = ShaderStage::vertex;
+    std::string name;         // the WGSL name, e.g. "vs_main"
+    std::string glsl_source;  // starts with "#version 330 core"
+};
+
+// A uniform buffer at @group(0) @binding(n): a `layout(std140) uniform <block>` in GLSL, bound
+// to uniform binding point n after linking.
+struct UniformBlockBinding {
+    std::string glsl_block_name;
+    std::uint32_t binding = 0;
+    std::uint64_t size = 0;  // std140 size in bytes of the WGSL struct
+};
+
+// Every (texture, sampler) pair that the module samples becomes one `sampler2D`. The device
+// binds the texture view of `texture_binding` and the sampler object of `sampler_binding` to the
+// texture unit it gives this sampler.
+struct SampledTextureBinding {
+    std::string glsl_sampler_name;
+    std::uint32_t texture_binding = 0;
+    std::uint32_t sampler_binding = 0;
+};
+
+// A vertex input `@location(n)` of the vertex entry point, as a GLSL `in` variable.
+struct VertexInputBinding {
+    std::uint32_t location = 0;
+    std::string glsl_name;
+};
+
+struct TranslatedModule {
+    std::vector<TranslatedEntryPoint> entry_points;
+    std::vector<UniformBlockBinding> uniform_blocks;
+    std::vector<SampledTextureBinding> sampled_textures;
+    std::vector<VertexInputBinding> vertex_inputs;
+
+    [[nodiscard]] const TranslatedEntryPoint* find_entry_point(const std::string& name) const {
+        for (const auto& entry : entry_points) {
+            if (entry.name == name) return &entry;
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace velto::gfx::gpu

@@ -12,15 +12,40 @@ if(VELTO_SANITIZE_THREAD)
   add_link_options(-fsanitize=thread)
 endif()
 
-# velto_component(<name> [DEPENDS <targets>...] [PRIVATE_DEPENDS <targets>...])
-# Declares the static library of a component from every .cpp under src/<name>.
-# Sources are globbed so that adding a file needs no CMake edit.
+# velto_component(<name> [DEPENDS <targets>...] [PRIVATE_DEPENDS <targets>...]
+#                  [BACKEND_DIRS <subfolders>...])
+# Declares the static library of a component from every .cpp under src/<name>, except those in
+# BACKEND_DIRS: those subfolders hold backends on platform libraries (SDL, OpenGL), built as
+# libraries of their own with velto_backend_library, so that the component and everything above
+# it links without them. Sources are globbed so that adding a file needs no CMake edit.
 function(velto_component name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;BACKEND_DIRS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(dir IN LISTS ARG_BACKEND_DIRS)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE velto_warnings ${ARG_PRIVATE_DEPENDS})
+endfunction()
+
+# velto_backend_library(<target> DIRS <subfolders>... [DEPENDS <targets>...]
+#                       [PRIVATE_DEPENDS <targets>...])
+# A backend of the component in the current folder: every .cpp under the given subfolders.
+# Nothing is declared while the subfolders hold no source yet.
+function(velto_backend_library target)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${dir_sources})
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} PRIVATE velto_warnings ${ARG_PRIVATE_DEPENDS})
 endfunction()
 
 # velto_component_tests(<component> [DEPENDS <targets>...])

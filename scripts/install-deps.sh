@@ -12,6 +12,9 @@ PACKAGES=(
     libicu-dev libre2-dev nlohmann-json3-dev
     # protocol, carts and content keys
     protobuf-compiler libprotobuf-dev libzstd-dev libssl-dev
+    # the package command: player downloads, archives, icons; its tests serve builds with
+    # python and list icons with icotool
+    libcurl4-openssl-dev libarchive-dev libstb-dev icoutils python3
     # headless graphics tests
     xvfb xauth
 )

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "veltopackager/extract/archive_handle.hpp"
@@ -22,11 +23,21 @@ std::error_code last_error() {
     return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
 }
 
-Status write_entry(archive* reader, const fs::path& file) {
+// The entry's bytes into a plain file. The reader hands a link entry's bytes over as the link's
+// target; they are written as the file's content.
+Status write_entry(archive* reader, archive_entry* entry, const fs::path& file) {
     VELTO_TRY(create_folders(file.parent_path()));
     errno = 0;
     std::FILE* out = std::fopen(file.c_str(), "wb");
     if (out == nullptr) return io_error("cannot create", file, last_error());
+    if (const char* target = archive_entry_symlink(entry)) {
+        const std::size_t size = std::strlen(target);
+        errno = 0;
+        const bool written = std::fwrite(target, 1, size, out) == size;
+        const std::error_code code = last_error();
+        if (std::fclose(out) != 0 || !written) return io_error("cannot write", file, code);
+        return ok_status();
+    }
     char buffer[65536];
     for (;;) {
         const la_ssize_t count = archive_read_data(reader, buffer, sizeof buffer);
@@ -77,7 +88,7 @@ Status extract_zip(const fs::path& zip, const fs::path& destination) {
         if (folder) {
             VELTO_TRY(create_folders(destination / *place));
         } else {
-            VELTO_TRY(write_entry(reader.get(), destination / *place));
+            VELTO_TRY(write_entry(reader.get(), entry, destination / *place));
         }
     }
     return ok_status();

@@ -97,7 +97,9 @@ TEST(Lanczos, KeepsFlatColourAndEdgesFreeOfTransparentBleed) {
         }
     const RgbaImage out = resize_lanczos3(image, 16, 16);
     for (std::size_t i = 0; i < out.pixels.size(); i += 4) {
-        if (out.pixels[i + 3] > 8) ASSERT_GE(out.pixels[i], 250) << i / 4;
+        if (out.pixels[i + 3] > 8) {
+            ASSERT_GE(out.pixels[i], 250) << i / 4;
+        }
     }
 }
 

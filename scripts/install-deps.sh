@@ -13,8 +13,8 @@ PACKAGES=(
     # protocol, carts and content keys
     protobuf-compiler libprotobuf-dev libzstd-dev libssl-dev
     # the package command: player downloads, archives, icons; its tests serve builds with
-    # python and list icons with icotool
-    libcurl4-openssl-dev libarchive-dev libstb-dev icoutils python3
+    # python (https with a certificate from openssl) and list icons with icotool
+    libcurl4-openssl-dev libarchive-dev libstb-dev icoutils python3 openssl
     # headless graphics tests
     xvfb xauth
 )

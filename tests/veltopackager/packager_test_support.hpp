@@ -110,7 +110,10 @@ inline std::set<std::string> tree_of(const fs::path& folder) {
 // python's http.server on a free loopback port, serving a folder, for the life of the object.
 class BuildServer {
   public:
-    explicit BuildServer(fs::path folder) : folder_(std::move(folder)) {
+    // With a certificate and key the server speaks https.
+    explicit BuildServer(fs::path folder, const fs::path& certificate = {},
+                         const fs::path& key = {})
+        : folder_(std::move(folder)), scheme_(certificate.empty() ? "http" : "https") {
         fs::create_directories(folder_);
         const fs::path control = folder_.parent_path() / (folder_.filename().string() + "-server");
         fs::create_directories(control);
@@ -118,6 +121,10 @@ class BuildServer {
         log_ = control / "requests.log";
         std::vector<std::string> args{"/usr/bin/env", "python3", data_file("build_server.py"),
                                       folder_.string(), port_file_.string(), log_.string()};
+        if (!certificate.empty()) {
+            args.push_back(certificate.string());
+            args.push_back(key.string());
+        }
         std::vector<char*> argv;
         for (auto& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
@@ -145,7 +152,7 @@ class BuildServer {
     BuildServer(const BuildServer&) = delete;
     BuildServer& operator=(const BuildServer&) = delete;
 
-    [[nodiscard]] std::string url() const { return "http://127.0.0.1:" + port_; }
+    [[nodiscard]] std::string url() const { return scheme_ + "://127.0.0.1:" + port_; }
     [[nodiscard]] const fs::path& folder() const { return folder_; }
 
     // The request paths so far, in order.
@@ -171,6 +178,7 @@ class BuildServer {
 
   private:
     fs::path folder_;
+    std::string scheme_;
     fs::path port_file_;
     fs::path log_;
     std::string port_;

@@ -46,9 +46,11 @@ Result<UrlParts> parse_url(const std::string& url) {
     if (!handle) return std::move(handle).take_error();
     Result<std::string> scheme = part(handle->get(), CURLUPART_SCHEME, url);
     if (!scheme) return std::move(scheme).take_error();
-    Result<std::string> host = part(handle->get(), CURLUPART_HOST, url);
-    if (!host) return std::move(host).take_error();
-    return UrlParts{std::move(scheme).value(), std::move(host).value()};
+    char* host = nullptr;
+    const CURLUcode code = curl_url_get(handle->get(), CURLUPART_HOST, &host, 0);
+    std::unique_ptr<char, CurlTextFree> host_text(host);
+    if (code != CURLUE_OK && code != CURLUE_NO_HOST) return invalid_address(url, code);
+    return UrlParts{std::move(scheme).value(), host_text ? host_text.get() : ""};
 }
 
 Result<std::string> resolve_location(const std::string& from, const std::string& location) {

@@ -9,7 +9,7 @@ namespace velto::packager {
 
 struct UrlParts {
     std::string scheme;  // in small letters
-    std::string host;    // an IPv6 address in brackets
+    std::string host;    // an IPv6 address in brackets; empty without a host (file:)
 };
 
 // Errors are `Http` display texts: "http: invalid address <url>: <why>".

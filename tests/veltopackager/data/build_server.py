@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """A player-builds server for the packager's tests: serves a folder on 127.0.0.1.
 
-Usage: build_server.py <folder> <port file> <request log>
+Usage: build_server.py <folder> <port file> <request log> [<certificate> <key>]
 
-Binds a free port, writes its number to the port file and serves the folder with http.server.
+With a certificate and key it speaks https. Binds a free port, writes its number to the port file and serves the folder with http.server.
 Every request path is appended to the request log. A "_routes.json" in the folder, read on each
 request, maps request paths to special answers:
   {"kind": "status", "code": 403}               the status with a short body
@@ -14,6 +14,7 @@ request, maps request paths to special answers:
 import http.server
 import json
 import os
+import ssl
 import sys
 
 
@@ -63,6 +64,10 @@ def main():
     handler = lambda *a, **k: Handler(*a, directory=folder, **k)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     server.request_log = request_log
+    if len(sys.argv) > 5:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[4], sys.argv[5])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     with open(port_file + ".tmp", "w") as f:
         f.write(str(server.server_address[1]))
     os.rename(port_file + ".tmp", port_file)

@@ -24,7 +24,7 @@ class TextBody final : public HttpBody {
 }  // namespace
 
 const PlatformFiles* VeltoPlayerManifest::platform_files(std::string_view key) const {
-    auto found = platforms.find(key);
+    auto found = platforms.find(std::string(key));
     return found == platforms.end() ? nullptr : &found->second;
 }
 

@@ -12,22 +12,19 @@
 
 namespace velto::packager {
 
-// One file of a platform: its path below the manifest's base_url and, when the manifest states
-// it, the lower-case hex SHA-256 of its bytes.
-struct BuildFile {
-    std::string path;
-    std::optional<std::string> sha256;
-};
-
-// A platform's build files, each optional. "zip.sha256", "tar.gz.sha256" and "dmg.sha256" carry
-// the digests of the files the packager downloads.
+// A platform's build files, each optional, as paths below the manifest's base_url.
+// "zip.sha256", "tar.gz.sha256" and "dmg.sha256" carry the lower-case hex SHA-256 of the files
+// the packager downloads.
 struct PlatformFiles {
-    std::optional<BuildFile> dmg;
-    std::optional<BuildFile> zip;
+    std::optional<std::string> dmg;
+    std::optional<std::string> zip;
     std::optional<std::string> installer;
-    std::optional<BuildFile> tar_gz;
+    std::optional<std::string> tar_gz;
     std::optional<std::string> deb;
     std::optional<std::string> rpm;
+    std::optional<std::string> dmg_sha256;
+    std::optional<std::string> zip_sha256;
+    std::optional<std::string> tar_gz_sha256;
 };
 
 struct VeltoPlayerManifest {
@@ -35,13 +32,26 @@ struct VeltoPlayerManifest {
     std::string channel;
     std::string date;
     std::string base_url;
-    std::map<std::string, PlatformFiles, std::less<>> platforms;
+    std::map<std::string, PlatformFiles> platforms;
 
     [[nodiscard]] const PlatformFiles* platform_files(std::string_view key) const;
 };
 
-// Decodes the manifest's JSON: an object, or an array of version, channel, date, base_url and
-// platforms. Errors describe the first fault ("missing field `version`").
+// The build kinds the packager downloads.
+enum class BuildKind { Zip, TarGz, Dmg };
+
+// One file to download: its path below base_url and its digest when the manifest states one.
+struct BuildFile {
+    std::string path;
+    std::optional<std::string> sha256;
+};
+
+// The platform's file of that kind, when the manifest lists it.
+[[nodiscard]] std::optional<BuildFile> build_file(const PlatformFiles& files, BuildKind kind);
+
+// Decodes the manifest's JSON with the shared strict record reader: an object, or an array of
+// version, channel, date, base_url and platforms. Errors describe the first fault ("missing field
+// `version` at line 1 column 2").
 [[nodiscard]] Result<VeltoPlayerManifest> decode_manifest(std::string_view json);
 
 // Letters, digits, ".", "_", "+" and "-", not "." or "..": a version never moves the manifest

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "veltobase/json_record.hpp"
 #include "veltopackager/file_ops.hpp"
-#include "veltopackager/json/json_tree.hpp"
 #include "veltopackager/package_error.hpp"
 
 namespace velto::packager {
@@ -48,23 +48,19 @@ std::optional<fs::path> user_cache_dir(const EnvironmentLookup& env) {
     return xdg_dir(env, "XDG_CACHE_HOME", ".cache");
 }
 
+inline auto describe_json(json::For<PackagerSettings>) {
+    return json::record(
+        "PackagerSettings",
+        json::defaulted("player_builds_base_url", &PackagerSettings::player_builds_base_url,
+                        std::string(kDefaultBuildsBaseUrl)));
+}
+
 Result<PackagerSettings> decode_settings(std::string_view text) {
-    Result<json::Value> root = json::parse(text);
-    if (!root) return std::move(root).take_error();
-    if (root->type != json::Value::Type::Object)
-        return make_error("expected an object, found " + std::string(json::type_name(root->type)));
-    PackagerSettings settings;
-    bool seen = false;
-    for (const json::Member& member : root->members) {
-        if (member.name != "player_builds_base_url") continue;
-        if (seen) return make_error("duplicate field `player_builds_base_url`");
-        seen = true;
-        if (member.value.type != json::Value::Type::String)
-            return make_error("invalid type: " + std::string(json::type_name(member.value.type)) +
-                              ", expected a string for `player_builds_base_url`");
-        settings.player_builds_base_url = member.value.text;
-    }
-    return settings;
+    // The reader also takes a record's values as an array; the settings file is an object.
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos || text[first] != '{')
+        return make_error("expected a JSON object");
+    return json::read<PackagerSettings>(text);
 }
 
 Result<PackagerSettings> load_packager_settings(const EnvironmentLookup& env) {

@@ -34,7 +34,8 @@ struct PackagerSettings {
 // is not a JSON object with the right value types is `Json`.
 [[nodiscard]] Result<PackagerSettings> load_packager_settings(const EnvironmentLookup& env);
 
-// The settings file's JSON: an object; unknown keys are ignored, a key given twice is an error.
+// The settings file's JSON, read by the shared strict record reader: an object; unknown keys are
+// ignored, a key given twice is an error.
 [[nodiscard]] Result<PackagerSettings> decode_settings(std::string_view json);
 
 }  // namespace velto::packager

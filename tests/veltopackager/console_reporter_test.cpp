@@ -52,7 +52,12 @@ TEST(ConsoleReporter, EachOperationWritesOneLineOnItsStream) {
         {step, "one\ntwo", "\xC2\xBB one\ntwo\n", ""},
         {done, "ends\n", "\xE2\x9C\x93 ends\n\n", ""},
         // Text outside ASCII goes out as its UTF-8 bytes.
-        {warn, "\xC3\x9C" "ber", "", "warning: \xC3\x9C" "ber\n"},
+        {warn,
+         "\xC3\x9C"
+         "ber",
+         "",
+         "warning: \xC3\x9C"
+         "ber\n"},
     };
     for (const Case& c : cases) {
         Streams streams;

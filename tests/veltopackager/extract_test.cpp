@@ -15,9 +15,9 @@ using testing::file;
 using testing::folder;
 using testing::hardlink;
 using testing::make_archive;
+using testing::read_file;
 using testing::special;
 using testing::symlink;
-using testing::read_file;
 using testing::TempFolder;
 using testing::tree_of;
 using testing::write_file;
@@ -89,17 +89,16 @@ TEST_F(Extraction, ZipSkipsNamesThatLeaveAndHoistsASingleFolder) {
                  });
     ASSERT_TRUE(extract_zip(zip, destination).ok());
     EXPECT_TRUE(tree_of(outside).empty());
-    EXPECT_EQ(tree_of(destination), (std::set<std::string>{"VeltoPlayer", "VeltoPlayer/lib",
-                                                           "VeltoPlayer/lib/SDL2.dll",
-                                                           "VeltoPlayer/link",
-                                                           "VeltoPlayer/veltoplayer.exe"}));
+    EXPECT_EQ(tree_of(destination),
+              (std::set<std::string>{"VeltoPlayer", "VeltoPlayer/lib", "VeltoPlayer/lib/SDL2.dll",
+                                     "VeltoPlayer/link", "VeltoPlayer/veltoplayer.exe"}));
     // A link entry becomes a plain file holding its target's name.
     EXPECT_FALSE(fs::is_symlink(destination / "VeltoPlayer/link"));
     EXPECT_EQ(read_file(destination / "VeltoPlayer/link"), "/etc/passwd");
 
     ASSERT_TRUE(hoist_single_directory(destination).ok());
-    EXPECT_EQ(tree_of(destination), (std::set<std::string>{"lib", "lib/SDL2.dll", "link",
-                                                           "veltoplayer.exe"}));
+    EXPECT_EQ(tree_of(destination),
+              (std::set<std::string>{"lib", "lib/SDL2.dll", "link", "veltoplayer.exe"}));
     EXPECT_EQ(read_file(destination / "veltoplayer.exe"), "exe");
 }
 
@@ -157,7 +156,7 @@ TEST_F(Extraction, TarKeepsModesAndLinksInsideAndNothingElse) {
               (std::set<std::string>{"bin", "bin/player", "hard", "lib", "lib/libSDL2-2.0.so.0",
                                      "lib/libSDL2.so", "out", "out/through", "veltoplayer"}));
     EXPECT_FALSE(fs::is_symlink(destination / "out"));
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat((destination / "veltoplayer").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0755u);  // the setuid bit is gone
     EXPECT_EQ(info.st_mtime, 1700000000);

@@ -26,9 +26,9 @@ TEST(StatusText, StandardReasonPhrases) {
 }
 
 TEST(TransportAddress, HttpsOrLoopbackOnly) {
-    for (std::string url : {"https://builds.test/x", "HTTPS://builds.test", "http://127.0.0.1:8080/m",
-                            "http://127.200.3.4/", "http://localhost:99/", "http://LocalHost/",
-                            "http://[::1]:8000/x"})
+    for (std::string url : {"https://builds.test/x", "HTTPS://builds.test",
+                            "http://127.0.0.1:8080/m", "http://127.200.3.4/",
+                            "http://localhost:99/", "http://LocalHost/", "http://[::1]:8000/x"})
         EXPECT_TRUE(check_transport_address(url).ok()) << url;
     for (std::string url : {"http://builds.test/x", "http://128.0.0.1/", "http://10.0.0.1/",
                             "http://127.0.0.1.builds.test/", "http://localhost.builds.test/",
@@ -39,7 +39,8 @@ TEST(TransportAddress, HttpsOrLoopbackOnly) {
     }
     auto garbage = check_transport_address("not an address");
     ASSERT_FALSE(garbage.ok());
-    EXPECT_TRUE(garbage.error().starts_with("http: invalid address not an address")) << garbage.error();
+    EXPECT_TRUE(garbage.error().starts_with("http: invalid address not an address"))
+        << garbage.error();
 }
 
 // Collects the body and what the client said about it.
@@ -106,8 +107,7 @@ TEST_F(HttpClientTest, FollowsRedirectsWithinTheLimitToAllowedAddresses) {
     Collected away;
     auto refused = http->get(server.url() + "/away", away);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(),
-              "refusing insecure address http://builds.test/file.txt: use https");
+    EXPECT_EQ(refused.error(), "refusing insecure address http://builds.test/file.txt: use https");
 }
 
 TEST_F(HttpClientTest, BodiesWithoutLengthAndCutBodies) {
@@ -142,16 +142,17 @@ TEST(HttpClient, CertificatesAreChecked) {
     // A server with a certificate no authority signed: the request fails before any body.
     TempFolder temp;
     const auto made = testing::run_process(
-        "/usr/bin/openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost",
-                             "-days", "1", "-keyout", (temp / "key.pem").string(), "-out",
-                             (temp / "cert.pem").string()});
+        "/usr/bin/openssl",
+        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-days", "1",
+         "-keyout", (temp / "key.pem").string(), "-out", (temp / "cert.pem").string()});
     if (made.exit_code != 0) GTEST_SKIP() << "openssl cannot make a certificate: " << made.err;
     testing::BuildServer server(temp / "served", temp / "cert.pem", temp / "key.pem");
     write_file(server.folder() / "file.txt", "secret");
     Collected body;
     auto result = make_http_client()->get(server.url() + "/file.txt", body);
     ASSERT_FALSE(result.ok());
-    EXPECT_TRUE(result.error().starts_with("http: request to https://127.0.0.1:")) << result.error();
+    EXPECT_TRUE(result.error().starts_with("http: request to https://127.0.0.1:"))
+        << result.error();
     EXPECT_NE(result.error().find("certificate"), std::string::npos) << result.error();
     EXPECT_TRUE(body.heads.empty());
 }

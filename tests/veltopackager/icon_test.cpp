@@ -25,7 +25,8 @@ void write_png(const fs::path& file, const RgbaImage& image) {
 
 RgbaImage filled(int width, int height, std::array<std::uint8_t, 4> colour) {
     RgbaImage image{width, height, {}};
-    for (int i = 0; i < width * height; ++i) image.pixels.insert(image.pixels.end(), colour.begin(), colour.end());
+    for (int i = 0; i < width * height; ++i)
+        image.pixels.insert(image.pixels.end(), colour.begin(), colour.end());
     return image;
 }
 
@@ -51,9 +52,9 @@ TEST(Icon, SixSquarePngEntriesThatIcotoolLists) {
         ASSERT_LE(offset + size, ico.size());
         EXPECT_EQ(ico.compare(offset + 1, 3, "PNG"), 0);
         int width = 0, height = 0, channels = 0;
-        stbi_uc* pixels = stbi_load_from_memory(
-            reinterpret_cast<const stbi_uc*>(ico.data() + offset), int(size), &width, &height,
-            &channels, 4);
+        stbi_uc* pixels =
+            stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(ico.data() + offset), int(size),
+                                  &width, &height, &channels, 4);
         ASSERT_NE(pixels, nullptr);
         const int side = std::array{16, 32, 48, 64, 128, 256}[i];
         EXPECT_EQ(width, side);

@@ -13,7 +13,9 @@ namespace {
 TEST(GameSlug, RunsOfOtherCharactersBecomeOneDash) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Space Blaster 2!", "space-blaster-2"},
-        {"  \xC3\x9C" "ber Game", "ber-game"},
+        {"  \xC3\x9C"
+         "ber Game",
+         "ber-game"},
         {"???", "game"},
         {"", "game"},
         {"A--B__C", "a-b-c"},
@@ -48,7 +50,8 @@ TEST(LayoutTexts, WindowsLauncherAndReadme) {
 TEST(LayoutTexts, LinuxScriptAndReadmeCarryTheArguments) {
     EXPECT_EQ(linux_launch_script("--fullscreen --no-escape-exit", "g.veltocart")[2],
               "\"$DIR/veltoplayer\" --fullscreen --no-escape-exit \"$DIR/g.veltocart\"");
-    EXPECT_EQ(linux_launch_script("", "g.veltocart")[2], "\"$DIR/veltoplayer\" \"$DIR/g.veltocart\"");
+    EXPECT_EQ(linux_launch_script("", "g.veltocart")[2],
+              "\"$DIR/veltoplayer\" \"$DIR/g.veltocart\"");
     const TextLines readme = linux_readme("Game", "--fullscreen", "g.veltocart");
     EXPECT_EQ(readme[15], "./veltoplayer --fullscreen \"g.veltocart\"");
     EXPECT_EQ(linux_desktop_entry("Game", "/x/g.sh", "")[4], "Icon=");

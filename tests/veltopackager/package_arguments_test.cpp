@@ -31,7 +31,8 @@ TEST(PackageArguments, Platforms) {
         {{"g.veltocart", "-p", "windows", "-p", "linux"}, {P::Windows, P::Linux}},
         {{"g.veltocart", "--all", "-p", "linux"}, {P::Windows, P::Macos, P::Linux}},
         {{"g.veltocart", "--platform", " Win32 , osx ,darwin"}, {P::Windows, P::Macos, P::Macos}},
-        {{"g.veltocart", "-p", "win64,win,linux,linux"}, {P::Windows, P::Windows, P::Linux, P::Linux}},
+        {{"g.veltocart", "-p", "win64,win,linux,linux"},
+         {P::Windows, P::Windows, P::Linux, P::Linux}},
     };
     for (const auto& [args, platforms] : cases) EXPECT_EQ(scanned(args).platforms, platforms);
 }
@@ -88,16 +89,18 @@ TEST(PackageArguments, UsageErrors) {
 }
 
 TEST(PackageArguments, HelpEndsTheScanWhereItStands) {
-    EXPECT_TRUE(std::holds_alternative<HelpRequested>(scan_package_arguments({"--help", "--bogus"})));
-    EXPECT_TRUE(std::holds_alternative<HelpRequested>(scan_package_arguments({"a", "b", "c", "-h"})));
+    EXPECT_TRUE(
+        std::holds_alternative<HelpRequested>(scan_package_arguments({"--help", "--bogus"})));
+    EXPECT_TRUE(
+        std::holds_alternative<HelpRequested>(scan_package_arguments({"a", "b", "c", "-h"})));
 }
 
 TEST(PackageArguments, WindowSizes) {
     for (std::string_view good : {"1x1", "800x600", "0800x0600", "4294967295x1"})
         EXPECT_TRUE(is_window_size(good)) << good;
-    for (std::string_view bad : {"", "x", "800", "800x", "x600", "0x600", "800x0", "800X600",
-                                 "800x600x2", "-800x600", "+800x600", "800 x600", "4294967296x1",
-                                 "800x600\n"})
+    for (std::string_view bad :
+         {"", "x", "800", "800x", "x600", "0x600", "800x0", "800X600", "800x600x2", "-800x600",
+          "+800x600", "800 x600", "4294967296x1", "800x600\n"})
         EXPECT_FALSE(is_window_size(bad)) << bad;
 }
 

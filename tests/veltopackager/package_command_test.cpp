@@ -34,41 +34,43 @@ TEST_F(PackageCommand, ACartAloneMakesAWindowsPackageNamedFromTheCart) {
     EXPECT_EQ(run.out,
               "Using game name \"Star Patrol\" from veltocart manifest.\n"
               "\xC2\xBB Packaging for windows\n"
-              "\xC2\xBB Downloading " + address + "\n"
-              "\xC2\xBB Extracting VeltoPlayer (Windows)\n"
-              "\xE2\x9C\x93 windows package ready\n"
-              "\n"
-              "windows: ./star-patrol-windows\n");
+              "\xC2\xBB Downloading " +
+                  address +
+                  "\n"
+                  "\xC2\xBB Extracting VeltoPlayer (Windows)\n"
+                  "\xE2\x9C\x93 windows package ready\n"
+                  "\n"
+                  "windows: ./star-patrol-windows\n");
     EXPECT_EQ(run.err, "");
 
     // On this Linux host the Windows player is downloaded, not copied from the running player,
     // and its single top-level folder is hoisted.
     const fs::path package = work / "star-patrol-windows";
-    EXPECT_EQ(tree_of(work), (std::set<std::string>{
-                                 "game.veltocart", "star-patrol-windows",
-                                 "star-patrol-windows/README.txt",
-                                 "star-patrol-windows/SDL2.dll",
-                                 "star-patrol-windows/Star Patrol.cmd",
-                                 "star-patrol-windows/game.veltocart",
-                                 "star-patrol-windows/veltoplayer.exe"}));
+    EXPECT_EQ(tree_of(work),
+              (std::set<std::string>{
+                  "game.veltocart", "star-patrol-windows", "star-patrol-windows/README.txt",
+                  "star-patrol-windows/SDL2.dll", "star-patrol-windows/Star Patrol.cmd",
+                  "star-patrol-windows/game.veltocart", "star-patrol-windows/veltoplayer.exe"}));
     EXPECT_EQ(read_file(package / "veltoplayer.exe"), "EXE");
     EXPECT_EQ(read_file(package / "game.veltocart"), read_file(work / "game.veltocart"));
-    EXPECT_EQ(read_file(package / "Star Patrol.cmd"),
-              "@echo off\r\ncd /d \"%~dp0\"\r\nstart \"\" \"veltoplayer.exe\" \"game.veltocart\"\r\n");
+    EXPECT_EQ(
+        read_file(package / "Star Patrol.cmd"),
+        "@echo off\r\ncd /d \"%~dp0\"\r\nstart \"\" \"veltoplayer.exe\" \"game.veltocart\"\r\n");
     EXPECT_EQ(read_file(package / "README.txt"), windows_readme("\"game.veltocart\""));
 
     // Nothing else was written: the cache holds the download, nothing lies outside.
     EXPECT_TRUE(tree_of(outside).empty());
-    EXPECT_EQ(tree_of(home), (std::set<std::string>{
-                                 ".cache", ".cache/veltoplayer", ".cache/veltoplayer/player-cache",
-                                 ".cache/veltoplayer/player-cache/1.26.1",
-                                 ".cache/veltoplayer/player-cache/1.26.1/windows",
-                                 ".cache/veltoplayer/player-cache/1.26.1/windows/veltoplayer.zip"}));
+    EXPECT_EQ(
+        tree_of(home),
+        (std::set<std::string>{".cache", ".cache/veltoplayer", ".cache/veltoplayer/player-cache",
+                               ".cache/veltoplayer/player-cache/1.26.1",
+                               ".cache/veltoplayer/player-cache/1.26.1/windows",
+                               ".cache/veltoplayer/player-cache/1.26.1/windows/veltoplayer.zip"}));
     EXPECT_EQ(read_file(cache_file("1.26.1", "windows", "veltoplayer.zip")),
               read_file(served / "builds/win.zip"));
-    EXPECT_EQ(server.requests(), (std::vector<std::string>{
-                                     "/veltoplayer-versions/latest/manifest.json",
-                                     "/builds/win.zip"}));
+    EXPECT_EQ(server.requests(),
+              (std::vector<std::string>{"/veltoplayer-versions/latest/manifest.json",
+                                        "/builds/win.zip"}));
 }
 
 TEST_F(PackageCommand, LinuxPackageFileByFile) {
@@ -77,12 +79,16 @@ TEST_F(PackageCommand, LinuxPackageFileByFile) {
     const auto run = package({"game.veltocart", "Star Patrol", "-p", "linux", "-o", dist.string(),
                               "-i", "icon.png", "--fullscreen", "--no-escape-exit"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, "\xC2\xBB Packaging for linux\n"
-                       "\xC2\xBB Downloading " + server.url() + "/builds/linux.tar.gz\n"
-                       "\xC2\xBB Extracting VeltoPlayer (Linux)\n"
-                       "\xE2\x9C\x93 linux package ready\n"
-                       "\n"
-                       "linux: " + (dist / "star-patrol-linux").string() + "\n");
+    EXPECT_EQ(run.out,
+              "\xC2\xBB Packaging for linux\n"
+              "\xC2\xBB Downloading " +
+                  server.url() +
+                  "/builds/linux.tar.gz\n"
+                  "\xC2\xBB Extracting VeltoPlayer (Linux)\n"
+                  "\xE2\x9C\x93 linux package ready\n"
+                  "\n"
+                  "linux: " +
+                  (dist / "star-patrol-linux").string() + "\n");
     const fs::path package = dist / "star-patrol-linux";
     EXPECT_EQ(tree_of(package),
               (std::set<std::string>{"README.txt", "game.veltocart", "icon.png", "lib",
@@ -94,9 +100,13 @@ TEST_F(PackageCommand, LinuxPackageFileByFile) {
               "\"$DIR/veltoplayer\" --fullscreen --no-escape-exit \"$DIR/game.veltocart\"\n");
     EXPECT_EQ(read_file(package / "star-patrol.desktop"),
               "[Desktop Entry]\nType=Application\nName=Star Patrol\n"
-              "Exec=" + (package / "star-patrol.sh").string() + "\n"
-              "Icon=" + (package / "icon.png").string() + "\n"
-              "Terminal=false\nCategories=Game;\n");
+              "Exec=" +
+                  (package / "star-patrol.sh").string() +
+                  "\n"
+                  "Icon=" +
+                  (package / "icon.png").string() +
+                  "\n"
+                  "Terminal=false\nCategories=Game;\n");
     EXPECT_EQ(read_file(package / "README.txt"),
               "Star Patrol\n===========\n\nREQUIREMENTS\n------------\n"
               "VeltoPlayer dynamically links against SDL2 and SDL2_mixer, which are\n"
@@ -111,7 +121,7 @@ TEST_F(PackageCommand, LinuxPackageFileByFile) {
               "for menu integration.\n");
     EXPECT_EQ(read_file(package / "icon.png"), "any bytes at all");
     EXPECT_EQ(read_file(package / "veltoplayer"), "ELF");
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat((package / "star-patrol.sh").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0755u);
     ASSERT_EQ(::stat((package / "veltoplayer").c_str(), &info), 0);
@@ -129,10 +139,11 @@ TEST_F(PackageCommand, AllPlatformsWithMacosSkipped) {
     const auto run = package({"game.veltocart", "Star Patrol", "--all", "-o", "out"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "warning: skipped macos: macOS bundles are not built yet\n");
-    EXPECT_TRUE(run.out.ends_with("\xE2\x9C\x93 linux package ready\n\n"
-                                  "windows: out/star-patrol-windows\n"
-                                  "linux: out/star-patrol-linux\n"
-                                  "skipped macos: macOS bundles are not built yet\n"))
+    EXPECT_TRUE(
+        run.out.ends_with("\xE2\x9C\x93 linux package ready\n\n"
+                          "windows: out/star-patrol-windows\n"
+                          "linux: out/star-patrol-linux\n"
+                          "skipped macos: macOS bundles are not built yet\n"))
         << run.out;
     EXPECT_NE(run.out.find("\xC2\xBB Packaging for macos\n\xC2\xBB Packaging for linux\n"),
               std::string::npos)
@@ -161,8 +172,8 @@ TEST_F(PackageCommand, CacheIsReusedAndBrokenDownloadsAreNeverTakenForBuilds) {
     publish("latest", manifest(version, R"({"windows-x64": {"zip": "builds/cut.zip"}})"));
     const auto cut = package({"game.veltocart"});
     EXPECT_EQ(cut.exit_code, 1);
-    EXPECT_TRUE(cut.err.starts_with("error: http: request to " + server.url() +
-                                    "/builds/cut.zip failed: "))
+    EXPECT_TRUE(
+        cut.err.starts_with("error: http: request to " + server.url() + "/builds/cut.zip failed: "))
         << cut.err;
     EXPECT_EQ(tree_of(cached.parent_path()), std::set<std::string>{});
 
@@ -175,16 +186,18 @@ TEST_F(PackageCommand, CacheIsReusedAndBrokenDownloadsAreNeverTakenForBuilds) {
 }
 
 TEST_F(PackageCommand, DigestsInTheManifestAreChecked) {
-    const std::string good = "\"zip.sha256\": \"" +
-                             cache::content_key(read_file(served / "builds/win.zip")) + "\"";
+    const std::string good =
+        "\"zip.sha256\": \"" + cache::content_key(read_file(served / "builds/win.zip")) + "\"";
     const std::string bad = "\"zip.sha256\": \"" + std::string(64, 'a') + "\"";
-    publish("latest", manifest(version, "{\"windows-x64\": {\"zip\": \"builds/win.zip\", " + bad + "}}"));
+    publish("latest",
+            manifest(version, "{\"windows-x64\": {\"zip\": \"builds/win.zip\", " + bad + "}}"));
     const auto refused = package({"game.veltocart"});
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_EQ(refused.err, "error: checksum mismatch for " + server.url() + "/builds/win.zip\n");
     EXPECT_FALSE(fs::exists(cache_file("1.26.1", "windows", "veltoplayer.zip")));
 
-    publish("latest", manifest(version, "{\"windows-x64\": {\"zip\": \"builds/win.zip\", " + good + "}}"));
+    publish("latest",
+            manifest(version, "{\"windows-x64\": {\"zip\": \"builds/win.zip\", " + good + "}}"));
     ASSERT_EQ(package({"game.veltocart"}).exit_code, 0);
     // A cached file that does not match is refused too.
     write_file(cache_file("1.26.1", "windows", "veltoplayer.zip"), "tampered");
@@ -219,30 +232,58 @@ TEST_F(PackageCommand, FailureTexts) {
         };
     };
     auto routed = [](std::string path, std::string answer) {
-        return [=](PackagingTest& t, const std::string& prefix) { t.server.route("/" + prefix + path, answer); };
+        return [=](PackagingTest& t, const std::string& prefix) {
+            t.server.route("/" + prefix + path, answer);
+        };
     };
     const std::string url = server.url();
     const std::vector<Case> cases = {
-        {"a", routed("/veltoplayer-versions/latest/manifest.json", R"({"kind": "status", "code": 404})"),
-         {}, "error: failed to fetch manifest at " + url + "/a/veltoplayer-versions/latest/manifest.json: HTTP 404 Not Found\n"},
-        {"b", routed("/veltoplayer-versions/latest/manifest.json", R"({"kind": "status", "code": 403})"),
-         {}, "error: failed to fetch manifest at " + url + "/b/veltoplayer-versions/latest/manifest.json: HTTP 403 Forbidden\n"},
-        {"c", routed("/veltoplayer-versions/latest/manifest.json", R"({"kind": "status", "code": 599})"),
-         {}, "error: failed to fetch manifest at " + url + "/c/veltoplayer-versions/latest/manifest.json: HTTP 599 <unknown status code>\n"},
-        {"d", published(R"({"windows-x64": {"zip": "builds/broken.zip"}})"), {},
+        {"a",
+         routed("/veltoplayer-versions/latest/manifest.json", R"({"kind": "status", "code": 404})"),
+         {},
+         "error: failed to fetch manifest at " + url +
+             "/a/veltoplayer-versions/latest/manifest.json: HTTP 404 Not Found\n"},
+        {"b",
+         routed("/veltoplayer-versions/latest/manifest.json", R"({"kind": "status", "code": 403})"),
+         {},
+         "error: failed to fetch manifest at " + url +
+             "/b/veltoplayer-versions/latest/manifest.json: HTTP 403 Forbidden\n"},
+        {"c",
+         routed("/veltoplayer-versions/latest/manifest.json", R"({"kind": "status", "code": 599})"),
+         {},
+         "error: failed to fetch manifest at " + url +
+             "/c/veltoplayer-versions/latest/manifest.json: HTTP 599 <unknown status code>\n"},
+        {"d",
+         published(R"({"windows-x64": {"zip": "builds/broken.zip"}})"),
+         {},
          "error: failed to download " + url + "/builds/broken.zip: HTTP 404 Not Found\n"},
         {"e", published("{}"), {}, "error: manifest missing windows-x64 zip\n"},
-        {"f", published(R"({"windows-x64": {"installer": "x.exe"}})"), {},
+        {"f",
+         published(R"({"windows-x64": {"installer": "x.exe"}})"),
+         {},
          "error: manifest missing windows-x64 zip\n"},
-        {"g", published(R"({"windows-x64": {"zip": "builds/win.zip"}})"), {"-p", "linux"},
+        {"g",
+         published(R"({"windows-x64": {"zip": "builds/win.zip"}})"),
+         {"-p", "linux"},
          "error: manifest missing linux-x64 tar.gz\n"},
-        {"h", [](PackagingTest& t, const std::string& prefix) {
-             write_file(t.served / prefix / "veltoplayer-versions/latest/manifest.json", "{\"version\": 1}");
-         }, {}, "error: http: error decoding response body: invalid type: a number, expected a string\n"},
-        {"i", published("{}", ".."), {},
-         "error: manifest at " + url + "/i/veltoplayer-versions/latest/manifest.json states an invalid version '..'\n"},
-        {"j", [](PackagingTest&, const std::string&) {}, {},
-         "error: failed to fetch manifest at " + url + "/j/veltoplayer-versions/latest/manifest.json: HTTP 404 Not Found\n"},
+        {"h",
+         [](PackagingTest& t, const std::string& prefix) {
+             write_file(t.served / prefix / "veltoplayer-versions/latest/manifest.json",
+                        "{\"version\": 1}");
+         },
+         {},
+         "error: http: error decoding response body: invalid type: integer `1`, expected a string "
+         "at line 1 column 14\n"},
+        {"i",
+         published("{}", ".."),
+         {},
+         "error: manifest at " + url +
+             "/i/veltoplayer-versions/latest/manifest.json states an invalid version '..'\n"},
+        {"j",
+         [](PackagingTest&, const std::string&) {},
+         {},
+         "error: failed to fetch manifest at " + url +
+             "/j/veltoplayer-versions/latest/manifest.json: HTTP 404 Not Found\n"},
     };
     for (const Case& c : cases) {
         c.setup(*this, c.prefix);
@@ -262,7 +303,8 @@ TEST_F(PackageCommand, UnreachableOrInsecureServers) {
                                 {{"VELTOPLAYER_BUILDS_URL", "http://127.0.0.1:1"}});
     EXPECT_EQ(closed.exit_code, 1);
     EXPECT_TRUE(closed.err.starts_with(
-        "error: http: request to http://127.0.0.1:1/veltoplayer-versions/latest/manifest.json failed: "))
+        "error: http: request to http://127.0.0.1:1/veltoplayer-versions/latest/manifest.json "
+        "failed: "))
         << closed.err;
     EXPECT_FALSE(fs::exists(work / "out/star-patrol-windows"));
 
@@ -271,13 +313,14 @@ TEST_F(PackageCommand, UnreachableOrInsecureServers) {
                R"({"player_builds_base_url": "http://builds.test"})");
     const auto insecure = package({"game.veltocart"}, {{"VELTOPLAYER_BUILDS_URL", ""}});
     EXPECT_EQ(insecure.exit_code, 1);
-    EXPECT_EQ(insecure.err, "error: refusing insecure address "
-                            "http://builds.test/veltoplayer-versions/latest/manifest.json: use https\n");
+    EXPECT_EQ(insecure.err,
+              "error: refusing insecure address "
+              "http://builds.test/veltoplayer-versions/latest/manifest.json: use https\n");
     write_file(home / ".config/veltoplayer/settings.json", "[]");
     const auto broken = package({"game.veltocart"}, {{"VELTOPLAYER_BUILDS_URL", ""}});
     EXPECT_EQ(broken.exit_code, 1);
     EXPECT_EQ(broken.err, "error: json: " + (home / ".config/veltoplayer/settings.json").string() +
-                              ": expected an object, found a sequence\n");
+                              ": expected a JSON object\n");
 }
 
 TEST_F(PackageCommand, UsageTextsAndExitCodes) {
@@ -295,21 +338,43 @@ TEST_F(PackageCommand, UsageTextsAndExitCodes) {
         {{}, 2, "", "error: expected arguments: <veltocart> [game-name]\n" + kUsage},
         {{"--help"}, 0, "", kUsage},
         {{"game.veltocart", "-h", "--bogus"}, 0, "", kUsage},
-        {{"game.veltocart", "--bogus", "--help"}, 2, "", "error: unknown option '--bogus'\n" + kUsage},
-        {{"game.veltocart", "-p", "windows,"}, 2, "", "error: --platform: unknown platform ''\n" + kUsage},
+        {{"game.veltocart", "--bogus", "--help"},
+         2,
+         "",
+         "error: unknown option '--bogus'\n" + kUsage},
+        {{"game.veltocart", "-p", "windows,"},
+         2,
+         "",
+         "error: --platform: unknown platform ''\n" + kUsage},
         {{"game.veltocart", "--output"}, 2, "", "error: --output requires a path\n" + kUsage},
-        {{"game.veltocart", "a", "b"}, 2, "", "error: expected arguments: <veltocart> [game-name]\n" + kUsage},
-        {{"game.veltocart", "--window-size", "800x600;x"}, 2, "",
-         "error: --window-size: invalid value '800x600;x' (expected WxH, e.g. 1280x720)\n" + kUsage},
+        {{"game.veltocart", "a", "b"},
+         2,
+         "",
+         "error: expected arguments: <veltocart> [game-name]\n" + kUsage},
+        {{"game.veltocart", "--window-size", "800x600;x"},
+         2,
+         "",
+         "error: --window-size: invalid value '800x600;x' (expected WxH, e.g. 1280x720)\n" +
+             kUsage},
         {{"."}, 2, "", "error: game name not provided and could not be read from ." + no_name_tail},
-        {{"blank.veltocart"}, 2, "",
+        {{"blank.veltocart"},
+         2,
+         "",
          "error: game name not provided and could not be read from blank.veltocart" + no_name_tail},
-        {{"nameless.veltocart"}, 2, "",
-         "error: game name not provided and could not be read from nameless.veltocart" + no_name_tail},
-        {{"garbage.veltocart"}, 2, "",
-         "error: game name not provided and could not be read from garbage.veltocart" + no_name_tail},
+        {{"nameless.veltocart"},
+         2,
+         "",
+         "error: game name not provided and could not be read from nameless.veltocart" +
+             no_name_tail},
+        {{"garbage.veltocart"},
+         2,
+         "",
+         "error: game name not provided and could not be read from garbage.veltocart" +
+             no_name_tail},
         {{"missing.veltocart", "Name"}, 1, "", "error: veltocart not found: missing.veltocart\n"},
-        {{"game.veltocart", "Bad\nName"}, 1, "",
+        {{"game.veltocart", "Bad\nName"},
+         1,
+         "",
          "error: game name 'Bad\nName' is not safe in a launcher script; choose another name\n"},
     };
     for (const Case& c : cases) {

@@ -92,8 +92,8 @@ inline void make_archive(std::string_view kind, const fs::path& out,
     fs::create_directories(out.parent_path());
     const fs::path spec_file = out.string() + ".spec.json";
     write_file(spec_file, spec);
-    const ProcessRun run = run_process("/usr/bin/env", {"python3", data_file("make_archive.py"),
-                                                        spec_file.string()});
+    const ProcessRun run =
+        run_process("/usr/bin/env", {"python3", data_file("make_archive.py"), spec_file.string()});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     fs::remove(spec_file);
 }
@@ -119,8 +119,9 @@ class BuildServer {
         fs::create_directories(control);
         port_file_ = control / "port";
         log_ = control / "requests.log";
-        std::vector<std::string> args{"/usr/bin/env", "python3", data_file("build_server.py"),
-                                      folder_.string(), port_file_.string(), log_.string()};
+        std::vector<std::string> args{
+            "/usr/bin/env",   "python3",           data_file("build_server.py"),
+            folder_.string(), port_file_.string(), log_.string()};
         if (!certificate.empty()) {
             args.push_back(certificate.string());
             args.push_back(key.string());

@@ -60,11 +60,11 @@ class PackagingTest : public ::testing::Test {
         fs::create_directories(outside);
         // A Windows build in one top-level folder, and a Linux build, each with an entry that
         // tries to climb out.
-        make_archive("zip", served / "builds/win.zip",
-                     {folder("VeltoPlayer-1.26.1/"),
-                      file("VeltoPlayer-1.26.1/veltoplayer.exe", "EXE"),
-                      file("VeltoPlayer-1.26.1/SDL2.dll", "DLL"),
-                      file("../../outside/zip-escape.txt", "x")});
+        make_archive(
+            "zip", served / "builds/win.zip",
+            {folder("VeltoPlayer-1.26.1/"), file("VeltoPlayer-1.26.1/veltoplayer.exe", "EXE"),
+             file("VeltoPlayer-1.26.1/SDL2.dll", "DLL"),
+             file("../../outside/zip-escape.txt", "x")});
         make_archive("tar.gz", served / "builds/linux.tar.gz",
                      {file("veltoplayer", "ELF", 0755), file("lib/libSDL2-2.0.so.0", "SO", 0644),
                       symlink("lib/libSDL2.so", "libSDL2-2.0.so.0"),

@@ -35,22 +35,22 @@ TEST_F(Pipeline, AWindowsHostCopiesItsOwnPlayerAndSkipsMacos) {
     ASSERT_EQ(report->skipped.size(), 1u);
     EXPECT_EQ(report->skipped[0].platform, Platform::Macos);
     EXPECT_EQ(report->skipped[0].reason, "macOS bundles are not built yet");
-    EXPECT_EQ(reporter->without_progress(),
-              (std::vector<std::string>{
-                  "step: Packaging for windows", "step: Copying host VeltoPlayer binary",
-                  "done: windows package ready", "step: Packaging for macos",
-                  "warn: skipped macos: macOS bundles are not built yet",
-                  "step: Packaging for linux",
-                  "step: Downloading " + server.url() + "/builds/linux.tar.gz",
-                  "step: Extracting VeltoPlayer (Linux)", "done: linux package ready"}));
+    EXPECT_EQ(
+        reporter->without_progress(),
+        (std::vector<std::string>{
+            "step: Packaging for windows", "step: Copying host VeltoPlayer binary",
+            "done: windows package ready", "step: Packaging for macos",
+            "warn: skipped macos: macOS bundles are not built yet", "step: Packaging for linux",
+            "step: Downloading " + server.url() + "/builds/linux.tar.gz",
+            "step: Extracting VeltoPlayer (Linux)", "done: linux package ready"}));
     const fs::path windows = work / "dist/star-patrol-windows";
     EXPECT_EQ(tree_of(windows),
               (std::set<std::string>{"README.txt", "SDL2.dll", "Star Patrol.cmd", "avcodec-61.dll",
                                      "game.veltocart", "veltoplayer.exe"}));
     EXPECT_EQ(read_file(windows / "veltoplayer.exe"), "host veltoplayer.exe");
-    EXPECT_EQ(server.requests(), (std::vector<std::string>{
-                                     "/veltoplayer-versions/latest/manifest.json",
-                                     "/builds/linux.tar.gz"}));
+    EXPECT_EQ(server.requests(),
+              (std::vector<std::string>{"/veltoplayer-versions/latest/manifest.json",
+                                        "/builds/linux.tar.gz"}));
 
     // A Windows host writes paths with backslashes, quoted in the desktop entry, and sets no
     // permission bits.
@@ -61,7 +61,7 @@ TEST_F(Pipeline, AWindowsHostCopiesItsOwnPlayerAndSkipsMacos) {
     EXPECT_NE(read_file(linux_package / "star-patrol.desktop").find("\nExec=\"" + exec + "\"\n"),
               std::string::npos)
         << read_file(linux_package / "star-patrol.desktop");
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat((linux_package / "star-patrol.sh").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0111, 0u);
 
@@ -82,7 +82,8 @@ TEST_F(Pipeline, ProgressOnlyWhenTheLengthIsKnown) {
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
 
     fs::remove_all(home / ".cache");
-    server.route("/builds/stream.tar.gz", R"({"kind": "no-length", "file": "builds/linux.tar.gz"})");
+    server.route("/builds/stream.tar.gz",
+                 R"({"kind": "no-length", "file": "builds/linux.tar.gz"})");
     publish("latest", manifest(version, R"({"linux-x64": {"tar.gz": "builds/stream.tar.gz"}})"));
     auto quiet = std::make_shared<RecordingReporter>();
     ASSERT_TRUE(package_all(options({Platform::Linux}, quiet), host()).ok());
@@ -135,9 +136,10 @@ TEST_F(Pipeline, Icons) {
     opts.icon = work / "icon.png";
     ASSERT_TRUE(package_all(opts, host()).ok());
     const auto lines = reporter->without_progress();
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "warn: could not convert icon to .ico: failed to open icon: unknown image type"),
-              lines.end());
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(),
+                  "warn: could not convert icon to .ico: failed to open icon: unknown image type"),
+        lines.end());
     EXPECT_FALSE(fs::exists(work / "dist/star-patrol-windows/icon.ico"));
     EXPECT_EQ(read_file(work / "dist/star-patrol-linux/icon.png"), "not an image");
 
@@ -145,7 +147,8 @@ TEST_F(Pipeline, Icons) {
     reporter->lines.clear();
     opts.icon = work / "missing.png";
     ASSERT_TRUE(package_all(opts, host()).ok());
-    for (const std::string& line : reporter->lines) EXPECT_FALSE(line.starts_with("warn: ")) << line;
+    for (const std::string& line : reporter->lines)
+        EXPECT_FALSE(line.starts_with("warn: ")) << line;
     EXPECT_FALSE(fs::exists(work / "dist/star-patrol-linux/icon.png"));
     EXPECT_NE(read_file(work / "dist/star-patrol-linux/star-patrol.desktop")
                   .find("\nIcon=" + (work / "dist/star-patrol-linux/icon.png").string() + "\n"),

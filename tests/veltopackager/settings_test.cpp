@@ -32,8 +32,9 @@ TEST(Settings, TheVariableThenTheFileThenTheDefault) {
     write_file(home / "config/veltoplayer/settings.json",
                R"({"player_builds_base_url": "https://mine.test", "other": 1})");
     EXPECT_EQ(base_url({{"XDG_CONFIG_HOME", config}}), "https://mine.test");
-    EXPECT_EQ(base_url({{"XDG_CONFIG_HOME", config}, {"VELTOPLAYER_BUILDS_URL", "http://127.0.0.1:9"}}),
-              "http://127.0.0.1:9");
+    EXPECT_EQ(
+        base_url({{"XDG_CONFIG_HOME", config}, {"VELTOPLAYER_BUILDS_URL", "http://127.0.0.1:9"}}),
+        "http://127.0.0.1:9");
     // An empty variable counts as unset.
     EXPECT_EQ(base_url({{"XDG_CONFIG_HOME", config}, {"VELTOPLAYER_BUILDS_URL", ""}}),
               "https://mine.test");
@@ -48,16 +49,18 @@ TEST(Settings, TheVariableThenTheFileThenTheDefault) {
 TEST(Settings, ABrokenFileIsAJsonError) {
     TempFolder home;
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"[1]", "expected an object"},
-        {R"({"player_builds_base_url": 5})", "invalid type: a number"},
+        {"[\"https://array.test\"]", "expected a JSON object"},
+        {R"({"player_builds_base_url": 5})", "invalid type: integer `5`, expected a string"},
+        {R"({"player_builds_base_url": null})", "invalid type: null"},
         {R"({"player_builds_base_url": "a", "player_builds_base_url": "b"})", "duplicate field"},
-        {"{", "syntax error"},
+        {"{", "at line 1"},
     };
     for (const auto& [json, fault] : cases) {
         write_file(home / "veltoplayer/settings.json", json);
         auto settings = load_packager_settings(environment({{"XDG_CONFIG_HOME", home.path()}}));
         ASSERT_FALSE(settings.ok()) << json;
-        EXPECT_TRUE(settings.error().starts_with("json: " + (home / "veltoplayer/settings.json").string()))
+        EXPECT_TRUE(
+            settings.error().starts_with("json: " + (home / "veltoplayer/settings.json").string()))
             << settings.error();
         EXPECT_NE(settings.error().find(fault), std::string::npos) << settings.error();
     }

@@ -19,9 +19,9 @@ constexpr std::string_view kLf = "\n";
 
 Status place_player(const JobContext& job, const fs::path& folder) {
     const PlatformFiles* files = job.manifest.platform_files("linux-x64");
-    if (files == nullptr || !files->tar_gz) return other_error("manifest missing linux-x64 tar.gz");
-    Result<fs::path> archive =
-        fetch_build(job, Platform::Linux, *files->tar_gz, "veltoplayer.tar.gz");
+    const auto file = files ? build_file(*files, BuildKind::TarGz) : std::nullopt;
+    if (!file) return other_error("manifest missing linux-x64 tar.gz");
+    Result<fs::path> archive = fetch_build(job, Platform::Linux, *file, "veltoplayer.tar.gz");
     if (!archive) return std::move(archive).take_error();
     job.step("Extracting VeltoPlayer (Linux)");
     return extract_tar_gz(*archive, folder);

@@ -26,8 +26,9 @@ Status place_player(const JobContext& job, const fs::path& folder) {
         return find_host_player_files(job.host.executable_dir, folder, HostNameList::Windows);
     }
     const PlatformFiles* files = job.manifest.platform_files("windows-x64");
-    if (files == nullptr || !files->zip) return other_error("manifest missing windows-x64 zip");
-    Result<fs::path> zip = fetch_build(job, Platform::Windows, *files->zip, "veltoplayer.zip");
+    const auto file = files ? build_file(*files, BuildKind::Zip) : std::nullopt;
+    if (!file) return other_error("manifest missing windows-x64 zip");
+    Result<fs::path> zip = fetch_build(job, Platform::Windows, *file, "veltoplayer.zip");
     if (!zip) return std::move(zip).take_error();
     job.step("Extracting VeltoPlayer (Windows)");
     VELTO_TRY(extract_zip(*zip, folder));

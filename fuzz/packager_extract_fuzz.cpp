@@ -31,6 +31,12 @@ const Scratch& scratch() {
         std::string pattern = (fs::temp_directory_path() / "velto-extract-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         Scratch s{pattern, fs::path(pattern) / "archive", fs::path(pattern) / "deep/er/dest"};
+        // Kept apart from `made`, which is gone by the time exit handlers run.
+        static const auto* const leftover = new fs::path(pattern);
+        std::atexit([] {
+            std::error_code code;
+            fs::remove_all(*leftover, code);
+        });
         return s;
     }();
     return made;

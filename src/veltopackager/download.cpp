@@ -6,9 +6,10 @@
 #include <memory>
 #include <system_error>
 
+#include "veltocache/sha256.hpp"
+#include "veltopackager/file_digest.hpp"
 #include "veltopackager/file_ops.hpp"
 #include "veltopackager/package_error.hpp"
-#include "veltopackager/sha256.hpp"
 
 namespace velto::packager {
 
@@ -74,7 +75,7 @@ class PartFileBody final : public HttpBody {
 
     [[nodiscard]] std::uint64_t received() const { return received_; }
     [[nodiscard]] const std::optional<std::uint64_t>& total() const { return total_; }
-    [[nodiscard]] std::string hex_digest() { return digest_.hex_digest(); }
+    [[nodiscard]] std::string hex_digest() { return cache::hex_digest(digest_.finish()); }
 
   private:
     int close_file() {
@@ -89,7 +90,7 @@ class PartFileBody final : public HttpBody {
     std::FILE* file_ = nullptr;
     std::optional<std::uint64_t> total_;
     std::uint64_t received_ = 0;
-    Sha256 digest_;
+    cache::Sha256 digest_;
 };
 
 Status fetch_into_part(HttpClient& http, const std::string& address, const fs::path& part,

@@ -56,6 +56,12 @@ Result<std::string> copy_cart(const JobContext& job, const fs::path& folder) {
     return *name;
 }
 
+std::optional<BuildFile> listed_build(const JobContext& job, Platform platform, BuildKind kind) {
+    const PlatformFiles* files = job.manifest.platform_files(platform_info(platform).manifest_key);
+    if (files == nullptr) return std::nullopt;
+    return build_file(*files, kind);
+}
+
 Result<fs::path> fetch_build(const JobContext& job, Platform platform, const BuildFile& file,
                              std::string_view cache_name) {
     Result<fs::path> cache =

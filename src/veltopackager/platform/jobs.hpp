@@ -44,6 +44,10 @@ using PlatformJob = Result<PackagedOutput> (*)(const JobContext& job);
 [[nodiscard]] Result<std::string> copy_cart(const JobContext& job,
                                             const std::filesystem::path& folder);
 
+// The build file of that kind that the manifest lists for the platform, if any.
+[[nodiscard]] std::optional<BuildFile> listed_build(const JobContext& job, Platform platform,
+                                                    BuildKind kind);
+
 // Downloads the platform's build file into the cache (or finds it there) and returns its path.
 [[nodiscard]] Result<std::filesystem::path> fetch_build(const JobContext& job, Platform platform,
                                                         const BuildFile& file,

@@ -18,8 +18,7 @@ namespace {
 constexpr std::string_view kLf = "\n";
 
 Status place_player(const JobContext& job, const fs::path& folder) {
-    const PlatformFiles* files = job.manifest.platform_files("linux-x64");
-    const auto file = files ? build_file(*files, BuildKind::TarGz) : std::nullopt;
+    const auto file = listed_build(job, Platform::Linux, BuildKind::TarGz);
     if (!file) return other_error("manifest missing linux-x64 tar.gz");
     Result<fs::path> archive = fetch_build(job, Platform::Linux, *file, "veltoplayer.tar.gz");
     if (!archive) return std::move(archive).take_error();

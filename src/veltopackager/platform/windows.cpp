@@ -25,8 +25,7 @@ Status place_player(const JobContext& job, const fs::path& folder) {
         job.step("Copying host VeltoPlayer binary");
         return find_host_player_files(job.host.executable_dir, folder, HostNameList::Windows);
     }
-    const PlatformFiles* files = job.manifest.platform_files("windows-x64");
-    const auto file = files ? build_file(*files, BuildKind::Zip) : std::nullopt;
+    const auto file = listed_build(job, Platform::Windows, BuildKind::Zip);
     if (!file) return other_error("manifest missing windows-x64 zip");
     Result<fs::path> zip = fetch_build(job, Platform::Windows, *file, "veltoplayer.zip");
     if (!zip) return std::move(zip).take_error();

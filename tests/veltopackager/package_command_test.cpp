@@ -177,6 +177,15 @@ TEST_F(PackageCommand, CacheIsReusedAndBrokenDownloadsAreNeverTakenForBuilds) {
         << cut.err;
     EXPECT_EQ(tree_of(cached.parent_path()), std::set<std::string>{});
 
+    // A part file left by an earlier run that was cut off is written over, then renamed.
+    publish("latest", manifest(version, R"({"windows-x64": {"zip": "builds/win.zip"}})"));
+    write_file(cached.string() + ".part", "left from a run that was killed");
+    const auto after_kill = package({"game.veltocart"});
+    ASSERT_EQ(after_kill.exit_code, 0) << after_kill.err;
+    EXPECT_EQ(tree_of(cached.parent_path()), std::set<std::string>{"veltoplayer.zip"});
+    EXPECT_EQ(read_file(cached), read_file(served / "builds/win.zip"));
+    fs::remove(cached);
+
     // A download without a stated length is kept whole.
     server.route("/builds/stream.zip", R"({"kind": "no-length", "file": "builds/win.zip"})");
     publish("latest", manifest(version, R"({"windows-x64": {"zip": "builds/stream.zip"}})"));

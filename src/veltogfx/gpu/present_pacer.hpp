@@ -11,7 +11,8 @@ namespace velto::gfx::gpu::detail {
 
 class PresentPacer {
   public:
-    static constexpr std::chrono::nanoseconds kInterval{1'000'000'000 / 60};
+    // Rounded up, so 60 presents never take less than a second.
+    static constexpr std::chrono::nanoseconds kInterval{16'666'667};
 
     // Called right after a swap: sleeps until one interval after the previous present.
     void after_swap(testing::PresentClock& clock);

@@ -1,6 +1,8 @@
 // The GPU test fixture and its hand-written shader modules.
 #include "gpu_fixture.hpp"
 
+#include <unistd.h>
+
 #include <cstring>
 
 namespace velto::gfx::gpu::test {
@@ -83,7 +85,10 @@ void GpuTest::SetUp() {
     auto loop = window::EventLoop::create();
     ASSERT_TRUE(loop.ok()) << loop.error();
     loop_.emplace(std::move(loop).value());
-    auto window = window::Window::create(*loop_, {.title = "gpu test", .width = 64, .height = 64, .hidden = true});
+    auto window = window::Window::create(*loop_, {.title = "gpu test " + std::to_string(::getpid()),
+                                                  .width = window_size_.width,
+                                                  .height = window_size_.height,
+                                                  .hidden = hidden_window_});
     ASSERT_TRUE(window.ok()) << window.error();
     window_ = *window;
     Instance instance;

@@ -69,6 +69,8 @@ class GpuTest : public ::testing::Test {
     [[nodiscard]] std::string errors_text() const;
     void forget_errors() { errors_.clear(); }
 
+    bool hidden_window_ = true;
+    window::PixelSize window_size_{64, 64};
     std::optional<window::EventLoop> loop_;
     std::shared_ptr<window::Window> window_;
     std::optional<Surface> surface_;

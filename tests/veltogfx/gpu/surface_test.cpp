@@ -98,3 +98,38 @@ TEST_F(SurfaceTest, ConfigureWithANewSizeMakesANewTexture) {
 
 }  // namespace
 }  // namespace velto::gfx::gpu::test
+
+namespace velto::gfx::gpu::test {
+namespace {
+
+// A clock that moves only by sleeping.
+class SleepOnlyClock final : public testing::PresentClock {
+  public:
+    std::chrono::steady_clock::time_point now() override { return now_; }
+    void sleep_until(std::chrono::steady_clock::time_point when) override { now_ = std::max(now_, when); }
+
+  private:
+    std::chrono::steady_clock::time_point now_{};
+};
+
+TEST_F(SurfaceTest, PresentsArePacedTo60PerSecond) {
+    SleepOnlyClock clock;
+    testing::set_present_clock(&clock);
+    surface_->configure(*device_, config(64, 64));
+    const auto start = clock.now();
+    for (int i = 0; i < 30; ++i) {
+        SurfaceTexture frame = surface_->get_current_texture();
+        ASSERT_TRUE(frame.texture());
+        clear(frame.texture(), {0, 0, 0, 1});
+        frame.present();
+    }
+    EXPECT_GE(clock.now() - start, std::chrono::nanoseconds(1'000'000'000LL * 29 / 60));
+    // Frames dropped without presenting are not paced.
+    const auto before_drops = clock.now();
+    for (int i = 0; i < 5; ++i) (void)surface_->get_current_texture();
+    EXPECT_EQ(clock.now(), before_drops);
+    EXPECT_EQ(error_count(), 0u) << errors_text();
+}
+
+}  // namespace
+}  // namespace velto::gfx::gpu::test

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../display_required.hpp"
+#include "reference_modules.hpp"
 #include "veltogfx/gpu/device.hpp"
 #include "veltogfx/gpu/testing.hpp"
 #include "veltogfx/window/window.hpp"
@@ -28,11 +29,6 @@ template <typename T>
 Bytes bytes_of(const std::vector<T>& values) {
     return std::as_bytes(std::span(values));
 }
-
-// Shaders as the translator writes them: clip y negated in the vertex shader.
-TranslatedModule colored_module();   // binding 0: vec4 colour; vertex input 0: position
-TranslatedModule textured_module();  // 0: vec4 (alpha, ...); 1 texture, 2 sampler; inputs 0, 1
-TranslatedModule params_module();    // 0: the 288-byte Uniforms block; outputs params[2].y in red
 
 class GpuTest : public ::testing::Test {
   public:

@@ -43,6 +43,87 @@ TEST_F(DrawingTest, ClipYUpIsTheTopRow) {
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }
 
+TEST_F(DrawingTest, ViewportAndScissorRectanglesStartAtTheTopLeft) {
+    struct Case {
+        const char* name;
+        std::array<float, 4> viewport;        // x, y, width, height
+        std::array<std::uint32_t, 4> scissor;  // x, y, width, height
+        std::array<std::uint32_t, 4> covered;  // the texels drawn: x, y, width, height
+    };
+    const Case cases[] = {
+        {"viewport top left", {0, 0, 2, 2}, {0, 0, 4, 4}, {0, 0, 2, 2}},
+        {"viewport bottom right", {2, 1, 2, 3}, {0, 0, 4, 4}, {2, 1, 2, 3}},
+        {"scissor top row", {0, 0, 4, 4}, {0, 0, 4, 1}, {0, 0, 4, 1}},
+        {"scissor inside the viewport", {1, 0, 3, 4}, {0, 2, 2, 2}, {1, 2, 1, 2}},
+    };
+    const RenderPipeline pipeline = colored_pipeline(std::nullopt);
+    const BindGroup group = colored_group(uniform_buffer({1, 1, 1, 1}));
+    const Buffer vertices = vertex_buffer({-1, -1, 3, -1, -1, 3});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Texture target = make_target(4, 4);
+        CommandEncoder encoder = device_->create_command_encoder();
+        {
+            RenderPass pass = encoder.begin_render_pass(
+                {.label = "rects", .color_attachment = {device_->create_view(target), LoadOp::clear}});
+            pass.set_viewport(c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3], 0, 1);
+            pass.set_scissor_rect(c.scissor[0], c.scissor[1], c.scissor[2], c.scissor[3]);
+            pass.set_pipeline(pipeline);
+            pass.set_bind_group(0, group);
+            pass.set_vertex_buffer(0, {vertices});
+            pass.draw(3);
+        }
+        const CommandBuffer commands = encoder.finish();
+        device_->queue().submit(std::span(&commands, 1));
+        const Pixels pixels = read_back(target, 4, 4);
+        for (std::uint32_t y = 0; y < 4; ++y) {
+            for (std::uint32_t x = 0; x < 4; ++x) {
+                const bool inside = x >= c.covered[0] && x < c.covered[0] + c.covered[2] &&
+                                    y >= c.covered[1] && y < c.covered[1] + c.covered[3];
+                EXPECT_EQ(pixel_at(pixels, 4, x, y)[3], inside ? 255 : 0) << "texel " << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_EQ(error_count(), 0u) << errors_text();
+}
+
+TEST_F(DrawingTest, FragmentPositionCountsRowsFromTheTop) {
+    TranslatedModule module = colored_module();
+    module.entry_points[1].glsl_source = R"(#version 330 core
+layout(std140) uniform ColorBlock { vec4 color; } u_color;
+out vec4 frag;
+void main() { frag = vec4(gl_FragCoord.x / 4.0, gl_FragCoord.y / 4.0, u_color.color.b, 1.0); }
+)";
+    const ShaderModule shader = device_->create_shader_module("position", module);
+    const RenderPipeline pipeline = device_->create_render_pipeline(
+        {.label = "position",
+         .layout = device_->create_pipeline_layout({.label = "position", .bind_group_layouts = {colored_layout()}}),
+         .vertex = {shader, "vs_main", {{8, {{VertexFormat::float32x2, 0, 0}}}}},
+         .fragment = {shader, "fs_main", {{TextureFormat::rgba8unorm, std::nullopt}}}});
+    const Texture target = make_target(4, 4);
+    CommandEncoder encoder = device_->create_command_encoder();
+    {
+        RenderPass pass = encoder.begin_render_pass(
+            {.label = "position", .color_attachment = {device_->create_view(target), LoadOp::clear}});
+        pass.set_pipeline(pipeline);
+        pass.set_bind_group(0, colored_group(uniform_buffer({0, 0, 0, 0})));
+        pass.set_vertex_buffer(0, {vertex_buffer({-1, -1, 3, -1, -1, 3})});
+        pass.draw(3);
+    }
+    const CommandBuffer commands = encoder.finish();
+    device_->queue().submit(std::span(&commands, 1));
+    const Pixels pixels = read_back(target, 4, 4);
+    // Texel centres at (x + 0.5, y + 0.5), row 0 at the top.
+    for (std::uint32_t y = 0; y < 4; ++y) {
+        for (std::uint32_t x = 0; x < 4; ++x) {
+            const Rgba got = pixel_at(pixels, 4, x, y);
+            EXPECT_NEAR(got[0], (x + 0.5) / 4 * 255, 1) << "texel " << x << ", " << y;
+            EXPECT_NEAR(got[1], (y + 0.5) / 4 * 255, 1) << "texel " << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(error_count(), 0u) << errors_text();
+}
+
 TEST_F(DrawingTest, AlphaBlendingOverTransparentBlack) {
     const Texture target = make_target(2, 2);
     draw_colored(target, {-1, -1, 3, -1, -1, 3}, {1, 0, 0, 0.5f}, BlendState::alpha_blending());

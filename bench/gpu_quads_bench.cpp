@@ -59,7 +59,9 @@ std::unique_ptr<Scene> make_scene() {
         return scene;
     }
     scene->loop.emplace(std::move(loop).value());
-    auto window = window::Window::create(*scene->loop, {.title = "gpu_quads_bench", .width = kWidth, .height = kHeight, .hidden = true});
+    auto window = window::Window::create(
+        *scene->loop,
+        {.title = "gpu_quads_bench", .width = kWidth, .height = kHeight, .hidden = true});
     if (!window) {
         scene->error = window.error();
         return scene;
@@ -76,40 +78,53 @@ std::unique_ptr<Scene> make_scene() {
     limits.max_texture_dimension_2d = adapter->limits().max_texture_dimension_2d;
     scene->device.emplace(*adapter->request_device({.label = "bench", .required_limits = limits}));
     Device& device = *scene->device;
-    device.set_uncaptured_error_callback([s = scene.get()](const GpuError& e) { s->error = e.message; });
-    scene->surface->configure(device, {.usage = texture_usage::render_attachment, .width = kWidth, .height = kHeight});
+    device.set_uncaptured_error_callback(
+        [s = scene.get()](const GpuError& e) { s->error = e.message; });
+    scene->surface->configure(
+        device, {.usage = texture_usage::render_attachment, .width = kWidth, .height = kHeight});
 
-    scene->target = device.create_texture({.label = "render_target",
-                                           .size = {kWidth, kHeight, 1},
-                                           .usage = texture_usage::render_attachment | texture_usage::texture_binding});
+    scene->target = device.create_texture(
+        {.label = "render_target",
+         .size = {kWidth, kHeight, 1},
+         .usage = texture_usage::render_attachment | texture_usage::texture_binding});
     scene->target_view = device.create_view(scene->target);
     const BindGroupLayout layout = device.create_bind_group_layout(
         {.label = "textured_bgl",
          .entries = {{0, shader_stages::fragment, BindingType::uniform_buffer},
                      {1, shader_stages::fragment, BindingType::texture},
                      {2, shader_stages::fragment, BindingType::sampler}}});
-    const ShaderModule module = device.create_shader_module("textured_shader", test::textured_module());
+    const ShaderModule module =
+        device.create_shader_module("textured_shader", test::textured_module());
     scene->pipeline = device.create_render_pipeline(
         {.label = "screen_blend_pipeline",
-         .layout = device.create_pipeline_layout({.label = "textured_layout", .bind_group_layouts = {layout}}),
-         .vertex = {module, "vs_main", {{16, {{VertexFormat::float32x2, 0, 0}, {VertexFormat::float32x2, 8, 1}}}}},
-         .fragment = {module, "fs_main", {{TextureFormat::rgba8unorm, BlendState::alpha_blending()}}}});
+         .layout = device.create_pipeline_layout(
+             {.label = "textured_layout", .bind_group_layouts = {layout}}),
+         .vertex = {module,
+                    "vs_main",
+                    {{16, {{VertexFormat::float32x2, 0, 0}, {VertexFormat::float32x2, 8, 1}}}}},
+         .fragment = {
+             module, "fs_main", {{TextureFormat::rgba8unorm, BlendState::alpha_blending()}}}});
     const Sampler sampler = device.create_sampler({.label = "veltogfx_sampler"});
     const std::vector<float> alpha{1, 0, 0, 0};
-    const Buffer alpha_buffer = device.create_buffer_init(
-        {.label = "tex_screen_uniform", .contents = std::as_bytes(std::span(alpha)), .usage = buffer_usage::uniform});
+    const Buffer alpha_buffer =
+        device.create_buffer_init({.label = "tex_screen_uniform",
+                                   .contents = std::as_bytes(std::span(alpha)),
+                                   .usage = buffer_usage::uniform});
     std::mt19937 random(7);
     for (int r = 0; r < kRanges; ++r) {
         std::vector<std::uint8_t> pixels(32 * 32 * 4);
         for (auto& byte : pixels) byte = static_cast<std::uint8_t>(random());
         const Texture texture = device.create_texture_with_data(
-            {.label = "sprite", .size = {32, 32, 1}, .usage = texture_usage::texture_binding | texture_usage::copy_dst},
+            {.label = "sprite",
+             .size = {32, 32, 1},
+             .usage = texture_usage::texture_binding | texture_usage::copy_dst},
             std::as_bytes(std::span(pixels)));
-        scene->groups.push_back(device.create_bind_group({.label = "tex_screen_bg_blend",
-                                                          .layout = layout,
-                                                          .entries = {{0, BufferBinding{alpha_buffer}},
-                                                                      {1, device.create_view(texture)},
-                                                                      {2, sampler}}}));
+        scene->groups.push_back(
+            device.create_bind_group({.label = "tex_screen_bg_blend",
+                                      .layout = layout,
+                                      .entries = {{0, BufferBinding{alpha_buffer}},
+                                                  {1, device.create_view(texture)},
+                                                  {2, sampler}}}));
     }
     std::uniform_real_distribution<float> x(0.0f, kWidth - 32.0f);
     std::uniform_real_distribution<float> y(0.0f, kHeight - 32.0f);
@@ -118,16 +133,21 @@ std::unique_ptr<Scene> make_scene() {
         const float top = 1 - y(random) / kHeight * 2;
         const float right = left + 64.0f / kWidth;
         const float bottom = top - 64.0f / kHeight;
-        scene->vertices.insert(scene->vertices.end(),
-                               {left, top, 0, 0, right, top, 1, 0, left, bottom, 0, 1, right, bottom, 1, 1});
+        scene->vertices.insert(scene->vertices.end(), {left, top, 0, 0, right, top, 1, 0, left,
+                                                       bottom, 0, 1, right, bottom, 1, 1});
         const auto n = static_cast<std::uint16_t>(q * 4);
-        scene->indices.insert(scene->indices.end(), {n, std::uint16_t(n + 2), std::uint16_t(n + 1), std::uint16_t(n + 1),
-                                                     std::uint16_t(n + 2), std::uint16_t(n + 3)});
+        scene->indices.insert(scene->indices.end(),
+                              {n, std::uint16_t(n + 2), std::uint16_t(n + 1), std::uint16_t(n + 1),
+                               std::uint16_t(n + 2), std::uint16_t(n + 3)});
     }
-    scene->vertex_buffer = device.create_buffer(
-        {.label = "screen_vb", .size = scene->vertices.size() * 4, .usage = buffer_usage::vertex | buffer_usage::copy_dst});
-    scene->index_buffer = device.create_buffer(
-        {.label = "screen_ib", .size = scene->indices.size() * 2, .usage = buffer_usage::index | buffer_usage::copy_dst});
+    scene->vertex_buffer =
+        device.create_buffer({.label = "screen_vb",
+                              .size = scene->vertices.size() * 4,
+                              .usage = buffer_usage::vertex | buffer_usage::copy_dst});
+    scene->index_buffer =
+        device.create_buffer({.label = "screen_ib",
+                              .size = scene->indices.size() * 2,
+                              .usage = buffer_usage::index | buffer_usage::copy_dst});
     return scene;
 }
 
@@ -146,7 +166,8 @@ void draw_frame(Scene& scene, TextureView target) {
         pass.set_index_buffer({scene.index_buffer}, IndexFormat::uint16);
         for (int r = 0; r < kRanges; ++r) {
             pass.set_bind_group(0, scene.groups[static_cast<std::size_t>(r)]);
-            pass.draw_indexed(kQuadsPerRange * 6, 1, static_cast<std::uint32_t>(r * kQuadsPerRange * 6));
+            pass.draw_indexed(kQuadsPerRange * 6, 1,
+                              static_cast<std::uint32_t>(r * kQuadsPerRange * 6));
         }
     }
     const CommandBuffer commands = encoder.finish();
@@ -166,8 +187,9 @@ std::string check_binds(Scene& scene) {
         textures += entry.op == testing::TraceOp::gl_bind_texture;
     }
     if (programs > 1 || vertex_arrays > 1 || textures > kRanges) {
-        return "redundant binds: " + std::to_string(programs) + " programs, " + std::to_string(vertex_arrays) +
-               " vertex arrays, " + std::to_string(textures) + " textures";
+        return "redundant binds: " + std::to_string(programs) + " programs, " +
+               std::to_string(vertex_arrays) + " vertex arrays, " + std::to_string(textures) +
+               " textures";
     }
     return {};
 }
@@ -176,13 +198,15 @@ void BM_TexturedQuadsIntoTarget(benchmark::State& state) {
     auto scene = make_scene();
     if (!scene->error.empty()) return state.SkipWithError(scene->error.c_str());
     draw_frame(*scene, scene->target_view);  // warm-up: vertex arrays and first uploads
-    if (const std::string binds = check_binds(*scene); !binds.empty()) return state.SkipWithError(binds.c_str());
+    if (const std::string binds = check_binds(*scene); !binds.empty())
+        return state.SkipWithError(binds.c_str());
     for (auto _ : state) {
         draw_frame(*scene, scene->target_view);
         scene->device->poll(Maintain::wait);
     }
     if (!scene->error.empty()) return state.SkipWithError(scene->error.c_str());
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TexturedQuadsIntoTarget)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -201,7 +225,8 @@ void BM_TexturedQuadsPresented(benchmark::State& state) {
     }
     testing::set_present_clock(nullptr);
     if (!scene->error.empty()) return state.SkipWithError(scene->error.c_str());
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TexturedQuadsPresented)->Unit(benchmark::kMillisecond)->UseRealTime();
 

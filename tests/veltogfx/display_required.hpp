@@ -17,12 +17,12 @@ inline bool on_ci() {
 
 }  // namespace velto::gfx::test
 
-#define VELTO_REQUIRE_DISPLAY()                                                  \
-    do {                                                                         \
-        if (!::velto::gfx::window::display_available()) {                        \
-            if (::velto::gfx::test::on_ci()) {                                   \
-                FAIL() << "no display: GPU and window tests must run on CI";      \
-            }                                                                    \
-            GTEST_SKIP() << "no display";                                        \
-        }                                                                        \
+#define VELTO_REQUIRE_DISPLAY()                                              \
+    do {                                                                     \
+        if (!::velto::gfx::window::display_available()) {                    \
+            if (::velto::gfx::test::on_ci()) {                               \
+                FAIL() << "no display: GPU and window tests must run on CI"; \
+            }                                                                \
+            GTEST_SKIP() << "no display";                                    \
+        }                                                                    \
     } while (0)

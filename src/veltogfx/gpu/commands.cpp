@@ -14,11 +14,13 @@ using testing::TraceOp;
 
 namespace {
 
-std::uint32_t index_size(IndexFormat format) { return format == IndexFormat::uint16 ? 2 : 4; }
+std::uint32_t index_size(IndexFormat format) {
+    return format == IndexFormat::uint16 ? 2 : 4;
+}
 
 bool copy_compatible(TextureFormat a, TextureFormat b) {
     auto base = [](TextureFormat f) {
-        return f == TextureFormat::rgba8unorm_srgb ? TextureFormat::rgba8unorm
+        return f == TextureFormat::rgba8unorm_srgb   ? TextureFormat::rgba8unorm
                : f == TextureFormat::bgra8unorm_srgb ? TextureFormat::bgra8unorm
                                                      : f;
     };
@@ -42,17 +44,22 @@ detail::EncoderState* open_encoder(Core& core, std::uint32_t serial, std::string
 }
 
 // Resolves a buffer slice to its byte range; false after an error.
-bool resolve_slice(Core& core, const BufferSlice& slice, BufferUsages usage, std::uint64_t alignment,
-                   std::string_view what, BufferSlice& out, GLuint& gl_name) {
+bool resolve_slice(Core& core, const BufferSlice& slice, BufferUsages usage,
+                   std::uint64_t alignment, std::string_view what, BufferSlice& out,
+                   GLuint& gl_name) {
     const detail::BufferObject* buffer = core.live_buffer(slice.buffer, what);
     if (buffer == nullptr) return false;
     if ((buffer->usage & usage) == 0) {
-        core.fail(std::string(what) + ": buffer " + quoted(buffer->label) + " lacks the usage it needs");
+        core.fail(std::string(what) + ": buffer " + quoted(buffer->label) +
+                  " lacks the usage it needs");
         return false;
     }
-    const std::uint64_t size = slice.size.value_or(slice.offset <= buffer->size ? buffer->size - slice.offset : 0);
-    if (slice.offset % alignment != 0 || slice.offset > buffer->size || size > buffer->size - slice.offset) {
-        core.fail(std::string(what) + ": the range is misaligned or outside buffer " + quoted(buffer->label));
+    const std::uint64_t size =
+        slice.size.value_or(slice.offset <= buffer->size ? buffer->size - slice.offset : 0);
+    if (slice.offset % alignment != 0 || slice.offset > buffer->size ||
+        size > buffer->size - slice.offset) {
+        core.fail(std::string(what) + ": the range is misaligned or outside buffer " +
+                  quoted(buffer->label));
         return false;
     }
     out = {slice.buffer, slice.offset, size};
@@ -71,7 +78,8 @@ Core* active_pass(const std::shared_ptr<Core>& core, std::uint32_t serial) {
     return core.get();
 }
 
-const detail::BoundResource* resource_at(const detail::BindGroupObject& group, std::uint32_t binding) {
+const detail::BoundResource* resource_at(const detail::BindGroupObject& group,
+                                         std::uint32_t binding) {
     for (const detail::BoundResource& resource : group.resources) {
         if (resource.binding == binding) return &resource;
     }
@@ -91,17 +99,20 @@ bool prepare_draw(Core& core, std::string_view what) {
     if (pipeline->group0) {
         group = core.bind_groups.get(pass.group0);
         if (group == nullptr) return fail("bind group 0 is not set");
-        if (group->layout != pipeline->group0 && group->layout_entries != pipeline->group0_entries) {
-            return fail("bind group " + quoted(group->label) + " does not match the layout of pipeline " +
-                        quoted(pipeline->label));
+        if (group->layout != pipeline->group0 &&
+            group->layout_entries != pipeline->group0_entries) {
+            return fail("bind group " + quoted(group->label) +
+                        " does not match the layout of pipeline " + quoted(pipeline->label));
         }
         for (const detail::BoundResource& resource : group->resources) {
-            if (resource.type == BindingType::uniform_buffer && core.buffers.get(resource.buffer) == nullptr) {
+            if (resource.type == BindingType::uniform_buffer &&
+                core.buffers.get(resource.buffer) == nullptr) {
                 return fail("bind group " + quoted(group->label) + " holds a released buffer");
             }
             if (resource.type == BindingType::texture) {
                 const detail::TextureViewObject* view = core.views.get(resource.view);
-                const detail::TextureObject* texture = view != nullptr ? core.textures.get(view->texture) : nullptr;
+                const detail::TextureObject* texture =
+                    view != nullptr ? core.textures.get(view->texture) : nullptr;
                 if (texture == nullptr || texture->destroyed) {
                     return fail("bind group " + quoted(group->label) +
                                 " holds a released or destroyed texture");
@@ -111,7 +122,8 @@ bool prepare_draw(Core& core, std::string_view what) {
                                 quoted(texture->label) + ", the pass's own colour attachment");
                 }
             }
-            if (resource.type == BindingType::sampler && core.samplers.get(resource.sampler) == nullptr) {
+            if (resource.type == BindingType::sampler &&
+                core.samplers.get(resource.sampler) == nullptr) {
                 return fail("bind group " + quoted(group->label) + " holds a released sampler");
             }
         }
@@ -144,20 +156,23 @@ bool prepare_draw(Core& core, std::string_view what) {
     core.use_program(pipeline->program, pipeline->label);
     core.set_blend(pipeline->blend);
     const detail::VertexArrayKey key{pipeline->vertex_layout, vertex_gl,
-                                     pipeline->has_vertex_buffer ? pass.vertex->offset : 0, index_gl};
-    core.bind_vertex_array(core.vertex_array_for(pipeline->has_vertex_buffer
-                                                     ? key
-                                                     : detail::VertexArrayKey{0, 0, 0, index_gl}));
+                                     pipeline->has_vertex_buffer ? pass.vertex->offset : 0,
+                                     index_gl};
+    core.bind_vertex_array(core.vertex_array_for(
+        pipeline->has_vertex_buffer ? key : detail::VertexArrayKey{0, 0, 0, index_gl}));
     if (group != nullptr) {
         for (const detail::UniformUse& use : pipeline->uniforms) {
             const detail::BoundResource* resource = resource_at(*group, use.binding);
             const detail::BufferObject* buffer = core.buffers.get(resource->buffer);
-            core.bind_uniform_buffer(use.binding, {buffer->gl, static_cast<GLintptr>(resource->offset),
-                                                   static_cast<GLsizeiptr>(resource->size)});
+            core.bind_uniform_buffer(use.binding,
+                                     {buffer->gl, static_cast<GLintptr>(resource->offset),
+                                      static_cast<GLsizeiptr>(resource->size)});
         }
         for (const detail::SamplerUse& use : pipeline->samplers) {
-            const detail::BoundResource* texture_resource = resource_at(*group, use.texture_binding);
-            const detail::BoundResource* sampler_resource = resource_at(*group, use.sampler_binding);
+            const detail::BoundResource* texture_resource =
+                resource_at(*group, use.texture_binding);
+            const detail::BoundResource* sampler_resource =
+                resource_at(*group, use.sampler_binding);
             const detail::TextureObject* texture =
                 core.textures.get(core.views.get(texture_resource->view)->texture);
             core.bind_texture(use.unit, texture->gl, texture->label);
@@ -172,7 +187,9 @@ bool prepare_draw(Core& core, std::string_view what) {
 RenderPass::RenderPass(RenderPass&& other) noexcept
     : core_(std::move(other.core_)), serial_(std::exchange(other.serial_, 0)) {}
 
-RenderPass::~RenderPass() { end(); }
+RenderPass::~RenderPass() {
+    end();
+}
 
 void RenderPass::end() {
     if (!core_ || serial_ == 0 || core_->pass.serial != serial_) {
@@ -199,7 +216,8 @@ void RenderPass::set_pipeline(RenderPipeline pipeline) {
     if (object->target_format != core->pass.format) {
         core->fail("RenderPass::set_pipeline: pipeline " + quoted(object->label) + " draws " +
                    std::string(debug_name(object->target_format)) + " but pass " +
-                   quoted(core->pass.label) + " targets " + std::string(debug_name(core->pass.format)));
+                   quoted(core->pass.label) + " targets " +
+                   std::string(debug_name(core->pass.format)));
         return;
     }
     core->pass.pipeline = pipeline;
@@ -231,13 +249,14 @@ void RenderPass::set_vertex_buffer(std::uint32_t slot, const BufferSlice& slice)
     }
     BufferSlice resolved;
     GLuint gl_name = 0;
-    if (!resolve_slice(*core, slice, buffer_usage::vertex, 4, "RenderPass::set_vertex_buffer", resolved, gl_name)) {
+    if (!resolve_slice(*core, slice, buffer_usage::vertex, 4, "RenderPass::set_vertex_buffer",
+                       resolved, gl_name)) {
         return;
     }
     core->pass.vertex = resolved;
     if (detail::tracing()) {
         detail::trace(TraceOp::set_vertex_buffer, core->buffers.get(slice.buffer)->label, {},
-                       static_cast<std::int64_t>(resolved.offset));
+                      static_cast<std::int64_t>(resolved.offset));
     }
 }
 
@@ -246,15 +265,15 @@ void RenderPass::set_index_buffer(const BufferSlice& slice, IndexFormat format) 
     if (core == nullptr) return;
     BufferSlice resolved;
     GLuint gl_name = 0;
-    if (!resolve_slice(*core, slice, buffer_usage::index, index_size(format), "RenderPass::set_index_buffer",
-                       resolved, gl_name)) {
+    if (!resolve_slice(*core, slice, buffer_usage::index, index_size(format),
+                       "RenderPass::set_index_buffer", resolved, gl_name)) {
         return;
     }
     core->pass.index = resolved;
     core->pass.index_format = format;
     if (detail::tracing()) {
         detail::trace(TraceOp::set_index_buffer, core->buffers.get(slice.buffer)->label, {},
-                       format == IndexFormat::uint16 ? 16 : 32);
+                      format == IndexFormat::uint16 ? 16 : 32);
     }
 }
 
@@ -263,7 +282,8 @@ void RenderPass::set_viewport(float x, float y, float width, float height, float
     Core* core = active_pass(core_, serial_);
     if (core == nullptr) return;
     const float limit = 2.0f * static_cast<float>(core->limits.max_texture_dimension_2d);
-    const bool finite = std::isfinite(x) && std::isfinite(y) && std::isfinite(width) && std::isfinite(height);
+    const bool finite =
+        std::isfinite(x) && std::isfinite(y) && std::isfinite(width) && std::isfinite(height);
     if (!finite || width < 0.0f || height < 0.0f || x < -limit || y < -limit || x + width > limit ||
         y + height > limit || !(min_depth >= 0.0f && max_depth <= 1.0f && min_depth <= max_depth)) {
         core->fail("RenderPass::set_viewport: the viewport or its depth range is out of range");
@@ -274,11 +294,12 @@ void RenderPass::set_viewport(float x, float y, float width, float height, float
         glViewportIndexedf(0, x, y, width, height);
     } else {
         glViewport(static_cast<GLint>(std::lround(x)), static_cast<GLint>(std::lround(y)),
-                   static_cast<GLsizei>(std::lround(width)), static_cast<GLsizei>(std::lround(height)));
+                   static_cast<GLsizei>(std::lround(width)),
+                   static_cast<GLsizei>(std::lround(height)));
     }
     if (detail::tracing()) {
-        detail::trace(TraceOp::set_viewport, {}, {}, std::lround(x), std::lround(y), std::lround(width),
-                       std::lround(height));
+        detail::trace(TraceOp::set_viewport, {}, {}, std::lround(x), std::lround(y),
+                      std::lround(width), std::lround(height));
     }
 }
 
@@ -286,7 +307,8 @@ void RenderPass::set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_
                                   std::uint32_t height) {
     Core* core = active_pass(core_, serial_);
     if (core == nullptr) return;
-    if (std::uint64_t{x} + width > core->pass.width || std::uint64_t{y} + height > core->pass.height) {
+    if (std::uint64_t{x} + width > core->pass.width ||
+        std::uint64_t{y} + height > core->pass.height) {
         core->fail("RenderPass::set_scissor_rect: the rectangle reaches outside the attachment");
         return;
     }
@@ -306,9 +328,11 @@ void RenderPass::draw(std::uint32_t vertex_count, std::uint32_t instance_count,
         return;
     }
     if (const detail::RenderPipelineObject* pipeline = core->pipelines.get(core->pass.pipeline);
-        pipeline != nullptr && pipeline->has_vertex_buffer && core->pass.vertex && vertex_count > 0) {
+        pipeline != nullptr && pipeline->has_vertex_buffer && core->pass.vertex &&
+        vertex_count > 0) {
         const std::uint64_t end =
-            (std::uint64_t{first_vertex} + vertex_count - 1) * pipeline->vertex_stride + pipeline->vertex_bytes;
+            (std::uint64_t{first_vertex} + vertex_count - 1) * pipeline->vertex_stride +
+            pipeline->vertex_bytes;
         if (end > *core->pass.vertex->size) {
             core->fail("RenderPass::draw: vertices " + std::to_string(first_vertex) + " .. " +
                        std::to_string(std::uint64_t{first_vertex} + vertex_count) +
@@ -319,13 +343,16 @@ void RenderPass::draw(std::uint32_t vertex_count, std::uint32_t instance_count,
     if (!prepare_draw(*core, "RenderPass::draw")) return;
     if (vertex_count > 0 && instance_count > 0) {
         if (instance_count == 1) {
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first_vertex), static_cast<GLsizei>(vertex_count));
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first_vertex),
+                         static_cast<GLsizei>(vertex_count));
         } else {
             glDrawArraysInstanced(GL_TRIANGLES, static_cast<GLint>(first_vertex),
-                                  static_cast<GLsizei>(vertex_count), static_cast<GLsizei>(instance_count));
+                                  static_cast<GLsizei>(vertex_count),
+                                  static_cast<GLsizei>(instance_count));
         }
     }
-    if (detail::tracing()) detail::trace(TraceOp::draw, {}, {}, first_vertex, vertex_count, instance_count);
+    if (detail::tracing())
+        detail::trace(TraceOp::draw, {}, {}, first_vertex, vertex_count, instance_count);
 }
 
 void RenderPass::draw_indexed(std::uint32_t index_count, std::uint32_t instance_count,
@@ -339,7 +366,8 @@ void RenderPass::draw_indexed(std::uint32_t index_count, std::uint32_t instance_
         return;
     }
     if (!pass.index) {
-        core->fail("RenderPass::draw_indexed in pass " + quoted(pass.label) + ": no index buffer is set");
+        core->fail("RenderPass::draw_indexed in pass " + quoted(pass.label) +
+                   ": no index buffer is set");
         return;
     }
     const std::uint32_t size = index_size(pass.index_format);
@@ -351,7 +379,8 @@ void RenderPass::draw_indexed(std::uint32_t index_count, std::uint32_t instance_
     }
     if (!prepare_draw(*core, "RenderPass::draw_indexed")) return;
     if (index_count > 0 && instance_count > 0) {
-        const GLenum type = pass.index_format == IndexFormat::uint16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+        const GLenum type =
+            pass.index_format == IndexFormat::uint16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
         const auto* offset = reinterpret_cast<const void*>(
             static_cast<std::uintptr_t>(pass.index->offset + std::uint64_t{first_index} * size));
         const auto count = static_cast<GLsizei>(index_count);
@@ -452,9 +481,11 @@ void CommandEncoder::copy_texture_to_texture(const TexelCopyTextureInfo& source,
     } else if (!copy_compatible(from->format, to->format)) {
         error = "formats " + std::string(debug_name(from->format)) + " and " +
                 std::string(debug_name(to->format)) + " cannot be copied between";
-    } else if (auto rect = detail::check_copy_rect(from->width, from->height, source.origin, size)) {
+    } else if (auto rect =
+                   detail::check_copy_rect(from->width, from->height, source.origin, size)) {
         error = "source: " + *rect;
-    } else if (auto rect_to = detail::check_copy_rect(to->width, to->height, destination.origin, size)) {
+    } else if (auto rect_to =
+                   detail::check_copy_rect(to->width, to->height, destination.origin, size)) {
         error = "destination: " + *rect_to;
     }
     if (!error.empty()) {
@@ -475,7 +506,8 @@ void CommandEncoder::copy_texture_to_texture(const TexelCopyTextureInfo& source,
         const auto dy = static_cast<GLint>(destination.origin.y);
         const auto w = static_cast<GLint>(size.width);
         const auto h = static_cast<GLint>(size.height);
-        glBlitFramebuffer(sx, sy, sx + w, sy + h, dx, dy, dx + w, dy + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(sx, sy, sx + w, sy + h, dx, dy, dx + w, dy + h, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
     }
     if (detail::tracing()) detail::trace(TraceOp::copy_texture_to_texture, from->label, to->label);
 }
@@ -497,9 +529,11 @@ void CommandEncoder::copy_texture_to_buffer(const TexelCopyTextureInfo& source,
         error = "buffer " + quoted(to->label) + " lacks COPY_DST usage";
     } else if (to->map != detail::MapState::unmapped) {
         error = "buffer " + quoted(to->label) + " is mapped";
-    } else if (auto rect = detail::check_copy_rect(from->width, from->height, source.origin, size)) {
+    } else if (auto rect =
+                   detail::check_copy_rect(from->width, from->height, source.origin, size)) {
         error = *rect;
-    } else if (auto layout = detail::check_linear_layout(to->size, destination.layout, size, true); !layout) {
+    } else if (auto layout = detail::check_linear_layout(to->size, destination.layout, size, true);
+               !layout) {
         error = "buffer " + quoted(to->label) + ": " + layout.error();
     } else {
         rows = *layout;
@@ -519,11 +553,13 @@ void CommandEncoder::copy_texture_to_buffer(const TexelCopyTextureInfo& source,
         const auto h = static_cast<GLsizei>(size.height);
         const GLenum format = detail::gl_transfer_format(from->format);
         if (to->gl == 0) {
-            glReadPixels(x, y, w, h, format, GL_UNSIGNED_BYTE, to->shadow.data() + destination.layout.offset);
+            glReadPixels(x, y, w, h, format, GL_UNSIGNED_BYTE,
+                         to->shadow.data() + destination.layout.offset);
         } else {
             glBindBuffer(GL_PIXEL_PACK_BUFFER, to->gl);
-            glReadPixels(x, y, w, h, format, GL_UNSIGNED_BYTE,
-                         reinterpret_cast<void*>(static_cast<std::uintptr_t>(destination.layout.offset)));
+            glReadPixels(
+                x, y, w, h, format, GL_UNSIGNED_BYTE,
+                reinterpret_cast<void*>(static_cast<std::uintptr_t>(destination.layout.offset)));
             glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         }
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
@@ -569,7 +605,8 @@ void Queue::write_buffer(Buffer buffer, std::uint64_t offset, Bytes data) const 
     }
     if (!data.empty()) {
         if (object->gl == 0) {
-            std::copy(data.begin(), data.end(), object->shadow.begin() + static_cast<std::ptrdiff_t>(offset));
+            std::copy(data.begin(), data.end(),
+                      object->shadow.begin() + static_cast<std::ptrdiff_t>(offset));
         } else {
             glBindBuffer(GL_COPY_WRITE_BUFFER, object->gl);
             glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset),
@@ -579,7 +616,7 @@ void Queue::write_buffer(Buffer buffer, std::uint64_t offset, Bytes data) const 
     }
     if (detail::tracing()) {
         detail::trace(TraceOp::write_buffer, object->label, {}, static_cast<std::int64_t>(offset),
-                       static_cast<std::int64_t>(data.size()));
+                      static_cast<std::int64_t>(data.size()));
     }
 }
 
@@ -594,9 +631,11 @@ void Queue::write_texture(const TexelCopyTextureInfo& destination, Bytes data,
     detail::LinearRows rows;
     if ((texture->usage & texture_usage::copy_dst) == 0) {
         error = "texture " + quoted(texture->label) + " lacks COPY_DST usage";
-    } else if (auto rect = detail::check_copy_rect(texture->width, texture->height, destination.origin, size)) {
+    } else if (auto rect = detail::check_copy_rect(texture->width, texture->height,
+                                                   destination.origin, size)) {
         error = "texture " + quoted(texture->label) + ": " + *rect;
-    } else if (auto checked = detail::check_linear_layout(data.size(), layout, size, false); !checked) {
+    } else if (auto checked = detail::check_linear_layout(data.size(), layout, size, false);
+               !checked) {
         error = checked.error();
     } else {
         rows = *checked;
@@ -613,7 +652,8 @@ void Queue::write_texture(const TexelCopyTextureInfo& destination, Bytes data,
         const auto y = static_cast<GLint>(destination.origin.y);
         const auto w = static_cast<GLsizei>(size.width);
         if (rows.bytes_per_row % kBytesPerTexel == 0) {
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(rows.bytes_per_row / kBytesPerTexel));
+            glPixelStorei(GL_UNPACK_ROW_LENGTH,
+                          static_cast<GLint>(rows.bytes_per_row / kBytesPerTexel));
             glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, static_cast<GLsizei>(size.height), format,
                             GL_UNSIGNED_BYTE, first);
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -626,8 +666,8 @@ void Queue::write_texture(const TexelCopyTextureInfo& destination, Bytes data,
         }
     }
     if (detail::tracing()) {
-        detail::trace(TraceOp::write_texture, texture->label, {}, destination.origin.x, destination.origin.y,
-                       size.width, size.height);
+        detail::trace(TraceOp::write_texture, texture->label, {}, destination.origin.x,
+                      destination.origin.y, size.width, size.height);
     }
 }
 

@@ -12,17 +12,16 @@ std::optional<std::string> check_copy_rect(std::uint32_t texture_width,
     const std::uint64_t right = std::uint64_t{origin.x} + size.width;
     const std::uint64_t bottom = std::uint64_t{origin.y} + size.height;
     if (right > texture_width || bottom > texture_height) {
-        return "the copy rectangle (" + std::to_string(origin.x) + ", " +
-               std::to_string(origin.y) + ", " + std::to_string(size.width) + " x " +
-               std::to_string(size.height) + ") reaches outside the texture of " +
-               std::to_string(texture_width) + " x " + std::to_string(texture_height);
+        return "the copy rectangle (" + std::to_string(origin.x) + ", " + std::to_string(origin.y) +
+               ", " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+               ") reaches outside the texture of " + std::to_string(texture_width) + " x " +
+               std::to_string(texture_height);
     }
     return std::nullopt;
 }
 
-Result<LinearRows> check_linear_layout(std::uint64_t data_size,
-                                       const TexelCopyBufferLayout& layout, const Extent3d& size,
-                                       bool rows_aligned_to_256) {
+Result<LinearRows> check_linear_layout(std::uint64_t data_size, const TexelCopyBufferLayout& layout,
+                                       const Extent3d& size, bool rows_aligned_to_256) {
     const std::uint64_t row_bytes = std::uint64_t{size.width} * kBytesPerTexel;
     if (layout.offset % kBytesPerTexel != 0) {
         return make_error("the data offset " + std::to_string(layout.offset) +
@@ -31,7 +30,8 @@ Result<LinearRows> check_linear_layout(std::uint64_t data_size,
     if (!layout.bytes_per_row && size.height > 1) {
         return make_error("bytes_per_row is required when the copy has more than one row");
     }
-    const std::uint64_t stride = layout.bytes_per_row.value_or(static_cast<std::uint32_t>(row_bytes));
+    const std::uint64_t stride =
+        layout.bytes_per_row.value_or(static_cast<std::uint32_t>(row_bytes));
     if (layout.bytes_per_row) {
         if (rows_aligned_to_256 && stride % kCopyBytesPerRowAlignment != 0) {
             return make_error("bytes_per_row " + std::to_string(stride) +

@@ -21,7 +21,7 @@ namespace velto::gfx::gpu::detail {
 
 // The rows of a copy of `size` as laid out in linear memory.
 struct LinearRows {
-    std::uint32_t bytes_per_row = 0;  // stride between rows
+    std::uint32_t bytes_per_row = 0;   // stride between rows
     std::uint64_t required_bytes = 0;  // from the layout's offset to the last byte, inclusive
 };
 

@@ -14,24 +14,31 @@ void GLAPIENTRY on_gl_debug_message(GLenum /*source*/, GLenum type, GLuint /*id*
                                     const void* user) {
     if (type != GL_DEBUG_TYPE_ERROR) return;
     auto* core = static_cast<Core*>(const_cast<void*>(user));
-    const std::string_view text = length >= 0 ? std::string_view(message, static_cast<std::size_t>(length))
-                                              : std::string_view(message);
+    const std::string_view text = length >= 0
+                                      ? std::string_view(message, static_cast<std::size_t>(length))
+                                      : std::string_view(message);
     core->fail("OpenGL error: " + std::string(text), ErrorType::internal);
 }
 
 GLenum gl_blend_factor(BlendFactor factor) {
     switch (factor) {
-        case BlendFactor::zero: return GL_ZERO;
-        case BlendFactor::one: return GL_ONE;
-        case BlendFactor::src_alpha: return GL_SRC_ALPHA;
-        case BlendFactor::one_minus_src_alpha: return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::zero:
+            return GL_ZERO;
+        case BlendFactor::one:
+            return GL_ONE;
+        case BlendFactor::src_alpha:
+            return GL_SRC_ALPHA;
+        case BlendFactor::one_minus_src_alpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
     }
     return GL_ONE;
 }
 
 }  // namespace
 
-std::string quoted(std::string_view label) { return "'" + std::string(label) + "'"; }
+std::string quoted(std::string_view label) {
+    return "'" + std::string(label) + "'";
+}
 
 Core::Core(std::shared_ptr<window::Window> window_, Limits limits_, std::string label_)
     : window(std::move(window_)), limits(limits_), label(std::move(label_)) {
@@ -39,7 +46,8 @@ Core::Core(std::shared_ptr<window::Window> window_, Limits limits_, std::string 
     // The swap waits for the display where it can; presents are paced where it cannot.
     window->set_swap_interval(1);
     has_debug_labels = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug");
-    has_viewport_float = epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_viewport_array");
+    has_viewport_float =
+        epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_viewport_array");
     if (has_debug_labels) {
         glEnable(GL_DEBUG_OUTPUT);
         glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
@@ -159,10 +167,9 @@ void Core::set_blend(const std::optional<BlendState>& blend) {
         gl.blend = enabled;
     }
     if (enabled && gl.blend_funcs != blend) {
-        glBlendFuncSeparate(gl_blend_factor(blend->color.src_factor),
-                            gl_blend_factor(blend->color.dst_factor),
-                            gl_blend_factor(blend->alpha.src_factor),
-                            gl_blend_factor(blend->alpha.dst_factor));
+        glBlendFuncSeparate(
+            gl_blend_factor(blend->color.src_factor), gl_blend_factor(blend->color.dst_factor),
+            gl_blend_factor(blend->alpha.src_factor), gl_blend_factor(blend->alpha.dst_factor));
         gl.blend_funcs = blend;
     }
 }
@@ -238,7 +245,8 @@ GLuint Core::framebuffer_of(TextureObject& texture) {
 std::uint32_t Core::intern_vertex_layout(const VertexBufferLayout& layout) {
     for (std::uint32_t i = 0; i < vertex_layouts.size(); ++i) {
         const auto& known = vertex_layouts[i];
-        if (vertex_layout_strides[i] != layout.array_stride || known.size() != layout.attributes.size()) {
+        if (vertex_layout_strides[i] != layout.array_stride ||
+            known.size() != layout.attributes.size()) {
             continue;
         }
         if (std::equal(known.begin(), known.end(), layout.attributes.begin(),

@@ -25,8 +25,8 @@ struct BufferObject {
     std::string label;
     std::uint64_t size = 0;
     BufferUsages usage = 0;
-    GLuint gl = 0;                   // 0 for read-back buffers, which live in `shadow`
-    std::vector<std::byte> shadow;   // contents of a MAP_READ buffer
+    GLuint gl = 0;                  // 0 for read-back buffers, which live in `shadow`
+    std::vector<std::byte> shadow;  // contents of a MAP_READ buffer
     MapState map = MapState::unmapped;
     std::uint64_t map_offset = 0;
     std::uint64_t map_size = 0;
@@ -97,9 +97,9 @@ struct RenderPipelineObject {
     std::optional<BlendState> blend;
     TextureFormat target_format = TextureFormat::rgba8unorm;
     bool has_vertex_buffer = false;
-    std::uint32_t vertex_layout = 0;     // index into Core::vertex_layouts
+    std::uint32_t vertex_layout = 0;  // index into Core::vertex_layouts
     std::uint64_t vertex_stride = 0;
-    std::uint64_t vertex_bytes = 0;      // bytes one vertex reads, from the start of its stride
+    std::uint64_t vertex_bytes = 0;  // bytes one vertex reads, from the start of its stride
     std::vector<UniformUse> uniforms;
     std::vector<SamplerUse> samplers;
     bool valid = false;

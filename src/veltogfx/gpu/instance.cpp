@@ -28,10 +28,10 @@ std::uint32_t gl_integer(GLenum name) {
 
 // A device may ask at most what the adapter has: the first limit asked beyond it, if any.
 std::optional<std::string> limit_beyond(const Limits& asked, const Limits& have) {
-#define VELTO_CHECK_LIMIT(field)                                                           \
-    if (asked.field > have.field) {                                                        \
-        return std::string("Limit '" #field "' value ") + std::to_string(asked.field) +    \
-               " is better than allowed " + std::to_string(have.field);                    \
+#define VELTO_CHECK_LIMIT(field)                                                        \
+    if (asked.field > have.field) {                                                     \
+        return std::string("Limit '" #field "' value ") + std::to_string(asked.field) + \
+               " is better than allowed " + std::to_string(have.field);                 \
     }
     VELTO_CHECK_LIMIT(max_texture_dimension_1d)
     VELTO_CHECK_LIMIT(max_texture_dimension_2d)
@@ -60,10 +60,14 @@ std::optional<std::string> limit_beyond(const Limits& asked, const Limits& have)
 
 std::string_view debug_name(Backend backend) {
     switch (backend) {
-        case Backend::vulkan: return "Vulkan";
-        case Backend::metal: return "Metal";
-        case Backend::dx12: return "Dx12";
-        case Backend::gl: return "Gl";
+        case Backend::vulkan:
+            return "Vulkan";
+        case Backend::metal:
+            return "Metal";
+        case Backend::dx12:
+            return "Dx12";
+        case Backend::gl:
+            return "Gl";
     }
     return "?";
 }
@@ -74,21 +78,30 @@ std::string_view debug_name(Dx12Compiler compiler) {
 
 std::string_view debug_name(DeviceType type) {
     switch (type) {
-        case DeviceType::other: return "Other";
-        case DeviceType::integrated_gpu: return "IntegratedGpu";
-        case DeviceType::discrete_gpu: return "DiscreteGpu";
-        case DeviceType::virtual_gpu: return "VirtualGpu";
-        case DeviceType::cpu: return "Cpu";
+        case DeviceType::other:
+            return "Other";
+        case DeviceType::integrated_gpu:
+            return "IntegratedGpu";
+        case DeviceType::discrete_gpu:
+            return "DiscreteGpu";
+        case DeviceType::virtual_gpu:
+            return "VirtualGpu";
+        case DeviceType::cpu:
+            return "Cpu";
     }
     return "?";
 }
 
 std::string_view debug_name(TextureFormat format) {
     switch (format) {
-        case TextureFormat::rgba8unorm: return "Rgba8Unorm";
-        case TextureFormat::rgba8unorm_srgb: return "Rgba8UnormSrgb";
-        case TextureFormat::bgra8unorm: return "Bgra8Unorm";
-        case TextureFormat::bgra8unorm_srgb: return "Bgra8UnormSrgb";
+        case TextureFormat::rgba8unorm:
+            return "Rgba8Unorm";
+        case TextureFormat::rgba8unorm_srgb:
+            return "Rgba8UnormSrgb";
+        case TextureFormat::bgra8unorm:
+            return "Bgra8Unorm";
+        case TextureFormat::bgra8unorm_srgb:
+            return "Bgra8UnormSrgb";
     }
     return "?";
 }
@@ -103,13 +116,20 @@ std::string_view debug_name(DeviceLostReason reason) {
 
 std::string_view debug_name(SurfaceStatus status) {
     switch (status) {
-        case SurfaceStatus::success: return "Success";
-        case SurfaceStatus::suboptimal: return "Suboptimal";
-        case SurfaceStatus::outdated: return "Outdated";
-        case SurfaceStatus::lost: return "Lost";
-        case SurfaceStatus::timeout: return "Timeout";
-        case SurfaceStatus::occluded: return "Occluded";
-        case SurfaceStatus::validation: return "Validation";
+        case SurfaceStatus::success:
+            return "Success";
+        case SurfaceStatus::suboptimal:
+            return "Suboptimal";
+        case SurfaceStatus::outdated:
+            return "Outdated";
+        case SurfaceStatus::lost:
+            return "Lost";
+        case SurfaceStatus::timeout:
+            return "Timeout";
+        case SurfaceStatus::occluded:
+            return "Occluded";
+        case SurfaceStatus::validation:
+            return "Validation";
     }
     return "?";
 }
@@ -161,10 +181,10 @@ Result<Device> Adapter::request_device(const DeviceDescriptor& descriptor) const
     }
     if (descriptor.required_limits.max_uniform_buffers_per_shader_stage >
         detail::kTrackedUniformBindings) {
-        return make_error("Limit 'max_uniform_buffers_per_shader_stage' value " +
-                          std::to_string(descriptor.required_limits.max_uniform_buffers_per_shader_stage) +
-                          " is better than allowed " +
-                          std::to_string(detail::kTrackedUniformBindings));
+        return make_error(
+            "Limit 'max_uniform_buffers_per_shader_stage' value " +
+            std::to_string(descriptor.required_limits.max_uniform_buffers_per_shader_stage) +
+            " is better than allowed " + std::to_string(detail::kTrackedUniformBindings));
     }
     if (detail::window_has_device(window_.get())) {
         return make_error("The window's OpenGL context already has a device");

@@ -18,9 +18,12 @@ constexpr ShaderStages kKnownStages = shader_stages::vertex | shader_stages::fra
 
 std::string binding_type_name(BindingType type) {
     switch (type) {
-        case BindingType::uniform_buffer: return "a uniform buffer";
-        case BindingType::texture: return "a texture";
-        case BindingType::sampler: return "a sampler";
+        case BindingType::uniform_buffer:
+            return "a uniform buffer";
+        case BindingType::texture:
+            return "a texture";
+        case BindingType::sampler:
+            return "a sampler";
     }
     return "?";
 }
@@ -55,20 +58,23 @@ std::string program_log(GLuint program) {
 Result<GLuint> entry_shader(Core& core, ShaderModule handle, std::string_view entry_point,
                             ShaderStage stage, const detail::ShaderModuleObject*& module_out) {
     const detail::ShaderModuleObject* module = core.shader_modules.get(handle);
-    if (module == nullptr || !module->valid) return make_error("the shader module is invalid or released");
+    if (module == nullptr || !module->valid)
+        return make_error("the shader module is invalid or released");
     for (std::size_t i = 0; i < module->module.entry_points.size(); ++i) {
         const TranslatedEntryPoint& entry = module->module.entry_points[i];
         if (entry.name == entry_point) {
             if (entry.stage != stage) {
                 return make_error("entry point " + quoted(entry_point) + " of module " +
                                   quoted(module->label) + " is not a " +
-                                  (stage == ShaderStage::vertex ? "vertex" : "fragment") + " entry point");
+                                  (stage == ShaderStage::vertex ? "vertex" : "fragment") +
+                                  " entry point");
             }
             module_out = module;
             return module->shaders[i];
         }
     }
-    return make_error("module " + quoted(module->label) + " has no entry point " + quoted(entry_point));
+    return make_error("module " + quoted(module->label) + " has no entry point " +
+                      quoted(entry_point));
 }
 
 std::optional<std::string> vertex_layout_error(const Limits& limits,
@@ -76,7 +82,8 @@ std::optional<std::string> vertex_layout_error(const Limits& limits,
     if (buffers.size() > 1) return std::string("at most one vertex buffer is supported");
     if (buffers.empty()) return std::nullopt;
     const VertexBufferLayout& layout = buffers.front();
-    if (layout.array_stride % 4 != 0 || layout.array_stride > limits.max_vertex_buffer_array_stride) {
+    if (layout.array_stride % 4 != 0 ||
+        layout.array_stride > limits.max_vertex_buffer_array_stride) {
         return "array stride " + std::to_string(layout.array_stride) +
                " is not a multiple of 4 or above the limit";
     }
@@ -96,9 +103,9 @@ std::optional<std::string> vertex_layout_error(const Limits& limits,
 }
 
 // Checks the linked program's resources against the layout and binds them to GL units.
-std::optional<std::string> bind_program_resources(Core& core, detail::RenderPipelineObject& pipeline,
-                                                  const std::vector<const TranslatedModule*>& modules,
-                                                  const VertexBufferLayout* vertex_layout) {
+std::optional<std::string> bind_program_resources(
+    Core& core, detail::RenderPipelineObject& pipeline,
+    const std::vector<const TranslatedModule*>& modules, const VertexBufferLayout* vertex_layout) {
     const GLuint program = pipeline.program;
     std::set<std::string> seen;
     for (const TranslatedModule* module : modules) {
@@ -114,8 +121,10 @@ std::optional<std::string> bind_program_resources(Core& core, detail::RenderPipe
             GLint in_vertex = 0;
             GLint in_fragment = 0;
             GLint data_size = 0;
-            glGetActiveUniformBlockiv(program, index, GL_UNIFORM_BLOCK_REFERENCED_BY_VERTEX_SHADER, &in_vertex);
-            glGetActiveUniformBlockiv(program, index, GL_UNIFORM_BLOCK_REFERENCED_BY_FRAGMENT_SHADER, &in_fragment);
+            glGetActiveUniformBlockiv(program, index, GL_UNIFORM_BLOCK_REFERENCED_BY_VERTEX_SHADER,
+                                      &in_vertex);
+            glGetActiveUniformBlockiv(program, index,
+                                      GL_UNIFORM_BLOCK_REFERENCED_BY_FRAGMENT_SHADER, &in_fragment);
             glGetActiveUniformBlockiv(program, index, GL_UNIFORM_BLOCK_DATA_SIZE, &data_size);
             const ShaderStages used = (in_vertex != 0 ? shader_stages::vertex : 0) |
                                       (in_fragment != 0 ? shader_stages::fragment : 0);
@@ -127,7 +136,8 @@ std::optional<std::string> bind_program_resources(Core& core, detail::RenderPipe
                 return "uniform binding " + std::to_string(block.binding) + " is above " +
                        std::to_string(detail::kTrackedUniformBindings - 1);
             }
-            const std::uint64_t size = std::max<std::uint64_t>(block.size, static_cast<std::uint64_t>(std::max(data_size, 0)));
+            const std::uint64_t size = std::max<std::uint64_t>(
+                block.size, static_cast<std::uint64_t>(std::max(data_size, 0)));
             if (entry->min_binding_size != 0 && entry->min_binding_size < size) {
                 return "binding " + std::to_string(block.binding) + " has a minimum size of " +
                        std::to_string(entry->min_binding_size) + " bytes but the shader reads " +
@@ -143,8 +153,10 @@ std::optional<std::string> bind_program_resources(Core& core, detail::RenderPipe
             if (!seen.insert("s:" + sampled.glsl_sampler_name).second) continue;
             const GLint location = glGetUniformLocation(program, sampled.glsl_sampler_name.c_str());
             if (location < 0) continue;  // optimised out
-            const BindGroupLayoutEntry* texture = find_entry(pipeline.group0_entries, sampled.texture_binding);
-            const BindGroupLayoutEntry* sampler = find_entry(pipeline.group0_entries, sampled.sampler_binding);
+            const BindGroupLayoutEntry* texture =
+                find_entry(pipeline.group0_entries, sampled.texture_binding);
+            const BindGroupLayoutEntry* sampler =
+                find_entry(pipeline.group0_entries, sampled.sampler_binding);
             if (texture == nullptr || texture->type != BindingType::texture) {
                 return "binding " + std::to_string(sampled.texture_binding) +
                        " is not a texture in the layout";
@@ -166,8 +178,9 @@ std::optional<std::string> bind_program_resources(Core& core, detail::RenderPipe
         if (glGetAttribLocation(program, input.glsl_name.c_str()) < 0) continue;
         const bool provided =
             vertex_layout != nullptr &&
-            std::any_of(vertex_layout->attributes.begin(), vertex_layout->attributes.end(),
-                        [&](const VertexAttribute& a) { return a.shader_location == input.location; });
+            std::any_of(
+                vertex_layout->attributes.begin(), vertex_layout->attributes.end(),
+                [&](const VertexAttribute& a) { return a.shader_location == input.location; });
         if (!provided) {
             return "vertex input location " + std::to_string(input.location) +
                    " is not provided by the vertex buffer layout";
@@ -178,7 +191,8 @@ std::optional<std::string> bind_program_resources(Core& core, detail::RenderPipe
 
 }  // namespace
 
-BindGroupLayout Device::create_bind_group_layout(const BindGroupLayoutDescriptor& descriptor) const {
+BindGroupLayout Device::create_bind_group_layout(
+    const BindGroupLayoutDescriptor& descriptor) const {
     detail::BindGroupLayoutObject layout;
     layout.label = std::string(descriptor.label);
     layout.entries = descriptor.entries;
@@ -210,7 +224,8 @@ PipelineLayout Device::create_pipeline_layout(const PipelineLayoutDescriptor& de
     if (descriptor.bind_group_layouts.size() > 1) {
         error = "only bind group 0 is supported";
     } else if (!descriptor.bind_group_layouts.empty()) {
-        const detail::BindGroupLayoutObject* group = core_->bind_group_layouts.get(descriptor.bind_group_layouts[0]);
+        const detail::BindGroupLayoutObject* group =
+            core_->bind_group_layouts.get(descriptor.bind_group_layouts[0]);
         if (group == nullptr || !group->valid) {
             error = "bind group layout 0 is invalid or released";
         } else {
@@ -226,22 +241,24 @@ PipelineLayout Device::create_pipeline_layout(const PipelineLayoutDescriptor& de
     return core_->pipeline_layouts.insert(std::move(layout));
 }
 
-ShaderModule Device::create_shader_module(std::string_view label, const TranslatedModule& module) const {
+ShaderModule Device::create_shader_module(std::string_view label,
+                                          const TranslatedModule& module) const {
     detail::ShaderModuleObject object;
     object.label = std::string(label);
     object.module = module;
     if (core_->lost) return core_->shader_modules.insert(std::move(object));
     std::string error;
     for (const TranslatedEntryPoint& entry : module.entry_points) {
-        const GLuint shader =
-            glCreateShader(entry.stage == ShaderStage::vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+        const GLuint shader = glCreateShader(
+            entry.stage == ShaderStage::vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
         const char* source = entry.glsl_source.c_str();
         glShaderSource(shader, 1, &source, nullptr);
         glCompileShader(shader);
         GLint compiled = GL_FALSE;
         glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
         if (compiled != GL_TRUE && error.empty()) {
-            error = "entry point " + quoted(entry.name) + " does not compile: " + shader_log(shader);
+            error =
+                "entry point " + quoted(entry.name) + " does not compile: " + shader_log(shader);
         }
         core_->label_object(GL_SHADER, shader, label);
         object.shaders.push_back(shader);
@@ -272,20 +289,24 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
         return core.pipelines.insert(std::move(pipeline));
     };
     const detail::PipelineLayoutObject* layout = core.pipeline_layouts.get(descriptor.layout);
-    if (layout == nullptr || !layout->valid) return refuse("the pipeline layout is invalid or released");
+    if (layout == nullptr || !layout->valid)
+        return refuse("the pipeline layout is invalid or released");
     pipeline.group0 = layout->group0;
     pipeline.group0_entries = layout->group0_entries;
-    if (descriptor.fragment.targets.size() != 1) return refuse("exactly one colour target is supported");
+    if (descriptor.fragment.targets.size() != 1)
+        return refuse("exactly one colour target is supported");
     pipeline.target_format = descriptor.fragment.targets[0].format;
     pipeline.blend = descriptor.fragment.targets[0].blend;
-    if (auto error = vertex_layout_error(core.limits, descriptor.vertex.buffers)) return refuse(*error);
+    if (auto error = vertex_layout_error(core.limits, descriptor.vertex.buffers))
+        return refuse(*error);
     const detail::ShaderModuleObject* vertex_module = nullptr;
     const detail::ShaderModuleObject* fragment_module = nullptr;
     auto vertex_shader = entry_shader(core, descriptor.vertex.module, descriptor.vertex.entry_point,
                                       ShaderStage::vertex, vertex_module);
     if (!vertex_shader) return refuse(vertex_shader.error());
-    auto fragment_shader = entry_shader(core, descriptor.fragment.module, descriptor.fragment.entry_point,
-                                        ShaderStage::fragment, fragment_module);
+    auto fragment_shader =
+        entry_shader(core, descriptor.fragment.module, descriptor.fragment.entry_point,
+                     ShaderStage::fragment, fragment_module);
     if (!fragment_shader) return refuse(fragment_shader.error());
 
     pipeline.program = glCreateProgram();
@@ -299,14 +320,16 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
     glDetachShader(pipeline.program, *fragment_shader);
     GLint linked = GL_FALSE;
     glGetProgramiv(pipeline.program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) return refuse("the shaders do not link: " + program_log(pipeline.program));
+    if (linked != GL_TRUE)
+        return refuse("the shaders do not link: " + program_log(pipeline.program));
     core.label_object(GL_PROGRAM, pipeline.program, pipeline.label);
 
     const VertexBufferLayout* vertex_layout =
         descriptor.vertex.buffers.empty() ? nullptr : &descriptor.vertex.buffers.front();
     std::vector<const TranslatedModule*> modules{&vertex_module->module};
     if (fragment_module != vertex_module) modules.push_back(&fragment_module->module);
-    if (auto error = bind_program_resources(core, pipeline, modules, vertex_layout)) return refuse(*error);
+    if (auto error = bind_program_resources(core, pipeline, modules, vertex_layout))
+        return refuse(*error);
     if (vertex_layout != nullptr) {
         pipeline.has_vertex_buffer = true;
         pipeline.vertex_layout = core.intern_vertex_layout(*vertex_layout);
@@ -329,7 +352,8 @@ BindGroup Device::create_bind_group(const BindGroupDescriptor& descriptor) const
         return core.bind_groups.insert(std::move(group));
     };
     const detail::BindGroupLayoutObject* layout = core.bind_group_layouts.get(descriptor.layout);
-    if (layout == nullptr || !layout->valid) return refuse("the bind group layout is invalid or released");
+    if (layout == nullptr || !layout->valid)
+        return refuse("the bind group layout is invalid or released");
     group.layout = descriptor.layout;
     group.layout_entries = layout->entries;
     if (descriptor.entries.size() != layout->entries.size()) {
@@ -338,9 +362,11 @@ BindGroup Device::create_bind_group(const BindGroupDescriptor& descriptor) const
     }
     for (const BindGroupEntry& entry : descriptor.entries) {
         const BindGroupLayoutEntry* expected = find_entry(layout->entries, entry.binding);
-        if (expected == nullptr) return refuse("binding " + std::to_string(entry.binding) + " is not in the layout");
-        if (std::any_of(group.resources.begin(), group.resources.end(),
-                        [&](const detail::BoundResource& r) { return r.binding == entry.binding; })) {
+        if (expected == nullptr)
+            return refuse("binding " + std::to_string(entry.binding) + " is not in the layout");
+        if (std::any_of(
+                group.resources.begin(), group.resources.end(),
+                [&](const detail::BoundResource& r) { return r.binding == entry.binding; })) {
             return refuse("binding " + std::to_string(entry.binding) + " is given twice");
         }
         detail::BoundResource resource;
@@ -350,20 +376,27 @@ BindGroup Device::create_bind_group(const BindGroupDescriptor& descriptor) const
         switch (expected->type) {
             case BindingType::uniform_buffer: {
                 const auto* binding = std::get_if<BufferBinding>(&entry.resource);
-                if (binding == nullptr) return refuse(where + "must be " + binding_type_name(expected->type));
+                if (binding == nullptr)
+                    return refuse(where + "must be " + binding_type_name(expected->type));
                 const detail::BufferObject* buffer = core.buffers.get(binding->buffer);
-                if (buffer == nullptr || !buffer->valid) return refuse(where + "names an invalid or released buffer");
+                if (buffer == nullptr || !buffer->valid)
+                    return refuse(where + "names an invalid or released buffer");
                 if ((buffer->usage & buffer_usage::uniform) == 0) {
-                    return refuse(where + "buffer " + quoted(buffer->label) + " lacks UNIFORM usage");
+                    return refuse(where + "buffer " + quoted(buffer->label) +
+                                  " lacks UNIFORM usage");
                 }
                 const std::uint64_t size = binding->size.value_or(
                     binding->offset <= buffer->size ? buffer->size - binding->offset : 0);
-                if (binding->offset % kUniformOffsetAlignment != 0 || binding->offset > buffer->size ||
-                    size > buffer->size - binding->offset || size == 0) {
-                    return refuse(where + "range is misaligned, empty or outside buffer " + quoted(buffer->label));
+                if (binding->offset % kUniformOffsetAlignment != 0 ||
+                    binding->offset > buffer->size || size > buffer->size - binding->offset ||
+                    size == 0) {
+                    return refuse(where + "range is misaligned, empty or outside buffer " +
+                                  quoted(buffer->label));
                 }
-                if (size < expected->min_binding_size || size > core.limits.max_uniform_buffer_binding_size) {
-                    return refuse(where + "size " + std::to_string(size) + " is outside the allowed range");
+                if (size < expected->min_binding_size ||
+                    size > core.limits.max_uniform_buffer_binding_size) {
+                    return refuse(where + "size " + std::to_string(size) +
+                                  " is outside the allowed range");
                 }
                 resource.buffer = binding->buffer;
                 resource.offset = binding->offset;
@@ -372,7 +405,8 @@ BindGroup Device::create_bind_group(const BindGroupDescriptor& descriptor) const
             }
             case BindingType::texture: {
                 const auto* view = std::get_if<TextureView>(&entry.resource);
-                if (view == nullptr) return refuse(where + "must be " + binding_type_name(expected->type));
+                if (view == nullptr)
+                    return refuse(where + "must be " + binding_type_name(expected->type));
                 const detail::TextureViewObject* view_object = core.views.get(*view);
                 const detail::TextureObject* texture =
                     view_object != nullptr ? core.textures.get(view_object->texture) : nullptr;
@@ -380,16 +414,19 @@ BindGroup Device::create_bind_group(const BindGroupDescriptor& descriptor) const
                     return refuse(where + "names an invalid or released texture view");
                 }
                 if ((texture->usage & texture_usage::texture_binding) == 0) {
-                    return refuse(where + "texture " + quoted(texture->label) + " lacks TEXTURE_BINDING usage");
+                    return refuse(where + "texture " + quoted(texture->label) +
+                                  " lacks TEXTURE_BINDING usage");
                 }
                 resource.view = *view;
                 break;
             }
             case BindingType::sampler: {
                 const auto* sampler = std::get_if<Sampler>(&entry.resource);
-                if (sampler == nullptr) return refuse(where + "must be " + binding_type_name(expected->type));
+                if (sampler == nullptr)
+                    return refuse(where + "must be " + binding_type_name(expected->type));
                 const detail::SamplerObject* object = core.samplers.get(*sampler);
-                if (object == nullptr || !object->valid) return refuse(where + "names an invalid or released sampler");
+                if (object == nullptr || !object->valid)
+                    return refuse(where + "names an invalid or released sampler");
                 resource.sampler = *sampler;
                 break;
             }

@@ -15,7 +15,8 @@ constexpr TextureUsages kKnownTextureUsages = texture_usage::copy_src | texture_
                                               texture_usage::texture_binding |
                                               texture_usage::render_attachment;
 
-std::optional<std::string> buffer_error(const Limits& limits, std::uint64_t size, BufferUsages usage) {
+std::optional<std::string> buffer_error(const Limits& limits, std::uint64_t size,
+                                        BufferUsages usage) {
     if (usage == 0) return std::string("usage must not be empty");
     if ((usage & ~kKnownBufferUsages) != 0) return std::string("usage has unknown flags");
     if ((usage & buffer_usage::map_read) != 0 &&
@@ -41,7 +42,8 @@ Buffer make_buffer(Core& core, std::string_view label, std::uint64_t size, Buffe
         return core.buffers.insert(std::move(buffer));
     }
     std::vector<std::byte> bytes(size);
-    if (contents != nullptr) std::memcpy(bytes.data(), contents, std::min<std::size_t>(contents_size, size));
+    if (contents != nullptr)
+        std::memcpy(bytes.data(), contents, std::min<std::size_t>(contents_size, size));
     if ((usage & buffer_usage::map_read) != 0) {
         buffer.shadow = std::move(bytes);
     } else {
@@ -56,7 +58,8 @@ Buffer make_buffer(Core& core, std::string_view label, std::uint64_t size, Buffe
     return core.buffers.insert(std::move(buffer));
 }
 
-std::optional<std::string> texture_error(const Limits& limits, const TextureDescriptor& descriptor) {
+std::optional<std::string> texture_error(const Limits& limits,
+                                         const TextureDescriptor& descriptor) {
     const Extent3d& size = descriptor.size;
     if (size.width == 0 || size.height == 0 || size.width > limits.max_texture_dimension_2d ||
         size.height > limits.max_texture_dimension_2d) {
@@ -67,7 +70,8 @@ std::optional<std::string> texture_error(const Limits& limits, const TextureDesc
     if (descriptor.mip_level_count != 1) return std::string("only one mip level is supported");
     if (descriptor.sample_count != 1) return std::string("only one sample is supported");
     if (descriptor.usage == 0) return std::string("usage must not be empty");
-    if ((descriptor.usage & ~kKnownTextureUsages) != 0) return std::string("usage has unknown flags");
+    if ((descriptor.usage & ~kKnownTextureUsages) != 0)
+        return std::string("usage has unknown flags");
     return std::nullopt;
 }
 
@@ -85,8 +89,9 @@ GLenum gl_internal_format(TextureFormat format) {
 }
 
 GLenum gl_transfer_format(TextureFormat format) {
-    return format == TextureFormat::bgra8unorm || format == TextureFormat::bgra8unorm_srgb ? GL_BGRA
-                                                                                          : GL_RGBA;
+    return format == TextureFormat::bgra8unorm || format == TextureFormat::bgra8unorm_srgb
+               ? GL_BGRA
+               : GL_RGBA;
 }
 
 Texture create_texture(Core& core, const TextureDescriptor& descriptor, const std::byte* data) {
@@ -136,7 +141,9 @@ void release_texture(Core& core, Texture handle) {
 using detail::Core;
 using detail::quoted;
 
-const Limits& Device::limits() const { return core_->limits; }
+const Limits& Device::limits() const {
+    return core_->limits;
+}
 
 void Device::set_uncaptured_error_callback(std::function<void(const GpuError&)> callback) const {
     core_->on_error = std::move(callback);
@@ -148,8 +155,8 @@ void Device::set_device_lost_callback(
 }
 
 Buffer Device::create_buffer(const BufferDescriptor& descriptor) const {
-    return detail::make_buffer(*core_, descriptor.label, descriptor.size, descriptor.usage, nullptr, 0,
-                               "Device::create_buffer");
+    return detail::make_buffer(*core_, descriptor.label, descriptor.size, descriptor.usage, nullptr,
+                               0, "Device::create_buffer");
 }
 
 Buffer Device::create_buffer_init(const BufferInitDescriptor& descriptor) const {
@@ -167,9 +174,9 @@ Texture Device::create_texture_with_data(const TextureDescriptor& descriptor, By
     const std::uint64_t needed = std::uint64_t{descriptor.size.width} * descriptor.size.height *
                                  descriptor.size.depth_or_array_layers * kBytesPerTexel;
     if (data.size() < needed) {
-        core_->fail("Device::create_texture_with_data " + quoted(descriptor.label) + ": the data of " +
-                    std::to_string(data.size()) + " bytes is too short: the texture needs " +
-                    std::to_string(needed) + " bytes");
+        core_->fail("Device::create_texture_with_data " + quoted(descriptor.label) +
+                    ": the data of " + std::to_string(data.size()) +
+                    " bytes is too short: the texture needs " + std::to_string(needed) + " bytes");
         detail::TextureObject invalid;
         invalid.label = std::string(descriptor.label);
         return core_->textures.insert(std::move(invalid));
@@ -183,7 +190,8 @@ TextureView Device::create_view(Texture texture, std::string_view label) const {
     view.texture = texture;
     const detail::TextureObject* object = core_->textures.get(texture);
     if (object == nullptr || !object->valid) {
-        core_->fail("Texture::create_view " + quoted(label) + ": the texture is invalid or released");
+        core_->fail("Texture::create_view " + quoted(label) +
+                    ": the texture is invalid or released");
     } else {
         view.valid = true;
     }
@@ -230,7 +238,9 @@ void Device::release(Buffer handle) const {
     }
 }
 
-void Device::release(Texture handle) const { detail::release_texture(*core_, handle); }
+void Device::release(Texture handle) const {
+    detail::release_texture(*core_, handle);
+}
 
 void Device::release(TextureView handle) const {
     detail::TextureViewObject view;
@@ -317,7 +327,8 @@ void Device::map_async(const BufferSlice& slice, MapMode /*mode*/,
         core_->pending_maps.push_back(std::move(pending));
     };
     if (buffer == nullptr || !buffer->valid) return refuse("the buffer is invalid or released");
-    const std::uint64_t size = slice.size.value_or(slice.offset <= buffer->size ? buffer->size - slice.offset : 0);
+    const std::uint64_t size =
+        slice.size.value_or(slice.offset <= buffer->size ? buffer->size - slice.offset : 0);
     if ((buffer->usage & buffer_usage::map_read) == 0) {
         return refuse("buffer " + quoted(buffer->label) + " lacks MAP_READ usage");
     }
@@ -354,7 +365,8 @@ void Device::unmap(Buffer handle) const {
     if (buffer == nullptr) return;
     if (buffer->map == detail::MapState::pending) {
         for (detail::PendingMap& pending : core_->pending_maps) {
-            if (pending.buffer == handle && !pending.error) pending.error = "unmapped before the mapping finished";
+            if (pending.buffer == handle && !pending.error)
+                pending.error = "unmapped before the mapping finished";
         }
     }
     buffer->map = detail::MapState::unmapped;

@@ -67,14 +67,18 @@ void release_surface_texture(detail::SurfaceState& state) {
 }  // namespace
 
 namespace detail {
-SurfaceState::~SurfaceState() { release_surface_texture(*this); }
+SurfaceState::~SurfaceState() {
+    release_surface_texture(*this);
+}
 }  // namespace detail
 
 SurfaceCapabilities Surface::get_capabilities(const Adapter& /*adapter*/) const {
     return current_capabilities();
 }
 
-const std::shared_ptr<window::Window>& Surface::window() const { return state_->window; }
+const std::shared_ptr<window::Window>& Surface::window() const {
+    return state_->window;
+}
 
 void Surface::configure(const Device& device, const SurfaceConfiguration& configuration) const {
     detail::Core& core = *device.core_;
@@ -86,20 +90,20 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& config
         return;
     }
     const auto& old = state_->configuration;
-    const bool same_texture = state_->core == device.core_ && state_->texture && old &&
-                              old->width == configuration.width &&
-                              old->height == configuration.height &&
-                              old->format == configuration.format && old->usage == configuration.usage;
+    const bool same_texture =
+        state_->core == device.core_ && state_->texture && old &&
+        old->width == configuration.width && old->height == configuration.height &&
+        old->format == configuration.format && old->usage == configuration.usage;
     if (!same_texture) {
         release_surface_texture(*state_);
         state_->core = device.core_;
-        state_->texture = detail::create_texture(
-            core,
-            {.label = "surface_texture",
-             .size = {configuration.width, configuration.height, 1},
-             .format = configuration.format,
-             .usage = configuration.usage},
-            nullptr);
+        state_->texture =
+            detail::create_texture(core,
+                                   {.label = "surface_texture",
+                                    .size = {configuration.width, configuration.height, 1},
+                                    .format = configuration.format,
+                                    .usage = configuration.usage},
+                                   nullptr);
     }
     state_->configuration = configuration;
 }
@@ -126,7 +130,8 @@ SurfaceTexture Surface::get_current_texture() const {
     state.acquired = true;
     const window::PixelSize drawable = state.window->drawable_size();
     SurfaceStatus status = forced.value_or(SurfaceStatus::success);
-    if (drawable.width != state.configuration->width || drawable.height != state.configuration->height) {
+    if (drawable.width != state.configuration->width ||
+        drawable.height != state.configuration->height) {
         status = SurfaceStatus::suboptimal;
     }
     return SurfaceTexture(state_, status, state.texture);

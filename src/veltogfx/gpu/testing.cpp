@@ -14,7 +14,9 @@ namespace {
 
 class SteadyClock final : public testing::PresentClock {
   public:
-    std::chrono::steady_clock::time_point now() override { return std::chrono::steady_clock::now(); }
+    std::chrono::steady_clock::time_point now() override {
+        return std::chrono::steady_clock::now();
+    }
     void sleep_until(std::chrono::steady_clock::time_point when) override {
         std::this_thread::sleep_until(when);
     }
@@ -44,25 +46,44 @@ SurfaceCapabilities capabilities_with(std::vector<TextureFormat> formats, Textur
 constexpr std::string_view op_name(testing::TraceOp op) {
     using testing::TraceOp;
     switch (op) {
-        case TraceOp::begin_pass: return "begin_pass";
-        case TraceOp::end_pass: return "end_pass";
-        case TraceOp::set_pipeline: return "set_pipeline";
-        case TraceOp::set_bind_group: return "set_bind_group";
-        case TraceOp::set_vertex_buffer: return "set_vertex_buffer";
-        case TraceOp::set_index_buffer: return "set_index_buffer";
-        case TraceOp::set_viewport: return "set_viewport";
-        case TraceOp::set_scissor: return "set_scissor";
-        case TraceOp::draw: return "draw";
-        case TraceOp::draw_indexed: return "draw_indexed";
-        case TraceOp::copy_texture_to_texture: return "copy_texture_to_texture";
-        case TraceOp::copy_texture_to_buffer: return "copy_texture_to_buffer";
-        case TraceOp::write_buffer: return "write_buffer";
-        case TraceOp::write_texture: return "write_texture";
-        case TraceOp::submit: return "submit";
-        case TraceOp::present: return "present";
-        case TraceOp::gl_use_program: return "gl_use_program";
-        case TraceOp::gl_bind_vertex_array: return "gl_bind_vertex_array";
-        case TraceOp::gl_bind_texture: return "gl_bind_texture";
+        case TraceOp::begin_pass:
+            return "begin_pass";
+        case TraceOp::end_pass:
+            return "end_pass";
+        case TraceOp::set_pipeline:
+            return "set_pipeline";
+        case TraceOp::set_bind_group:
+            return "set_bind_group";
+        case TraceOp::set_vertex_buffer:
+            return "set_vertex_buffer";
+        case TraceOp::set_index_buffer:
+            return "set_index_buffer";
+        case TraceOp::set_viewport:
+            return "set_viewport";
+        case TraceOp::set_scissor:
+            return "set_scissor";
+        case TraceOp::draw:
+            return "draw";
+        case TraceOp::draw_indexed:
+            return "draw_indexed";
+        case TraceOp::copy_texture_to_texture:
+            return "copy_texture_to_texture";
+        case TraceOp::copy_texture_to_buffer:
+            return "copy_texture_to_buffer";
+        case TraceOp::write_buffer:
+            return "write_buffer";
+        case TraceOp::write_texture:
+            return "write_texture";
+        case TraceOp::submit:
+            return "submit";
+        case TraceOp::present:
+            return "present";
+        case TraceOp::gl_use_program:
+            return "gl_use_program";
+        case TraceOp::gl_bind_vertex_array:
+            return "gl_bind_vertex_array";
+        case TraceOp::gl_bind_texture:
+            return "gl_bind_texture";
     }
     return "?";
 }
@@ -71,7 +92,9 @@ constexpr std::string_view op_name(testing::TraceOp op) {
 
 namespace detail {
 
-bool tracing() { return trace_on.load(std::memory_order_relaxed); }
+bool tracing() {
+    return trace_on.load(std::memory_order_relaxed);
+}
 
 void trace(testing::TraceOp op, std::string_view label, std::string_view detail, std::int64_t a,
            std::int64_t b, std::int64_t c, std::int64_t d) {
@@ -89,10 +112,11 @@ void register_core(const std::shared_ptr<Core>& core) {
 
 bool window_has_device(const window::Window* window) {
     std::lock_guard lock(hooks().mutex);
-    return std::any_of(hooks().cores.begin(), hooks().cores.end(), [&](const std::weak_ptr<Core>& weak) {
-        auto core = weak.lock();
-        return core && core->window.get() == window;
-    });
+    return std::any_of(hooks().cores.begin(), hooks().cores.end(),
+                       [&](const std::weak_ptr<Core>& weak) {
+                           auto core = weak.lock();
+                           return core && core->window.get() == window;
+                       });
 }
 
 std::optional<std::uint32_t> max_texture_size_override() {
@@ -157,14 +181,21 @@ std::string describe(const TraceEntry& entry) {
             add("h", entry.d);
             break;
         case TraceOp::copy_texture_to_texture:
-        case TraceOp::copy_texture_to_buffer: text += " to=" + entry.detail; break;
+        case TraceOp::copy_texture_to_buffer:
+            text += " to=" + entry.detail;
+            break;
         case TraceOp::write_buffer:
             add("offset", entry.a);
             add("bytes", entry.b);
             break;
-        case TraceOp::set_index_buffer: add("bits", entry.a); break;
-        case TraceOp::gl_bind_texture: add("unit", entry.a); break;
-        default: break;
+        case TraceOp::set_index_buffer:
+            add("bits", entry.a);
+            break;
+        case TraceOp::gl_bind_texture:
+            add("unit", entry.a);
+            break;
+        default:
+            break;
     }
     return text;
 }

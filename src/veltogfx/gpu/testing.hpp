@@ -14,25 +14,25 @@
 namespace velto::gfx::gpu::testing {
 
 enum class TraceOp : std::uint8_t {
-    begin_pass,        // label: pass; detail: target texture; a: 1 when it clears
-    end_pass,          // label: pass
-    set_pipeline,      // label: pipeline
-    set_bind_group,    // label: bind group
-    set_vertex_buffer,  // label: buffer; a: offset
-    set_index_buffer,  // label: buffer; a: 16 or 32 bits
-    set_viewport,      // a, b, c, d: x, y, width, height rounded
-    set_scissor,       // a, b, c, d: x, y, width, height
-    draw,              // a: first vertex; b: vertex count; c: instance count
-    draw_indexed,      // a: first index; b: index count; c: base vertex
+    begin_pass,               // label: pass; detail: target texture; a: 1 when it clears
+    end_pass,                 // label: pass
+    set_pipeline,             // label: pipeline
+    set_bind_group,           // label: bind group
+    set_vertex_buffer,        // label: buffer; a: offset
+    set_index_buffer,         // label: buffer; a: 16 or 32 bits
+    set_viewport,             // a, b, c, d: x, y, width, height rounded
+    set_scissor,              // a, b, c, d: x, y, width, height
+    draw,                     // a: first vertex; b: vertex count; c: instance count
+    draw_indexed,             // a: first index; b: index count; c: base vertex
     copy_texture_to_texture,  // label: source; detail: destination
     copy_texture_to_buffer,   // label: source; detail: buffer
-    write_buffer,      // label: buffer; a: offset; b: bytes
-    write_texture,     // label: texture; a, b, c, d: x, y, width, height
-    submit,            // a: command buffers
-    present,           // a, b: width, height
-    gl_use_program,    // label: pipeline; a: GL name
-    gl_bind_vertex_array,  // a: GL name
-    gl_bind_texture,   // label: texture; a: unit; b: GL name
+    write_buffer,             // label: buffer; a: offset; b: bytes
+    write_texture,            // label: texture; a, b, c, d: x, y, width, height
+    submit,                   // a: command buffers
+    present,                  // a, b: width, height
+    gl_use_program,           // label: pipeline; a: GL name
+    gl_bind_vertex_array,     // a: GL name
+    gl_bind_texture,          // label: texture; a: unit; b: GL name
 };
 
 struct TraceEntry {

@@ -58,7 +58,12 @@ inline constexpr ShaderStages vertex = 0x1;
 inline constexpr ShaderStages fragment = 0x2;
 }  // namespace shader_stages
 
-enum class TextureFormat : std::uint8_t { rgba8unorm, rgba8unorm_srgb, bgra8unorm, bgra8unorm_srgb };
+enum class TextureFormat : std::uint8_t {
+    rgba8unorm,
+    rgba8unorm_srgb,
+    bgra8unorm,
+    bgra8unorm_srgb
+};
 [[nodiscard]] std::string_view debug_name(TextureFormat format);  // "Rgba8Unorm", ...
 [[nodiscard]] bool is_srgb(TextureFormat format);
 inline constexpr std::uint32_t kBytesPerTexel = 4;  // every format above
@@ -78,7 +83,15 @@ enum class MapMode : std::uint8_t { read };
 enum class Maintain : std::uint8_t { wait, poll };
 
 // What the surface hands out; "Success" ... "Validation" are the debug names.
-enum class SurfaceStatus : std::uint8_t { success, suboptimal, outdated, lost, timeout, occluded, validation };
+enum class SurfaceStatus : std::uint8_t {
+    success,
+    suboptimal,
+    outdated,
+    lost,
+    timeout,
+    occluded,
+    validation
+};
 [[nodiscard]] std::string_view debug_name(SurfaceStatus status);
 
 struct GpuError {
@@ -225,7 +238,10 @@ struct BindGroupLayoutEntry {
     BindGroupLayoutEntry() = default;
     BindGroupLayoutEntry(std::uint32_t binding_, ShaderStages visibility_, BindingType type_,
                          std::uint64_t min_binding_size_ = 0)
-        : binding(binding_), visibility(visibility_), type(type_), min_binding_size(min_binding_size_) {}
+        : binding(binding_),
+          visibility(visibility_),
+          type(type_),
+          min_binding_size(min_binding_size_) {}
     std::uint32_t binding = 0;
     ShaderStages visibility = 0;
     BindingType type = BindingType::uniform_buffer;
@@ -246,7 +262,8 @@ struct PipelineLayoutDescriptor {
 
 struct BufferBinding {
     BufferBinding() = default;
-    BufferBinding(Buffer buffer_, std::uint64_t offset_ = 0, std::optional<std::uint64_t> size_ = {})
+    BufferBinding(Buffer buffer_, std::uint64_t offset_ = 0,
+                  std::optional<std::uint64_t> size_ = {})
         : buffer(buffer_), offset(offset_), size(size_) {}
     Buffer buffer{};
     std::uint64_t offset = 0;
@@ -330,7 +347,8 @@ enum class LoadOp : std::uint8_t { clear, load };
 // Stored at the end of the pass.
 struct RenderPassColorAttachment {
     RenderPassColorAttachment() = default;
-    RenderPassColorAttachment(TextureView view_, LoadOp load_ = LoadOp::load, Color clear_value_ = {})
+    RenderPassColorAttachment(TextureView view_, LoadOp load_ = LoadOp::load,
+                              Color clear_value_ = {})
         : view(view_), load(load_), clear_value(clear_value_) {}
     TextureView view{};
     LoadOp load = LoadOp::load;
@@ -346,7 +364,8 @@ struct RenderPassDescriptor {
 // Mip level 0, all aspects.
 struct TexelCopyTextureInfo {
     TexelCopyTextureInfo() = default;
-    TexelCopyTextureInfo(Texture texture_, Origin3d origin_ = {}) : texture(texture_), origin(origin_) {}
+    TexelCopyTextureInfo(Texture texture_, Origin3d origin_ = {})
+        : texture(texture_), origin(origin_) {}
     Texture texture{};
     Origin3d origin{};
 };

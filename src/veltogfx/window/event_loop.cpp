@@ -28,12 +28,18 @@ bool env_set(const char* name) {
 
 MouseButton mouse_button(Uint8 button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return MouseButton::left;
-        case SDL_BUTTON_MIDDLE: return MouseButton::middle;
-        case SDL_BUTTON_RIGHT: return MouseButton::right;
-        case SDL_BUTTON_X1: return MouseButton::back;
-        case SDL_BUTTON_X2: return MouseButton::forward;
-        default: return MouseButton::other;
+        case SDL_BUTTON_LEFT:
+            return MouseButton::left;
+        case SDL_BUTTON_MIDDLE:
+            return MouseButton::middle;
+        case SDL_BUTTON_RIGHT:
+            return MouseButton::right;
+        case SDL_BUTTON_X1:
+            return MouseButton::back;
+        case SDL_BUTTON_X2:
+            return MouseButton::forward;
+        default:
+            return MouseButton::other;
     }
 }
 
@@ -62,12 +68,20 @@ RawEvent finger_event(RawEventKind kind, const SDL_TouchFingerEvent& finger) {
 void translate(const SDL_Event& sdl, std::vector<RawEvent>& out) {
     RawEvent event;
     switch (sdl.type) {
-        case SDL_QUIT: event.kind = RawEventKind::quit; break;
+        case SDL_QUIT:
+            event.kind = RawEventKind::quit;
+            break;
         case SDL_WINDOWEVENT:
             switch (sdl.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: event.kind = RawEventKind::window_close; break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: event.kind = RawEventKind::focus_gained; break;
-                case SDL_WINDOWEVENT_EXPOSED: event.kind = RawEventKind::exposed; break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    event.kind = RawEventKind::window_close;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    event.kind = RawEventKind::focus_gained;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    event.kind = RawEventKind::exposed;
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: {
                     event.kind = RawEventKind::resized;
                     int width = sdl.window.data1;
@@ -79,11 +93,16 @@ void translate(const SDL_Event& sdl, std::vector<RawEvent>& out) {
                     event.height = static_cast<std::uint32_t>(height < 0 ? 0 : height);
                     break;
                 }
-                default: return;
+                default:
+                    return;
             }
             break;
-        case SDL_KEYDOWN: out.push_back(key_event(RawEventKind::key_down, sdl.key)); return;
-        case SDL_KEYUP: out.push_back(key_event(RawEventKind::key_up, sdl.key)); return;
+        case SDL_KEYDOWN:
+            out.push_back(key_event(RawEventKind::key_down, sdl.key));
+            return;
+        case SDL_KEYUP:
+            out.push_back(key_event(RawEventKind::key_up, sdl.key));
+            return;
         case SDL_TEXTINPUT:
             event.kind = RawEventKind::text_input;
             event.text = sdl.text.text;
@@ -119,14 +138,17 @@ void translate(const SDL_Event& sdl, std::vector<RawEvent>& out) {
             out.push_back(finger_event(kind, sdl.tfinger));
             return;
         }
-        default: return;
+        default:
+            return;
     }
     out.push_back(std::move(event));
 }
 
 }  // namespace
 
-VideoSystem::~VideoSystem() { SDL_QuitSubSystem(kSubsystems); }
+VideoSystem::~VideoSystem() {
+    SDL_QuitSubSystem(kSubsystems);
+}
 
 bool display_available() {
     if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) return false;

@@ -40,10 +40,11 @@ Result<std::shared_ptr<Window>> Window::create(const EventLoop& loop,
     request_gl_context();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (attributes.hidden) flags |= SDL_WINDOW_HIDDEN;
-    SDL_Window* window = SDL_CreateWindow(attributes.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                          SDL_WINDOWPOS_UNDEFINED, to_sdl_size(attributes.width),
-                                          to_sdl_size(attributes.height), flags);
-    if (window == nullptr) return make_error(std::string("Failed to create window: ") + SDL_GetError());
+    SDL_Window* window =
+        SDL_CreateWindow(attributes.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         to_sdl_size(attributes.width), to_sdl_size(attributes.height), flags);
+    if (window == nullptr)
+        return make_error(std::string("Failed to create window: ") + SDL_GetError());
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr) {
         std::string reason = SDL_GetError();
@@ -74,7 +75,9 @@ void Window::set_fullscreen(bool fullscreen) {
     SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-void Window::set_cursor_visible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void Window::set_cursor_visible(bool visible) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
 
 PixelSize Window::size() const {
     int width = 0;
@@ -96,14 +99,20 @@ double Window::scale_factor() const {
     return static_cast<double>(drawable_size().width) / static_cast<double>(points.width);
 }
 
-std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }
+std::uint32_t Window::id() const {
+    return SDL_GetWindowID(window_);
+}
 
 void Window::make_context_current() const {
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
 }
 
-void Window::swap_buffers() const { SDL_GL_SwapWindow(window_); }
+void Window::swap_buffers() const {
+    SDL_GL_SwapWindow(window_);
+}
 
-bool Window::set_swap_interval(int interval) const { return SDL_GL_SetSwapInterval(interval) == 0; }
+bool Window::set_swap_interval(int interval) const {
+    return SDL_GL_SetSwapInterval(interval) == 0;
+}
 
 }  // namespace velto::gfx::window

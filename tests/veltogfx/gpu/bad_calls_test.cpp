@@ -25,7 +25,8 @@ class BadCallsTest : public GpuTest {
         CommandEncoder encoder = device_->create_command_encoder();
         {
             RenderPass pass = encoder.begin_render_pass(
-                {.label = "bad_pass", .color_attachment = {device_->create_view(target), LoadOp::load}});
+                {.label = "bad_pass",
+                 .color_attachment = {device_->create_view(target), LoadOp::load}});
             pass.set_pipeline(pipeline);
             pass.set_bind_group(0, group);
             pass.set_vertex_buffer(0, {vertices});
@@ -67,7 +68,8 @@ TEST_F(BadCallsTest, ReachTheCallbackAndChangeNothing) {
          [](BadCallsTest&, Device& d, Texture, Texture) {
              const Pixels data(10, 9);
              const Texture t = d.create_texture_with_data(
-                 {.label = "short", .size = {2, 2, 1}, .usage = texture_usage::texture_binding}, bytes_of(data));
+                 {.label = "short", .size = {2, 2, 1}, .usage = texture_usage::texture_binding},
+                 bytes_of(data));
              EXPECT_FALSE(d.is_valid(t));
          }},
         {"copy from outside the source", "reaches outside",
@@ -92,16 +94,20 @@ TEST_F(BadCallsTest, ReachTheCallbackAndChangeNothing) {
          }},
         {"read-back with rows not aligned to 256", "multiple of 256",
          [](BadCallsTest&, Device& d, Texture target, Texture) {
-             const Buffer b = d.create_buffer(
-                 {.label = "rb", .size = 1024, .usage = buffer_usage::map_read | buffer_usage::copy_dst});
+             const Buffer b =
+                 d.create_buffer({.label = "rb",
+                                  .size = 1024,
+                                  .usage = buffer_usage::map_read | buffer_usage::copy_dst});
              CommandEncoder e = d.create_command_encoder();
              e.copy_texture_to_buffer({target}, {b, {0, 16, 4}}, {4, 4, 1});
              (void)e.finish();
          }},
         {"read-back into a buffer too small", "too short",
          [](BadCallsTest&, Device& d, Texture target, Texture) {
-             const Buffer b = d.create_buffer(
-                 {.label = "rb", .size = 256 * 3, .usage = buffer_usage::map_read | buffer_usage::copy_dst});
+             const Buffer b =
+                 d.create_buffer({.label = "rb",
+                                  .size = 256 * 3,
+                                  .usage = buffer_usage::map_read | buffer_usage::copy_dst});
              CommandEncoder e = d.create_command_encoder();
              e.copy_texture_to_buffer({target}, {b, {0, 256, 4}}, {4, 4, 1});
              (void)e.finish();
@@ -115,9 +121,10 @@ TEST_F(BadCallsTest, ReachTheCallbackAndChangeNothing) {
              // Same bindings, but the texture is visible to the vertex stage too.
              const BindGroupLayout other = d.create_bind_group_layout(
                  {.label = "other_bgl",
-                  .entries = {{0, shader_stages::fragment, BindingType::uniform_buffer},
-                              {1, shader_stages::fragment | shader_stages::vertex, BindingType::texture},
-                              {2, shader_stages::fragment, BindingType::sampler}}});
+                  .entries = {
+                      {0, shader_stages::fragment, BindingType::uniform_buffer},
+                      {1, shader_stages::fragment | shader_stages::vertex, BindingType::texture},
+                      {2, shader_stages::fragment, BindingType::sampler}}});
              const BindGroup group = d.create_bind_group(
                  {.label = "other_bg",
                   .layout = other,
@@ -128,8 +135,9 @@ TEST_F(BadCallsTest, ReachTheCallbackAndChangeNothing) {
          }},
         {"bind group with a resource of the wrong kind", "must be a uniform buffer",
          [](BadCallsTest& t, Device& d, Texture, Texture) {
-             const BindGroup group = d.create_bind_group(
-                 {.label = "wrong_kind", .layout = t.colored_layout(), .entries = {{0, t.sampler_}}});
+             const BindGroup group = d.create_bind_group({.label = "wrong_kind",
+                                                          .layout = t.colored_layout(),
+                                                          .entries = {{0, t.sampler_}}});
              EXPECT_FALSE(d.is_valid(group));
          }},
         {"pipeline whose layout lacks the shader's texture", "is not a texture in the layout",
@@ -137,26 +145,35 @@ TEST_F(BadCallsTest, ReachTheCallbackAndChangeNothing) {
              const ShaderModule module = d.create_shader_module("textured", textured_module());
              const RenderPipeline pipeline = d.create_render_pipeline(
                  {.label = "missing_texture",
-                  .layout = d.create_pipeline_layout({.label = "colored_only", .bind_group_layouts = {t.colored_layout()}}),
-                  .vertex = {module, "vs_main", {{16, {{VertexFormat::float32x2, 0, 0}, {VertexFormat::float32x2, 8, 1}}}}},
+                  .layout = d.create_pipeline_layout(
+                      {.label = "colored_only", .bind_group_layouts = {t.colored_layout()}}),
+                  .vertex =
+                      {module,
+                       "vs_main",
+                       {{16, {{VertexFormat::float32x2, 0, 0}, {VertexFormat::float32x2, 8, 1}}}}},
                   .fragment = {module, "fs_main", {{TextureFormat::rgba8unorm, std::nullopt}}}});
              EXPECT_FALSE(d.is_valid(pipeline));
          }},
         {"uniform buffer smaller than the shader's block", "reads 288",
          [](BadCallsTest& t, Device& d, Texture target, Texture) {
              const BindGroupLayout layout = d.create_bind_group_layout(
-                 {.label = "u_bgl", .entries = {{0, shader_stages::fragment, BindingType::uniform_buffer}}});
+                 {.label = "u_bgl",
+                  .entries = {{0, shader_stages::fragment, BindingType::uniform_buffer}}});
              const ShaderModule module = d.create_shader_module("params", params_module());
              const RenderPipeline pipeline = d.create_render_pipeline(
                  {.label = "params",
-                  .layout = d.create_pipeline_layout({.label = "u_layout", .bind_group_layouts = {layout}}),
+                  .layout = d.create_pipeline_layout(
+                      {.label = "u_layout", .bind_group_layouts = {layout}}),
                   .vertex = {module, "vs_main", {{8, {{VertexFormat::float32x2, 0, 0}}}}},
                   .fragment = {module, "fs_main", {{TextureFormat::rgba8unorm, std::nullopt}}}});
              const BindGroup group = d.create_bind_group(
-                 {.label = "small", .layout = layout, .entries = {{0, BufferBinding{t.uniform_buffer({1, 1, 1, 1})}}}});
+                 {.label = "small",
+                  .layout = layout,
+                  .entries = {{0, BufferBinding{t.uniform_buffer({1, 1, 1, 1})}}}});
              const Buffer vertices = t.vertex_buffer({-1, -1, 3, -1, -1, 3});
              CommandEncoder e = d.create_command_encoder();
-             RenderPass pass = e.begin_render_pass({.label = "p", .color_attachment = {d.create_view(target)}});
+             RenderPass pass =
+                 e.begin_render_pass({.label = "p", .color_attachment = {d.create_view(target)}});
              pass.set_pipeline(pipeline);
              pass.set_bind_group(0, group);
              pass.set_vertex_buffer(0, {vertices});
@@ -166,7 +183,8 @@ TEST_F(BadCallsTest, ReachTheCallbackAndChangeNothing) {
          [](BadCallsTest& t, Device& d, Texture target, Texture) {
              const Buffer vertices = t.vertex_buffer({-1, -1, 3, -1, -1, 3});
              CommandEncoder e = d.create_command_encoder();
-             RenderPass pass = e.begin_render_pass({.label = "p", .color_attachment = {d.create_view(target)}});
+             RenderPass pass =
+                 e.begin_render_pass({.label = "p", .color_attachment = {d.create_view(target)}});
              pass.set_pipeline(t.colored_pipeline(std::nullopt));
              pass.set_bind_group(0, t.colored_group(t.uniform_buffer({1, 1, 1, 1})));
              pass.set_vertex_buffer(0, {vertices});
@@ -175,7 +193,8 @@ TEST_F(BadCallsTest, ReachTheCallbackAndChangeNothing) {
         {"indexed draw past the end of the index buffer", "past the end of the index buffer",
          [](BadCallsTest& t, Device& d, Texture target, Texture) {
              CommandEncoder e = d.create_command_encoder();
-             RenderPass pass = e.begin_render_pass({.label = "p", .color_attachment = {d.create_view(target)}});
+             RenderPass pass =
+                 e.begin_render_pass({.label = "p", .color_attachment = {d.create_view(target)}});
              pass.set_pipeline(t.colored_pipeline(std::nullopt));
              pass.set_bind_group(0, t.colored_group(t.uniform_buffer({1, 1, 1, 1})));
              pass.set_vertex_buffer(0, {t.vertex_buffer({-1, -1, 3, -1, -1, 3})});
@@ -185,7 +204,8 @@ TEST_F(BadCallsTest, ReachTheCallbackAndChangeNothing) {
         {"pipeline for another target format", "targets Rgba8Unorm",
          [](BadCallsTest& t, Device& d, Texture target, Texture) {
              CommandEncoder e = d.create_command_encoder();
-             RenderPass pass = e.begin_render_pass({.label = "p", .color_attachment = {d.create_view(target)}});
+             RenderPass pass =
+                 e.begin_render_pass({.label = "p", .color_attachment = {d.create_view(target)}});
              pass.set_pipeline(t.colored_pipeline(std::nullopt, TextureFormat::bgra8unorm));
              pass.set_bind_group(0, t.colored_group(t.uniform_buffer({1, 1, 1, 1})));
              pass.set_vertex_buffer(0, {t.vertex_buffer({-1, -1, 3, -1, -1, 3})});
@@ -199,22 +219,26 @@ TEST_F(BadCallsTest, ReachTheCallbackAndChangeNothing) {
         {"scissor outside the attachment", "reaches outside the attachment",
          [](BadCallsTest&, Device& d, Texture target, Texture) {
              CommandEncoder e = d.create_command_encoder();
-             RenderPass pass = e.begin_render_pass({.label = "p", .color_attachment = {d.create_view(target)}});
+             RenderPass pass =
+                 e.begin_render_pass({.label = "p", .color_attachment = {d.create_view(target)}});
              pass.set_scissor_rect(2, 0, 3, 4);
          }},
         {"drawing into a texture without RENDER_ATTACHMENT", "lacks RENDER_ATTACHMENT",
          [](BadCallsTest&, Device& d, Texture, Texture texture) {
              CommandEncoder e = d.create_command_encoder();
              RenderPass pass = e.begin_render_pass(
-                 {.label = "p", .color_attachment = {d.create_view(texture), LoadOp::clear, {1, 1, 1, 1}}});
+                 {.label = "p",
+                  .color_attachment = {d.create_view(texture), LoadOp::clear, {1, 1, 1, 1}}});
          }},
         {"a second pass while one is open", "is still open",
          [](BadCallsTest&, Device& d, Texture target, Texture) {
              CommandEncoder a = d.create_command_encoder();
              CommandEncoder b = d.create_command_encoder();
-             RenderPass first = a.begin_render_pass({.label = "first", .color_attachment = {d.create_view(target)}});
+             RenderPass first = a.begin_render_pass(
+                 {.label = "first", .color_attachment = {d.create_view(target)}});
              RenderPass second = b.begin_render_pass(
-                 {.label = "second", .color_attachment = {d.create_view(target), LoadOp::clear, {1, 1, 1, 1}}});
+                 {.label = "second",
+                  .color_attachment = {d.create_view(target), LoadOp::clear, {1, 1, 1, 1}}});
          }},
         {"submitting a command buffer twice", "submitted already",
          [](BadCallsTest&, Device& d, Texture, Texture) {
@@ -250,15 +274,18 @@ TEST_F(BadCallsTest, ReachTheCallbackAndChangeNothing) {
 TEST_F(BadCallsTest, MapRequestsAnswerInPoll) {
     const Buffer not_mappable = uniform_buffer({0, 0, 0, 0});
     std::optional<Status> result;
-    device_->map_async({not_mappable}, MapMode::read, [&](const Status& status) { result = status; });
+    device_->map_async({not_mappable}, MapMode::read,
+                       [&](const Status& status) { result = status; });
     EXPECT_FALSE(result.has_value());
     EXPECT_NE(errors_text().find("lacks MAP_READ"), std::string::npos) << errors_text();
     device_->poll(Maintain::poll);
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(result->ok());
 
-    const Buffer readable = device_->create_buffer(
-        {.label = "readable", .size = 256, .usage = buffer_usage::map_read | buffer_usage::copy_dst});
+    const Buffer readable =
+        device_->create_buffer({.label = "readable",
+                                .size = 256,
+                                .usage = buffer_usage::map_read | buffer_usage::copy_dst});
     result.reset();
     device_->map_async({readable}, MapMode::read, [&](const Status& status) { result = status; });
     EXPECT_TRUE(device_->mapped_range({readable}).empty());  // not before the poll

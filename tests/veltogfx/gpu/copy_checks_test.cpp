@@ -13,10 +13,10 @@ TEST(CopyRectCheck, RectanglesMustLieInTheTexture) {
         bool ok;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {4, 4, 1}, true},      {{3, 3, 0}, {1, 1, 1}, true},
-        {{3, 0, 0}, {2, 1, 1}, false},     {{0, 4, 0}, {1, 1, 1}, false},
-        {{4, 4, 0}, {0, 0, 1}, true},      {{0, 0, 1}, {1, 1, 1}, false},
-        {{0, 0, 0}, {1, 1, 2}, false},     {{UINT32_MAX, 0, 0}, {2, 1, 1}, false},
+        {{0, 0, 0}, {4, 4, 1}, true},  {{3, 3, 0}, {1, 1, 1}, true},
+        {{3, 0, 0}, {2, 1, 1}, false}, {{0, 4, 0}, {1, 1, 1}, false},
+        {{4, 4, 0}, {0, 0, 1}, true},  {{0, 0, 1}, {1, 1, 1}, false},
+        {{0, 0, 0}, {1, 1, 2}, false}, {{UINT32_MAX, 0, 0}, {2, 1, 1}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.origin.x) + "," + std::to_string(c.origin.y) + " " +
@@ -41,7 +41,12 @@ TEST(LinearLayoutCheck, DataMustHoldEveryRow) {
         {"offset counts", 24, {8, 8, 2}, {2, 2, 1}, false, 16},
         {"offset past the data", 4, {8, std::nullopt, std::nullopt}, {1, 1, 1}, false, 0},
         {"rows shorter than the copy", 64, {0, 4, 2}, {2, 2, 1}, false, 0},
-        {"several rows need bytes_per_row", 64, {0, std::nullopt, std::nullopt}, {2, 2, 1}, false, 0},
+        {"several rows need bytes_per_row",
+         64,
+         {0, std::nullopt, std::nullopt},
+         {2, 2, 1},
+         false,
+         0},
         {"one row needs none", 8, {0, std::nullopt, std::nullopt}, {2, 1, 1}, false, 8},
         {"read-back rows must be aligned", 1024, {0, 16, 4}, {4, 4, 1}, true, 0},
         {"aligned read-back", 256 * 3 + 16, {0, 256, 4}, {4, 4, 1}, true, 256 * 3 + 16},

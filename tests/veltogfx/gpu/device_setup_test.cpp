@@ -13,7 +13,8 @@ TEST_F(DeviceSetupTest, AdapterNamesTheRendererAndItsLimit) {
     EXPECT_EQ(adapter_->info().backend, Backend::gl);
     EXPECT_EQ(debug_name(adapter_->info().backend), "Gl");
     EXPECT_GE(adapter_->limits().max_texture_dimension_2d, 2048u);
-    EXPECT_EQ(device_->limits().max_texture_dimension_2d, adapter_->limits().max_texture_dimension_2d);
+    EXPECT_EQ(device_->limits().max_texture_dimension_2d,
+              adapter_->limits().max_texture_dimension_2d);
 }
 
 TEST_F(DeviceSetupTest, AdapterRequestsFailWithAReason) {
@@ -62,7 +63,8 @@ TEST_F(DeviceSetupTest, LostDevicesReportOnceAndThenStayQuiet) {
     device_->set_device_lost_callback([&](DeviceLostReason reason, std::string_view message) {
         losses.push_back(std::string(debug_name(reason)) + ": " + std::string(message));
     });
-    surface_->configure(*device_, {.usage = texture_usage::render_attachment, .width = 8, .height = 8});
+    surface_->configure(*device_,
+                        {.usage = texture_usage::render_attachment, .width = 8, .height = 8});
     testing::lose_devices(DeviceLostReason::unknown, "injected");
     testing::lose_devices(DeviceLostReason::unknown, "again");
     EXPECT_EQ(losses, std::vector<std::string>{"Unknown: injected"});

@@ -24,7 +24,8 @@ TEST_F(DrawingTest, ClearCoversTheWholeTarget) {
     clear(target, {0, 0, 1, 1});
     const Pixels pixels = read_back(target, 4, 4);
     for (std::uint32_t y = 0; y < 4; ++y) {
-        for (std::uint32_t x = 0; x < 4; ++x) EXPECT_EQ(pixel_at(pixels, 4, x, y), (Rgba{0, 0, 255, 255}));
+        for (std::uint32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(pixel_at(pixels, 4, x, y), (Rgba{0, 0, 255, 255}));
     }
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }
@@ -46,7 +47,7 @@ TEST_F(DrawingTest, ClipYUpIsTheTopRow) {
 TEST_F(DrawingTest, ViewportAndScissorRectanglesStartAtTheTopLeft) {
     struct Case {
         const char* name;
-        std::array<float, 4> viewport;        // x, y, width, height
+        std::array<float, 4> viewport;         // x, y, width, height
         std::array<std::uint32_t, 4> scissor;  // x, y, width, height
         std::array<std::uint32_t, 4> covered;  // the texels drawn: x, y, width, height
     };
@@ -65,7 +66,8 @@ TEST_F(DrawingTest, ViewportAndScissorRectanglesStartAtTheTopLeft) {
         CommandEncoder encoder = device_->create_command_encoder();
         {
             RenderPass pass = encoder.begin_render_pass(
-                {.label = "rects", .color_attachment = {device_->create_view(target), LoadOp::clear}});
+                {.label = "rects",
+                 .color_attachment = {device_->create_view(target), LoadOp::clear}});
             pass.set_viewport(c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3], 0, 1);
             pass.set_scissor_rect(c.scissor[0], c.scissor[1], c.scissor[2], c.scissor[3]);
             pass.set_pipeline(pipeline);
@@ -80,7 +82,8 @@ TEST_F(DrawingTest, ViewportAndScissorRectanglesStartAtTheTopLeft) {
             for (std::uint32_t x = 0; x < 4; ++x) {
                 const bool inside = x >= c.covered[0] && x < c.covered[0] + c.covered[2] &&
                                     y >= c.covered[1] && y < c.covered[1] + c.covered[3];
-                EXPECT_EQ(pixel_at(pixels, 4, x, y)[3], inside ? 255 : 0) << "texel " << x << ", " << y;
+                EXPECT_EQ(pixel_at(pixels, 4, x, y)[3], inside ? 255 : 0)
+                    << "texel " << x << ", " << y;
             }
         }
     }
@@ -97,14 +100,16 @@ void main() { frag = vec4(gl_FragCoord.x / 4.0, gl_FragCoord.y / 4.0, u_color.co
     const ShaderModule shader = device_->create_shader_module("position", module);
     const RenderPipeline pipeline = device_->create_render_pipeline(
         {.label = "position",
-         .layout = device_->create_pipeline_layout({.label = "position", .bind_group_layouts = {colored_layout()}}),
+         .layout = device_->create_pipeline_layout(
+             {.label = "position", .bind_group_layouts = {colored_layout()}}),
          .vertex = {shader, "vs_main", {{8, {{VertexFormat::float32x2, 0, 0}}}}},
          .fragment = {shader, "fs_main", {{TextureFormat::rgba8unorm, std::nullopt}}}});
     const Texture target = make_target(4, 4);
     CommandEncoder encoder = device_->create_command_encoder();
     {
         RenderPass pass = encoder.begin_render_pass(
-            {.label = "position", .color_attachment = {device_->create_view(target), LoadOp::clear}});
+            {.label = "position",
+             .color_attachment = {device_->create_view(target), LoadOp::clear}});
         pass.set_pipeline(pipeline);
         pass.set_bind_group(0, colored_group(uniform_buffer({0, 0, 0, 0})));
         pass.set_vertex_buffer(0, {vertex_buffer({-1, -1, 3, -1, -1, 3})});
@@ -162,21 +167,24 @@ TEST_F(DrawingTest, WriteTextureHonoursPaddedRowsAndOrigins) {
         Pixels data(c.data_offset + std::size_t{c.bytes_per_row} * c.height, 0xEE);
         for (std::uint32_t y = 0; y < c.height; ++y) {
             for (std::uint32_t x = 0; x < c.width * 4; ++x) {
-                data[c.data_offset + y * c.bytes_per_row + x] = static_cast<std::uint8_t>(1 + y * 16 + x);
+                data[c.data_offset + y * c.bytes_per_row + x] =
+                    static_cast<std::uint8_t>(1 + y * 16 + x);
             }
         }
         device_->queue().write_texture({texture, c.origin}, bytes_of(data),
-                                       {c.data_offset, c.bytes_per_row, c.height}, {c.width, c.height, 1});
+                                       {c.data_offset, c.bytes_per_row, c.height},
+                                       {c.width, c.height, 1});
         const Pixels pixels = read_back(texture, 4, 3);
         for (std::uint32_t y = 0; y < 3; ++y) {
             for (std::uint32_t x = 0; x < 4; ++x) {
-                const bool inside = x >= c.origin.x && x < c.origin.x + c.width && y >= c.origin.y &&
-                                    y < c.origin.y + c.height;
+                const bool inside = x >= c.origin.x && x < c.origin.x + c.width &&
+                                    y >= c.origin.y && y < c.origin.y + c.height;
                 Rgba expected{0, 0, 0, 0};
                 if (inside) {
                     const std::uint32_t rx = (x - c.origin.x) * 4;
                     const std::uint32_t ry = y - c.origin.y;
-                    for (int k = 0; k < 4; ++k) expected[k] = static_cast<int>(1 + ry * 16 + rx + k);
+                    for (int k = 0; k < 4; ++k)
+                        expected[k] = static_cast<int>(1 + ry * 16 + rx + k);
                 }
                 EXPECT_EQ(pixel_at(pixels, 4, x, y), expected) << "texel " << x << ", " << y;
             }
@@ -192,20 +200,23 @@ TEST_F(DrawingTest, ShaderReadsParamsAtByte68OfTheUniformBlock) {
     block[64 / 4] = 1.0f;            // params[2].x, which must not be read
     const Buffer uniforms = uniform_buffer(block);
     const BindGroupLayout layout = device_->create_bind_group_layout(
-        {.label = "shader_bgl", .entries = {{0, shader_stages::fragment, BindingType::uniform_buffer}}});
+        {.label = "shader_bgl",
+         .entries = {{0, shader_stages::fragment, BindingType::uniform_buffer}}});
     const ShaderModule module = device_->create_shader_module("params", params_module());
     const RenderPipeline pipeline = device_->create_render_pipeline(
         {.label = "params_pipeline",
-         .layout = device_->create_pipeline_layout({.label = "params_layout", .bind_group_layouts = {layout}}),
+         .layout = device_->create_pipeline_layout(
+             {.label = "params_layout", .bind_group_layouts = {layout}}),
          .vertex = {module, "vs_main", {{8, {{VertexFormat::float32x2, 0, 0}}}}},
          .fragment = {module, "fs_main", {{TextureFormat::rgba8unorm, std::nullopt}}}});
-    const BindGroup group =
-        device_->create_bind_group({.label = "params_bg", .layout = layout, .entries = {{0, BufferBinding{uniforms}}}});
+    const BindGroup group = device_->create_bind_group(
+        {.label = "params_bg", .layout = layout, .entries = {{0, BufferBinding{uniforms}}}});
     const Buffer vertices = vertex_buffer({-1, -1, 3, -1, -1, 3});
     CommandEncoder encoder = device_->create_command_encoder();
     {
         RenderPass pass = encoder.begin_render_pass(
-            {.label = "params_pass", .color_attachment = {device_->create_view(target), LoadOp::clear}});
+            {.label = "params_pass",
+             .color_attachment = {device_->create_view(target), LoadOp::clear}});
         pass.set_pipeline(pipeline);
         pass.set_bind_group(0, group);
         pass.set_vertex_buffer(0, {vertices});
@@ -229,7 +240,8 @@ TEST_F(DrawingTest, EachDrawSeesTheVertexWriteBeforeIt) {
     CommandEncoder encoder = device_->create_command_encoder("two_writes");
     {
         RenderPass pass = encoder.begin_render_pass(
-            {.label = "two_writes_pass", .color_attachment = {device_->create_view(target), LoadOp::clear}});
+            {.label = "two_writes_pass",
+             .color_attachment = {device_->create_view(target), LoadOp::clear}});
         pass.set_pipeline(pipeline);
         pass.set_vertex_buffer(0, {vertices});
         device_->queue().write_buffer(vertices, 0, bytes_of(left));
@@ -261,8 +273,9 @@ TEST_F(DrawingTest, IndexedRangesDrawTheirOwnQuads) {
     std::vector<std::uint16_t> indices;
     for (std::uint16_t q = 0; q < 4; ++q) {
         const std::uint16_t n = q * 4;
-        indices.insert(indices.end(), {n, std::uint16_t(n + 2), std::uint16_t(n + 1), std::uint16_t(n + 1),
-                                       std::uint16_t(n + 2), std::uint16_t(n + 3)});
+        indices.insert(indices.end(),
+                       {n, std::uint16_t(n + 2), std::uint16_t(n + 1), std::uint16_t(n + 1),
+                        std::uint16_t(n + 2), std::uint16_t(n + 3)});
     }
     const Buffer vb = vertex_buffer(vertices);
     const Buffer ib = index_buffer(indices);
@@ -316,7 +329,8 @@ TEST_F(DrawingTest, BgraTargetsHoldBlueFirstBytes) {
     CommandEncoder encoder = device_->create_command_encoder();
     {
         RenderPass pass = encoder.begin_render_pass(
-            {.label = "bgra_pass", .color_attachment = {device_->create_view(target), LoadOp::clear}});
+            {.label = "bgra_pass",
+             .color_attachment = {device_->create_view(target), LoadOp::clear}});
         pass.set_pipeline(pipeline);
         pass.set_bind_group(0, group);
         pass.set_vertex_buffer(0, {vertices});

@@ -29,7 +29,8 @@ void GpuTest::SetUp() {
     auto device = adapter_->request_device({.label = "test", .required_limits = limits});
     ASSERT_TRUE(device.ok()) << device.error();
     device_.emplace(*device);
-    device_->set_uncaptured_error_callback([this](const GpuError& error) { errors_.push_back(error); });
+    device_->set_uncaptured_error_callback(
+        [this](const GpuError& error) { errors_.push_back(error); });
     sampler_ = device_->create_sampler({.label = "test_sampler"});
 }
 
@@ -59,28 +60,33 @@ Texture GpuTest::make_texture(std::uint32_t width, std::uint32_t height, const P
         {.label = "pixels",
          .size = {width, height, 1},
          .format = TextureFormat::rgba8unorm,
-         .usage = texture_usage::copy_src | texture_usage::copy_dst | texture_usage::texture_binding},
+         .usage =
+             texture_usage::copy_src | texture_usage::copy_dst | texture_usage::texture_binding},
         bytes_of(pixels));
 }
 
-Pixels GpuTest::read_back(Texture texture, std::uint32_t width, std::uint32_t height, Origin3d origin) {
+Pixels GpuTest::read_back(Texture texture, std::uint32_t width, std::uint32_t height,
+                          Origin3d origin) {
     const std::uint32_t pitch = (width * 4 + 255) / 256 * 256;
-    const Buffer staging = device_->create_buffer(
-        {.label = "staging", .size = std::uint64_t{pitch} * height,
-         .usage = buffer_usage::map_read | buffer_usage::copy_dst});
+    const Buffer staging =
+        device_->create_buffer({.label = "staging",
+                                .size = std::uint64_t{pitch} * height,
+                                .usage = buffer_usage::map_read | buffer_usage::copy_dst});
     CommandEncoder encoder = device_->create_command_encoder("read_back");
-    encoder.copy_texture_to_buffer({texture, origin}, {staging, {0, pitch, height}}, {width, height, 1});
+    encoder.copy_texture_to_buffer({texture, origin}, {staging, {0, pitch, height}},
+                                   {width, height, 1});
     const CommandBuffer commands = encoder.finish();
     device_->queue().submit(std::span(&commands, 1));
     bool mapped = false;
-    device_->map_async({staging}, MapMode::read, [&](const Status& status) { mapped = status.ok(); });
+    device_->map_async({staging}, MapMode::read,
+                       [&](const Status& status) { mapped = status.ok(); });
     device_->poll(Maintain::wait);
     Pixels pixels(std::size_t{width} * height * 4);
     if (mapped) {
         const Bytes data = device_->mapped_range({staging});
         for (std::uint32_t row = 0; row < height; ++row) {
-            std::memcpy(pixels.data() + std::size_t{row} * width * 4, data.data() + std::size_t{row} * pitch,
-                        std::size_t{width} * 4);
+            std::memcpy(pixels.data() + std::size_t{row} * width * 4,
+                        data.data() + std::size_t{row} * pitch, std::size_t{width} * 4);
         }
         device_->unmap(staging);
     }
@@ -91,25 +97,31 @@ Pixels GpuTest::read_back(Texture texture, std::uint32_t width, std::uint32_t he
 void GpuTest::clear(Texture target, Color color) {
     const TextureView view = device_->create_view(target);
     CommandEncoder encoder = device_->create_command_encoder("clear");
-    encoder.begin_render_pass({.label = "clear_pass", .color_attachment = {view, LoadOp::clear, color}}).end();
+    encoder
+        .begin_render_pass(
+            {.label = "clear_pass", .color_attachment = {view, LoadOp::clear, color}})
+        .end();
     const CommandBuffer commands = encoder.finish();
     device_->queue().submit(std::span(&commands, 1));
     device_->release(view);
 }
 
 Buffer GpuTest::uniform_buffer(std::vector<float> values) {
-    return device_->create_buffer_init(
-        {.label = "uniform", .contents = bytes_of(values), .usage = buffer_usage::uniform | buffer_usage::copy_dst});
+    return device_->create_buffer_init({.label = "uniform",
+                                        .contents = bytes_of(values),
+                                        .usage = buffer_usage::uniform | buffer_usage::copy_dst});
 }
 
 Buffer GpuTest::vertex_buffer(std::vector<float> values) {
-    return device_->create_buffer_init(
-        {.label = "vertices", .contents = bytes_of(values), .usage = buffer_usage::vertex | buffer_usage::copy_dst});
+    return device_->create_buffer_init({.label = "vertices",
+                                        .contents = bytes_of(values),
+                                        .usage = buffer_usage::vertex | buffer_usage::copy_dst});
 }
 
 Buffer GpuTest::index_buffer(std::vector<std::uint16_t> values) {
-    return device_->create_buffer_init(
-        {.label = "indices", .contents = bytes_of(values), .usage = buffer_usage::index | buffer_usage::copy_dst});
+    return device_->create_buffer_init({.label = "indices",
+                                        .contents = bytes_of(values),
+                                        .usage = buffer_usage::index | buffer_usage::copy_dst});
 }
 
 BindGroupLayout GpuTest::colored_layout() {
@@ -128,8 +140,8 @@ BindGroupLayout GpuTest::textured_layout() {
 
 RenderPipeline GpuTest::colored_pipeline(std::optional<BlendState> blend, TextureFormat format) {
     const ShaderModule module = device_->create_shader_module("colored_shader", colored_module());
-    const PipelineLayout layout =
-        device_->create_pipeline_layout({.label = "colored_layout", .bind_group_layouts = {colored_layout()}});
+    const PipelineLayout layout = device_->create_pipeline_layout(
+        {.label = "colored_layout", .bind_group_layouts = {colored_layout()}});
     return device_->create_render_pipeline(
         {.label = blend ? "colored_pipeline_blend" : "colored_pipeline",
          .layout = layout,
@@ -139,27 +151,30 @@ RenderPipeline GpuTest::colored_pipeline(std::optional<BlendState> blend, Textur
 
 RenderPipeline GpuTest::textured_pipeline(std::optional<BlendState> blend) {
     const ShaderModule module = device_->create_shader_module("textured_shader", textured_module());
-    const PipelineLayout layout =
-        device_->create_pipeline_layout({.label = "textured_layout", .bind_group_layouts = {textured_layout()}});
+    const PipelineLayout layout = device_->create_pipeline_layout(
+        {.label = "textured_layout", .bind_group_layouts = {textured_layout()}});
     return device_->create_render_pipeline(
         {.label = blend ? "textured_pipeline" : "textured_pipeline_noblend",
          .layout = layout,
-         .vertex = {module, "vs_main",
+         .vertex = {module,
+                    "vs_main",
                     {{16, {{VertexFormat::float32x2, 0, 0}, {VertexFormat::float32x2, 8, 1}}}}},
          .fragment = {module, "fs_main", {{TextureFormat::rgba8unorm, blend}}}});
 }
 
 BindGroup GpuTest::colored_group(Buffer uniform) {
-    return device_->create_bind_group(
-        {.label = "colored_bg", .layout = colored_layout(), .entries = {{0, BufferBinding{uniform}}}});
+    return device_->create_bind_group({.label = "colored_bg",
+                                       .layout = colored_layout(),
+                                       .entries = {{0, BufferBinding{uniform}}}});
 }
 
 BindGroup GpuTest::textured_group(Texture texture, float alpha) {
-    return device_->create_bind_group({.label = "textured_bg",
-                                       .layout = textured_layout(),
-                                       .entries = {{0, BufferBinding{uniform_buffer({alpha, 0, 0, 0})}},
-                                                   {1, device_->create_view(texture)},
-                                                   {2, sampler_}}});
+    return device_->create_bind_group(
+        {.label = "textured_bg",
+         .layout = textured_layout(),
+         .entries = {{0, BufferBinding{uniform_buffer({alpha, 0, 0, 0})}},
+                     {1, device_->create_view(texture)},
+                     {2, sampler_}}});
 }
 
 void GpuTest::draw_colored(Texture target, const std::vector<float>& vertices,
@@ -170,7 +185,8 @@ void GpuTest::draw_colored(Texture target, const std::vector<float>& vertices,
     CommandEncoder encoder = device_->create_command_encoder("draw_colored");
     {
         RenderPass pass = encoder.begin_render_pass(
-            {.label = "colored_pass", .color_attachment = {device_->create_view(target), LoadOp::load}});
+            {.label = "colored_pass",
+             .color_attachment = {device_->create_view(target), LoadOp::load}});
         pass.set_pipeline(pipeline);
         pass.set_bind_group(0, group);
         pass.set_vertex_buffer(0, {buffer});
@@ -185,12 +201,13 @@ void GpuTest::draw_textured(Texture target, Texture texture, std::optional<Blend
     const RenderPipeline pipeline = textured_pipeline(blend);
     const BindGroup group = textured_group(texture);
     // Two triangles over the whole target, texel (0, 0) of the texture at the top left.
-    const Buffer buffer = vertex_buffer({-1, 1, 0, 0, 1, 1, 1, 0, -1, -1, 0, 1,  //
-                                         1, 1, 1, 0, 1, -1, 1, 1, -1, -1, 0, 1});
+    const Buffer buffer = vertex_buffer({-1, 1, 0, 0, 1, 1,  1, 0, -1, -1, 0, 1,  //
+                                         1,  1, 1, 0, 1, -1, 1, 1, -1, -1, 0, 1});
     CommandEncoder encoder = device_->create_command_encoder("draw_textured");
     {
         RenderPass pass = encoder.begin_render_pass(
-            {.label = "textured_pass", .color_attachment = {device_->create_view(target), LoadOp::load}});
+            {.label = "textured_pass",
+             .color_attachment = {device_->create_view(target), LoadOp::load}});
         pass.set_pipeline(pipeline);
         pass.set_bind_group(0, group);
         pass.set_vertex_buffer(0, {buffer});

@@ -56,8 +56,8 @@ class GpuTest : public ::testing::Test {
     BindGroup textured_group(Texture texture, float alpha = 1.0f);
 
     // Draws `vertices` (x, y pairs in clip space) as triangles in one colour.
-    void draw_colored(Texture target, const std::vector<float>& vertices, std::array<float, 4> color,
-                      std::optional<BlendState> blend);
+    void draw_colored(Texture target, const std::vector<float>& vertices,
+                      std::array<float, 4> color, std::optional<BlendState> blend);
     // Draws the texture over the whole target, replacing or blending.
     void draw_textured(Texture target, Texture texture, std::optional<BlendState> blend);
 

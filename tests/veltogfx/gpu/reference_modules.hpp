@@ -62,14 +62,16 @@ inline TranslatedModule module_of(const char* vertex, const char* fragment) {
 
 // Binding 0: vec4 colour; vertex input 0: position.
 inline TranslatedModule colored_module() {
-    TranslatedModule module = reference_detail::module_of(reference_detail::kColoredVertex, reference_detail::kColoredFragment);
+    TranslatedModule module = reference_detail::module_of(reference_detail::kColoredVertex,
+                                                          reference_detail::kColoredFragment);
     module.uniform_blocks = {{"ColorBlock", 0, 16}};
     return module;
 }
 
 // Binding 0: vec4 (alpha, ...); 1 texture, 2 sampler; vertex inputs 0 (position), 1 (uv).
 inline TranslatedModule textured_module() {
-    TranslatedModule module = reference_detail::module_of(reference_detail::kTexturedVertex, reference_detail::kTexturedFragment);
+    TranslatedModule module = reference_detail::module_of(reference_detail::kTexturedVertex,
+                                                          reference_detail::kTexturedFragment);
     module.uniform_blocks = {{"AlphaBlock", 0, 16}};
     module.sampled_textures = {{"u_texture", 1, 2}};
     module.vertex_inputs = {{0, "a_pos"}, {1, "a_uv"}};
@@ -78,7 +80,8 @@ inline TranslatedModule textured_module() {
 
 // Binding 0: the 288-byte Uniforms block; outputs params[2].y in red.
 inline TranslatedModule params_module() {
-    TranslatedModule module = reference_detail::module_of(reference_detail::kColoredVertex, reference_detail::kParamsFragment);
+    TranslatedModule module = reference_detail::module_of(reference_detail::kColoredVertex,
+                                                          reference_detail::kParamsFragment);
     module.uniform_blocks = {{"Uniforms", 0, 288}};
     return module;
 }

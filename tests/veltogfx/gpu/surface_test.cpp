@@ -25,9 +25,11 @@ TEST_F(SurfaceTest, OffersOneFormatThatCanBeCopied) {
 
 TEST_F(SurfaceTest, FakedCapabilitiesAreReportedAndEnforced) {
     testing::set_surface_capabilities_override(testing::bgra_capabilities());
-    EXPECT_EQ(surface_->get_capabilities(*adapter_).formats.front(), TextureFormat::bgra8unorm_srgb);
+    EXPECT_EQ(surface_->get_capabilities(*adapter_).formats.front(),
+              TextureFormat::bgra8unorm_srgb);
     surface_->configure(*device_, config(8, 8));  // rgba8unorm is not offered now
-    EXPECT_NE(errors_text().find("not supported by the surface"), std::string::npos) << errors_text();
+    EXPECT_NE(errors_text().find("not supported by the surface"), std::string::npos)
+        << errors_text();
     EXPECT_EQ(surface_->get_current_texture().status(), SurfaceStatus::validation);
 
     testing::set_surface_capabilities_override(testing::no_copy_src_capabilities());
@@ -42,18 +44,22 @@ TEST_F(SurfaceTest, FakedCapabilitiesAreReportedAndEnforced) {
     SurfaceTexture frame = surface_->get_current_texture();
     ASSERT_TRUE(frame.texture());
     CommandEncoder encoder = device_->create_command_encoder("capture");
-    const Buffer staging = device_->create_buffer(
-        {.label = "capture_staging", .size = 256 * 8, .usage = buffer_usage::map_read | buffer_usage::copy_dst});
+    const Buffer staging =
+        device_->create_buffer({.label = "capture_staging",
+                                .size = 256 * 8,
+                                .usage = buffer_usage::map_read | buffer_usage::copy_dst});
     encoder.copy_texture_to_buffer({frame.texture()}, {staging, {0, 256, 8}}, {8, 8, 1});
     EXPECT_NE(errors_text().find("lacks COPY_SRC"), std::string::npos) << errors_text();
 }
 
 TEST_F(SurfaceTest, QueuedOutcomesComeFirst) {
     surface_->configure(*device_, config(64, 64));
-    testing::queue_surface_outcomes({SurfaceStatus::outdated, SurfaceStatus::lost, SurfaceStatus::timeout,
-                                     SurfaceStatus::occluded, SurfaceStatus::validation});
-    for (SurfaceStatus expected : {SurfaceStatus::outdated, SurfaceStatus::lost, SurfaceStatus::timeout,
-                                   SurfaceStatus::occluded, SurfaceStatus::validation}) {
+    testing::queue_surface_outcomes({SurfaceStatus::outdated, SurfaceStatus::lost,
+                                     SurfaceStatus::timeout, SurfaceStatus::occluded,
+                                     SurfaceStatus::validation});
+    for (SurfaceStatus expected :
+         {SurfaceStatus::outdated, SurfaceStatus::lost, SurfaceStatus::timeout,
+          SurfaceStatus::occluded, SurfaceStatus::validation}) {
         SurfaceTexture frame = surface_->get_current_texture();
         EXPECT_EQ(frame.status(), expected);
         EXPECT_FALSE(frame.texture());
@@ -106,7 +112,9 @@ namespace {
 class SleepOnlyClock final : public testing::PresentClock {
   public:
     std::chrono::steady_clock::time_point now() override { return now_; }
-    void sleep_until(std::chrono::steady_clock::time_point when) override { now_ = std::max(now_, when); }
+    void sleep_until(std::chrono::steady_clock::time_point when) override {
+        now_ = std::max(now_, when);
+    }
 
   private:
     std::chrono::steady_clock::time_point now_{};

@@ -86,14 +86,16 @@ Picture screenshot(const std::string& title) {
     const std::uint32_t masks[3] = {field(14), field(15), field(16)};
     const std::uint32_t colours = field(19);
     const std::size_t pixels_at = header_size + std::size_t{colours} * 12;
-    if (bits_per_pixel != 32 || data.size() < pixels_at + std::size_t{bytes_per_line} * height) return {};
+    if (bits_per_pixel != 32 || data.size() < pixels_at + std::size_t{bytes_per_line} * height)
+        return {};
     Picture picture{width, height, {}};
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::size_t at = pixels_at + std::size_t{y} * bytes_per_line + std::size_t{x} * 4;
             std::uint32_t value = 0;
             for (int b = 0; b < 4; ++b) {
-                const std::uint32_t byte = static_cast<std::uint8_t>(data[at + static_cast<std::size_t>(b)]);
+                const std::uint32_t byte =
+                    static_cast<std::uint8_t>(data[at + static_cast<std::size_t>(b)]);
                 value |= byte_order == 0 ? byte << (8 * b) : byte << (8 * (3 - b));
             }
             for (std::uint32_t mask : masks) {
@@ -135,10 +137,11 @@ class WindowScreenshotTest : public GpuTest {
     }
 
     void configure(std::uint32_t width, std::uint32_t height) {
-        surface_->configure(*device_, {.usage = texture_usage::render_attachment | texture_usage::copy_src,
-                                       .format = TextureFormat::rgba8unorm,
-                                       .width = width,
-                                       .height = height});
+        surface_->configure(*device_,
+                            {.usage = texture_usage::render_attachment | texture_usage::copy_src,
+                             .format = TextureFormat::rgba8unorm,
+                             .width = width,
+                             .height = height});
     }
 };
 
@@ -147,13 +150,15 @@ TEST_F(WindowScreenshotTest, ShowsThePresentedSurfaceUpright) {
     ASSERT_EQ(reference.width, 24u);
     configure(24, 16);
     const Texture image = make_texture(reference.width, reference.height, reference.rgba);
-    const Picture shown =
-        present_until_shown([&](Texture target) { draw_textured(target, image, std::nullopt); }, reference);
+    const Picture shown = present_until_shown(
+        [&](Texture target) { draw_textured(target, image, std::nullopt); }, reference);
     ASSERT_EQ(shown.width, reference.width);
     ASSERT_EQ(shown.height, reference.height);
     for (std::uint32_t i = 0; i < reference.width * reference.height; ++i) {
-        ASSERT_EQ(std::vector<std::uint8_t>(shown.rgba.begin() + i * 4, shown.rgba.begin() + i * 4 + 4),
-                  std::vector<std::uint8_t>(reference.rgba.begin() + i * 4, reference.rgba.begin() + i * 4 + 4))
+        ASSERT_EQ(
+            std::vector<std::uint8_t>(shown.rgba.begin() + i * 4, shown.rgba.begin() + i * 4 + 4),
+            std::vector<std::uint8_t>(reference.rgba.begin() + i * 4,
+                                      reference.rgba.begin() + i * 4 + 4))
             << "pixel " << i % reference.width << ", " << i / reference.width;
     }
 
@@ -165,8 +170,11 @@ TEST_F(WindowScreenshotTest, ShowsThePresentedSurfaceUpright) {
     configure(40, 30);
     Picture teal{40, 30, {}};
     for (int i = 0; i < 40 * 30; ++i) teal.rgba.insert(teal.rgba.end(), {0, 128, 255, 255});
-    const Picture refitted =
-        present_until_shown([&](Texture target) { clear(target, {0, 128.0 / 255.0, 1, 1}); }, teal);
+    const Picture refitted = present_until_shown(
+        [&](Texture target) {
+            clear(target, {0, 128.0 / 255.0, 1, 1});
+        },
+        teal);
     EXPECT_EQ(refitted, teal);
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }

@@ -15,7 +15,8 @@ class EventLoopTest : public ::testing::Test {
         auto loop = EventLoop::create();
         ASSERT_TRUE(loop.ok()) << loop.error();
         loop_.emplace(std::move(loop).value());
-        auto window = Window::create(*loop_, {.title = "events", .width = 40, .height = 30, .hidden = true});
+        auto window =
+            Window::create(*loop_, {.title = "events", .width = 40, .height = 30, .hidden = true});
         ASSERT_TRUE(window.ok()) << window.error();
         window_ = *window;
         drain();
@@ -35,7 +36,9 @@ class EventLoopTest : public ::testing::Test {
     std::shared_ptr<Window> window_;
 };
 
-void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+void push(SDL_Event event) {
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
 
 SDL_Event key(Uint32 type, SDL_Keycode code, SDL_Scancode scancode, bool repeat = false) {
     SDL_Event e{};
@@ -92,11 +95,11 @@ TEST_F(EventLoopTest, DeliversRawEventsInOrder) {
     loop_->pump(std::chrono::milliseconds(0), events);
     std::vector<RawEventKind> kinds;
     for (const RawEvent& event : events) kinds.push_back(event.kind);
-    ASSERT_EQ(kinds, (std::vector<RawEventKind>{RawEventKind::key_down, RawEventKind::text_input,
-                                                RawEventKind::key_up, RawEventKind::mouse_motion,
-                                                RawEventKind::mouse_button_down, RawEventKind::finger_down,
-                                                RawEventKind::mouse_wheel, RawEventKind::window_close,
-                                                RawEventKind::quit}));
+    ASSERT_EQ(kinds, (std::vector<RawEventKind>{
+                         RawEventKind::key_down, RawEventKind::text_input, RawEventKind::key_up,
+                         RawEventKind::mouse_motion, RawEventKind::mouse_button_down,
+                         RawEventKind::finger_down, RawEventKind::mouse_wheel,
+                         RawEventKind::window_close, RawEventKind::quit}));
     EXPECT_EQ(events[0].key_class, KeyClass::named);
     EXPECT_EQ(events[0].key_name, "Enter");
     EXPECT_EQ(events[0].scancode, static_cast<std::uint32_t>(SDL_SCANCODE_RETURN));
@@ -145,12 +148,15 @@ TEST_F(EventLoopTest, FullscreenFillsTheDisplayAndLeavingItKeepsTheWindow) {
     drain();
     window_->set_fullscreen(true);
     drain();
-    EXPECT_NE(SDL_GetWindowFlags(SDL_GetWindowFromID(window_->id())) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
-    EXPECT_EQ(window_->size(), (PixelSize{static_cast<std::uint32_t>(display.w), static_cast<std::uint32_t>(display.h)}));
+    EXPECT_NE(
+        SDL_GetWindowFlags(SDL_GetWindowFromID(window_->id())) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    EXPECT_EQ(window_->size(), (PixelSize{static_cast<std::uint32_t>(display.w),
+                                          static_cast<std::uint32_t>(display.h)}));
     window_->set_fullscreen(false);
     window_->set_size(40, 30);
     drain();
-    EXPECT_EQ(SDL_GetWindowFlags(SDL_GetWindowFromID(window_->id())) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    EXPECT_EQ(
+        SDL_GetWindowFlags(SDL_GetWindowFromID(window_->id())) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
     EXPECT_EQ(window_->size(), (PixelSize{40, 30}));
 }
 
@@ -159,7 +165,8 @@ TEST_F(EventLoopTest, ALoopCanBeMadeAgainAfterItWasDropped) {
     loop_.reset();
     auto again = EventLoop::create();
     ASSERT_TRUE(again.ok()) << again.error();
-    auto window = Window::create(*again, {.title = "again", .width = 20, .height = 20, .hidden = true});
+    auto window =
+        Window::create(*again, {.title = "again", .width = 20, .height = 20, .hidden = true});
     EXPECT_TRUE(window.ok()) << window.error();
 }
 

@@ -36,20 +36,13 @@ const BindGroupLayoutEntry* find_entry(const std::vector<BindGroupLayoutEntry>& 
     return nullptr;
 }
 
-std::string shader_log(GLuint shader) {
+// The info log of a shader or a program.
+template <typename GetLength, typename GetLog>
+std::string info_log(GLuint object, GetLength get_length, GetLog get_log) {
     GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    get_length(object, GL_INFO_LOG_LENGTH, &length);
     std::string text(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    glGetShaderInfoLog(shader, length, nullptr, text.data());
-    text.resize(std::strlen(text.c_str()));
-    return text;
-}
-
-std::string program_log(GLuint program) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string text(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    glGetProgramInfoLog(program, length, nullptr, text.data());
+    get_log(object, length, nullptr, text.data());
     text.resize(std::strlen(text.c_str()));
     return text;
 }
@@ -257,8 +250,8 @@ ShaderModule Device::create_shader_module(std::string_view label,
         GLint compiled = GL_FALSE;
         glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
         if (compiled != GL_TRUE && error.empty()) {
-            error =
-                "entry point " + quoted(entry.name) + " does not compile: " + shader_log(shader);
+            error = "entry point " + quoted(entry.name) +
+                    " does not compile: " + info_log(shader, glGetShaderiv, glGetShaderInfoLog);
         }
         core_->label_object(GL_SHADER, shader, label);
         object.shaders.push_back(shader);
@@ -321,7 +314,8 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
     GLint linked = GL_FALSE;
     glGetProgramiv(pipeline.program, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE)
-        return refuse("the shaders do not link: " + program_log(pipeline.program));
+        return refuse("the shaders do not link: " +
+                      info_log(pipeline.program, glGetProgramiv, glGetProgramInfoLog));
     core.label_object(GL_PROGRAM, pipeline.program, pipeline.label);
 
     const VertexBufferLayout* vertex_layout =

@@ -22,18 +22,7 @@ class BadCallsTest : public GpuTest {
     // Draws the fixture's textured quad with `group` into `target`.
     void textured_draw(Texture target, BindGroup group, RenderPipeline pipeline) {
         const Buffer vertices = vertex_buffer({-1, -1, 0, 1, 3, -1, 2, 1, -1, 3, 0, -1});
-        CommandEncoder encoder = device_->create_command_encoder();
-        {
-            RenderPass pass = encoder.begin_render_pass(
-                {.label = "bad_pass",
-                 .color_attachment = {device_->create_view(target), LoadOp::load}});
-            pass.set_pipeline(pipeline);
-            pass.set_bind_group(0, group);
-            pass.set_vertex_buffer(0, {vertices});
-            pass.draw(3);
-        }
-        const CommandBuffer commands = encoder.finish();
-        device_->queue().submit(std::span(&commands, 1));
+        draw_once(target, pipeline, group, vertices, 3, LoadOp::load);
     }
 
   protected:

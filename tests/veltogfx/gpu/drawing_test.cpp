@@ -105,18 +105,8 @@ void main() { frag = vec4(gl_FragCoord.x / 4.0, gl_FragCoord.y / 4.0, u_color.co
          .vertex = {shader, "vs_main", {{8, {{VertexFormat::float32x2, 0, 0}}}}},
          .fragment = {shader, "fs_main", {{TextureFormat::rgba8unorm, std::nullopt}}}});
     const Texture target = make_target(4, 4);
-    CommandEncoder encoder = device_->create_command_encoder();
-    {
-        RenderPass pass = encoder.begin_render_pass(
-            {.label = "position",
-             .color_attachment = {device_->create_view(target), LoadOp::clear}});
-        pass.set_pipeline(pipeline);
-        pass.set_bind_group(0, colored_group(uniform_buffer({0, 0, 0, 0})));
-        pass.set_vertex_buffer(0, {vertex_buffer({-1, -1, 3, -1, -1, 3})});
-        pass.draw(3);
-    }
-    const CommandBuffer commands = encoder.finish();
-    device_->queue().submit(std::span(&commands, 1));
+    draw_once(target, pipeline, colored_group(uniform_buffer({0, 0, 0, 0})),
+              vertex_buffer({-1, -1, 3, -1, -1, 3}), 3, LoadOp::clear);
     const Pixels pixels = read_back(target, 4, 4);
     // Texel centres at (x + 0.5, y + 0.5), row 0 at the top.
     for (std::uint32_t y = 0; y < 4; ++y) {
@@ -212,18 +202,7 @@ TEST_F(DrawingTest, ShaderReadsParamsAtByte68OfTheUniformBlock) {
     const BindGroup group = device_->create_bind_group(
         {.label = "params_bg", .layout = layout, .entries = {{0, BufferBinding{uniforms}}}});
     const Buffer vertices = vertex_buffer({-1, -1, 3, -1, -1, 3});
-    CommandEncoder encoder = device_->create_command_encoder();
-    {
-        RenderPass pass = encoder.begin_render_pass(
-            {.label = "params_pass",
-             .color_attachment = {device_->create_view(target), LoadOp::clear}});
-        pass.set_pipeline(pipeline);
-        pass.set_bind_group(0, group);
-        pass.set_vertex_buffer(0, {vertices});
-        pass.draw(3);
-    }
-    const CommandBuffer commands = encoder.finish();
-    device_->queue().submit(std::span(&commands, 1));
+    draw_once(target, pipeline, group, vertices, 3, LoadOp::clear);
     EXPECT_EQ(pixel_at(read_back(target, 2, 2), 2, 0, 0), (Rgba{51, 0, 0, 255}));
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }
@@ -326,18 +305,7 @@ TEST_F(DrawingTest, BgraTargetsHoldBlueFirstBytes) {
     const RenderPipeline pipeline = colored_pipeline(std::nullopt, TextureFormat::bgra8unorm);
     const BindGroup group = colored_group(uniform_buffer({1, 0, 0, 1}));
     const Buffer vertices = vertex_buffer({-1, -1, 3, -1, -1, 3});
-    CommandEncoder encoder = device_->create_command_encoder();
-    {
-        RenderPass pass = encoder.begin_render_pass(
-            {.label = "bgra_pass",
-             .color_attachment = {device_->create_view(target), LoadOp::clear}});
-        pass.set_pipeline(pipeline);
-        pass.set_bind_group(0, group);
-        pass.set_vertex_buffer(0, {vertices});
-        pass.draw(3);
-    }
-    const CommandBuffer commands = encoder.finish();
-    device_->queue().submit(std::span(&commands, 1));
+    draw_once(target, pipeline, group, vertices, 3, LoadOp::clear);
     EXPECT_EQ(pixel_at(read_back(target, 2, 2), 2, 0, 0), (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }

@@ -177,24 +177,27 @@ BindGroup GpuTest::textured_group(Texture texture, float alpha) {
                      {2, sampler_}}});
 }
 
+void GpuTest::draw_once(Texture target, RenderPipeline pipeline, BindGroup group, Buffer vertices,
+                        std::uint32_t vertex_count, LoadOp load) {
+    CommandEncoder encoder = device_->create_command_encoder("draw_once");
+    {
+        RenderPass pass = encoder.begin_render_pass(
+            {.label = "draw_once", .color_attachment = {device_->create_view(target), load}});
+        pass.set_pipeline(pipeline);
+        pass.set_bind_group(0, group);
+        pass.set_vertex_buffer(0, {vertices});
+        pass.draw(vertex_count);
+    }
+    const CommandBuffer commands = encoder.finish();
+    device_->queue().submit(std::span(&commands, 1));
+}
+
 void GpuTest::draw_colored(Texture target, const std::vector<float>& vertices,
                            std::array<float, 4> color, std::optional<BlendState> blend) {
     const RenderPipeline pipeline = colored_pipeline(blend);
     const BindGroup group = colored_group(uniform_buffer({color[0], color[1], color[2], color[3]}));
-    const Buffer buffer = vertex_buffer(vertices);
-    CommandEncoder encoder = device_->create_command_encoder("draw_colored");
-    {
-        RenderPass pass = encoder.begin_render_pass(
-            {.label = "colored_pass",
-             .color_attachment = {device_->create_view(target), LoadOp::load}});
-        pass.set_pipeline(pipeline);
-        pass.set_bind_group(0, group);
-        pass.set_vertex_buffer(0, {buffer});
-        pass.draw(static_cast<std::uint32_t>(vertices.size() / 2));
-        pass.end();
-    }
-    const CommandBuffer commands = encoder.finish();
-    device_->queue().submit(std::span(&commands, 1));
+    draw_once(target, pipeline, group, vertex_buffer(vertices),
+              static_cast<std::uint32_t>(vertices.size() / 2));
 }
 
 void GpuTest::draw_textured(Texture target, Texture texture, std::optional<BlendState> blend) {
@@ -203,18 +206,7 @@ void GpuTest::draw_textured(Texture target, Texture texture, std::optional<Blend
     // Two triangles over the whole target, texel (0, 0) of the texture at the top left.
     const Buffer buffer = vertex_buffer({-1, 1, 0, 0, 1, 1,  1, 0, -1, -1, 0, 1,  //
                                          1,  1, 1, 0, 1, -1, 1, 1, -1, -1, 0, 1});
-    CommandEncoder encoder = device_->create_command_encoder("draw_textured");
-    {
-        RenderPass pass = encoder.begin_render_pass(
-            {.label = "textured_pass",
-             .color_attachment = {device_->create_view(target), LoadOp::load}});
-        pass.set_pipeline(pipeline);
-        pass.set_bind_group(0, group);
-        pass.set_vertex_buffer(0, {buffer});
-        pass.draw(6);
-    }
-    const CommandBuffer commands = encoder.finish();
-    device_->queue().submit(std::span(&commands, 1));
+    draw_once(target, pipeline, group, buffer, 6, LoadOp::load);
 }
 
 }  // namespace velto::gfx::gpu::test

@@ -55,6 +55,9 @@ class GpuTest : public ::testing::Test {
     BindGroup colored_group(Buffer uniform);
     BindGroup textured_group(Texture texture, float alpha = 1.0f);
 
+    // One pass on `target` drawing `vertex_count` vertices with one pipeline and bind group.
+    void draw_once(Texture target, RenderPipeline pipeline, BindGroup group, Buffer vertices,
+                   std::uint32_t vertex_count, LoadOp load = LoadOp::load);
     // Draws `vertices` (x, y pairs in clip space) as triangles in one colour.
     void draw_colored(Texture target, const std::vector<float>& vertices,
                       std::array<float, 4> color, std::optional<BlendState> blend);

@@ -3,23 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_present_clock.hpp"
+
 namespace velto::gfx::gpu::detail {
 namespace {
 
-// A clock that moves only when told to, and by sleeping.
-class FakeClock final : public testing::PresentClock {
-  public:
-    std::chrono::steady_clock::time_point now() override { return now_; }
-    void sleep_until(std::chrono::steady_clock::time_point when) override {
-        ++sleeps;
-        if (when > now_) now_ = when;
-    }
-    void advance(std::chrono::nanoseconds by) { now_ += by; }
-    int sleeps = 0;
-
-  private:
-    std::chrono::steady_clock::time_point now_{};
-};
+using FakeClock = test::FakePresentClock;
 
 TEST(PresentPacer, SwapsThatDoNotWaitAreHeldTo60PerSecond) {
     FakeClock clock;

@@ -1,6 +1,7 @@
 // The surface: capabilities, configuration, acquisition outcomes and presentation.
 #include <gtest/gtest.h>
 
+#include "fake_present_clock.hpp"
 #include "gpu_fixture.hpp"
 
 namespace velto::gfx::gpu::test {
@@ -108,20 +109,8 @@ TEST_F(SurfaceTest, ConfigureWithANewSizeMakesANewTexture) {
 namespace velto::gfx::gpu::test {
 namespace {
 
-// A clock that moves only by sleeping.
-class SleepOnlyClock final : public testing::PresentClock {
-  public:
-    std::chrono::steady_clock::time_point now() override { return now_; }
-    void sleep_until(std::chrono::steady_clock::time_point when) override {
-        now_ = std::max(now_, when);
-    }
-
-  private:
-    std::chrono::steady_clock::time_point now_{};
-};
-
 TEST_F(SurfaceTest, PresentsArePacedTo60PerSecond) {
-    SleepOnlyClock clock;
+    FakePresentClock clock;
     testing::set_present_clock(&clock);
     surface_->configure(*device_, config(64, 64));
     const auto start = clock.now();

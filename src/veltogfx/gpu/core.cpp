@@ -20,6 +20,17 @@ void GLAPIENTRY on_gl_debug_message(GLenum /*source*/, GLenum type, GLuint /*id*
     core->fail("OpenGL error: " + std::string(text), ErrorType::internal);
 }
 
+// Enables or disables a GL capability unless the cache says it already is.
+void set_capability(GLenum capability, bool& cached, bool enabled) {
+    if (cached == enabled) return;
+    if (enabled) {
+        glEnable(capability);
+    } else {
+        glDisable(capability);
+    }
+    cached = enabled;
+}
+
 GLenum gl_blend_factor(BlendFactor factor) {
     switch (factor) {
         case BlendFactor::zero:
@@ -158,14 +169,7 @@ void Core::bind_read_framebuffer(GLuint framebuffer) {
 
 void Core::set_blend(const std::optional<BlendState>& blend) {
     const bool enabled = blend.has_value();
-    if (gl.blend != enabled) {
-        if (enabled) {
-            glEnable(GL_BLEND);
-        } else {
-            glDisable(GL_BLEND);
-        }
-        gl.blend = enabled;
-    }
+    set_capability(GL_BLEND, gl.blend, enabled);
     if (enabled && gl.blend_funcs != blend) {
         glBlendFuncSeparate(
             gl_blend_factor(blend->color.src_factor), gl_blend_factor(blend->color.dst_factor),
@@ -175,23 +179,11 @@ void Core::set_blend(const std::optional<BlendState>& blend) {
 }
 
 void Core::set_scissor_test(bool enabled) {
-    if (gl.scissor == enabled) return;
-    if (enabled) {
-        glEnable(GL_SCISSOR_TEST);
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
-    gl.scissor = enabled;
+    set_capability(GL_SCISSOR_TEST, gl.scissor, enabled);
 }
 
 void Core::set_framebuffer_srgb(bool enabled) {
-    if (gl.framebuffer_srgb == enabled) return;
-    if (enabled) {
-        glEnable(GL_FRAMEBUFFER_SRGB);
-    } else {
-        glDisable(GL_FRAMEBUFFER_SRGB);
-    }
-    gl.framebuffer_srgb = enabled;
+    set_capability(GL_FRAMEBUFFER_SRGB, gl.framebuffer_srgb, enabled);
 }
 
 // GL unbinds deleted objects from the current context; the cache follows.

@@ -75,13 +75,6 @@ std::optional<std::string> texture_error(const Limits& limits,
     return std::nullopt;
 }
 
-GLint gl_min_filter(FilterMode min, FilterMode mipmap) {
-    if (min == FilterMode::nearest) {
-        return mipmap == FilterMode::nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_LINEAR;
-    }
-    return mipmap == FilterMode::nearest ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
-}
-
 }  // namespace
 
 GLenum gl_internal_format(TextureFormat format) {
@@ -214,8 +207,10 @@ Sampler Device::create_sampler(const SamplerDescriptor& descriptor) const {
     glSamplerParameteri(sampler.gl, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(sampler.gl, GL_TEXTURE_MAG_FILTER,
                         descriptor.mag_filter == FilterMode::nearest ? GL_NEAREST : GL_LINEAR);
+    // Every texture has one mip level, so the mipmap filter changes nothing; leaving it out of
+    // GL's filter spares the per-pixel level selection.
     glSamplerParameteri(sampler.gl, GL_TEXTURE_MIN_FILTER,
-                        detail::gl_min_filter(descriptor.min_filter, descriptor.mipmap_filter));
+                        descriptor.min_filter == FilterMode::nearest ? GL_NEAREST : GL_LINEAR);
     glSamplerParameterf(sampler.gl, GL_TEXTURE_MIN_LOD, descriptor.lod_min_clamp);
     glSamplerParameterf(sampler.gl, GL_TEXTURE_MAX_LOD, descriptor.lod_max_clamp);
     core_->label_object(GL_SAMPLER, sampler.gl, sampler.label);

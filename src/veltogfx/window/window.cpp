@@ -45,7 +45,11 @@ Result<std::shared_ptr<Window>> Window::create(const EventLoop& loop,
                          to_sdl_size(attributes.width), to_sdl_size(attributes.height), flags);
     if (window == nullptr)
         return make_error(std::string("Failed to create window: ") + SDL_GetError());
+    // Creating a context makes it current; a device drawing in another window keeps its own.
+    SDL_Window* previous_window = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previous_context = SDL_GL_GetCurrentContext();
     SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (previous_context != nullptr) SDL_GL_MakeCurrent(previous_window, previous_context);
     if (context == nullptr) {
         std::string reason = SDL_GetError();
         SDL_DestroyWindow(window);

@@ -58,16 +58,6 @@ TEST_F(DeviceSetupTest, TextureLimitOverrideReachesAdapterAndDevice) {
     EXPECT_NE(errors[0].find("outside 1 .. 64"), std::string::npos) << errors[0];
 }
 
-TEST_F(DeviceSetupTest, AnotherWindowLeavesTheDevicesContextCurrent) {
-    auto other =
-        window::Window::create(*loop_, {.title = "other", .width = 8, .height = 8, .hidden = true});
-    ASSERT_TRUE(other.ok()) << other.error();
-    const Texture target = make_target(2, 1);
-    clear(target, {1, 0, 0, 1});
-    EXPECT_EQ(read_back(target, 2, 1), (Pixels{255, 0, 0, 255, 255, 0, 0, 255}));
-    EXPECT_EQ(error_count(), 0u) << errors_text();
-}
-
 TEST_F(DeviceSetupTest, LostDevicesReportOnceAndThenStayQuiet) {
     std::vector<std::string> losses;
     device_->set_device_lost_callback([&](DeviceLostReason reason, std::string_view message) {

@@ -236,6 +236,30 @@ TEST_F(BadCallsTest, ReachTheCallbackAndChangeNothing) {
              d.queue().submit(std::span(&c, 1));
              d.queue().submit(std::span(&c, 1));
          }},
+        {"a buffer mapped for reading and drawn from", "MAP_READ may only be combined",
+         [](BadCallsTest&, Device& d, Texture, Texture) {
+             EXPECT_FALSE(d.is_valid(
+                 d.create_buffer({.label = "odd",
+                                  .size = 64,
+                                  .usage = buffer_usage::map_read | buffer_usage::vertex})));
+         }},
+        {"a shader that does not compile", "does not compile",
+         [](BadCallsTest&, Device& d, Texture, Texture) {
+             TranslatedModule module = colored_module();
+             module.entry_points[1].glsl_source = "#version 330 core\nvoid main() { frag = 1; }\n";
+             EXPECT_FALSE(d.is_valid(d.create_shader_module("broken", module)));
+         }},
+        {"an entry point of the wrong stage", "is not a vertex entry point",
+         [](BadCallsTest& t, Device& d, Texture, Texture) {
+             const ShaderModule module = d.create_shader_module("colored", colored_module());
+             const RenderPipeline pipeline = d.create_render_pipeline(
+                 {.label = "swapped",
+                  .layout = d.create_pipeline_layout(
+                      {.label = "l", .bind_group_layouts = {t.colored_layout()}}),
+                  .vertex = {module, "fs_main", {{8, {{VertexFormat::float32x2, 0, 0}}}}},
+                  .fragment = {module, "fs_main", {{TextureFormat::rgba8unorm, std::nullopt}}}});
+             EXPECT_FALSE(d.is_valid(pipeline));
+         }},
         {"a destroyed texture in a draw", "destroyed texture",
          [](BadCallsTest& t, Device& d, Texture target, Texture) {
              const Texture doomed = t.make_texture(1, 1, Pixels(4, 255));

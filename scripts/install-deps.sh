@@ -15,8 +15,10 @@ PACKAGES=(
     # the package command: player downloads, archives, icons; its tests serve builds with
     # python (https with a certificate from openssl) and list icons with icotool
     libcurl4-openssl-dev libarchive-dev libstb-dev icoutils python3 openssl
-    # headless graphics tests
-    xvfb xauth
+    # window and OpenGL device
+    libsdl2-dev libepoxy-dev libgl-dev
+    # headless graphics tests: software OpenGL, window screenshots
+    xvfb xauth libgl1-mesa-dri x11-apps x11-utils
 )
 
 # Extra packages for `--fuzz`: clang with libFuzzer.

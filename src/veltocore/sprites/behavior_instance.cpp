@@ -112,9 +112,9 @@ BehaviorInstance instantiate_behavior(gfxproto::BehaviorCmd command, SpriteRando
     auto put_given = [&](ParamKey key, const std::optional<gfxproto::VariantValue>& value) {
         if (value) put(key, *value);
     };
-    auto put_or = [&](ParamKey key, const std::optional<gfxproto::VariantValue>& value,
-                      double fallback) {
-        p.set(key, value ? draw_variant_value(*value, random) : fallback);
+    // An operand left out is stored as the kind's default.
+    auto put_or_default = [&](ParamKey key, const std::optional<gfxproto::VariantValue>& value) {
+        p.set(key, value ? draw_variant_value(*value, random) : p.get(key));
     };
     auto seek = [&](const std::optional<gfxproto::VariantValue>& value) {
         if (value) out.seek_first_speed = draw_variant_value(*value, random);
@@ -150,7 +150,7 @@ BehaviorInstance instantiate_behavior(gfxproto::BehaviorCmd command, SpriteRando
                        put(K::iy, c.iy);
                    },
                    [&](const cmd::Path& c) {
-                       put_or(K::speed, c.speed, 2);
+                       put_or_default(K::speed, c.speed);
                        seek(c.seek_first_speed);
                    },
                    [&](const cmd::Alpha& c) {
@@ -172,23 +172,24 @@ BehaviorInstance instantiate_behavior(gfxproto::BehaviorCmd command, SpriteRando
                    },
                    [&](const cmd::Follow& c) {
                        put(K::distance, c.distance);
-                       put_or(K::speed, c.speed, 2);
+                       put_or_default(K::speed, c.speed);
                        seek(c.seek_first_speed);
                    },
                    [&](const cmd::Orbit& c) {
                        put(K::distance, c.distance);
                        put_given(K::start_angle, c.start_angle);  // kept in degrees
-                       put_or(K::speed, c.speed, 1);
-                       put_or(K::decay, c.decay, 0);
+                       put_or_default(K::speed, c.speed);
+                       put_or_default(K::decay, c.decay);
                        seek(c.seek_first_speed);
                    },
                    [&](const cmd::Oscillate& c) {
                        put(K::amp_x, c.amp_x);
                        put(K::amp_y, c.amp_y);
                        // Degrees per step in the command, radians per step from here on.
-                       const double degrees = c.speed ? draw_variant_value(*c.speed, random) : 6.0;
-                       p.set(K::speed, degrees * std::numbers::pi / 180.0);
-                       put_or(K::decay, c.decay, 0);
+                       p.set(K::speed, c.speed ? draw_variant_value(*c.speed, random) *
+                                                     std::numbers::pi / 180.0
+                                               : p.get(K::speed));
+                       put_or_default(K::decay, c.decay);
                        if (c.phase) out.angle = draw_variant_value(*c.phase, random);
                    },
                    [&](const cmd::Shake& c) { put(K::amplitude, c.amplitude); },

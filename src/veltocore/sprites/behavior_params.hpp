@@ -18,12 +18,23 @@
 
 namespace velto::core {
 
-#define VELTO_BEHAVIOR_PARAM_KEYS(X)                                                             \
-    X(framerate)                                                                                 \
-    X(x) X(y) X(vx) X(vy) X(x_restitution) X(y_restitution) X(x_friction) X(y_friction) X(dx)    \
-        X(dy) X(ix) X(iy) X(speed) X(from) X(to) X(duration) X(from_x) X(from_y) X(to_x) X(to_y) \
-            X(distance) X(start_angle) X(decay) X(amp_x) X(amp_y) X(current_amp_x)               \
-                X(current_amp_y) X(amplitude) X(rate)
+// clang-format off
+#define VELTO_BEHAVIOR_PARAM_KEYS(X) \
+    X(framerate) \
+    X(x) X(y) \
+    X(vx) X(vy) \
+    X(x_restitution) X(y_restitution) \
+    X(x_friction) X(y_friction) \
+    X(dx) X(dy) \
+    X(ix) X(iy) \
+    X(speed) \
+    X(from) X(to) X(duration) \
+    X(from_x) X(from_y) X(to_x) X(to_y) \
+    X(distance) X(start_angle) X(decay) \
+    X(amp_x) X(amp_y) X(current_amp_x) X(current_amp_y) \
+    X(amplitude) \
+    X(rate)
+// clang-format on
 
 enum class ParamKey : std::uint8_t {
 #define VELTO_PARAM_KEY_ENUM(name) name,
@@ -39,24 +50,53 @@ inline constexpr double kDefaultOscillateSpeed = 6.0 * std::numbers::pi / 180.0;
 
 // Kind, key, what the key reads as while the instance has no number for it. Keys whose absence
 // the step tests (Rotate "from", Orbit "start_angle") read as 0.
-#define VELTO_BEHAVIOR_PARAMS(X)                                                                   \
-    X(Animate, framerate, 60)                                                                      \
-    X(Move, x, 0)                                                                                  \
-    X(Move, y, 0) X(Velocity, vx, 0) X(Velocity, vy, 0) X(Bounce, x_restitution, 0)                \
-        X(Bounce, y_restitution, 0) X(Friction, x_friction, 0) X(Friction, y_friction, 0)          \
-            X(Acceleration, dx, 0) X(Acceleration, dy, 0) X(Impulse, ix, 0) X(Impulse, iy, 0)      \
-                X(Path, speed, 2) X(Alpha, from, 1) X(Alpha, to, 0) X(Alpha, duration, 1)          \
-                    X(Scale, from_x, 1) X(Scale, from_y, 1) X(Scale, to_x, 1) X(Scale, to_y, 1)    \
-                        X(Scale, duration, 1) X(Rotate, from, 0) X(Rotate, to, 0)                  \
-                            X(Rotate, duration, 1) X(Follow, distance, 0) X(Follow, speed, 2) X(   \
-                                Orbit, distance, 50) X(Orbit, start_angle, 0) X(Orbit, speed, 1)   \
-                                X(Orbit, decay, 0) X(Oscillate, amp_x, 0) X(Oscillate, amp_y, 0)   \
-                                    X(Oscillate, speed, kDefaultOscillateSpeed)                    \
-                                        X(Oscillate, decay, 0) X(Oscillate, current_amp_x, 0)      \
-                                            X(Oscillate, current_amp_y, 0) X(Shake, amplitude, 5)  \
-                                                X(Blink, rate, 10) X(Origin, x, 0) X(Origin, y, 0) \
-                                                    X(Shader, from, 0) X(Shader, to, 1)            \
-                                                        X(Shader, duration, 1)
+// clang-format off
+#define VELTO_BEHAVIOR_PARAMS(X) \
+    X(Animate, framerate, 60) \
+    X(Move, x, 0) \
+    X(Move, y, 0) \
+    X(Velocity, vx, 0) \
+    X(Velocity, vy, 0) \
+    X(Bounce, x_restitution, 0) \
+    X(Bounce, y_restitution, 0) \
+    X(Friction, x_friction, 0) \
+    X(Friction, y_friction, 0) \
+    X(Acceleration, dx, 0) \
+    X(Acceleration, dy, 0) \
+    X(Impulse, ix, 0) \
+    X(Impulse, iy, 0) \
+    X(Path, speed, 2) \
+    X(Alpha, from, 1) \
+    X(Alpha, to, 0) \
+    X(Alpha, duration, 1) \
+    X(Scale, from_x, 1) \
+    X(Scale, from_y, 1) \
+    X(Scale, to_x, 1) \
+    X(Scale, to_y, 1) \
+    X(Scale, duration, 1) \
+    X(Rotate, from, 0) \
+    X(Rotate, to, 0) \
+    X(Rotate, duration, 1) \
+    X(Follow, distance, 0) \
+    X(Follow, speed, 2) \
+    X(Orbit, distance, 50) \
+    X(Orbit, start_angle, 0) \
+    X(Orbit, speed, 1) \
+    X(Orbit, decay, 0) \
+    X(Oscillate, amp_x, 0) \
+    X(Oscillate, amp_y, 0) \
+    X(Oscillate, speed, kDefaultOscillateSpeed) \
+    X(Oscillate, decay, 0) \
+    X(Oscillate, current_amp_x, 0) \
+    X(Oscillate, current_amp_y, 0) \
+    X(Shake, amplitude, 5) \
+    X(Blink, rate, 10) \
+    X(Origin, x, 0) \
+    X(Origin, y, 0) \
+    X(Shader, from, 0) \
+    X(Shader, to, 1) \
+    X(Shader, duration, 1)
+// clang-format on
 
 inline constexpr std::size_t kBehaviorKindCount = gfxproto::BehaviorCmd::kind_count;
 inline constexpr std::size_t kParamKeyCount = 0

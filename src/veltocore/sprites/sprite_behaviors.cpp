@@ -49,15 +49,16 @@ std::optional<std::pair<double, double>> remaining_restitution(const SpriteRecor
     return out;
 }
 
-// What a detach tells the engine: the record's own position, shown again after a blink, and
-// the shaders taken off.
-SpriteStateChange detach_change(std::uint16_t id, const SpriteRecord& sprite,
-                                std::optional<bool> visible, std::vector<std::string> detached) {
+// What a detach tells the engine: the record's own position, the sprite shown again after a
+// blink, and the shaders taken off; none when there was no blink and no shader.
+std::optional<SpriteStateChange> detach_change(std::uint16_t id, SpriteRecord& sprite, bool blink,
+                                               std::vector<std::string> detached) {
+    if (!blink && detached.empty()) return std::nullopt;
     SpriteStateChange change;
     change.entry.id = id;
     change.entry.x = static_cast<float>(sprite.x);
     change.entry.y = static_cast<float>(sprite.y);
-    change.entry.visible = visible;
+    if (blink) change.entry.visible = sprite.visible = true;
     change.pending_shader_detachments = std::move(detached);
     return change;
 }
@@ -93,6 +94,18 @@ SpriteWorld::DefinitionTraits SpriteWorld::traits_of(const Definitions& definiti
         }
     }
     return out;
+}
+
+SpriteWorld::DefinitionTraits SpriteWorld::traits_of_any(const Definitions& definitions,
+                                                         const std::vector<std::string>& names) {
+    DefinitionTraits any;
+    for (const std::string& name : names) {
+        const DefinitionTraits t = traits_of(definitions, name);
+        any.blink = any.blink || t.blink;
+        any.moves_x = any.moves_x || t.moves_x;
+        any.moves_y = any.moves_y || t.moves_y;
+    }
+    return any;
 }
 
 SpriteWorld::DefinitionTraits SpriteWorld::definition_traits(std::string_view name) const {
@@ -183,27 +196,14 @@ std::optional<SpriteStateChange> SpriteWorld::remove_behavior(std::uint16_t id,
 
     // The step velocity of an axis stops unless a remaining behaviour moves on it.
     if (traits.moves_x || traits.moves_y) {
-        bool others_x = false, others_y = false;
         std::shared_lock definitions(definitions_lock_);
-        for (const std::string& other : sprite.behavior_names) {
-            const DefinitionTraits t = traits_of(definitions_, other);
-            others_x = others_x || t.moves_x;
-            others_y = others_y || t.moves_y;
-        }
-        if (traits.moves_x && !others_x) sprite.step_vx = 0;
-        if (traits.moves_y && !others_y) sprite.step_vy = 0;
+        const DefinitionTraits others = traits_of_any(definitions_, sprite.behavior_names);
+        if (traits.moves_x && !others.moves_x) sprite.step_vx = 0;
+        if (traits.moves_y && !others.moves_y) sprite.step_vy = 0;
     }
     sprite.vx = sprite.step_vx + sprite.inertia_vx;
     sprite.vy = sprite.step_vy + sprite.inertia_vy;
-
-    std::optional<bool> visible;
-    if (traits.blink) {
-        sprite.visible = true;
-        visible = true;
-    } else if (detached.empty()) {
-        return std::nullopt;
-    }
-    return detach_change(id, sprite, visible, std::move(detached));
+    return detach_change(id, sprite, traits.blink, std::move(detached));
 }
 
 std::optional<SpriteStateChange> SpriteWorld::clear_behaviors(std::uint16_t id) {
@@ -217,12 +217,7 @@ std::optional<SpriteStateChange> SpriteWorld::clear_behaviors(std::uint16_t id) 
     DefinitionTraits any;
     {
         std::shared_lock lock(definitions_lock_);
-        for (const std::string& name : names) {
-            const DefinitionTraits t = traits_of(definitions_, name);
-            any.blink = any.blink || t.blink;
-            any.moves_x = any.moves_x || t.moves_x;
-            any.moves_y = any.moves_y || t.moves_y;
-        }
+        any = traits_of_any(definitions_, names);
     }
     std::unique_lock lock(sprites_lock_);
     const auto found = sprites_.find(id);
@@ -241,15 +236,7 @@ std::optional<SpriteStateChange> SpriteWorld::clear_behaviors(std::uint16_t id) 
     sprite.inertia_vx = sprite.inertia_vy = 0;
     sprite.vx = sprite.step_vx;
     sprite.vy = sprite.step_vy;
-
-    std::optional<bool> visible;
-    if (any.blink) {
-        sprite.visible = true;
-        visible = true;
-    } else if (detached.empty()) {
-        return std::nullopt;
-    }
-    return detach_change(id, sprite, visible, std::move(detached));
+    return detach_change(id, sprite, any.blink, std::move(detached));
 }
 
 bool SpriteWorld::has_behavior(std::uint16_t id, std::string_view name) const {

@@ -267,6 +267,9 @@ class SpriteWorld {
     // The caller holds the definitions' lock.
     [[nodiscard]] static DefinitionTraits traits_of(const Definitions& definitions,
                                                     std::string_view name);
+    // Whether any of the named definitions blinks or moves on an axis.
+    [[nodiscard]] static DefinitionTraits traits_of_any(const Definitions& definitions,
+                                                        const std::vector<std::string>& names);
     [[nodiscard]] DefinitionTraits definition_traits(std::string_view name) const;
     [[nodiscard]] std::pair<double, double> frame_size(std::string_view image) const;
     [[nodiscard]] Box collision_box(const SpriteRecord& sprite) const;

@@ -14,6 +14,8 @@ PACKAGES=(
     protobuf-compiler libprotobuf-dev libzstd-dev libssl-dev
     # headless graphics tests
     xvfb xauth
+    # offline GLSL check of translated shaders
+    glslang-tools
 )
 
 # Extra packages for `--fuzz`: clang with libFuzzer.

@@ -129,6 +129,7 @@ class Checker {
         out_.types.set_struct_count(m_.structs.size());
         expr_symbols_.resize(m_.exprs.size());
         struct_state_.resize(m_.structs.size());
+        struct_depth_.resize(m_.structs.size(), 1);
         const_state_.resize(m_.consts.size());
         const_values_.resize(m_.consts.size());
         member_maps_.resize(m_.structs.size());
@@ -219,7 +220,8 @@ class Checker {
         const std::string_view type_name = text(syntax.name);
         if (find_local(type_name)) not_a_type(syntax.name, "a value");
         if (const Symbol* symbol = find_module(type_name)) {
-            if (symbol->kind != SymbolKind::structure) not_a_type(syntax.name, "not a struct");
+            if (symbol->kind == SymbolKind::function) not_a_type(syntax.name, "a function");
+            if (symbol->kind != SymbolKind::structure) not_a_type(syntax.name, "a value");
             if (syntax.has_template) fail(syntax.span, "a struct takes no template parameters");
             resolve_struct(symbol->index);
             return Type::of_struct(symbol->index);
@@ -348,6 +350,15 @@ class Checker {
             if (!inserted) redefinition(member.name, decl.members[it->second].name);
             info.member_names.emplace_back(text(member.name));
             info.members.push_back(type);
+            const Type inner = type.kind == TypeKind::array ? out_.types.array(type).element : type;
+            if (inner.kind == TypeKind::structure) {
+                struct_depth_[index] =
+                    std::max(struct_depth_[index], struct_depth_[inner.index] + 1);
+            }
+        }
+        // Layouts and zero values recurse through nested structs.
+        if (struct_depth_[index] > kMaxNesting) {
+            fail(decl.name, "structs nest deeper than " + std::to_string(kMaxNesting) + " levels");
         }
         struct_state_[index] = 2;
     }
@@ -1096,9 +1107,11 @@ class Checker {
 
     std::uint32_t handle_argument(ExprId arg, TypeKind kind, std::string_view what) {
         const Expr& expr = m_.exprs[arg];
-        const Symbol* symbol = expr.kind == ExprKind::identifier && !find_local(text(expr.name))
-                                   ? find_module(text(expr.name))
-                                   : nullptr;
+        const bool named = expr.kind == ExprKind::identifier;
+        const bool local = named && find_local(text(expr.name));
+        const Symbol* symbol = named && !local ? find_module(text(expr.name)) : nullptr;
+        if (named && !local && !symbol)
+            fail(expr.name, "unknown identifier " + quoted(text(expr.name)));
         if (!symbol || symbol->kind != SymbolKind::uniform ||
             out_.global_types[symbol->index].kind != kind) {
             fail(expr.span,
@@ -1403,6 +1416,7 @@ class Checker {
     std::vector<std::optional<ConstValue>> const_values_;
     std::vector<std::unordered_map<std::string_view, std::uint32_t>> member_maps_;
     std::uint32_t declaration_depth_ = 0;
+    std::vector<std::uint32_t> struct_depth_;  // 1 for a struct of plain members
     FunctionContext* fn_ = nullptr;
     std::vector<CallSite> call_sites_;
 };

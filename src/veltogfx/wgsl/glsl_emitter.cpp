@@ -382,13 +382,7 @@ class Emitter {
         indent(depth, out);
         switch (stmt.kind) {
             case StmtKind::if_else:
-                out += "if (" + expr(stmt.value) + ") ";
-                emit_block(stmt.body, depth, out);
-                if (stmt.else_body != kNoId) {
-                    out += " else ";
-                    emit_block(stmt.else_body, depth, out);
-                }
-                out += "\n";
+                emit_if(id, depth, out);
                 return;
             case StmtKind::for_loop:
                 // GLSL's loop body shares the scope of the loop's initializer, WGSL's does not:
@@ -424,6 +418,24 @@ class Emitter {
                 out += simple_stmt(id) + ";\n";
                 return;
         }
+    }
+
+    void emit_if(StmtId id, int depth, std::string& out) {
+        const Stmt& stmt = m_.stmts[id];
+        out += "if (" + expr(stmt.value) + ") ";
+        emit_block(stmt.body, depth, out);
+        if (stmt.else_body != kNoId) {
+            const Block& otherwise = m_.blocks[stmt.else_body];
+            if (otherwise.statements.size() == 1 &&
+                m_.stmts[otherwise.statements[0]].kind == StmtKind::if_else) {
+                out += " else ";
+                emit_if(otherwise.statements[0], depth, out);
+                return;
+            }
+            out += " else ";
+            emit_block(stmt.else_body, depth, out);
+        }
+        out += "\n";
     }
 
     // A declaration, assignment or call, without the semicolon (also the parts of a for header).

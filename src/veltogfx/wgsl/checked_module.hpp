@@ -4,6 +4,7 @@
 // it; it is immutable once built.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -14,6 +15,12 @@
 #include "veltogfx/wgsl/types.hpp"
 
 namespace velto::gfx::wgsl {
+
+// Sorts a list of indexes and drops repeats.
+inline void sort_unique(std::vector<std::uint32_t>& list) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+}
 
 enum class CallKind : std::uint8_t {
     none,
@@ -69,6 +76,10 @@ struct EntryPoint {
     std::vector<IoValue> inputs;
     std::optional<IoValue> output;
     std::vector<std::uint32_t> reachable;  // functions it calls, callees first, itself last
+    // What the reachable functions use, each sorted without repeats:
+    std::vector<std::uint32_t> uniforms;   // Module::globals indexes of uniform buffers
+    std::vector<std::uint32_t> pairs;      // sampled pairs
+    std::vector<std::uint32_t> resources;  // the globals of both
 };
 
 struct CheckedModule {

@@ -308,7 +308,18 @@ class Checker {
             fail(count_span,
                  "the size of an array must be from 1 to " + std::to_string(kMaxArrayElements));
         }
-        return out_.types.array_of(element, static_cast<std::uint32_t>(count->i[0]));
+        const Type array = out_.types.array_of(element, static_cast<std::uint32_t>(count->i[0]));
+        check_size(array, syntax.span);
+        return array;
+    }
+
+    void check_size(const Type& type, Span span) const {
+        const std::uint64_t size = out_.types.layout(type).size;
+        if (size > kMaxTypeBytes) {
+            fail(span, "the type " + name(type) + " has " + std::to_string(size) +
+                           " bytes; types of more than " + std::to_string(kMaxTypeBytes) +
+                           " bytes are not supported");
+        }
     }
 
     // Nested declarations (a struct holding a struct, a constant naming a constant) are
@@ -360,6 +371,7 @@ class Checker {
         if (struct_depth_[index] > kMaxNesting) {
             fail(decl.name, "structs nest deeper than " + std::to_string(kMaxNesting) + " levels");
         }
+        check_size(Type::of_struct(index), decl.name);
         struct_state_[index] = 2;
     }
 
@@ -589,7 +601,7 @@ class Checker {
                 }
                 info.type = type;
                 expr_symbols_[id] = SymbolKind::uniform;
-                if (fn_) add_once(fn_->info->uniforms, symbol->index);
+                if (fn_) fn_->info->uniforms.push_back(symbol->index);
                 return;
             }
             case SymbolKind::function:
@@ -597,10 +609,6 @@ class Checker {
             default:
                 fail(expr.name, quoted(key) + " is a type, not a value");
         }
-    }
-
-    static void add_once(std::vector<std::uint32_t>& list, std::uint32_t value) {
-        if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
     }
 
     void check_unary(ExprId id) {
@@ -863,7 +871,7 @@ class Checker {
         info.call = CallKind::user_function;
         info.function = function;
         info.type = callee.return_type;
-        add_once(fn_->info->callees, function);
+        fn_->info->callees.push_back(function);
         call_sites_.push_back(CallSite{fn_->index, function, expr.span});
     }
 
@@ -1135,15 +1143,14 @@ class Checker {
         expect_type(coords, Type::of_vector(ScalarKind::f32, 2),
                     "the coordinates of 'textureSample'");
         if (!fn_) fail(expr.span, "textureSample is not a constant expression");
-        std::uint32_t pair = 0;
-        while (pair < out_.pairs.size() &&
-               (out_.pairs[pair].texture != texture || out_.pairs[pair].sampler != sampler)) {
-            ++pair;
-        }
-        if (pair == out_.pairs.size()) out_.pairs.push_back(SampledPair{texture, sampler});
+        const auto [it, inserted] =
+            pair_index_.emplace((std::uint64_t{texture} << 32) | sampler,
+                                static_cast<std::uint32_t>(out_.pairs.size()));
+        if (inserted) out_.pairs.push_back(SampledPair{texture, sampler});
+        const std::uint32_t pair = it->second;
         info.pair = pair;
         info.type = Type::of_vector(ScalarKind::f32, 4);
-        add_once(fn_->info->pairs, pair);
+        fn_->info->pairs.push_back(pair);
         if (!fn_->info->fragment_only) fn_->info->fragment_only = expr.span;
     }
 
@@ -1168,6 +1175,9 @@ class Checker {
         const std::uint8_t behaviour = check_statements(m_.blocks[fn.body]);
         pop_scope();
         fn_ = nullptr;
+        sort_unique(context.info->callees);
+        sort_unique(context.info->uniforms);
+        sort_unique(context.info->pairs);
         if (!context.info->return_type.is_none() && (behaviour & next)) {
             fail(fn.name, "the function " + quoted(text(fn.name)) +
                               " can reach its end without returning a value");
@@ -1418,6 +1428,7 @@ class Checker {
     std::uint32_t declaration_depth_ = 0;
     std::vector<std::uint32_t> struct_depth_;  // 1 for a struct of plain members
     FunctionContext* fn_ = nullptr;
+    std::unordered_map<std::uint64_t, std::uint32_t> pair_index_;  // texture << 32 | sampler
     std::vector<CallSite> call_sites_;
 };
 

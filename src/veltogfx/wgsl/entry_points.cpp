@@ -5,6 +5,7 @@
 #include <string>
 
 #include "veltogfx/wgsl/failure.hpp"
+#include "veltogfx/wgsl/limits.hpp"
 
 namespace velto::gfx::wgsl {
 
@@ -32,8 +33,10 @@ class EntryPointChecker {
             entry.function = i;
             entry.stage = fn.stage;
             entry.reachable = reachable_from(i);
+            count_reached(entry);
             check_interface(fn, entry);
             check_stage_rules(entry);
+            collect_resources(entry);
             check_bindings(entry);
             out_.entry_points.push_back(std::move(entry));
         }
@@ -87,6 +90,19 @@ class EntryPointChecker {
         }
         fail(span, "recursion is not allowed: " + fn_name(callee) + " calls itself" +
                        (caller == callee ? "" : " through " + fn_name(caller)));
+    }
+
+    // Each entry point's shader holds the functions it reaches: bound their sum over all entry
+    // points, so that many entry points calling one big function cannot multiply it.
+    void count_reached(const EntryPoint& entry) {
+        for (const std::uint32_t function : entry.reachable) {
+            const Function& fn = m_.functions[function];
+            reached_bytes_ += fn.span.length + m_.blocks[fn.body].span.length;
+        }
+        if (reached_bytes_ > kMaxReachedBytes) {
+            fail_validation("the entry points reach more than " + std::to_string(kMaxReachedBytes) +
+                            " bytes of functions together");
+        }
     }
 
     // The functions an entry point reaches, each after the functions it calls.
@@ -255,19 +271,26 @@ class EntryPointChecker {
         }
     }
 
-    void check_bindings(const EntryPoint& entry) const {
-        std::vector<std::uint32_t> used;
+    void collect_resources(EntryPoint& entry) const {
         for (const std::uint32_t function : entry.reachable) {
             const FunctionInfo& info = out_.functions[function];
-            for (const std::uint32_t global : info.uniforms) add_once(used, global);
-            for (const std::uint32_t pair : info.pairs) {
-                add_once(used, out_.pairs[pair].texture);
-                add_once(used, out_.pairs[pair].sampler);
-            }
+            entry.uniforms.insert(entry.uniforms.end(), info.uniforms.begin(), info.uniforms.end());
+            entry.pairs.insert(entry.pairs.end(), info.pairs.begin(), info.pairs.end());
         }
-        std::sort(used.begin(), used.end());
-        for (std::size_t i = 0; i < used.size(); ++i) {
-            const GlobalVar& var = m_.globals[used[i]];
+        sort_unique(entry.uniforms);
+        sort_unique(entry.pairs);
+        entry.resources = entry.uniforms;
+        for (const std::uint32_t pair : entry.pairs) {
+            entry.resources.push_back(out_.pairs[pair].texture);
+            entry.resources.push_back(out_.pairs[pair].sampler);
+        }
+        sort_unique(entry.resources);
+    }
+
+    void check_bindings(const EntryPoint& entry) const {
+        std::vector<std::uint32_t> used = entry.resources;
+        for (const std::uint32_t global : used) {
+            const GlobalVar& var = m_.globals[global];
             const std::string var_name = quoted(text(var.name));
             if (!var.has_group || !var.has_binding) {
                 fail_validation("the resource " + var_name +
@@ -277,25 +300,26 @@ class EntryPointChecker {
                 fail_validation("the resource " + var_name + " is in @group(" +
                                 std::to_string(var.group) + "); only group 0 is supported");
             }
-            for (std::size_t j = 0; j < i; ++j) {
-                const GlobalVar& other = m_.globals[used[j]];
-                if (other.binding == var.binding) {
-                    fail_validation("the resources " + quoted(text(other.name)) + " and " +
-                                    var_name + " both use @group(0) @binding(" +
-                                    std::to_string(var.binding) + ") in the entry point " +
-                                    fn_name(entry.function));
-                }
+        }
+        std::stable_sort(used.begin(), used.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return m_.globals[a].binding < m_.globals[b].binding;
+        });
+        for (std::size_t i = 1; i < used.size(); ++i) {
+            const GlobalVar& first = m_.globals[used[i - 1]];
+            const GlobalVar& second = m_.globals[used[i]];
+            if (first.binding == second.binding) {
+                fail_validation("the resources " + quoted(text(first.name)) + " and " +
+                                quoted(text(second.name)) + " both use @group(0) @binding(" +
+                                std::to_string(first.binding) + ") in the entry point " +
+                                fn_name(entry.function));
             }
         }
-    }
-
-    static void add_once(std::vector<std::uint32_t>& list, std::uint32_t value) {
-        if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
     }
 
     CheckedModule& out_;
     const Module& m_;
     const std::vector<CallEdge>& calls_;
+    std::uint64_t reached_bytes_ = 0;
 };
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
+#include <unordered_set>
 
 #include "veltogfx/wgsl/glsl_helpers.hpp"
 #include "veltogfx/wgsl/glsl_names.hpp"
@@ -50,7 +53,14 @@ std::string int_text(std::int64_t value) {
 
 class Emitter {
   public:
-    explicit Emitter(const CheckedModule& module) : c_(module), m_(module.module) {}
+    explicit Emitter(const CheckedModule& module) : c_(module), m_(module.module) {
+        struct_position_.resize(m_.structs.size());
+        struct_epoch_.resize(m_.structs.size());
+        struct_components_.resize(m_.structs.size());
+        for (std::size_t i = 0; i < c_.struct_order.size(); ++i) {
+            struct_position_[c_.struct_order[i]] = static_cast<std::uint32_t>(i);
+        }
+    }
 
     gpu::TranslatedModule run() {
         gpu::TranslatedModule result;
@@ -75,69 +85,38 @@ class Emitter {
     // ---- bindings
 
     void record_bindings(const EntryPoint& entry, gpu::ShaderStage stage,
-                         gpu::TranslatedModule& out) const {
+                         gpu::TranslatedModule& out) {
         const std::uint8_t bit = gpu::stage_bit(stage);
-        for (const std::uint32_t global : uniforms_of(entry)) {
+        for (const std::uint32_t global : entry.uniforms) {
             const GlobalVar& var = m_.globals[global];
-            auto it = std::find_if(out.uniform_blocks.begin(), out.uniform_blocks.end(),
-                                   [&](const auto& block) { return block.binding == var.binding; });
-            if (it == out.uniform_blocks.end()) {
+            const auto [it, inserted] = block_index_.emplace(
+                var.binding, static_cast<std::uint32_t>(out.uniform_blocks.size()));
+            if (inserted) {
                 out.uniform_blocks.push_back(
                     gpu::UniformBlockBinding{block_name(var.binding), var.binding,
                                              c_.types.layout(c_.global_types[global]).size, 0});
-                it = out.uniform_blocks.end() - 1;
             }
-            it->stage_mask |= bit;
+            out.uniform_blocks[it->second].stage_mask |= bit;
         }
-        for (const std::uint32_t pair : pairs_of(entry)) {
-            const std::uint32_t texture = m_.globals[c_.pairs[pair].texture].binding;
-            const std::uint32_t sampler = m_.globals[c_.pairs[pair].sampler].binding;
-            auto it = std::find_if(
-                out.sampled_textures.begin(), out.sampled_textures.end(), [&](const auto& s) {
-                    return s.texture_binding == texture && s.sampler_binding == sampler;
-                });
-            if (it == out.sampled_textures.end()) {
-                out.sampled_textures.push_back(
-                    gpu::SampledTextureBinding{pair_name(pair), texture, sampler, 0});
-                it = out.sampled_textures.end() - 1;
+        for (const std::uint32_t pair : entry.pairs) {
+            const auto [it, inserted] = sampled_index_.emplace(
+                pair, static_cast<std::uint32_t>(out.sampled_textures.size()));
+            if (inserted) {
+                out.sampled_textures.push_back(gpu::SampledTextureBinding{
+                    pair_name(pair), m_.globals[c_.pairs[pair].texture].binding,
+                    m_.globals[c_.pairs[pair].sampler].binding, 0});
             }
-            it->stage_mask |= bit;
+            out.sampled_textures[it->second].stage_mask |= bit;
         }
         if (entry.stage != Stage::vertex) return;
         for (const IoValue& input : entry.inputs) {
             for (const IoVariable& variable : input.variables) {
-                const bool known =
-                    std::any_of(out.vertex_inputs.begin(), out.vertex_inputs.end(),
-                                [&](const auto& v) { return v.location == variable.location; });
-                if (!known) {
+                if (vertex_locations_.insert(variable.location).second) {
                     out.vertex_inputs.push_back(gpu::VertexInputBinding{
                         variable.location, vertex_input_name(variable.location)});
                 }
             }
         }
-    }
-
-    std::vector<std::uint32_t> uniforms_of(const EntryPoint& entry) const {
-        std::vector<std::uint32_t> used;
-        for (const std::uint32_t function : entry.reachable) {
-            for (const std::uint32_t global : c_.functions[function].uniforms) {
-                if (std::find(used.begin(), used.end(), global) == used.end())
-                    used.push_back(global);
-            }
-        }
-        std::sort(used.begin(), used.end());
-        return used;
-    }
-
-    std::vector<std::uint32_t> pairs_of(const EntryPoint& entry) const {
-        std::vector<std::uint32_t> used;
-        for (const std::uint32_t function : entry.reachable) {
-            for (const std::uint32_t pair : c_.functions[function].pairs) {
-                if (std::find(used.begin(), used.end(), pair) == used.end()) used.push_back(pair);
-            }
-        }
-        std::sort(used.begin(), used.end());
-        return used;
     }
 
     std::string pair_name(std::uint32_t pair) const {
@@ -147,39 +126,73 @@ class Emitter {
 
     // ---- one shader
 
+    // The functions come first, into their own text, so that the helpers, structs and zero values
+    // they use are known when the head of the shader is written.
     std::string entry_point_source(const EntryPoint& entry) {
         helpers_ = HelperSet{};
+        zero_functions_.clear();
+        zero_written_.clear();
+        used_structs_.clear();
+        ++epoch_;
+
         std::string functions;
         for (const std::uint32_t function : entry.reachable) emit_function(function, functions);
+        std::string resources;
+        for (const std::uint32_t global : entry.uniforms) {
+            const GlobalVar& var = m_.globals[global];
+            resources += "layout(std140) uniform " + block_name(var.binding) + " {\n    " +
+                         declaration(c_.global_types[global], glsl_value_name(text(var.name))) +
+                         ";\n};\n";
+        }
+        for (const std::uint32_t pair : entry.pairs)
+            resources += "uniform sampler2D " + pair_name(pair) + ";\n";
+        const std::string interface = stage_interface(entry);
+        const std::string main = main_function(entry);
 
         std::string out = "#version 330 core\n";
         out += helpers_.text();
-        for (const std::uint32_t index : c_.struct_order) emit_struct(index, out);
-        for (const std::uint32_t global : uniforms_of(entry)) {
-            const GlobalVar& var = m_.globals[global];
-            out += "layout(std140) uniform " + block_name(var.binding) + " {\n    " +
-                   declaration(c_.global_types[global], glsl_value_name(text(var.name))) +
-                   ";\n};\n";
-        }
-        for (const std::uint32_t pair : pairs_of(entry))
-            out += "uniform sampler2D " + pair_name(pair) + ";\n";
-        out += stage_interface(entry);
+        out += struct_declarations();
+        out += resources;
+        out += interface;
+        out += zero_functions_;
         out += functions;
-        out += main_function(entry);
+        out += main;
         return out;
     }
 
-    void emit_struct(std::uint32_t index, std::string& out) const {
-        const StructType& type = c_.types.struct_at(index);
-        out += "struct " + glsl_struct_name(type.name) + " {\n";
-        for (std::size_t i = 0; i < type.members.size(); ++i) {
-            out += "    " + declaration(type.members[i], glsl_value_name(type.member_names[i])) +
-                   ";\n";
-        }
-        out += "};\n";
+    void use_struct(std::uint32_t index) {
+        if (struct_epoch_[index] == epoch_) return;
+        struct_epoch_[index] = epoch_;
+        used_structs_.push_back(index);
     }
 
-    std::string stage_interface(const EntryPoint& entry) const {
+    // The structs this shader names and the structs they hold, each after those it holds.
+    std::string struct_declarations() {
+        for (std::size_t i = 0; i < used_structs_.size(); ++i) {
+            for (const Type& member : c_.types.struct_at(used_structs_[i]).members) {
+                const Type inner =
+                    member.kind == TypeKind::array ? c_.types.array(member).element : member;
+                if (inner.kind == TypeKind::structure) use_struct(inner.index);
+            }
+        }
+        std::sort(used_structs_.begin(), used_structs_.end(),
+                  [&](std::uint32_t a, std::uint32_t b) {
+                      return struct_position_[a] < struct_position_[b];
+                  });
+        std::string out;
+        for (const std::uint32_t index : used_structs_) {
+            const StructType& type = c_.types.struct_at(index);
+            out += "struct " + glsl_struct_name(type.name) + " {\n";
+            for (std::size_t i = 0; i < type.members.size(); ++i) {
+                out += "    " +
+                       declaration(type.members[i], glsl_value_name(type.member_names[i])) + ";\n";
+            }
+            out += "};\n";
+        }
+        return out;
+    }
+
+    std::string stage_interface(const EntryPoint& entry) {
         std::string out;
         const bool vertex = entry.stage == Stage::vertex;
         for (const IoValue& input : entry.inputs) {
@@ -214,13 +227,13 @@ class Emitter {
     // `main` calls the entry function with the stage inputs and stores its result. The vertex
     // stage turns WGSL clip space into GL's: y negated, so that row 0 is the top of every target,
     // and depth from [0, w] to [-w, w].
-    std::string main_function(const EntryPoint& entry) const {
+    std::string main_function(const EntryPoint& entry) {
         const Function& fn = m_.functions[entry.function];
         std::string args;
         for (const IoValue& input : entry.inputs) {
             if (!args.empty()) args += ", ";
             if (input.type.kind == TypeKind::structure) {
-                args += glsl_struct_name(c_.types.structure(input.type).name) + "(";
+                args += type_name(input.type) + "(";
                 for (std::size_t i = 0; i < input.variables.size(); ++i) {
                     if (i > 0) args += ", ";
                     args += input_value(entry, input.variables[i]);
@@ -257,7 +270,7 @@ class Emitter {
 
     // ---- types and values
 
-    std::string type_name(const Type& type) const {
+    std::string type_name(const Type& type) {
         switch (type.kind) {
             case TypeKind::scalar:
                 switch (concrete_default(type.scalar)) {
@@ -288,6 +301,7 @@ class Emitter {
                 return type_name(array.element) + "[" + std::to_string(array.count) + "]";
             }
             case TypeKind::structure:
+                use_struct(type.index);
                 return glsl_struct_name(c_.types.structure(type).name);
             case TypeKind::none:
                 return "void";
@@ -297,7 +311,7 @@ class Emitter {
     }
 
     // `T name`, or `T name[n]` for an array.
-    std::string declaration(const Type& type, const std::string& name) const {
+    std::string declaration(const Type& type, const std::string& name) {
         if (type.kind == TypeKind::array) {
             const ArrayType& array = c_.types.array(type);
             return type_name(array.element) + " " + name + "[" + std::to_string(array.count) + "]";
@@ -319,7 +333,7 @@ class Emitter {
         }
     }
 
-    std::string literal(const ConstValue& value) const {
+    std::string literal(const ConstValue& value) {
         if (value.type.is_scalar()) return scalar_text(value, 0);
         std::string out = type_name(value.type) + "(";
         for (int c = 0; c < value.type.width; ++c) {
@@ -329,25 +343,54 @@ class Emitter {
         return out + ")";
     }
 
-    std::string zero(const Type& type) const {
+    // Components a zero value writes out when it is written in place; an array counts as one,
+    // since it always goes through its zero function.
+    std::uint64_t inline_components(const Type& type) {
+        if (type.is_scalar_or_vector()) return type.width;
+        if (type.kind == TypeKind::array) return 1;
+        std::uint64_t& count = struct_components_[type.index];
+        if (count == 0) {
+            for (const Type& member : c_.types.structure(type).members)
+                count += inline_components(member);
+        }
+        return count;
+    }
+
+    // The zero value of a type. Small structs are written in place; arrays and large structs
+    // call a zero function of their own, so that the text stays linear in the size of the
+    // source however the types nest.
+    std::string zero(const Type& type) {
         if (type.is_scalar_or_vector()) return literal(zero_value(type));
-        if (type.kind == TypeKind::array) {
-            const ArrayType& array = c_.types.array(type);
+        if (type.kind == TypeKind::structure && inline_components(type) <= kInlineZeroComponents) {
+            const StructType& structure = c_.types.structure(type);
             std::string out = type_name(type) + "(";
-            const std::string element = zero(array.element);
-            for (std::uint32_t i = 0; i < array.count; ++i) {
+            for (std::size_t i = 0; i < structure.members.size(); ++i) {
                 if (i > 0) out += ", ";
-                out += element;
+                out += zero(structure.members[i]);
             }
             return out + ")";
         }
-        const StructType& structure = c_.types.structure(type);
-        std::string out = glsl_struct_name(structure.name) + "(";
-        for (std::size_t i = 0; i < structure.members.size(); ++i) {
-            if (i > 0) out += ", ";
-            out += zero(structure.members[i]);
+        const bool is_array = type.kind == TypeKind::array;
+        const std::string name = std::string("velto_zero_") + (is_array ? "array_" : "struct_") +
+                                 std::to_string(type.index);
+        if (!zero_written_.insert((std::uint64_t{is_array} << 32) | type.index).second)
+            return name + "()";
+        std::string body;
+        if (is_array) {
+            const ArrayType& array = c_.types.array(type);
+            const std::string element = zero(array.element);
+            body = "    " + declaration(type, "v") + ";\n    for (int i = 0; i < " +
+                   std::to_string(array.count) + "; ++i) v[i] = " + element + ";\n";
+        } else {
+            const StructType& structure = c_.types.structure(type);
+            body = "    " + type_name(type) + " v;\n";
+            for (std::size_t i = 0; i < structure.members.size(); ++i) {
+                body += "    v." + glsl_value_name(structure.member_names[i]) + " = " +
+                        zero(structure.members[i]) + ";\n";
+            }
         }
-        return out + ")";
+        zero_functions_ += type_name(type) + " " + name + "() {\n" + body + "    return v;\n}\n";
+        return name + "()";
     }
 
     // ---- functions and statements
@@ -646,9 +689,22 @@ class Emitter {
         return "0";
     }
 
+    static constexpr std::uint64_t kInlineZeroComponents = 16;
+
     const CheckedModule& c_;
     const Module& m_;
+    std::vector<std::uint32_t> struct_position_;            // place of each struct in struct_order
+    std::map<std::uint32_t, std::uint32_t> block_index_;    // binding -> uniform_blocks index
+    std::map<std::uint32_t, std::uint32_t> sampled_index_;  // pair -> sampled_textures index
+    std::set<std::uint32_t> vertex_locations_;
+    // Per shader:
     HelperSet helpers_;
+    std::string zero_functions_;
+    std::unordered_set<std::uint64_t> zero_written_;
+    std::vector<std::uint32_t> used_structs_;
+    std::vector<std::uint32_t> struct_epoch_;  // the shader (epoch_) that last named each struct
+    std::uint32_t epoch_ = 0;
+    std::vector<std::uint64_t> struct_components_;  // inline_components, 0 until computed
 };
 
 }  // namespace

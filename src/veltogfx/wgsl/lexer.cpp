@@ -99,6 +99,43 @@ constexpr std::array kPunctuation{
     Punctuation{"~", TokenKind::tilde},
 };
 
+// For each first character, the entries of a table that start with it, in table order; a
+// lexer that compared every entry at every token would spend most of its time there.
+template <std::size_t N>
+struct FirstCharIndex {
+    std::array<std::uint8_t, 257>
+        start{};  // entries of character c: order[start[c] .. start[c + 1])
+    std::array<std::uint8_t, N> order{};
+};
+
+template <typename Entry, std::size_t N>
+constexpr FirstCharIndex<N> index_by_first_char(const std::array<Entry, N>& table) {
+    FirstCharIndex<N> index;
+    std::size_t at = 0;
+    for (std::size_t c = 0; c < 256; ++c) {
+        index.start[c] = static_cast<std::uint8_t>(at);
+        for (std::size_t i = 0; i < N; ++i) {
+            if (static_cast<unsigned char>(table[i].text[0]) == c)
+                index.order[at++] = static_cast<std::uint8_t>(i);
+        }
+    }
+    index.start[256] = static_cast<std::uint8_t>(at);
+    return index;
+}
+
+constexpr auto kKeywordIndex = index_by_first_char(kKeywords);
+constexpr auto kPunctuationIndex = index_by_first_char(kPunctuation);
+
+template <typename Entry, std::size_t N, typename Match>
+const Entry* find_entry(const std::array<Entry, N>& table, const FirstCharIndex<N>& index,
+                        char first, Match match) {
+    const auto c = static_cast<unsigned char>(first);
+    for (std::size_t i = index.start[c]; i < index.start[c + 1]; ++i) {
+        if (match(table[index.order[i]].text)) return &table[index.order[i]];
+    }
+    return nullptr;
+}
+
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -214,14 +251,16 @@ class Lexer {
         const char c = text_[at_];
         if (is_identifier_start(c)) return identifier();
         if (is_digit(c) || (c == '.' && is_digit(peek(1)))) return number();
-        for (const auto& punctuation : kPunctuation) {
-            if (text_.substr(at_, punctuation.text.size()) == punctuation.text) {
-                Token token;
-                token.kind = punctuation.kind;
-                token.span = span_of(at_, at_ + punctuation.text.size());
-                at_ += punctuation.text.size();
-                return token;
-            }
+        const std::string_view rest = text_.substr(at_);
+        const Punctuation* punctuation =
+            find_entry(kPunctuation, kPunctuationIndex, c,
+                       [&](std::string_view text) { return rest.substr(0, text.size()) == text; });
+        if (punctuation) {
+            Token token;
+            token.kind = punctuation->kind;
+            token.span = span_of(at_, at_ + punctuation->text.size());
+            at_ += punctuation->text.size();
+            return token;
         }
         const std::size_t length = utf8_sequence_length(text_, at_);
         fail(span_of(at_, at_ + length),
@@ -243,9 +282,9 @@ class Lexer {
         Token token;
         token.kind = TokenKind::identifier;
         token.span = span_of(start, at_);
-        for (const auto& keyword : kKeywords) {
-            if (keyword.text == word) token.kind = keyword.kind;
-        }
+        const Keyword* keyword = find_entry(kKeywords, kKeywordIndex, word[0],
+                                            [&](std::string_view text) { return text == word; });
+        if (keyword) token.kind = keyword->kind;
         return token;
     }
 

@@ -7,7 +7,7 @@ namespace velto::gfx::wgsl {
 
 namespace {
 
-std::uint32_t round_up(std::uint32_t align, std::uint32_t value) {
+std::uint64_t round_up(std::uint64_t align, std::uint64_t value) {
     return (value + align - 1) / align * align;
 }
 
@@ -59,14 +59,12 @@ bool converts_automatically(ScalarKind from, ScalarKind to) {
 }
 
 Type TypeTable::array_of(Type element, std::uint32_t count) {
-    for (std::size_t i = 0; i < arrays_.size(); ++i) {
-        if (arrays_[i].element == element && arrays_[i].count == count) {
-            return Type{TypeKind::array, ScalarKind::f32, 1, static_cast<std::uint32_t>(i)};
-        }
-    }
-    arrays_.push_back(ArrayType{element, count});
-    return Type{TypeKind::array, ScalarKind::f32, 1,
-                static_cast<std::uint32_t>(arrays_.size() - 1)};
+    const auto key =
+        std::make_tuple(element.kind, element.scalar, element.width, element.index, count);
+    const auto [it, inserted] =
+        array_index_.emplace(key, static_cast<std::uint32_t>(arrays_.size()));
+    if (inserted) arrays_.push_back(ArrayType{element, count});
+    return Type{TypeKind::array, ScalarKind::f32, 1, it->second};
 }
 
 std::string TypeTable::name(const Type& type) const {
@@ -105,8 +103,8 @@ Layout TypeTable::layout(const Type& type) const {
         }
         case TypeKind::structure: {
             const StructType& info = structure(type);
-            std::uint32_t align = 1;
-            std::uint32_t end = 0;
+            std::uint64_t align = 1;
+            std::uint64_t end = 0;
             for (const Type& member : info.members) {
                 const Layout member_layout = layout(member);
                 align = std::max(align, member_layout.align);
@@ -119,9 +117,9 @@ Layout TypeTable::layout(const Type& type) const {
     }
 }
 
-std::vector<std::uint32_t> TypeTable::member_offsets(const Type& type) const {
-    std::vector<std::uint32_t> offsets;
-    std::uint32_t end = 0;
+std::vector<std::uint64_t> TypeTable::member_offsets(const Type& type) const {
+    std::vector<std::uint64_t> offsets;
+    std::uint64_t end = 0;
     for (const Type& member : structure(type).members) {
         const Layout member_layout = layout(member);
         offsets.push_back(round_up(member_layout.align, end));
@@ -160,7 +158,7 @@ std::string TypeTable::uniform_layout_problem(const Type& type) const {
     }
     if (type.kind != TypeKind::structure) return {};
     const StructType& info = structure(type);
-    const std::vector<std::uint32_t> offsets = member_offsets(type);
+    const std::vector<std::uint64_t> offsets = member_offsets(type);
     for (std::size_t i = 0; i < info.members.size(); ++i) {
         const Type& member = info.members[i];
         const bool aggregate = member.kind == TypeKind::array || member.kind == TypeKind::structure;

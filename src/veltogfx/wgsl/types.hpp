@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace velto::gfx::wgsl {
@@ -82,12 +84,13 @@ struct StructType {
 
 // Offsets and sizes in bytes, with WGSL's alignment rules.
 struct Layout {
-    std::uint32_t align = 4;
-    std::uint32_t size = 4;
+    std::uint64_t align = 4;
+    std::uint64_t size = 4;
 };
 
 class TypeTable {
   public:
+    TypeTable() = default;
     [[nodiscard]] Type array_of(Type element, std::uint32_t count);
     [[nodiscard]] const ArrayType& array(const Type& type) const { return arrays_[type.index]; }
     [[nodiscard]] const StructType& structure(const Type& type) const {
@@ -100,7 +103,7 @@ class TypeTable {
     [[nodiscard]] std::string name(const Type& type) const;
     [[nodiscard]] Layout layout(const Type& type) const;
     // Byte offsets of the members of a struct.
-    [[nodiscard]] std::vector<std::uint32_t> member_offsets(const Type& type) const;
+    [[nodiscard]] std::vector<std::uint64_t> member_offsets(const Type& type) const;
     // Whether the type can live in a uniform buffer: no bool, no texture or sampler.
     [[nodiscard]] bool host_shareable(const Type& type) const;
     // Empty when the type satisfies the layout rules of the uniform address space, else why not.
@@ -108,6 +111,9 @@ class TypeTable {
 
   private:
     std::vector<ArrayType> arrays_;
+    std::map<std::tuple<TypeKind, ScalarKind, std::uint8_t, std::uint32_t, std::uint32_t>,
+             std::uint32_t>
+        array_index_;
     std::vector<StructType> structs_;
 };
 

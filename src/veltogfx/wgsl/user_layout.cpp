@@ -113,24 +113,8 @@ class UserLayoutChecker {
         }
     }
 
-    std::vector<std::uint32_t> resources_of(const EntryPoint& entry) const {
-        std::vector<std::uint32_t> used;
-        const auto add = [&](std::uint32_t global) {
-            if (std::find(used.begin(), used.end(), global) == used.end()) used.push_back(global);
-        };
-        for (const std::uint32_t function : entry.reachable) {
-            for (const std::uint32_t global : c_.functions[function].uniforms) add(global);
-            for (const std::uint32_t pair : c_.functions[function].pairs) {
-                add(c_.pairs[pair].texture);
-                add(c_.pairs[pair].sampler);
-            }
-        }
-        std::sort(used.begin(), used.end());
-        return used;
-    }
-
     void check_vertex_resources(const EntryPoint& vertex) const {
-        const std::vector<std::uint32_t> used = resources_of(vertex);
+        const std::vector<std::uint32_t>& used = vertex.resources;
         if (!used.empty()) {
             fail_validation(
                 "the vertex entry point 'vs_main' uses " + quoted(text(m_.globals[used[0]].name)) +
@@ -139,7 +123,7 @@ class UserLayoutChecker {
     }
 
     void check_fragment_resources(const EntryPoint& fragment) const {
-        for (const std::uint32_t global : resources_of(fragment)) {
+        for (const std::uint32_t global : fragment.resources) {
             const GlobalVar& var = m_.globals[global];
             const Type& type = c_.global_types[global];
             const std::string where = "the resource " + quoted(text(var.name)) + " at @binding(" +

@@ -129,6 +129,50 @@ TEST(EmitTest, VertexStageFlipsClipYAndMapsDepth) {
     EXPECT_NE(glsl.find("vary_0 = velto_result.Wuv;"), std::string::npos) << glsl;
 }
 
+TEST(EmitTest, ZeroValuesOfArraysAndLargeStructsGoThroughZeroFunctions) {
+    const std::string source = R"(
+struct Cell { colour: vec4<f32>, weight: f32, }
+struct Grid { cells: array<Cell, 64>, rows: array<array_row, 4>, count: i32, }
+struct array_row { a: vec4<f32>, b: vec4<f32>, c: vec4<f32>, d: vec4<f32>, e: f32, }
+@fragment
+fn fs_main(@builtin(position) p: vec4<f32>) -> @location(0) vec4<f32> {
+    var grid: Grid;
+    var row: array_row;
+    var cell = Cell();
+    grid.cells[3].weight = p.x;
+    return grid.cells[3].colour + row.a + cell.colour * grid.cells[3].weight;
+}
+)";
+    const Result<gpu::TranslatedModule> module = translate({"zero", source});
+    ASSERT_TRUE(module) << module.error();
+    const std::string& glsl = module->entry_points[0].glsl_source;
+    for (const char* expected : {
+             "SCell[64] velto_zero_array_0() {\n    SCell v[64];\n    for (int i = 0; i < 64; ++i) "
+             "v[i] = "
+             "SCell(vec4(0.0, 0.0, 0.0, 0.0), 0.0);\n    return v;\n}\n",
+             "Sarray_row velto_zero_struct_2() {\n    Sarray_row v;\n    v.Wa = vec4(0.0, 0.0, "
+             "0.0, 0.0);\n",
+             "SGrid Wgrid = SGrid(velto_zero_array_0(), velto_zero_array_1(), 0);",
+             "Sarray_row Wrow = velto_zero_struct_2();",
+             "SCell Wcell = SCell(vec4(0.0, 0.0, 0.0, 0.0), 0.0);",
+         }) {
+        EXPECT_NE(glsl.find(expected), std::string::npos) << expected << "\n" << glsl;
+    }
+    // Each struct is declared once, after the structs it holds.
+    EXPECT_LT(glsl.find("struct SCell {"), glsl.find("struct SGrid {"));
+    EXPECT_LT(glsl.find("struct Sarray_row {"), glsl.find("struct SGrid {"));
+    EXPECT_EQ(test_support::offline_glsl_problems(*module), "");
+}
+
+TEST(EmitTest, EachShaderDeclaresOnlyTheStructsItUses) {
+    const Result<gpu::TranslatedModule> module = translate({"frame", test_support::frame_with({})});
+    ASSERT_TRUE(module) << module.error();
+    EXPECT_EQ(module->find_entry_point("vs_main")->glsl_source.find("struct SUniforms"),
+              std::string::npos);
+    EXPECT_NE(module->find_entry_point("fs_main")->glsl_source.find("struct SUniforms"),
+              std::string::npos);
+}
+
 TEST(EmitTest, FunctionsAreWrittenAfterTheFunctionsTheyCall) {
     const std::string source = R"(
 @fragment

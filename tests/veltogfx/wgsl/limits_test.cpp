@@ -104,6 +104,41 @@ TEST(LimitsTest, LongCallChainsNeedNoDeepRecursion) {
     EXPECT_NE(module->entry_points[0].glsl_source.find("float Fg19999() {"), std::string::npos);
 }
 
+TEST(LimitsTest, TypesOverTheSizeLimitAreRefused) {
+    const struct {
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {"struct Big { a: array<vec4<f32>, 1024>, b: array<vec4<f32>, 1024>, c: array<vec4<f32>, "
+         "1024>,\n"
+         "  d: array<vec4<f32>, 1024>, e: f32, }",
+         "the type Big has 65552 bytes; types of more than 65536 bytes are not supported"},
+        {"struct A { x: array<vec4<f32>, 1024>, }\nstruct B { y: array<A, 1024>, }",
+         "the type array<A, 1024> has 16777216 bytes"},
+        {"struct A { x: array<f32, 1025>, }", "the size of an array must be from 1 to 1024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const Result<gpu::TranslatedModule> module = translate({"types", c.source});
+        ASSERT_FALSE(module);
+        EXPECT_NE(module.error().find(c.message), std::string::npos) << module.error();
+    }
+}
+
+TEST(LimitsTest, ManyEntryPointsCannotMultiplyOneBigFunction) {
+    std::string source = "fn big() -> vec4<f32> {\n    var x = 0.0;\n" +
+                         repeated("    x = x + 1.0;\n", 20000) + "    return vec4<f32>(x);\n}\n";
+    for (int i = 0; i < 300; ++i) {
+        source += "@fragment fn entry" + std::to_string(i) +
+                  "() -> @location(0) vec4<f32> { return big(); }\n";
+    }
+    const Result<gpu::TranslatedModule> module = translate({"entries", source});
+    ASSERT_FALSE(module);
+    EXPECT_EQ(module.error(),
+              "WGSL validation failed for shader 'entries': the entry points reach more than "
+              "4194304 bytes of functions together");
+}
+
 TEST(LimitsTest, SourcesOverTheSizeLimitAreRefused) {
     const std::string source = "// " + std::string(kMaxSourceBytes, 'x') + "\n";
     const Result<gpu::TranslatedModule> module = translate({"big", source});

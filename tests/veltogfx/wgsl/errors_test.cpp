@@ -313,6 +313,18 @@ TEST(ErrorsTest, DiagnosticShowsTheLineAndACaretUnderTheSpan) {
               "  |             ^^^^^\n");
 }
 
+TEST(ErrorsTest, DiagnosticAtTheEndOfTheSourcePointsAfterTheLastLine) {
+    const Result<gpu::TranslatedModule> result = translate({"cut", "fn f() {\n    let x = 1.0;\n"});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(),
+              "WGSL compile failed for shader 'cut':\n"
+              "error: expected '}', found the end of the source\n"
+              " --> wgsl:3:1\n"
+              "  |\n"
+              "3 | \n"
+              "  | ^\n");
+}
+
 TEST(ErrorsTest, DiagnosticColumnsCountCharactersAndKeepTabs) {
     const std::string source = "// é ü\nfn f() {\n\tlet é = 1;\n}\n";
     const Result<gpu::TranslatedModule> result = translate({"demo", source});

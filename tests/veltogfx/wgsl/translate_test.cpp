@@ -3,6 +3,8 @@
 // table says what the device must bind.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "effect_shaders.hpp"
 #include "offline_glsl.hpp"
 #include "shader_fixtures.hpp"
@@ -118,6 +120,53 @@ TEST(TranslateTest, EngineEffectsPassTheUserShaderPathCompileAndLink) {
         // The layer texture and the target texture, both with the one sampler.
         EXPECT_EQ(module.sampled_textures.size(), 2u);
     }
+}
+
+TEST(TranslateTest, BindingsUsedByBothStagesCarryBothStageBits) {
+    const std::string source = R"(
+struct Shared { offset: vec4<f32>, tint: vec4<f32>, }
+@group(0) @binding(0) var<uniform> shared: Shared;
+@group(0) @binding(1) var t: texture_2d<f32>;
+@group(0) @binding(2) var s: sampler;
+@vertex
+fn vs_main(@location(0) pos: vec2<f32>) -> @builtin(position) vec4<f32> {
+    return vec4<f32>(pos, 0.0, 1.0) + shared.offset;
+}
+@fragment
+fn fs_main(@builtin(position) p: vec4<f32>) -> @location(0) vec4<f32> {
+    return textureSample(t, s, p.xy) * shared.tint;
+}
+)";
+    const gpu::TranslatedModule module = translated("shared", source, false);
+    EXPECT_EQ(offline_glsl_problems(module), "");
+    ASSERT_EQ(module.uniform_blocks.size(), 1u);
+    EXPECT_EQ(module.uniform_blocks[0].size, 32u);
+    EXPECT_EQ(module.uniform_blocks[0].stage_mask, gpu::stage_bit(gpu::ShaderStage::vertex) |
+                                                       gpu::stage_bit(gpu::ShaderStage::fragment));
+    ASSERT_EQ(module.sampled_textures.size(), 1u);
+    EXPECT_EQ(module.sampled_textures[0].stage_mask, gpu::stage_bit(gpu::ShaderStage::fragment));
+    ASSERT_EQ(module.vertex_inputs.size(), 1u);
+}
+
+TEST(TranslateTest, ThreadsTranslateAtOnceWithTheSameResult) {
+    const std::string source = data_file("tilemap.wgsl");
+    const Result<gpu::TranslatedModule> reference = translate({"tilemap", source});
+    ASSERT_TRUE(reference) << reference.error();
+    std::vector<int> differences(4, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < differences.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                const Result<gpu::TranslatedModule> module = translate({"tilemap", source});
+                if (!module ||
+                    module->entry_points[1].glsl_source != reference->entry_points[1].glsl_source) {
+                    ++differences[t];
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(differences, std::vector<int>(4, 0));
 }
 
 }  // namespace

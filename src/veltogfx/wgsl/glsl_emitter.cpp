@@ -18,6 +18,19 @@ namespace velto::gfx::wgsl {
 
 namespace {
 
+// GLSL's comparison operators give one bool for vectors; WGSL's compare component-wise.
+const char* vector_comparison(BinaryOp op) {
+    constexpr std::pair<BinaryOp, const char*> kFunctions[] = {
+        {BinaryOp::equal, "equal"},         {BinaryOp::not_equal, "notEqual"},
+        {BinaryOp::less, "lessThan"},       {BinaryOp::less_equal, "lessThanEqual"},
+        {BinaryOp::greater, "greaterThan"}, {BinaryOp::greater_equal, "greaterThanEqual"},
+    };
+    for (const auto& [key, function] : kFunctions) {
+        if (key == op) return function;
+    }
+    return "equal";
+}
+
 std::string block_name(std::uint32_t binding) {
     return "velto_block_" + std::to_string(binding);
 }
@@ -572,26 +585,7 @@ class Emitter {
             return helper_call(*helper, a_type, a, b_type, b);
         }
         if (a_type.is_vector() && e.binary_op >= BinaryOp::equal) {
-            const char* function = "equal";
-            switch (e.binary_op) {
-                case BinaryOp::not_equal:
-                    function = "notEqual";
-                    break;
-                case BinaryOp::less:
-                    function = "lessThan";
-                    break;
-                case BinaryOp::less_equal:
-                    function = "lessThanEqual";
-                    break;
-                case BinaryOp::greater:
-                    function = "greaterThan";
-                    break;
-                case BinaryOp::greater_equal:
-                    function = "greaterThanEqual";
-                    break;
-                default:
-                    break;
-            }
+            const char* function = vector_comparison(e.binary_op);
             return std::string(function) + "(" + a + ", " + b + ")";
         }
         return "(" + a + " " + std::string(operator_text(e.binary_op)) + " " + b + ")";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "veltogfx/wgsl/failure.hpp"
@@ -67,6 +68,37 @@ struct Attribute {
 constexpr std::array<std::string_view, 12> kUnsupportedAttributes{
     "align",       "blend_src", "compute",  "const", "diagnostic",     "id",
     "interpolate", "invariant", "must_use", "size",  "workgroup_size", "index"};
+
+struct OperatorToken {
+    TokenKind token;
+    BinaryOp op;
+};
+
+constexpr OperatorToken kRelational[] = {
+    {TokenKind::equal_equal, BinaryOp::equal}, {TokenKind::not_equal, BinaryOp::not_equal},
+    {TokenKind::less, BinaryOp::less},         {TokenKind::less_equal, BinaryOp::less_equal},
+    {TokenKind::greater, BinaryOp::greater},   {TokenKind::greater_equal, BinaryOp::greater_equal},
+};
+constexpr OperatorToken kAdditive[] = {{TokenKind::plus, BinaryOp::add},
+                                       {TokenKind::minus, BinaryOp::subtract}};
+constexpr OperatorToken kMultiplicative[] = {
+    {TokenKind::star, BinaryOp::multiply},
+    {TokenKind::slash, BinaryOp::divide},
+    {TokenKind::percent, BinaryOp::remainder},
+};
+constexpr OperatorToken kCompoundAssignments[] = {
+    {TokenKind::plus_equal, BinaryOp::add},          {TokenKind::minus_equal, BinaryOp::subtract},
+    {TokenKind::star_equal, BinaryOp::multiply},     {TokenKind::slash_equal, BinaryOp::divide},
+    {TokenKind::percent_equal, BinaryOp::remainder}, {TokenKind::amp_equal, BinaryOp::bit_and},
+};
+
+template <std::size_t N>
+std::optional<BinaryOp> operator_of(const OperatorToken (&table)[N], TokenKind token) {
+    for (const OperatorToken& entry : table) {
+        if (entry.token == token) return entry.op;
+    }
+    return std::nullopt;
+}
 
 // Type names that take a template list, so that `name<` starts one in an expression.
 constexpr std::array<std::string_view, 16> kTemplatedTypes{
@@ -535,42 +567,22 @@ class Parser {
         }
         const TokenKind op = peek().kind;
         stmt.target = target;
-        switch (op) {
-            case TokenKind::equal:
-                stmt.kind = StmtKind::assign;
-                break;
-            case TokenKind::plus_equal:
-                stmt.op = BinaryOp::add;
-                break;
-            case TokenKind::minus_equal:
-                stmt.op = BinaryOp::subtract;
-                break;
-            case TokenKind::star_equal:
-                stmt.op = BinaryOp::multiply;
-                break;
-            case TokenKind::slash_equal:
-                stmt.op = BinaryOp::divide;
-                break;
-            case TokenKind::percent_equal:
-                stmt.op = BinaryOp::remainder;
-                break;
-            case TokenKind::amp_equal:
-                stmt.op = BinaryOp::bit_and;
-                break;
-            case TokenKind::pipe_equal:
-            case TokenKind::caret_equal:
-            case TokenKind::shift_left_equal:
-            case TokenKind::plus_plus:
-            case TokenKind::minus_minus:
+        stmt.kind = StmtKind::assign;
+        if (op != TokenKind::equal) {
+            if (const std::optional<BinaryOp> compound = operator_of(kCompoundAssignments, op)) {
+                stmt.kind = StmtKind::compound_assign;
+                stmt.op = *compound;
+            } else if (op == TokenKind::pipe_equal || op == TokenKind::caret_equal ||
+                       op == TokenKind::shift_left_equal || op == TokenKind::plus_plus ||
+                       op == TokenKind::minus_minus) {
                 fail(peek().span, "the operator " + describe(peek()) + " is not supported");
-            default:
-                if (op == TokenKind::greater && peek(1).kind == TokenKind::greater_equal &&
-                    peek(1).span.offset == peek().span.end()) {
-                    fail(cover(peek().span, peek(1).span), "the operator '>>=' is not supported");
-                }
+            } else if (op == TokenKind::greater && peek(1).kind == TokenKind::greater_equal &&
+                       peek(1).span.offset == peek().span.end()) {
+                fail(cover(peek().span, peek(1).span), "the operator '>>=' is not supported");
+            } else {
                 unexpected("an assignment");
+            }
         }
-        if (op != TokenKind::equal) stmt.kind = StmtKind::compound_assign;
         advance();
         stmt.value = expression();
         stmt.span = cover(stmt.span, module_.exprs[stmt.value].span);
@@ -681,40 +693,15 @@ class Parser {
         return result;
     }
 
-    static bool relational_op(TokenKind kind, BinaryOp& op) {
-        switch (kind) {
-            case TokenKind::equal_equal:
-                op = BinaryOp::equal;
-                return true;
-            case TokenKind::not_equal:
-                op = BinaryOp::not_equal;
-                return true;
-            case TokenKind::less:
-                op = BinaryOp::less;
-                return true;
-            case TokenKind::less_equal:
-                op = BinaryOp::less_equal;
-                return true;
-            case TokenKind::greater:
-                op = BinaryOp::greater;
-                return true;
-            case TokenKind::greater_equal:
-                op = BinaryOp::greater_equal;
-                return true;
-            default:
-                return false;
-        }
-    }
-
     ExprId relational_from(ExprId first) {
         const ExprId lhs = additive_from(multiplicative_from(first));
         refuse_shift();
-        BinaryOp op{};
-        if (!relational_op(peek().kind, op)) return lhs;
+        const std::optional<BinaryOp> op = operator_of(kRelational, peek().kind);
+        if (!op) return lhs;
         advance();
-        const ExprId result = binary(op, lhs, additive());
+        const ExprId result = binary(*op, lhs, additive());
         refuse_shift();
-        if (relational_op(peek().kind, op)) {
+        if (operator_of(kRelational, peek().kind)) {
             fail(peek().span, "comparisons cannot be chained without parentheses");
         }
         return result;
@@ -732,21 +719,17 @@ class Parser {
     ExprId additive() { return additive_from(multiplicative_from(unary())); }
 
     ExprId additive_from(ExprId lhs) {
-        while (at(TokenKind::plus) || at(TokenKind::minus)) {
-            const BinaryOp op =
-                advance().kind == TokenKind::plus ? BinaryOp::add : BinaryOp::subtract;
-            lhs = binary(op, lhs, multiplicative_from(unary()));
+        while (const std::optional<BinaryOp> op = operator_of(kAdditive, peek().kind)) {
+            advance();
+            lhs = binary(*op, lhs, multiplicative_from(unary()));
         }
         return lhs;
     }
 
     ExprId multiplicative_from(ExprId lhs) {
-        while (at(TokenKind::star) || at(TokenKind::slash) || at(TokenKind::percent)) {
-            const TokenKind kind = advance().kind;
-            const BinaryOp op = kind == TokenKind::star    ? BinaryOp::multiply
-                                : kind == TokenKind::slash ? BinaryOp::divide
-                                                           : BinaryOp::remainder;
-            lhs = binary(op, lhs, unary());
+        while (const std::optional<BinaryOp> op = operator_of(kMultiplicative, peek().kind)) {
+            advance();
+            lhs = binary(*op, lhs, unary());
         }
         return lhs;
     }

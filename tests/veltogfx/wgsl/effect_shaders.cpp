@@ -1,43 +1,16 @@
 // Effect shader sources.
 #include "effect_shaders.hpp"
 
+#include "shader_fixtures.hpp"
+
 namespace velto::gfx::wgsl::test_support {
 
 namespace {
 
+// After the SHADER frame's head (uniforms, bindings 0 to 3, vs_main):
 // progress = params[0].x; target colour = params[1]; use_target_image = params[2].x > 0.5;
 // target UV = uv * (params[2].y, params[2].z) + (params[2].w, params[3].x).
 const char* const kPrelude = R"(
-struct Uniforms {
-    time: f32,
-    tick: f32,
-    screen_width: f32,
-    screen_height: f32,
-    balpha: f32,
-    balpha_pad_a: f32,
-    balpha_pad_b: f32,
-    balpha_pad_c: f32,
-    params: array<vec4<f32>, 16>,
-};
-
-@group(0) @binding(0) var<uniform> uniforms: Uniforms;
-@group(0) @binding(1) var sprite_texture: texture_2d<f32>;
-@group(0) @binding(2) var sprite_sampler: sampler;
-@group(0) @binding(3) var target_texture: texture_2d<f32>;
-
-struct VertexOutput {
-    @builtin(position) position: vec4<f32>,
-    @location(0) uv: vec2<f32>,
-};
-
-@vertex
-fn vs_main(@location(0) pos: vec2<f32>, @location(1) uv: vec2<f32>) -> VertexOutput {
-    var out: VertexOutput;
-    out.position = vec4<f32>(pos, 0.0, 1.0);
-    out.uv = uv;
-    return out;
-}
-
 fn target_uv(uv: vec2<f32>) -> vec2<f32> {
     let p = uniforms.params[2];
     return uv * vec2<f32>(p.y, p.z) + vec2<f32>(p.w, uniforms.params[3].x);
@@ -146,7 +119,8 @@ constexpr EffectBody kBodies[] = {
 std::vector<EffectShader> effect_shaders() {
     std::vector<EffectShader> shaders;
     for (const auto& effect : kBodies) {
-        std::string source = "// Shader: " + std::string(effect.name) + "\n" + kPrelude;
+        std::string source =
+            "// Shader: " + std::string(effect.name) + "\n" + shader_frame_head({}) + kPrelude;
         source +=
             "\n@fragment\n"
             "fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {\n"

@@ -6,9 +6,8 @@
 
 namespace velto::gfx::wgsl::test_support {
 
-std::string shader_block_module(const FrameParts& parts) {
-    std::string out = "// Shader: " + parts.name + "\n\n";
-    out +=
+std::string shader_frame_head(const std::vector<std::string>& image_textures) {
+    std::string out =
         "struct Uniforms {\n"
         "    time: f32,\n"
         "    tick: f32,\n"
@@ -24,8 +23,8 @@ std::string shader_block_module(const FrameParts& parts) {
         "@group(0) @binding(1) var sprite_texture: texture_2d<f32>;\n"
         "@group(0) @binding(2) var sprite_sampler: sampler;\n"
         "@group(0) @binding(3) var target_texture: texture_2d<f32>;\n";
-    for (std::size_t i = 0; i < parts.image_textures.size(); ++i) {
-        out += "@group(0) @binding(" + std::to_string(4 + i) + ") var " + parts.image_textures[i] +
+    for (std::size_t i = 0; i < image_textures.size(); ++i) {
+        out += "@group(0) @binding(" + std::to_string(4 + i) + ") var " + image_textures[i] +
                ": texture_2d<f32>;\n";
     }
     out +=
@@ -40,7 +39,13 @@ std::string shader_block_module(const FrameParts& parts) {
         "    out.position = vec4<f32>(pos, 0.0, 1.0);\n"
         "    out.uv = uv;\n"
         "    return out;\n"
-        "}\n\n"
+        "}\n\n";
+    return out;
+}
+
+std::string shader_block_module(const FrameParts& parts) {
+    std::string out = "// Shader: " + parts.name + "\n\n" + shader_frame_head(parts.image_textures);
+    out +=
         "@fragment\n"
         "fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {\n"
         "    let uv = in.uv;\n"

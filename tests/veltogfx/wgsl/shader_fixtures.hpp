@@ -21,6 +21,10 @@ struct FrameParts {
 
 [[nodiscard]] std::string shader_block_module(const FrameParts& parts);
 
+// The frame up to the fragment stage: the uniform block, the bindings 0 to 3, the given image
+// textures from binding 4 on, VertexOutput and vs_main. The engine's effects share it.
+[[nodiscard]] std::string shader_frame_head(const std::vector<std::string>& image_textures);
+
 // A fragment-stage body in the SHADER frame: `lines` go before "let balpha_out = {colour};".
 [[nodiscard]] std::string frame_with(std::vector<std::string> lines, std::string colour = "IMAGE");
 

@@ -136,17 +136,26 @@ const Entry* find_entry(const std::array<Entry, N>& table, const FirstCharIndex<
     return nullptr;
 }
 
-bool is_digit(char c) {
+constexpr bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 bool is_hex_digit(char c) {
     return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-bool is_identifier_start(char c) {
+constexpr bool is_identifier_start(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
-bool is_identifier_char(char c) {
-    return is_identifier_start(c) || is_digit(c);
+
+constexpr auto kIdentifierChars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[c] = is_identifier_start(static_cast<char>(c)) || (c >= '0' && c <= '9');
+    }
+    return table;
+}();
+
+inline bool is_identifier_char(char c) {
+    return kIdentifierChars[static_cast<unsigned char>(c)];
 }
 
 Span span_of(std::size_t begin, std::size_t end) {
@@ -209,6 +218,10 @@ class Lexer {
 
     void check_utf8() const {
         for (std::size_t i = 0; i < text_.size();) {
+            if (static_cast<unsigned char>(text_[i]) < 0x80) {
+                ++i;
+                continue;
+            }
             const std::size_t length = utf8_sequence_length(text_, i);
             if (length == 0) fail(span_of(i, i + 1), "the shader source is not valid UTF-8");
             i += length;

@@ -12,8 +12,10 @@ PACKAGES=(
     libicu-dev libre2-dev nlohmann-json3-dev
     # protocol, carts and content keys
     protobuf-compiler libprotobuf-dev libzstd-dev libssl-dev
-    # headless graphics tests
-    xvfb xauth
+    # window and OpenGL device
+    libsdl2-dev libepoxy-dev libgl-dev
+    # headless graphics tests: software OpenGL, window screenshots
+    xvfb xauth libgl1-mesa-dri x11-apps x11-utils
     # offline GLSL check of translated shaders
     glslang-tools
 )

@@ -197,5 +197,60 @@ TEST_F(TranslatedShaderPixelTest, EffectsShowTheLayerAtTheStartAndTheColourAtThe
     }
 }
 
+TEST_F(TranslatedShaderPixelTest, RendererBuiltInsLinkWithTheirLayouts) {
+    using gpu::BindingType;
+    constexpr gpu::ShaderStages fragment = gpu::shader_stages::fragment;
+    constexpr gpu::ShaderStages both = gpu::shader_stages::vertex | gpu::shader_stages::fragment;
+    const std::vector<gpu::VertexBufferLayout> position_only = {
+        {8, {{gpu::VertexFormat::float32x2, 0, 0}}}};
+    const std::vector<gpu::VertexBufferLayout> position_and_uv = {
+        {16, {{gpu::VertexFormat::float32x2, 0, 0}, {gpu::VertexFormat::float32x2, 8, 1}}}};
+    const std::vector<gpu::BindGroupLayoutEntry> textured = {
+        {0, fragment, BindingType::uniform_buffer},
+        {1, fragment, BindingType::texture},
+        {2, fragment, BindingType::sampler}};
+    const struct {
+        const char* file;
+        std::vector<gpu::BindGroupLayoutEntry> entries;
+        const std::vector<gpu::VertexBufferLayout>& buffers;
+    } cases[] = {
+        {"colored.wgsl", {{0, fragment, BindingType::uniform_buffer}}, position_only},
+        {"textured.wgsl", textured, position_and_uv},
+        {"tinted_text.wgsl", textured, position_and_uv},
+        {"tilemap.wgsl",
+         {{0, both, BindingType::uniform_buffer},
+          {1, fragment, BindingType::texture},
+          {2, fragment, BindingType::sampler},
+          {3, fragment, BindingType::texture}},
+         position_and_uv},
+        {"layer_wrap.wgsl",
+         {{0, both, BindingType::uniform_buffer},
+          {1, fragment, BindingType::texture},
+          {2, fragment, BindingType::sampler}},
+         position_and_uv},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Result<gpu::TranslatedModule> translated =
+            translate({c.file, test_support::data_file(c.file)});
+        ASSERT_TRUE(translated) << translated.error();
+        const gpu::ShaderModule module = device_->create_shader_module(c.file, *translated);
+        const gpu::BindGroupLayout layout =
+            device_->create_bind_group_layout({.label = c.file, .entries = c.entries});
+        const gpu::PipelineLayout pipeline_layout =
+            device_->create_pipeline_layout({.label = c.file, .bind_group_layouts = {layout}});
+        const gpu::RenderPipeline pipeline = device_->create_render_pipeline(
+            {.label = c.file,
+             .layout = pipeline_layout,
+             .vertex = {module, "vs_main", c.buffers},
+             .fragment = {module,
+                          "fs_main",
+                          {{gpu::TextureFormat::rgba8unorm, gpu::BlendState::alpha_blending()}}}});
+        EXPECT_TRUE(device_->is_valid(pipeline));
+        EXPECT_EQ(error_count(), 0u) << errors_text();
+        forget_errors();
+    }
+}
+
 }  // namespace
 }  // namespace velto::gfx::wgsl

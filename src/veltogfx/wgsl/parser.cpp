@@ -310,19 +310,30 @@ class Parser {
         }
     }
 
+    // `@location(n) name: type`: a struct member or a parameter.
+    struct TypedName {
+        IoAttributes io;
+        Span name;
+        TypeSyntaxId type = kNoId;
+    };
+
+    TypedName typed_name(std::string_view where, std::string_view name_what) {
+        TypedName out;
+        out.io = io_attributes(attributes(), where);
+        out.name = expect_identifier(name_what);
+        expect(TokenKind::colon, "':'");
+        out.type = type();
+        return out;
+    }
+
     void struct_declaration() {
         const Span start = advance().span;
         StructDecl decl;
         decl.name = expect_identifier("a struct name");
         expect(TokenKind::left_brace, "'{'");
         while (!at(TokenKind::right_brace)) {
-            StructMember member;
-            const std::vector<Attribute> list = attributes();
-            member.io = io_attributes(list, "a struct member");
-            member.name = expect_identifier("a member name");
-            expect(TokenKind::colon, "':'");
-            member.type = type();
-            decl.members.push_back(member);
+            const TypedName member = typed_name("a struct member", "a member name");
+            decl.members.push_back(StructMember{member.name, member.type, member.io});
             if (!accept(TokenKind::comma)) break;
         }
         decl.span = cover(start, expect(TokenKind::right_brace, "'}' or ','").span);
@@ -387,14 +398,9 @@ class Parser {
         fn.name = expect_identifier("a function name");
         expect(TokenKind::left_paren, "'('");
         while (!at(TokenKind::right_paren)) {
-            Param param;
-            const std::vector<Attribute> param_list = attributes();
-            param.io = io_attributes(param_list, "a parameter");
-            param.name = expect_identifier("a parameter name");
-            expect(TokenKind::colon, "':'");
-            param.type = type();
-            param.span = cover(param.name, module_.types[param.type].span);
-            fn.params.push_back(param);
+            const TypedName param = typed_name("a parameter", "a parameter name");
+            fn.params.push_back(Param{param.name, cover(param.name, module_.types[param.type].span),
+                                      param.type, param.io});
             if (!accept(TokenKind::comma)) break;
         }
         expect(TokenKind::right_paren, "')' or ','");

@@ -19,6 +19,8 @@ PACKAGES=(
     libsdl2-dev libepoxy-dev libgl-dev
     # headless graphics tests: software OpenGL, window screenshots
     xvfb xauth libgl1-mesa-dri x11-apps x11-utils
+    # offline GLSL check of translated shaders
+    glslang-tools
 )
 
 # Extra packages for `--fuzz`: clang with libFuzzer.

@@ -1,8 +1,10 @@
-// veltoplayer: the executable's entry point.
+// veltoplayer: the executable's entry point. It hands the start code the launcher window
+// (launcher/), which needs the window libraries that veltocore does without.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "launcher/launcher_window.hpp"
 #include "veltocore/start/player_main.hpp"
 
 #ifdef _WIN32
@@ -44,7 +46,7 @@ int main(int argc, char** argv) {
     prepare_windows_process(argc);
 #endif
     std::vector<std::string> args(argv, argv + argc);
-    int code = velto::core::player_main(args);
+    int code = velto::core::player_main(args, velto::player::run_launcher_window);
     std::fflush(stdout);
     std::fflush(stderr);
     return code;

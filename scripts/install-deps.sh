@@ -17,6 +17,8 @@ PACKAGES=(
     libcurl4-openssl-dev libarchive-dev libstb-dev icoutils python3 openssl
     # window and OpenGL device
     libsdl2-dev libepoxy-dev libgl-dev
+    # the launcher window: its toolkit, fonts and file dialogs; its tests talk to the X server
+    libimgui-dev fonts-dejavu-core zenity libx11-dev
     # headless graphics tests: software OpenGL, window screenshots
     xvfb xauth libgl1-mesa-dri x11-apps x11-utils
     # offline GLSL check of translated shaders

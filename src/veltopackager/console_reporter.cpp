@@ -20,15 +20,15 @@ void write_line(std::FILE* stream, std::string_view prefix, std::string_view tex
 }  // namespace
 
 void ConsoleReporter::step(std::string_view text) {
-    write_line(out_, "\xC2\xBB ", text);
+    write_line(out_, kStepMark, text);
 }
 
 void ConsoleReporter::warn(std::string_view text) {
-    write_line(err_, "warning: ", text);
+    write_line(err_, kWarnMark, text);
 }
 
 void ConsoleReporter::done(std::string_view text) {
-    write_line(out_, "\xE2\x9C\x93 ", text);
+    write_line(out_, kDoneMark, text);
 }
 
 }  // namespace velto::packager

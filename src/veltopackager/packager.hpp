@@ -19,6 +19,11 @@ namespace velto::packager {
 [[nodiscard]] Result<PackageReport> package_all(const PackageOptions& options,
                                                 const PackagingHost& host);
 
+// How a report names one finished package ("linux: dist/game-linux") and one skipped platform
+// ("skipped macos: <reason>").
+[[nodiscard]] std::string report_line(const PackagedOutput& built);
+[[nodiscard]] std::string report_line(const SkippedPlatform& skipped);
+
 // "Space Blaster 2!" -> "space-blaster-2"; "game" when nothing is left.
 [[nodiscard]] std::string game_slug(std::string_view name);
 

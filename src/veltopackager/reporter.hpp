@@ -7,6 +7,11 @@
 
 namespace velto::packager {
 
+// What the reporters print before a step, a warning and a finished package.
+inline constexpr std::string_view kStepMark = "\xC2\xBB ";
+inline constexpr std::string_view kWarnMark = "warning: ";
+inline constexpr std::string_view kDoneMark = "\xE2\x9C\x93 ";
+
 class PackageReporter {
   public:
     virtual ~PackageReporter() = default;

@@ -81,4 +81,8 @@ Result<PackagerSettings> load_packager_settings(const EnvironmentLookup& env) {
     return read;
 }
 
+std::optional<fs::path> user_home_dir(const EnvironmentLookup& env) {
+    return home_dir(env);
+}
+
 }  // namespace velto::packager

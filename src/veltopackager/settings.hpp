@@ -38,4 +38,7 @@ struct PackagerSettings {
 // ignored, a key given twice is an error.
 [[nodiscard]] Result<PackagerSettings> decode_settings(std::string_view json);
 
+// HOME when set and not empty, else the account's home folder.
+[[nodiscard]] std::optional<std::filesystem::path> user_home_dir(const EnvironmentLookup& env);
+
 }  // namespace velto::packager

@@ -1,10 +1,10 @@
 #include "veltocore/start/player_main.hpp"
 
 #include <cstdio>
-#include <filesystem>
 #include <variant>
 
 #include "veltobase/log.hpp"
+#include "veltocore/launcher/launch_request.hpp"
 #include "veltocore/start/command_line.hpp"
 #include "veltocore/start/modes.hpp"
 #include "veltocore/start/player_threads.hpp"
@@ -15,10 +15,13 @@
 namespace velto::core {
 namespace {
 
-// Until the launcher window exists, starting without arguments shows how to use the player.
-int run_launcher() {
-    log::raw(help_text());
-    return 0;
+// The launcher window, then the game it chose (if any) in a child player.
+int run_launcher(const std::string& argv0, const launcher::LauncherWindow& window) {
+    launcher::LaunchChannel channel = launcher::make_launch_channel();
+    if (window) window(channel.sender);
+    std::optional<launcher::LaunchRequest> request = channel.receiver.try_take();
+    if (!request) return 0;
+    return relaunch_with_choice(*request, argv0);
 }
 
 }  // namespace
@@ -41,16 +44,7 @@ int dispatch_mode(const PlayerOptions& options) {
 int relaunch_with_choice(const PlayChoice& choice, const std::string& argv0) {
     std::string program = current_executable_path();
     if (program.empty()) program = argv0;
-    // An absolute path can never be read as an option by the child (a folder named "--dap").
-    std::error_code ec;
-    auto absolute = std::filesystem::absolute(choice.path, ec);
-    std::vector<std::string> args{ec ? choice.path : absolute.string()};
-    if (choice.window_size) {
-        args.push_back("--window-size");
-        args.push_back(std::to_string(choice.window_size->first) + "x" +
-                       std::to_string(choice.window_size->second));
-    }
-    if (choice.fullscreen) args.push_back("--fullscreen");
+    const std::vector<std::string> args = launcher::relaunch_arguments(choice);
     auto status = spawn_and_wait(program, args);
     if (!status.ok()) {
         log::raw("[veltoplayer] Failed to spawn game process: " + status.error() + "\n");
@@ -59,8 +53,10 @@ int relaunch_with_choice(const PlayChoice& choice, const std::string& argv0) {
     return 0;
 }
 
-int player_main(const std::vector<std::string>& args) {
-    if (args.size() == 1) return run_launcher();
+int player_main(const std::vector<std::string>& args,
+                const launcher::LauncherWindow& launcher_window) {
+    // A packaging job may still run when the launcher has closed.
+    if (args.size() == 1) return finish_process(run_launcher(args[0], launcher_window));
     if (args.size() >= 2 && args[1] == "package")
         return run_package_command(std::vector<std::string>(args.begin() + 2, args.end()));
 

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "veltocore/launcher/launch_request.hpp"
 #include "veltocore/start/player_options.hpp"
 
 namespace velto::core {
 
-// args[0] is the program's own path.
-int player_main(const std::vector<std::string>& args);
+// args[0] is the program's own path; without arguments the launcher window is shown.
+int player_main(const std::vector<std::string>& args,
+                const launcher::LauncherWindow& launcher_window);
 
 // The dispatch after parsing: --validate, --remote, --dap, then the normal run.
 int dispatch_mode(const PlayerOptions& options);

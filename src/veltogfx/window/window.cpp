@@ -38,7 +38,8 @@ void request_gl_context() {
 Result<std::shared_ptr<Window>> Window::create(const EventLoop& loop,
                                                const WindowAttributes& attributes) {
     request_gl_context();
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (attributes.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (attributes.hidden) flags |= SDL_WINDOW_HIDDEN;
     SDL_Window* window =
         SDL_CreateWindow(attributes.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,

@@ -47,6 +47,7 @@ struct WindowAttributes {
     std::uint32_t height = 480;
     bool fullscreen = false;  // borderless, on the current display
     bool hidden = false;      // for off-screen drawing in tests
+    bool resizable = true;    // false: the user cannot change the size
 };
 
 struct PixelSize {
@@ -55,8 +56,8 @@ struct PixelSize {
     bool operator==(const PixelSize&) const = default;
 };
 
-// A resizable, high-DPI window with its own OpenGL 3.3 core context. Shared: the renderer and
-// the GPU surface hold it; the last holder closes it.
+// A high-DPI window (resizable unless asked otherwise) with its own OpenGL 3.3 core context.
+// Shared: the renderer and the GPU surface hold it; the last holder closes it.
 class Window {
   public:
     // Fails with "Failed to create window: " and SDL's reason.

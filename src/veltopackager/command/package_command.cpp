@@ -41,13 +41,8 @@ PackageOptions make_options(PackageArguments scanned, std::string game_name) {
 
 void print_report(const PackageReport& report) {
     std::string text = "\n";
-    for (const PackagedOutput& built : report.built)
-        text.append(display_name(built.platform)).append(": ").append(built.path.string()) += '\n';
-    for (const SkippedPlatform& skipped : report.skipped)
-        text.append("skipped ")
-            .append(display_name(skipped.platform))
-            .append(": ")
-            .append(skipped.reason) += '\n';
+    for (const PackagedOutput& built : report.built) text.append(report_line(built)) += '\n';
+    for (const SkippedPlatform& skipped : report.skipped) text.append(report_line(skipped)) += '\n';
     print_out(text);
 }
 

@@ -1,0 +1,59 @@
+#include "veltocore/launcher/launch_request.hpp"
+
+#include <deque>
+#include <filesystem>
+#include <mutex>
+
+#include "veltocore/launcher/window_presets.hpp"
+
+namespace velto::core::launcher {
+
+namespace detail {
+struct LaunchQueue {
+    std::mutex mutex;
+    std::deque<LaunchRequest> pending;
+    bool receiver_alive = true;
+};
+}  // namespace detail
+
+bool LaunchSender::send(LaunchRequest request) const {
+    if (!queue_) return false;
+    std::lock_guard lock(queue_->mutex);
+    if (!queue_->receiver_alive) return false;
+    queue_->pending.push_back(std::move(request));
+    return true;
+}
+
+LaunchReceiver::~LaunchReceiver() {
+    if (!queue_) return;
+    std::lock_guard lock(queue_->mutex);
+    queue_->receiver_alive = false;
+    queue_->pending.clear();
+}
+
+std::optional<LaunchRequest> LaunchReceiver::try_take() {
+    std::lock_guard lock(queue_->mutex);
+    if (queue_->pending.empty()) return std::nullopt;
+    LaunchRequest request = std::move(queue_->pending.front());
+    queue_->pending.pop_front();
+    return request;
+}
+
+LaunchChannel make_launch_channel() {
+    auto queue = std::make_shared<detail::LaunchQueue>();
+    return {LaunchSender(queue), LaunchReceiver(queue)};
+}
+
+std::vector<std::string> relaunch_arguments(const LaunchRequest& request) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(request.path, ec);
+    std::vector<std::string> args{ec ? request.path : absolute.string()};
+    if (request.window_size) {
+        args.push_back("--window-size");
+        args.push_back(window_size_text(request.window_size->first, request.window_size->second));
+    }
+    if (request.fullscreen) args.push_back("--fullscreen");
+    return args;
+}
+
+}  // namespace velto::core::launcher

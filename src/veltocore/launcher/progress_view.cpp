@@ -1,0 +1,39 @@
+#include "veltocore/launcher/progress_view.hpp"
+
+#include "veltocore/launcher/launcher_texts.hpp"
+
+namespace velto::core::launcher {
+
+StatusCopy copy_status(const PackagingStatus& status) {
+    return {status.log(), status.outputs(), status.error()};
+}
+
+std::string_view progress_title(bool running, const std::optional<std::string>& error) {
+    if (running) return texts::kPackaging;
+    return error ? texts::kPackagingFailed : texts::kPackagingComplete;
+}
+
+void update_reminder(LauncherApp& app, bool running, const StatusCopy& status) {
+    if (app.was_running && !running && !status.error && app.last_run_had_macos) {
+        app.reminder_lines = status.outputs;
+        app.show_reminder = true;
+    }
+    app.was_running = running;
+}
+
+ReminderText reminder_text(const std::string& last_signing_identity) {
+    if (last_signing_identity.empty())
+        return {texts::kAdHocHeading, std::string(texts::kAdHocBody), texts::kAdHocAdvice};
+    std::string body(texts::kSignedWith);
+    body.append(last_signing_identity).append("\n").append(texts::kSignedRuntime);
+    return {texts::kSignedHeading, std::move(body), texts::kSignedAdvice};
+}
+
+std::vector<std::string> macos_lines(const std::vector<std::string>& lines) {
+    std::vector<std::string> macos;
+    for (const std::string& line : lines)
+        if (line.starts_with(texts::kMacosLinePrefix)) macos.push_back(line);
+    return macos;
+}
+
+}  // namespace velto::core::launcher

@@ -1,6 +1,7 @@
 // Runs a built executable as a user would: with arguments, text on standard input, extra
 // environment and a time limit; captures its exit code, standard output and standard error and
-// how long it ran.
+// how long it ran. start_process and wait_process do the same in two steps, for tests that act
+// on the process while it runs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -48,15 +49,33 @@ inline std::string read_whole(const std::filesystem::path& path) {
     return text.str();
 }
 
-inline ProcessRun run_process(const std::string& program, const std::vector<std::string>& args,
-                              const ProcessOptions& options = {}) {
+// A process started by start_process: its standard output and error go to files, its standard
+// input comes from a file or, when asked for, from a pipe the test writes to.
+struct StartedProcess {
+    pid_t pid = 0;  // 0: it did not start
+    std::string in, out, err;
+    int stdin_pipe = -1;  // the writing end, when started with one
+    std::chrono::steady_clock::time_point start;
+
+    // Closes the pipe, so that the process reads the end of its input.
+    void close_stdin() {
+        if (stdin_pipe >= 0) ::close(stdin_pipe);
+        stdin_pipe = -1;
+    }
+};
+
+inline StartedProcess start_process(const std::string& program,
+                                    const std::vector<std::string>& args,
+                                    const ProcessOptions& options = {}, bool stdin_pipe = false) {
     static int counter = 0;
     const std::filesystem::path base =
         std::filesystem::path(::testing::TempDir()) /
         ("run_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-    const std::string in = base.string() + ".in", out = base.string() + ".out",
-                      err = base.string() + ".err";
-    std::ofstream(in, std::ios::binary) << options.stdin_text;
+    StartedProcess started;
+    started.in = base.string() + ".in";
+    started.out = base.string() + ".out";
+    started.err = base.string() + ".err";
+    std::ofstream(started.in, std::ios::binary) << options.stdin_text;
 
     std::vector<std::string> env_storage;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -77,43 +96,67 @@ inline ProcessRun run_process(const std::string& program, const std::vector<std:
     for (auto& arg : argv_storage) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
+    int pipe_ends[2] = {-1, -1};
+    if (stdin_pipe && ::pipe2(pipe_ends, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe failed";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (pipe_ends[0] >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, started.in.c_str(), O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, 1, started.out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, started.err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (options.working_directory)
         posix_spawn_file_actions_addchdir_np(&actions, options.working_directory->c_str());
 
-    ProcessRun run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
+    started.start = std::chrono::steady_clock::now();
+    if (posix_spawn(&started.pid, program.c_str(), &actions, nullptr, argv.data(),
+                    envp.data()) != 0) {
+        started.pid = 0;
         ADD_FAILURE() << "cannot start " << program;
-        return run;
     }
     posix_spawn_file_actions_destroy(&actions);
+    if (pipe_ends[0] >= 0) ::close(pipe_ends[0]);
+    started.stdin_pipe = pipe_ends[1];
+    return started;
+}
+
+// Waits for the process, killing it at the time limit (counted from its start), and collects
+// what it wrote.
+inline ProcessRun wait_process(StartedProcess& started, std::chrono::milliseconds limit) {
+    ProcessRun run;
+    started.close_stdin();
+    if (started.pid == 0) return run;
     int status = 0;
     for (;;) {
-        if (waitpid(pid, &status, WNOHANG) == pid) break;
-        if (std::chrono::steady_clock::now() - start > options.limit) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+        if (waitpid(started.pid, &status, WNOHANG) == started.pid) break;
+        if (std::chrono::steady_clock::now() - started.start > limit) {
+            kill(started.pid, SIGKILL);
+            waitpid(started.pid, &status, 0);
             run.timed_out = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    started.pid = 0;
     run.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - start);
+        std::chrono::steady_clock::now() - started.start);
     if (!run.timed_out && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-    run.out = read_whole(out);
-    run.err = read_whole(err);
-    std::filesystem::remove(in);
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
+    run.out = read_whole(started.out);
+    run.err = read_whole(started.err);
+    std::filesystem::remove(started.in);
+    std::filesystem::remove(started.out);
+    std::filesystem::remove(started.err);
     return run;
+}
+
+inline ProcessRun run_process(const std::string& program, const std::vector<std::string>& args,
+                              const ProcessOptions& options = {}) {
+    StartedProcess started = start_process(program, args, options);
+    return wait_process(started, options.limit);
 }
 
 }  // namespace velto::testing

@@ -28,8 +28,13 @@ using velto::testing::ProcessOptions;
 using velto::testing::ProcessRun;
 using velto::testing::run_process;
 
+// Other components' tests that use the builds server name this folder themselves.
+#ifndef VELTO_PACKAGER_TEST_DATA_DIR
+#define VELTO_PACKAGER_TEST_DATA_DIR VELTO_TEST_DATA_DIR
+#endif
+
 inline std::string data_file(std::string_view name) {
-    return std::string(VELTO_TEST_DATA_DIR) + "/" + std::string(name);
+    return std::string(VELTO_PACKAGER_TEST_DATA_DIR) + "/" + std::string(name);
 }
 
 // A JSON string literal of the text.

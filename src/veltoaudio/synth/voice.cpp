@@ -1,0 +1,308 @@
+#include "veltoaudio/synth/voice.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velto::audio {
+namespace {
+
+constexpr double kDt = 1.0 / kSampleRate;
+constexpr double kQuarterPi = 0.7853981633974483;
+
+}  // namespace
+
+void Voice::set_instrument(const InstrumentDefinition& def) {
+    layers_.clear();
+    fm_ = false;
+    for (const InstrumentLayer& source : def.layers) {
+        Layer layer;
+        layer.fm_target = source.fm_target;
+        fm_ = fm_ || source.fm_target.has_value();
+        layer.oscillator =
+            Oscillator(source.wave, std::clamp(source.duty_cycle.value_or(0.5), 0.01, 0.99),
+                       source.harmonics.value_or(std::vector<double>{}));
+        if (source.pitch_envelope)
+            layer.pitch_envelope = PitchEnvelopeState::from(*source.pitch_envelope);
+        layer.volume = source.volume;
+        layer.octave_factor = std::exp2(source.octave);
+        layer.detune_factor = std::exp2(source.detune / 1200.0);
+        layer.fm_depth = source.fm_depth.value_or(0.0);
+        layers_.push_back(std::move(layer));
+    }
+    modulators_of_.clear();
+    modulation_.clear();
+    std::size_t heard = layers_.size();
+    if (fm_) {
+        modulators_of_.resize(layers_.size());
+        modulation_.assign(layers_.size(), 0.0);
+        heard = 0;
+        for (std::size_t j = 0; j < layers_.size(); ++j) {
+            const auto& target = layers_[j].fm_target;
+            if (!target) {
+                ++heard;
+            } else if (*target < layers_.size() && !layers_[*target].fm_target) {
+                modulators_of_[*target].push_back(j);
+            }
+        }
+    }
+    layer_divisor_ = heard > 1 ? std::sqrt(static_cast<double>(heard)) : 1.0;
+
+    attack_ = std::max(def.envelope.attack, 0.0001);
+    decay_ = std::max(def.envelope.decay, 0.0001);
+    sustain_ = std::clamp(def.envelope.sustain, 0.0, 1.0);
+    release_ = std::max(def.envelope.release, 0.0001);
+
+    pitch_envelope_.reset();
+    if (def.pitch_envelope) pitch_envelope_ = PitchEnvelopeState::from(*def.pitch_envelope);
+
+    filter_stage_ = NoEnvelope;
+    if (!def.filter) {
+        filter_.disable();
+    } else {
+        filter_.configure(*def.filter);
+        filter_.clear();
+        if (const auto& env = def.filter->envelope) {
+            filter_attack_ = std::max(env->attack, 0.001);
+            filter_decay_ = std::max(env->decay, 0.001);
+            filter_sustain_ = std::clamp(env->sustain, 0.0, 2.0);
+            filter_release_ = std::max(env->release, 0.001);
+            filter_peak_ = std::clamp(env->peak.value_or(1.0), 0.1, 10.0);
+            base_cutoff_ = def.filter->cutoff;
+            filter_level_ = 1.0;
+            filter_elapsed_ = 0;
+            filter_release_start_ = 1.0;
+            filter_stage_ = Idle;
+        }
+    }
+
+    auto take_lfo = [](const std::optional<LFODefinition>& source, Lfo& lfo, bool& on) {
+        on = source.has_value();
+        if (!on) return;
+        lfo.rate = std::clamp(source->rate, 0.01, 50.0);
+        lfo.depth = source->depth;
+        lfo.delay = std::max(source->delay.value_or(0.0), 0.0);
+    };
+    take_lfo(def.vibrato, vibrato_, vibrato_on_);
+    take_lfo(def.tremolo, tremolo_, tremolo_on_);
+
+    instrument_volume_ = def.volume.value_or(1.0);
+    gain_ = instrument_volume_;
+    const double angle = kQuarterPi * (def.pan.value_or(0.0) + 1.0);
+    pan_left_ = std::cos(angle);
+    pan_right_ = std::sin(angle);
+    percussion_ = def.percussion.value_or(false);
+    fixed_frequency_ = def.fixed_frequency;
+}
+
+void Voice::bind_samples(std::span<const std::optional<SampleSlot>> slots) {
+    for (std::size_t i = 0; i < layers_.size() && i < slots.size(); ++i) {
+        const auto& slot = slots[i];
+        if (!slot || !slot->sample) continue;
+        layers_[i].sampler.emplace(slot->sample, slot->looping, slot->loop_start, slot->loop_end,
+                                   slot->gaussian);
+        layers_[i].sample_base = note_frequency(slot->base_note);
+    }
+}
+
+void Voice::Layer::restart() {
+    oscillator.restart();
+    if (sampler) sampler->restart();
+    if (pitch_envelope) pitch_envelope->restart();
+}
+
+void Voice::note_on(std::uint8_t channel, std::uint8_t note, double velocity, double frequency) {
+    channel_ = channel;
+    note_ = note;
+    frequency_ = frequency;
+    // The instrument's volume weighs every note it plays.
+    gain_ = velocity * instrument_volume_;
+    state_ = VoiceState::Playing;
+    amp_stage_ = Attack;  // the level stays: a stolen voice ramps up from where it was
+    amp_elapsed_ = 0;
+    if (pitch_envelope_) pitch_envelope_->restart();
+    if (filter_stage_ != NoEnvelope) {
+        filter_stage_ = Attack;
+        filter_elapsed_ = 0;
+        filter_level_ = 1.0;
+    }
+    vibrato_.restart();
+    tremolo_.restart();
+    for (Layer& layer : layers_) layer.restart();
+}
+
+void Voice::release() {
+    if (state_ != VoiceState::Playing) return;
+    state_ = VoiceState::Releasing;
+    if (amp_stage_ >= Attack && amp_stage_ <= Release) {
+        amp_release_start_ = amp_level_;
+        amp_stage_ = Release;
+        amp_elapsed_ = 0;
+    }
+    if (filter_stage_ != NoEnvelope) {
+        filter_release_start_ = filter_level_;
+        filter_stage_ = Release;
+        filter_elapsed_ = 0;
+    }
+}
+
+void Voice::fast_release() {
+    if (state_ == VoiceState::Free) return;
+    state_ = VoiceState::Playing;
+    release();
+    release_ = 0.005;
+}
+
+void Voice::reset() {
+    state_ = VoiceState::Free;
+    amp_stage_ = Idle;
+    amp_level_ = amp_elapsed_ = amp_release_start_ = 0;
+    if (pitch_envelope_) pitch_envelope_->stop();
+    if (filter_stage_ != NoEnvelope) {
+        filter_stage_ = Idle;
+        filter_level_ = 1.0;
+        filter_elapsed_ = 0;
+    }
+    vibrato_.restart();
+    tremolo_.restart();
+    for (Layer& layer : layers_) {
+        layer.oscillator.restart();
+        if (layer.sampler) layer.sampler->restart();
+        if (layer.pitch_envelope) layer.pitch_envelope->stop();
+    }
+    filter_.clear();
+}
+
+double Voice::Layer::render(double f, double input) {
+    if (pitch_envelope) {
+        const double m = pitch_envelope->next_value();
+        f = pitch_envelope->absolute ? m : f * m;
+    }
+    f = f * octave_factor * detune_factor;
+    double out;
+    if (!sampler) {
+        out = oscillator.next_sample(f, input);
+    } else {
+        double ratio = sample_base <= 0 ? 1.0 : f / sample_base;
+        if (input != 0) ratio *= std::max(1.0 + 0.5 * std::sin(input), 0.01);
+        out = std::isfinite(ratio) ? sampler->next_sample(ratio) : 0.0;
+    }
+    return out * volume;
+}
+
+double Voice::render_layers(double f) {
+    double s = 0;
+    if (!fm_) {
+        for (Layer& layer : layers_) s += layer.render(f, 0);
+        return layers_.size() > 1 ? s / layer_divisor_ : s;
+    }
+    for (std::size_t j = 0; j < layers_.size(); ++j)
+        if (layers_[j].fm_target) modulation_[j] = layers_[j].render(f, 0) * layers_[j].fm_depth;
+    std::size_t carriers = 0;
+    for (std::size_t c = 0; c < layers_.size(); ++c) {
+        if (layers_[c].fm_target) continue;
+        double input = 0;
+        for (const std::size_t j : modulators_of_[c]) input += modulation_[j];
+        s += layers_[c].render(f, input);
+        ++carriers;
+    }
+    return carriers > 1 ? s / layer_divisor_ : s;
+}
+
+// Advances the filter envelope one frame; the cutoff multiplier.
+double Voice::filter_envelope() {
+    switch (filter_stage_) {
+        case Attack:
+            filter_level_ += (filter_peak_ - 1.0) / filter_attack_ * kDt;
+            if (filter_level_ >= filter_peak_) {
+                filter_level_ = filter_peak_;
+                filter_stage_ = Decay;
+                filter_elapsed_ = 0;
+            }
+            break;
+        case Decay:
+            filter_level_ -= (filter_peak_ - filter_sustain_) / filter_decay_ * kDt;
+            if (filter_level_ <= filter_sustain_) {
+                filter_level_ = filter_sustain_;
+                filter_stage_ = Sustain;
+                filter_elapsed_ = 0;
+            }
+            break;
+        case Sustain:
+            filter_level_ = filter_sustain_;
+            break;
+        case Release:
+            filter_level_ -= filter_release_start_ / filter_release_ * kDt;
+            if (filter_level_ <= 1.0) {
+                filter_level_ = 1.0;
+                filter_stage_ = Idle;
+            }
+            break;
+        default:
+            break;
+    }
+    filter_elapsed_ += kDt;
+    return filter_level_;
+}
+
+// Advances the amplitude envelope one frame; the level.
+double Voice::amplitude_envelope() {
+    switch (amp_stage_) {
+        case Attack:
+            amp_level_ += kDt / attack_;
+            if (amp_level_ >= 1.0) {
+                amp_level_ = 1.0;
+                amp_stage_ = Decay;
+                amp_elapsed_ = 0;
+            }
+            break;
+        case Decay:
+            amp_level_ -= (1.0 - sustain_) / decay_ * kDt;
+            if (amp_level_ <= sustain_) {
+                amp_level_ = sustain_;
+                amp_stage_ = Sustain;
+                amp_elapsed_ = 0;
+            }
+            break;
+        case Sustain:
+            amp_level_ = sustain_;
+            break;
+        case Release:
+            amp_level_ -= amp_release_start_ / release_ * kDt;
+            if (amp_level_ <= 0) {
+                amp_level_ = 0;
+                amp_stage_ = Done;
+            }
+            break;
+        default:
+            amp_level_ = 0;
+            break;
+    }
+    amp_elapsed_ += kDt;
+    return amp_level_;
+}
+
+StereoFrame Voice::render() {
+    if (state_ == VoiceState::Free) return {};
+    if (amp_stage_ == Done) {
+        state_ = VoiceState::Free;
+        return {};
+    }
+    double f = percussion_ && fixed_frequency_ ? *fixed_frequency_ : frequency_;
+    if (pitch_envelope_) {
+        const double m = pitch_envelope_->next_value();
+        f = pitch_envelope_->absolute ? m : f * m;
+    }
+    if (vibrato_on_) f = f * std::exp2(vibrato_.next_value() * vibrato_.depth / 1200.0);
+
+    double s = render_layers(f);
+    if (filter_.enabled()) {
+        if (filter_stage_ != NoEnvelope) filter_.set_cutoff(base_cutoff_ * filter_envelope());
+        s = filter_.process(s);
+    }
+    s = s * amplitude_envelope();
+    const double t = tremolo_on_ ? 1.0 + tremolo_.next_value() * tremolo_.depth : 1.0;
+    const double out = s * t * gain_;
+    return {pan_left_ * out, pan_right_ * out};
+}
+
+}  // namespace velto::audio

@@ -87,9 +87,11 @@ class Renderer {
     std::vector<std::int16_t> run(std::uint64_t frame_count) {
         std::vector<std::int16_t> out;
         out.reserve(2 * frame_count);
-        for (std::uint64_t i = 0; i < frame_count; ++i) {
-            const double ms = std::clamp(static_cast<double>(i) * kMsPerFrame, 0.0, 4294967295.0);
-            const auto now = static_cast<std::uint32_t>(ms);
+        std::vector<double> left;
+        std::vector<double> right;
+        std::uint64_t i = 0;
+        while (i < frame_count) {
+            const std::uint32_t now = ms_at(i);
             if (now >= earliest_end_) note_offs(now);
             while (next_ < notes_.size() && notes_[next_].start_ms <= now) {
                 const RenderNote& n = notes_[next_++];
@@ -97,26 +99,48 @@ class Renderer {
                 active_.push_back({n.end_ms, n.channel, n.note});
                 earliest_end_ = std::min(earliest_end_, n.end_ms);
             }
-            double left = 0;
-            double right = 0;
-            // Free voices give silence; only the sounding ones are rendered, in index order.
+            // Up to the next frame at which a note starts or ends, the voices play on their own:
+            // each renders that stretch at once, added into the mix in index order as before.
+            std::uint64_t end = frame_count;
+            if (next_ < notes_.size()) end = std::min(end, first_frame_at(notes_[next_].start_ms));
+            if (earliest_end_ != kNever) end = std::min(end, first_frame_at(earliest_end_));
+            end = std::max(end, i + 1);
+            const std::size_t n = static_cast<std::size_t>(end - i);
+            left.assign(n, 0.0);
+            right.assign(n, 0.0);
             for (std::uint64_t mask = sounding_; mask != 0; mask &= mask - 1) {
                 const int v = std::countr_zero(mask);
-                const StereoFrame frame = voices_[v].render();
-                left += frame.left;
-                right += frame.right;
+                voices_[v].render_add(left.data(), right.data(), n);
                 if (voices_[v].state() == VoiceState::Free) sounding_ &= ~(std::uint64_t{1} << v);
             }
-            out.push_back(to_sample(left));
-            out.push_back(to_sample(right));
+            for (std::size_t k = 0; k < n; ++k) {
+                out.push_back(to_sample(left[k]));
+                out.push_back(to_sample(right[k]));
+            }
+            i = end;
         }
         for (Voice& voice : voices_) voice.reset();
         return out;
     }
 
   private:
+    static constexpr std::uint32_t kNever = 0xFFFFFFFFu;
+
+    // The whole millisecond at frame i.
+    static std::uint32_t ms_at(std::uint64_t i) {
+        return static_cast<std::uint32_t>(
+            std::clamp(static_cast<double>(i) * kMsPerFrame, 0.0, 4294967295.0));
+    }
+    // The first frame whose millisecond reaches t.
+    static std::uint64_t first_frame_at(std::uint32_t t) {
+        auto j = static_cast<std::uint64_t>(static_cast<double>(t) / kMsPerFrame);
+        while (j > 0 && ms_at(j - 1) >= t) --j;
+        while (ms_at(j) < t) ++j;
+        return j;
+    }
+
     void note_offs(std::uint32_t now) {
-        std::uint32_t earliest = 0xFFFFFFFFu;
+        std::uint32_t earliest = kNever;
         std::size_t kept = 0;
         for (const ActiveNote& entry : active_) {
             if (entry.end_ms > now) {
@@ -171,7 +195,7 @@ class Renderer {
     std::vector<RenderNote> notes_;
     std::size_t next_ = 0;
     std::vector<ActiveNote> active_;
-    std::uint32_t earliest_end_ = 0xFFFFFFFFu;
+    std::uint32_t earliest_end_ = kNever;
     std::array<Voice, kVoices> voices_{};
     std::uint64_t sounding_ = 0;  // voices that are not free
 };
@@ -205,7 +229,13 @@ std::vector<std::uint8_t> wave_image(const std::vector<std::int16_t>& samples) {
     put16(out, 16);
     put_tag(out, "data");
     put32(out, data_bytes);
-    for (const std::int16_t s : samples) put16(out, static_cast<std::uint16_t>(s));
+    out.resize(44 + std::size_t{data_bytes});
+    std::uint8_t* at = out.data() + 44;
+    for (const std::int16_t s : samples) {
+        const auto v = static_cast<std::uint16_t>(s);
+        *at++ = static_cast<std::uint8_t>(v);
+        *at++ = static_cast<std::uint8_t>(v >> 8);
+    }
     return out;
 }
 

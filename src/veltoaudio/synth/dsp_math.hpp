@@ -17,11 +17,25 @@ inline double note_frequency(double note) {
     return 440.0 * std::exp2((note - 69.0) / 12.0);
 }
 
+// std::fmod(x, 1.0), with the common cases of a phase in 0 .. 2 computed without the call
+// (subtracting 1 there is exact, so the result is the same).
+inline double fmod_unit(double x) {
+    if (x >= 0 && x < 1.0) return x;
+    if (x >= 1.0 && x < 2.0) return x - 1.0;
+    return std::fmod(x, 1.0);
+}
+
 // The fraction of x in 0 .. 1 (a negative remainder gets 1 added).
 inline double wrap_unit(double x) {
-    double r = std::fmod(x, 1.0);
+    double r = fmod_unit(x);
     if (r < 0) r += 1.0;
     return r;
+}
+
+// A phase of 1 or more brought back below 1 by whole turns.
+inline double reduce_phase(double phase) {
+    if (phase < 1.0) return phase;
+    return phase < 2.0 ? phase - 1.0 : phase - std::floor(phase);
 }
 
 // Truncation toward zero into u64 with saturation; NaN and negatives give 0.

@@ -17,14 +17,19 @@ struct Lfo {
     double delay = 0;  // seconds before it starts, then a fade-in of 0.05 s
     double phase = 0;
     double elapsed = 0;
+    double rate_step = rate / kSampleRate;  // the phase moved per frame
+
+    void set_rate(double hertz) {
+        rate = hertz;
+        rate_step = hertz / kSampleRate;
+    }
 
     double next_value() {
         elapsed += 1.0 / kSampleRate;
         if (elapsed < delay) return 0;
         const double since = elapsed - delay;
         const double fade = since < 0.05 ? since / 0.05 : 1.0;
-        phase += rate / kSampleRate;
-        if (phase >= 1.0) phase -= std::floor(phase);
+        phase = reduce_phase(phase + rate_step);
         return fade * std::sin(kTwoPi * phase);
     }
     void restart() {

@@ -1,24 +1,10 @@
 #include "veltoaudio/synth/oscillator.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace velto::audio {
 namespace {
-
-// The band-limiting correction around a discontinuity at t = 0 (and 1) of a wave whose phase
-// moves dt per sample.
-double blep(double t, double dt) {
-    if (!(dt > 0)) return 0;
-    if (t < dt) {
-        const double u = t / dt;
-        return 2.0 * u - u * u - 1.0;
-    }
-    if (t > 1.0 - dt) {
-        const double u = (t - 1.0) / dt;
-        return u * u + 2.0 * u + 1.0;
-    }
-    return 0;
-}
 
 // The period of the 15-bit register below, which runs through every non-zero state.
 constexpr std::uint64_t kNoisePeriod = 32767;
@@ -40,46 +26,6 @@ double Oscillator::noise(double increment) {
         noise_value_ = (lfsr_ & 1) ? 1.0 : -1.0;
     }
     return noise_value_;
-}
-
-double Oscillator::next_sample(double f, double input) {
-    const double increment = f / kSampleRate;
-    if (!std::isfinite(increment)) return 0;
-    if (wave_ == Waveform::Noise) return noise(increment);
-
-    const double p = input != 0 ? wrap_unit(input / kTwoPi + phase_) : phase_;
-    const double dt = increment;
-    double out;
-    switch (wave_) {
-        case Waveform::Square:
-            out = (p < 0.5 ? 1.0 : -1.0) + blep(p, dt) - blep(std::fmod(p + 0.5, 1.0), dt);
-            break;
-        case Waveform::Triangle:
-            out = p < 0.25 ? 4.0 * p : p < 0.75 ? 2.0 - 4.0 * p : 4.0 * p - 4.0;
-            break;
-        case Waveform::Sawtooth:
-            out = 2.0 * p - 1.0 - blep(p, dt);
-            break;
-        case Waveform::Pulse:
-            out =
-                (p < duty_ ? 1.0 : -1.0) + blep(p, dt) - blep(std::fmod(p + 1.0 - duty_, 1.0), dt);
-            break;
-        case Waveform::Custom:
-            if (!harmonics_.empty()) {
-                out = 0;
-                const double angle = kTwoPi * p;
-                for (std::size_t k = 1; k <= harmonics_.size(); ++k)
-                    out += harmonics_[k - 1] * std::sin(static_cast<double>(k) * angle);
-                break;
-            }
-            [[fallthrough]];
-        default:
-            out = std::sin(kTwoPi * p);
-            break;
-    }
-    phase_ += increment;
-    if (phase_ >= 1.0) phase_ -= std::floor(phase_);
-    return out;
 }
 
 double SamplePlayer::next_sample(double rate) {

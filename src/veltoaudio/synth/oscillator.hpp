@@ -2,8 +2,10 @@
 // triangle, sine, custom harmonics and the 15-bit noise register) and the sample player.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -40,7 +42,67 @@ class Oscillator {
     double noise_value_ = 0;
     double noise_accumulator_ = 0;
     std::uint16_t lfsr_ = 1;
+    double last_frequency_ = std::numeric_limits<double>::quiet_NaN();
+    double increment_ = 0;  // last_frequency_ / the sample rate
 };
+
+// The oscillator renders once per layer and frame: its code stays inline.
+// The band-limiting correction around a discontinuity at t = 0 (and 1) of a wave whose phase
+// moves dt per sample.
+inline double blep(double t, double dt) {
+    if (!(dt > 0)) return 0;
+    if (t < dt) {
+        const double u = t / dt;
+        return 2.0 * u - u * u - 1.0;
+    }
+    if (t > 1.0 - dt) {
+        const double u = (t - 1.0) / dt;
+        return u * u + 2.0 * u + 1.0;
+    }
+    return 0;
+}
+
+[[gnu::always_inline]] inline double Oscillator::next_sample(double f, double input) {
+    if (f != last_frequency_) {  // most layers play one frequency for many frames
+        last_frequency_ = f;
+        increment_ = f / kSampleRate;
+    }
+    const double increment = increment_;
+    if (!std::isfinite(increment)) return 0;
+    if (wave_ == Waveform::Noise) return noise(increment);
+
+    const double p = input != 0 ? wrap_unit(input / kTwoPi + phase_) : phase_;
+    const double dt = increment;
+    double out;
+    switch (wave_) {
+        case Waveform::Square:
+            out = (p < 0.5 ? 1.0 : -1.0) + blep(p, dt) - blep(fmod_unit(p + 0.5), dt);
+            break;
+        case Waveform::Triangle:
+            out = p < 0.25 ? 4.0 * p : p < 0.75 ? 2.0 - 4.0 * p : 4.0 * p - 4.0;
+            break;
+        case Waveform::Sawtooth:
+            out = 2.0 * p - 1.0 - blep(p, dt);
+            break;
+        case Waveform::Pulse:
+            out = (p < duty_ ? 1.0 : -1.0) + blep(p, dt) - blep(fmod_unit(p + 1.0 - duty_), dt);
+            break;
+        case Waveform::Custom:
+            if (!harmonics_.empty()) {
+                out = 0;
+                const double angle = kTwoPi * p;
+                for (std::size_t k = 1; k <= harmonics_.size(); ++k)
+                    out += harmonics_[k - 1] * std::sin(static_cast<double>(k) * angle);
+                break;
+            }
+            [[fallthrough]];
+        default:
+            out = std::sin(kTwoPi * p);
+            break;
+    }
+    phase_ = reduce_phase(phase_ + increment);
+    return out;
+}
 
 class SamplePlayer {
   public:

@@ -51,6 +51,9 @@ void Voice::set_instrument(const InstrumentDefinition& def) {
     decay_ = std::max(def.envelope.decay, 0.0001);
     sustain_ = std::clamp(def.envelope.sustain, 0.0, 1.0);
     release_ = std::max(def.envelope.release, 0.0001);
+    attack_step_ = kDt / attack_;
+    decay_step_ = (1.0 - sustain_) / decay_ * kDt;
+    release_step_ = amp_release_start_ / release_ * kDt;
 
     pitch_envelope_.reset();
     if (def.pitch_envelope) pitch_envelope_ = PitchEnvelopeState::from(*def.pitch_envelope);
@@ -78,7 +81,7 @@ void Voice::set_instrument(const InstrumentDefinition& def) {
     auto take_lfo = [](const std::optional<LFODefinition>& source, Lfo& lfo, bool& on) {
         on = source.has_value();
         if (!on) return;
-        lfo.rate = std::clamp(source->rate, 0.01, 50.0);
+        lfo.set_rate(std::clamp(source->rate, 0.01, 50.0));
         lfo.depth = source->depth;
         lfo.delay = std::max(source->delay.value_or(0.0), 0.0);
     };
@@ -135,6 +138,7 @@ void Voice::release() {
     state_ = VoiceState::Releasing;
     if (amp_stage_ >= Attack && amp_stage_ <= Release) {
         amp_release_start_ = amp_level_;
+        release_step_ = amp_release_start_ / release_ * kDt;
         amp_stage_ = Release;
         amp_elapsed_ = 0;
     }
@@ -148,8 +152,9 @@ void Voice::release() {
 void Voice::fast_release() {
     if (state_ == VoiceState::Free) return;
     state_ = VoiceState::Playing;
-    release();
     release_ = 0.005;
+    release();
+    release_step_ = amp_release_start_ / release_ * kDt;
 }
 
 void Voice::reset() {
@@ -172,7 +177,7 @@ void Voice::reset() {
     filter_.clear();
 }
 
-double Voice::Layer::render(double f, double input) {
+inline double Voice::Layer::render(double f, double input) {
     if (pitch_envelope) {
         const double m = pitch_envelope->next_value();
         f = pitch_envelope->absolute ? m : f * m;
@@ -209,7 +214,7 @@ double Voice::render_layers(double f) {
 }
 
 // Advances the filter envelope one frame; the cutoff multiplier.
-double Voice::filter_envelope() {
+inline double Voice::filter_envelope() {
     switch (filter_stage_) {
         case Attack:
             filter_level_ += (filter_peak_ - 1.0) / filter_attack_ * kDt;
@@ -245,10 +250,10 @@ double Voice::filter_envelope() {
 }
 
 // Advances the amplitude envelope one frame; the level.
-double Voice::amplitude_envelope() {
+inline double Voice::amplitude_envelope() {
     switch (amp_stage_) {
         case Attack:
-            amp_level_ += kDt / attack_;
+            amp_level_ += attack_step_;
             if (amp_level_ >= 1.0) {
                 amp_level_ = 1.0;
                 amp_stage_ = Decay;
@@ -256,7 +261,7 @@ double Voice::amplitude_envelope() {
             }
             break;
         case Decay:
-            amp_level_ -= (1.0 - sustain_) / decay_ * kDt;
+            amp_level_ -= decay_step_;
             if (amp_level_ <= sustain_) {
                 amp_level_ = sustain_;
                 amp_stage_ = Sustain;
@@ -267,7 +272,7 @@ double Voice::amplitude_envelope() {
             amp_level_ = sustain_;
             break;
         case Release:
-            amp_level_ -= amp_release_start_ / release_ * kDt;
+            amp_level_ -= release_step_;
             if (amp_level_ <= 0) {
                 amp_level_ = 0;
                 amp_stage_ = Done;
@@ -287,6 +292,12 @@ StereoFrame Voice::render() {
         state_ = VoiceState::Free;
         return {};
     }
+    if (amp_stage_ == Sustain && sustain_ == 0.0) {
+        // Held at level 0 the voice is silent until its release ends it at once, and the next
+        // note re-initialises all it would have advanced.
+        amp_elapsed_ += kDt;
+        return {};
+    }
     double f = percussion_ && fixed_frequency_ ? *fixed_frequency_ : frequency_;
     if (pitch_envelope_) {
         const double m = pitch_envelope_->next_value();
@@ -303,6 +314,14 @@ StereoFrame Voice::render() {
     const double t = tremolo_on_ ? 1.0 + tremolo_.next_value() * tremolo_.depth : 1.0;
     const double out = s * t * gain_;
     return {pan_left_ * out, pan_right_ * out};
+}
+
+void Voice::render_add(double* left, double* right, std::size_t n) {
+    for (std::size_t k = 0; k < n && state_ != VoiceState::Free; ++k) {
+        const StereoFrame frame = render();
+        left[k] += frame.left;
+        right[k] += frame.right;
+    }
 }
 
 }  // namespace velto::audio

@@ -48,6 +48,8 @@ class Voice {
     // Silence and free at once.
     void reset();
     StereoFrame render();
+    // Renders n frames and adds them to the two channel buffers.
+    void render_add(double* left, double* right, std::size_t n);
 
     [[nodiscard]] VoiceState state() const { return state_; }
     [[nodiscard]] std::uint8_t channel() const { return channel_; }
@@ -68,7 +70,7 @@ class Voice {
         double fm_depth = 0;
         double sample_base = 440;  // the frequency at which the sample plays at its own speed
 
-        double render(double f, double input);
+        [[gnu::always_inline]] inline double render(double f, double input);
         void restart();
     };
 
@@ -91,6 +93,8 @@ class Voice {
     std::optional<PitchEnvelopeState> pitch_envelope_;
 
     double attack_ = 0.01, decay_ = 0.1, sustain_ = 0.7, release_ = 0.2;
+    // The per-frame changes of the level in each stage, computed when their terms change.
+    double attack_step_ = 0, decay_step_ = 0, release_step_ = 0;
     double amp_level_ = 0, amp_elapsed_ = 0, amp_release_start_ = 0;
     std::uint8_t amp_stage_ = Idle;
 

@@ -123,14 +123,18 @@ void Voice::note_on(std::uint8_t channel, std::uint8_t note, double velocity, do
     amp_stage_ = Attack;  // the level stays: a stolen voice ramps up from where it was
     amp_elapsed_ = 0;
     if (pitch_envelope_) pitch_envelope_->restart();
+    rewind_modulation(Attack);
+    for (Layer& layer : layers_) layer.restart();
+}
+
+void Voice::rewind_modulation(std::uint8_t filter_stage) {
     if (filter_stage_ != NoEnvelope) {
-        filter_stage_ = Attack;
+        filter_stage_ = filter_stage;
         filter_elapsed_ = 0;
         filter_level_ = 1.0;
     }
     vibrato_.restart();
     tremolo_.restart();
-    for (Layer& layer : layers_) layer.restart();
 }
 
 void Voice::release() {
@@ -162,13 +166,7 @@ void Voice::reset() {
     amp_stage_ = Idle;
     amp_level_ = amp_elapsed_ = amp_release_start_ = 0;
     if (pitch_envelope_) pitch_envelope_->stop();
-    if (filter_stage_ != NoEnvelope) {
-        filter_stage_ = Idle;
-        filter_level_ = 1.0;
-        filter_elapsed_ = 0;
-    }
-    vibrato_.restart();
-    tremolo_.restart();
+    rewind_modulation(Idle);
     for (Layer& layer : layers_) {
         layer.oscillator.restart();
         if (layer.sampler) layer.sampler->restart();

@@ -75,6 +75,8 @@ class Voice {
     };
 
     double render_layers(double f);
+    // The filter envelope (waiting in the given stage) and both LFOs back at their start.
+    void rewind_modulation(std::uint8_t filter_stage);
     double filter_envelope();
     double amplitude_envelope();
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "veltoaudio/synth/presets.hpp"
+
 namespace velto::audio {
 namespace {
 
@@ -156,6 +158,58 @@ TEST(Voice, HugeAndInfiniteFrequenciesRenderInBoundedTime) {
         InstrumentLayer high = layer(wave);
         high.octave = 5000;  // 2^5000 is infinite
         for (const StereoFrame& f : play(flat({high}), 440, 100)) ASSERT_EQ(f.left, 0.0);
+    }
+}
+
+// Frames rendered one at a time, or in runs through render_add, are the same to the bit: a note
+// held, then released until the voice is free.
+std::vector<double> held_and_released(const InstrumentDefinition& def,
+                                      std::span<const std::optional<SampleSlot>> slots,
+                                      std::size_t run) {
+    Voice voice;
+    voice.set_instrument(def);
+    voice.bind_samples(slots);
+    voice.note_on(0, 57, 0.9, 220.0);
+    constexpr std::size_t kRelease = 6000;
+    std::vector<double> left(30000, 0.0), right(30000, 0.0);
+    for (std::size_t at = 0; at < left.size();) {
+        if (at == kRelease) voice.release();
+        std::size_t n = std::min(run, left.size() - at);
+        if (at < kRelease) n = std::min(n, kRelease - at);  // runs stop at the release
+        if (run == 1) {
+            const StereoFrame f = voice.render();
+            left[at] = f.left;
+            right[at] = f.right;
+        } else {
+            voice.render_add(&left[at], &right[at], n);
+        }
+        at += n;
+    }
+    left.insert(left.end(), right.begin(), right.end());
+    return left;
+}
+
+TEST(Voice, RunsRenderTheSameFramesAsSingleFrames) {
+    std::vector<InstrumentDefinition> instruments(builtin_presets().begin(),
+                                                  builtin_presets().end());
+    InstrumentDefinition fm = flat({layer(Waveform::Sine), layer(Waveform::Triangle)});
+    fm.layers[1].fm_target = 0;
+    fm.layers[1].fm_depth = 3;
+    fm.layers.push_back(layer(Waveform::Sine));
+    fm.layers.back().sample = LayerSample{"s", 60, std::nullopt};
+    fm.envelope = {0.01, 0.05, 0, 0.02};  // a held level of 0
+    fm.filter =
+        FilterDefinition{FilterType::Bandpass, 900, 3, FilterEnvelope{0.01, 0.02, 0.5, 0.01, 4}};
+    fm.tremolo = LFODefinition{LfoTarget::Tremolo, 4, 0.5, 0.01};
+    instruments.push_back(fm);
+    auto sample = std::make_shared<DecodedSample>(DecodedSample{{}, 22050, 1});
+    for (int i = 0; i < 5000; ++i) sample->frames.push_back(std::sin(i * 0.05f));
+    const std::optional<SampleSlot> slots[] = {std::nullopt, std::nullopt,
+                                               SampleSlot{sample, true, 100, 4000, false, 60}};
+    for (const InstrumentDefinition& def : instruments) {
+        const auto single = held_and_released(def, slots, 1);
+        EXPECT_EQ(held_and_released(def, slots, 1000), single) << def.name;
+        EXPECT_EQ(held_and_released(def, slots, 257), single) << def.name;
     }
 }
 

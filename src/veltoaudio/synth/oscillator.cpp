@@ -28,6 +28,16 @@ double Oscillator::noise(double increment) {
     return noise_value_;
 }
 
+// Harmonics k = 1, 2, ... of the custom wave; without any, a sine.
+double Oscillator::custom(double p) const {
+    if (harmonics_.empty()) return std::sin(kTwoPi * p);
+    double out = 0;
+    const double angle = kTwoPi * p;
+    for (std::size_t k = 1; k <= harmonics_.size(); ++k)
+        out += harmonics_[k - 1] * std::sin(static_cast<double>(k) * angle);
+    return out;
+}
+
 double SamplePlayer::next_sample(double rate) {
     if (finished_) return 0;
     const std::vector<float>& frames = sample_->frames;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "veltoaudio/synth/dsp_math.hpp"
@@ -24,6 +25,10 @@ class Oscillator {
     // One sample at frequency f; input is a phase offset in radians (frequency modulation).
     // A non-finite frequency gives silence and leaves the state as it was.
     double next_sample(double f, double input);
+    // For frames 0 .. n - 1: s[k] += volume * the sample at f[k] * scale (no modulation), the
+    // same arithmetic as next_sample frame by frame with the wave chosen once.
+    void add_run(const double* f, double scale_a, double scale_b, double volume, double* s,
+                 std::size_t n);
     void restart() {
         phase_ = 0;
         noise_value_ = 0;
@@ -33,7 +38,15 @@ class Oscillator {
     [[nodiscard]] double phase() const { return phase_; }
 
   private:
+    template <Waveform W>
+    double step(double f, double input);
+    template <Waveform W>
+    void run(const double* f, double scale_a, double scale_b, double volume, double* s,
+             std::size_t n) {
+        for (std::size_t k = 0; k < n; ++k) s[k] += step<W>(f[k] * scale_a * scale_b, 0) * volume;
+    }
     double noise(double increment);
+    double custom(double p) const;
 
     Waveform wave_ = Waveform::Sine;
     double duty_ = 0.5;
@@ -62,46 +75,67 @@ inline double blep(double t, double dt) {
     return 0;
 }
 
-[[gnu::always_inline]] inline double Oscillator::next_sample(double f, double input) {
+template <Waveform W>
+[[gnu::always_inline]] inline double Oscillator::step(double f, double input) {
     if (f != last_frequency_) {  // most layers play one frequency for many frames
         last_frequency_ = f;
         increment_ = f / kSampleRate;
     }
     const double increment = increment_;
     if (!std::isfinite(increment)) return 0;
-    if (wave_ == Waveform::Noise) return noise(increment);
-
-    const double p = input != 0 ? wrap_unit(input / kTwoPi + phase_) : phase_;
-    const double dt = increment;
-    double out;
-    switch (wave_) {
-        case Waveform::Square:
+    if constexpr (W == Waveform::Noise) {
+        return noise(increment);
+    } else {
+        const double p = input != 0 ? wrap_unit(input / kTwoPi + phase_) : phase_;
+        const double dt = increment;
+        double out;
+        if constexpr (W == Waveform::Square) {
             out = (p < 0.5 ? 1.0 : -1.0) + blep(p, dt) - blep(fmod_unit(p + 0.5), dt);
-            break;
-        case Waveform::Triangle:
+        } else if constexpr (W == Waveform::Triangle) {
             out = p < 0.25 ? 4.0 * p : p < 0.75 ? 2.0 - 4.0 * p : 4.0 * p - 4.0;
-            break;
-        case Waveform::Sawtooth:
+        } else if constexpr (W == Waveform::Sawtooth) {
             out = 2.0 * p - 1.0 - blep(p, dt);
-            break;
-        case Waveform::Pulse:
+        } else if constexpr (W == Waveform::Pulse) {
             out = (p < duty_ ? 1.0 : -1.0) + blep(p, dt) - blep(fmod_unit(p + 1.0 - duty_), dt);
-            break;
-        case Waveform::Custom:
-            if (!harmonics_.empty()) {
-                out = 0;
-                const double angle = kTwoPi * p;
-                for (std::size_t k = 1; k <= harmonics_.size(); ++k)
-                    out += harmonics_[k - 1] * std::sin(static_cast<double>(k) * angle);
-                break;
-            }
-            [[fallthrough]];
-        default:
+        } else if constexpr (W == Waveform::Custom) {
+            out = custom(p);
+        } else {
             out = std::sin(kTwoPi * p);
-            break;
+        }
+        phase_ = reduce_phase(phase_ + increment);
+        return out;
     }
-    phase_ = reduce_phase(phase_ + increment);
-    return out;
+}
+
+// Calls fn with the wave as a compile-time constant; any other value plays a sine.
+template <typename Fn>
+[[gnu::always_inline]] inline auto with_wave(Waveform wave, Fn&& fn) {
+    using W = Waveform;
+    switch (wave) {
+        case W::Square:
+            return fn(std::integral_constant<W, W::Square>{});
+        case W::Triangle:
+            return fn(std::integral_constant<W, W::Triangle>{});
+        case W::Sawtooth:
+            return fn(std::integral_constant<W, W::Sawtooth>{});
+        case W::Pulse:
+            return fn(std::integral_constant<W, W::Pulse>{});
+        case W::Noise:
+            return fn(std::integral_constant<W, W::Noise>{});
+        case W::Custom:
+            return fn(std::integral_constant<W, W::Custom>{});
+        default:
+            return fn(std::integral_constant<W, W::Sine>{});
+    }
+}
+
+[[gnu::always_inline]] inline double Oscillator::next_sample(double f, double input) {
+    return with_wave(wave_, [&](auto w) { return step<w.value>(f, input); });
+}
+
+inline void Oscillator::add_run(const double* f, double scale_a, double scale_b, double volume,
+                                double* s, std::size_t n) {
+    with_wave(wave_, [&](auto w) { run<w.value>(f, scale_a, scale_b, volume, s, n); });
 }
 
 class SamplePlayer {

@@ -1,6 +1,7 @@
 #include "veltoaudio/synth/voice.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace velto::audio {
@@ -34,7 +35,7 @@ void Voice::set_instrument(const InstrumentDefinition& def) {
     std::size_t heard = layers_.size();
     if (fm_) {
         modulators_of_.resize(layers_.size());
-        modulation_.assign(layers_.size(), 0.0);
+        modulation_.assign(layers_.size() * kChunk, 0.0);
         heard = 0;
         for (std::size_t j = 0; j < layers_.size(); ++j) {
             const auto& target = layers_[j].fm_target;
@@ -192,25 +193,6 @@ inline double Voice::Layer::render(double f, double input) {
     return out * volume;
 }
 
-double Voice::render_layers(double f) {
-    double s = 0;
-    if (!fm_) {
-        for (Layer& layer : layers_) s += layer.render(f, 0);
-        return layers_.size() > 1 ? s / layer_divisor_ : s;
-    }
-    for (std::size_t j = 0; j < layers_.size(); ++j)
-        if (layers_[j].fm_target) modulation_[j] = layers_[j].render(f, 0) * layers_[j].fm_depth;
-    std::size_t carriers = 0;
-    for (std::size_t c = 0; c < layers_.size(); ++c) {
-        if (layers_[c].fm_target) continue;
-        double input = 0;
-        for (const std::size_t j : modulators_of_[c]) input += modulation_[j];
-        s += layers_[c].render(f, input);
-        ++carriers;
-    }
-    return carriers > 1 ? s / layer_divisor_ : s;
-}
-
 // Advances the filter envelope one frame; the cutoff multiplier.
 inline double Voice::filter_envelope() {
     switch (filter_stage_) {
@@ -285,41 +267,104 @@ inline double Voice::amplitude_envelope() {
 }
 
 StereoFrame Voice::render() {
-    if (state_ == VoiceState::Free) return {};
-    if (amp_stage_ == Done) {
-        state_ = VoiceState::Free;
-        return {};
-    }
-    if (amp_stage_ == Sustain && sustain_ == 0.0) {
-        // Held at level 0 the voice is silent until its release ends it at once, and the next
-        // note re-initialises all it would have advanced.
-        amp_elapsed_ += kDt;
-        return {};
-    }
-    double f = percussion_ && fixed_frequency_ ? *fixed_frequency_ : frequency_;
-    if (pitch_envelope_) {
-        const double m = pitch_envelope_->next_value();
-        f = pitch_envelope_->absolute ? m : f * m;
-    }
-    if (vibrato_on_) f = f * std::exp2(vibrato_.next_value() * vibrato_.depth / 1200.0);
-
-    double s = render_layers(f);
-    if (filter_.enabled()) {
-        if (filter_stage_ != NoEnvelope) filter_.set_cutoff(base_cutoff_ * filter_envelope());
-        s = filter_.process(s);
-    }
-    s = s * amplitude_envelope();
-    const double t = tremolo_on_ ? 1.0 + tremolo_.next_value() * tremolo_.depth : 1.0;
-    const double out = s * t * gain_;
-    return {pan_left_ * out, pan_right_ * out};
+    StereoFrame frame;
+    render_add(&frame.left, &frame.right, 1);
+    return frame;
 }
 
 void Voice::render_add(double* left, double* right, std::size_t n) {
-    for (std::size_t k = 0; k < n && state_ != VoiceState::Free; ++k) {
-        const StereoFrame frame = render();
-        left[k] += frame.left;
-        right[k] += frame.right;
+    while (n > 0 && state_ != VoiceState::Free) {
+        const std::size_t m = std::min(n, kChunk);
+        render_chunk(left, right, m);
+        left += m;
+        right += m;
+        n -= m;
     }
+}
+
+// Each part of the voice (amplitude envelope, pitch, each layer, filter, tremolo) runs over the
+// whole chunk in turn. The parts do not depend on one another within a frame except through
+// the values passed along, so every frame gets the same arithmetic as one frame at a time.
+void Voice::render_chunk(double* left, double* right, std::size_t n) {
+    if (amp_stage_ == Sustain && sustain_ == 0.0) {
+        // Held at level 0 the voice is silent until its release ends it at once, and the next
+        // note re-initialises all it would have advanced.
+        return;
+    }
+    std::array<double, kChunk> level;
+    std::size_t live = 0;  // frames before the voice comes free
+    for (; live < n; ++live) {
+        if (amp_stage_ == Done) {
+            state_ = VoiceState::Free;
+            break;
+        }
+        level[live] = amplitude_envelope();
+    }
+
+    std::array<double, kChunk> f{};
+    const double base = percussion_ && fixed_frequency_ ? *fixed_frequency_ : frequency_;
+    for (std::size_t k = 0; k < live; ++k) {
+        double v = base;
+        if (pitch_envelope_) {
+            const double m = pitch_envelope_->next_value();
+            v = pitch_envelope_->absolute ? m : v * m;
+        }
+        if (vibrato_on_) v = v * std::exp2(vibrato_.next_value() * vibrato_.depth / 1200.0);
+        f[k] = v;
+    }
+
+    std::array<double, kChunk> s{};
+    render_layers(f.data(), s.data(), live);
+
+    if (filter_.enabled()) {
+        for (std::size_t k = 0; k < live; ++k) {
+            if (filter_stage_ != NoEnvelope) filter_.set_cutoff(base_cutoff_ * filter_envelope());
+            s[k] = filter_.process(s[k]);
+        }
+    }
+    for (std::size_t k = 0; k < live; ++k) {
+        const double shaped = s[k] * level[k];
+        const double t = tremolo_on_ ? 1.0 + tremolo_.next_value() * tremolo_.depth : 1.0;
+        const double out = shaped * t * gain_;
+        left[k] += pan_left_ * out;
+        right[k] += pan_right_ * out;
+    }
+}
+
+// The layers' sum for each frame: modulators first, then every carrier with the modulation
+// aimed at it; divided by the square root of the number heard when above one.
+void Voice::render_layers(const double* f, double* s, std::size_t n) {
+    std::size_t heard = 0;
+    if (fm_) {
+        for (std::size_t j = 0; j < layers_.size(); ++j) {
+            if (!layers_[j].fm_target) continue;
+            double* mod = &modulation_[j * kChunk];
+            for (std::size_t k = 0; k < n; ++k)
+                mod[k] = layers_[j].render(f[k], 0) * layers_[j].fm_depth;
+        }
+    }
+    for (std::size_t c = 0; c < layers_.size(); ++c) {
+        Layer& layer = layers_[c];
+        if (layer.fm_target) continue;
+        ++heard;
+        if (!layer.pitch_envelope && !layer.sampler && (!fm_ || modulators_of_[c].empty())) {
+            // The common layer: its oscillator alone, run over the chunk with its wave fixed.
+            layer.oscillator.add_run(f, layer.octave_factor, layer.detune_factor, layer.volume, s,
+                                     n);
+            continue;
+        }
+        if (!fm_ || modulators_of_[c].empty()) {
+            for (std::size_t k = 0; k < n; ++k) s[k] += layer.render(f[k], 0);
+            continue;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            double input = 0;
+            for (const std::size_t j : modulators_of_[c]) input += modulation_[j * kChunk + k];
+            s[k] += layer.render(f[k], input);
+        }
+    }
+    if (heard > 1)
+        for (std::size_t k = 0; k < n; ++k) s[k] = s[k] / layer_divisor_;
 }
 
 }  // namespace velto::audio

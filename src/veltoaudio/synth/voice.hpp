@@ -74,7 +74,10 @@ class Voice {
         void restart();
     };
 
-    double render_layers(double f);
+    // Frames rendered in one pass over the voice's parts.
+    static constexpr std::size_t kChunk = 256;
+    void render_chunk(double* left, double* right, std::size_t n);
+    void render_layers(const double* f, double* s, std::size_t n);
     // The filter envelope (waiting in the given stage) and both LFOs back at their start.
     void rewind_modulation(std::uint8_t filter_stage);
     double filter_envelope();
@@ -86,7 +89,7 @@ class Voice {
     double layer_divisor_ = 1;  // the square root of the number of heard layers, when above one
     // For each carrier, the modulators aimed at it, in layer order (only with FM).
     std::vector<std::vector<std::size_t>> modulators_of_;
-    std::vector<double> modulation_;
+    std::vector<double> modulation_;  // each modulator's output over a chunk
     Lfo vibrato_;
     bool vibrato_on_ = false;
     Lfo tremolo_;

@@ -67,6 +67,7 @@ CompiledSong compile_song(SongDefinition song, std::size_t& event_budget) {
             group_length = std::max(group_length, p->length);
             group_tracks += p->tracks.size();
         }
+        if (group_tracks == 0) continue;  // however often it repeats, it adds nothing
         for (std::uint64_t rep = 0; rep < count; ++rep) {
             if (out.complete && (offset > kMaxRenderedSongMs || group_tracks > event_budget))
                 out.complete = false;

@@ -205,6 +205,16 @@ TEST(MusicManager, HugeRepeatsLoadWithoutExpanding) {
     EXPECT_EQ(empty->length_ms, 2000u);
     EXPECT_FALSE(empty->complete);
     EXPECT_LE(empty->events.size(), kMaxEventsPerLoad);
+
+    // A step of patterns the song does not have adds nothing, however often it repeats.
+    ASSERT_TRUE(music
+                    .load_bank(R"({"songs": {"Missing": {"name": "n", "patterns": {)" + p +
+                               R"(}, "arrangement": [["Gone", 4294967295, ["Lost"]], ["P"]]}}})")
+                    .ok());
+    const CompiledSong* missing = music.find_song("Missing");
+    EXPECT_EQ(missing->length_ms, 2000u);
+    EXPECT_EQ(missing->events.size(), 1u);
+    EXPECT_TRUE(missing->complete);
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// The inside of a surface: the configured device and the off-screen texture it shows.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "veltogfx/gpu/device.hpp"
+#include "veltogfx/gpu/present_pacer.hpp"
+
+namespace velto::gfx::gpu::detail {
+
+struct SurfaceState {
+    explicit SurfaceState(std::shared_ptr<window::Window> window_) : window(std::move(window_)) {}
+    ~SurfaceState();
+
+    std::shared_ptr<window::Window> window;
+    std::shared_ptr<Core> core;  // the device of the last configuration
+    std::optional<SurfaceConfiguration> configuration;
+    Texture texture;
+    bool acquired = false;
+    PresentPacer pacer;
+};
+
+}  // namespace velto::gfx::gpu::detail

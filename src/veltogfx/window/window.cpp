@@ -1,0 +1,122 @@
+// SDL windows with their OpenGL 3.3 core context.
+#include "veltogfx/window/window.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "veltogfx/window/video_system.hpp"
+
+namespace velto::gfx::window {
+namespace {
+
+int to_sdl_size(std::uint32_t value) {
+    return static_cast<int>(std::min<std::uint32_t>(value, INT_MAX));
+}
+
+PixelSize to_pixel_size(int width, int height) {
+    return {static_cast<std::uint32_t>(std::max(width, 0)),
+            static_cast<std::uint32_t>(std::max(height, 0))};
+}
+
+void request_gl_context() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    // Everything is drawn into textures; the window only receives the finished frame.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+}  // namespace
+
+Result<std::shared_ptr<Window>> Window::create(const EventLoop& loop,
+                                               const WindowAttributes& attributes) {
+    request_gl_context();
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (attributes.hidden) flags |= SDL_WINDOW_HIDDEN;
+    SDL_Window* window =
+        SDL_CreateWindow(attributes.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         to_sdl_size(attributes.width), to_sdl_size(attributes.height), flags);
+    if (window == nullptr)
+        return make_error(std::string("Failed to create window: ") + SDL_GetError());
+    // Creating a context makes it current; a device drawing in another window keeps its own.
+    SDL_Window* previous_window = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previous_context = SDL_GL_GetCurrentContext();
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (previous_context != nullptr) SDL_GL_MakeCurrent(previous_window, previous_context);
+    if (context == nullptr) {
+        std::string reason = SDL_GetError();
+        SDL_DestroyWindow(window);
+        return make_error("Failed to create window: no OpenGL 3.3 core context: " + reason);
+    }
+    if (attributes.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return std::shared_ptr<Window>(new Window(loop.video(), window, context));
+}
+
+Window::Window(std::shared_ptr<VideoSystem> video, SDL_Window* window, void* context)
+    : video_(std::move(video)), window_(window), context_(context) {}
+
+Window::~Window() {
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    SDL_DestroyWindow(window_);
+}
+
+void Window::set_title(std::string_view title) {
+    SDL_SetWindowTitle(window_, std::string(title).c_str());
+}
+
+void Window::set_size(std::uint32_t width, std::uint32_t height) {
+    SDL_SetWindowSize(window_, to_sdl_size(width), to_sdl_size(height));
+}
+
+void Window::set_fullscreen(bool fullscreen) {
+    SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void Window::set_cursor_visible(bool visible) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+PixelSize Window::size() const {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    return to_pixel_size(width, height);
+}
+
+PixelSize Window::drawable_size() const {
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    return to_pixel_size(width, height);
+}
+
+double Window::scale_factor() const {
+    const PixelSize points = size();
+    if (points.width == 0) return 1.0;
+    return static_cast<double>(drawable_size().width) / static_cast<double>(points.width);
+}
+
+std::uint32_t Window::id() const {
+    return SDL_GetWindowID(window_);
+}
+
+void Window::make_context_current() const {
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+}
+
+void Window::swap_buffers() const {
+    SDL_GL_SwapWindow(window_);
+}
+
+bool Window::set_swap_interval(int interval) const {
+    return SDL_GL_SetSwapInterval(interval) == 0;
+}
+
+}  // namespace velto::gfx::window

@@ -1,0 +1,183 @@
+// The presented surface as the window shows it, taken with xwd from the X server: upright, and
+// filling the window again after a resize and a new configuration.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "gpu_fixture.hpp"
+
+namespace velto::gfx::gpu::test {
+namespace {
+
+struct Picture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    Pixels rgba;  // alpha 255
+    bool operator==(const Picture&) const = default;
+};
+
+// A plain-text (P3) picture.
+Picture read_ppm(const std::string& path) {
+    std::ifstream in(path);
+    std::string magic;
+    in >> magic;
+    auto next = [&]() {
+        in >> std::ws;
+        while (in.peek() == '#') {
+            std::string comment;
+            std::getline(in, comment);
+            in >> std::ws;
+        }
+        unsigned value = 0;
+        in >> value;
+        return value;
+    };
+    Picture picture;
+    picture.width = next();
+    picture.height = next();
+    next();  // maximum value, 255
+    for (std::uint32_t i = 0; i < picture.width * picture.height; ++i) {
+        for (int c = 0; c < 3; ++c) picture.rgba.push_back(static_cast<std::uint8_t>(next()));
+        picture.rgba.push_back(255);
+    }
+    return picture;
+}
+
+std::string run(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+std::uint32_t big_endian(const std::string& data, std::size_t at) {
+    return (std::uint32_t{static_cast<std::uint8_t>(data[at])} << 24) |
+           (std::uint32_t{static_cast<std::uint8_t>(data[at + 1])} << 16) |
+           (std::uint32_t{static_cast<std::uint8_t>(data[at + 2])} << 8) |
+           std::uint32_t{static_cast<std::uint8_t>(data[at + 3])};
+}
+
+// The window as the X server shows it, through xwininfo and xwd; empty when that fails.
+Picture screenshot(const std::string& title) {
+    const std::string info = run("xwininfo -name '" + title + "' 2>/dev/null");
+    const std::size_t id_at = info.find("Window id: ");
+    if (id_at == std::string::npos) return {};
+    const std::string id = info.substr(id_at + 11, info.find(' ', id_at + 11) - id_at - 11);
+    const std::string path = ::testing::TempDir() + "velto_window.xwd";
+    run("xwd -silent -id " + id + " -out " + path);
+    std::ifstream in(path, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.size() < 100) return {};
+    auto field = [&](int index) { return big_endian(data, static_cast<std::size_t>(index) * 4); };
+    const std::uint32_t header_size = field(0);
+    const std::uint32_t width = field(4);
+    const std::uint32_t height = field(5);
+    const std::uint32_t byte_order = field(7);
+    const std::uint32_t bits_per_pixel = field(11);
+    const std::uint32_t bytes_per_line = field(12);
+    const std::uint32_t masks[3] = {field(14), field(15), field(16)};
+    const std::uint32_t colours = field(19);
+    const std::size_t pixels_at = header_size + std::size_t{colours} * 12;
+    if (bits_per_pixel != 32 || data.size() < pixels_at + std::size_t{bytes_per_line} * height)
+        return {};
+    Picture picture{width, height, {}};
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::size_t at = pixels_at + std::size_t{y} * bytes_per_line + std::size_t{x} * 4;
+            std::uint32_t value = 0;
+            for (int b = 0; b < 4; ++b) {
+                const std::uint32_t byte =
+                    static_cast<std::uint8_t>(data[at + static_cast<std::size_t>(b)]);
+                value |= byte_order == 0 ? byte << (8 * b) : byte << (8 * (3 - b));
+            }
+            for (std::uint32_t mask : masks) {
+                const int shift = __builtin_ctz(mask);
+                picture.rgba.push_back(static_cast<std::uint8_t>((value & mask) >> shift));
+            }
+            picture.rgba.push_back(255);
+        }
+    }
+    return picture;
+}
+
+class WindowScreenshotTest : public GpuTest {
+  protected:
+    WindowScreenshotTest() {
+        hidden_window_ = false;
+        window_size_ = {24, 16};
+    }
+
+    std::string title() const { return "gpu test " + std::to_string(::getpid()); }
+
+    // Presents frames drawn by `draw` until the window shows `expected` (other tests' windows may
+    // cover ours for a while); the last screenshot taken.
+    Picture present_until_shown(const std::function<void(Texture)>& draw, const Picture& expected) {
+        Picture shown;
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            SurfaceTexture frame = surface_->get_current_texture();
+            if (!frame.texture()) return shown;
+            draw(frame.texture());
+            frame.present();
+            SDL_RaiseWindow(SDL_GetWindowFromID(window_->id()));
+            std::vector<window::RawEvent> events;
+            loop_->pump(std::chrono::milliseconds(10), events);
+            shown = screenshot(title());
+            if (shown == expected) return shown;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return shown;
+    }
+
+    void configure(std::uint32_t width, std::uint32_t height) {
+        surface_->configure(*device_,
+                            {.usage = texture_usage::render_attachment | texture_usage::copy_src,
+                             .format = TextureFormat::rgba8unorm,
+                             .width = width,
+                             .height = height});
+    }
+};
+
+TEST_F(WindowScreenshotTest, ShowsThePresentedSurfaceUpright) {
+    const Picture reference = read_ppm(std::string(VELTO_TEST_DATA_DIR) + "/window/upright.ppm");
+    ASSERT_EQ(reference.width, 24u);
+    configure(24, 16);
+    const Texture image = make_texture(reference.width, reference.height, reference.rgba);
+    const Picture shown = present_until_shown(
+        [&](Texture target) { draw_textured(target, image, std::nullopt); }, reference);
+    ASSERT_EQ(shown.width, reference.width);
+    ASSERT_EQ(shown.height, reference.height);
+    for (std::uint32_t i = 0; i < reference.width * reference.height; ++i) {
+        ASSERT_EQ(
+            std::vector<std::uint8_t>(shown.rgba.begin() + i * 4, shown.rgba.begin() + i * 4 + 4),
+            std::vector<std::uint8_t>(reference.rgba.begin() + i * 4,
+                                      reference.rgba.begin() + i * 4 + 4))
+            << "pixel " << i % reference.width << ", " << i / reference.width;
+    }
+
+    // After a resize, a surface configured to the new size fills the whole window.
+    window_->set_size(40, 30);
+    std::vector<window::RawEvent> events;
+    loop_->pump(std::chrono::milliseconds(10), events);
+    ASSERT_EQ(window_->drawable_size(), (window::PixelSize{40, 30}));
+    configure(40, 30);
+    Picture teal{40, 30, {}};
+    for (int i = 0; i < 40 * 30; ++i) teal.rgba.insert(teal.rgba.end(), {0, 128, 255, 255});
+    const Picture refitted = present_until_shown(
+        [&](Texture target) {
+            clear(target, {0, 128.0 / 255.0, 1, 1});
+        },
+        teal);
+    EXPECT_EQ(refitted, teal);
+    EXPECT_EQ(error_count(), 0u) << errors_text();
+}
+
+}  // namespace
+}  // namespace velto::gfx::gpu::test

@@ -77,7 +77,8 @@ TEST(Presets, RowsWithEveryKindOfSetting) {
     EXPECT_EQ(power.layers[1].duty_cycle, 0.25);
     EXPECT_EQ(power.layers[1].detune, 5.0);
 
-    EXPECT_EQ(builtin_preset(47)->tremolo, (LFODefinition{LfoTarget::Tremolo, 0.2, 0.4, std::nullopt}));
+    EXPECT_EQ(builtin_preset(47)->tremolo,
+              (LFODefinition{LfoTarget::Tremolo, 0.2, 0.4, std::nullopt}));
     EXPECT_EQ(builtin_preset(62)->layers.size(), 5u);
     EXPECT_EQ(builtin_preset(62)->layers[3].octave, 1.585);
     EXPECT_EQ(builtin_preset(11)->layers[2].detune, -3.0);

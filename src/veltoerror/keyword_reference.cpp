@@ -1,11 +1,11 @@
 // The keyword reference table and its Markdown form.
-#include "veltocore/eval/keyword_reference.hpp"
+#include "veltoerror/keyword_reference.hpp"
 
 #include <unordered_map>
 
 #include "veltobase/unicode_case.hpp"
 
-namespace velto::core {
+namespace velto::error {
 
 namespace {
 
@@ -407,4 +407,4 @@ std::string format_keyword_help(const KeywordDoc& entry) {
     return out;
 }
 
-}  // namespace velto::core
+}  // namespace velto::error

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velto::core {
+namespace velto::error {
 
 struct KeywordDoc {
     std::string_view name;      // upper case, possibly two words ("FOR EACH")
@@ -29,4 +29,4 @@ struct KeywordDoc {
 // Every entry, in table order.
 [[nodiscard]] const std::vector<KeywordDoc>& keyword_reference();
 
-}  // namespace velto::core
+}  // namespace velto::error

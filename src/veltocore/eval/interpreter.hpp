@@ -21,18 +21,27 @@
 #include <utility>
 #include <vector>
 
-#include "veltocore/eval/drawing_state.hpp"
+#include "veltocore/audio/audio_bus.hpp"
+#include "veltocore/channels/recording_system_sink.hpp"
+#include "veltocore/eval/debugger.hpp"
 #include "veltocore/eval/error_report.hpp"
 #include "veltocore/eval/function_table.hpp"
 #include "veltocore/eval/interpreter_context.hpp"
 #include "veltocore/eval/name_ids.hpp"
-#include "veltocore/eval/procedure_tables.hpp"
-#include "veltocore/eval/procedure_threads.hpp"
 #include "veltocore/eval/random.hpp"
-#include "veltocore/eval/registry.hpp"
 #include "veltocore/eval/scene_scope.hpp"
-#include "veltocore/eval/services.hpp"
+#include "veltocore/eval/variable_registry.hpp"
+#include "veltocore/files/file_handle_table.hpp"
+#include "veltocore/files/vfs_client_file_access.hpp"
+#include "veltocore/graphics/drawing_state.hpp"
+#include "veltocore/graphics/graphics_bus.hpp"
+#include "veltocore/net/net_state.hpp"
+#include "veltocore/scheduling/procedure_threads.hpp"
+#include "veltocore/scheduling/schedule_tables.hpp"
+#include "veltocore/sprites/pattern_runtime.hpp"
+#include "veltocore/sprites/sprite_world.hpp"
 #include "veltocore/value/value.hpp"
+#include "veltocore/video/video_bus.hpp"
 
 namespace velto::error {
 struct RuntimeErrorText;
@@ -45,6 +54,8 @@ inline constexpr std::uint64_t kStatementBudget = 99'999;
 // Nested routine calls beyond this, or a thread stack that is nearly used up, end the run with
 // a runtime error instead of a crash.
 inline constexpr std::size_t kMaxCallDepth = 100'000;
+
+using BasicFileHandles = FileHandleTable<Value>;
 
 struct InterpreterOptions {
     std::optional<std::string> game_directory;

@@ -1,6 +1,6 @@
 // The variable registry: name interning, scope stacks, reads and writes, pseudo-variables and
 // the debugger listings.
-#include "veltocore/eval/registry.hpp"
+#include "veltocore/eval/variable_registry.hpp"
 
 #include <algorithm>
 

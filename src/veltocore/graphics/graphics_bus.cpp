@@ -1,44 +1,7 @@
-// The recording system channel and the stand-ins of services.hpp.
-#include "veltocore/eval/services.hpp"
+// The graphics bus stand-in.
+#include "veltocore/graphics/graphics_bus.hpp"
 
 namespace velto::core {
-
-// ---- recording system channel
-
-Status RecordingSystemSink::send(SystemCommand command) {
-    std::lock_guard lock(mutex_);
-    commands_.push_back(std::move(command));
-    return ok_status();
-}
-
-Result<SystemEvent> RecordingSystemSink::send_blocking(SystemCommand command) {
-    std::lock_guard lock(mutex_);
-    commands_.push_back(std::move(command));
-    return SystemEvent(system::Error{"No host is attached"});
-}
-
-Result<std::optional<SystemEvent>> RecordingSystemSink::try_recv_event() {
-    return std::optional<SystemEvent>{};
-}
-
-Result<SystemEvent> RecordingSystemSink::recv_event() {
-    return make_error("SystemChannel recv event failed: no host is attached");
-}
-
-std::vector<SystemCommand> RecordingSystemSink::commands() const {
-    std::lock_guard lock(mutex_);
-    return commands_;
-}
-
-std::vector<ErrorReport> RecordingSystemSink::reports() const {
-    std::vector<ErrorReport> out;
-    for (const SystemCommand& command : commands())
-        if (const auto* error = std::get_if<system::RuntimeError>(&command))
-            out.push_back(error->report);
-    return out;
-}
-
-// ---- graphics bus
 
 Status GraphicsBus::send(gfxproto::GfxCommand command) {
     if (!channel_) return ok_status();

@@ -1,4 +1,4 @@
-#include "veltocore/eval/palette.hpp"
+#include "veltocore/graphics/palette.hpp"
 
 namespace velto::core {
 

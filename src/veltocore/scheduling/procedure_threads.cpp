@@ -1,4 +1,4 @@
-#include "veltocore/eval/procedure_threads.hpp"
+#include "veltocore/scheduling/procedure_threads.hpp"
 
 #include <condition_variable>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "veltocore/eval/procedure_tables.hpp"
+#include "veltocore/scheduling/schedule_tables.hpp"
 
 #include <algorithm>
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "veltocore/eval/wait.hpp"
+#include "veltocore/scheduling/wait.hpp"
 #include "veltocore/value/value.hpp"
 
 namespace velto::core {

@@ -1,4 +1,4 @@
-#include "veltocore/eval/wait.hpp"
+#include "veltocore/scheduling/wait.hpp"
 
 namespace velto::core {
 

@@ -1,4 +1,4 @@
-#include "veltocore/eval/behavior_commands.hpp"
+#include "veltocore/statements/behavior_commands.hpp"
 
 #include <cmath>
 #include <limits>

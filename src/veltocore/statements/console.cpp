@@ -1,14 +1,13 @@
 // PRINT and INPUT (through the graphics channel: the host shows them in the window, or on the
-// terminal when there is none), RANDOMIZE, and the multiplayer registrations CALL HOST and
-// CALL PLAYER.
+// terminal when there is none) and RANDOMIZE.
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <set>
 
 #include "veltocore/eval/execute.hpp"
-#include "veltocore/eval/statement_handlers.hpp"
 #include "veltocore/input/input_state.hpp"
+#include "veltocore/statements/handlers.hpp"
 #include "veltoerror/text.hpp"
 
 namespace velto::core {
@@ -85,7 +84,7 @@ std::vector<std::string> evaluate_to_strings(std::span<const ast::Expr> expressi
     return out;
 }
 
-void exec_print(const ast::Print& statement, Interpreter& interpreter) {
+void execute(const ast::Print& statement, const ast::Statement&, Interpreter& interpreter) {
     std::string text = joined_display(statement.items, interpreter);
     std::optional<std::uint32_t> rate;
     if (statement.rate) rate = rate_value(evaluate_expression(*statement.rate, interpreter));
@@ -127,7 +126,7 @@ void exec_print(const ast::Print& statement, Interpreter& interpreter) {
         interpreter.report_runtime_error("PRINT", sent.error());
 }
 
-void exec_input(const ast::Input& statement, Interpreter& interpreter) {
+void execute(const ast::Input& statement, const ast::Statement&, Interpreter& interpreter) {
     interpreter.reset_statement_budget();
     GraphicsBus& graphics = interpreter.graphics_bus();
     const bool screen = graphics.is_screen_initialized();
@@ -172,7 +171,7 @@ void exec_input(const ast::Input& statement, Interpreter& interpreter) {
     }
 }
 
-void exec_randomize(const ast::Randomize& statement, Interpreter& interpreter) {
+void execute(const ast::Randomize& statement, const ast::Statement&, Interpreter& interpreter) {
     std::uint64_t seed = 0;
     if (statement.seed) {
         const Value value = evaluate_expression(*statement.seed, interpreter);
@@ -191,22 +190,6 @@ void exec_randomize(const ast::Randomize& statement, Interpreter& interpreter) {
         seed = ns > 0 ? static_cast<std::uint64_t>(ns) : 0;
     }
     interpreter.seed_random(seed);
-}
-
-std::optional<std::string> exec_call_host(const ast::CallHost& statement,
-                                          Interpreter& interpreter) {
-    NetState* net = interpreter.net_state();
-    if (!net) return "CALL HOST requires multiplayer mode";
-    net->register_host_routine(statement.id, statement.routine.text());
-    return std::nullopt;
-}
-
-std::optional<std::string> exec_call_player(const ast::CallPlayer& statement,
-                                            Interpreter& interpreter) {
-    NetState* net = interpreter.net_state();
-    if (!net) return "CALL PLAYER requires multiplayer mode";
-    net->register_player_routine("join", statement.routine.text(), statement.id);
-    return std::nullopt;
 }
 
 }  // namespace velto::core

@@ -1,5 +1,6 @@
-// The compound statements (IF, SELECT CASE, the loops, NAMESPACE, COOLDOWN, the world loops)
-// and the waiting statements (DELAY, DELAY UNTIL, PAUSE).
+// The compound statements (IF, SELECT CASE, the loops, NAMESPACE, COOLDOWN, the world loops),
+// the waiting statements (DELAY, DELAY UNTIL, PAUSE, YIELD), the jumps (GOTO, the EXIT
+// statements, END) and the DEBUGGER breakpoint.
 //
 // Every loop runs its body once per pass and ends after a pass that was cut short: by a stop, a
 // return, any loop exit, or a GOTO whose label the body does not hold. It clears only its own
@@ -7,13 +8,15 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <thread>
 
 #include "veltocore/eval/execute.hpp"
-#include "veltocore/eval/statement_handlers.hpp"
 #include "veltocore/input/input_state.hpp"
+#include "veltocore/statements/handlers.hpp"
 
 namespace velto::core {
 
@@ -32,6 +35,13 @@ std::uint64_t saturating_f64_to_u64(double value) {
     if (!(value > 0)) return 0;
     if (value >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
     return static_cast<std::uint64_t>(value);
+}
+
+// Leaving a loop closes a frame that its body opened.
+void exit_loop(Interpreter& interpreter, void (Interpreter::*request)()) {
+    GraphicsBus& graphics = interpreter.graphics_bus();
+    if (graphics.in_frame()) (void)graphics.end_frame();
+    (interpreter.*request)();
 }
 
 bool condition_holds(const ast::LoopCondition& condition, Interpreter& interpreter) {
@@ -80,7 +90,7 @@ bool select_case_equal(const Value& left, const Value& right) {
     return false;
 }
 
-void exec_if(const ast::If& statement, Interpreter& interpreter) {
+void execute(const ast::If& statement, const ast::Statement&, Interpreter& interpreter) {
     if (eval(statement.condition, interpreter).is_truthy()) {
         execute_nested_block(statement.then_block, interpreter);
         return;
@@ -94,7 +104,7 @@ void exec_if(const ast::If& statement, Interpreter& interpreter) {
     if (statement.else_block) execute_nested_block(*statement.else_block, interpreter);
 }
 
-void exec_select_case(const ast::SelectCase& statement, Interpreter& interpreter) {
+void execute(const ast::SelectCase& statement, const ast::Statement&, Interpreter& interpreter) {
     const Value selector = eval(statement.selector, interpreter);
     for (const ast::CaseClause& clause : statement.cases) {
         for (const ast::CaseItem& item : clause.items) {
@@ -107,7 +117,7 @@ void exec_select_case(const ast::SelectCase& statement, Interpreter& interpreter
     if (statement.case_else) execute_nested_block(*statement.case_else, interpreter);
 }
 
-void exec_for(const ast::For& statement, Interpreter& interpreter) {
+void execute(const ast::For& statement, const ast::Statement&, Interpreter& interpreter) {
     const double start = eval(statement.start, interpreter).to_f64();
     const double end = eval(statement.end, interpreter).to_f64();
     const double step = statement.step ? eval(*statement.step, interpreter).to_f64() : 1.0;
@@ -136,7 +146,7 @@ void exec_for(const ast::For& statement, Interpreter& interpreter) {
     interpreter.clear_loop_exit();
 }
 
-void exec_for_each(const ast::ForEach& statement, Interpreter& interpreter) {
+void execute(const ast::ForEach& statement, const ast::Statement&, Interpreter& interpreter) {
     const Value collection = eval(statement.array, interpreter);
     auto pass = [&](Value key, Value item) {
         if (interpreter.must_stop() || interpreter.loop_exit_requested()) return false;
@@ -162,7 +172,7 @@ void exec_for_each(const ast::ForEach& statement, Interpreter& interpreter) {
     interpreter.clear_loop_exit();
 }
 
-void exec_while(const ast::While& statement, Interpreter& interpreter) {
+void execute(const ast::While& statement, const ast::Statement&, Interpreter& interpreter) {
     for (;;) {
         if (interpreter.must_stop() || interpreter.exit_while_requested()) break;
         if (!eval(statement.condition, interpreter).is_truthy()) break;
@@ -172,7 +182,7 @@ void exec_while(const ast::While& statement, Interpreter& interpreter) {
     interpreter.clear_exit_while();
 }
 
-void exec_do_loop(const ast::DoLoop& statement, Interpreter& interpreter) {
+void execute(const ast::DoLoop& statement, const ast::Statement&, Interpreter& interpreter) {
     for (;;) {
         if (statement.pre_test && !condition_holds(*statement.pre_test, interpreter)) break;
         execute_nested_block(statement.body, interpreter);
@@ -182,14 +192,14 @@ void exec_do_loop(const ast::DoLoop& statement, Interpreter& interpreter) {
     interpreter.clear_exit_do();
 }
 
-void exec_namespace(const ast::Namespace& statement, Interpreter& interpreter) {
+void execute(const ast::Namespace& statement, const ast::Statement&, Interpreter& interpreter) {
     std::optional<std::string> saved = interpreter.current_namespace();
     interpreter.set_namespace(statement.name.text());
     execute_nested_block(statement.body, interpreter);
     interpreter.set_namespace(std::move(saved));
 }
 
-void exec_cooldown(const ast::Cooldown& statement, Interpreter& interpreter) {
+void execute(const ast::Cooldown& statement, const ast::Statement&, Interpreter& interpreter) {
     const Value period_value = eval(statement.duration, interpreter);
     std::uint64_t period = 0;
     if (period_value.is_float())
@@ -200,7 +210,7 @@ void exec_cooldown(const ast::Cooldown& statement, Interpreter& interpreter) {
         execute_nested_block(statement.body, interpreter);
 }
 
-void exec_for_sprites(const ast::ForSprites& statement, Interpreter& interpreter) {
+void execute(const ast::ForSprites& statement, const ast::Statement&, Interpreter& interpreter) {
     const std::string tag = eval(statement.tag, interpreter).display();
     const ast::Name& variable = statement.variable;
     for (const std::uint16_t id : interpreter.shared().sprites->sprites_with_tag(tag)) {
@@ -211,7 +221,7 @@ void exec_for_sprites(const ast::ForSprites& statement, Interpreter& interpreter
     }
 }
 
-void exec_for_collisions(const ast::ForCollisions& statement, Interpreter& interpreter) {
+void execute(const ast::ForCollisions& statement, const ast::Statement&, Interpreter& interpreter) {
     auto assign = [&](const ast::Name& name, Value value) {
         interpreter.assign_variable(name, std::move(value));
     };
@@ -237,7 +247,7 @@ void exec_for_collisions(const ast::ForCollisions& statement, Interpreter& inter
     }
 }
 
-void exec_for_mapdata(const ast::ForMapData& statement, Interpreter& interpreter) {
+void execute(const ast::ForMapData& statement, const ast::Statement&, Interpreter& interpreter) {
     // A layer number outside 0 .. 255 keeps its low bits, as every narrow number does.
     const std::uint8_t layer =
         statement.layer
@@ -275,7 +285,7 @@ void exec_for_mapdata(const ast::ForMapData& statement, Interpreter& interpreter
 }
 
 // The wait ends early when the context must stop: no statement of it would run afterwards.
-void exec_delay(const ast::Delay& statement, Interpreter& interpreter) {
+void execute(const ast::Delay& statement, const ast::Statement&, Interpreter& interpreter) {
     interpreter.reset_statement_budget();
     const double ms = eval(statement.duration, interpreter).to_f64();
     if (!(ms > 0)) return;
@@ -284,7 +294,7 @@ void exec_delay(const ast::Delay& statement, Interpreter& interpreter) {
         if (interpreter.sleep_unless_stopped(std::max(1.0, std::floor(deadline - now)))) return;
 }
 
-void exec_delay_until(const ast::DelayUntil& statement, Interpreter& interpreter) {
+void execute(const ast::DelayUntil& statement, const ast::Statement&, Interpreter& interpreter) {
     interpreter.reset_statement_budget();
     const std::string event = eval(statement.condition, interpreter).display();
     EventTable& events = *interpreter.shared().events;
@@ -299,7 +309,7 @@ void exec_delay_until(const ast::DelayUntil& statement, Interpreter& interpreter
         (void)interpreter.sleep_unless_stopped(1.0);
 }
 
-void exec_pause(Interpreter& interpreter) {
+void execute(const ast::Pause&, const ast::Statement&, Interpreter& interpreter) {
     interpreter.reset_statement_budget();
     if (interpreter.graphics_bus().is_screen_initialized()) {
         InputState& input = input_state();
@@ -327,6 +337,49 @@ void exec_pause(Interpreter& interpreter) {
     }
     std::fputs("\n", stdout);
     std::fflush(stdout);
+}
+
+void execute(const ast::Yield&, const ast::Statement&, Interpreter& interpreter) {
+    interpreter.reset_statement_budget();
+    std::this_thread::sleep_for(std::chrono::nanoseconds(16'000'000));
+}
+
+void execute(const ast::Debugger&, const ast::Statement& statement, Interpreter& interpreter) {
+    if (Debugger* debugger = interpreter.debugger()) debugger->pause(statement, interpreter);
+}
+
+void execute(const ast::ExitFor&, const ast::Statement&, Interpreter& interpreter) {
+    exit_loop(interpreter, &Interpreter::request_loop_exit);
+}
+
+void execute(const ast::ExitDo&, const ast::Statement&, Interpreter& interpreter) {
+    exit_loop(interpreter, &Interpreter::request_exit_do);
+}
+
+void execute(const ast::ExitWhile&, const ast::Statement&, Interpreter& interpreter) {
+    exit_loop(interpreter, &Interpreter::request_exit_while);
+}
+
+void execute(const ast::ExitSub&, const ast::Statement&, Interpreter& interpreter) {
+    interpreter.request_return();
+}
+
+void execute(const ast::ExitFunction&, const ast::Statement&, Interpreter& interpreter) {
+    interpreter.request_return();
+}
+
+// The block runner follows the pending label.
+void execute(const ast::Goto& statement, const ast::Statement&, Interpreter& interpreter) {
+    interpreter.set_pending_goto(statement.label.text());
+}
+
+void execute(const ast::End&, const ast::Statement&, Interpreter& interpreter) {
+    interpreter.reset_statement_budget();
+    interpreter.set_ended();
+    interpreter.shared().threads->stop_all();
+    interpreter.shared().timers->stop_all();
+    interpreter.shared().patterns->tick_stop.store(true);
+    interpreter.shared().patterns->tick_started.store(false);
 }
 
 }  // namespace velto::core

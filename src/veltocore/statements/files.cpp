@@ -3,7 +3,7 @@
 // game inside its own folder.
 #include "veltocore/builtins/value_json.hpp"
 #include "veltocore/eval/execute.hpp"
-#include "veltocore/eval/statement_handlers.hpp"
+#include "veltocore/statements/handlers.hpp"
 
 namespace velto::core {
 
@@ -36,19 +36,19 @@ void write_whole_file(std::string_view keyword, const std::string& path, const s
 
 }  // namespace
 
-void exec_open_file(const ast::OpenFile& statement, Interpreter& interpreter) {
+void execute(const ast::OpenFile& statement, const ast::Statement&, Interpreter& interpreter) {
     const std::string path = display_of(statement.path, interpreter);
     Status opened = interpreter.file_handles().open_file(statement.handle, mode_of(statement.mode),
                                                          path, interpreter.file_access());
     if (!opened) interpreter.report_runtime_error("OPEN", opened.error());
 }
 
-void exec_open_data(const ast::OpenData& statement, Interpreter& interpreter) {
+void execute(const ast::OpenData& statement, const ast::Statement&, Interpreter& interpreter) {
     Status opened = interpreter.file_handles().open_data(statement.handle, statement.block_name);
     if (!opened) interpreter.report_runtime_error("OPEN DATA", opened.error());
 }
 
-void exec_data_block(const ast::Data& statement, Interpreter& interpreter) {
+void execute(const ast::Data& statement, const ast::Statement&, Interpreter& interpreter) {
     std::vector<Value> values;
     values.reserve(statement.values.size());
     for (const ast::Expr& expression : statement.values)
@@ -56,7 +56,7 @@ void exec_data_block(const ast::Data& statement, Interpreter& interpreter) {
     interpreter.file_handles().define_data_block(statement.name, std::move(values));
 }
 
-void exec_read(const ast::Read& statement, Interpreter& interpreter) {
+void execute(const ast::Read& statement, const ast::Statement&, Interpreter& interpreter) {
     BasicFileHandles& handles = interpreter.file_handles();
     const std::uint8_t handle = statement.handle;
     if (handles.is_data_handle(handle)) {
@@ -91,7 +91,7 @@ void exec_read(const ast::Read& statement, Interpreter& interpreter) {
     interpreter.report_runtime_error("READ", "Handle #" + std::to_string(handle) + " not open");
 }
 
-void exec_line_input_file(const ast::LineInput& statement, Interpreter& interpreter) {
+void execute(const ast::LineInput& statement, const ast::Statement&, Interpreter& interpreter) {
     Result<std::optional<std::string>> line =
         interpreter.file_handles().read_line(statement.handle);
     if (!line) {
@@ -101,7 +101,7 @@ void exec_line_input_file(const ast::LineInput& statement, Interpreter& interpre
     assign(interpreter, statement.variable, Value::from_text(line->value_or("")));
 }
 
-void exec_print_file(const ast::PrintFile& statement, Interpreter& interpreter) {
+void execute(const ast::PrintFile& statement, const ast::Statement&, Interpreter& interpreter) {
     std::string text;
     for (std::size_t i = 0; i < statement.items.size(); ++i) {
         if (i > 0) text += ' ';
@@ -111,22 +111,22 @@ void exec_print_file(const ast::PrintFile& statement, Interpreter& interpreter) 
         interpreter.report_runtime_error("PRINT #", written.error());
 }
 
-void exec_close(const ast::Close& statement, Interpreter& interpreter) {
+void execute(const ast::Close& statement, const ast::Statement&, Interpreter& interpreter) {
     for (const std::uint8_t handle : statement.handles)
         (void)interpreter.file_handles().close(handle, interpreter.file_access());
 }
 
-void exec_restore(const ast::Restore& statement, Interpreter& interpreter) {
+void execute(const ast::Restore& statement, const ast::Statement&, Interpreter& interpreter) {
     interpreter.file_handles().restore(statement.handle);
 }
 
-void exec_savetext(const ast::SaveText& statement, Interpreter& interpreter) {
+void execute(const ast::SaveText& statement, const ast::Statement&, Interpreter& interpreter) {
     const std::string path = display_of(statement.path, interpreter);
     const std::string text = display_of(statement.text, interpreter);
     write_whole_file("SAVETEXT", path, text, interpreter);
 }
 
-void exec_savejson(const ast::SaveJson& statement, Interpreter& interpreter) {
+void execute(const ast::SaveJson& statement, const ast::Statement&, Interpreter& interpreter) {
     const std::string path = display_of(statement.path, interpreter);
     const std::string json = value_to_json(evaluate_expression(statement.value, interpreter));
     write_whole_file("SAVEJSON", path, json, interpreter);

@@ -3,7 +3,7 @@
 // the text drawing state are put back. The graphics commands of a scene never wait and their
 // failures are ignored: a scene reports nothing.
 #include "veltocore/eval/execute.hpp"
-#include "veltocore/eval/statement_handlers.hpp"
+#include "veltocore/statements/handlers.hpp"
 
 namespace velto::core {
 
@@ -77,7 +77,7 @@ void end_scene(SceneScope scope, Interpreter& interpreter) {
 
 }  // namespace
 
-void exec_scene(const ast::Scene& statement, Interpreter& interpreter) {
+void execute(const ast::Scene& statement, const ast::Statement&, Interpreter& interpreter) {
     SceneScope scope;
     scope.name = evaluate_expression(statement.name, interpreter).display();
     GraphicsBus& graphics = interpreter.graphics_bus();

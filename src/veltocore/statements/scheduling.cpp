@@ -6,7 +6,7 @@
 
 #include "veltobase/log.hpp"
 #include "veltocore/eval/execute.hpp"
-#include "veltocore/eval/statement_handlers.hpp"
+#include "veltocore/statements/handlers.hpp"
 
 namespace velto::core {
 
@@ -173,7 +173,7 @@ double timer_period_ms(const ast::CallTimer& statement, Interpreter& interpreter
 
 }  // namespace
 
-void exec_call_event(const ast::CallEvent& statement, Interpreter& interpreter) {
+void execute(const ast::CallEvent& statement, const ast::Statement&, Interpreter& interpreter) {
     const Callable* found = lookup_routine(statement.target.view(), interpreter);
     const std::string handler = found && !found->is_builtin ? found->name : statement.target.text();
     EventTable& events = *interpreter.shared().events;
@@ -184,7 +184,7 @@ void exec_call_event(const ast::CallEvent& statement, Interpreter& interpreter) 
     interpreter.track_scene_event(statement.id);
 }
 
-void exec_call_timer(const ast::CallTimer& statement, Interpreter& interpreter) {
+void execute(const ast::CallTimer& statement, const ast::Statement&, Interpreter& interpreter) {
     interpreter.reset_statement_budget();
     auto routine = basic_routine(statement.target, kTimerRefusal, interpreter);
     if (!routine) return;
@@ -202,7 +202,7 @@ void exec_call_timer(const ast::CallTimer& statement, Interpreter& interpreter) 
         "CALL TIMER", interpreter);
 }
 
-void exec_call_thread(const ast::CallThread& statement, Interpreter& interpreter) {
+void execute(const ast::CallThread& statement, const ast::Statement&, Interpreter& interpreter) {
     interpreter.reset_statement_budget();
     auto routine = basic_routine(statement.target, kThreadRefusal, interpreter);
     if (!routine) return;
@@ -218,7 +218,7 @@ void exec_call_thread(const ast::CallThread& statement, Interpreter& interpreter
         "CALL THREAD", interpreter);
 }
 
-void exec_call_render(const ast::CallRender& statement, Interpreter& interpreter) {
+void execute(const ast::CallRender& statement, const ast::Statement&, Interpreter& interpreter) {
     interpreter.reset_statement_budget();
     auto routine = basic_routine(statement.target, kRenderRefusal, interpreter);
     if (!routine) return;
@@ -227,7 +227,7 @@ void exec_call_render(const ast::CallRender& statement, Interpreter& interpreter
     interpreter.track_scene_render_hook(statement.id);
 }
 
-void exec_stop_timer(const ast::StopTimer& statement, Interpreter& interpreter) {
+void execute(const ast::StopTimer& statement, const ast::Statement&, Interpreter& interpreter) {
     TimerTable& timers = *interpreter.shared().timers;
     if (statement.id)
         (void)timers.stop(*statement.id);
@@ -235,7 +235,7 @@ void exec_stop_timer(const ast::StopTimer& statement, Interpreter& interpreter) 
         timers.stop_all();
 }
 
-void exec_stop_thread(const ast::StopThread& statement, Interpreter& interpreter) {
+void execute(const ast::StopThread& statement, const ast::Statement&, Interpreter& interpreter) {
     ThreadTable& threads = *interpreter.shared().threads;
     if (statement.id)
         threads.stop(*statement.id);
@@ -243,7 +243,7 @@ void exec_stop_thread(const ast::StopThread& statement, Interpreter& interpreter
         threads.stop_all();
 }
 
-void exec_stop_render(const ast::StopRender& statement, Interpreter& interpreter) {
+void execute(const ast::StopRender& statement, const ast::Statement&, Interpreter& interpreter) {
     RenderHooks& hooks = *interpreter.shared().render_hooks;
     if (statement.id)
         (void)hooks.remove(*statement.id);
@@ -251,7 +251,11 @@ void exec_stop_render(const ast::StopRender& statement, Interpreter& interpreter
         hooks.clear();
 }
 
-void exec_set_state(const ast::SetState& statement, Interpreter& interpreter) {
+void execute(const ast::Event& statement, const ast::Statement&, Interpreter& interpreter) {
+    fire_event(interpreter, statement.name, {});
+}
+
+void execute(const ast::SetState& statement, const ast::Statement&, Interpreter& interpreter) {
     const std::string name =
         upper_name(evaluate_expression(statement.state, interpreter).display());
     const std::shared_ptr<const Callable> routine = interpreter.functions().get(name);

@@ -1,6 +1,6 @@
 // PRINT and INPUT through the graphics channel, RANDOMIZE, CALL HOST and CALL PLAYER.
 #include "source_fixture.hpp"
-#include "veltocore/eval/statement_handlers.hpp"
+#include "veltocore/statements/handlers.hpp"
 #include "veltocore/input/input_state.hpp"
 
 namespace velto::core::test {

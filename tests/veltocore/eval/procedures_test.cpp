@@ -2,7 +2,7 @@
 #include <chrono>
 
 #include "source_fixture.hpp"
-#include "veltocore/eval/statement_handlers.hpp"
+#include "veltocore/statements/handlers.hpp"
 
 namespace velto::core::test {
 namespace {

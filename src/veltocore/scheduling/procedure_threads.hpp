@@ -20,8 +20,10 @@
 namespace velto::core {
 
 // Stack of a procedure thread; deep BASIC recursion is stopped with a runtime error before it
-// runs out (Interpreter::enter_call).
-inline constexpr std::size_t kProcedureStackBytes = std::size_t{64} << 20;
+// runs out (Interpreter::enter_call). It holds about 90,000 levels of a routine that only calls
+// itself, so that such a runaway recursion ends on the stack check ("Too many nested routine
+// calls") before it has run the 100,000 statements of the statement budget.
+inline constexpr std::size_t kProcedureStackBytes = std::size_t{44} << 20;
 inline constexpr std::size_t kMaxHandlerWorkers = 32;
 // Firings beyond this many waiting jobs are dropped with a warning.
 inline constexpr std::size_t kMaxQueuedHandlers = 4096;

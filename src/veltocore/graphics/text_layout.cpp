@@ -1,5 +1,5 @@
 // The per-layer text cursors: LOCATE, WINDOW, origins, and how printed text moves a cursor.
-#include "veltocore/builtins/utf8_chars.hpp"
+#include "veltobase/utf8.hpp"
 #include "veltocore/eval/interpreter.hpp"
 
 namespace velto::core {

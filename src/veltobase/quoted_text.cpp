@@ -1,12 +1,11 @@
-#include "veltocore/start/quoted_path.hpp"
+#include "veltobase/quoted_text.hpp"
 
 #include <cstdio>
 
-namespace velto::core {
+namespace velto {
 
-std::string quoted_path(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
+void append_quoted(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size() + 2);
     out.push_back('"');
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -40,7 +39,12 @@ std::string quoted_path(std::string_view text) {
         }
     }
     out.push_back('"');
+}
+
+std::string quoted_text(std::string_view text) {
+    std::string out;
+    append_quoted(out, text);
     return out;
 }
 
-}  // namespace velto::core
+}  // namespace velto

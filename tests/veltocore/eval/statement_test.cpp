@@ -1,5 +1,3 @@
-#if __has_include("veltocore/ast/program.hpp")
-
 #include "tree_fixture.hpp"
 
 namespace velto::core::test {
@@ -174,5 +172,3 @@ TEST_F(StatementTest, ErasedArraysBecomeZero) {
 
 }  // namespace
 }  // namespace velto::core::test
-
-#endif

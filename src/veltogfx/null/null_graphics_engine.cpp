@@ -22,8 +22,7 @@ GraphicsEngine::Outcome NullGraphicsEngine::handle_command(GfxCommand command) {
         outcome.reply = ev::Ack{};
     } else {
         if (std::holds_alternative<gfxproto::BeginFrame>(command)) ++frame_depth_;
-        if (std::holds_alternative<gfxproto::EndFrame>(command) && frame_depth_ > 0)
-            --frame_depth_;
+        if (std::holds_alternative<gfxproto::EndFrame>(command) && frame_depth_ > 0) --frame_depth_;
         outcome.reply = ev::Ack{};
     }
     return outcome;

@@ -235,9 +235,9 @@ void run_program(const ast::Program& program, Interpreter& interpreter) {
     if (Status screen = graphics.init_default_screen(); !screen) {
         velto::log::raw(
             "[VeltoCore] Warning: Failed to initialize default screen: " + screen.error() + "\n");
-    } else if (interpreter.screen_size() == std::pair<std::uint32_t, std::uint32_t>{0, 0}) {
+    } else if (interpreter.drawing().screen_size() == std::pair<std::uint32_t, std::uint32_t>{0, 0}) {
         // The default screen is recorded like one made by SCREEN, so text layout has a width.
-        interpreter.set_screen_size(640, 480);
+        interpreter.drawing().set_screen_size(640, 480);
     }
     constexpr std::string_view kPassthrough = "__veltobasic_passthrough";
     Result<CompiledShader> shader = graphics.compile_shader_block(kPassthrough);

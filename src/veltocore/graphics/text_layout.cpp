@@ -1,6 +1,7 @@
-// The per-layer text cursors: LOCATE, WINDOW, origins, and how printed text moves a cursor.
+// The drawing state: the per-layer text cursors (LOCATE, WINDOW, origins, and how printed text
+// moves a cursor), the saved layer and the SCENE snapshot.
 #include "veltobase/utf8.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/graphics/drawing_state.hpp"
 
 namespace velto::core {
 
@@ -19,18 +20,29 @@ std::int32_t wrap32(std::int64_t value) {
 
 }  // namespace
 
-LayerTextState Interpreter::text_state(std::uint8_t layer) const {
+void DrawingState::copy_from(const DrawingState& other) {
+    current_layer_.set(other.current_layer_.get());
+    saved_layer_.set(other.saved_layer_.get());
+    text_states_.set(other.text_states_.get());
+    screen_size_.set(other.screen_size_.get());
+    font_name_.set(other.font_name_.get());
+    font_size_.set(other.font_size_.get());
+    foreground_.set(other.foreground_.get());
+    background_.set(other.background_.get());
+}
+
+LayerTextState DrawingState::text_state(std::uint8_t layer) const {
     return text_states_.read([&](const TextStateMap& states) {
         const auto found = states.find(layer);
         return found == states.end() ? LayerTextState{} : found->second;
     });
 }
 
-void Interpreter::reset_text_state(std::uint8_t layer) {
+void DrawingState::reset_text_state(std::uint8_t layer) {
     text_states_.write([&](TextStateMap& states) { states[layer] = LayerTextState{}; });
 }
 
-void Interpreter::set_text_cell_size(std::uint8_t layer, std::int32_t char_width,
+void DrawingState::set_text_cell_size(std::uint8_t layer, std::int32_t char_width,
                                      std::int32_t line_height) {
     text_states_.write([&](TextStateMap& states) {
         states[layer].char_width = char_width;
@@ -38,7 +50,7 @@ void Interpreter::set_text_cell_size(std::uint8_t layer, std::int32_t char_width
     });
 }
 
-void Interpreter::locate(std::uint8_t layer, std::optional<std::int32_t> row,
+void DrawingState::locate(std::uint8_t layer, std::optional<std::int32_t> row,
                          std::optional<std::int32_t> column, std::int32_t char_width,
                          std::int32_t line_height) {
     text_states_.write([&](TextStateMap& states) {
@@ -48,7 +60,7 @@ void Interpreter::locate(std::uint8_t layer, std::optional<std::int32_t> row,
     });
 }
 
-void Interpreter::locate_relative(std::uint8_t layer, std::optional<std::int32_t> rows,
+void DrawingState::locate_relative(std::uint8_t layer, std::optional<std::int32_t> rows,
                                   std::optional<std::int32_t> columns, std::int32_t char_width,
                                   std::int32_t line_height) {
     text_states_.write([&](TextStateMap& states) {
@@ -58,7 +70,7 @@ void Interpreter::locate_relative(std::uint8_t layer, std::optional<std::int32_t
     });
 }
 
-void Interpreter::set_text_origin(std::uint8_t layer, std::optional<std::int32_t> x,
+void DrawingState::set_text_origin(std::uint8_t layer, std::optional<std::int32_t> x,
                                   std::optional<std::int32_t> y) {
     text_states_.write([&](TextStateMap& states) {
         LayerTextState& state = states[layer];
@@ -67,7 +79,7 @@ void Interpreter::set_text_origin(std::uint8_t layer, std::optional<std::int32_t
     });
 }
 
-void Interpreter::set_text_window(std::uint8_t layer, std::optional<TextWindow> window) {
+void DrawingState::set_text_window(std::uint8_t layer, std::optional<TextWindow> window) {
     text_states_.write([&](TextStateMap& states) {
         LayerTextState& state = states[layer];
         state.window = window;
@@ -78,7 +90,7 @@ void Interpreter::set_text_window(std::uint8_t layer, std::optional<TextWindow> 
     });
 }
 
-std::pair<std::int32_t, std::int32_t> Interpreter::advance_text_cursor(
+std::pair<std::int32_t, std::int32_t> DrawingState::advance_text_cursor(
     std::uint8_t layer, std::string_view text, std::int32_t char_width, std::int32_t line_height,
     std::int32_t right_edge, bool wrap, bool newline) {
     return text_states_.write([&](TextStateMap& states) {
@@ -133,19 +145,19 @@ std::pair<std::int32_t, std::int32_t> Interpreter::advance_text_cursor(
     });
 }
 
-void Interpreter::save_current_layer() {
+void DrawingState::save_current_layer() {
     const std::uint8_t layer = current_layer();
     if (layer < 100) saved_layer_.set(layer);
 }
 
-DrawingStateSnapshot Interpreter::snapshot_drawing_state() const {
+DrawingStateSnapshot DrawingState::snapshot_drawing_state() const {
     DrawingStateSnapshot snapshot;
     snapshot.current_layer = current_layer();
     snapshot.text_states = text_states_.get();
     return snapshot;
 }
 
-void Interpreter::restore_drawing_state(DrawingStateSnapshot snapshot) {
+void DrawingState::restore_drawing_state(DrawingStateSnapshot snapshot) {
     current_layer_.set(snapshot.current_layer);
     text_states_.set(std::move(snapshot.text_states));
 }

@@ -58,7 +58,7 @@ std::string glyphs_to_ensure(std::string_view text) {
 }
 
 std::int32_t right_edge(const Interpreter& interpreter) {
-    const std::uint32_t width = interpreter.screen_size().first;
+    const std::uint32_t width = interpreter.drawing().screen_size().first;
     return width > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())
                ? std::numeric_limits<std::int32_t>::max()
                : static_cast<std::int32_t>(width);
@@ -91,10 +91,10 @@ void execute(const ast::Print& statement, const ast::Statement&, Interpreter& in
     GraphicsBus& graphics = interpreter.graphics_bus();
 
     gfxproto::Print command;
-    command.font_name = interpreter.current_font_name();
-    command.font_size = interpreter.current_font_size();
-    command.fg_color = static_cast<std::int32_t>(interpreter.foreground_color());
-    command.bg_color = interpreter.background_color();
+    command.font_name = interpreter.drawing().current_font_name();
+    command.font_size = interpreter.drawing().current_font_size();
+    command.fg_color = static_cast<std::int32_t>(interpreter.drawing().foreground_color());
+    command.bg_color = interpreter.drawing().background_color();
     command.no_newline = statement.trailing_separator;
     if (graphics.is_screen_initialized()) {
         if (!text.empty()) {
@@ -104,11 +104,11 @@ void execute(const ast::Print& statement, const ast::Statement&, Interpreter& in
                     std::move(glyphs), command.font_name, glyph_font_size(command.font_size)});
         }
         if (rate) input_state().set_typing(true);
-        const std::uint8_t layer = interpreter.current_layer();
-        const LayerTextState state = interpreter.text_state(layer);
+        const std::uint8_t layer = interpreter.drawing().current_layer();
+        const LayerTextState state = interpreter.drawing().text_state(layer);
         command.x = state.origin_x + state.cursor_x;
         command.y = state.origin_y + state.cursor_y;
-        (void)interpreter.advance_text_cursor(layer, text, state.char_width, state.line_height,
+        (void)interpreter.drawing().advance_text_cursor(layer, text, state.char_width, state.line_height,
                                               right_edge(interpreter), statement.words,
                                               !statement.trailing_separator);
         command.rate = rate;
@@ -130,8 +130,8 @@ void execute(const ast::Input& statement, const ast::Statement&, Interpreter& in
     interpreter.reset_statement_budget();
     GraphicsBus& graphics = interpreter.graphics_bus();
     const bool screen = graphics.is_screen_initialized();
-    const std::uint8_t layer = interpreter.current_layer();
-    const LayerTextState state = interpreter.text_state(layer);
+    const std::uint8_t layer = interpreter.drawing().current_layer();
+    const LayerTextState state = interpreter.drawing().text_state(layer);
 
     gfxproto::StartLineInput request;
     request.prompt = statement.prompt;
@@ -141,10 +141,10 @@ void execute(const ast::Input& statement, const ast::Statement&, Interpreter& in
         request.y = state.origin_y + state.cursor_y;
     }
     request.layer = layer;
-    request.font_name = interpreter.current_font_name();
-    request.font_size = interpreter.current_font_size();
-    request.fg_color = static_cast<std::int32_t>(interpreter.foreground_color());
-    request.bg_color = interpreter.background_color();
+    request.font_name = interpreter.drawing().current_font_name();
+    request.font_size = interpreter.drawing().current_font_size();
+    request.fg_color = static_cast<std::int32_t>(interpreter.drawing().foreground_color());
+    request.bg_color = interpreter.drawing().background_color();
 
     Result<gfxproto::GfxEvent> reply = graphics.send_and_wait(std::move(request));
     if (!reply) return;
@@ -156,7 +156,7 @@ void execute(const ast::Input& statement, const ast::Statement&, Interpreter& in
     const auto* complete = std::get_if<gfxproto::event::LineInputComplete>(&*reply);
     if (!complete) return;
     if (screen)
-        (void)interpreter.advance_text_cursor(layer, statement.prompt.value_or("") + complete->text,
+        (void)interpreter.drawing().advance_text_cursor(layer, statement.prompt.value_or("") + complete->text,
                                               state.char_width, state.line_height,
                                               right_edge(interpreter), false, true);
     std::string_view rest = complete->text;

@@ -252,7 +252,7 @@ void execute(const ast::ForMapData& statement, const ast::Statement&, Interprete
     const std::uint8_t layer =
         statement.layer
             ? static_cast<std::uint8_t>(eval(*statement.layer, interpreter).to_i64() & 0xff)
-            : interpreter.current_layer();
+            : interpreter.drawing().current_layer();
     const Value area = eval(statement.range, interpreter);
     if (!area.is_range()) {
         interpreter.report_runtime_error("FOR MAPDATA",
@@ -297,7 +297,7 @@ void execute(const ast::Delay& statement, const ast::Statement&, Interpreter& in
 void execute(const ast::DelayUntil& statement, const ast::Statement&, Interpreter& interpreter) {
     interpreter.reset_statement_budget();
     const std::string event = eval(statement.condition, interpreter).display();
-    EventTable& events = *interpreter.shared().events;
+    EventTable& events = interpreter.schedule().events;
     const std::uint64_t count = events.fire_count(event);
     std::optional<double> deadline;
     if (statement.timeout) {
@@ -376,8 +376,8 @@ void execute(const ast::Goto& statement, const ast::Statement&, Interpreter& int
 void execute(const ast::End&, const ast::Statement&, Interpreter& interpreter) {
     interpreter.reset_statement_budget();
     interpreter.set_ended();
-    interpreter.shared().threads->stop_all();
-    interpreter.shared().timers->stop_all();
+    interpreter.schedule().threads.stop_all();
+    interpreter.schedule().timers.stop_all();
     interpreter.shared().patterns->tick_stop.store(true);
     interpreter.shared().patterns->tick_started.store(false);
 }

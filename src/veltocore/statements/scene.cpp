@@ -38,11 +38,12 @@ gfxproto::SetSprite sprite_state(std::uint16_t id, const SpriteRecord& sprite) {
 
 void end_scene(SceneScope scope, Interpreter& interpreter) {
     SharedComponents& shared = interpreter.shared();
+    Schedule& schedule = interpreter.schedule();
     GraphicsBus& graphics = interpreter.graphics_bus();
-    for (const std::string& name : scope.threads) shared.threads->stop(name);
-    for (const std::string& name : scope.timers) (void)shared.timers->stop(name);
-    for (const std::string& name : scope.render_hooks) (void)shared.render_hooks->remove(name);
-    for (const std::string& name : scope.event_handlers) shared.events->unregister(name);
+    for (const std::string& name : scope.threads) schedule.threads.stop(name);
+    for (const std::string& name : scope.timers) (void)schedule.timers.stop(name);
+    for (const std::string& name : scope.render_hooks) (void)schedule.render_hooks.remove(name);
+    for (const std::string& name : scope.event_handlers) schedule.events.unregister(name);
     for (const auto& [id, names] : scope.behaviours)
         for (const std::string& name : names) shared.sprites->remove_behavior(id, name);
     for (const std::uint16_t id : scope.pattern_sprites) shared.patterns->clear_sprite_pattern(id);
@@ -71,7 +72,7 @@ void end_scene(SceneScope scope, Interpreter& interpreter) {
         }
     }
     if (scope.patterns) shared.patterns->restore_patterns(std::move(*scope.patterns));
-    if (scope.drawing_state) interpreter.restore_drawing_state(std::move(*scope.drawing_state));
+    if (scope.drawing_state) interpreter.drawing().restore_drawing_state(std::move(*scope.drawing_state));
     (void)graphics.send(gfxproto::SceneRestore{});
 }
 
@@ -84,7 +85,7 @@ void execute(const ast::Scene& statement, const ast::Statement&, Interpreter& in
     scope.palette = graphics.palette().snapshot();
     scope.sprite_world = interpreter.shared().sprites->snapshot();
     scope.patterns = interpreter.shared().patterns->snapshot_patterns();
-    scope.drawing_state = interpreter.snapshot_drawing_state();
+    scope.drawing_state = interpreter.drawing().snapshot_drawing_state();
     (void)graphics.send(gfxproto::SceneSnapshot{});
     interpreter.push_scene_scope(std::move(scope));
     execute_nested_block(statement.body, interpreter);

@@ -60,14 +60,14 @@ void run_counted(RoutineJob& job, const StopFlag* stop) {
 void event_handler_main(RoutineJob& job, const std::string& key) {
     job.context->set_thread_label("event:" + job.name);
     if (!job.stop.is_set()) run_counted(job, &job.stop);
-    job.context->shared().threads->remove(key, job.stop);
+    job.context->schedule().threads.remove(key, job.stop);
     drop_thread_locals(*job.context);
 }
 
 void call_thread_main(RoutineJob& job) {
     job.context->set_thread_label("thread:" + job.name);
     if (!job.stop.is_set()) run_counted(job, &job.stop);
-    job.context->shared().threads->remove(job.name, job.stop);
+    job.context->schedule().threads.remove(job.name, job.stop);
     drop_thread_locals(*job.context);
 }
 
@@ -93,7 +93,7 @@ void timer_main(RoutineJob& job, double period_ms, bool repeat) {
             deadline = deadline + period_ms < now ? now + period_ms : deadline + period_ms;
         }
     }
-    context.shared().timers->remove(job.name, job.stop);
+    context.schedule().timers.remove(job.name, job.stop);
     drop_thread_locals(context);
 }
 
@@ -153,7 +153,7 @@ RoutineJob routine_job(std::shared_ptr<const Callable> routine, std::vector<Valu
 template <typename Table, typename Main>
 void start_job(Table& table, const std::string& name, const StopFlag& stop, Main main,
                std::string_view statement, Interpreter& interpreter) {
-    Status started = interpreter.shared().procedures.spawn(std::move(main));
+    Status started = interpreter.schedule().procedures.spawn(std::move(main));
     if (!started) {
         table.remove(name, stop);
         report_spawn_failure(statement, started.error(), interpreter);
@@ -176,7 +176,7 @@ double timer_period_ms(const ast::CallTimer& statement, Interpreter& interpreter
 void execute(const ast::CallEvent& statement, const ast::Statement&, Interpreter& interpreter) {
     const Callable* found = lookup_routine(statement.target.view(), interpreter);
     const std::string handler = found && !found->is_builtin ? found->name : statement.target.text();
-    EventTable& events = *interpreter.shared().events;
+    EventTable& events = interpreter.schedule().events;
     if (statement.args.empty())
         events.register_handler(statement.id, handler);
     else
@@ -193,7 +193,7 @@ void execute(const ast::CallTimer& statement, const ast::Statement&, Interpreter
     const bool repeat = !statement.after;
     RoutineJob job = routine_job(std::move(routine), std::move(args), statement.id, interpreter);
     interpreter.track_scene_timer(statement.id);
-    TimerTable& timers = *interpreter.shared().timers;
+    TimerTable& timers = interpreter.schedule().timers;
     timers.replace(statement.id, job.stop);
     const StopFlag stop = job.stop;
     start_job(
@@ -209,7 +209,7 @@ void execute(const ast::CallThread& statement, const ast::Statement&, Interprete
     std::vector<Value> args = evaluate_all(statement.args, interpreter);
     RoutineJob job = routine_job(std::move(routine), std::move(args), statement.id, interpreter);
     interpreter.track_scene_thread(statement.id);
-    ThreadTable& threads = *interpreter.shared().threads;
+    ThreadTable& threads = interpreter.schedule().threads;
     threads.stop(statement.id);
     threads.add(statement.id, job.stop);
     const StopFlag stop = job.stop;
@@ -222,13 +222,13 @@ void execute(const ast::CallRender& statement, const ast::Statement&, Interprete
     interpreter.reset_statement_budget();
     auto routine = basic_routine(statement.target, kRenderRefusal, interpreter);
     if (!routine) return;
-    interpreter.shared().render_hooks->register_hook(statement.id, routine->name,
+    interpreter.schedule().render_hooks.register_hook(statement.id, routine->name,
                                                      evaluate_all(statement.args, interpreter));
     interpreter.track_scene_render_hook(statement.id);
 }
 
 void execute(const ast::StopTimer& statement, const ast::Statement&, Interpreter& interpreter) {
-    TimerTable& timers = *interpreter.shared().timers;
+    TimerTable& timers = interpreter.schedule().timers;
     if (statement.id)
         (void)timers.stop(*statement.id);
     else
@@ -236,7 +236,7 @@ void execute(const ast::StopTimer& statement, const ast::Statement&, Interpreter
 }
 
 void execute(const ast::StopThread& statement, const ast::Statement&, Interpreter& interpreter) {
-    ThreadTable& threads = *interpreter.shared().threads;
+    ThreadTable& threads = interpreter.schedule().threads;
     if (statement.id)
         threads.stop(*statement.id);
     else
@@ -244,7 +244,7 @@ void execute(const ast::StopThread& statement, const ast::Statement&, Interprete
 }
 
 void execute(const ast::StopRender& statement, const ast::Statement&, Interpreter& interpreter) {
-    RenderHooks& hooks = *interpreter.shared().render_hooks;
+    RenderHooks& hooks = interpreter.schedule().render_hooks;
     if (statement.id)
         (void)hooks.remove(*statement.id);
     else
@@ -282,7 +282,7 @@ void execute(const ast::SetState& statement, const ast::Statement&, Interpreter&
 }
 
 void fire_event(Interpreter& interpreter, std::string_view event, std::span<const Value> args) {
-    EventTable& events = *interpreter.shared().events;
+    EventTable& events = interpreter.schedule().events;
     events.record_fire(event);
     std::optional<EventHandler> handler = events.get_handler(event);
     if (!handler) return;
@@ -321,10 +321,10 @@ void fire_event(Interpreter& interpreter, std::string_view event, std::span<cons
     const std::string key = ThreadTable::event_key(event);
     RoutineJob job{interpreter.fork_context(), routine, std::move(values), std::string(event),
                    StopFlag(interpreter.shared().wake)};
-    ThreadTable& threads = *interpreter.shared().threads;
+    ThreadTable& threads = interpreter.schedule().threads;
     threads.add(key, job.stop);
     const StopFlag stop = job.stop;
-    const bool queued = interpreter.shared().procedures.queue_handler(
+    const bool queued = interpreter.schedule().procedures.queue_handler(
         [job = std::move(job), key]() mutable { event_handler_main(job, key); });
     if (!queued) {
         threads.remove(key, stop);
@@ -335,7 +335,7 @@ void fire_event(Interpreter& interpreter, std::string_view event, std::span<cons
 
 void fire_event_inline(Interpreter& interpreter, std::string_view event,
                        std::span<const Value> args) {
-    EventTable& events = *interpreter.shared().events;
+    EventTable& events = interpreter.schedule().events;
     events.record_fire(event);
     std::optional<EventHandler> handler = events.get_handler(event);
     if (!handler) return;

@@ -67,8 +67,8 @@ TEST_F(StatementTest, GotoTakesTheLaterOfTwoLabelsAndLeavesNestedBlocksPending) 
 TEST_F(StatementTest, EndStopsEverythingAndResetsTheBudget) {
     const StopFlag timer(in().shared().wake);
     const StopFlag thread(in().shared().wake);
-    in().shared().timers->replace("T", timer);
-    in().shared().threads->add("W", thread);
+    in().schedule().timers.replace("T", timer);
+    in().schedule().threads.add("W", thread);
     run(block(sub_def("QUIT", {}, block(stmt(ast::End{}))), call_stmt("QUIT"),
               assign("AFTER", num(1))));
     EXPECT_TRUE(in().ended());
@@ -84,7 +84,7 @@ TEST_F(StatementTest, RunProgramRecordsTheDefaultScreenAndStopsActivityAtTheEnd)
     run_program(program, in());
     EXPECT_EQ(global("X"), "1");
     EXPECT_TRUE(in().graphics_bus().is_screen_initialized());
-    EXPECT_EQ(in().screen_size(), (std::pair<std::uint32_t, std::uint32_t>{640, 480}));
+    EXPECT_EQ(in().drawing().screen_size(), (std::pair<std::uint32_t, std::uint32_t>{640, 480}));
     EXPECT_EQ(in().audio_bus()->stop_count(), 1);
 }
 

@@ -6,18 +6,26 @@ namespace {
 // The smallest code point of each sequence length; a smaller one is an overlong form.
 constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
 
-// Length of the well-formed sequence at `pos`, or 0 when it is ill-formed.
-std::size_t valid_sequence_at(std::string_view text, std::size_t pos) {
+// Length of the well-formed sequence at `pos`, or 0 when it is ill-formed; its code point in
+// `code`.
+[[gnu::always_inline]] inline std::size_t valid_sequence_at(std::string_view text, std::size_t pos,
+                                                            std::uint32_t& code) {
     const auto lead = static_cast<unsigned char>(text[pos]);
+    code = lead;
     if (lead < 0x80) return 1;
     if (lead < 0xC2 || lead > 0xF4) return 0;
     const std::uint32_t length = utf8_sequence_length(lead);
     if (text.size() - pos < length) return 0;
     for (std::size_t i = 1; i < length; ++i)
         if (!is_utf8_continuation(text[pos + i])) return 0;
-    const std::uint32_t cp = decode_utf8_sequence(text, pos, length);
-    if (cp < kSmallest[length] || !is_scalar_value(cp)) return 0;
+    code = decode_utf8_sequence(text, pos, length);
+    if (code < kSmallest[length] || !is_scalar_value(code)) return 0;
     return length;
+}
+
+std::size_t valid_sequence_at(std::string_view text, std::size_t pos) {
+    std::uint32_t code;
+    return valid_sequence_at(text, pos, code);
 }
 
 }  // namespace
@@ -55,12 +63,8 @@ std::string sanitize_utf8(std::string_view text) {
 }
 
 char32_t decode_char(std::string_view text, std::size_t pos) noexcept {
-    const std::size_t end = next_char_boundary(text, pos);
-    const auto length = static_cast<std::uint32_t>(end - pos);
-    if (length != utf8_sequence_length(static_cast<unsigned char>(text[pos])) ||
-        valid_sequence_at(text, pos) != length)
-        return 0xFFFD;
-    return decode_utf8_sequence(text, pos, length);
+    std::uint32_t code;
+    return valid_sequence_at(text, pos, code) == 0 ? 0xFFFD : code;
 }
 
 void append_utf8(std::string& out, char32_t code) {

@@ -98,6 +98,17 @@ template <bool checked = false>
                                      "do not fit in memory.");
 }
 
+// Every kind has a handler: a kind added to VELTO_STATEMENT_KINDS without one stops the build
+// here, with its name.
+#define VELTO_CHECK_HANDLER(number, Record)                                                      \
+    static_assert(                                                                               \
+        requires(const ast::Record& record, const ast::Statement& s, Interpreter& interpreter) { \
+            execute(record, s, interpreter);                                                     \
+        },                                                                                       \
+        "statement kind " #Record " has no execute handler in statements/handlers.hpp");
+VELTO_STATEMENT_KINDS(VELTO_CHECK_HANDLER)
+#undef VELTO_CHECK_HANDLER
+
 // Every kind to its handler (statements/handlers.hpp), generated from the kind list. There is no
 // default: a kind without a handler does not compile.
 [[gnu::noinline]] void dispatch(const ast::Statement& statement, Interpreter& interpreter) {
@@ -235,7 +246,8 @@ void run_program(const ast::Program& program, Interpreter& interpreter) {
     if (Status screen = graphics.init_default_screen(); !screen) {
         velto::log::raw(
             "[VeltoCore] Warning: Failed to initialize default screen: " + screen.error() + "\n");
-    } else if (interpreter.drawing().screen_size() == std::pair<std::uint32_t, std::uint32_t>{0, 0}) {
+    } else if (interpreter.drawing().screen_size() ==
+               std::pair<std::uint32_t, std::uint32_t>{0, 0}) {
         // The default screen is recorded like one made by SCREEN, so text layout has a width.
         interpreter.drawing().set_screen_size(640, 480);
     }

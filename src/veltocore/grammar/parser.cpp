@@ -1,8 +1,12 @@
 // The parse entry: input checks, one run of the start rule, and the tree or the error.
 #include "veltocore/grammar/parser.hpp"
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <exception>
 #include <limits>
+#include <optional>
 
 #include "veltobase/utf8.hpp"
 #include "veltocore/grammar/parse_error.hpp"
@@ -13,26 +17,88 @@
 namespace velto::core {
 namespace {
 
-// Rebuilds the pair at queue[index] with its subtree, each inner vector allocated once at its
-// exact size; nesting is bounded by the depth limit.
-Pair build_pair(const FlatStack<QueuedPair>& queue, std::size_t index) {
-    const QueuedPair& queued = queue[index];
+// Rebuilds the pair at pairs[index] with its subtree, each inner vector allocated once at its
+// exact size; a memo reference is rebuilt from the subtree it stands for. Nesting is bounded by
+// the depth limit.
+Pair build_pair(const ParserState& state, const QueuedPair* pairs, std::size_t index) {
+    const QueuedPair& queued = pairs[index];
+    if (queued.is_memo_reference()) {
+        const PairSpan recorded = state.memo_subtree(queued.start);
+        return build_pair(state, recorded.first, 0);
+    }
     Pair pair{queued.rule, queued.start, queued.end, {}};
     const std::size_t last = index + queued.size;
     std::size_t count = 0;
-    for (std::size_t i = index + 1; i < last; i += queue[i].size) ++count;
+    for (std::size_t i = index + 1; i < last; i += pairs[i].extent()) ++count;
     if (count == 0) return pair;
     pair.inner.reserve(count);
-    for (std::size_t i = index + 1; i < last; i += queue[i].size)
-        pair.inner.push_back(build_pair(queue, i));
+    for (std::size_t i = index + 1; i < last; i += pairs[i].extent())
+        pair.inner.push_back(build_pair(state, pairs, i));
     return pair;
 }
 
-std::vector<Pair> build_pairs(const FlatStack<QueuedPair>& queue) {
+std::vector<Pair> build_pairs(const ParserState& state) {
+    const FlatStack<QueuedPair>& queue = state.queue();
     std::vector<Pair> pairs;
-    for (std::size_t i = 0; i < queue.size(); i += queue[i].size)
-        pairs.push_back(build_pair(queue, i));
+    for (std::size_t i = 0; i < queue.size(); i += queue[i].extent())
+        pairs.push_back(build_pair(state, queue.begin(), i));
     return pairs;
+}
+
+// The stack of the thread that parses deeply nested programs: the depth limit's worth of rule
+// calls in a debug build under AddressSanitizer, with room to spare. Only the pages a parse
+// touches are ever committed.
+constexpr std::size_t kParseStackBytes = std::size_t{512} << 20;
+
+// One parse under a depth limit; `hit_limit`, when given, tells whether the nesting limit
+// (not the work budget) ended it.
+ParseResult run_parse(Rule start, std::string_view text, const ParseOptions& options,
+                      std::uint32_t depth_limit, bool* hit_limit) {
+    auto source = std::make_shared<const std::string>(text);
+    ParserState state(*source, options.memo, options.fast_fail, depth_limit,
+                      options.rule_call_budget);
+    const bool matched = dispatch_rule(start, state);
+    if (options.stats)
+        *options.stats = ParseStats{state.rule_calls(), state.deepest(), state.pairs_written()};
+    if (state.too_deep()) {
+        const bool over_budget = state.rule_calls() >= options.rule_call_budget;
+        if (hit_limit) *hit_limit = !over_budget;
+        return make_parse_error(*source, state.too_deep_pos(), {}, {},
+                                over_budget ? "work budget exceeded" : "nesting too deep");
+    }
+    if (!matched) {
+        std::vector<Rule> expected = state.expected_rules();
+        std::vector<Rule> unexpected = state.unexpected_rules();
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        std::sort(unexpected.begin(), unexpected.end());
+        unexpected.erase(std::unique(unexpected.begin(), unexpected.end()), unexpected.end());
+        std::string message = attempts_message(expected, unexpected);
+        return make_parse_error(*source, state.attempt_pos(), std::move(expected),
+                                std::move(unexpected), std::move(message));
+    }
+    return ParseTree(std::move(source), build_pairs(state));
+}
+
+// Runs `job` on a thread of its own with a stack of `bytes` and waits for it, so that a deep
+// parse never depends on the caller's stack (the main thread, the debug adapter's, a test's).
+// False when the system refuses the thread.
+template <typename Job>
+bool run_on_large_stack(std::size_t bytes, Job& job) {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    const bool sized = pthread_attr_setstacksize(&attributes, bytes) == 0;
+    pthread_t thread{};
+    const bool started = sized && pthread_create(
+                                      &thread, &attributes,
+                                      [](void* raw) -> void* {
+                                          (*static_cast<Job*>(raw))();
+                                          return nullptr;
+                                      },
+                                      &job) == 0;
+    pthread_attr_destroy(&attributes);
+    if (started) pthread_join(thread, nullptr);
+    return started;
 }
 
 }  // namespace
@@ -69,23 +135,25 @@ ParseResult parse_with_options(Rule start, std::string_view text, const ParseOpt
         return make_parse_error(text, static_cast<std::uint32_t>(first_invalid_utf8(text)), {}, {},
                                 "invalid UTF-8 in the source text");
 
-    auto source = std::make_shared<const std::string>(text);
-    ParserState state(*source, options.memo, options.fast_fail);
-    const bool matched = dispatch_rule(start, state);
-    if (state.too_deep())
-        return make_parse_error(*source, state.too_deep_pos(), {}, {}, "nesting too deep");
-    if (!matched) {
-        std::vector<Rule> expected = state.expected_rules();
-        std::vector<Rule> unexpected = state.unexpected_rules();
-        std::sort(expected.begin(), expected.end());
-        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-        std::sort(unexpected.begin(), unexpected.end());
-        unexpected.erase(std::unique(unexpected.begin(), unexpected.end()), unexpected.end());
-        std::string message = attempts_message(expected, unexpected);
-        return make_parse_error(*source, state.attempt_pos(), std::move(expected),
-                                std::move(unexpected), std::move(message));
-    }
-    return ParseTree(std::move(source), build_pairs(state.queue()));
+    // Nearly every program stays within the limit that the caller's own stack can bear. Below
+    // it the limit changes nothing, so only a program that reaches it is parsed again, on a
+    // stack sized for the full limit.
+    bool too_deep = false;
+    ParseResult in_place =
+        run_parse(start, text, options, ParserState::kInPlaceDepthLimit, &too_deep);
+    if (!too_deep) return in_place;
+    std::optional<ParseResult> result;
+    std::exception_ptr failure;  // bad_alloc, handed back to the caller's thread
+    auto job = [&] {
+        try {
+            result.emplace(run_parse(start, text, options, ParserState::kDepthLimit, nullptr));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    if (!run_on_large_stack(kParseStackBytes, job)) return in_place;
+    if (failure) std::rethrow_exception(failure);
+    return std::move(*result);
 }
 
 }  // namespace velto::core

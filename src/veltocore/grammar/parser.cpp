@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+#include "veltobase/line_ends.hpp"
 #include "veltobase/utf8.hpp"
 #include "veltocore/grammar/parse_error.hpp"
 #include "veltocore/grammar/parse_options.hpp"
@@ -106,9 +107,9 @@ bool run_on_large_stack(std::size_t bytes, Job& job) {
 ParseTree::ParseTree(std::shared_ptr<const std::string> source, std::vector<Pair> pairs)
     : source_(std::move(source)), pairs_(std::move(pairs)) {
     line_starts_.push_back(0);
-    const std::string& text = *source_;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n') line_starts_.push_back(static_cast<std::uint32_t>(i + 1));
+    const std::string_view text(*source_);
+    for (std::size_t i = 1; i <= text.size(); ++i)
+        if (begins_line(text, i)) line_starts_.push_back(static_cast<std::uint32_t>(i));
 }
 
 std::string_view ParseTree::text(const Pair& pair) const {

@@ -53,9 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
                          "\\\"filename\\\"`",
                          "preprocess")},
         // main.bas is a folder: the reason is said, not taken for a wrong path.
-        JsonCase{"unreadable_entry",
-                 failure("main.bas", "I can't read the file `main.bas`: it is a folder, not a file.",
-                         "preprocess")}));
+        JsonCase{
+            "unreadable_entry",
+            failure("main.bas", "I can't read the file `main.bas`: it is a folder, not a file.",
+                    "preprocess")}));
 
 struct UsageCase {
     std::string path;

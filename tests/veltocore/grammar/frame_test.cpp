@@ -221,8 +221,8 @@ TEST(ParseTreeLines, LineAndColumnOfAnyByte) {
         std::size_t line, column;
     };
     const std::vector<Expect> cases = {
-        {0, 1, 1},  {5, 1, 6},   {6, 1, 7},   {7, 2, 1}, {12, 2, 6},  // the é, two bytes
-        {14, 2, 7}, {23, 2, 16}, {24, 3, 1},                          // the d after the lone CR
+        {0, 1, 1},  {5, 1, 6},   {6, 1, 7},  {7, 2, 1}, {12, 2, 6},  // the é, two bytes
+        {14, 2, 7}, {23, 2, 16}, {24, 3, 1},                         // the d after the lone CR
         {30, 4, 1}, {999, 4, 1},
     };
     for (const auto& c : cases) {

@@ -55,11 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "A=1\nB=2\nC=3\n",
                    {{"main.bas", 1}, {"main.bas", 2}, {"main.bas", 3}}},
         ExpandCase{"EmptyFile", {{"main.bas", ""}}, "", {}},
-        ExpandCase{"LoneCarriageReturnsEndLines",
-                   {{"main.bas", "A\rB\nC\r\rD\r\n"}},
-                   "A\nB\nC\n\nD\n",
-                   {{"main.bas", 1}, {"main.bas", 2}, {"main.bas", 3}, {"main.bas", 4},
-                    {"main.bas", 5}}},
+        ExpandCase{
+            "LoneCarriageReturnsEndLines",
+            {{"main.bas", "A\rB\nC\r\rD\r\n"}},
+            "A\nB\nC\n\nD\n",
+            {{"main.bas", 1}, {"main.bas", 2}, {"main.bas", 3}, {"main.bas", 4}, {"main.bas", 5}}},
         ExpandCase{"ImportWithLoneCarriageReturns",
                    {{"main.bas", "IMPORT \"a\"\rM\r"}, {"a.bas", "A\rB"}},
                    "A\nB\nM\n",
@@ -154,7 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"ImportIsNotUtf8",
                  {{"main.bas", "IMPORT \"a\"\n"}, {"a.bas", "X\r\nY\rPRINT \"\xFF\"\n"}},
                  "Cannot read 'a.bas': not valid UTF-8 at line 3"},
-        FailCase{"MainIsNotUtf8", {{"main.bas", "\xC3"}}, "Cannot read 'main.bas': not valid UTF-8 at line 1"},
+        FailCase{"MainIsNotUtf8",
+                 {{"main.bas", "\xC3"}},
+                 "Cannot read 'main.bas': not valid UTF-8 at line 1"},
         FailCase{"AbsoluteImport",
                  {{"main.bas", "IMPORT \"/etc/hostname\"\n"}},
                  "Cannot import '/etc/hostname': it is outside the game folder"},
@@ -274,8 +276,9 @@ TEST(PreprocessSandbox, NothingOutsideTheGameFolderIsRead) {
 TEST(PreprocessSandbox, AbsolutePathsAndLinksInsideTheFolderAreImported) {
     SourceFolder folder(Files{{"lib/a.bas", "A\n"}});
     std::filesystem::create_symlink(folder.root() / "lib/a.bas", folder.root() / "alias.bas");
-    testing::write_text(folder.root() / "main.bas",
-                        "IMPORT \"" + (folder.root() / "lib/a").string() + "\"\nIMPORT \"alias\"\n");
+    testing::write_text(
+        folder.root() / "main.bas",
+        "IMPORT \"" + (folder.root() / "lib/a").string() + "\"\nIMPORT \"alias\"\n");
     auto result = preprocess("main.bas");
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(result->text, "A\nA\n");

@@ -57,6 +57,7 @@ Result<GameFolder> open_cart(const std::string& game_path,
     if (!folder) return start_error("Failed to create temp directory: " + folder.error());
     game.folder = folder->path();
     game.extracted.emplace(std::move(folder).value());
+    game.removed_on_abort.emplace(game.folder);
     if (Status extracted = cart->extract_all(game.folder); !extracted)
         return start_error("Failed to extract veltocart: " + extracted.error());
     lap_startup_phase(mark, "veltocart_extract");

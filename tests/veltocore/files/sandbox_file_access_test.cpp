@@ -136,8 +136,9 @@ TEST(SandboxFileAccess, OnlyRegularFilesAreReadAndTextsNoLargerThanAStringValue)
              Case{"over.txt", "Cannot read 'over.txt': File too large"},
          }) {
         EXPECT_EQ(files.read_text(c.path).error(), c.error);
-        if (std::string_view(c.path) == "pipe")
+        if (std::string_view(c.path) == "pipe") {
             EXPECT_EQ(files.read_bytes(c.path).error(), c.error);
+        }
     }
 }
 

@@ -16,6 +16,10 @@ namespace velto::testing {
 
 inline const std::filesystem::path kGames = std::filesystem::path(VELTO_TEST_DATA_DIR) / "run";
 
+// What every run that starts its game prints first, while this build has no audio engine.
+inline constexpr std::string_view kNoAudio =
+    "[veltoplayer] Warning: Failed to initialize audio: this build has no audio engine yet\n";
+
 class Sandbox {
   public:
     using path = std::filesystem::path;

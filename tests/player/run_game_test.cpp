@@ -27,9 +27,8 @@ using velto::testing::ProcessRun;
 using velto::testing::run_process;
 
 using velto::testing::kGames;
+using velto::testing::kNoAudio;
 using velto::testing::Sandbox;
-constexpr std::string_view kNoAudio =
-    "[veltoplayer] Warning: Failed to initialize audio: this build has no audio engine yet\n";
 constexpr std::string_view kExitedWithOne = "[veltoplayer] Program exited with code 1\n";
 
 // The statement named in the interpreter's report for a statement it cannot run yet.

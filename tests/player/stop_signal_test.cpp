@@ -26,8 +26,7 @@ using velto::testing::ProcessRun;
 using velto::testing::Sandbox;
 using velto::testing::StartedProcess;
 
-constexpr std::string_view kNoAudio =
-    "[veltoplayer] Warning: Failed to initialize audio: this build has no audio engine yet\n";
+using velto::testing::kNoAudio;
 
 // Leaves a file open with two lines printed to it, says it is ready and waits forever.
 constexpr std::string_view kWaitingGame =

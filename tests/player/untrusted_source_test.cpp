@@ -24,8 +24,7 @@ using velto::testing::ProcessRun;
 using velto::testing::run_process;
 using velto::testing::Sandbox;
 
-constexpr std::string_view kNoAudio =
-    "[veltoplayer] Warning: Failed to initialize audio: this build has no audio engine yet\n";
+using velto::testing::kNoAudio;
 constexpr std::string_view kSecret = "SECRET LINE";
 
 using Files = std::map<std::string, std::string>;

@@ -1,9 +1,9 @@
-// Nesting costs linear work in every expression family. A nested construct that two alternatives
-// try at the same place (a "(" as a range, a coordinate and a parenthesised expression; a shader
-// "(" as a swizzle base and a plain term) would otherwise be parsed again by each, doubling the
-// work with every level. The work is counted, not timed: rule calls and pairs written at depths
-// n, 2n and 4n must grow by the same amount from one step to the next. Each case nests one
-// pair of brackets per level.
+// Nesting costs linear work in every expression family and in blocks. A nested construct that
+// two alternatives try at the same place (a "(" as a range, a coordinate and a parenthesised
+// expression; a shader "(" as a swizzle base and a plain term) would otherwise be parsed again
+// by each, doubling the work with every level. The work is counted, not timed: rule calls and
+// pairs written at depths n, 2n and 4n must grow by the same amount from one step to the next.
+// Each case nests one bracket or block per level.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -88,6 +88,10 @@ const std::vector<NestedCase>& nested_cases() {
          true},
         {"behaviour", "unclosed",
          [](int n) { return in_behavior("BMOVE " + repeat("(", n) + "1, 2"); }, false},
+        {"blocks", "if", [](int n) { return repeat("IF a THEN\n", n) + repeat("END IF\n", n); },
+         true},
+        {"blocks", "error inside",
+         [](int n) { return repeat("WHILE a\n", n) + "x = = 1\n" + repeat("WEND\n", n); }, false},
     };
     return cases;
 }

@@ -181,6 +181,33 @@ TEST(SourceLineEnds, ByteOrderMarksAndLoneCarriageReturnsKeepLinesRight) {
     }
 }
 
+// ---- deep nesting
+
+TEST(SourceNesting, AThousandLevelsRunAndValidateAndTooManyAreAParseError) {
+    Sandbox sandbox;
+    const auto nested = [](int levels, std::string_view inner, std::string_view close) {
+        std::string text(static_cast<std::size_t>(levels), '(');
+        text += inner;
+        for (int i = 0; i < levels; ++i) text += close;
+        return text;
+    };
+    const fs::path game =
+        write_game(sandbox, "deep",
+                   {{"main.bas",
+                     "X = " + nested(1000, "7", ")") + "\nPRINT X\nSHADER \"s\"\nWHEN DRAWING\n" +
+                         "SET COLOR = " + nested(1000, "uv", ").x") + "\nEND WHEN\nEND SHADER\n"}});
+    const ProcessRun run = sandbox.play(game);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "7\n");
+    EXPECT_EQ(validate(game).exit_code, 0);
+
+    const fs::path deeper =
+        write_game(sandbox, "deeper", {{"main.bas", "X = " + nested(5000, "7", ")") + "\n"}});
+    const ProcessRun refused = sandbox.play(deeper);
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("nesting too deep"), std::string::npos) << refused.err;
+}
+
 // ---- LOADTEXT reads regular files of a text's size only
 
 TEST(LoadTextLimits, AFifoOrAHugeFileIsRefusedWithoutReadingIt) {

@@ -1,13 +1,11 @@
 // The parse entry: input checks, one run of the start rule, and the tree or the error.
 #include "veltocore/grammar/parser.hpp"
 
-#include <pthread.h>
-
 #include <algorithm>
-#include <exception>
 #include <limits>
 #include <optional>
 
+#include "veltobase/large_stack.hpp"
 #include "veltobase/line_ends.hpp"
 #include "veltobase/utf8.hpp"
 #include "veltocore/grammar/parse_error.hpp"
@@ -46,11 +44,6 @@ std::vector<Pair> build_pairs(const ParserState& state) {
     return pairs;
 }
 
-// The stack of the thread that parses deeply nested programs: the depth limit's worth of rule
-// calls in a debug build under AddressSanitizer, with room to spare. Only the pages a parse
-// touches are ever committed.
-constexpr std::size_t kParseStackBytes = std::size_t{512} << 20;
-
 // One parse under a depth limit; `hit_limit`, when given, tells whether the nesting limit
 // (not the work budget) ended it.
 ParseResult run_parse(Rule start, std::string_view text, const ParseOptions& options,
@@ -79,27 +72,6 @@ ParseResult run_parse(Rule start, std::string_view text, const ParseOptions& opt
                                 std::move(unexpected), std::move(message));
     }
     return ParseTree(std::move(source), build_pairs(state));
-}
-
-// Runs `job` on a thread of its own with a stack of `bytes` and waits for it, so that a deep
-// parse never depends on the caller's stack (the main thread, the debug adapter's, a test's).
-// False when the system refuses the thread.
-template <typename Job>
-bool run_on_large_stack(std::size_t bytes, Job& job) {
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0) return false;
-    const bool sized = pthread_attr_setstacksize(&attributes, bytes) == 0;
-    pthread_t thread{};
-    const bool started = sized && pthread_create(
-                                      &thread, &attributes,
-                                      [](void* raw) -> void* {
-                                          (*static_cast<Job*>(raw))();
-                                          return nullptr;
-                                      },
-                                      &job) == 0;
-    pthread_attr_destroy(&attributes);
-    if (started) pthread_join(thread, nullptr);
-    return started;
 }
 
 }  // namespace
@@ -144,16 +116,10 @@ ParseResult parse_with_options(Rule start, std::string_view text, const ParseOpt
         run_parse(start, text, options, ParserState::kInPlaceDepthLimit, &too_deep);
     if (!too_deep) return in_place;
     std::optional<ParseResult> result;
-    std::exception_ptr failure;  // bad_alloc, handed back to the caller's thread
     auto job = [&] {
-        try {
-            result.emplace(run_parse(start, text, options, ParserState::kDepthLimit, nullptr));
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        result.emplace(run_parse(start, text, options, ParserState::kDepthLimit, nullptr));
     };
-    if (!run_on_large_stack(kParseStackBytes, job)) return in_place;
-    if (failure) std::rethrow_exception(failure);
+    if (!run_on_large_stack(job)) return in_place;
     return std::move(*result);
 }
 

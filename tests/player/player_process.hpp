@@ -1,6 +1,7 @@
 // Runs a built executable as a user would: with arguments, text on standard input, extra
-// environment and a time limit; captures its exit code, standard output and standard error and
-// how long it ran.
+// environment and a time limit; captures its exit code (or the signal that ended it), standard
+// output and standard error and how long it ran. A started process can be sent signals before
+// its end is waited for.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ namespace velto::testing {
 
 struct ProcessRun {
     int exit_code = -1;  // -1: killed at the time limit or ended by a signal
+    int signal = 0;      // the signal that ended it, when one did (not the time limit's)
     bool timed_out = false;
     std::string out;
     std::string err;
@@ -36,6 +38,7 @@ struct ProcessRun {
 
 struct ProcessOptions {
     std::string stdin_text;
+    std::optional<std::filesystem::path> stdin_path;       // read instead of stdin_text when given
     std::vector<std::pair<std::string, std::string>> env;  // added to or replacing the parent's
     std::chrono::milliseconds limit{20000};
     std::optional<std::filesystem::path> working_directory;
@@ -48,15 +51,27 @@ inline std::string read_whole(const std::filesystem::path& path) {
     return text.str();
 }
 
-inline ProcessRun run_process(const std::string& program, const std::vector<std::string>& args,
-                              const ProcessOptions& options = {}) {
+// A started process whose end has not been waited for yet.
+struct StartedProcess {
+    pid_t pid = 0;
+    std::string in, out, err;  // the files of its standard streams
+    std::chrono::steady_clock::time_point start;
+    std::chrono::milliseconds limit{20000};
+};
+
+inline StartedProcess start_process(const std::string& program,
+                                    const std::vector<std::string>& args,
+                                    const ProcessOptions& options = {}) {
     static int counter = 0;
     const std::filesystem::path base =
         std::filesystem::path(::testing::TempDir()) /
         ("run_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-    const std::string in = base.string() + ".in", out = base.string() + ".out",
-                      err = base.string() + ".err";
-    std::ofstream(in, std::ios::binary) << options.stdin_text;
+    StartedProcess started;
+    started.in = base.string() + ".in";
+    started.out = base.string() + ".out";
+    started.err = base.string() + ".err";
+    started.limit = options.limit;
+    std::ofstream(started.in, std::ios::binary) << options.stdin_text;
 
     std::vector<std::string> env_storage;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -79,41 +94,55 @@ inline ProcessRun run_process(const std::string& program, const std::vector<std:
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string input = options.stdin_path ? options.stdin_path->string() : started.in;
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, started.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, started.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     if (options.working_directory)
         posix_spawn_file_actions_addchdir_np(&actions, options.working_directory->c_str());
 
-    ProcessRun run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
+    started.start = std::chrono::steady_clock::now();
+    if (posix_spawn(&started.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) !=
+        0) {
+        started.pid = 0;
         ADD_FAILURE() << "cannot start " << program;
-        return run;
     }
     posix_spawn_file_actions_destroy(&actions);
+    return started;
+}
+
+// Waits for the process to end (killing it at its time limit) and collects what it left.
+inline ProcessRun wait_process(const StartedProcess& started) {
+    ProcessRun run;
+    if (started.pid == 0) return run;
     int status = 0;
     for (;;) {
-        if (waitpid(pid, &status, WNOHANG) == pid) break;
-        if (std::chrono::steady_clock::now() - start > options.limit) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+        if (waitpid(started.pid, &status, WNOHANG) == started.pid) break;
+        if (std::chrono::steady_clock::now() - started.start > started.limit) {
+            kill(started.pid, SIGKILL);
+            waitpid(started.pid, &status, 0);
             run.timed_out = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     run.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - start);
+        std::chrono::steady_clock::now() - started.start);
     if (!run.timed_out && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-    run.out = read_whole(out);
-    run.err = read_whole(err);
-    std::filesystem::remove(in);
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
+    if (!run.timed_out && WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+    run.out = read_whole(started.out);
+    run.err = read_whole(started.err);
+    std::filesystem::remove(started.in);
+    std::filesystem::remove(started.out);
+    std::filesystem::remove(started.err);
     return run;
+}
+
+inline ProcessRun run_process(const std::string& program, const std::vector<std::string>& args,
+                              const ProcessOptions& options = {}) {
+    return wait_process(start_process(program, args, options));
 }
 
 }  // namespace velto::testing

@@ -27,11 +27,17 @@ Value integer_divide(const Value& left, const Value& right, bool remainder,
         interpreter.report_runtime_error("", "Division by zero", kDivisionHint);
         return Value::from_int(0);
     }
-    // The one quotient that does not fit in 64 bits would trap: it wraps to itself, and its
+    // The one quotient that does not fit in 64 bits is an error, not a silent wrong answer; its
     // remainder is 0.
-    if (b == -1)
-        return Value::from_int(
-            remainder ? 0 : static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(a)));
+    if (b == -1) {
+        if (!remainder && a == std::numeric_limits<std::int64_t>::min()) {
+            interpreter.report_runtime_error(
+                "", "Integer overflow: -9223372036854775808 \\ -1 does not fit in an Integer",
+                "Divide with / for a Float result");
+            return Value::from_int(a);
+        }
+        return Value::from_int(remainder ? 0 : -a);
+    }
     return Value::from_int(remainder ? a % b : a / b);
 }
 

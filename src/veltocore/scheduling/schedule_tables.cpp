@@ -12,6 +12,25 @@ std::string key_of(std::string_view name) {
     return unicode::to_upper(name);
 }
 
+// Sets every flag, then wakes the sleepers of each run once (all flags of a run share its
+// wake). A wake per flag woke every sleeper of the run for every flag: quadratic work when
+// many threads sleep.
+template <typename EachFlag>
+void stop_together(EachFlag&& each_flag) {
+    WakeSignal* runs[4] = {};
+    std::size_t count = 0;
+    each_flag([&](const StopFlag& flag) {
+        if (!flag.mark()) return;
+        WakeSignal* wake = &flag.wake();
+        if (std::find(runs, runs + count, wake) != runs + count) return;
+        if (count < std::size(runs))
+            runs[count++] = wake;
+        else
+            wake->notify_all();  // more runs than kept: each woken as met
+    });
+    for (std::size_t i = 0; i < count; ++i) runs[i]->notify_all();
+}
+
 }  // namespace
 
 // ---- events
@@ -88,7 +107,9 @@ bool TimerTable::stop(std::string_view name) {
 
 void TimerTable::stop_all() {
     timers_.read([](const auto& timers) {
-        for (const auto& [name, flag] : timers) flag.set();
+        stop_together([&](const auto& stop) {
+            for (const auto& [name, flag] : timers) stop(flag);
+        });
     });
 }
 
@@ -130,18 +151,22 @@ void ThreadTable::stop(std::string_view name) {
     const std::string upper = key_of(name);
     const std::string handlers = "EVENT:" + upper;
     threads_.read([&](const auto& threads) {
-        for (const std::string* key : {&upper, &handlers}) {
-            const auto found = threads.find(*key);
-            if (found == threads.end()) continue;
-            for (const StopFlag& flag : found->second) flag.set();
-        }
+        stop_together([&](const auto& stop) {
+            for (const std::string* key : {&upper, &handlers}) {
+                const auto found = threads.find(*key);
+                if (found == threads.end()) continue;
+                for (const StopFlag& flag : found->second) stop(flag);
+            }
+        });
     });
 }
 
 void ThreadTable::stop_all() {
     threads_.read([](const auto& threads) {
-        for (const auto& [key, flags] : threads)
-            for (const StopFlag& flag : flags) flag.set();
+        stop_together([&](const auto& stop) {
+            for (const auto& [key, flags] : threads)
+                for (const StopFlag& flag : flags) stop(flag);
+        });
     });
 }
 

@@ -32,8 +32,12 @@ class StopFlag {
         : state_(std::make_shared<State>(std::move(wake))) {}
 
     void set() const {
-        if (!state_->stopped.exchange(true)) state_->wake->notify_all();
+        if (mark()) state_->wake->notify_all();
     }
+    // Sets the flag without waking anyone; true when it was not set before. Stopping many at
+    // once marks them all and then wakes each run's sleepers once (stop_together).
+    bool mark() const { return !state_->stopped.exchange(true); }
+    [[nodiscard]] WakeSignal& wake() const { return *state_->wake; }
     [[nodiscard]] bool is_set() const noexcept { return state_->stopped.load(); }
     friend bool operator==(const StopFlag& a, const StopFlag& b) { return a.state_ == b.state_; }
 

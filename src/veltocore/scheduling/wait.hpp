@@ -4,9 +4,11 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 namespace velto::core {
@@ -21,7 +23,12 @@ class WakeSignal {
     // Call after changing the condition.
     void notify_all() {
         { std::lock_guard lock(mutex_); }
+        notifications_.fetch_add(1, std::memory_order_relaxed);
         changed_.notify_all();
+    }
+    // How often notify_all ran.
+    [[nodiscard]] std::uint64_t notifications() const {
+        return notifications_.load(std::memory_order_relaxed);
     }
 
     // Sleeps `ms` milliseconds or until `stopped()` holds; true when it does. A flag set
@@ -42,6 +49,7 @@ class WakeSignal {
   private:
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::atomic<std::uint64_t> notifications_{0};
 };
 
 }  // namespace velto::core

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
+#include "veltobase/large_stack.hpp"
 #include "veltocore/ast/build.hpp"
 #include "veltocore/files/cart_reader.hpp"
 #include "veltocore/grammar/parser.hpp"
@@ -57,6 +59,7 @@ Result<GameFolder> open_cart(const std::string& game_path,
     if (!folder) return start_error("Failed to create temp directory: " + folder.error());
     game.folder = folder->path();
     game.extracted.emplace(std::move(folder).value());
+    game.removed_on_abort.emplace(game.folder);
     if (Status extracted = cart->extract_all(game.folder); !extracted)
         return start_error("Failed to extract veltocart: " + extracted.error());
     lap_startup_phase(mark, "veltocart_extract");
@@ -93,8 +96,10 @@ Result<std::string> find_entry_file(const fs::path& folder) {
     return start_error("main.velto or main.bas not found in " + quoted_text(folder.string()));
 }
 
-Result<ast::Program> load_program(const std::string& entry_file,
-                                  std::chrono::steady_clock::time_point& mark) {
+namespace {
+
+Result<ast::Program> load_program_here(const std::string& entry_file,
+                                       std::chrono::steady_clock::time_point& mark) {
     Result<PreprocessedSource> source = preprocess(entry_file);
     if (!source) return Error{error::friendly_import_error(source.error())};
     ParseResult parsed = parse(Rule::program, source->text);
@@ -107,6 +112,18 @@ Result<ast::Program> load_program(const std::string& entry_file,
     if (!program) return start_error(program.error());
     lap_startup_phase(mark, "ast_build");
     return program;
+}
+
+}  // namespace
+
+Result<ast::Program> load_program(const std::string& entry_file,
+                                  std::chrono::steady_clock::time_point& mark) {
+    // The parse tree and the program tree of a deeply nested program are built by recursion;
+    // the program tree is taken apart later on the interpreter thread, whose stack is large too.
+    std::optional<Result<ast::Program>> program;
+    auto job = [&] { program.emplace(load_program_here(entry_file, mark)); };
+    if (!run_on_large_stack(job)) job();
+    return std::move(*program);
 }
 
 }  // namespace velto::core

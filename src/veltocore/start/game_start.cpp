@@ -18,6 +18,7 @@
 #include "veltocore/start/host_loop.hpp"
 #include "veltocore/start/modes.hpp"
 #include "veltocore/start/startup_phases.hpp"
+#include "veltocore/start/stop_signals.hpp"
 
 namespace velto::core {
 
@@ -192,6 +193,8 @@ int run_game(const std::string& game_path, const GameRunOptions& options,
     const std::optional<StoreSetup> store_setup = read_store_setup(services.store.get());
     Result<ast::Program> program = load_program(*entry, mark);
     if (!program) return start_failed(program.error());
+    // Stopped while the game was being prepared: nothing of it runs.
+    if (stop_signal_received() != 0) return 0;
 
     GameRun run{options, services, RunChannels::create(), *folder, game->game_name};
     Result<PlayerThread> video = PlayerThread::start(

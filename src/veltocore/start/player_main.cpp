@@ -10,6 +10,7 @@
 #include "veltocore/start/modes.hpp"
 #include "veltocore/start/player_threads.hpp"
 #include "veltocore/start/process.hpp"
+#include "veltocore/start/stop_signals.hpp"
 #include "veltogfx/gpu_backend.hpp"
 #include "veltogfx/profiler.hpp"
 
@@ -30,6 +31,9 @@ int dispatch_mode(const PlayerOptions& options, const PlayerServices& services) 
     if (options.remote_url) return run_remote_mode(options);
     if (options.dap)
         return run_dap_mode(path, options.window_size, options.fullscreen, options.escape_exit);
+    // A run stops in order on Ctrl-C, a kill or a closed terminal.
+    if (Status signals = install_stop_signals(); !signals)
+        log::warning("[veltoplayer]", "Failed to handle stop signals: " + signals.error());
     gfx::set_gpu_backend(options.gpu_backend);
     if (options.profile) {
         gfx::Profiler::enable();
@@ -80,7 +84,9 @@ int player_main(const std::vector<std::string>& args, const PlayerServices& serv
     }
     // A run may leave threads behind (the video service, an interpreter that did not stop in
     // time); the process then ends without running static destructors under them.
-    return finish_process(dispatch_mode(std::get<PlayerOptions>(parsed), services));
+    const int code = dispatch_mode(std::get<PlayerOptions>(parsed), services);
+    end_process_if_stopped_by_signal();
+    return finish_process(code);
 }
 
 }  // namespace velto::core

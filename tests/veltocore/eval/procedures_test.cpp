@@ -1,5 +1,6 @@
 // Timers, BASIC threads, event handlers, render hooks, SET STATE and the waits that watch them.
 #include <chrono>
+#include <functional>
 
 #include "source_fixture.hpp"
 #include "veltocore/statements/handlers.hpp"
@@ -174,6 +175,51 @@ TEST_F(Procedures, StopThreadAlsoStopsTheHandlersOfTheEventOfThatName) {
     in().schedule().threads.add(ThreadTable::event_key("x"), handler);
     run_block("STOP THREAD \"X\"");
     EXPECT_TRUE(handler.is_set());
+}
+
+TEST(ProcedureTables, StoppingManyAtOnceWakesTheSleepersOnce) {
+    // A wake per stopped thread woke every sleeper of the run for every thread: quadratic work.
+    auto wake = std::make_shared<WakeSignal>();
+    ThreadTable threads;
+    TimerTable timers;
+    std::vector<StopFlag> flags;
+    for (int i = 0; i < 100; ++i) {
+        flags.emplace_back(wake);
+        threads.add(i % 2 == 0 ? "even" : "odd", flags.back());
+    }
+    for (const char* name : {"t1", "t2", "t3"}) {
+        flags.emplace_back(wake);
+        timers.replace(name, flags.back());
+    }
+    struct Step {
+        const char* what;
+        std::function<void()> stop;
+        std::uint64_t wakes;  // 0 when nothing new was stopped
+    };
+    const Step steps[] = {
+        {"one name", [&] { threads.stop("even"); }, 1},
+        {"every thread", [&] { threads.stop_all(); }, 1},
+        {"nothing left", [&] { threads.stop_all(); }, 0},
+        {"every timer", [&] { timers.stop_all(); }, 1},
+    };
+    for (const Step& step : steps) {
+        const std::uint64_t before = wake->notifications();
+        step.stop();
+        EXPECT_EQ(wake->notifications() - before, step.wakes) << step.what;
+    }
+    for (const StopFlag& flag : flags) EXPECT_TRUE(flag.is_set());
+}
+
+TEST_F(Procedures, EndingARunWithManySleepingThreadsWakesThemOnce) {
+    // A thread started under a name stops the one running under it, so each has its own.
+    std::string source = "SUB NAP\n  DELAY 600000\nEND SUB\n";
+    for (int i = 0; i < 200; ++i)
+        source += "CALL THREAD NAP() AS \"nap" + std::to_string(i) + "\"\n";
+    run(source + "DELAY 50\nEND\n");
+    EXPECT_EQ(in().shared().procedures.running(), 0u);
+    EXPECT_EQ(in().shared().threads->size(), 0u);
+    // END and the end of the run each stop what is left; a handful of wakes, not one per thread.
+    EXPECT_LT(in().shared().wake->notifications(), 10u);
 }
 
 TEST_F(Procedures, RenderHooksAreRegisteredAndRemoved) {

@@ -36,7 +36,7 @@ void BM_EndSleepingThreads(benchmark::State& state) {
         // As the end of a run does: the program's end stops its threads, then the run stops.
         interpreter->stop_all_activity();
         interpreter->request_stop();
-        if (!interpreter->shared().procedures.wait_all(std::chrono::seconds(60)))
+        if (!interpreter->schedule().procedures.wait_all(std::chrono::seconds(60)))
             state.SkipWithError("threads did not end");
     }
     state.SetComplexityN(state.range(0));

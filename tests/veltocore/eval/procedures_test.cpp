@@ -216,8 +216,8 @@ TEST_F(Procedures, EndingARunWithManySleepingThreadsWakesThemOnce) {
     for (int i = 0; i < 200; ++i)
         source += "CALL THREAD NAP() AS \"nap" + std::to_string(i) + "\"\n";
     run(source + "DELAY 50\nEND\n");
-    EXPECT_EQ(in().shared().procedures.running(), 0u);
-    EXPECT_EQ(in().shared().threads->size(), 0u);
+    EXPECT_EQ(in().schedule().procedures.running(), 0u);
+    EXPECT_EQ(in().schedule().threads.size(), 0u);
     // END and the end of the run each stop what is left; a handful of wakes, not one per thread.
     EXPECT_LT(in().shared().wake->notifications(), 10u);
 }

@@ -12,10 +12,15 @@ PACKAGES=(
     libicu-dev libre2-dev nlohmann-json3-dev
     # protocol, carts and content keys
     protobuf-compiler libprotobuf-dev libzstd-dev libssl-dev
+    # the package command: player downloads, archives, icons; its tests serve builds with
+    # python (https with a certificate from openssl) and list icons with icotool
+    libcurl4-openssl-dev libarchive-dev libstb-dev icoutils python3 openssl
     # window and OpenGL device
     libsdl2-dev libepoxy-dev libgl-dev
     # headless graphics tests: software OpenGL, window screenshots
     xvfb xauth libgl1-mesa-dri x11-apps x11-utils
+    # offline GLSL check of translated shaders
+    glslang-tools
 )
 
 # Extra packages for `--fuzz`: clang with libFuzzer.

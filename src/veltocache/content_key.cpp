@@ -1,24 +1,14 @@
 #include "veltocache/content_key.hpp"
 
-#include <openssl/evp.h>
-
 #include "veltocache/base64.hpp"
+#include "veltocache/sha256.hpp"
 
 namespace velto::cache {
 
 std::string content_key(std::span<const std::uint8_t> bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-
-    constexpr char kHex[] = "0123456789abcdef";
-    std::string key;
-    key.reserve(2 * length);
-    for (unsigned int i = 0; i < length; ++i) {
-        key += kHex[digest[i] >> 4];
-        key += kHex[digest[i] & 15];
-    }
-    return key;
+    Sha256 hash;
+    hash.update(bytes);
+    return hex_digest(hash.finish());
 }
 
 std::string content_key(std::string_view bytes) {

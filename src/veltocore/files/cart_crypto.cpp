@@ -109,30 +109,6 @@ void Gcm::seal(std::uint64_t counter, std::span<const std::uint8_t> aad,
                                 out.data() + start + plain.size()) == 1);
 }
 
-struct Sha256::State {
-    EVP_MD_CTX* ctx = nullptr;
-};
-
-Sha256::Sha256() : state_(std::make_unique<State>()) {
-    state_->ctx = EVP_MD_CTX_new();
-    require(state_->ctx && EVP_DigestInit_ex(state_->ctx, EVP_sha256(), nullptr) == 1);
-}
-
-Sha256::~Sha256() {
-    EVP_MD_CTX_free(state_->ctx);
-}
-
-void Sha256::update(std::span<const std::uint8_t> bytes) {
-    require(EVP_DigestUpdate(state_->ctx, bytes.data(), bytes.size()) == 1);
-}
-
-Digest Sha256::finish() {
-    Digest digest{};
-    unsigned int size = 0;
-    require(EVP_DigestFinal_ex(state_->ctx, digest.data(), &size) == 1 && size == digest.size());
-    return digest;
-}
-
 Digest sha256(std::span<const std::uint8_t> bytes) {
     Sha256 hash;
     hash.update(bytes);

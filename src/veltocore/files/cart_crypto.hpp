@@ -7,13 +7,15 @@
 #include <memory>
 #include <span>
 
+#include "veltocache/sha256.hpp"
 #include "veltocore/files/cart_key.hpp"
 #include "veltocore/files/file_access.hpp"
 
 namespace velto::core::cart_crypto {
 
 inline constexpr std::size_t kTagSize = 16;
-using Digest = std::array<std::uint8_t, 32>;
+using Digest = cache::Sha256Digest;
+using Sha256 = cache::Sha256;
 
 // HKDF-SHA256 of the master key with the cart's salt and the info "veltocart v1".
 [[nodiscard]] CartKey derive_key(const CartKey& master, std::span<const std::uint8_t> salt);
@@ -34,21 +36,6 @@ class Gcm {
     // The ciphertext of `plain` followed by its tag, appended to `out`.
     void seal(std::uint64_t counter, std::span<const std::uint8_t> aad,
               std::span<const std::uint8_t> plain, Bytes& out);
-
-  private:
-    struct State;
-    std::unique_ptr<State> state_;
-};
-
-class Sha256 {
-  public:
-    Sha256();
-    ~Sha256();
-    Sha256(const Sha256&) = delete;
-    Sha256& operator=(const Sha256&) = delete;
-
-    void update(std::span<const std::uint8_t> bytes);
-    [[nodiscard]] Digest finish();
 
   private:
     struct State;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "veltocore/sprites/name_compare.hpp"
 #include "veltocore/sprites/sprite_world.hpp"
 
 namespace velto::core {
@@ -12,15 +13,6 @@ namespace {
 
 constexpr double kUnknownFrameSize = 32.0;
 constexpr double kTouchReach = 2.0;  // pixels between a sprite and what it rests on
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 struct Area {
     double left, top, right, bottom;

@@ -1,20 +1,44 @@
-// The records of the sprite world: one sprite's state as the interpreter keeps it, the box a
-// sprite takes on screen, and the boundaries and contacts that collisions work with.
+// The records of the sprite world: one sprite's state as the interpreter keeps it, the change
+// of a sprite that the engine is told about, the box a sprite takes on screen, the boundaries
+// and contacts that collisions work with, and the registered mutations.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "veltocore/sprites/behavior_instance.hpp"
 #include "veltocore/value/value.hpp"
+#include "veltogfx_protocol/gfx_records.hpp"
 
 namespace velto::core {
 
 // One sprite. Positions and sizes are screen pixels, velocities pixels per tick. `x`, `y` are
 // relative to the parent when there is one, else world positions.
+// Hash of names looked up by a view of the name, without copying it.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept {
+        return std::hash<std::string_view>{}(name);
+    }
+};
+
+// A shader parameter value on its way to the engine: shader, parameter, value.
+struct ShaderParamEntry {
+    std::string shader;
+    std::string param;
+    float value = 0;
+    bool operator==(const ShaderParamEntry&) const = default;
+};
+
 struct SpriteRecord {
     std::string image;  // upper-case image name; empty for a sprite enabled without one
     std::string tag;
@@ -33,6 +57,8 @@ struct SpriteRecord {
     std::optional<std::array<double, 4>> bbox;  // collision box as fractions x1, y1, x2, y2
     std::optional<double> max_vx, max_vy;
     std::optional<double> max_ax, max_ay;
+    // Bounce factors (x, y) of the last attached Bounce behaviour.
+    std::optional<std::pair<double, double>> restitution;
     std::optional<std::uint16_t> parent;
     std::optional<std::uint8_t> owner;  // multiplayer slot
     bool flip_x = false, flip_y = false;
@@ -40,9 +66,32 @@ struct SpriteRecord {
     bool solid = false;
     std::vector<std::string> solid_with;  // tags this sprite is solid against
     std::uint8_t layer = 0;
-    std::optional<Value> meta;                        // the whole meta value
-    std::unordered_map<std::string, Value> meta_map;  // keyed meta values
-    std::vector<std::string> behavior_names;          // attached behaviours, in attach order
+    bool sync = false;          // multiplayer sync flag
+    bool sync_pending = false;  // sync switched on since
+    std::optional<Value> meta;  // the whole meta value
+    std::unordered_map<std::string, Value, NameHash, std::equal_to<>> meta_map;  // keyed meta
+    std::vector<std::string> behavior_names;  // attached behaviours, in attach order
+    // The attached behaviours by exact name, one instance per command in command order.
+    std::map<std::string, std::vector<BehaviorInstance>, std::less<>> behaviors;
+    // Oscillate phases of the last detached behaviour, for the next attach to go on from.
+    std::optional<std::vector<double>> saved_phases;
+    std::set<std::string, std::less<>> shaders;
+    // Per attached behaviour, the shaders that behaviour put on the sprite.
+    std::map<std::string, std::set<std::string, std::less<>>, std::less<>> behavior_shaders;
+    // Shader work waiting for the next state change.
+    std::vector<ShaderParamEntry> pending_shader_params;
+    std::vector<ShaderParamEntry> pending_shader_attachments;
+    std::vector<std::string> pending_shader_detachments;
+};
+
+// What changed on one sprite beyond a statement's own commands: one entry of the engine's
+// SpriteStateUpdate, and the shader work that goes with it (sent as attachments, then parameter
+// updates, then detachments).
+struct SpriteStateChange {
+    gfxproto::SpriteState entry;
+    std::vector<ShaderParamEntry> pending_shader_params;
+    std::vector<ShaderParamEntry> pending_shader_attachments;
+    std::vector<std::string> pending_shader_detachments;
 };
 
 // The box a sprite takes on screen (anchor and parent chain included).
@@ -88,6 +137,20 @@ struct TouchResult {
     std::string name;
     double x = 0;
     double y = 0;
+};
+
+// One point of a registered mutation, stepped by its behaviour like a sprite of its own.
+struct MutationPoint {
+    std::vector<BehaviorInstance> behaviors;
+    double x = 0, y = 0;
+    double base_x = 0, base_y = 0;
+};
+
+// A mutation registered with a behaviour (SET MUTATION). Its points are stepped while
+// `behavior_marker` is present; only its presence counts.
+struct MutationEntry {
+    std::vector<MutationPoint> points;
+    std::optional<std::vector<BehaviorInstance>> behavior_marker;
 };
 
 }  // namespace velto::core

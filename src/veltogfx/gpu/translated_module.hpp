@@ -11,6 +11,11 @@ namespace velto::gfx::gpu {
 
 enum class ShaderStage : std::uint8_t { vertex, fragment };
 
+// The bit of a stage in a binding's `stage_mask`.
+[[nodiscard]] constexpr std::uint8_t stage_bit(ShaderStage stage) {
+    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(stage));
+}
+
 // One `@vertex` or `@fragment` function, turned into a complete GLSL 330 shader whose `main`
 // calls it. The vertex one already negates clip y, so rows run top-first in every target.
 struct TranslatedEntryPoint {
@@ -24,7 +29,8 @@ struct TranslatedEntryPoint {
 struct UniformBlockBinding {
     std::string glsl_block_name;
     std::uint32_t binding = 0;
-    std::uint64_t size = 0;  // std140 size in bytes of the WGSL struct
+    std::uint64_t size = 0;       // std140 size in bytes of the WGSL struct
+    std::uint8_t stage_mask = 0;  // stage_bit of each entry point stage that reads it
 };
 
 // Every (texture, sampler) pair that the module samples becomes one `sampler2D`. The device
@@ -34,6 +40,7 @@ struct SampledTextureBinding {
     std::string glsl_sampler_name;
     std::uint32_t texture_binding = 0;
     std::uint32_t sampler_binding = 0;
+    std::uint8_t stage_mask = 0;  // stage_bit of each entry point stage that samples it
 };
 
 // A vertex input `@location(n)` of the vertex entry point, as a GLSL `in` variable.

@@ -1,0 +1,27 @@
+// Owning handles of libarchive readers and writers.
+#pragma once
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+#include <string>
+
+namespace velto::packager {
+
+struct ArchiveReadFree {
+    void operator()(archive* handle) const { archive_read_free(handle); }
+};
+struct ArchiveWriteFree {
+    void operator()(archive* handle) const { archive_write_free(handle); }
+};
+using ArchiveReader = std::unique_ptr<archive, ArchiveReadFree>;
+using ArchiveWriter = std::unique_ptr<archive, ArchiveWriteFree>;
+
+// The library's description of the last failure.
+inline std::string archive_failure(archive* handle) {
+    const char* text = archive_error_string(handle);
+    return text != nullptr ? text : "unknown archive error";
+}
+
+}  // namespace velto::packager

@@ -1,0 +1,28 @@
+// Unpacking player builds into a package folder. Nothing an archive holds can write outside
+// the destination: unsafe names are skipped, links leading out are not made, nothing is written
+// through a link the archive made, and no ownership, device or setuid bit is restored.
+#pragma once
+
+#include <filesystem>
+
+#include "veltobase/result.hpp"
+
+namespace velto::packager {
+
+// Every entry of a zip as a plain folder or file (no links, permissions or times). Names that
+// are absolute, name a drive or climb out with ".." ("\" separates too) are skipped. Errors:
+// `Io` for the file system, `Zip` for the archive.
+[[nodiscard]] Status extract_zip(const std::filesystem::path& archive,
+                                 const std::filesystem::path& destination);
+
+// A gzip-compressed tar with its permission bits (masked to 0777) and times. Skipped: absolute
+// names, names with "..", devices and FIFOs, links whose target is absolute or leads out.
+// Any failure, damaged data included, is `Io`.
+[[nodiscard]] Status extract_tar_gz(const std::filesystem::path& archive,
+                                    const std::filesystem::path& destination);
+
+// When the folder holds exactly one entry and it is a folder (not a link), moves that folder's
+// entries up and removes it.
+[[nodiscard]] Status hoist_single_directory(const std::filesystem::path& folder);
+
+}  // namespace velto::packager

@@ -1,0 +1,30 @@
+// File operations of the packager with their failures as `Io` display texts naming the path.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "veltobase/result.hpp"
+
+namespace velto::packager {
+
+[[nodiscard]] Result<std::string> read_whole_file(const std::filesystem::path& file);
+
+// Creates or empties the file and writes the text.
+[[nodiscard]] Status write_whole_file(const std::filesystem::path& file, std::string_view text);
+
+[[nodiscard]] Status create_folders(const std::filesystem::path& folder);
+
+// Copies a regular file, replacing a file of that name.
+[[nodiscard]] Status copy_file_replacing(const std::filesystem::path& from,
+                                         const std::filesystem::path& to);
+
+// Removes whatever is at the path (a folder with everything in it, a link itself), then creates
+// an empty folder there.
+[[nodiscard]] Status replace_folder(const std::filesystem::path& folder);
+
+// Marks a file executable by everyone who may read it (rwxr-xr-x).
+[[nodiscard]] Status mark_executable(const std::filesystem::path& file);
+
+}  // namespace velto::packager

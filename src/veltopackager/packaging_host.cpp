@@ -1,0 +1,39 @@
+#include "veltopackager/packaging_host.hpp"
+
+#include <system_error>
+
+namespace velto::packager {
+
+namespace fs = std::filesystem;
+
+Platform build_platform() {
+#if defined(_WIN32)
+    return Platform::Windows;
+#elif defined(__APPLE__)
+    return Platform::Macos;
+#else
+    return Platform::Linux;
+#endif
+}
+
+std::optional<fs::path> running_executable_dir() {
+    std::error_code code;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", code);
+    if (code || !executable.has_parent_path()) return std::nullopt;
+    return executable.parent_path();
+}
+
+Result<PackagingHost> current_packaging_host(const EnvironmentLookup& env) {
+    Result<PackagerSettings> settings = load_packager_settings(env);
+    if (!settings) return std::move(settings).take_error();
+    PackagingHost host;
+    host.platform = build_platform();
+    host.http = make_http_client();
+    host.builds_base_url = settings->player_builds_base_url;
+    host.cache_dir = user_cache_dir(env);
+    host.executable_dir = running_executable_dir();
+    host.path_separator = host.platform == Platform::Windows ? '\\' : '/';
+    return host;
+}
+
+}  // namespace velto::packager

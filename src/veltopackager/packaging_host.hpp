@@ -1,0 +1,35 @@
+// PackagingHost: what packaging takes from the machine it runs on. Tests make hosts of other
+// platforms, with their own folders and HTTP client, to run the branches of other hosts.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "veltobase/result.hpp"
+#include "veltopackager/http/http_client.hpp"
+#include "veltopackager/platform.hpp"
+#include "veltopackager/settings.hpp"
+
+namespace velto::packager {
+
+struct PackagingHost {
+    Platform platform = Platform::Linux;                  // the operating system packaging runs on
+    std::shared_ptr<HttpClient> http;                     // never empty
+    std::string builds_base_url;                          // the player-builds server
+    std::optional<std::filesystem::path> cache_dir;       // the user's cache folder
+    std::optional<std::filesystem::path> executable_dir;  // the running player's folder
+    char path_separator = '/';  // how paths are written in generated texts
+};
+
+// The operating system this build runs on.
+[[nodiscard]] Platform build_platform();
+
+// The folder of the running executable, when it can be found.
+[[nodiscard]] std::optional<std::filesystem::path> running_executable_dir();
+
+// This machine, with the settings from the environment and the settings file.
+[[nodiscard]] Result<PackagingHost> current_packaging_host(const EnvironmentLookup& env);
+
+}  // namespace velto::packager

@@ -1,0 +1,84 @@
+#include "veltopackager/settings.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "veltobase/json_record.hpp"
+#include "veltopackager/file_ops.hpp"
+#include "veltopackager/package_error.hpp"
+
+namespace velto::packager {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<fs::path> home_dir(const EnvironmentLookup& env) {
+    if (auto home = env("HOME"); home && !home->empty()) return fs::path(*home);
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir)
+        return fs::path(entry->pw_dir);
+    return std::nullopt;
+}
+
+std::optional<fs::path> xdg_dir(const EnvironmentLookup& env, std::string_view variable,
+                                std::string_view fallback) {
+    if (auto dir = env(variable); dir && fs::path(*dir).is_absolute()) return fs::path(*dir);
+    if (auto home = home_dir(env)) return *home / fallback;
+    return std::nullopt;
+}
+
+}  // namespace
+
+EnvironmentLookup process_environment() {
+    return [](std::string_view name) -> std::optional<std::string> {
+        const char* value = std::getenv(std::string(name).c_str());
+        if (value == nullptr) return std::nullopt;
+        return std::string(value);
+    };
+}
+
+std::optional<fs::path> user_config_dir(const EnvironmentLookup& env) {
+    return xdg_dir(env, "XDG_CONFIG_HOME", ".config");
+}
+
+std::optional<fs::path> user_cache_dir(const EnvironmentLookup& env) {
+    return xdg_dir(env, "XDG_CACHE_HOME", ".cache");
+}
+
+inline auto describe_json(json::For<PackagerSettings>) {
+    return json::record(
+        "PackagerSettings",
+        json::defaulted("player_builds_base_url", &PackagerSettings::player_builds_base_url,
+                        std::string(kDefaultBuildsBaseUrl)));
+}
+
+Result<PackagerSettings> decode_settings(std::string_view text) {
+    // The reader also takes a record's values as an array; the settings file is an object.
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos || text[first] != '{')
+        return make_error("expected a JSON object");
+    return json::read<PackagerSettings>(text);
+}
+
+Result<PackagerSettings> load_packager_settings(const EnvironmentLookup& env) {
+    PackagerSettings settings;
+    if (auto url = env(kBuildsUrlVariable); url && !url->empty()) {
+        settings.player_builds_base_url = *url;
+        return settings;
+    }
+    const std::optional<fs::path> config = user_config_dir(env);
+    if (!config) return settings;
+    const fs::path file = *config / "veltoplayer" / "settings.json";
+    std::error_code code;
+    if (!fs::exists(file, code)) return settings;
+    Result<std::string> text = read_whole_file(file);
+    if (!text) return std::move(text).take_error();
+    Result<PackagerSettings> read = decode_settings(*text);
+    if (!read) return package_error(PackageErrorKind::Json, file.string() + ": " + read.error());
+    return read;
+}
+
+}  // namespace velto::packager

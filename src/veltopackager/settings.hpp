@@ -1,0 +1,41 @@
+// The packager's settings and the user's folders. The builds server's address comes from the
+// environment variable VELTOPLAYER_BUILDS_URL, else from "player_builds_base_url" in
+// veltoplayer/settings.json in the user's config folder, else the neutral default (a reserved
+// name, so an unset address fails with a clear fetch error).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "veltobase/result.hpp"
+
+namespace velto::packager {
+
+inline constexpr std::string_view kDefaultBuildsBaseUrl = "https://player-builds.example";
+inline constexpr std::string_view kBuildsUrlVariable = "VELTOPLAYER_BUILDS_URL";
+
+// The value of an environment variable, absent when it is not set.
+using EnvironmentLookup = std::function<std::optional<std::string>(std::string_view name)>;
+[[nodiscard]] EnvironmentLookup process_environment();
+
+struct PackagerSettings {
+    std::string player_builds_base_url{kDefaultBuildsBaseUrl};
+};
+
+// XDG_CONFIG_HOME (when absolute), else ".config" in the home folder.
+[[nodiscard]] std::optional<std::filesystem::path> user_config_dir(const EnvironmentLookup& env);
+// XDG_CACHE_HOME (when absolute), else ".cache" in the home folder.
+[[nodiscard]] std::optional<std::filesystem::path> user_cache_dir(const EnvironmentLookup& env);
+
+// A settings file that is missing gives the defaults; one that cannot be read is `Io`, one that
+// is not a JSON object with the right value types is `Json`.
+[[nodiscard]] Result<PackagerSettings> load_packager_settings(const EnvironmentLookup& env);
+
+// The settings file's JSON, read by the shared strict record reader: an object; unknown keys are
+// ignored, a key given twice is an error.
+[[nodiscard]] Result<PackagerSettings> decode_settings(std::string_view json);
+
+}  // namespace velto::packager

@@ -88,6 +88,7 @@ struct ShaderInstance {
     std::uint32_t tick = 0;
     float alpha = 1.0f;                           // sprites only; layers draw with 1
     std::optional<TextureHandle> target_texture;  // layers only
+    std::array<float, 72> written{};              // what `uniform_buffer` was last given
 };
 
 }  // namespace gpu_renderer
@@ -226,8 +227,7 @@ class GpuRenderer final : public Renderer {
                                                        const std::string& buffer_label);
     Status update_instance(gpu_renderer::ShaderInstance& instance, const ShaderParams& params,
                            float balpha);
-    [[nodiscard]] std::array<float, 72> uniform_block(const gpu_renderer::ShaderInstance& instance,
-                                                      float balpha) const;
+    void fill_uniforms(gpu_renderer::ShaderInstance& instance, float balpha) const;
     void release_instance(gpu_renderer::ShaderInstance& instance);
     void release_user_shader(gpu_renderer::UserShader& shader);
 

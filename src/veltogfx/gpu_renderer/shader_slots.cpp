@@ -112,16 +112,17 @@ ParamArray GpuRenderer::build_params(const UserShader& shader, const ShaderParam
     return values;
 }
 
-std::array<float, 72> GpuRenderer::uniform_block(const ShaderInstance& instance,
-                                                 float balpha) const {
-    std::array<float, 72> block{};
+// The header (time, tick, screen size, balpha, three pads) and the 64 parameters, kept in
+// `written` as the instance's buffer gets them.
+void GpuRenderer::fill_uniforms(ShaderInstance& instance, float balpha) const {
+    std::array<float, 72>& block = instance.written;
     block[0] = frame_time_total_;
     block[1] = static_cast<float>(instance.tick);
     block[2] = static_cast<float>(logical_size_.width);
     block[3] = static_cast<float>(logical_size_.height);
     block[4] = balpha;
+    block[5] = block[6] = block[7] = 0.0f;
     std::copy(instance.params.begin(), instance.params.end(), block.begin() + 8);
-    return block;
 }
 
 Result<ShaderInstance> GpuRenderer::make_instance(std::string_view shader_name,
@@ -139,9 +140,9 @@ Result<ShaderInstance> GpuRenderer::make_instance(std::string_view shader_name,
         const auto binding = shader.image_bindings.find(name);
         if (binding != shader.image_bindings.end()) instance.images[binding->second] = texture;
     }
-    const std::array<float, 72> block = uniform_block(instance, 1.0f);
+    fill_uniforms(instance, 1.0f);
     instance.uniform_buffer =
-        device_->create_buffer_init({buffer_label, std::as_bytes(std::span(block)),
+        device_->create_buffer_init({buffer_label, std::as_bytes(std::span(instance.written)),
                                      gpu::buffer_usage::uniform | gpu::buffer_usage::copy_dst});
     return instance;
 }
@@ -154,8 +155,8 @@ Status GpuRenderer::update_instance(ShaderInstance& instance, const ShaderParams
         if (const auto slot = slot_of(found->second, name)) instance.params[*slot] = value;
     }
     if (!queue_) return make_error(std::string(errors::kGpuNotInitialized));
-    const std::array<float, 72> block = uniform_block(instance, balpha);
-    queue_->write_buffer(instance.uniform_buffer, 0, std::as_bytes(std::span(block)));
+    fill_uniforms(instance, balpha);
+    queue_->write_buffer(instance.uniform_buffer, 0, std::as_bytes(std::span(instance.written)));
     return ok_status();
 }
 
@@ -192,10 +193,11 @@ bool GpuRenderer::has_sprite_shader(std::uint16_t sprite) const {
 void GpuRenderer::set_sprite_shader_alpha(std::uint16_t sprite, float alpha) {
     const auto found = sprite_shaders_.find(sprite);
     if (found == sprite_shaders_.end()) return;
-    found->second.alpha = alpha;
+    ShaderInstance& instance = found->second;
+    instance.alpha = alpha;
     if (queue_) {
-        queue_->write_buffer(found->second.uniform_buffer, 16,
-                             std::as_bytes(std::span(&found->second.alpha, 1)));
+        instance.written[4] = alpha;
+        queue_->write_buffer(instance.uniform_buffer, 16, std::as_bytes(std::span(&alpha, 1)));
     }
 }
 

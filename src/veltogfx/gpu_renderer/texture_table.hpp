@@ -15,12 +15,12 @@
 namespace velto::gfx::gpu_renderer {
 
 struct TextureRecord {
-    gpu::Texture texture;
-    gpu::TextureView view;
+    gpu::Texture texture{};
+    gpu::TextureView view{};
     // Made together the first time the texture is drawn.
-    std::optional<gpu::Buffer> alpha_uniform;  // alpha / 255, then three zeros
-    std::optional<gpu::BindGroup> blend_bind_group;
-    std::optional<gpu::BindGroup> noblend_bind_group;
+    std::optional<gpu::Buffer> alpha_uniform{};  // alpha / 255, then three zeros
+    std::optional<gpu::BindGroup> blend_bind_group{};
+    std::optional<gpu::BindGroup> noblend_bind_group{};
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     bool blend = true;
@@ -30,13 +30,13 @@ struct TextureRecord {
 };
 
 struct TexturePiece {
-    TextureHandle id;  // a plain texture of the table
+    TextureHandle id{};  // a plain texture of the table
     std::uint32_t x = 0, y = 0, width = 0, height = 0;
 };
 
 // Pieces in row-major order, top row first.
 struct SplitTextureRecord {
-    std::vector<TexturePiece> pieces;
+    std::vector<TexturePiece> pieces{};
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     bool blend = true;

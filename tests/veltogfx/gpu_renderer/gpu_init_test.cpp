@@ -229,3 +229,33 @@ TEST(GpuInitWithoutDisplay, FailsWithTheEventLoopTextAndNothingAborts) {
 
 }  // namespace
 }  // namespace velto::gfx::test
+
+namespace velto::gfx::test {
+namespace {
+
+class GpuHooks : public GpuRendererTest {
+  protected:
+    void TearDown() override {
+        log::set_stdout_carries_protocol(false);
+        GpuRendererTest::TearDown();
+    }
+};
+
+TEST_F(GpuHooks, DeviceLossIsPrintedAndRemembered) {
+    (void)log_->take();
+    log::set_stdout_carries_protocol(true);
+    gpu::testing::lose_devices(gpu::DeviceLostReason::unknown, "the context went away");
+    const std::vector<CapturedLine> expected = {
+        {Stream::err, "[veltogfx] *** DEVICE LOST (Unknown): the context went away\n"},
+        {Stream::err,
+         "[veltogfx::gpu_renderer] Error: The GPU layer lost its device (Unknown): "
+         "the context went away\n"},
+    };
+    EXPECT_EQ(log_->take(), expected);
+    EXPECT_EQ(last_gpu_error(), "GPU device lost (Unknown): the context went away");
+    // The renderer keeps its objects; later calls find the device gone without crashing.
+    EXPECT_TRUE(renderer_->clear_rt(2, 2).ok());
+}
+
+}  // namespace
+}  // namespace velto::gfx::test

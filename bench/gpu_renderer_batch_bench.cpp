@@ -22,13 +22,15 @@ std::atomic<std::uint64_t> g_allocations{0};
 
 }  // namespace
 
+// Replaced on malloc and free, which GCC takes for a mismatch at every delete it inlines.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept {
-    std::free(p);  // NOLINT: pairs with the malloc above
+    std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);

@@ -280,7 +280,7 @@ class VariableRegistry {
                     std::exchange(bindings[static_cast<std::size_t>(top)].value, std::move(value));
                 return;
             }
-            bindings.emplace_back(symbol, std::move(value), top);
+            bindings.push_back(Binding{symbol, std::move(value), top});
             top = static_cast<std::int32_t>(bindings.size() - 1);
         }
         [[gnu::always_inline]] void push_scope() {

@@ -81,6 +81,21 @@ void draw_mixed(Canvas& canvas, const std::array<TextureHandle, 4>& textures, in
     }
 }
 
+// Times `one_call` once its storage has grown (a first call outside the timing) and counts the
+// heap allocations of each timed call.
+template <typename Call>
+void run_steady(benchmark::State& state, Call& one_call) {
+    one_call();
+    const std::uint64_t before = g_allocations.load();
+    std::uint64_t calls = 0;
+    for (auto _ : state) {
+        one_call();
+        ++calls;
+    }
+    state.counters["allocs"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(calls);
+}
+
 void BM_RecordAndBatch(benchmark::State& state) {
     gpu_renderer::TextureTable table;
     std::array<TextureHandle, 4> textures{};
@@ -97,15 +112,7 @@ void BM_RecordAndBatch(benchmark::State& state) {
         draw_mixed(recorder, textures, static_cast<int>(state.range(0)), state.range(1) != 0);
         draws = batcher.batch(ops, {kTarget, kTarget}, table).draw_list.size();
     };
-    one_call();  // the storage grows once
-    const std::uint64_t before = g_allocations.load();
-    std::uint64_t calls = 0;
-    for (auto _ : state) {
-        one_call();
-        ++calls;
-    }
-    state.counters["allocs"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(calls);
+    run_steady(state, one_call);
     state.counters["ops"] = static_cast<double>(ops.size());
     state.counters["draws"] = static_cast<double>(draws);
 }
@@ -145,15 +152,7 @@ void BM_DrawToTexture(benchmark::State& state) {
         });
         benchmark::DoNotOptimize(drawn.ok());
     };
-    one_call();
-    const std::uint64_t before = g_allocations.load();
-    std::uint64_t calls = 0;
-    for (auto _ : state) {
-        one_call();
-        ++calls;
-    }
-    state.counters["allocs"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(calls);
+    run_steady(state, one_call);
     state.counters["draws"] = static_cast<double>(renderer.last_batch().draw_list.size());
     // Wait for the GPU once, outside the timing, so the next run starts clean.
     benchmark::DoNotOptimize(renderer.read_pixels(target, TextureRegion{0, 0, 1, 1}).ok());

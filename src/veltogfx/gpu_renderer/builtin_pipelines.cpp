@@ -1,7 +1,7 @@
 #include "veltogfx/gpu_renderer/builtin_pipelines.hpp"
 
 #include "veltobase/log.hpp"
-#include "veltogfx/gpu_renderer/builtin_shaders.hpp"
+#include "veltogfx/renderer/builtin_shaders.hpp"
 #include "veltogfx/wgsl/wgsl.hpp"
 
 namespace velto::gfx::gpu_renderer {
@@ -90,35 +90,39 @@ void BuiltinFactory::make_tinted_text_pipeline(BuiltinObjects& objects) const {
                              objects.tinted_text_shader, textured_vertex_layout(), format_, true);
 }
 
+// A pass's own pipeline: its shader, bind-group layout ("<name>_bind_group_layout"), pipeline
+// layout and pipeline, all named after `name`; the uniforms at binding 0 are visible to both
+// stages.
+void BuiltinFactory::make_pass_pipeline(std::string_view name, const std::string& source,
+                                        std::uint32_t textures, PassPipeline objects) const {
+    const std::string prefix(name);
+    objects.shader = shader(prefix + "_shader", source);
+    std::vector<gpu::BindGroupLayoutEntry> entries = {
+        {0, stages::vertex | stages::fragment, BindingType::uniform_buffer},
+        fragment(1, BindingType::texture),
+        fragment(2, BindingType::sampler)};
+    if (textures > 1) entries.push_back(fragment(3, BindingType::texture));
+    objects.bind_group_layout =
+        device_.create_bind_group_layout({prefix + "_bind_group_layout", std::move(entries)});
+    objects.layout =
+        device_.create_pipeline_layout({prefix + "_pipeline_layout", {objects.bind_group_layout}});
+    objects.pipeline =
+        make_render_pipeline(device_, prefix + "_pipeline", objects.layout, objects.shader,
+                             textured_vertex_layout(), format_, true);
+}
+
 void BuiltinFactory::make_tilemap_pipeline(BuiltinObjects& objects) const {
     if (objects.tilemap_pipeline) return;
-    objects.tilemap_shader = shader("tilemap_shader", tilemap_shader_source());
-    objects.tilemap_bgl = device_.create_bind_group_layout(
-        {"tilemap_bind_group_layout",
-         {{0, stages::vertex | stages::fragment, BindingType::uniform_buffer},
-          fragment(1, BindingType::texture),
-          fragment(2, BindingType::sampler),
-          fragment(3, BindingType::texture)}});
-    objects.tilemap_layout =
-        device_.create_pipeline_layout({"tilemap_pipeline_layout", {objects.tilemap_bgl}});
-    objects.tilemap_pipeline =
-        make_render_pipeline(device_, "tilemap_pipeline", objects.tilemap_layout,
-                             objects.tilemap_shader, textured_vertex_layout(), format_, true);
+    make_pass_pipeline("tilemap", tilemap_shader_source(), 2,
+                       {objects.tilemap_shader, objects.tilemap_bgl, objects.tilemap_layout,
+                        objects.tilemap_pipeline});
 }
 
 void BuiltinFactory::make_layer_wrap_pipeline(BuiltinObjects& objects) const {
     if (objects.layer_wrap_pipeline) return;
-    objects.layer_wrap_shader = shader("layer_wrap_shader", layer_wrap_shader_source());
-    objects.layer_wrap_bgl = device_.create_bind_group_layout(
-        {"layer_wrap_bind_group_layout",
-         {{0, stages::vertex | stages::fragment, BindingType::uniform_buffer},
-          fragment(1, BindingType::texture),
-          fragment(2, BindingType::sampler)}});
-    objects.layer_wrap_layout =
-        device_.create_pipeline_layout({"layer_wrap_pipeline_layout", {objects.layer_wrap_bgl}});
-    objects.layer_wrap_pipeline =
-        make_render_pipeline(device_, "layer_wrap_pipeline", objects.layer_wrap_layout,
-                             objects.layer_wrap_shader, textured_vertex_layout(), format_, true);
+    make_pass_pipeline("layer_wrap", layer_wrap_shader_source(), 1,
+                       {objects.layer_wrap_shader, objects.layer_wrap_bgl,
+                        objects.layer_wrap_layout, objects.layer_wrap_pipeline});
 }
 
 }  // namespace velto::gfx::gpu_renderer

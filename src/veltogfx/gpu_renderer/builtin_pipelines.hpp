@@ -41,6 +41,15 @@ class BuiltinFactory {
     void make_layer_wrap_pipeline(BuiltinObjects& objects) const;
 
   private:
+    // Where the objects of a tile-map or layer-wrap pass go.
+    struct PassPipeline {
+        gpu::ShaderModule& shader;
+        gpu::BindGroupLayout& bind_group_layout;
+        gpu::PipelineLayout& layout;
+        gpu::RenderPipeline& pipeline;
+    };
+    void make_pass_pipeline(std::string_view name, const std::string& source,
+                            std::uint32_t textures, PassPipeline objects) const;
     [[nodiscard]] gpu::ShaderModule shader(std::string_view label, const std::string& source) const;
 
     const gpu::Device& device_;

@@ -198,22 +198,6 @@ TEST(DurationText, LargestUnitWithItsDecimals) {
     for (const auto& [ns, text] : cases) EXPECT_EQ(duration_text(nanoseconds(ns)), text);
 }
 
-// Unsets a variable for the test's scope.
-class UnsetEnv {
-  public:
-    explicit UnsetEnv(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name)) saved_ = value;
-        unsetenv(name);
-    }
-    ~UnsetEnv() {
-        if (saved_) setenv(name_, saved_->c_str(), 1);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
-
 TEST(GpuInitWithoutDisplay, FailsWithTheEventLoopTextAndNothingAborts) {
     UnsetEnv display("DISPLAY");
     UnsetEnv wayland("WAYLAND_DISPLAY");

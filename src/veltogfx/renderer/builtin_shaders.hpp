@@ -1,11 +1,12 @@
-// The WGSL sources of the renderer's own shaders: flat colour, textured with an alpha factor,
+// The WGSL sources of the GPU renderer's own shaders: flat colour, textured with an alpha factor,
 // tinted text, the per-pixel tile map and the wrapped layer. Each has `vs_main` and `fs_main`;
-// positions arrive in clip space.
+// positions arrive in clip space. Plain text, so that the translator's tests and benchmark read
+// the very sources the renderer compiles.
 #pragma once
 
 #include <string>
 
-namespace velto::gfx::gpu_renderer {
+namespace velto::gfx {
 
 // Uniform block (16 bytes): color vec4.
 [[nodiscard]] const std::string& colored_shader_source();
@@ -18,4 +19,4 @@ namespace velto::gfx::gpu_renderer {
 // The 288-byte Uniforms block; 1 layer_texture, 2 layer_sampler.
 [[nodiscard]] const std::string& layer_wrap_shader_source();
 
-}  // namespace velto::gfx::gpu_renderer
+}  // namespace velto::gfx

@@ -1,6 +1,6 @@
-#include "veltogfx/gpu_renderer/builtin_shaders.hpp"
+#include "veltogfx/renderer/builtin_shaders.hpp"
 
-namespace velto::gfx::gpu_renderer {
+namespace velto::gfx {
 namespace {
 
 // The vertex stage of every textured shader: position and texture coordinate passed on.
@@ -257,4 +257,4 @@ const std::string& layer_wrap_shader_source() {
     return source;
 }
 
-}  // namespace velto::gfx::gpu_renderer
+}  // namespace velto::gfx

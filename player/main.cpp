@@ -1,8 +1,11 @@
-// veltoplayer: the executable's entry point.
+// veltoplayer: the executable's entry point. It picks the engines (player_services.cpp) and hands
+// them to the start code.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "player_services.hpp"
 #include "veltocore/start/player_main.hpp"
 
 #ifdef _WIN32
@@ -44,7 +47,10 @@ int main(int argc, char** argv) {
     prepare_windows_process(argc);
 #endif
     std::vector<std::string> args(argv, argv + argc);
-    int code = velto::core::player_main(args);
+    const char* engines = std::getenv("VELTO_ENGINES");
+    const velto::core::PlayerServices services =
+        velto::player::player_services(engines != nullptr ? engines : "");
+    int code = velto::core::player_main(args, services);
     std::fflush(stdout);
     std::fflush(stderr);
     return code;

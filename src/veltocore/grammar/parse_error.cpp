@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "veltocore/grammar/utf8.hpp"
+#include "veltobase/utf8.hpp"
 
 namespace velto::core {
 namespace {
@@ -64,7 +64,7 @@ ParseError make_parse_error(std::string_view text, std::uint32_t pos, std::vecto
     const std::size_t line_start = pos == 0 ? 0 : text.rfind('\n', pos - 1) + 1;
     error.line =
         1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + line_start, '\n'));
-    error.column = 1 + utf8_length(text.substr(line_start, pos - line_start));
+    error.column = 1 + count_chars(text.substr(line_start, pos - line_start));
     const std::size_t line_feed = text.find('\n', pos);
     const std::size_t line_end = line_feed == std::string_view::npos ? text.size() : line_feed + 1;
     std::string line = sanitize_utf8(text.substr(line_start, line_end - line_start));

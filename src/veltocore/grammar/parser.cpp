@@ -8,7 +8,6 @@
 #include "veltocore/grammar/parse_error.hpp"
 #include "veltocore/grammar/parse_options.hpp"
 #include "veltocore/grammar/parser_state.hpp"
-#include "veltocore/grammar/utf8.hpp"
 
 namespace velto::core {
 namespace {
@@ -55,7 +54,7 @@ LineCol ParseTree::line_col(std::uint32_t byte) const {
     const auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), byte);
     const std::size_t line = static_cast<std::size_t>(after - line_starts_.begin());
     const std::uint32_t start = *(after - 1);
-    return {line, 1 + utf8_length(text.substr(start, byte - start))};
+    return {line, 1 + count_chars(text.substr(start, byte - start))};
 }
 
 ParseResult parse(Rule start, std::string_view text) {

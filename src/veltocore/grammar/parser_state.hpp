@@ -13,7 +13,7 @@
 
 #include "veltocore/grammar/flat_stack.hpp"
 #include "veltocore/grammar/rule.hpp"
-#include "veltocore/grammar/utf8.hpp"
+#include "veltobase/utf8.hpp"
 
 namespace velto::core {
 

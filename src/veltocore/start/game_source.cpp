@@ -11,7 +11,7 @@
 #include "veltocore/preprocess/line_lookup.hpp"
 #include "veltocore/preprocess/preprocess.hpp"
 #include "veltocore/preprocess/source_file.hpp"
-#include "veltocore/start/quoted_path.hpp"
+#include "veltobase/quoted_text.hpp"
 #include "veltocore/start/startup_phases.hpp"
 #include "veltoerror/friendly_texts.hpp"
 
@@ -44,7 +44,7 @@ bool blank(std::string_view text) {
 
 Result<GameFolder> open_cart(const std::string& game_path,
                              std::chrono::steady_clock::time_point& mark) {
-    const std::string shown = quoted_path(game_path);
+    const std::string shown = quoted_text(game_path);
     if (Status readable = check_readable_file(game_path); !readable)
         return start_error("Failed to read veltocart " + shown + ": " + readable.error());
     Result<CartReader> cart = CartReader::open(game_path);
@@ -70,7 +70,7 @@ Result<GameFolder> open_game_folder(const std::string& game_path,
     if (is_cart_path(game_path)) return open_cart(game_path, mark);
     std::error_code ec;
     if (!fs::is_directory(game_path, ec))
-        return start_error(quoted_path(game_path) + " is not a directory or veltocart file");
+        return start_error(quoted_text(game_path) + " is not a directory or veltocart file");
     GameFolder game;
     game.folder = game_path;
     return game;
@@ -83,14 +83,14 @@ Result<fs::path> enter_game_folder(const fs::path& folder) {
         fs::path here = fs::current_path(ec);
         if (!ec) return here;
     }
-    return start_error("Failed to change to directory " + quoted_path(folder.string()) + ": " +
+    return start_error("Failed to change to directory " + quoted_text(folder.string()) + ": " +
                        ec.message());
 }
 
 Result<std::string> find_entry_file(const fs::path& folder) {
     for (const char* entry : {"main.velto", "main.bas"})
         if (path_exists(entry)) return std::string(entry);
-    return start_error("main.velto or main.bas not found in " + quoted_path(folder.string()));
+    return start_error("main.velto or main.bas not found in " + quoted_text(folder.string()));
 }
 
 Result<ast::Program> load_program(const std::string& entry_file,

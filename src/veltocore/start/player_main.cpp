@@ -6,6 +6,7 @@
 
 #include "veltobase/log.hpp"
 #include "veltocore/start/command_line.hpp"
+#include "veltocore/start/game_start.hpp"
 #include "veltocore/start/modes.hpp"
 #include "veltocore/start/player_threads.hpp"
 #include "veltocore/start/process.hpp"
@@ -23,7 +24,7 @@ int run_launcher() {
 
 }  // namespace
 
-int dispatch_mode(const PlayerOptions& options) {
+int dispatch_mode(const PlayerOptions& options, const PlayerServices& services) {
     const std::string path = options.game_path.value_or("");
     if (options.validate) return run_validate_mode(path);
     if (options.remote_url) return run_remote_mode(options);
@@ -34,8 +35,12 @@ int dispatch_mode(const PlayerOptions& options) {
         gfx::Profiler::enable();
         log::raw("[veltoplayer] Performance profiling enabled\n");
     }
-    return run_game(path, options.window_size, options.fullscreen, options.escape_exit,
-                    options.no_splash);
+    GameRunOptions run;
+    run.window_size = options.window_size;
+    run.fullscreen = options.fullscreen;
+    run.escape_exit = options.escape_exit;
+    run.no_splash = options.no_splash;
+    return run_game(path, run, services);
 }
 
 int relaunch_with_choice(const PlayChoice& choice, const std::string& argv0) {
@@ -59,7 +64,7 @@ int relaunch_with_choice(const PlayChoice& choice, const std::string& argv0) {
     return 0;
 }
 
-int player_main(const std::vector<std::string>& args) {
+int player_main(const std::vector<std::string>& args, const PlayerServices& services) {
     if (args.size() == 1) return run_launcher();
     if (args.size() >= 2 && args[1] == "package")
         return run_package_command(std::vector<std::string>(args.begin() + 2, args.end()));
@@ -75,7 +80,7 @@ int player_main(const std::vector<std::string>& args) {
     }
     // A run may leave threads behind (the video service, an interpreter that did not stop in
     // time); the process then ends without running static destructors under them.
-    return finish_process(dispatch_mode(std::get<PlayerOptions>(parsed)));
+    return finish_process(dispatch_mode(std::get<PlayerOptions>(parsed), services));
 }
 
 }  // namespace velto::core

@@ -1,5 +1,3 @@
-#if __has_include("veltocore/ast/program.hpp")
-
 #include <limits>
 
 #include "tree_fixture.hpp"
@@ -236,5 +234,3 @@ TEST_F(ExpressionTest, HugeTextEndsTheRunInsteadOfCrashing) {
 
 }  // namespace
 }  // namespace velto::core::test
-
-#endif

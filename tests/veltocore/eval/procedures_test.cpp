@@ -2,7 +2,7 @@
 #include <chrono>
 
 #include "source_fixture.hpp"
-#include "veltocore/eval/statement_handlers.hpp"
+#include "veltocore/statements/handlers.hpp"
 
 namespace velto::core::test {
 namespace {
@@ -34,10 +34,10 @@ TEST_F(Procedures, TimerThreadAndEventHandlerEachChangeAGlobal) {
     EXPECT_TRUE(messages().empty());
     EXPECT_GE(in().get_variable("TICKS").to_i64(), 3);
     EXPECT_EQ(global("WORKED") + "," + global("HITS") + "," + global("HIT$"), "7,1,ann");
-    EXPECT_EQ(in().shared().events->fire_count("hit"), 1u);
+    EXPECT_EQ(in().schedule().events.fire_count("hit"), 1u);
     // Finished threads and timers leave their tables.
-    EXPECT_EQ(in().shared().threads->size(), 0u);
-    EXPECT_EQ(in().shared().timers->size(), 0u);
+    EXPECT_EQ(in().schedule().threads.size(), 0u);
+    EXPECT_EQ(in().schedule().timers.size(), 0u);
 }
 
 TEST_F(Procedures, OneShotTimerRunsOnceAndAStoppedOneNever) {
@@ -71,7 +71,7 @@ TEST_F(Procedures, SecondTimerOfTheSameNameReplacesTheFirst) {
         "CALL TIMER SECONDONE() EVERY 2 MILLISECONDS AS \"T\"\n" +
         wait_until("B >= 5"));
     EXPECT_EQ(global("A"), "0");
-    EXPECT_EQ(in().shared().timers->size(), 0u);
+    EXPECT_EQ(in().schedule().timers.size(), 0u);
 }
 
 struct RefusalCase {
@@ -142,7 +142,7 @@ TEST_F(Procedures, FiringChecksTheHandler) {
               "signature: TWOARGS(A, B)");
     // Every firing counts, with or without a handler.
     fire_event(in(), "nobody", {});
-    EXPECT_EQ(in().shared().events->fire_count("NOBODY"), 1u);
+    EXPECT_EQ(in().schedule().events.fire_count("NOBODY"), 1u);
 }
 
 TEST_F(Procedures, InlineFiringRunsOnTheCallingThreadOrNotAtAll) {
@@ -155,7 +155,7 @@ TEST_F(Procedures, InlineFiringRunsOnTheCallingThreadOrNotAtAll) {
     fire_event_inline(in(), "step", {});  // count mismatch: nothing
     fire_event_inline(in(), "native", {&id, 1});
     EXPECT_TRUE(messages().empty());
-    EXPECT_EQ(in().shared().events->fire_count("step"), 2u);
+    EXPECT_EQ(in().schedule().events.fire_count("step"), 2u);
 }
 
 TEST_F(Procedures, ManyFiringsRunEveryHandlerOnABoundedSetOfThreads) {
@@ -165,13 +165,13 @@ TEST_F(Procedures, ManyFiringsRunEveryHandlerOnABoundedSetOfThreads) {
         "FOR I = 1 TO 300\n  EVENT \"tick\"\nNEXT\n" +
         wait_until("UBOUND(SEEN) = 299"));
     EXPECT_EQ(in().get_variable("SEEN").as_array().len(), 300u);
-    EXPECT_EQ(in().shared().threads->size(), 0u);
-    EXPECT_EQ(in().shared().procedures.running(), 0u);
+    EXPECT_EQ(in().schedule().threads.size(), 0u);
+    EXPECT_EQ(in().schedule().procedures.running(), 0u);
 }
 
 TEST_F(Procedures, StopThreadAlsoStopsTheHandlersOfTheEventOfThatName) {
     const StopFlag handler(in().shared().wake);
-    in().shared().threads->add(ThreadTable::event_key("x"), handler);
+    in().schedule().threads.add(ThreadTable::event_key("x"), handler);
     run_block("STOP THREAD \"X\"");
     EXPECT_TRUE(handler.is_set());
 }
@@ -182,12 +182,12 @@ TEST_F(Procedures, RenderHooksAreRegisteredAndRemoved) {
         "CALL RENDER DRAW(1) AS \"hud\"\n"
         "CALL RENDER DRAW(2) AS \"bg\"\n"
         "STOP RENDER \"HUD\"\n");
-    auto hooks = in().shared().render_hooks->entries();
+    auto hooks = in().schedule().render_hooks.entries();
     ASSERT_EQ(hooks.size(), 1u);
     EXPECT_EQ(hooks[0].routine, "DRAW");
     EXPECT_EQ(hooks[0].args[0].display(), "2");
     run_block("STOP RENDER");
-    EXPECT_TRUE(in().shared().render_hooks->entries().empty());
+    EXPECT_TRUE(in().schedule().render_hooks.entries().empty());
 }
 
 TEST_F(Procedures, SetStateRunsItsSubOnceAndKeepsTheState) {
@@ -233,7 +233,7 @@ TEST_F(Procedures, DelayUntilWaitsForTheNextFiring) {
         "CALL TIMER SIGNAL() AFTER 20 MILLISECONDS AS \"s\"\n"
         "DELAY UNTIL \"READY\" TIMEOUT 2000\n"
         "COUNT = 0\n");
-    EXPECT_EQ(in().shared().events->fire_count("ready"), 2u);
+    EXPECT_EQ(in().schedule().events.fire_count("ready"), 2u);
 }
 
 TEST_F(Procedures, AStopEndsADelayAtOnce) {

@@ -8,7 +8,7 @@
 
 #include "grammar_case.hpp"
 #include "veltocore/grammar/parse_error.hpp"
-#include "veltocore/grammar/utf8.hpp"
+#include "veltobase/utf8.hpp"
 
 namespace velto::core::testing {
 namespace {

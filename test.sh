@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:  ./test.sh
 # Extra arguments go to ctest (e.g. ./test.sh -R Parser). Set VELTO_PRESET=asan or tsan for a
-# sanitizer build.
+# sanitizer build. VELTO_FUZZ_SECONDS=N also runs every fuzz target for N seconds afterwards
+# (scripts/fuzz.sh); it is off unless set.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -16,4 +17,8 @@ if [[ -z "${DISPLAY:-}" ]] && command -v xvfb-run >/dev/null; then
     xvfb-run -a -s "-screen 0 1280x1024x24" "${CTEST[@]}"
 else
     "${CTEST[@]}"
+fi
+
+if [[ "${VELTO_FUZZ_SECONDS:-0}" != 0 ]]; then
+    scripts/fuzz.sh "$VELTO_FUZZ_SECONDS"
 fi

@@ -1,7 +1,5 @@
 // execute_block over a body of about 90,000 simple statements: assignments with arithmetic,
 // array reads and writes, and a FUNCTION call.
-#if __has_include("veltocore/ast/program.hpp")
-
 #include <benchmark/benchmark.h>
 
 #include "veltocore/eval/execute.hpp"
@@ -101,9 +99,3 @@ BENCHMARK(BM_ExecuteBlock)->Arg(9'000)->Arg(90)->Unit(benchmark::kMillisecond);
 }  // namespace velto::core
 
 BENCHMARK_MAIN();
-
-#else
-int main() {
-    return 0;
-}
-#endif

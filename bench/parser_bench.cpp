@@ -1,5 +1,5 @@
 // Parse speed: a generated program of 100,000 lines of assignments and expressions, and
-// nested parentheses, whose cost must grow linearly with the depth.
+// nesting in every expression family, whose cost must grow linearly with the depth.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -77,6 +77,45 @@ void BM_NestedParentheses(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_NestedParentheses)->DenseRange(10, 50, 10)->Arg(100)->Arg(150)->Complexity();
+
+// Nesting in each expression family, up to 1,000 levels: the time per level must stay flat
+// (the fitted complexity is O(N)).
+std::string nested(std::size_t depth, const char* open, const char* inner, const char* close) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (std::size_t i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+std::string family_program(int family, std::size_t depth) {
+    switch (family) {
+        case 0:
+            return "x = " + nested(depth, "(", "1", ")") + "\n";
+        case 1:
+            return "CIRCLE " + nested(depth, "(", "1", ")") + ", 2\n";
+        case 2:
+            return "SHADER \"s\"\nWHEN DRAWING\nSET COLOR = " + nested(depth, "(", "uv", ").x") +
+                   "\nEND WHEN\nEND SHADER\n";
+        default:
+            return "BEHAVIOR \"b\"\nBMOVE " + nested(depth, "(", "1", ")") + ", 2\nEND BEHAVIOR\n";
+    }
+}
+
+void nested_family(benchmark::State& state, int family) {
+    const std::string text = family_program(family, static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto result = velto::core::parse(velto::core::Rule::program, text);
+        if (!std::holds_alternative<velto::core::ParseTree>(result))
+            state.SkipWithError("the nested program did not parse");
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK_CAPTURE(nested_family, core, 0)->RangeMultiplier(2)->Range(125, 1000)->Complexity();
+BENCHMARK_CAPTURE(nested_family, graphics, 1)->RangeMultiplier(2)->Range(125, 1000)->Complexity();
+BENCHMARK_CAPTURE(nested_family, shader, 2)->RangeMultiplier(2)->Range(125, 1000)->Complexity();
+BENCHMARK_CAPTURE(nested_family, behaviour, 3)->RangeMultiplier(2)->Range(125, 1000)->Complexity();
 
 }  // namespace
 

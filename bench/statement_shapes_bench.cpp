@@ -1,7 +1,5 @@
 // execute_block over 1,000 copies of one statement shape, to show what each shape costs:
 // a variable update, an array write, an array read, a FUNCTION call and a builtin call.
-#if __has_include("veltocore/ast/program.hpp")
-
 #include <benchmark/benchmark.h>
 
 #include "veltocore/eval/execute.hpp"
@@ -89,9 +87,3 @@ BENCHMARK(BM_StatementShape)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 }  // namespace velto::core
 
 BENCHMARK_MAIN();
-
-#else
-int main() {
-    return 0;
-}
-#endif

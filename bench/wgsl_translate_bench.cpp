@@ -2,26 +2,15 @@
 // (parse, validate, emit), as the renderer does at start-up for each built-in pipeline.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "veltogfx/renderer/builtin_shaders.hpp"
 #include "veltogfx/wgsl/wgsl.hpp"
 
 namespace {
 
-std::string tilemap_source() {
-    const std::filesystem::path path =
-        std::filesystem::path(__FILE__).parent_path() / "../tests/veltogfx/data/wgsl/tilemap.wgsl";
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void BM_TranslateTilemapShader(benchmark::State& state) {
-    const std::string source = tilemap_source();
+    const std::string& source = velto::gfx::tilemap_shader_source();
     for (auto _ : state) {
         velto::Result<velto::gfx::gpu::TranslatedModule> module =
             velto::gfx::wgsl::translate({"tilemap_shader", source});

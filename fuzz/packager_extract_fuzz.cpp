@@ -1,5 +1,6 @@
 // Fuzzes the extraction of player builds with archive bytes from nowhere: the first byte picks
-// zip (then the hoisting of a single folder) or gzip-compressed tar; the rest is the archive.
+// zip (then the hoisting of a single folder), gzip-compressed tar, or zip keeping its links (the
+// macOS build); the rest is the archive.
 // Whatever the archive holds, nothing may land outside the destination, and no link inside it
 // may lead out.
 #include <unistd.h>
@@ -78,11 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(s.archive, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     }
-    if (data[0] % 2 == 0) {
-        if (velto::packager::extract_zip(s.archive, s.destination))
-            (void)velto::packager::hoist_single_directory(s.destination);
-    } else {
-        (void)velto::packager::extract_tar_gz(s.archive, s.destination);
+    switch (data[0] % 3) {
+        case 0:
+            if (velto::packager::extract_zip(s.archive, s.destination))
+                (void)velto::packager::hoist_single_directory(s.destination);
+            break;
+        case 1:
+            (void)velto::packager::extract_tar_gz(s.archive, s.destination);
+            break;
+        default:
+            (void)velto::packager::extract_zip_keeping_links(s.archive, s.destination);
     }
     check_confined(s);
     return 0;

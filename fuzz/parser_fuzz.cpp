@@ -9,7 +9,7 @@
 
 #include "veltocore/grammar/parse_options.hpp"
 #include "veltocore/grammar/parser.hpp"
-#include "veltocore/grammar/utf8.hpp"
+#include "veltobase/utf8.hpp"
 
 namespace {
 
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto* error = std::get_if<ParseError>(&result)) {
         check(error->line >= 1 && error->column >= 1 && error->pos <= text.size());
         const std::string display = error->display();
-        check(velto::core::first_invalid_utf8(display) == std::string_view::npos);
+        check(velto::first_invalid_utf8(display) == std::string_view::npos);
     } else {
         const auto& tree = std::get<ParseTree>(result);
         for (const Pair& pair : tree.pairs())

@@ -1,7 +1,8 @@
 // Shader sources come from downloaded games: parsing, validating, checking the layout and
 // emitting GLSL must never crash or hang, whatever the bytes, and every failure must come back
-// as an error value. Seeds: tests/veltogfx/data/wgsl/; words: fuzz/wgsl_fuzz.dict
-// (build/fuzz/bin/wgsl_fuzz -dict=fuzz/wgsl_fuzz.dict corpus/ tests/veltogfx/data/wgsl/).
+// as an error value. Words: fuzz/wgsl_fuzz.dict (build/fuzz/bin/wgsl_fuzz
+// -dict=fuzz/wgsl_fuzz.dict corpus/); for a head start, put WGSL files into corpus/, such as the
+// renderer's built-in shaders of veltogfx/renderer/builtin_shaders.cpp.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,10 +1,13 @@
-// veltoplayer: the executable's entry point. It hands the start code the launcher window
-// (launcher/), which needs the window libraries that veltocore does without.
+// veltoplayer: the executable's entry point. It picks the engines (player_services.cpp) and hands
+// them to the start code, with the launcher window (launcher/), which needs the window libraries
+// that veltocore does without.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "launcher/launcher_window.hpp"
+#include "player_services.hpp"
 #include "veltocore/start/player_main.hpp"
 
 #ifdef _WIN32
@@ -46,7 +49,10 @@ int main(int argc, char** argv) {
     prepare_windows_process(argc);
 #endif
     std::vector<std::string> args(argv, argv + argc);
-    int code = velto::core::player_main(args, velto::player::run_launcher_window);
+    const char* engines = std::getenv("VELTO_ENGINES");
+    const velto::core::PlayerServices services =
+        velto::player::player_services(engines != nullptr ? engines : "");
+    int code = velto::core::player_main(args, services, velto::player::run_launcher_window);
     std::fflush(stdout);
     std::fflush(stderr);
     return code;

@@ -13,8 +13,8 @@ PACKAGES=(
     # protocol, carts and content keys
     protobuf-compiler libprotobuf-dev libzstd-dev libssl-dev
     # the package command: player downloads, archives, icons; its tests serve builds with
-    # python (https with a certificate from openssl) and list icons with icotool
-    libcurl4-openssl-dev libarchive-dev libstb-dev icoutils python3 openssl
+    # python (https with a certificate from openssl) and list icons with icotool and icns2png
+    libcurl4-openssl-dev libarchive-dev libstb-dev icoutils icnsutils python3 openssl
     # window and OpenGL device
     libsdl2-dev libepoxy-dev libgl-dev
     # the launcher window: its toolkit, fonts and file dialogs; its tests talk to the X server

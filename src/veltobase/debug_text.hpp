@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "veltobase/closed_union.hpp"
+#include "veltobase/quoted_text.hpp"
 #include "veltobase/record_fields.hpp"
 
 namespace velto {
@@ -26,32 +27,6 @@ namespace detail {
 
 // Byte strings (pixels, video frames) can be megabytes long; their text shows the first bytes.
 inline constexpr std::size_t kDebugBytesShown = 32;
-
-inline void append_quoted(std::string& out, std::string_view text) {
-    out += '"';
-    for (char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                out += c;
-        }
-    }
-    out += '"';
-}
 
 template <typename F>
 void append_float(std::string& out, F value) {
@@ -111,7 +86,7 @@ void append_debug_text(std::string& out, const T& value) {
     } else if constexpr (Record<T>) {
         append_record(out, T::record_name, value);
     } else if constexpr (std::is_same_v<T, std::string>) {
-        append_quoted(out, value);
+        velto::append_quoted(out, value);
     } else if constexpr (std::is_same_v<T, bool>) {
         out += value ? "true" : "false";
     } else if constexpr (std::is_floating_point_v<T>) {

@@ -1,51 +1,88 @@
 #include "veltobase/utf8.hpp"
 
-#include <cstdint>
-#include <cstring>
-
 namespace velto {
+namespace {
 
-bool is_valid_utf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        // Most game files are ASCII: skip eight such bytes at a time.
-        if (end - p >= 8) {
-            std::uint64_t block;
-            std::memcpy(&block, p, 8);
-            if ((block & 0x8080808080808080ull) == 0) {
-                p += 8;
-                continue;
-            }
-        }
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
+// The smallest code point of each sequence length; a smaller one is an overlong form.
+constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+
+// Length of the well-formed sequence at `pos`, or 0 when it is ill-formed; its code point in
+// `code`.
+[[gnu::always_inline]] inline std::size_t valid_sequence_at(std::string_view text, std::size_t pos,
+                                                            std::uint32_t& code) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    code = lead;
+    if (lead < 0x80) return 1;
+    if (lead < 0xC2 || lead > 0xF4) return 0;
+    const std::uint32_t length = utf8_sequence_length(lead);
+    if (text.size() - pos < length) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if (!is_utf8_continuation(text[pos + i])) return 0;
+    code = decode_utf8_sequence(text, pos, length);
+    if (code < kSmallest[length] || !is_scalar_value(code)) return 0;
+    return length;
+}
+
+std::size_t valid_sequence_at(std::string_view text, std::size_t pos) {
+    std::uint32_t code;
+    return valid_sequence_at(text, pos, code);
+}
+
+}  // namespace
+
+std::size_t first_invalid_utf8(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        // Most game files and sources are ASCII: skip eight such bytes at a time.
+        if (pos + 8 <= text.size() && ascii_word_at(text, pos)) {
+            pos += 8;
             continue;
         }
-        int length;
-        unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) low = 0xA0;   // overlong
-            if (c == 0xED) high = 0x9F;  // surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) low = 0x90;   // overlong
-            if (c == 0xF4) high = 0x8F;  // above U+10FFFF
-        } else {
-            return false;
-        }
-        if (end - p < length) return false;
-        if (p[1] < low || p[1] > high) return false;
-        for (int k = 2; k < length; ++k) {
-            if ((p[k] & 0xC0) != 0x80) return false;
-        }
-        p += length;
+        const std::size_t length = valid_sequence_at(text, pos);
+        if (length == 0) return pos;
+        pos += length;
     }
-    return true;
+    return std::string_view::npos;
+}
+
+std::string sanitize_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t length = valid_sequence_at(text, pos);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++pos;
+        } else {
+            out.append(text.substr(pos, length));
+            pos += length;
+        }
+    }
+    return out;
+}
+
+char32_t decode_char(std::string_view text, std::size_t pos) noexcept {
+    std::uint32_t code;
+    return valid_sequence_at(text, pos, code) == 0 ? 0xFFFD : code;
+}
+
+void append_utf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
 }
 
 }  // namespace velto

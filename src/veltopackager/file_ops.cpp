@@ -1,5 +1,7 @@
 #include "veltopackager/file_ops.hpp"
 
+#include <stdlib.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -67,6 +69,28 @@ Status replace_folder(const fs::path& folder) {
         if (code) return io_error("cannot remove", folder, code);
     }
     return create_folders(folder);
+}
+
+Result<PrivateTempFolder> PrivateTempFolder::create(std::string_view prefix) {
+    std::error_code code;
+    const fs::path temp = fs::temp_directory_path(code);
+    if (code) return io_error("cannot find the temporary folder: " + code.message());
+    std::string pattern = (temp / (std::string(prefix) + "XXXXXX")).string();
+    errno = 0;
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return io_error("cannot create", pattern, last_error());
+    return PrivateTempFolder(fs::path(pattern));
+}
+
+PrivateTempFolder::PrivateTempFolder(PrivateTempFolder&& other) noexcept
+    : path_(std::move(other.path_)) {
+    other.path_.clear();
+}
+
+PrivateTempFolder::~PrivateTempFolder() {
+    if (path_.empty()) return;
+    std::error_code code;
+    fs::remove_all(path_, code);
 }
 
 Status mark_executable(const fs::path& file) {

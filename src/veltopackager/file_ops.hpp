@@ -24,6 +24,28 @@ namespace velto::packager {
 // an empty folder there.
 [[nodiscard]] Status replace_folder(const std::filesystem::path& folder);
 
+// A folder of its own in the system's temporary folder, readable by this user only, removed with
+// everything in it when the object goes (unless kept).
+class PrivateTempFolder {
+  public:
+    // "<prefix>" and six random characters. Error: `Io`.
+    [[nodiscard]] static Result<PrivateTempFolder> create(std::string_view prefix);
+    PrivateTempFolder(PrivateTempFolder&& other) noexcept;
+    PrivateTempFolder& operator=(PrivateTempFolder&&) = delete;
+    PrivateTempFolder(const PrivateTempFolder&) = delete;
+    PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
+    ~PrivateTempFolder();
+
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+    // Leaves the folder where it is, for a folder that may not be emptied (a mount point whose
+    // image could not be detached).
+    void keep() { path_.clear(); }
+
+  private:
+    explicit PrivateTempFolder(std::filesystem::path path) : path_(std::move(path)) {}
+    std::filesystem::path path_;
+};
+
 // Marks a file executable by everyone who may read it (rwxr-xr-x).
 [[nodiscard]] Status mark_executable(const std::filesystem::path& file);
 

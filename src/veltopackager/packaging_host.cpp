@@ -33,6 +33,9 @@ Result<PackagingHost> current_packaging_host(const EnvironmentLookup& env) {
     host.cache_dir = user_cache_dir(env);
     host.executable_dir = running_executable_dir();
     host.path_separator = host.platform == Platform::Windows ? '\\' : '/';
+    host.tool_search_path = env("PATH").value_or("");
+    host.apple_notarization_url = settings->apple_notarization_url;
+    host.rcodesign_docs_url = settings->rcodesign_docs_url;
     return host;
 }
 

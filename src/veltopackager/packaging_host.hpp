@@ -20,7 +20,11 @@ struct PackagingHost {
     std::string builds_base_url;                          // the player-builds server
     std::optional<std::filesystem::path> cache_dir;       // the user's cache folder
     std::optional<std::filesystem::path> executable_dir;  // the running player's folder
-    char path_separator = '/';  // how paths are written in generated texts
+    char path_separator = '/';     // how paths are written in generated texts
+    std::string tool_search_path;  // where codesign and hdiutil are looked for (a PATH value)
+    // The documentation pages the macOS README points at.
+    std::string apple_notarization_url{kDefaultAppleNotarizationUrl};
+    std::string rcodesign_docs_url{kDefaultRcodesignDocsUrl};
 };
 
 // The operating system this build runs on.

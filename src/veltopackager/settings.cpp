@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <system_error>
 
@@ -52,8 +53,40 @@ inline auto describe_json(json::For<PackagerSettings>) {
     return json::record(
         "PackagerSettings",
         json::defaulted("player_builds_base_url", &PackagerSettings::player_builds_base_url,
-                        std::string(kDefaultBuildsBaseUrl)));
+                        std::string(kDefaultBuildsBaseUrl)),
+        json::defaulted("apple_notarization_url", &PackagerSettings::apple_notarization_url,
+                        std::string(kDefaultAppleNotarizationUrl)),
+        json::defaulted("rcodesign_docs_url", &PackagerSettings::rcodesign_docs_url,
+                        std::string(kDefaultRcodesignDocsUrl)));
 }
+
+namespace {
+
+struct SettingVariable {
+    std::string_view variable;
+    std::string PackagerSettings::*member;
+};
+
+constexpr std::array<SettingVariable, 3> kSettingVariables{{
+    {kBuildsUrlVariable, &PackagerSettings::player_builds_base_url},
+    {"VELTOPLAYER_APPLE_NOTARIZATION_URL", &PackagerSettings::apple_notarization_url},
+    {"VELTOPLAYER_RCODESIGN_DOCS_URL", &PackagerSettings::rcodesign_docs_url},
+}};
+
+Result<PackagerSettings> read_settings_file(const EnvironmentLookup& env) {
+    const std::optional<fs::path> config = user_config_dir(env);
+    if (!config) return PackagerSettings{};
+    const fs::path file = *config / "veltoplayer" / "settings.json";
+    std::error_code code;
+    if (!fs::exists(file, code)) return PackagerSettings{};
+    Result<std::string> text = read_whole_file(file);
+    if (!text) return std::move(text).take_error();
+    Result<PackagerSettings> read = decode_settings(*text);
+    if (!read) return package_error(PackageErrorKind::Json, file.string() + ": " + read.error());
+    return read;
+}
+
+}  // namespace
 
 Result<PackagerSettings> decode_settings(std::string_view text) {
     // The reader also takes a record's values as an array; the settings file is an object.
@@ -64,21 +97,12 @@ Result<PackagerSettings> decode_settings(std::string_view text) {
 }
 
 Result<PackagerSettings> load_packager_settings(const EnvironmentLookup& env) {
-    PackagerSettings settings;
-    if (auto url = env(kBuildsUrlVariable); url && !url->empty()) {
-        settings.player_builds_base_url = *url;
-        return settings;
-    }
-    const std::optional<fs::path> config = user_config_dir(env);
-    if (!config) return settings;
-    const fs::path file = *config / "veltoplayer" / "settings.json";
-    std::error_code code;
-    if (!fs::exists(file, code)) return settings;
-    Result<std::string> text = read_whole_file(file);
-    if (!text) return std::move(text).take_error();
-    Result<PackagerSettings> read = decode_settings(*text);
-    if (!read) return package_error(PackageErrorKind::Json, file.string() + ": " + read.error());
-    return read;
+    Result<PackagerSettings> settings = read_settings_file(env);
+    if (!settings) return settings;
+    for (const SettingVariable& setting : kSettingVariables)
+        if (auto value = env(setting.variable); value && !value->empty())
+            (*settings).*setting.member = std::move(*value);
+    return settings;
 }
 
 std::optional<fs::path> user_home_dir(const EnvironmentLookup& env) {

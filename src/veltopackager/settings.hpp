@@ -1,7 +1,9 @@
-// The packager's settings and the user's folders. The builds server's address comes from the
-// environment variable VELTOPLAYER_BUILDS_URL, else from "player_builds_base_url" in
-// veltoplayer/settings.json in the user's config folder, else the neutral default (a reserved
-// name, so an unset address fails with a clear fetch error).
+// The packager's settings and the user's folders. Each setting comes from its environment
+// variable, else from its key in veltoplayer/settings.json in the user's config folder, else its
+// default: the builds server's address (VELTOPLAYER_BUILDS_URL, "player_builds_base_url"; the
+// neutral default is a reserved name, so an unset address fails with a clear fetch error) and the
+// two documentation pages the macOS README points at (VELTOPLAYER_APPLE_NOTARIZATION_URL,
+// "apple_notarization_url"; VELTOPLAYER_RCODESIGN_DOCS_URL, "rcodesign_docs_url").
 #pragma once
 
 #include <filesystem>
@@ -16,6 +18,12 @@ namespace velto::packager {
 
 inline constexpr std::string_view kDefaultBuildsBaseUrl = "https://player-builds.example";
 inline constexpr std::string_view kBuildsUrlVariable = "VELTOPLAYER_BUILDS_URL";
+// Apple's guide to notarizing macOS software, and the rcodesign documentation.
+inline constexpr std::string_view kDefaultAppleNotarizationUrl =
+    "https://developer.apple.com/documentation/security/"
+    "notarizing-macos-software-before-distribution";
+inline constexpr std::string_view kDefaultRcodesignDocsUrl =
+    "https://gregoryszorc.com/docs/apple-codesign/stable/";
 
 // The value of an environment variable, absent when it is not set.
 using EnvironmentLookup = std::function<std::optional<std::string>(std::string_view name)>;
@@ -23,6 +31,8 @@ using EnvironmentLookup = std::function<std::optional<std::string>(std::string_v
 
 struct PackagerSettings {
     std::string player_builds_base_url{kDefaultBuildsBaseUrl};
+    std::string apple_notarization_url{kDefaultAppleNotarizationUrl};
+    std::string rcodesign_docs_url{kDefaultRcodesignDocsUrl};
 };
 
 // XDG_CONFIG_HOME (when absolute), else ".config" in the home folder.
@@ -31,7 +41,8 @@ struct PackagerSettings {
 [[nodiscard]] std::optional<std::filesystem::path> user_cache_dir(const EnvironmentLookup& env);
 
 // A settings file that is missing gives the defaults; one that cannot be read is `Io`, one that
-// is not a JSON object with the right value types is `Json`.
+// is not a JSON object with the right value types is `Json`. A variable that is set and not
+// empty wins over the file.
 [[nodiscard]] Result<PackagerSettings> load_packager_settings(const EnvironmentLookup& env);
 
 // The settings file's JSON, read by the shared strict record reader: an object; unknown keys are

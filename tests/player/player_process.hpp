@@ -1,7 +1,7 @@
 // Runs a built executable as a user would: with arguments, text on standard input, extra
-// environment and a time limit; captures its exit code, standard output and standard error and
-// how long it ran. start_process and wait_process do the same in two steps, for tests that act
-// on the process while it runs.
+// environment and a time limit; captures its exit code (or the signal that ended it), standard
+// output and standard error and how long it ran. A started process can be sent signals before
+// its end is waited for.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,6 +29,7 @@ namespace velto::testing {
 
 struct ProcessRun {
     int exit_code = -1;  // -1: killed at the time limit or ended by a signal
+    int signal = 0;      // the signal that ended it, when one did (not the time limit's)
     bool timed_out = false;
     std::string out;
     std::string err;
@@ -37,6 +38,8 @@ struct ProcessRun {
 
 struct ProcessOptions {
     std::string stdin_text;
+    std::optional<std::filesystem::path> stdin_path;       // read instead of stdin_text when given
+    bool stdin_pipe = false;  // read from a pipe the test writes to (StartedProcess::stdin_pipe)
     std::vector<std::pair<std::string, std::string>> env;  // added to or replacing the parent's
     std::chrono::milliseconds limit{20000};
     std::optional<std::filesystem::path> working_directory;
@@ -49,24 +52,18 @@ inline std::string read_whole(const std::filesystem::path& path) {
     return text.str();
 }
 
-// A process started by start_process: its standard output and error go to files, its standard
-// input comes from a file or, when asked for, from a pipe the test writes to.
+// A started process whose end has not been waited for yet.
 struct StartedProcess {
-    pid_t pid = 0;  // 0: it did not start
-    std::string in, out, err;
-    int stdin_pipe = -1;  // the writing end, when started with one
+    pid_t pid = 0;
+    std::string in, out, err;  // the files of its standard streams
     std::chrono::steady_clock::time_point start;
-
-    // Closes the pipe, so that the process reads the end of its input.
-    void close_stdin() {
-        if (stdin_pipe >= 0) ::close(stdin_pipe);
-        stdin_pipe = -1;
-    }
+    std::chrono::milliseconds limit{20000};
+    int stdin_pipe = -1;  // the writing end, with ProcessOptions::stdin_pipe; the test closes it
 };
 
 inline StartedProcess start_process(const std::string& program,
                                     const std::vector<std::string>& args,
-                                    const ProcessOptions& options = {}, bool stdin_pipe = false) {
+                                    const ProcessOptions& options = {}) {
     static int counter = 0;
     const std::filesystem::path base =
         std::filesystem::path(::testing::TempDir()) /
@@ -75,6 +72,7 @@ inline StartedProcess start_process(const std::string& program,
     started.in = base.string() + ".in";
     started.out = base.string() + ".out";
     started.err = base.string() + ".err";
+    started.limit = options.limit;
     std::ofstream(started.in, std::ios::binary) << options.stdin_text;
 
     std::vector<std::string> env_storage;
@@ -96,25 +94,26 @@ inline StartedProcess start_process(const std::string& program,
     for (auto& arg : argv_storage) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
-    int pipe_ends[2] = {-1, -1};
-    if (stdin_pipe && ::pipe2(pipe_ends, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe failed";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    const std::string input = options.stdin_path ? options.stdin_path->string() : started.in;
+    int pipe_ends[2] = {-1, -1};
+    if (options.stdin_pipe && ::pipe2(pipe_ends, O_CLOEXEC) != 0) ADD_FAILURE() << "no pipe";
     if (pipe_ends[0] >= 0) {
         posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], 0);
     } else {
-        posix_spawn_file_actions_addopen(&actions, 0, started.in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     }
-    posix_spawn_file_actions_addopen(&actions, 1, started.out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, started.err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, started.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, started.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     if (options.working_directory)
         posix_spawn_file_actions_addchdir_np(&actions, options.working_directory->c_str());
 
     started.start = std::chrono::steady_clock::now();
-    if (posix_spawn(&started.pid, program.c_str(), &actions, nullptr, argv.data(),
-                    envp.data()) != 0) {
+    if (posix_spawn(&started.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) !=
+        0) {
         started.pid = 0;
         ADD_FAILURE() << "cannot start " << program;
     }
@@ -124,16 +123,14 @@ inline StartedProcess start_process(const std::string& program,
     return started;
 }
 
-// Waits for the process, killing it at the time limit (counted from its start), and collects
-// what it wrote.
-inline ProcessRun wait_process(StartedProcess& started, std::chrono::milliseconds limit) {
+// Waits for the process to end (killing it at its time limit) and collects what it left.
+inline ProcessRun wait_process(const StartedProcess& started) {
     ProcessRun run;
-    started.close_stdin();
     if (started.pid == 0) return run;
     int status = 0;
     for (;;) {
         if (waitpid(started.pid, &status, WNOHANG) == started.pid) break;
-        if (std::chrono::steady_clock::now() - started.start > limit) {
+        if (std::chrono::steady_clock::now() - started.start > started.limit) {
             kill(started.pid, SIGKILL);
             waitpid(started.pid, &status, 0);
             run.timed_out = true;
@@ -141,10 +138,10 @@ inline ProcessRun wait_process(StartedProcess& started, std::chrono::millisecond
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    started.pid = 0;
     run.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started.start);
     if (!run.timed_out && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    if (!run.timed_out && WIFSIGNALED(status)) run.signal = WTERMSIG(status);
     run.out = read_whole(started.out);
     run.err = read_whole(started.err);
     std::filesystem::remove(started.in);
@@ -155,8 +152,7 @@ inline ProcessRun wait_process(StartedProcess& started, std::chrono::millisecond
 
 inline ProcessRun run_process(const std::string& program, const std::vector<std::string>& args,
                               const ProcessOptions& options = {}) {
-    StartedProcess started = start_process(program, args, options);
-    return wait_process(started, options.limit);
+    return wait_process(start_process(program, args, options));
 }
 
 }  // namespace velto::testing

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -16,6 +17,7 @@
 
 #include <stdlib.h>
 
+#include "play_sandbox.hpp"
 #include "player_process.hpp"
 
 namespace {
@@ -25,58 +27,10 @@ using velto::testing::ProcessOptions;
 using velto::testing::ProcessRun;
 using velto::testing::run_process;
 
-const fs::path kGames = fs::path(VELTO_TEST_DATA_DIR) / "run";
-constexpr std::string_view kNoAudio =
-    "[veltoplayer] Warning: Failed to initialize audio: this build has no audio engine yet\n";
+using velto::testing::kGames;
+using velto::testing::kNoAudio;
+using velto::testing::Sandbox;
 constexpr std::string_view kExitedWithOne = "[veltoplayer] Program exited with code 1\n";
-
-// A private folder for one test. The player's temporary folder points into it too, so a cart's
-// extraction folder, had it stayed, would be found there.
-class Sandbox {
-  public:
-    Sandbox() {
-        std::string pattern = (fs::temp_directory_path() / "velto-run-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        root_ = pattern;
-        fs::create_directories(temp());
-    }
-    ~Sandbox() {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    Sandbox(const Sandbox&) = delete;
-    Sandbox& operator=(const Sandbox&) = delete;
-
-    [[nodiscard]] const fs::path& root() const { return root_; }
-    [[nodiscard]] fs::path temp() const { return root_ / "tmp"; }
-    [[nodiscard]] bool temp_is_empty() const { return fs::is_empty(temp()); }
-
-    ProcessRun play(const fs::path& game, ProcessOptions options = {}) const {
-        options.env.emplace_back("TMPDIR", temp().string());
-        return run_process(VELTOPLAYER_BIN, {game.string()}, options);
-    }
-
-    // A copy of a game folder, for games that write files.
-    fs::path copy_game(std::string_view name) const {
-        const fs::path copy = root_ / "games" / name;
-        fs::create_directories(copy);
-        fs::copy(kGames / name, copy, fs::copy_options::recursive);
-        return copy;
-    }
-
-    fs::path pack(std::string_view game, const std::string& cart_name,
-                  std::vector<std::string> extra = {}) const {
-        const fs::path cart = root_ / cart_name;
-        std::vector<std::string> args{(kGames / game).string(), cart.string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        const ProcessRun packed = run_process(VELTOCART_PACK_BIN, args);
-        EXPECT_EQ(packed.exit_code, 0) << packed.err;
-        return cart;
-    }
-
-  private:
-    fs::path root_;
-};
 
 // The statement named in the interpreter's report for a statement it cannot run yet.
 std::optional<std::string> missing_statement(const ProcessRun& run) {

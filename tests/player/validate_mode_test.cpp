@@ -52,9 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
                          "The `IMPORT` line doesn't look right \u2014 it should be: `IMPORT "
                          "\\\"filename\\\"`",
                          "preprocess")},
-        JsonCase{"unreadable_entry",
-                 failure("main.bas", "I can't find the file `main.bas` \u2014 is the path right?",
-                         "preprocess")}));
+        // main.bas is a folder: the reason is said, not taken for a wrong path.
+        JsonCase{
+            "unreadable_entry",
+            failure("main.bas", "I can't read the file `main.bas`: it is a folder, not a file.",
+                    "preprocess")}));
 
 struct UsageCase {
     std::string path;

@@ -122,6 +122,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ImportCase{"Cannot read 'lib/x.bas': No such file or directory",
                    "I can't find the file `lib/x.bas` \u2014 is the path right?"},
+        // Any other reason the file cannot be read is said, not taken for a wrong path.
+        ImportCase{"Cannot read 'a.bas': Permission denied",
+                   "I can't read the file `a.bas`: permission denied."},
+        ImportCase{"Cannot read 'lib': Is a directory",
+                   "I can't read the file `lib`: it is a folder, not a file."},
+        ImportCase{"Cannot read 'a.bas': not valid UTF-8 at line 3",
+                   "I can't read the file `a.bas`: not valid UTF-8 at line 3."},
+        ImportCase{"Cannot read 'fifo.bas': Not a regular file",
+                   "I can't read the file `fifo.bas`: not a regular file."},
+        ImportCase{"Cannot import '../../lib.bas': it is outside the game folder",
+                   "I can only import files from inside the game folder, and `../../lib.bas` is "
+                   "outside it."},
         ImportCase{"Import file not found: util (tried util.bas)",
                    "I can't find that file \u2014 is the path right? (Import file not found: util "
                    "(tried util.bas))"},

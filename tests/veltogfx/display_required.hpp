@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "veltogfx/window/window.hpp"
 
@@ -14,6 +16,24 @@ inline bool on_ci() {
     const char* ci = std::getenv("CI");
     return ci != nullptr && std::strcmp(ci, "true") == 0;
 }
+
+// Unsets an environment variable for its scope (DISPLAY, to run as without a display).
+class UnsetEnv {
+  public:
+    explicit UnsetEnv(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name)) saved_ = value;
+        unsetenv(name);
+    }
+    ~UnsetEnv() {
+        if (saved_) setenv(name_, saved_->c_str(), 1);
+    }
+    UnsetEnv(const UnsetEnv&) = delete;
+    UnsetEnv& operator=(const UnsetEnv&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
 
 }  // namespace velto::gfx::test
 

@@ -102,6 +102,59 @@ TEST_F(Extraction, ZipSkipsNamesThatLeaveAndHoistsASingleFolder) {
     EXPECT_EQ(read_file(destination / "veltoplayer.exe"), "exe");
 }
 
+TEST_F(Extraction, ZipKeepingLinksKeepsModesAndLinksInside) {
+    const fs::path zip = temp / "archives/mac.zip";
+    make_archive("zip", zip,
+                 {
+                     file("App/Contents/MacOS/player", "exe", 04755),
+                     file("App/Contents/Frameworks/X.framework/Versions/A/X", "lib", 0644),
+                     symlink("App/Contents/Frameworks/X.framework/Versions/Current", "A"),
+                     symlink("App/Contents/Frameworks/X.framework/X", "Versions/Current/X"),
+                     file("App/../App/Contents/again.txt", "in"),
+                     file("..\\outside\\back.txt", "x"),
+                     file((outside / "absolute.txt").string(), "x"),
+                 });
+    ASSERT_TRUE(extract_zip_keeping_links(zip, destination).ok());
+    EXPECT_TRUE(tree_of(outside).empty());
+    const fs::path framework = destination / "App/Contents/Frameworks/X.framework";
+    EXPECT_EQ(fs::read_symlink(framework / "Versions/Current"), "A");
+    EXPECT_EQ(fs::read_symlink(framework / "X"), "Versions/Current/X");
+    EXPECT_EQ(read_file(framework / "X"), "lib");
+    EXPECT_EQ(read_file(destination / "App/Contents/again.txt"), "in");
+    struct stat info {};
+    ASSERT_EQ(::stat((destination / "App/Contents/MacOS/player").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);  // the setuid bit is gone
+}
+
+TEST_F(Extraction, ZipKeepingLinksRefusesLinksLeadingOut) {
+    struct Case {
+        std::vector<testing::ArchiveEntry> entries;
+        std::string error;
+        std::string refused;  // the link that must not exist afterwards
+    };
+    const std::vector<Case> cases = {
+        {{symlink("lib/abs", "/etc")}, "zip: link 'lib/abs' leads outside the archive", "lib/abs"},
+        {{symlink("lib/up", "../../outside")},
+         "zip: link 'lib/up' leads outside the archive",
+         "lib/up"},
+        {{symlink("x", "."), symlink("lib/up", "../x/..")},
+         "zip: link 'lib/up' leads outside the archive",
+         "lib/up"},
+    };
+    for (const Case& c : cases) {
+        TempFolder scratch;
+        const fs::path zip = scratch / "hostile.zip";
+        std::vector<testing::ArchiveEntry> entries{file("lib/keep", "k")};
+        entries.insert(entries.end(), c.entries.begin(), c.entries.end());
+        make_archive("zip", zip, entries);
+        auto result = extract_zip_keeping_links(zip, scratch / "out");
+        ASSERT_FALSE(result.ok()) << c.error;
+        EXPECT_EQ(result.error(), c.error);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(scratch / "out" / c.refused))) << c.refused;
+        EXPECT_TRUE(tree_of(outside).empty());
+    }
+}
+
 TEST_F(Extraction, HoistLeavesAnythingButOneFolderAlone) {
     write_file(destination / "a/x", "1");
     write_file(destination / "b", "2");

@@ -1,4 +1,6 @@
-// Windows icons: six square PNG entries that icotool lists, scaled with the Lanczos filter.
+// Windows and macOS icons: square PNG entries that icotool and icns2png list, scaled with the
+// Lanczos filter.
+#include "veltopackager/icon/icns_file.hpp"
 #include "veltopackager/icon/ico_file.hpp"
 
 #include <gtest/gtest.h>
@@ -75,6 +77,52 @@ TEST(Icon, FailuresNameTheirCause) {
     auto unwritable = convert_icon_to_ico(temp / "good.png", temp / "missing/icon.ico");
     ASSERT_FALSE(unwritable.ok());
     EXPECT_TRUE(unwritable.error().starts_with("io: ")) << unwritable.error();
+}
+
+TEST(Icon, IcnsWithEveryMacosSizeThatIcns2pngLists) {
+    TempFolder temp;
+    write_png(temp / "icon.png", filled(20, 30, {10, 200, 40, 255}));
+    ASSERT_TRUE(convert_icon_to_icns(temp / "icon.png", temp / "AppIcon.icns").ok());
+    const auto run = run_process("/usr/bin/icns2png", {"-l", (temp / "AppIcon.icns").string()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    // The entry types with the side of each, as the file lists them.
+    const std::vector<std::pair<std::string, int>> entries = {
+        {"icp4", 16},   {"icp5", 32}, {"icp6", 64}, {"ic07", 128}, {"ic08", 256}, {"ic09", 512},
+        {"ic10", 1024}, {"ic11", 32}, {"ic12", 64}, {"ic13", 256}, {"ic14", 512},
+    };
+    for (const auto& [type, side] : entries)
+        EXPECT_NE(run.out.find("'" + type + "'"), std::string::npos) << type << "\n" << run.out;
+    // Walk the file: the total length, then each entry's type, length and PNG of its side.
+    const std::string icns = read_file(temp / "AppIcon.icns");
+    auto u32 = [&icns](std::size_t at) {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(icns.data()) + at;
+        return std::uint32_t(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
+    };
+    ASSERT_EQ(icns.substr(0, 4), "icns");
+    ASSERT_EQ(u32(4), icns.size());
+    std::size_t at = 8;
+    for (const auto& [type, side] : entries) {
+        ASSERT_LE(at + 8, icns.size());
+        EXPECT_EQ(icns.substr(at, 4), type);
+        const std::uint32_t length = u32(at + 4);
+        ASSERT_LE(at + length, icns.size());
+        int width = 0, height = 0, channels = 0;
+        stbi_uc* pixels =
+            stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(icns.data() + at + 8),
+                                  int(length - 8), &width, &height, &channels, 4);
+        ASSERT_NE(pixels, nullptr) << type;
+        EXPECT_EQ(width, side) << type;
+        EXPECT_EQ(height, side) << type;
+        EXPECT_EQ(pixels[1], 200) << type;
+        stbi_image_free(pixels);
+        at += length;
+    }
+    EXPECT_EQ(at, icns.size());
+
+    write_file(temp / "bad.png", "not an image");
+    auto bad = convert_icon_to_icns(temp / "bad.png", temp / "bad.icns");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_TRUE(bad.error().starts_with("failed to open icon: ")) << bad.error();
 }
 
 TEST(Lanczos, KeepsFlatColourAndEdgesFreeOfTransparentBleed) {

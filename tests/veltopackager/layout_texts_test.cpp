@@ -48,9 +48,9 @@ TEST(LayoutTexts, WindowsLauncherAndReadme) {
 }
 
 TEST(LayoutTexts, LinuxScriptAndReadmeCarryTheArguments) {
-    EXPECT_EQ(linux_launch_script("--fullscreen --no-escape-exit", "g.veltocart")[2],
+    EXPECT_EQ(unix_launch_script("--fullscreen --no-escape-exit", "g.veltocart")[2],
               "\"$DIR/veltoplayer\" --fullscreen --no-escape-exit \"$DIR/g.veltocart\"");
-    EXPECT_EQ(linux_launch_script("", "g.veltocart")[2],
+    EXPECT_EQ(unix_launch_script("", "g.veltocart")[2],
               "\"$DIR/veltoplayer\" \"$DIR/g.veltocart\"");
     const TextLines readme = linux_readme("Game", "--fullscreen", "g.veltocart");
     EXPECT_EQ(readme[15], "./veltoplayer --fullscreen \"g.veltocart\"");

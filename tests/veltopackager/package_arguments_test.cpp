@@ -50,6 +50,16 @@ TEST(PackageArguments, ValuesAndFlags) {
     EXPECT_FALSE(all.use_host_binary);
     EXPECT_EQ(all.launcher.window_size, "1280x720");
     EXPECT_TRUE(all.launcher.fullscreen && all.launcher.debug && all.launcher.no_escape_exit);
+    EXPECT_FALSE(all.signing.has_value());
+
+    // The identity is one argument, blanks and parentheses included; the last one wins.
+    const PackageArguments signing =
+        scanned({"g.veltocart", "--apple-signing-identity", "first", "--apple-signing-identity",
+                 "Developer ID Application: Ann Example (AB12CD34EF)"});
+    ASSERT_TRUE(signing.signing.has_value());
+    EXPECT_EQ(signing.signing->identity, "Developer ID Application: Ann Example (AB12CD34EF)");
+    EXPECT_EQ(scanned({"g.veltocart", "--apple-signing-identity", "--all"}).signing->identity,
+              "--all");
 
     const PackageArguments plain = scanned({"g.veltocart"});
     EXPECT_EQ(plain.output_dir, ".");
@@ -78,6 +88,7 @@ TEST(PackageArguments, UsageErrors) {
         {{"g.veltocart", "--output"}, "--output requires a path"},
         {{"g.veltocart", "--veltoplayer-version"}, "--veltoplayer-version requires a value"},
         {{"g.veltocart", "--window-size"}, "--window-size requires a value"},
+        {{"g.veltocart", "--apple-signing-identity"}, "--apple-signing-identity requires a value"},
         {{"g.veltocart", "--window-size", "800x600; rm -rf ~"},
          "--window-size: invalid value '800x600; rm -rf ~' (expected WxH, e.g. 1280x720)"},
         {{"g.veltocart", "--veltoplayer-version", "../../x"},
@@ -86,6 +97,12 @@ TEST(PackageArguments, UsageErrors) {
         {{"g.veltocart", "--bogus", "--help"}, "unknown option '--bogus'"},
     };
     for (const auto& [args, message] : cases) EXPECT_EQ(usage_error(args), message);
+}
+
+TEST(PackageArguments, UsageEndsWithTheSigningIdentity) {
+    EXPECT_TRUE(package_usage_text().ends_with(
+        "      --no-escape-exit        Launcher disables Esc-to-exit\n"
+        "      --apple-signing-identity <id>  macOS code-signing identity (default: ad-hoc)\n"));
 }
 
 TEST(PackageArguments, HelpEndsTheScanWhereItStands) {

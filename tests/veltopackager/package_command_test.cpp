@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "macos_expected_texts.hpp"
 #include "packaging_fixture.hpp"
 #include "veltocache/content_key.hpp"
 #include "veltopackager/command/package_command.hpp"
@@ -135,17 +136,93 @@ TEST_F(PackageCommand, LinuxPackageFileByFile) {
               "--fullscreen|--no-escape-exit|" + (package / "game.veltocart").string() + "|");
 }
 
-TEST_F(PackageCommand, AllPlatformsWithMacosSkipped) {
+TEST_F(PackageCommand, MacosBundleOnThisLinuxHostFileByFile) {
+    make_cart("salt.veltocart", "Salt & Pepper");
+    write_file(work / "icon.png", "any bytes at all");
+    write_file(home / ".config/veltoplayer/settings.json",
+               R"({"rcodesign_docs_url": "https://rcodesign.test/docs"})");
+    const auto run = package({"salt.veltocart", "-p", "mac", "-o", "dist", "-i", "icon.png",
+                              "--fullscreen", "--apple-signing-identity", "Developer ID (X)"},
+                             {{"VELTOPLAYER_APPLE_NOTARIZATION_URL", "https://notary.test/guide"}});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "Using game name \"Salt & Pepper\" from veltocart manifest.\n"
+              "\xC2\xBB Packaging for macos\n"
+              "\xC2\xBB Downloading " +
+                  server.url() +
+                  "/builds/mac.zip\n"
+                  "\xC2\xBB Extracting VeltoPlayer.app from zip\n"
+                  "\xE2\x9C\x93 macos package ready\n"
+                  "\n"
+                  "macos: dist/Salt & Pepper.app\n");
+    // The identity cannot be used without codesign: the bundle stays unsigned.
+    EXPECT_EQ(run.err,
+              "warning: icon skipped: .icns generation requires a macOS host\n"
+              "warning: Bundle is UNSIGNED. macOS will refuse to launch it as-is. On a Mac, run: "
+              "codesign --force --sign - --deep dist/Salt & Pepper.app (or sign with rcodesign on "
+              "any platform \u2014 see Salt & Pepper-macos-README.txt next to the .app)\n");
+
+    const fs::path bundle = work / "dist/Salt & Pepper.app";
+    std::set<std::string> tree = player_bundle_tree();
+    tree.erase("Contents/Resources/game.veltocart");
+    tree.insert("Contents/Resources/salt.veltocart");
+    EXPECT_EQ(tree_of(bundle), tree);
+    std::set<std::string> dist{"Salt & Pepper-macos-README.txt", "Salt & Pepper.app"};
+    for (const std::string& path : tree) dist.insert("Salt & Pepper.app/" + path);
+    EXPECT_EQ(tree_of(work / "dist"), dist);
+    EXPECT_EQ(read_file(bundle / "Contents/MacOS/veltoplayer"), "MACHO");
+    EXPECT_EQ(read_file(bundle / "Contents/Resources/salt.veltocart"),
+              read_file(work / "salt.veltocart"));
+    const fs::path sdl = bundle / "Contents/Frameworks/SDL2.framework";
+    EXPECT_EQ(fs::read_symlink(sdl / "Versions/Current"), "A");
+    EXPECT_EQ(fs::read_symlink(sdl / "SDL2"), "Versions/Current/SDL2");
+    EXPECT_EQ(fs::read_symlink(sdl / "Resources"), "Versions/Current/Resources");
+    EXPECT_EQ(read_file(sdl / "SDL2"), "SDL2");
+    EXPECT_EQ(read_file(sdl / "Resources/Info.plist"), "SDL2 plist");
+    EXPECT_EQ(fs::read_symlink(bundle / "Contents/Frameworks/libavcodec.dylib"),
+              "libavcodec.61.dylib");
+    for (const char* executable : {"Contents/MacOS/veltoplayer", "Contents/MacOS/launch.sh",
+                                   "Contents/Frameworks/SDL2.framework/Versions/A/SDL2"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat((bundle / executable).c_str(), &info), 0) << executable;
+        EXPECT_EQ(info.st_mode & 0777, 0755u) << executable;
+    }
+    EXPECT_EQ(read_file(bundle / "Contents/MacOS/launch.sh"),
+              "#!/bin/bash\n"
+              "DIR=\"$(cd \"$(dirname \"$0\")\" && pwd)\"\n"
+              "\"$DIR/veltoplayer\" --fullscreen \"$DIR/../Resources/salt.veltocart\"\n");
+    EXPECT_EQ(read_file(bundle / "Contents/Info.plist"),
+              testing::info_plist("Salt &amp; Pepper", "com.veltobasic.salt-pepper"));
+    testing::ReadmeValues values{"Salt & Pepper", std::string(21, '='), "Salt & Pepper.app",
+                                 "https://notary.test/guide", "https://rcodesign.test/docs"};
+    EXPECT_EQ(read_file(work / "dist/Salt & Pepper-macos-README.txt"),
+              testing::unsigned_readme(values));
+    EXPECT_TRUE(tree_of(outside).empty());
+
+    // The launch script runs the player beside it on the cart in Resources.
+    write_file(bundle / "Contents/MacOS/veltoplayer", "#!/bin/sh\nprintf '%s|' \"$@\"\n");
+    const auto launched = testing::run_process((bundle / "Contents/MacOS/launch.sh").string(), {});
+    EXPECT_EQ(launched.out, "--fullscreen|" + (bundle / "Contents/MacOS").string() +
+                                "/../Resources/salt.veltocart|");
+}
+
+TEST_F(PackageCommand, AllPlatformsInOrder) {
     const auto run = package({"game.veltocart", "Star Patrol", "--all", "-o", "out"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err, "warning: skipped macos: macOS bundles are not built yet\n");
+    EXPECT_EQ(run.err,
+              "warning: Bundle is UNSIGNED. macOS will refuse to launch it as-is. On a Mac, run: "
+              "codesign --force --sign - --deep out/Star Patrol.app (or sign with rcodesign on "
+              "any platform \u2014 see Star Patrol-macos-README.txt next to the .app)\n");
     EXPECT_TRUE(
         run.out.ends_with("\xE2\x9C\x93 linux package ready\n\n"
                           "windows: out/star-patrol-windows\n"
-                          "linux: out/star-patrol-linux\n"
-                          "skipped macos: macOS bundles are not built yet\n"))
+                          "macos: out/Star Patrol.app\n"
+                          "linux: out/star-patrol-linux\n"))
         << run.out;
-    EXPECT_NE(run.out.find("\xC2\xBB Packaging for macos\n\xC2\xBB Packaging for linux\n"),
+    EXPECT_NE(run.out.find("\xE2\x9C\x93 windows package ready\n\xC2\xBB Packaging for macos\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\xE2\x9C\x93 macos package ready\n\xC2\xBB Packaging for linux\n"),
               std::string::npos)
         << run.out;
 }
@@ -356,6 +433,10 @@ TEST_F(PackageCommand, UsageTextsAndExitCodes) {
          "",
          "error: --platform: unknown platform ''\n" + kUsage},
         {{"game.veltocart", "--output"}, 2, "", "error: --output requires a path\n" + kUsage},
+        {{"game.veltocart", "--apple-signing-identity"},
+         2,
+         "",
+         "error: --apple-signing-identity requires a value\n" + kUsage},
         {{"game.veltocart", "a", "b"},
          2,
          "",

@@ -65,6 +65,7 @@ class PackagingTest : public ::testing::Test {
             {folder("VeltoPlayer-1.26.1/"), file("VeltoPlayer-1.26.1/veltoplayer.exe", "EXE"),
              file("VeltoPlayer-1.26.1/SDL2.dll", "DLL"),
              file("../../outside/zip-escape.txt", "x")});
+        make_archive("zip", served / "builds/mac.zip", player_app_entries());
         make_archive("tar.gz", served / "builds/linux.tar.gz",
                      {file("veltoplayer", "ELF", 0755), file("lib/libSDL2-2.0.so.0", "SO", 0644),
                       symlink("lib/libSDL2.so", "libSDL2-2.0.so.0"),
@@ -72,6 +73,49 @@ class PackagingTest : public ::testing::Test {
         publish("latest", manifest(version, standard_platforms()));
         publish(version, manifest(version, standard_platforms()));
         make_cart("game.veltocart", "Star Patrol");
+    }
+
+    // The player's own bundle as the macOS build holds it, SDL2.framework with its links.
+    [[nodiscard]] static std::vector<ArchiveEntry> player_app_entries() {
+        const std::string app = "VeltoPlayer.app/Contents/";
+        const std::string sdl = app + "Frameworks/SDL2.framework/";
+        return {
+            folder("VeltoPlayer.app/"),
+            file(app + "Info.plist", "the player's plist"),
+            file(app + "MacOS/veltoplayer", "MACHO", 0755),
+            file(app + "_CodeSignature/CodeResources", "the player's seal"),
+            file(sdl + "Versions/A/SDL2", "SDL2", 0755),
+            file(sdl + "Versions/A/Resources/Info.plist", "SDL2 plist"),
+            symlink(sdl + "Versions/Current", "A"),
+            symlink(sdl + "SDL2", "Versions/Current/SDL2"),
+            symlink(sdl + "Resources", "Versions/Current/Resources"),
+            file(app + "Frameworks/libavcodec.61.dylib", "AVCODEC", 0755),
+            symlink(app + "Frameworks/libavcodec.dylib", "libavcodec.61.dylib"),
+        };
+    }
+
+    // What a bundle holds once the player of player_app_entries() is placed and the cart copied.
+    [[nodiscard]] static std::set<std::string> player_bundle_tree() {
+        const std::string sdl = "Contents/Frameworks/SDL2.framework";
+        return {"Contents",
+                "Contents/Frameworks",
+                sdl,
+                sdl + "/Resources",
+                sdl + "/SDL2",
+                sdl + "/Versions",
+                sdl + "/Versions/A",
+                sdl + "/Versions/A/Resources",
+                sdl + "/Versions/A/Resources/Info.plist",
+                sdl + "/Versions/A/SDL2",
+                sdl + "/Versions/Current",
+                "Contents/Frameworks/libavcodec.61.dylib",
+                "Contents/Frameworks/libavcodec.dylib",
+                "Contents/Info.plist",
+                "Contents/MacOS",
+                "Contents/MacOS/launch.sh",
+                "Contents/MacOS/veltoplayer",
+                "Contents/Resources",
+                "Contents/Resources/game.veltocart"};
     }
 
     [[nodiscard]] std::string standard_platforms() const {

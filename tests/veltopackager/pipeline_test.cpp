@@ -34,23 +34,36 @@ TEST_F(Pipeline, AWindowsHostCopiesItsOwnPlayerAndSkipsMacos) {
     EXPECT_EQ(report->built[1].platform, Platform::Linux);
     ASSERT_EQ(report->skipped.size(), 1u);
     EXPECT_EQ(report->skipped[0].platform, Platform::Macos);
-    EXPECT_EQ(report->skipped[0].reason, "macOS bundles are not built yet");
-    EXPECT_EQ(
-        reporter->without_progress(),
-        (std::vector<std::string>{
-            "step: Packaging for windows", "step: Copying host VeltoPlayer binary",
-            "done: windows package ready", "step: Packaging for macos",
-            "warn: skipped macos: macOS bundles are not built yet", "step: Packaging for linux",
-            "step: Downloading " + server.url() + "/builds/linux.tar.gz",
-            "step: Extracting VeltoPlayer (Linux)", "done: linux package ready"}));
+    const std::string reason =
+        "packaging macOS bundles requires a Unix host. macOS frameworks contain symlinks "
+        "(SDL2.framework/Versions/Current \u2192 A) that codesign and dyld both depend on, and "
+        "Windows can't create them without Developer Mode / admin. Package macOS bundles from "
+        "Linux or macOS instead.";
+    EXPECT_EQ(report->skipped[0].reason, reason);
+    EXPECT_EQ(reporter->without_progress(),
+              (std::vector<std::string>{
+                  "step: Packaging for windows", "step: Copying host VeltoPlayer binary",
+                  "done: windows package ready", "step: Packaging for macos",
+                  "step: Downloading " + server.url() + "/builds/mac.zip",
+                  "step: Extracting VeltoPlayer.app from zip", "warn: skipped macos: " + reason,
+                  "step: Packaging for linux",
+                  "step: Downloading " + server.url() + "/builds/linux.tar.gz",
+                  "step: Extracting VeltoPlayer (Linux)", "done: linux package ready"}));
     const fs::path windows = work / "dist/star-patrol-windows";
     EXPECT_EQ(tree_of(windows),
               (std::set<std::string>{"README.txt", "SDL2.dll", "Star Patrol.cmd", "avcodec-61.dll",
                                      "game.veltocart", "veltoplayer.exe"}));
     EXPECT_EQ(read_file(windows / "veltoplayer.exe"), "host veltoplayer.exe");
+    // The macOS build is downloaded all the same, and the bundle keeps its empty folders.
     EXPECT_EQ(server.requests(),
               (std::vector<std::string>{"/veltoplayer-versions/latest/manifest.json",
-                                        "/builds/linux.tar.gz"}));
+                                        "/builds/mac.zip", "/builds/linux.tar.gz"}));
+    EXPECT_EQ(read_file(cache_file(version, "macos", "veltoplayer.zip")),
+              read_file(served / "builds/mac.zip"));
+    EXPECT_EQ(tree_of(work / "dist/Star Patrol.app"),
+              (std::set<std::string>{"Contents", "Contents/Frameworks", "Contents/MacOS",
+                                     "Contents/Resources"}));
+    EXPECT_FALSE(fs::exists(work / "dist/Star Patrol-macos-README.txt"));
 
     // A Windows host writes paths with backslashes, quoted in the desktop entry, and sets no
     // permission bits.
@@ -120,8 +133,12 @@ TEST_F(Pipeline, AFailureEndsTheRunAndKeepsWhatWasFinished) {
 
 TEST_F(Pipeline, WithoutAReporterTheResultIsTheSame) {
     auto reporter = std::make_shared<RecordingReporter>();
-    auto reported = package_all(options({Platform::Windows, Platform::Macos}, reporter), host());
-    auto silent = package_all(options({Platform::Windows, Platform::Macos}, nullptr), host());
+    auto reported_options = options({Platform::Windows, Platform::Macos}, reporter);
+    reported_options.use_host_binary = false;
+    auto silent_options = reported_options;
+    silent_options.reporter = nullptr;
+    auto reported = package_all(reported_options, host(Platform::Windows));
+    auto silent = package_all(silent_options, host(Platform::Windows));
     ASSERT_TRUE(reported.ok() && silent.ok());
     ASSERT_EQ(silent->built.size(), 1u);
     EXPECT_EQ(silent->built[0].path, reported->built[0].path);

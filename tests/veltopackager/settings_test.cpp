@@ -46,6 +46,39 @@ TEST(Settings, TheVariableThenTheFileThenTheDefault) {
               "https://home.test");
 }
 
+TEST(Settings, DocumentationPagesOfTheMacosReadme) {
+    TempFolder home;
+    const std::string config = (home / "config").string();
+    auto pages = [&](std::map<std::string, std::string> env) {
+        env["XDG_CONFIG_HOME"] = config;
+        auto settings = load_packager_settings(environment(std::move(env)));
+        return settings.ok() ? settings->apple_notarization_url + " " + settings->rcodesign_docs_url
+                             : "error: " + settings.error();
+    };
+    EXPECT_EQ(pages({}),
+              "https://developer.apple.com/documentation/security/"
+              "notarizing-macos-software-before-distribution "
+              "https://gregoryszorc.com/docs/apple-codesign/stable/");
+    write_file(
+        home / "config/veltoplayer/settings.json",
+        R"({"apple_notarization_url": "https://a.test", "rcodesign_docs_url": "https://r.test",
+                   "player_builds_base_url": "https://b.test"})");
+    EXPECT_EQ(pages({}), "https://a.test https://r.test");
+    // Each variable wins over its key alone.
+    EXPECT_EQ(pages({{"VELTOPLAYER_APPLE_NOTARIZATION_URL", "https://a.env"},
+                     {"VELTOPLAYER_RCODESIGN_DOCS_URL", ""}}),
+              "https://a.env https://r.test");
+    EXPECT_EQ(pages({{"VELTOPLAYER_RCODESIGN_DOCS_URL", "https://r.env"}}),
+              "https://a.test https://r.env");
+    auto with_builds_variable = load_packager_settings(
+        environment({{"XDG_CONFIG_HOME", config}, {"VELTOPLAYER_BUILDS_URL", "https://b.env"}}));
+    ASSERT_TRUE(with_builds_variable.ok());
+    EXPECT_EQ(with_builds_variable->player_builds_base_url, "https://b.env");
+    EXPECT_EQ(with_builds_variable->apple_notarization_url, "https://a.test");
+    write_file(home / "config/veltoplayer/settings.json", R"({"rcodesign_docs_url": 1})");
+    EXPECT_TRUE(pages({}).starts_with("error: json: ")) << pages({});
+}
+
 TEST(Settings, ABrokenFileIsAJsonError) {
     TempFolder home;
     const std::vector<std::pair<std::string, std::string>> cases = {

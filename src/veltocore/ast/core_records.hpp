@@ -48,6 +48,10 @@ struct LValue {
         Box<Expr> target;
     };
     std::variant<Variable, Subscript, Member, Deref> node;
+
+    // The target kinds by name, in variant order, for a switch over `node`.
+    enum class Kind : std::uint8_t { Variable, Subscript, Member, Deref };
+    [[nodiscard]] Kind kind() const { return static_cast<Kind>(node.index()); }
 };
 
 // BASE.MEMBER as an assignment target, with its dotted name made for a Variable base.

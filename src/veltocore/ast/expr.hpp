@@ -103,6 +103,11 @@ struct Binary {
     X(12, Unary)            \
     X(13, Binary)
 
+// The expression kinds by name, for a switch over Expr::node.
+#define VELTO_AST_EXPR_KIND_ENUMERATOR(number, kind) kind = number,
+enum class ExprKind : std::uint8_t { VELTO_EXPR_KINDS(VELTO_AST_EXPR_KIND_ENUMERATOR) };
+#undef VELTO_AST_EXPR_KIND_ENUMERATOR
+
 template <typename T, typename... Kinds>
 inline constexpr bool is_one_of = (std::is_same_v<T, Kinds> || ...);
 
@@ -117,8 +122,16 @@ struct Expr {
     requires is_one_of < std::remove_cvref_t<Kind>, VELTO_AST_TYPE_LIST(VELTO_EXPR_KINDS)
     > Expr(Kind&& kind) : node(std::forward<Kind>(kind)) {}
 
+    // The kind number; expr_kind() gives the kind by name.
     [[nodiscard]] std::size_t kind() const { return node.index(); }
 };
+
+[[nodiscard]] inline ExprKind expr_kind(const Expr::Node& node) {
+    return static_cast<ExprKind>(node.index());
+}
+[[nodiscard]] inline ExprKind expr_kind(const Expr& expression) {
+    return expr_kind(expression.node);
+}
 
 struct MutationPoint {
     Expr x;
@@ -147,6 +160,9 @@ using OptExpr = OptBox<Expr>;
 
 // The kind name of an expression kind number ("Binary"), or "?" past the last kind.
 [[nodiscard]] std::string_view expr_kind_name(std::size_t kind);
+[[nodiscard]] inline std::string_view expr_kind_name(ExprKind kind) {
+    return expr_kind_name(static_cast<std::size_t>(kind));
+}
 
 VELTO_AST_FIELDS(Number, value)
 VELTO_AST_FIELDS(String, text)

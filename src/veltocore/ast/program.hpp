@@ -10,8 +10,11 @@
 //   2. Append X(<next number>, Kind) to VELTO_STATEMENT_KINDS below; numbers are checked.
 //   3. Route its rule in statement_rules.hpp: a kind without fields in
 //      VELTO_FIELDLESS_STATEMENT_RULES, otherwise its builder in VELTO_BUILT_STATEMENT_RULES.
-//   4. Every ast::visit over StatementKind (executor, trace) then fails to compile until it
-//      handles the new kind; statement_kind.cpp picks the new kind up from the list.
+//   4. Declare its handler, `execute(const ast::Kind&, const ast::Statement&, Interpreter&)`, in
+//      src/veltocore/statements/handlers.hpp and define it in the family's file there: the
+//      executor's dispatch is generated from the list and fails to compile without it. Every
+//      ast::visit over StatementKind (trace) fails to compile too until it handles the new kind;
+//      statement_kind.cpp picks the new kind up from the list.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,6 @@
-// Reading RIFF WAVE files from memory into one mono stream of 32-bit float samples at the file's
-// own sample rate: integer PCM of 8, 16, 24 or 32 bits and IEEE float of 32 or 64 bits, plain or
-// in the extensible form; several channels are averaged. MP3 and the other compressed formats
-// come with the audio services' decoder.
+// WAV files as lip sync reads them: one mono stream of 32-bit float samples at the file's own
+// sample rate, through the audio engine's WAV reader; a data chunk cut short is read as far as
+// it goes. MP3 and the other compressed formats come with the audio services' decoder.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "veltocore/builtins/builtin_table.hpp"
 #include "veltocore/builtins/json_reader.hpp"
 #include "veltocore/eval/interpreter.hpp"
+#include "veltocore/files/host_files.hpp"
 
 namespace velto::core {
 namespace {
@@ -28,6 +29,9 @@ Value lof_fn(Interpreter& interpreter, std::vector<Value>&& args) {
 Value isopen_fn(Interpreter& interpreter, std::vector<Value>&& args) {
     return Value::from_bool(interpreter.file_handles().is_open(handle_of(args[0])));
 }
+
+// A text file that could not become one String value is refused before it is read.
+static_assert(kTextReadLimit == kMaxTextBytes);
 
 Value loadtext_fn(Interpreter& interpreter, std::vector<Value>&& args) {
     Result<std::string> text = interpreter.file_access().read_text(ArgText(args[0]));

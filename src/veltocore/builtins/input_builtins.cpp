@@ -101,7 +101,7 @@ Value collision_fn(Interpreter&, std::vector<Value>&& args) {
 
 // TRANSITION$ and TRANSITION alike: the effect running on a layer, the drawing layer by default.
 Value transition_fn(Interpreter& interpreter, std::vector<Value>&& args) {
-    const std::uint8_t layer = args.empty() ? interpreter.current_layer() : low_byte(args[0]);
+    const std::uint8_t layer = args.empty() ? interpreter.drawing().current_layer() : low_byte(args[0]);
     return Value::from_text(input_state().layer_transition_name(layer));
 }
 

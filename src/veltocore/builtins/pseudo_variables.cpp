@@ -2,8 +2,8 @@
 
 #include "veltocore/builtins/local_clock.hpp"
 #include "veltocore/eval/interpreter_context.hpp"
-#include "veltocore/eval/registry.hpp"
-#include "veltocore/eval/services.hpp"
+#include "veltocore/eval/variable_registry.hpp"
+#include "veltocore/graphics/graphics_bus.hpp"
 #include "veltocore/input/input_state.hpp"
 
 namespace velto::core {

@@ -26,7 +26,7 @@ std::uint8_t layer_id(const Value& value) {
 // The optional layer argument at `index`, the drawing layer when it is absent.
 std::uint8_t layer_or_current(Interpreter& interpreter, const std::vector<Value>& args,
                               std::size_t index) {
-    return args.size() > index ? layer_id(args[index]) : interpreter.current_layer();
+    return args.size() > index ? layer_id(args[index]) : interpreter.drawing().current_layer();
 }
 
 // A map position: far-off numbers stay far off instead of wrapping into the map.

@@ -13,7 +13,7 @@
 #include "veltocore/builtins/arg_text.hpp"
 #include "veltocore/builtins/builtin_table.hpp"
 #include "veltocore/builtins/json_reader.hpp"
-#include "veltocore/builtins/utf8_chars.hpp"
+#include "veltobase/utf8.hpp"
 #include "veltocore/builtins/value_json.hpp"
 #include "veltocore/eval/interpreter.hpp"
 #include "veltoerror/text.hpp"

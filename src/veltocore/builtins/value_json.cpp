@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "veltobase/unicode_case.hpp"
+#include "veltobase/utf8.hpp"
 #include "veltocore/builtins/json_reader.hpp"
-#include "veltocore/builtins/utf8_chars.hpp"
+#include "veltocore/value/list_text.hpp"
 
 namespace velto::core {
 namespace {
@@ -47,13 +49,8 @@ class JsonWriter {
                 out_ += "null";
                 return;
             case ValueKind::Coordinate: {
-                out_ += '[';
-                const auto& components = value.as_coordinate().components;
-                for (std::size_t i = 0; i < components.size(); ++i) {
-                    if (i > 0) out_ += ',';
-                    append_json_float(out_, components[i]);
-                }
-                out_ += ']';
+                append_list(out_, "[", ",", "]", value.as_coordinate().components,
+                            [this](double c) { append_json_float(out_, c); });
                 return;
             }
             case ValueKind::Array:
@@ -97,12 +94,8 @@ class JsonWriter {
     }
 
     void write_cells(const std::vector<Value>& data, std::size_t begin, std::size_t end) {
-        out_ += '[';
-        for (std::size_t i = begin; i < end; ++i) {
-            if (i > begin) out_ += ',';
-            write(data[i]);
-        }
-        out_ += ']';
+        append_list(out_, "[", ",", "]", std::span<const Value>(data).subspan(begin, end - begin),
+                    [this](const Value& cell) { write(cell); });
     }
 
     // Row-major: the last dimension's runs are the innermost arrays. Cells missing at the end

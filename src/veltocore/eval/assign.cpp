@@ -1,7 +1,5 @@
 // Assignment targets and the storing statements: DIM, REDIM, CONST, ERASE, SWAP, PUSH, QUEUE.
 // A target that does not yet hold the container it needs becomes one instead of failing.
-#if __has_include("veltocore/ast/program.hpp")
-
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/index_list.hpp"
 
@@ -68,9 +66,9 @@ void assign_element_to(const Value& current, std::string_view name,
 
 void assign_element(const ast::LValue& base, std::span<const std::int64_t> indices, Value value,
                     Interpreter& interpreter) {
-    switch (base.node.index()) {
-        case 0: {
-            const ast::Name& name = std::get<0>(base.node).name;
+    switch (base.kind()) {
+        case ast::LValue::Kind::Variable: {
+            const ast::Name& name = std::get<ast::LValue::Variable>(base.node).name;
             // The variable's array is stored into without taking a handle of it.
             if (const Value* current = interpreter.peek_variable(name);
                 current && current->is_array()) {
@@ -81,8 +79,8 @@ void assign_element(const ast::LValue& base, std::span<const std::int64_t> indic
                               std::move(value), interpreter);
             return;
         }
-        case 1: {  // A(i)(j) = v
-            const auto& inner = std::get<1>(base.node);
+        case ast::LValue::Kind::Subscript: {  // A(i)(j) = v
+            const auto& inner = std::get<ast::LValue::Subscript>(base.node);
             const IndexList inner_indices(inner.indices, interpreter);
             const Value container = read_lvalue(*inner.base, interpreter);
             if (!container.is_array()) return;
@@ -94,8 +92,8 @@ void assign_element(const ast::LValue& base, std::span<const std::int64_t> indic
                 element->as_object().insert(int_to_string(indices[0]), std::move(value));
             return;
         }
-        case 2: {  // A.B(i) = v
-            const auto& member = std::get<2>(base.node);
+        case ast::LValue::Kind::Member: {  // A.B(i) = v
+            const auto& member = std::get<ast::LValue::Member>(base.node);
             const Value owner = read_lvalue(*member.base, interpreter);
             if (!owner.is_object()) return;
             const std::optional<Value> field = owner.as_object().get(member.member.view());
@@ -107,8 +105,9 @@ void assign_element(const ast::LValue& base, std::span<const std::int64_t> indic
                 field->as_object().insert(int_to_string(indices[0]), std::move(value));
             return;
         }
-        case 3: {
-            const std::string name = computed_name(std::get<3>(base.node), interpreter);
+        case ast::LValue::Kind::Deref: {
+            const std::string name =
+                computed_name(std::get<ast::LValue::Deref>(base.node), interpreter);
             assign_element_to(interpreter.get_variable(name), name, indices, std::move(value),
                               interpreter);
             return;
@@ -156,18 +155,18 @@ void assign_member_of_name(std::string_view name, const ast::Name& key, Value va
 void assign_member(const ast::LValue::Member& target, Value value, Interpreter& interpreter) {
     const ast::LValue& base = *target.base;
     const ast::Name& key = target.member;
-    switch (base.node.index()) {
-        case 0: {
+    switch (base.kind()) {
+        case ast::LValue::Kind::Variable: {
             if (target.flat.empty()) {
-                assign_member_of_name(std::get<0>(base.node).name.view(), key, std::move(value),
-                                      interpreter);
+                assign_member_of_name(std::get<ast::LValue::Variable>(base.node).name.view(), key,
+                                      std::move(value), interpreter);
                 return;
             }
             if (interpreter.variable_exists(target.flat)) {
                 interpreter.assign_variable(target.flat, std::move(value));
                 return;
             }
-            const ast::Name& name = std::get<0>(base.node).name;
+            const ast::Name& name = std::get<ast::LValue::Variable>(base.node).name;
             const Value current = interpreter.get_variable(name);
             if (current.is_object())
                 current.as_object().insert(hashed(key), std::move(value));
@@ -175,8 +174,8 @@ void assign_member(const ast::LValue::Member& target, Value value, Interpreter& 
                 interpreter.assign_variable(name, object_with(key.view(), std::move(value)));
             return;
         }
-        case 1: {  // A(i).KEY = v
-            const auto& sub = std::get<1>(base.node);
+        case ast::LValue::Kind::Subscript: {  // A(i).KEY = v
+            const auto& sub = std::get<ast::LValue::Subscript>(base.node);
             const IndexList indices(sub.indices, interpreter);
             // A cell of an array variable is changed where it is.
             if (const auto* variable = std::get_if<ast::LValue::Variable>(&sub.base->node)) {
@@ -200,8 +199,8 @@ void assign_member(const ast::LValue::Member& target, Value value, Interpreter& 
             }
             return;
         }
-        case 2: {  // A.B.KEY = v
-            const auto& inner = std::get<2>(base.node);
+        case ast::LValue::Kind::Member: {  // A.B.KEY = v
+            const auto& inner = std::get<ast::LValue::Member>(base.node);
             if (std::holds_alternative<ast::LValue::Variable>(inner.base->node) &&
                 dotted_exists(inner, interpreter)) {
                 const ast::Name dotted = dotted_of(inner);
@@ -221,9 +220,10 @@ void assign_member(const ast::LValue::Member& target, Value value, Interpreter& 
                                          object_with(key.view(), std::move(value)));
             return;
         }
-        case 3:
-            assign_member_of_name(computed_name(std::get<3>(base.node), interpreter), key,
-                                  std::move(value), interpreter);
+        case ast::LValue::Kind::Deref:
+            assign_member_of_name(
+                computed_name(std::get<ast::LValue::Deref>(base.node), interpreter), key,
+                std::move(value), interpreter);
             return;
     }
 }
@@ -271,21 +271,24 @@ namespace {
 // Every target but a plain variable.
 [[gnu::noinline]] void assign_compound(const ast::LValue& target, Value value,
                                        Interpreter& interpreter) {
-    switch (target.node.index()) {
-        case 0:
-            interpreter.assign_variable_byref(std::get<0>(target.node).name, std::move(value));
+    switch (target.kind()) {
+        case ast::LValue::Kind::Variable:
+            interpreter.assign_variable_byref(std::get<ast::LValue::Variable>(target.node).name,
+                                              std::move(value));
             return;
-        case 1: {
-            const auto& sub = std::get<1>(target.node);
+        case ast::LValue::Kind::Subscript: {
+            const auto& sub = std::get<ast::LValue::Subscript>(target.node);
             const IndexList indices(sub.indices, interpreter);
             assign_element(*sub.base, indices.span(), std::move(value), interpreter);
             return;
         }
-        case 2:
-            assign_member(std::get<2>(target.node), std::move(value), interpreter);
+        case ast::LValue::Kind::Member:
+            assign_member(std::get<ast::LValue::Member>(target.node), std::move(value),
+                          interpreter);
             return;
-        case 3: {
-            const std::string name = computed_name(std::get<3>(target.node), interpreter);
+        case ast::LValue::Kind::Deref: {
+            const std::string name =
+                computed_name(std::get<ast::LValue::Deref>(target.node), interpreter);
             if (name.find('.') == std::string::npos)
                 interpreter.assign_variable_byref(name, std::move(value));
             else
@@ -331,11 +334,11 @@ void assign_lvalue(const ast::LValue& target, Value value, Interpreter& interpre
 }
 
 Value read_lvalue(const ast::LValue& target, Interpreter& interpreter) {
-    switch (target.node.index()) {
-        case 0:
-            return interpreter.get_variable(std::get<0>(target.node).name);
-        case 1: {
-            const auto& sub = std::get<1>(target.node);
+    switch (target.kind()) {
+        case ast::LValue::Kind::Variable:
+            return interpreter.get_variable(std::get<ast::LValue::Variable>(target.node).name);
+        case ast::LValue::Kind::Subscript: {
+            const auto& sub = std::get<ast::LValue::Subscript>(target.node);
             const Value base = read_lvalue(*sub.base, interpreter);
             const IndexList indices(sub.indices, interpreter);
             if (base.is_array()) return base.array_element(indices.span());
@@ -343,8 +346,8 @@ Value read_lvalue(const ast::LValue& target, Interpreter& interpreter) {
                 return base.as_object().get(int_to_string(indices[0])).value_or(Value());
             return Value();
         }
-        case 2: {
-            const auto& member = std::get<2>(target.node);
+        case ast::LValue::Kind::Member: {
+            const auto& member = std::get<ast::LValue::Member>(target.node);
             if (std::holds_alternative<ast::LValue::Variable>(member.base->node)) {
                 if (dotted_exists(member, interpreter))
                     return interpreter.get_variable(dotted_of(member));
@@ -354,8 +357,9 @@ Value read_lvalue(const ast::LValue& target, Interpreter& interpreter) {
                 return base.as_object().get(hashed(member.member)).value_or(Value());
             return Value();
         }
-        case 3:
-            return interpreter.get_variable(computed_name(std::get<3>(target.node), interpreter));
+        case ast::LValue::Kind::Deref:
+            return interpreter.get_variable(
+                computed_name(std::get<ast::LValue::Deref>(target.node), interpreter));
     }
     return Value();
 }
@@ -406,5 +410,3 @@ void exec_push(const ast::Name& array, const ast::Expr& value, Interpreter& inte
 }
 
 }  // namespace velto::core
-
-#endif

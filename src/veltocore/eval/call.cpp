@@ -1,6 +1,4 @@
 // The call protocol, routine definitions and RETURN.
-#if __has_include("veltocore/ast/program.hpp")
-
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/index_list.hpp"
 
@@ -345,5 +343,3 @@ void execute_return(const ast::Return& statement, Interpreter& interpreter) {
 }
 
 }  // namespace velto::core
-
-#endif

@@ -5,7 +5,7 @@
 
 #include "veltobase/log.hpp"
 #include "veltocore/builtins/value_json.hpp"
-#include "veltocore/eval/keyword_reference.hpp"
+#include "veltoerror/keyword_reference.hpp"
 #include "veltoerror/friendly_texts.hpp"
 
 namespace velto::core {
@@ -41,8 +41,8 @@ void error_json_record(std::string& out, const ErrorReport& report) {
     member(out, "column", report.column);
     if (report.hint) member(out, "hint", *report.hint);
     if (has_keyword)
-        if (const KeywordDoc* entry = keyword_help_entry(*report.keyword))
-            member(out, "documentation", format_keyword_help(*entry));
+        if (const error::KeywordDoc* entry = error::keyword_help_entry(*report.keyword))
+            member(out, "documentation", error::format_keyword_help(*entry));
 }
 
 std::optional<std::string> to_json(const ErrorReport& report) {

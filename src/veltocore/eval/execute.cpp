@@ -1,15 +1,12 @@
 // Statement execution: the run loop, the block runners with their GOTO handling, the
-// per-statement checks, and the dispatch over every statement kind.
-#if __has_include("veltocore/ast/program.hpp")
-
-#include <chrono>
+// per-statement checks, and the dispatch over every statement kind to its handler in
+// statements/.
 #include <new>
-#include <thread>
 
 #include "veltobase/log.hpp"
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/number_program.hpp"
-#include "veltocore/eval/statement_handlers.hpp"
+#include "veltocore/statements/handlers.hpp"
 
 namespace velto::core {
 
@@ -94,37 +91,6 @@ template <bool checked = false>
     }
 }
 
-void exit_loop(Interpreter& interpreter, void (Interpreter::*request)()) {
-    GraphicsBus& graphics = interpreter.graphics_bus();
-    if (graphics.in_frame()) (void)graphics.end_frame();
-    (interpreter.*request)();
-}
-
-void execute_end(Interpreter& interpreter) {
-    interpreter.reset_statement_budget();
-    interpreter.set_ended();
-    interpreter.shared().threads->stop_all();
-    interpreter.shared().timers->stop_all();
-    interpreter.shared().patterns->tick_stop.store(true);
-    interpreter.shared().patterns->tick_started.store(false);
-}
-
-template <typename Record>
-const Record& record(const ast::Statement& statement) {
-    return *statement.kind.get_if<Record>();
-}
-
-void report_net_error(std::string_view keyword, std::optional<std::string> error,
-                      Interpreter& interpreter) {
-    if (error) interpreter.report_runtime_error(keyword, *error);
-}
-
-void not_available(const ast::Statement& statement, Interpreter& interpreter) {
-    const std::string_view name = ast::kind_name(statement);
-    interpreter.report_runtime_error(
-        name, "internal error: the " + std::string(name) + " statement is not available yet");
-}
-
 [[gnu::cold, gnu::noinline]] void report_value_limit(Interpreter& interpreter,
                                                      std::string_view message) {
     interpreter.report_runtime_error("", message,
@@ -132,237 +98,36 @@ void not_available(const ast::Statement& statement, Interpreter& interpreter) {
                                      "do not fit in memory.");
 }
 
+// Every kind has a handler: a kind added to VELTO_STATEMENT_KINDS without one stops the build
+// here, with its name.
+#define VELTO_CHECK_HANDLER(number, Record)                                                      \
+    static_assert(                                                                               \
+        requires(const ast::Record& record, const ast::Statement& s, Interpreter& interpreter) { \
+            execute(record, s, interpreter);                                                     \
+        },                                                                                       \
+        "statement kind " #Record " has no execute handler in statements/handlers.hpp");
+VELTO_STATEMENT_KINDS(VELTO_CHECK_HANDLER)
+#undef VELTO_CHECK_HANDLER
+
+// Every kind to its handler (statements/handlers.hpp), generated from the kind list. There is no
+// default: a kind without a handler does not compile.
 [[gnu::noinline]] void dispatch(const ast::Statement& statement, Interpreter& interpreter) {
-    using ast::Kind;
-    const auto& kind = statement.kind;
-    switch (statement.kind_number()) {
-        case Kind::Assignment: {
-            const auto& assignment = *kind.get_if<ast::Assignment>();
-            assign_lvalue(assignment.target, evaluate_expression(assignment.value, interpreter),
-                          interpreter);
-            return;
-        }
-        case Kind::DefineFunction:
-        case Kind::DefineSub:
-        case Kind::Comment:
-        case Kind::TypeDef:
-        case Kind::Label:
-        case Kind::Veltonet:
-        case Kind::Sync:
-            return;
-        case Kind::FunctionDef:
-            define_function(*kind.get_if<ast::FunctionDef>(), statement.position, interpreter);
-            return;
-        case Kind::SubDef:
-            define_sub(*kind.get_if<ast::SubDef>(), statement.position, interpreter);
-            return;
-        case Kind::Return:
-            execute_return(*kind.get_if<ast::Return>(), interpreter);
-            return;
-        case Kind::CallBasic: {
-            const auto& call = *kind.get_if<ast::CallBasic>();
-            (void)call_routine(call.name.view(), call.args, interpreter);
-            return;
-        }
-        case Kind::CallDeref: {
-            const auto& call = *kind.get_if<ast::CallDeref>();
-            const std::string name =
-                upper_name(evaluate_expression(call.target, interpreter).display());
-            (void)call_routine(name, call.args, interpreter);
-            return;
-        }
-        case Kind::Dim:
-            exec_dim(kind.get_if<ast::Dim>()->decls, interpreter);
-            return;
-        case Kind::Redim:
-            exec_dim(kind.get_if<ast::Redim>()->decls, interpreter);
-            return;
-        case Kind::Const:
-            exec_const(*kind.get_if<ast::Const>(), interpreter);
-            return;
-        case Kind::Erase:
-            exec_erase(*kind.get_if<ast::Erase>(), interpreter);
-            return;
-        case Kind::Swap:
-            exec_swap(*kind.get_if<ast::Swap>(), interpreter);
-            return;
-        case Kind::Push: {
-            const auto& push = *kind.get_if<ast::Push>();
-            exec_push(push.array, push.value, interpreter);
-            return;
-        }
-        case Kind::Queue: {
-            const auto& queue = *kind.get_if<ast::Queue>();
-            exec_push(queue.array, queue.value, interpreter);
-            return;
-        }
-        case Kind::Yield:
-            interpreter.reset_statement_budget();
-            std::this_thread::sleep_for(std::chrono::nanoseconds(16'000'000));
-            return;
-        case Kind::Debugger:
-            if (Debugger* debugger = interpreter.debugger())
-                debugger->pause(statement, interpreter);
-            return;
-        case Kind::ExitFor:
-            exit_loop(interpreter, &Interpreter::request_loop_exit);
-            return;
-        case Kind::ExitDo:
-            exit_loop(interpreter, &Interpreter::request_exit_do);
-            return;
-        case Kind::ExitWhile:
-            exit_loop(interpreter, &Interpreter::request_exit_while);
-            return;
-        case Kind::ExitSub:
-        case Kind::ExitFunction:
-            interpreter.request_return();
-            return;
-        case Kind::Goto:
-            interpreter.set_pending_goto(kind.get_if<ast::Goto>()->label.text());
-            return;
-        case Kind::End:
-            execute_end(interpreter);
-            return;
-        case Kind::Print:
-            exec_print(record<ast::Print>(statement), interpreter);
-            return;
-        case Kind::Input:
-            exec_input(record<ast::Input>(statement), interpreter);
-            return;
-        case Kind::If:
-            exec_if(record<ast::If>(statement), interpreter);
-            return;
-        case Kind::While:
-            exec_while(record<ast::While>(statement), interpreter);
-            return;
-        case Kind::DoLoop:
-            exec_do_loop(record<ast::DoLoop>(statement), interpreter);
-            return;
-        case Kind::For:
-            exec_for(record<ast::For>(statement), interpreter);
-            return;
-        case Kind::Namespace:
-            exec_namespace(record<ast::Namespace>(statement), interpreter);
-            return;
-        case Kind::ForEach:
-            exec_for_each(record<ast::ForEach>(statement), interpreter);
-            return;
-        case Kind::SelectCase:
-            exec_select_case(record<ast::SelectCase>(statement), interpreter);
-            return;
-        case Kind::CallTimer:
-            exec_call_timer(record<ast::CallTimer>(statement), interpreter);
-            return;
-        case Kind::CallThread:
-            exec_call_thread(record<ast::CallThread>(statement), interpreter);
-            return;
-        case Kind::CallRender:
-            exec_call_render(record<ast::CallRender>(statement), interpreter);
-            return;
-        case Kind::CallEvent:
-            exec_call_event(record<ast::CallEvent>(statement), interpreter);
-            return;
-        case Kind::StopTimer:
-            exec_stop_timer(record<ast::StopTimer>(statement), interpreter);
-            return;
-        case Kind::StopThread:
-            exec_stop_thread(record<ast::StopThread>(statement), interpreter);
-            return;
-        case Kind::StopRender:
-            exec_stop_render(record<ast::StopRender>(statement), interpreter);
-            return;
-        case Kind::Event:
-            fire_event(interpreter, record<ast::Event>(statement).name, {});
-            return;
-        case Kind::SetState:
-            exec_set_state(record<ast::SetState>(statement), interpreter);
-            return;
-        case Kind::Pause:
-            exec_pause(interpreter);
-            return;
-        case Kind::Delay:
-            exec_delay(record<ast::Delay>(statement), interpreter);
-            return;
-        case Kind::DelayUntil:
-            exec_delay_until(record<ast::DelayUntil>(statement), interpreter);
-            return;
-        case Kind::Randomize:
-            exec_randomize(record<ast::Randomize>(statement), interpreter);
-            return;
-        case Kind::Cooldown:
-            exec_cooldown(record<ast::Cooldown>(statement), interpreter);
-            return;
-        case Kind::Data:
-            exec_data_block(record<ast::Data>(statement), interpreter);
-            return;
-        case Kind::OpenData:
-            exec_open_data(record<ast::OpenData>(statement), interpreter);
-            return;
-        case Kind::OpenFile:
-            exec_open_file(record<ast::OpenFile>(statement), interpreter);
-            return;
-        case Kind::Read:
-            exec_read(record<ast::Read>(statement), interpreter);
-            return;
-        case Kind::LineInput:
-            exec_line_input_file(record<ast::LineInput>(statement), interpreter);
-            return;
-        case Kind::PrintFile:
-            exec_print_file(record<ast::PrintFile>(statement), interpreter);
-            return;
-        case Kind::Close:
-            exec_close(record<ast::Close>(statement), interpreter);
-            return;
-        case Kind::Restore:
-            exec_restore(record<ast::Restore>(statement), interpreter);
-            return;
-        case Kind::SaveText:
-            exec_savetext(record<ast::SaveText>(statement), interpreter);
-            return;
-        case Kind::SaveJson:
-            exec_savejson(record<ast::SaveJson>(statement), interpreter);
-            return;
-        case Kind::Scene:
-            exec_scene(record<ast::Scene>(statement), interpreter);
-            return;
-        case Kind::ForSprites:
-            exec_for_sprites(record<ast::ForSprites>(statement), interpreter);
-            return;
-        case Kind::ForCollisions:
-            exec_for_collisions(record<ast::ForCollisions>(statement), interpreter);
-            return;
-        case Kind::ForMapData:
-            exec_for_mapdata(record<ast::ForMapData>(statement), interpreter);
-            return;
-        case Kind::BoundaryClear:
-            interpreter.shared().sprites->clear_boundaries();
-            return;
-        case Kind::CallPlayer:
-            report_net_error("CALL PLAYER",
-                             exec_call_player(record<ast::CallPlayer>(statement), interpreter),
-                             interpreter);
-            return;
-        case Kind::CallHost:
-            report_net_error("CALL HOST",
-                             exec_call_host(record<ast::CallHost>(statement), interpreter),
-                             interpreter);
-            return;
-        case Kind::StopPlayer:
-            if (NetState* net = interpreter.net_state())
-                net->stop_player_routine("join", record<ast::StopPlayer>(statement).id);
-            return;
-        case Kind::StopHost:
-            if (NetState* net = interpreter.net_state())
-                net->stop_host_routine(record<ast::StopHost>(statement).id);
-            return;
-        default:
-            // The handlers of the other families are added here as their subsystems land.
-            not_available(statement, interpreter);
-            return;
-    }
+#define VELTO_DISPATCH_CASE(number, Record)                                 \
+    case ast::Kind::Record:                                                 \
+        execute(statement.kind.get<ast::Record>(), statement, interpreter); \
+        return;
+    switch (statement.kind_number()) { VELTO_STATEMENT_KINDS(VELTO_DISPATCH_CASE) }
+#undef VELTO_DISPATCH_CASE
+    __builtin_unreachable();
 }
 
 }  // namespace
+
+void report_not_available(const ast::Statement& statement, Interpreter& interpreter) {
+    const std::string_view name = ast::kind_name(statement);
+    interpreter.report_runtime_error(
+        name, "internal error: the " + std::string(name) + " statement is not available yet");
+}
 
 void execute_block(const ast::Block& block, Interpreter& interpreter) {
     run_block(block, interpreter, BlockEnd::Report);
@@ -455,7 +220,7 @@ template <bool checked>
                 break;
             }
             case ast::Kind::If:
-                exec_if(*statement.kind.get_if<ast::If>(), interpreter);
+                execute(statement.kind.get<ast::If>(), statement, interpreter);
                 break;
             case ast::Kind::Return:
                 execute_return(*statement.kind.get_if<ast::Return>(), interpreter);
@@ -481,9 +246,10 @@ void run_program(const ast::Program& program, Interpreter& interpreter) {
     if (Status screen = graphics.init_default_screen(); !screen) {
         velto::log::raw(
             "[VeltoCore] Warning: Failed to initialize default screen: " + screen.error() + "\n");
-    } else if (interpreter.screen_size() == std::pair<std::uint32_t, std::uint32_t>{0, 0}) {
+    } else if (interpreter.drawing().screen_size() ==
+               std::pair<std::uint32_t, std::uint32_t>{0, 0}) {
         // The default screen is recorded like one made by SCREEN, so text layout has a width.
-        interpreter.set_screen_size(640, 480);
+        interpreter.drawing().set_screen_size(640, 480);
     }
     constexpr std::string_view kPassthrough = "__veltobasic_passthrough";
     Result<CompiledShader> shader = graphics.compile_shader_block(kPassthrough);
@@ -521,5 +287,3 @@ void run_program(const ast::Program& program, Interpreter& interpreter) {
 }
 
 }  // namespace velto::core
-
-#endif

@@ -1,10 +1,10 @@
 // Running the program tree: expression evaluation, the call protocol, assignment targets, and
 // statement execution with its budget, flags, trace and dispatch over the 170 statement kinds.
 //
-// Handlers of statement families built elsewhere take their statement's record and the
-// interpreter, evaluate operands with `evaluate_expression`, run bodies with
-// `execute_nested_block`, and report failures through `Interpreter::report_runtime_error`; they
-// are called from the dispatch switch in execute.cpp.
+// The dispatch in execute.cpp calls each kind's handler, an `execute` overload declared in
+// statements/handlers.hpp and defined in the family's file under statements/. A handler
+// evaluates operands with `evaluate_expression`, runs bodies with `execute_nested_block`, and
+// reports failures through `Interpreter::report_runtime_error`.
 #pragma once
 
 #include <optional>

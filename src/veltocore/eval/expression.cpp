@@ -1,6 +1,4 @@
 // Expression evaluation over the program tree.
-#if __has_include("veltocore/ast/program.hpp")
-
 #include <array>
 #include <limits>
 
@@ -29,11 +27,17 @@ Value integer_divide(const Value& left, const Value& right, bool remainder,
         interpreter.report_runtime_error("", "Division by zero", kDivisionHint);
         return Value::from_int(0);
     }
-    // The one quotient that does not fit in 64 bits would trap: it wraps to itself, and its
+    // The one quotient that does not fit in 64 bits is an error, not a silent wrong answer; its
     // remainder is 0.
-    if (b == -1)
-        return Value::from_int(
-            remainder ? 0 : static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(a)));
+    if (b == -1) {
+        if (!remainder && a == std::numeric_limits<std::int64_t>::min()) {
+            interpreter.report_runtime_error(
+                "", "Integer overflow: -9223372036854775808 \\ -1 does not fit in an Integer",
+                "Divide with / for a Float result");
+            return Value::from_int(a);
+        }
+        return Value::from_int(remainder ? 0 : -a);
+    }
     return Value::from_int(remainder ? a % b : a / b);
 }
 
@@ -98,11 +102,13 @@ const Value* pure_member(const ast::MemberAccess& node, Interpreter& interpreter
 [[gnu::always_inline]] inline Number operand_number(const ast::Expr& expression,
                                                     Interpreter& interpreter) {
     const auto& node = expression.node;
-    if (node.index() == 0) return Number::floating(std::get_if<ast::Number>(&node)->value);
-    if (node.index() == 2)
+    if (ast::expr_kind(node) == ast::ExprKind::Number)
+        return Number::floating(std::get_if<ast::Number>(&node)->value);
+    if (ast::expr_kind(node) == ast::ExprKind::Variable)
         return number_in(interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name));
-    if (node.index() == 7) return number_in(pure_cell(*std::get_if<ast::Call>(&node), interpreter));
-    if (node.index() == 8)
+    if (ast::expr_kind(node) == ast::ExprKind::Call)
+        return number_in(pure_cell(*std::get_if<ast::Call>(&node), interpreter));
+    if (ast::expr_kind(node) == ast::ExprKind::MemberAccess)
         return number_in(pure_member(*std::get_if<ast::MemberAccess>(&node), interpreter));
     return pure_number(expression, interpreter);
 }
@@ -134,16 +140,16 @@ const Value* pure_member(const ast::MemberAccess& node, Interpreter& interpreter
 
 Number pure_number(const ast::Expr& expression, Interpreter& interpreter) {
     const auto& node = expression.node;
-    switch (node.index()) {
-        case 0:
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Number:
             return Number::floating(std::get_if<ast::Number>(&node)->value);
-        case 2:
+        case ast::ExprKind::Variable:
             return number_in(interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name));
-        case 7:
+        case ast::ExprKind::Call:
             return number_in(pure_cell(*std::get_if<ast::Call>(&node), interpreter));
-        case 8:
+        case ast::ExprKind::MemberAccess:
             return number_in(pure_member(*std::get_if<ast::MemberAccess>(&node), interpreter));
-        case 12: {
+        case ast::ExprKind::Unary: {
             const auto& unary = *std::get_if<ast::Unary>(&node);
             const Number operand = pure_number(*unary.operand, interpreter);
             if (!operand.valid()) return {};
@@ -152,7 +158,7 @@ Number pure_number(const ast::Expr& expression, Interpreter& interpreter) {
                 return Number::integer(wrap(0 - static_cast<std::uint64_t>(operand.i)));
             return Number::floating(-operand.f);
         }
-        case 13: {
+        case ast::ExprKind::Binary: {
             const auto& binary = *std::get_if<ast::Binary>(&node);
             const Number left = operand_number(*binary.left, interpreter);
             if (!left.valid()) return {};
@@ -369,20 +375,20 @@ Value range_literal(const ast::RangeLiteral& node, Interpreter& interpreter) {
 
 [[gnu::noinline]] Value evaluate_rare(const ast::Expr& expression, Interpreter& interpreter) {
     const auto& node = expression.node;
-    switch (node.index()) {
-        case 1:
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::String:
             return Value::from_text(std::get_if<ast::String>(&node)->text);
-        case 3:
+        case ast::ExprKind::Deref:
             return dereference(*std::get_if<ast::Deref>(&node), interpreter);
-        case 4:
+        case ast::ExprKind::RangeLiteral:
             return range_literal(*std::get_if<ast::RangeLiteral>(&node), interpreter);
-        case 5: {
+        case ast::ExprKind::CoordLiteral: {
             Coordinate out;
             for (const ast::Expr& e : std::get_if<ast::CoordLiteral>(&node)->components)
                 out.components.push_back(evaluate_expression(e, interpreter).to_f64());
             return Value::from_coordinate(std::move(out));
         }
-        case 6: {
+        case ast::ExprKind::MutationLiteral: {
             Mutation out;
             for (const ast::MutationPoint& p : std::get_if<ast::MutationLiteral>(&node)->points) {
                 const std::int64_t x = evaluate_expression(p.x, interpreter).to_i64();
@@ -391,17 +397,17 @@ Value range_literal(const ast::RangeLiteral& node, Interpreter& interpreter) {
             }
             return Value::from_mutation(std::move(out));
         }
-        case 8:
+        case ast::ExprKind::MemberAccess:
             return member_access(*std::get_if<ast::MemberAccess>(&node), interpreter);
-        case 9:
+        case ast::ExprKind::Subscript:
             return subscript(*std::get_if<ast::Subscript>(&node), interpreter);
-        case 10: {
+        case ast::ExprKind::ObjectLiteral: {
             Object out = Object::make();
             for (const ast::ObjectEntry& entry : std::get_if<ast::ObjectLiteral>(&node)->entries)
                 out.insert(entry.key, evaluate_expression(entry.value, interpreter));
             return Value::from_object(std::move(out));
         }
-        case 11: {
+        case ast::ExprKind::ArrayLiteral: {
             std::vector<Value> values;
             const auto& elements = std::get_if<ast::ArrayLiteral>(&node)->elements;
             values.reserve(elements.size());
@@ -409,28 +415,33 @@ Value range_literal(const ast::RangeLiteral& node, Interpreter& interpreter) {
                 values.push_back(evaluate_expression(e, interpreter));
             return Value::from_array(ArrayRef::make(Array::from_values(std::move(values))));
         }
-        case 12: {
+        case ast::ExprKind::Unary: {
             const auto& unary = *std::get_if<ast::Unary>(&node);
             const Value operand = evaluate_expression(*unary.operand, interpreter);
             return unary.op == ast::UnaryOp::Neg ? Value::neg(operand)
                                                  : Value::logical_not(operand);
         }
+        case ast::ExprKind::Number:
+        case ast::ExprKind::Variable:
+        case ast::ExprKind::Call:
+        case ast::ExprKind::Binary:
+            break;  // the common kinds, which eval() evaluates before it comes here
     }
     return Value();
 }
 
 inline Value eval(const ast::Expr& expression, Interpreter& interpreter) {
     const auto& node = expression.node;
-    switch (node.index()) {
-        case 0:
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Number:
             return Value::from_float(std::get_if<ast::Number>(&node)->value);
-        case 2:
+        case ast::ExprKind::Variable:
             return interpreter.get_variable(std::get_if<ast::Variable>(&node)->name);
-        case 7: {
+        case ast::ExprKind::Call: {
             const auto& call = *std::get_if<ast::Call>(&node);
             return call_routine(call.name, call.args, interpreter);
         }
-        case 13:
+        case ast::ExprKind::Binary:
             return binary(*std::get_if<ast::Binary>(&node), interpreter);
         default:
             return evaluate_rare(expression, interpreter);
@@ -466,5 +477,3 @@ std::int64_t evaluate_integer(const ast::Expr& expression, Interpreter& interpre
 }
 
 }  // namespace velto::core
-
-#endif

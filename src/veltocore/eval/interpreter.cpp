@@ -86,8 +86,6 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
     register_pseudo_variables(*shared->registry);
     shared->registry->register_context_pseudo_variable("PURCHASE", purchase_variable);
     shared->functions = std::make_shared<FunctionTable>();
-    shared->threads = std::make_shared<ThreadTable>();
-    shared->timers = std::make_shared<TimerTable>();
     if (networked) {
         shared->patterns = net->pattern_runtime;
         shared->sprites = net->sprite_world;
@@ -98,8 +96,6 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
         shared->patterns = std::make_shared<PatternRuntime>();
         shared->sprites = std::make_shared<SpriteWorld>();
     }
-    shared->events = std::make_shared<EventTable>();
-    shared->render_hooks = std::make_shared<RenderHooks>();
     shared->file_handles = std::make_shared<BasicFileHandles>();
     shared->trace = trace_enabled();
 
@@ -124,15 +120,7 @@ std::shared_ptr<Interpreter> Interpreter::create_networked(std::shared_ptr<NetSt
 std::shared_ptr<Interpreter> Interpreter::fork_context() {
     enable_concurrency();
     std::shared_ptr<Interpreter> fork(new Interpreter(shared_));
-    // Drawing state in lock order; only this thread writes it, so the copies are consistent.
-    fork->current_layer_.set(current_layer_.get());
-    fork->saved_layer_.set(saved_layer_.get());
-    fork->text_states_.set(text_states_.get());
-    fork->screen_size_.set(screen_size_.get());
-    fork->font_name_.set(font_name_.get());
-    fork->font_size_.set(font_size_.get());
-    fork->foreground_.set(foreground_.get());
-    fork->background_.set(background_.get());
+    fork->drawing_.copy_from(drawing_);
     fork->player_slot_ = player_slot_;
     return fork;
 }
@@ -447,8 +435,8 @@ Result<SystemEvent> Interpreter::send_system_request(SystemCommand command) {
 void Interpreter::stop_all_activity() {
     shared_->patterns->tick_stop.store(true);
     shared_->patterns->tick_started.store(false);
-    shared_->threads->stop_all();
-    shared_->timers->stop_all();
+    shared_->schedule.threads.stop_all();
+    shared_->schedule.timers.stop_all();
     if (shared_->audio) (void)shared_->audio->stop_all();
 }
 

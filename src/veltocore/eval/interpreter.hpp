@@ -1,8 +1,9 @@
 // Interpreter: the object a Velto BASIC program runs on. It holds the shared components (buses,
-// sprite world, tables of routines, variables, timers, threads, events, the random generator,
+// sprite world, the routines, the variables (`registry()`), what the run schedules
+// (`schedule()`: timers, threads, events, render hooks and their threads), the random generator,
 // the statement counters and the stop and pause flags) behind one shared handle, and the small
-// per-context states (call stack, namespace, pending GOTO, loop-exit and return flags, drawing
-// state, scene scopes). `fork_context` makes a second context for a procedure that runs on
+// per-context states (call stack, namespace, pending GOTO, loop-exit and return flags, the
+// drawing state (`drawing()`), scene scopes). `fork_context` makes a second context for a procedure that runs on
 // another thread: it shares every component and starts with its own per-context state.
 //
 // The player builds one with `Interpreter::create`, installs a debugger if any, and calls
@@ -21,18 +22,26 @@
 #include <utility>
 #include <vector>
 
-#include "veltocore/eval/drawing_state.hpp"
+#include "veltocore/audio/audio_bus.hpp"
+#include "veltocore/channels/recording_system_sink.hpp"
+#include "veltocore/eval/debugger.hpp"
 #include "veltocore/eval/error_report.hpp"
 #include "veltocore/eval/function_table.hpp"
 #include "veltocore/eval/interpreter_context.hpp"
 #include "veltocore/eval/name_ids.hpp"
-#include "veltocore/eval/procedure_tables.hpp"
-#include "veltocore/eval/procedure_threads.hpp"
 #include "veltocore/eval/random.hpp"
-#include "veltocore/eval/registry.hpp"
 #include "veltocore/eval/scene_scope.hpp"
-#include "veltocore/eval/services.hpp"
+#include "veltocore/eval/variable_registry.hpp"
+#include "veltocore/files/file_handle_table.hpp"
+#include "veltocore/files/vfs_client_file_access.hpp"
+#include "veltocore/graphics/drawing_state.hpp"
+#include "veltocore/graphics/graphics_bus.hpp"
+#include "veltocore/net/net_state.hpp"
+#include "veltocore/scheduling/schedule.hpp"
+#include "veltocore/sprites/pattern_runtime.hpp"
+#include "veltocore/sprites/sprite_world.hpp"
 #include "veltocore/value/value.hpp"
+#include "veltocore/video/video_bus.hpp"
 
 namespace velto::error {
 struct RuntimeErrorText;
@@ -45,6 +54,8 @@ inline constexpr std::uint64_t kStatementBudget = 99'999;
 // Nested routine calls beyond this, or a thread stack that is nearly used up, end the run with
 // a runtime error instead of a crash.
 inline constexpr std::size_t kMaxCallDepth = 100'000;
+
+using BasicFileHandles = FileHandleTable<Value>;
 
 struct InterpreterOptions {
     std::optional<std::string> game_directory;
@@ -71,10 +82,6 @@ struct SharedComponents {
     std::shared_ptr<SystemRequestSink> system;
     std::shared_ptr<VariableRegistry> registry;
     std::shared_ptr<FunctionTable> functions;
-    std::shared_ptr<ThreadTable> threads;
-    std::shared_ptr<TimerTable> timers;
-    std::shared_ptr<EventTable> events;
-    std::shared_ptr<RenderHooks> render_hooks;
     std::shared_ptr<PatternRuntime> patterns;
     std::shared_ptr<SpriteWorld> sprites;
     std::shared_ptr<BasicFileHandles> file_handles;
@@ -90,7 +97,7 @@ struct SharedComponents {
 
     // Wakes the sleeping statements and timers of the run when a stop flag changes.
     std::shared_ptr<WakeSignal> wake = std::make_shared<WakeSignal>();
-    ProcedureThreads procedures;
+    Schedule schedule;
 
     std::atomic<bool> stop{false};
     std::atomic<bool> pause{false};
@@ -128,6 +135,7 @@ class Interpreter : public InterpreterContext {
     [[nodiscard]] SharedComponents& shared() noexcept { return *shared_; }
     [[nodiscard]] VariableRegistry& registry() noexcept { return *registry_; }
     [[nodiscard]] FunctionTable& functions() noexcept { return *shared_->functions; }
+    [[nodiscard]] Schedule& schedule() noexcept { return shared_->schedule; }
     GraphicsBus& graphics_bus() override { return *shared_->graphics; }
     [[nodiscard]] AudioBus* audio_bus() noexcept { return shared_->audio.get(); }
     [[nodiscard]] VideoBus* video_bus() noexcept { return shared_->video.get(); }
@@ -387,57 +395,8 @@ class Interpreter : public InterpreterContext {
     void stop_all_activity();
 
     // ---- drawing state (text cursors, layers, fonts, colours, screen size)
-    [[nodiscard]] TextStateMap text_states() const { return text_states_.get(); }
-    void set_text_states(TextStateMap states) { text_states_.set(std::move(states)); }
-    template <typename F>
-    decltype(auto) update_text_states(F&& f) {
-        return text_states_.write(std::forward<F>(f));
-    }
-    // A copy of the layer's text state; the default state when it has none.
-    [[nodiscard]] LayerTextState text_state(std::uint8_t layer) const;
-    void reset_text_state(std::uint8_t layer);
-    void set_text_cell_size(std::uint8_t layer, std::int32_t char_width, std::int32_t line_height);
-    // LOCATE: a given row or column moves the cursor to that cell (counted from 1).
-    void locate(std::uint8_t layer, std::optional<std::int32_t> row,
-                std::optional<std::int32_t> column, std::int32_t char_width,
-                std::int32_t line_height);
-    void locate_relative(std::uint8_t layer, std::optional<std::int32_t> rows,
-                         std::optional<std::int32_t> columns, std::int32_t char_width,
-                         std::int32_t line_height);
-    void set_text_origin(std::uint8_t layer, std::optional<std::int32_t> x,
-                         std::optional<std::int32_t> y);
-    // A window moves the cursor to its corner; none removes it and leaves the cursor.
-    void set_text_window(std::uint8_t layer, std::optional<TextWindow> window);
-    // Moves the layer's cursor over printed text; the new position (origin + cursor).
-    std::pair<std::int32_t, std::int32_t> advance_text_cursor(
-        std::uint8_t layer, std::string_view text, std::int32_t char_width,
-        std::int32_t line_height, std::int32_t right_edge, bool wrap, bool newline);
-    // Remembers the current layer unless it is an image target (100 and above).
-    void save_current_layer();
-    [[nodiscard]] DrawingStateSnapshot snapshot_drawing_state() const;
-    void restore_drawing_state(DrawingStateSnapshot snapshot);
-    [[nodiscard]] std::uint8_t current_layer() const { return current_layer_.get(); }
-    void set_current_layer(std::uint8_t layer) { current_layer_.set(layer); }
-    [[nodiscard]] std::uint8_t saved_layer() const { return saved_layer_.get(); }
-    void set_saved_layer(std::uint8_t layer) { saved_layer_.set(layer); }
-    [[nodiscard]] std::pair<std::uint32_t, std::uint32_t> screen_size() const {
-        return screen_size_.get();
-    }
-    void set_screen_size(std::uint32_t width, std::uint32_t height) {
-        screen_size_.set({width, height});
-    }
-    [[nodiscard]] std::string current_font_name() const { return font_name_.get(); }
-    [[nodiscard]] float current_font_size() const { return font_size_.get(); }
-    void set_font(std::string name, float size) {
-        font_name_.set(std::move(name));
-        font_size_.set(size);
-    }
-    [[nodiscard]] std::uint32_t foreground_color() const { return foreground_.get(); }
-    [[nodiscard]] std::optional<std::int32_t> background_color() const { return background_.get(); }
-    void set_colors(std::uint32_t foreground, std::optional<std::int32_t> background) {
-        foreground_.set(foreground);
-        background_.set(background);
-    }
+    [[nodiscard]] DrawingState& drawing() noexcept { return drawing_; }
+    [[nodiscard]] const DrawingState& drawing() const noexcept { return drawing_; }
 
     // ---- scene scopes
     void push_scene_scope(SceneScope scope);
@@ -574,14 +533,10 @@ class Interpreter : public InterpreterContext {
 
     // Per-context state.
     Guarded<std::unordered_map<std::string, std::uint64_t>> cooldowns_;
-    Guarded<TextStateMap> text_states_;
     Guarded<std::shared_ptr<const std::string>> current_file_;
+    DrawingState drawing_;
     std::atomic<std::uint64_t> position_{0};
     Guarded<std::int32_t> purchase_cursor_{-1};
-    Guarded<float> font_size_{8.0f};
-    Guarded<std::uint32_t> foreground_{15};
-    Guarded<std::optional<std::int32_t>> background_;
-    Guarded<std::string> font_name_{std::string("IBM EGA 8x8")};
     Value return_value_;  // the value of the last RETURN, while kReturnValue is set
     std::atomic<std::uint32_t> control_{0};
     using ByrefFrame = std::vector<std::pair<std::string, std::string>>;
@@ -614,9 +569,6 @@ class Interpreter : public InterpreterContext {
     std::atomic<bool> has_namespace_{false};
     Guarded<std::vector<SceneScope>> scene_scopes_;
     std::atomic<std::size_t> scene_depth_{0};  // spares the lock outside SCENE blocks
-    Guarded<std::uint8_t> current_layer_{0};
-    Guarded<std::uint8_t> saved_layer_{0};
-    Guarded<std::pair<std::uint32_t, std::uint32_t>> screen_size_{{0, 0}};
     std::atomic<bool> ended_{false};
     std::optional<std::uint8_t> player_slot_;
     std::size_t call_depth_ = 0;

@@ -123,8 +123,9 @@ struct Number {
         case Op::Mod: {
             const std::int64_t x = a.as_i64();
             const std::int64_t y = b.as_i64();
-            if (y == 0) return {};
-            // The one quotient that does not fit wraps to itself, and its remainder is 0.
+            // The one quotient that does not fit is reported by the general evaluator; its
+            // remainder is 0.
+            if (y == 0 || (op == Op::IntDiv && y == -1 && x == INT64_MIN)) return {};
             if (y == -1)
                 return Number::integer(op == Op::Mod ? 0 : wrap(0 - static_cast<std::uint64_t>(x)));
             return Number::integer(op == Op::Mod ? x % y : x / y);

@@ -9,7 +9,7 @@ bool run_program_to_end(const ast::Program& program, Interpreter& interpreter,
                         std::chrono::milliseconds procedure_timeout) {
     run_program(program, interpreter);
     interpreter.request_stop();
-    const bool clean = interpreter.shared().procedures.wait_all(procedure_timeout);
+    const bool clean = interpreter.schedule().procedures.wait_all(procedure_timeout);
     if (!clean) velto::log::warning("[VeltoCore]", "A BASIC thread did not end in time");
     interpreter.file_handles().close_all(interpreter.file_access());
     return clean;

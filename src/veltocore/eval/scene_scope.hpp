@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "veltocore/eval/drawing_state.hpp"
-#include "veltocore/eval/palette.hpp"
-#include "veltocore/eval/services.hpp"
+#include "veltocore/graphics/drawing_state.hpp"
+#include "veltocore/graphics/palette.hpp"
+#include "veltocore/sprites/pattern_runtime.hpp"
+#include "veltocore/sprites/sprite_world.hpp"
 
 namespace velto::core {
 

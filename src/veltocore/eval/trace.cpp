@@ -1,6 +1,4 @@
 // The statement trace (VELTOCORE_TRACE): one line per statement on standard error.
-#if __has_include("veltocore/ast/program.hpp")
-
 #include <algorithm>
 #include <fstream>
 #include <mutex>
@@ -173,5 +171,3 @@ void trace_statement(Interpreter& interpreter, const ast::Statement& statement,
 }
 
 }  // namespace velto::core
-
-#endif

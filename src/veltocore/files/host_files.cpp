@@ -1,5 +1,9 @@
 #include "veltocore/files/host_files.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -31,38 +35,53 @@ bool has_nul(const fs::path& path) {
 // exhausting memory.
 constexpr std::uint64_t kReadLimit = std::uint64_t{4} << 30;
 
-// Reads the whole file; on failure gives "Cannot read" with the system's error text.
+struct FdCloser {
+    int fd;
+    ~FdCloser() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Reads the whole of a regular file, refusing a larger one than `limit` before any memory is
+// taken. Folders, FIFOs and devices are refused without a read: opening does not wait for a
+// FIFO's writer, and an endless device never ends the read.
 template <typename Buffer>
-Result<Buffer> read_whole(const fs::path& file, std::string_view shown) try {
+Result<Buffer> read_whole(const fs::path& file, std::string_view shown, std::uint64_t limit) try {
     if (has_nul(file)) return cannot_read(shown, system_text(EINVAL));
-    errno = 0;
-    FilePtr f(std::fopen(file.c_str(), "rb"));
-    if (!f) return cannot_read(shown, system_text(errno != 0 ? errno : EIO));
-    // Sized from the file's length up front, so a large file is read in one call with no
-    // copying; a file that grows meanwhile is still read to its end.
+    const FdCloser f{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (f.fd < 0) return cannot_read(shown, system_text(errno != 0 ? errno : EIO));
+    struct stat info {};
+    if (::fstat(f.fd, &info) != 0) return cannot_read(shown, system_text(errno));
+    if (S_ISDIR(info.st_mode)) return cannot_read(shown, system_text(EISDIR));
+    if (!S_ISREG(info.st_mode)) return cannot_read(shown, kNotRegularText);
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > limit) return cannot_read(shown, system_text(EFBIG));
+    // Sized from the file's length up front, so a file is read with no copying; one that grows
+    // meanwhile is still read to its end, up to the limit.
     Buffer out;
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    if (!ec && size > kReadLimit) return cannot_read(shown, system_text(EFBIG));
-    std::size_t capacity = ec ? std::size_t{1} << 16 : static_cast<std::size_t>(size);
+    std::size_t capacity = std::max<std::size_t>(static_cast<std::size_t>(size), 1);
     out.resize(capacity);
     std::size_t used = 0;
     for (;;) {
-        errno = 0;
-        used += std::fread(out.data() + used, 1, capacity - used, f.get());
-        if (used < capacity) {
-            if (std::ferror(f.get())) return cannot_read(shown, system_text(errno ? errno : EIO));
-            break;
+        if (used == capacity) {
+            if (capacity >= limit) {
+                // Full at the limit: one more byte means the file outgrew it.
+                char extra;
+                const ssize_t more = ::read(f.fd, &extra, 1);
+                if (more < 0 && errno == EINTR) continue;
+                if (more < 0) return cannot_read(shown, system_text(errno));
+                if (more > 0) return cannot_read(shown, system_text(EFBIG));
+                break;
+            }
+            capacity = static_cast<std::size_t>(
+                std::min<std::uint64_t>(limit, std::max<std::uint64_t>(capacity * 2, 1 << 16)));
+            out.resize(capacity);
         }
-        const int next = std::fgetc(f.get());
-        if (next == EOF) {
-            if (std::ferror(f.get())) return cannot_read(shown, system_text(errno ? errno : EIO));
-            break;
-        }
-        if (capacity >= kReadLimit) return cannot_read(shown, system_text(EFBIG));
-        capacity = std::max(capacity * 2, std::size_t{1} << 16);
-        out.resize(capacity);
-        out[used++] = static_cast<typename Buffer::value_type>(next);
+        const ssize_t got = ::read(f.fd, out.data() + used, capacity - used);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return cannot_read(shown, system_text(errno));
+        if (got == 0) break;
+        used += static_cast<std::size_t>(got);
     }
     out.resize(used);
     return out;
@@ -80,11 +99,15 @@ Error cannot_read(std::string_view shown, std::string_view reason) {
 }
 
 Result<Bytes> read_host_bytes(const fs::path& file, std::string_view shown) {
-    return read_whole<Bytes>(file, shown);
+    return read_whole<Bytes>(file, shown, kReadLimit);
+}
+
+Result<std::string> read_host_file(const fs::path& file, std::string_view shown) {
+    return read_whole<std::string>(file, shown, kTextReadLimit);
 }
 
 Result<std::string> read_host_text(const fs::path& file, std::string_view shown) {
-    auto text = read_whole<std::string>(file, shown);
+    auto text = read_host_file(file, shown);
     if (text.ok() && !is_valid_utf8(*text)) return cannot_read(shown, kNotUtf8Text);
     return text;
 }

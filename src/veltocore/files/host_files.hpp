@@ -3,6 +3,7 @@
 // host path, so a sandboxed game never learns where its folder lies.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,12 +15,22 @@ namespace velto::core {
 
 // What read_text says of a file that is not UTF-8.
 inline constexpr std::string_view kNotUtf8Text = "stream did not contain valid UTF-8";
+// What every read says of a FIFO, a device or a socket, which is never read.
+inline constexpr std::string_view kNotRegularText = "Not a regular file";
+// The largest text file that is read: the largest text a String value holds. A larger one is
+// refused from its size, before anything is read.
+inline constexpr std::uint64_t kTextReadLimit = std::uint64_t{256} << 20;
 
 // "Cannot read '<shown>': <reason>"
 [[nodiscard]] Error cannot_read(std::string_view shown, std::string_view reason);
 
+// Whole-file reads of regular files only ("Is a directory", kNotRegularText, "File too large"
+// beyond the limit: 4 GiB for bytes, kTextReadLimit for texts). read_host_file gives a text
+// file's bytes unchecked, read_host_text checks that they are UTF-8.
 [[nodiscard]] Result<Bytes> read_host_bytes(const std::filesystem::path& file,
                                             std::string_view shown);
+[[nodiscard]] Result<std::string> read_host_file(const std::filesystem::path& file,
+                                                 std::string_view shown);
 [[nodiscard]] Result<std::string> read_host_text(const std::filesystem::path& file,
                                                  std::string_view shown);
 

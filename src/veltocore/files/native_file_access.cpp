@@ -1,6 +1,6 @@
 #include "veltocore/files/native_file_access.hpp"
 
-#include "veltocore/files/base64.hpp"
+#include "veltocache/base64.hpp"
 #include "veltocore/files/host_files.hpp"
 
 namespace velto::core {
@@ -20,7 +20,7 @@ bool NativeFileAccess::exists(std::string_view path) {
 }
 
 Result<std::string> NativeFileAccess::read_base64(std::string_view path) {
-    return base64_of(read_bytes(path));
+    return cache::base64_of(read_bytes(path));
 }
 
 Result<Bytes> NativeFileAccess::read_bytes(std::string_view path) {

@@ -1,6 +1,6 @@
 #include "veltocore/files/sandbox_file_access.hpp"
 
-#include "veltocore/files/base64.hpp"
+#include "veltocache/base64.hpp"
 #include "veltocore/files/host_files.hpp"
 
 namespace velto::core {
@@ -55,7 +55,7 @@ bool SandboxFileAccess::exists(std::string_view path) {
 }
 
 Result<std::string> SandboxFileAccess::read_base64(std::string_view path) {
-    return base64_of(read_bytes(path));
+    return cache::base64_of(read_bytes(path));
 }
 
 Result<Bytes> SandboxFileAccess::read_bytes(std::string_view path) {

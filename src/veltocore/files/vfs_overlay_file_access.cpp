@@ -1,6 +1,6 @@
 #include "veltocore/files/vfs_overlay_file_access.hpp"
 
-#include "veltocore/files/base64.hpp"
+#include "veltocache/base64.hpp"
 #include "veltocore/files/host_files.hpp"
 #include "veltobase/utf8.hpp"
 
@@ -45,7 +45,7 @@ Result<std::string> VfsOverlayFileAccess::read_base64(std::string_view path) {
     if (!is_vfs_path(path)) return inner_->read_base64(path);
     auto bytes = lookup(path);
     if (!bytes.ok()) return std::move(bytes).take_error();
-    return encode_base64(**bytes);
+    return cache::base64_encode(**bytes);
 }
 
 Result<Bytes> VfsOverlayFileAccess::read_bytes(std::string_view path) {

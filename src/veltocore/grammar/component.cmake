@@ -8,7 +8,11 @@ list(SORT velto_grammar_files)
 
 # Every statement family has its rules, so a placeholder left in the grammar is refused.
 option(VELTO_GRAMMAR_NO_PLACEHOLDERS "Refuse placeholder rules in the grammar" ON)
-set(velto_pegc_flags --memo expression)
+# Rules that a nested construct reaches through more than one alternative at the same place are
+# memoised, so that each level is parsed once: a "(" is tried as a range, a coordinate and a
+# parenthesised expression, and in a shader as a swizzle base and a plain term. The nesting test
+# (tests/veltocore/grammar/nesting_test.cpp) counts the work of every expression family.
+set(velto_pegc_flags --memo expression --memo shader_expr)
 if(VELTO_GRAMMAR_NO_PLACEHOLDERS)
   list(APPEND velto_pegc_flags --no-placeholders)
 endif()

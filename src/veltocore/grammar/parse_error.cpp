@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "veltocore/grammar/utf8.hpp"
+#include "veltobase/line_ends.hpp"
+#include "veltobase/utf8.hpp"
 
 namespace velto::core {
 namespace {
@@ -60,13 +61,16 @@ ParseError make_parse_error(std::string_view text, std::uint32_t pos, std::vecto
     error.unexpected = std::move(unexpected);
     error.message = std::move(message);
 
-    // Lines end at line feeds only; a lone CR is an ordinary column character.
-    const std::size_t line_start = pos == 0 ? 0 : text.rfind('\n', pos - 1) + 1;
-    error.line =
-        1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + line_start, '\n'));
-    error.column = 1 + utf8_length(text.substr(line_start, pos - line_start));
-    const std::size_t line_feed = text.find('\n', pos);
-    const std::size_t line_end = line_feed == std::string_view::npos ? text.size() : line_feed + 1;
+    // LF, CR LF and a lone CR each end a line; the shown line includes its line end.
+    const std::size_t line_start = line_start_of(text, pos);
+    error.line = line_number_of(text, line_start);
+    error.column = 1 + count_chars(text.substr(line_start, pos - line_start));
+    std::size_t line_end = line_start;
+    while (line_end < text.size()) {
+        const std::size_t length = line_end_length(text, line_end);
+        line_end += length == 0 ? 1 : length;
+        if (length != 0) break;
+    }
     std::string line = sanitize_utf8(text.substr(line_start, line_end - line_start));
     const bool on_break = pos < text.size() && (text[pos] == '\n' || text[pos] == '\r');
     if (on_break) {

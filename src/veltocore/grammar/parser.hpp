@@ -38,7 +38,7 @@ class ParseTree {
 
     [[nodiscard]] const std::vector<Pair>& pairs() const { return pairs_; }
     [[nodiscard]] std::string_view text(const Pair& pair) const;
-    // Line and column of a byte offset; lines end at line feeds (a lone CR is a column character).
+    // Line and column of a byte offset; LF, CR LF and a lone CR each end a line.
     [[nodiscard]] LineCol line_col(std::uint32_t byte) const;
     [[nodiscard]] const std::shared_ptr<const std::string>& source() const { return source_; }
 

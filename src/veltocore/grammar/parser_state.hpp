@@ -13,17 +13,30 @@
 
 #include "veltocore/grammar/flat_stack.hpp"
 #include "veltocore/grammar/rule.hpp"
-#include "veltocore/grammar/utf8.hpp"
+#include "veltobase/utf8.hpp"
 
 namespace velto::core {
 
 // One produced pair in preorder: its rule and span, and the number of queue entries its subtree
-// takes (itself included), so the tree is rebuilt without end markers.
+// takes (itself included), so the tree is rebuilt without end markers. An entry of size 0 stands
+// for the whole subtree that memo entry `start` recorded: a memo hit costs one entry however
+// large the subtree, so a nested construct tried by several alternatives is not copied again at
+// every level.
 struct QueuedPair {
     std::uint32_t start;
     std::uint32_t end;
     std::uint32_t size;
     Rule rule;
+
+    [[nodiscard]] bool is_memo_reference() const { return size == 0; }
+    // Queue entries the subtree takes.
+    [[nodiscard]] std::uint32_t extent() const { return size == 0 ? 1 : size; }
+};
+
+// The queue entries of one recorded subtree.
+struct PairSpan {
+    const QueuedPair* first;
+    std::uint32_t count;
 };
 
 enum class Lookahead : std::uint8_t { none, positive, negative };
@@ -56,12 +69,24 @@ constexpr FirstByteTable byte_table(std::initializer_list<ByteRun> runs) {
 class ParserState {
   public:
     // Rule calls nested deeper than this end the parse with "nesting too deep" instead of
-    // exhausting the stack. A parenthesis level costs about twelve rule calls.
-    static constexpr std::uint32_t kDepthLimit = 2000;
+    // exhausting the stack. A parenthesis level of an expression costs about twelve rule calls,
+    // so the limit admits well over a thousand levels; the parse runs on a stack sized for it
+    // (parser.cpp).
+    static constexpr std::uint32_t kDepthLimit = 16000;
+    // The limit on a caller's own stack, when no thread with a large one could be started.
+    static constexpr std::uint32_t kInPlaceDepthLimit = 2000;
 
     // `memo` and `fast_fail` off give the plain backtracking parse; tests compare the two.
-    explicit ParserState(std::string_view text, bool memo = true, bool fast_fail = true)
-        : text_(text), fast_on_(fast_fail), memo_on_(memo) {
+    // A parse that enters more than `rule_call_budget` rules ends as if too deep (tests bound
+    // their inputs' work with it).
+    explicit ParserState(std::string_view text, bool memo = true, bool fast_fail = true,
+                         std::uint32_t depth_limit = kDepthLimit,
+                         std::uint64_t rule_call_budget = UINT64_MAX)
+        : text_(text),
+          depth_limit_(depth_limit),
+          rule_call_budget_(rule_call_budget),
+          fast_on_(fast_fail),
+          memo_on_(memo) {
         // Dense code yields one or two pairs per byte; untouched capacity costs no memory.
         queue_.reserve(2 * text.size() + 64);
     }
@@ -76,6 +101,11 @@ class ParserState {
     [[nodiscard]] std::uint32_t too_deep_pos() const { return too_deep_pos_; }
     [[nodiscard]] std::uint32_t attempt_pos() const { return attempt_pos_; }
     [[nodiscard]] const FlatStack<QueuedPair>& queue() const { return queue_; }
+    // How much work the parse did: rule calls entered, the deepest nesting of them, and pairs
+    // written to the queue or copied into the memo.
+    [[nodiscard]] std::uint64_t rule_calls() const { return rule_calls_; }
+    [[nodiscard]] std::uint32_t deepest() const { return deepest_; }
+    [[nodiscard]] std::uint64_t pairs_written() const { return pairs_written_; }
 
     struct Mark {
         std::uint32_t pos;
@@ -216,7 +246,7 @@ class ParserState {
     // The failure of a rule whose leading literal did not match: it records `self` (none for a
     // silent rule) and nothing else. Same conditions as fast_fail.
     bool literal_fail(const Rule* self) {
-        if (!fast_on_ || look_ == Lookahead::negative || too_deep_ || depth_ >= kDepthLimit)
+        if (!fast_on_ || look_ == Lookahead::negative || too_deep_ || depth_ >= depth_limit_)
             return false;
         if (atomic_ || self == nullptr || pos_ < attempt_pos_) return true;
         if (pos_ > attempt_pos_) {
@@ -237,7 +267,7 @@ class ParserState {
         const std::uint8_t which = table[next_byte()];
         if (which == 0) return false;
         const FailSignature& signature = signatures[which - 1];
-        if (too_deep_ || depth_ + signature.depth > kDepthLimit) return false;
+        if (too_deep_ || depth_ + signature.depth > depth_limit_) return false;
         if (atomic_ || signature.count == 0 || pos_ < attempt_pos_) return true;
         if (pos_ > attempt_pos_) {
             pos_attempts_.clear();
@@ -310,7 +340,7 @@ class ParserState {
         for (std::uint32_t i = memo_heads_[pos_]; i != 0; i = memo_entries_[i - 1].next) {
             const MemoEntry& found = memo_entries_[i - 1];
             if (found.rule != r || found.context != context) continue;
-            replay(found);
+            replay(found, i - 1);
             return found.matched;
         }
 
@@ -342,9 +372,21 @@ class ParserState {
             memo_entries_.push_back(entry);
             const auto id = static_cast<std::uint32_t>(memo_entries_.size());
             memo_heads_[start] = id;
-            if (entry.pairs_live) live_entries_.push_back(id - 1);
+            if (entry.pairs_live) {
+                live_entries_.push_back(id - 1);
+                if (live_at_.size() <= index) live_at_.resize(queue_.size());
+                live_at_[index] = id;
+            }
         }
         return matched;
+    }
+
+    // The subtree that a memo reference stands for.
+    [[nodiscard]] PairSpan memo_subtree(std::uint32_t entry_index) const {
+        const MemoEntry& entry = memo_entries_[entry_index];
+        const QueuedPair* first =
+            (entry.pairs_live ? queue_.begin() : memo_pairs_.begin()) + entry.pairs_begin;
+        return {first, entry.pair_count};
     }
 
     // The recorded rules at the farthest position, in record order, with repeats.
@@ -390,12 +432,13 @@ class ParserState {
 
     bool enter() {
         if (too_deep_) return false;
-        if (depth_ >= kDepthLimit) {
+        if (depth_ >= depth_limit_ || rule_calls_ >= rule_call_budget_) {
             too_deep_ = true;
             too_deep_pos_ = pos_;
             return false;
         }
-        ++depth_;
+        ++rule_calls_;
+        if (++depth_ > deepest_) deepest_ = depth_;
         return true;
     }
 
@@ -424,21 +467,62 @@ class ParserState {
         (look_ == Lookahead::negative ? neg_attempts_ : pos_attempts_).push_back({r, 1});
     }
 
-    void push_pair(const QueuedPair& pair) { queue_.push_back(pair); }
+    void push_pair(const QueuedPair& pair) {
+        ++pairs_written_;
+        queue_.push_back(pair);
+    }
 
     // Shrinks the queue; memo entries whose pairs would be cut are copied out first, so a
     // memo keeps a copy only of the pairs that backtracking threw away.
     void truncate_queue(std::uint32_t size) {
         while (!live_entries_.empty()) {
-            MemoEntry& entry = memo_entries_[live_entries_.back()];
+            const std::uint32_t id = live_entries_.back();
+            MemoEntry& entry = memo_entries_[id];
             if (entry.pairs_begin + entry.pair_count <= size) break;
-            const QueuedPair* first = queue_.begin() + entry.pairs_begin;
-            entry.pairs_begin = static_cast<std::uint32_t>(memo_pairs_.size());
-            memo_pairs_.append(first, first + entry.pair_count);
-            entry.pairs_live = false;
+            live_at_[entry.pairs_begin] = 0;
+            copy_out(entry);
             live_entries_.pop_back();
         }
         queue_.truncate(size);
+    }
+
+    // Moves a live entry's pairs into the memo. A nested memo subtree still live in the queue
+    // is kept as a reference to its entry (which is copied out in turn), so every pair is
+    // copied at most once however deep the nesting; the sizes of the pairs around a reference
+    // shrink to match.
+    void copy_out(MemoEntry& entry) {
+        const std::uint32_t begin = entry.pairs_begin;
+        const std::uint32_t end = begin + entry.pair_count;
+        const auto out_begin = static_cast<std::uint32_t>(memo_pairs_.size());
+        open_pairs_.clear();
+        const auto close_before = [&](std::uint32_t j) {
+            while (!open_pairs_.empty() && j >= open_pairs_.back().old_end) {
+                const OpenPair done = open_pairs_.back();
+                open_pairs_.pop_back();
+                memo_pairs_[done.out_index].size =
+                    static_cast<std::uint32_t>(memo_pairs_.size()) - done.out_index;
+            }
+        };
+        for (std::uint32_t j = begin; j < end;) {
+            close_before(j);
+            const QueuedPair& queued = queue_[j];
+            const std::uint32_t nested = j != begin && j < live_at_.size() ? live_at_[j] : 0;
+            if (nested != 0) {
+                memo_pairs_.push_back({nested - 1, queued.end, 0, queued.rule});
+                j += memo_entries_[nested - 1].pair_count;
+                continue;
+            }
+            memo_pairs_.push_back(queued);
+            if (!queued.is_memo_reference() && queued.size > 1)
+                open_pairs_.push_back(
+                    {static_cast<std::uint32_t>(memo_pairs_.size()) - 1, j + queued.size});
+            ++j;
+        }
+        close_before(end);
+        entry.pairs_begin = out_begin;
+        entry.pair_count = static_cast<std::uint32_t>(memo_pairs_.size()) - out_begin;
+        pairs_written_ += entry.pair_count;
+        entry.pairs_live = false;
     }
 
     [[nodiscard]] std::uint8_t memo_context() const {
@@ -480,19 +564,9 @@ class ParserState {
         }
     }
 
-    void replay(const MemoEntry& entry) {
+    void replay(const MemoEntry& entry, std::uint32_t entry_index) {
         if (entry.matched) {
-            if (entry.pair_count > 0) {
-                if (entry.pairs_live) {
-                    // Copy within the queue: reserve first so the source stays in place.
-                    queue_.reserve(queue_.size() + entry.pair_count);
-                    for (std::uint32_t i = 0; i < entry.pair_count; ++i)
-                        queue_.push_back(queue_[entry.pairs_begin + i]);
-                } else {
-                    queue_.append(memo_pairs_.begin() + entry.pairs_begin,
-                                  memo_pairs_.begin() + entry.pairs_begin + entry.pair_count);
-                }
-            }
+            if (entry.pair_count > 0) push_pair({entry_index, entry.end, 0, entry.rule});
             pos_ = entry.end;
         }
         apply_attempts(entry);
@@ -530,6 +604,11 @@ class ParserState {
     FlatStack<Attempt> neg_attempts_;
 
     std::uint32_t depth_ = 0;
+    std::uint32_t depth_limit_;
+    std::uint32_t deepest_ = 0;
+    std::uint64_t rule_calls_ = 0;
+    std::uint64_t rule_call_budget_;
+    std::uint64_t pairs_written_ = 0;
     bool too_deep_ = false;
     std::uint32_t too_deep_pos_ = 0;
 
@@ -538,6 +617,12 @@ class ParserState {
     std::vector<std::uint32_t> memo_heads_;  // per position: 1 + its latest entry, 0 for none
     std::vector<MemoEntry> memo_entries_;
     std::vector<std::uint32_t> live_entries_;  // entries with pairs in the queue, by end
+    // Per queue index: 1 + the live entry whose pairs begin there, 0 for none.
+    std::vector<std::uint32_t> live_at_;
+    struct OpenPair {
+        std::uint32_t out_index, old_end;
+    };
+    std::vector<OpenPair> open_pairs_;  // copy_out's pairs whose subtree is still being copied
     FlatStack<QueuedPair> memo_pairs_;
     FlatStack<Attempt> memo_attempts_;
     FlatStack<Attempt> saved_attempts_;

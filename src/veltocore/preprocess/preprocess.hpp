@@ -19,9 +19,12 @@ struct PreprocessedSource {
     LineMap line_map;  // one entry per line of text
 };
 
-// Reads the main source file (a path relative to the current directory, normally "main.bas" or
-// "main.velto") and expands its imports. The error is a whole sentence that keeps the words
-// "not found", "Cannot read", "Circular import" or "IMPORT requires" for the friendly texts.
+// Reads the main source file (a path relative to the current directory, the game folder,
+// normally "main.bas" or "main.velto") and expands its imports. Lines end at LF, CR LF or a lone
+// CR, and a byte order mark at the start of a file is dropped. Imports are read from inside the
+// game folder only, and only regular files. The error is a whole sentence that keeps the words
+// "not found", "Cannot read", "Cannot import", "Circular import" or "IMPORT requires" for the
+// friendly texts.
 [[nodiscard]] Result<PreprocessedSource> preprocess(const std::string& main_path);
 
 // The same for a source text already in memory, read under the given path.

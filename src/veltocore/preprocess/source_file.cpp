@@ -1,39 +1,26 @@
 #include "veltocore/preprocess/source_file.hpp"
 
-#include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <memory>
+#include <optional>
 
+#include "veltobase/line_ends.hpp"
 #include "veltobase/utf8.hpp"
+#include "veltocore/files/host_files.hpp"
 
 namespace velto::core {
-namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
+namespace fs = std::filesystem;
 
-}  // namespace
+Result<std::string> read_source_file(const fs::path& file, const std::string& shown) {
+    Result<std::string> text = read_host_file(file, shown);
+    if (!text.ok() || is_valid_utf8(*text)) return text;
+    const std::size_t bad = first_invalid_utf8(*text);
+    return cannot_read(shown,
+                       "not valid UTF-8 at line " + std::to_string(line_number_of(*text, bad)));
+}
 
 Result<std::string> read_source_file(const std::string& path) {
-    auto fail = [&](const char* reason) {
-        return make_error("Cannot read '" + path + "': " + reason);
-    };
-    errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return fail(std::strerror(errno));
-    std::string text;
-    std::array<char, 16384> buffer;
-    std::size_t got;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0)
-        text.append(buffer.data(), got);
-    // A directory opens on some systems and fails on the first read.
-    if (std::ferror(file.get())) return fail(std::strerror(errno != 0 ? errno : EIO));
-    if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
-    return text;
+    return read_source_file(fs::path(path), path);
 }
 
 bool path_exists(const std::string& path) {
@@ -43,7 +30,6 @@ bool path_exists(const std::string& path) {
 }
 
 std::string resolve_import_path(const std::string& importing_path, std::string_view name) {
-    namespace fs = std::filesystem;
     const fs::path importing(importing_path);
     // A path without a parent at all (a root) resolves next to the current directory.
     fs::path dir = importing.has_relative_path() ? importing.parent_path() : fs::path(".");
@@ -52,6 +38,33 @@ std::string resolve_import_path(const std::string& importing_path, std::string_v
     if (!last.empty() && last != "." && last != ".." && !last.has_extension())
         joined.replace_extension("bas");
     return joined.string();
+}
+
+std::optional<fs::path> import_inside(const SandboxDirectory& game, const std::string& candidate) {
+    // Imports name files relative to the importing file, so a ".." that stays inside the folder
+    // is fine; the sandbox then checks the path as the file statements' paths are checked.
+    const fs::path normal = fs::path(candidate).lexically_normal();
+    if (!normal.empty() && *normal.begin() == "..") return std::nullopt;
+    Result<fs::path> resolved = game.resolve(normal.generic_string());
+    if (!resolved) return std::nullopt;
+    return std::move(resolved).value();
+}
+
+std::vector<std::string_view> split_source_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t end_length = line_end_length(text, i);
+        if (end_length == 0) {
+            ++i;
+            continue;
+        }
+        lines.push_back(text.substr(start, i - start));
+        i += end_length;
+        start = i;
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
 }
 
 }  // namespace velto::core

@@ -3,15 +3,17 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
+#include "veltobase/large_stack.hpp"
 #include "veltocore/ast/build.hpp"
 #include "veltocore/files/cart_reader.hpp"
 #include "veltocore/grammar/parser.hpp"
 #include "veltocore/preprocess/line_lookup.hpp"
 #include "veltocore/preprocess/preprocess.hpp"
 #include "veltocore/preprocess/source_file.hpp"
-#include "veltocore/start/quoted_path.hpp"
+#include "veltobase/quoted_text.hpp"
 #include "veltocore/start/startup_phases.hpp"
 #include "veltoerror/friendly_texts.hpp"
 
@@ -44,7 +46,7 @@ bool blank(std::string_view text) {
 
 Result<GameFolder> open_cart(const std::string& game_path,
                              std::chrono::steady_clock::time_point& mark) {
-    const std::string shown = quoted_path(game_path);
+    const std::string shown = quoted_text(game_path);
     if (Status readable = check_readable_file(game_path); !readable)
         return start_error("Failed to read veltocart " + shown + ": " + readable.error());
     Result<CartReader> cart = CartReader::open(game_path);
@@ -57,6 +59,7 @@ Result<GameFolder> open_cart(const std::string& game_path,
     if (!folder) return start_error("Failed to create temp directory: " + folder.error());
     game.folder = folder->path();
     game.extracted.emplace(std::move(folder).value());
+    game.removed_on_abort.emplace(game.folder);
     if (Status extracted = cart->extract_all(game.folder); !extracted)
         return start_error("Failed to extract veltocart: " + extracted.error());
     lap_startup_phase(mark, "veltocart_extract");
@@ -70,7 +73,7 @@ Result<GameFolder> open_game_folder(const std::string& game_path,
     if (is_cart_path(game_path)) return open_cart(game_path, mark);
     std::error_code ec;
     if (!fs::is_directory(game_path, ec))
-        return start_error(quoted_path(game_path) + " is not a directory or veltocart file");
+        return start_error(quoted_text(game_path) + " is not a directory or veltocart file");
     GameFolder game;
     game.folder = game_path;
     return game;
@@ -83,18 +86,20 @@ Result<fs::path> enter_game_folder(const fs::path& folder) {
         fs::path here = fs::current_path(ec);
         if (!ec) return here;
     }
-    return start_error("Failed to change to directory " + quoted_path(folder.string()) + ": " +
+    return start_error("Failed to change to directory " + quoted_text(folder.string()) + ": " +
                        ec.message());
 }
 
 Result<std::string> find_entry_file(const fs::path& folder) {
     for (const char* entry : {"main.velto", "main.bas"})
         if (path_exists(entry)) return std::string(entry);
-    return start_error("main.velto or main.bas not found in " + quoted_path(folder.string()));
+    return start_error("main.velto or main.bas not found in " + quoted_text(folder.string()));
 }
 
-Result<ast::Program> load_program(const std::string& entry_file,
-                                  std::chrono::steady_clock::time_point& mark) {
+namespace {
+
+Result<ast::Program> load_program_here(const std::string& entry_file,
+                                       std::chrono::steady_clock::time_point& mark) {
     Result<PreprocessedSource> source = preprocess(entry_file);
     if (!source) return Error{error::friendly_import_error(source.error())};
     ParseResult parsed = parse(Rule::program, source->text);
@@ -107,6 +112,18 @@ Result<ast::Program> load_program(const std::string& entry_file,
     if (!program) return start_error(program.error());
     lap_startup_phase(mark, "ast_build");
     return program;
+}
+
+}  // namespace
+
+Result<ast::Program> load_program(const std::string& entry_file,
+                                  std::chrono::steady_clock::time_point& mark) {
+    // The parse tree and the program tree of a deeply nested program are built by recursion;
+    // the program tree is taken apart later on the interpreter thread, whose stack is large too.
+    std::optional<Result<ast::Program>> program;
+    auto job = [&] { program.emplace(load_program_here(entry_file, mark)); };
+    if (!run_on_large_stack(job)) job();
+    return std::move(*program);
 }
 
 }  // namespace velto::core

@@ -12,12 +12,15 @@
 #include "veltobase/result.hpp"
 #include "veltocore/ast/program.hpp"
 #include "veltocore/files/extraction_folder.hpp"
+#include "veltocore/start/stop_signals.hpp"
 
 namespace velto::core {
 
 struct GameFolder {
     // A cart's extraction folder, removed with everything in it when this goes away.
     std::optional<ExtractionFolder> extracted;
+    // The same folder for a second stop signal to remove; goes first and removes it itself.
+    std::optional<FolderRemovedOnAbort> removed_on_abort;
     std::filesystem::path folder;
     // A cart's manifest name when it is not blank.
     std::optional<std::string> game_name;

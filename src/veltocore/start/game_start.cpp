@@ -11,13 +11,14 @@
 #include <sstream>
 
 #include "veltobase/log.hpp"
-#include "veltocore/start/engines.hpp"
+#include "veltocore/start/player_services.hpp"
 #include "veltocore/start/game_interpreter.hpp"
 #include "veltocore/start/game_source.hpp"
 #include "veltocore/start/game_start.hpp"
 #include "veltocore/start/host_loop.hpp"
 #include "veltocore/start/modes.hpp"
 #include "veltocore/start/startup_phases.hpp"
+#include "veltocore/start/stop_signals.hpp"
 
 namespace velto::core {
 
@@ -114,6 +115,18 @@ void shut_down_audio(AudioEngine* audio) {
 
 }  // namespace
 
+std::string_view provider_name(StoreProvider provider) {
+    switch (provider) {
+        case StoreProvider::Apple:
+            return "Apple";
+        case StoreProvider::Google:
+            return "Google";
+        case StoreProvider::IapServer:
+            return "IapServer";
+    }
+    return "IapServer";
+}
+
 std::string endpoint_for_log(std::string_view endpoint) {
     // Credentials in the authority and the query stay out of the log.
     std::string shown(endpoint.substr(0, endpoint.find_first_of("?#")));
@@ -180,6 +193,8 @@ int run_game(const std::string& game_path, const GameRunOptions& options,
     const std::optional<StoreSetup> store_setup = read_store_setup(services.store.get());
     Result<ast::Program> program = load_program(*entry, mark);
     if (!program) return start_failed(program.error());
+    // Stopped while the game was being prepared: nothing of it runs.
+    if (stop_signal_received() != 0) return 0;
 
     GameRun run{options, services, RunChannels::create(), *folder, game->game_name};
     Result<PlayerThread> video = PlayerThread::start(
@@ -208,16 +223,6 @@ int run_game(const std::string& game_path, const GameRunOptions& options,
     // --no-splash.
     if (options.no_splash) log::line(kTag, "Splash skipped (--no-splash flag)");
     return run_with_music(run, std::move(program).value());
-}
-
-int run_game(const std::string& game_path, const WindowSize& window_size, bool fullscreen,
-             bool escape_exit, bool no_splash) {
-    GameRunOptions options;
-    options.window_size = window_size;
-    options.fullscreen = fullscreen;
-    options.escape_exit = escape_exit;
-    options.no_splash = no_splash;
-    return run_game(game_path, options, default_player_services());
 }
 
 }  // namespace velto::core

@@ -1,5 +1,5 @@
-// The normal run of a game folder or cart, with the engines of a given PlayerServices (tests
-// hand in their own). modes.hpp's run_game is this run with the engines of the build.
+// The normal run of a game folder or cart, with the engines of a given PlayerServices: the
+// executable's factory (player/player_services.cpp) makes them, tests hand in their own.
 #pragma once
 
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "veltocore/ast/program.hpp"
-#include "veltocore/start/engines.hpp"
+#include "veltocore/start/player_services.hpp"
 #include "veltocore/start/player_options.hpp"
 
 namespace velto::core {

@@ -1,5 +1,8 @@
 #include "veltocore/start/host_loop.hpp"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include "veltocore/start/host_loop_turn.hpp"
 #include "veltocore/start/run_shutdown.hpp"
 #include "veltocore/start/startup_phases.hpp"
+#include "veltocore/start/stop_signals.hpp"
 #include "veltogfx/profiler.hpp"
 #include "veltogfx_protocol/gfx_proto.hpp"
 
@@ -32,25 +36,39 @@ class ProcessConsole final : public Console {
         if (flush) std::fflush(stdout);
     }
 
+    // Reads standard input itself rather than through stdio, so that the wait for a line can
+    // also end on a stop signal: the run then stops instead of waiting for the user's Enter.
     Result<std::optional<std::string>> read_line() override {
         // What was printed before the question shows even when standard output is a pipe.
         std::fflush(stdout);
-        char* buffer = nullptr;
-        std::size_t capacity = 0;
-        errno = 0;
-        const ssize_t length = ::getline(&buffer, &capacity, stdin);
-        if (length < 0) {
-            const int error = errno;
-            const bool failed = std::ferror(stdin) != 0;
-            std::free(buffer);
-            std::clearerr(stdin);
-            if (failed) return make_error(std::strerror(error != 0 ? error : EIO));
-            return std::optional<std::string>{};
+        for (;;) {
+            const std::size_t line_feed = pending_.find('\n');
+            if (line_feed != std::string::npos) {
+                std::string line = pending_.substr(0, line_feed + 1);
+                pending_.erase(0, line_feed + 1);
+                return std::optional<std::string>(std::move(line));
+            }
+            pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {stop_signal_descriptor(), POLLIN, 0}};
+            const int ready = ::poll(waits, waits[1].fd < 0 ? 1 : 2, -1);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0) return make_error(std::strerror(errno));
+            if (waits[1].fd >= 0 && (waits[1].revents & POLLIN) != 0)
+                return std::optional<std::string>{};
+            char buffer[4096];
+            const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (got < 0) return make_error(std::strerror(errno));
+            if (got == 0) {
+                // The end of input; a terminal may give more after it, on the next call.
+                if (pending_.empty()) return std::optional<std::string>{};
+                return std::optional<std::string>(std::exchange(pending_, {}));
+            }
+            pending_.append(buffer, static_cast<std::size_t>(got));
         }
-        std::string line(buffer, static_cast<std::size_t>(length));
-        std::free(buffer);
-        return std::optional<std::string>(std::move(line));
     }
+
+  private:
+    std::string pending_;  // read but not yet handed out
 };
 
 // The code point that ends `text` and its length in bytes; {0, 0} when the text is empty or does
@@ -141,6 +159,8 @@ HostLoopEnd HostLoopTurns::run() {
 void HostLoopTurns::turn() {
     const Clock::time_point turn_start = Clock::now();
     running_ = true;
+    // A stop signal ends the run as a closed window does; this turn still serves the queues.
+    if (stop_signal_received() != 0) end_run(true);
     // Tested before the queues are served: what the thread sent before it ended is then served
     // in this last turn instead of being lost with the loop.
     const bool thread_finished = parts_.interpreter_thread.finished();
@@ -326,6 +346,9 @@ void HostLoopTurns::console_line_input(const gfxproto::StartLineInput& input,
     } else if (line.value()) {
         text = trim_line_end(std::move(*line.value()));
     }
+    // A stop signal ended the wait: the run is stopped before the program sees the empty
+    // answer, so no statement after the INPUT runs.
+    if (stop_signal_received() != 0) end_run(true);
     (void)reply(ev::LineInputComplete{std::move(text)});
 }
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "veltocore/start/engines.hpp"
+#include "veltocore/start/player_services.hpp"
 #include "veltocore/start/player_options.hpp"
 #include "veltocore/start/player_threads.hpp"
 

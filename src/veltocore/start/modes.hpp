@@ -19,10 +19,6 @@ int run_remote_mode(const PlayerOptions& options);
 int run_dap_mode(const std::string& game_path, const WindowSize& window_size, bool fullscreen,
                  bool escape_exit);
 
-// The normal run of a game folder or cart.
-int run_game(const std::string& game_path, const WindowSize& window_size, bool fullscreen,
-             bool escape_exit, bool no_splash);
-
 // `veltoplayer package ...`: args are the arguments after "package".
 int run_package_command(const std::vector<std::string>& args);
 

@@ -6,9 +6,11 @@
 #include "veltobase/log.hpp"
 #include "veltocore/launcher/launch_request.hpp"
 #include "veltocore/start/command_line.hpp"
+#include "veltocore/start/game_start.hpp"
 #include "veltocore/start/modes.hpp"
 #include "veltocore/start/player_threads.hpp"
 #include "veltocore/start/process.hpp"
+#include "veltocore/start/stop_signals.hpp"
 #include "veltogfx/gpu_backend.hpp"
 #include "veltogfx/profiler.hpp"
 
@@ -26,19 +28,26 @@ int run_launcher(const std::string& argv0, const launcher::LauncherWindow& windo
 
 }  // namespace
 
-int dispatch_mode(const PlayerOptions& options) {
+int dispatch_mode(const PlayerOptions& options, const PlayerServices& services) {
     const std::string path = options.game_path.value_or("");
     if (options.validate) return run_validate_mode(path);
     if (options.remote_url) return run_remote_mode(options);
     if (options.dap)
         return run_dap_mode(path, options.window_size, options.fullscreen, options.escape_exit);
+    // A run stops in order on Ctrl-C, a kill or a closed terminal.
+    if (Status signals = install_stop_signals(); !signals)
+        log::warning("[veltoplayer]", "Failed to handle stop signals: " + signals.error());
     gfx::set_gpu_backend(options.gpu_backend);
     if (options.profile) {
         gfx::Profiler::enable();
         log::raw("[veltoplayer] Performance profiling enabled\n");
     }
-    return run_game(path, options.window_size, options.fullscreen, options.escape_exit,
-                    options.no_splash);
+    GameRunOptions run;
+    run.window_size = options.window_size;
+    run.fullscreen = options.fullscreen;
+    run.escape_exit = options.escape_exit;
+    run.no_splash = options.no_splash;
+    return run_game(path, run, services);
 }
 
 int relaunch_with_choice(const PlayChoice& choice, const std::string& argv0) {
@@ -53,7 +62,7 @@ int relaunch_with_choice(const PlayChoice& choice, const std::string& argv0) {
     return 0;
 }
 
-int player_main(const std::vector<std::string>& args,
+int player_main(const std::vector<std::string>& args, const PlayerServices& services,
                 const launcher::LauncherWindow& launcher_window) {
     // A packaging job may still run when the launcher has closed.
     if (args.size() == 1) return finish_process(run_launcher(args[0], launcher_window));
@@ -71,7 +80,9 @@ int player_main(const std::vector<std::string>& args,
     }
     // A run may leave threads behind (the video service, an interpreter that did not stop in
     // time); the process then ends without running static destructors under them.
-    return finish_process(dispatch_mode(std::get<PlayerOptions>(parsed)));
+    const int code = dispatch_mode(std::get<PlayerOptions>(parsed), services);
+    end_process_if_stopped_by_signal();
+    return finish_process(code);
 }
 
 }  // namespace velto::core

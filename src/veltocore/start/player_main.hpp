@@ -1,4 +1,4 @@
-// The executable's entry: chooses between the launcher, the `package` subcommand and a game run,
+// The executable's entry (player/main.cpp hands it the engines): chooses between the launcher, the `package` subcommand and a game run,
 // parses the options and dispatches to one mode. Returns the process exit code.
 #pragma once
 
@@ -7,15 +7,17 @@
 
 #include "veltocore/launcher/launch_request.hpp"
 #include "veltocore/start/player_options.hpp"
+#include "veltocore/start/player_services.hpp"
 
 namespace velto::core {
 
-// args[0] is the program's own path; without arguments the launcher window is shown.
-int player_main(const std::vector<std::string>& args,
-                const launcher::LauncherWindow& launcher_window);
+// args[0] is the program's own path; a game runs on the engines that `services` makes. Without
+// arguments the launcher window is shown (a build without one ends there with 0).
+int player_main(const std::vector<std::string>& args, const PlayerServices& services,
+                const launcher::LauncherWindow& launcher_window = {});
 
 // The dispatch after parsing: --validate, --remote, --dap, then the normal run.
-int dispatch_mode(const PlayerOptions& options);
+int dispatch_mode(const PlayerOptions& options, const PlayerServices& services);
 
 // Starts the running executable again with the launcher's choice, waits for it and returns 0
 // (1 when it can't be started). argv0 stands in when the executable's path is unknown.

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "veltobase/log.hpp"
-#include "veltocore/eval/procedure_threads.hpp"
+#include "veltocore/scheduling/procedure_threads.hpp"
 
 namespace velto::core {
 namespace {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "veltobase/large_stack.hpp"
 #include "veltobase/log.hpp"
 #include "veltocore/grammar/parser.hpp"
 #include "veltocore/preprocess/line_lookup.hpp"
@@ -58,6 +59,13 @@ std::uint64_t count_lines(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// Preprocesses and parses the entry file and prints the result.
+int validate_entry(const std::string& entry);
+
+}  // namespace
+
 int run_validate_mode(const std::string& game_path) {
     if (has_cart_extension(game_path))
         return usage_error("--validate does not support .veltocart files (yet)");
@@ -75,6 +83,16 @@ int run_validate_mode(const std::string& game_path) {
     else
         return print_failure(0, "main.bas", 0, "main.velto or main.bas not found", std::nullopt);
 
+    // The parse tree of a deeply nested program is built and taken apart by recursion.
+    int code = 0;
+    auto job = [&] { code = validate_entry(entry); };
+    if (!run_on_large_stack(job)) job();
+    return code;
+}
+
+namespace {
+
+int validate_entry(const std::string& entry) {
     auto source = preprocess(entry);
     if (!source)
         return print_failure(0, entry, 0, error::friendly_import_error(source.error()),
@@ -97,5 +115,7 @@ int run_validate_mode(const std::string& game_path) {
     print_document(json{{"lines", count_lines(source->text)}, {"valid", true}});
     return 0;
 }
+
+}  // namespace
 
 }  // namespace velto::core

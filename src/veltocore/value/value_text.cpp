@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <span>
 
+#include "veltobase/quoted_text.hpp"
+#include "veltocore/value/list_text.hpp"
 #include "veltocore/value/value.hpp"
 
 namespace velto::core {
@@ -76,11 +79,9 @@ bool on_path(const DisplayPath& path, const void* identity) {
 void display_into(const Value& value, std::string& out, DisplayPath& path);
 void diagnostic_into(const Value& value, std::string& out, DisplayPath& path);
 
-void display_joined(const Value* first, std::size_t count, std::string& out, DisplayPath& path) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) out += ", ";
-        display_into(first[i], out, path);
-    }
+void display_cells(std::span<const Value> cells, std::string& out, DisplayPath& path) {
+    append_list(out, "[", ", ", "]", cells,
+                [&](const Value& cell) { display_into(cell, out, path); });
 }
 
 void display_array(const ArrayRef& array, std::string& out, DisplayPath& path) {
@@ -96,9 +97,7 @@ void display_array(const ArrayRef& array, std::string& out, DisplayPath& path) {
     path.push_back(array.identity());
     const std::size_t stored = cells.data.size();
     if (cells.dimensions.size() == 1) {
-        out += '[';
-        display_joined(cells.data.data(), stored, out, path);
-        out += ']';
+        display_cells(cells.data, out, path);
     } else if (cells.dimensions.size() == 2) {
         // Rows x columns cells in storage order; never past the cells actually stored (a pop
         // may have left fewer).
@@ -107,12 +106,12 @@ void display_array(const ArrayRef& array, std::string& out, DisplayPath& path) {
         out += '[';
         for (std::uint64_t r = 0; r < rows; ++r) {
             if (r > 0) out += ", ";
-            out += '[';
             const std::uint64_t begin = std::min<std::uint64_t>(r * columns, stored);
             const std::uint64_t end = std::min<std::uint64_t>(begin + columns, stored);
-            display_joined(cells.data.data() + begin, static_cast<std::size_t>(end - begin), out,
-                           path);
-            out += ']';
+            display_cells(std::span<const Value>(cells.data)
+                              .subspan(static_cast<std::size_t>(begin),
+                                       static_cast<std::size_t>(end - begin)),
+                          out, path);
         }
         out += ']';
     } else {
@@ -164,79 +163,35 @@ void display_into(const Value& value, std::string& out, DisplayPath& path) {
             return;
         case ValueKind::Range: {
             const Range& range = value.as_range();
-            auto list = [&out](const std::vector<std::int64_t>& parts) {
-                out += '(';
-                for (std::size_t i = 0; i < parts.size(); ++i) {
-                    if (i > 0) out += ',';
-                    append_int(out, parts[i]);
-                }
-                out += ')';
-            };
-            list(range.start);
+            auto part = [&out](std::int64_t v) { append_int(out, v); };
+            append_list(out, "(", ",", ")", range.start, part);
             out += '-';
-            list(range.end);
+            append_list(out, "(", ",", ")", range.end, part);
             return;
         }
         case ValueKind::Array:
             display_array(value.as_array(), out, path);
             return;
         case ValueKind::Mutation: {
-            out += "Mutation[";
-            const auto& coords = value.as_mutation().coords;
-            for (std::size_t i = 0; i < coords.size(); ++i) {
-                if (i > 0) out += ", ";
-                out += '(';
-                append_int(out, coords[i].x);
-                out += ',';
-                append_int(out, coords[i].y);
-                out += ')';
-            }
-            out += ']';
+            append_list(out, "Mutation[", ", ", "]", value.as_mutation().coords,
+                        [&out](const Point2I& point) {
+                            out += '(';
+                            append_int(out, point.x);
+                            out += ',';
+                            append_int(out, point.y);
+                            out += ')';
+                        });
             return;
         }
         case ValueKind::Coordinate: {
-            out += '(';
-            const auto& components = value.as_coordinate().components;
-            for (std::size_t i = 0; i < components.size(); ++i) {
-                if (i > 0) out += ", ";
-                append_coordinate_component(out, components[i]);
-            }
-            out += ')';
+            append_list(out, "(", ", ", ")", value.as_coordinate().components,
+                        [&out](double c) { append_coordinate_component(out, c); });
             return;
         }
         case ValueKind::Object:
             display_object(value.as_object(), out, path);
             return;
     }
-}
-
-void append_quoted(std::string& out, std::string_view text) {
-    out += '"';
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\0':
-                out += "\\0";
-                break;
-            default:
-                out += c;
-        }
-    }
-    out += '"';
 }
 
 // Shortest round-trip digits with at least one fractional digit: 0.0, 2.5.
@@ -256,12 +211,7 @@ void append_diagnostic_float(std::string& out, double value) {
 
 template <typename T, typename Each>
 void diagnostic_list(std::string& out, const std::vector<T>& items, Each each) {
-    out += '[';
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) out += ", ";
-        each(items[i]);
-    }
-    out += ']';
+    append_list(out, "[", ", ", "]", items, each);
 }
 
 void diagnostic_into(const Value& value, std::string& out, DisplayPath& path) {

@@ -159,6 +159,11 @@ bool display_available() {
 }
 
 Result<EventLoop> EventLoop::create() {
+    // SDL would fall back to its off-screen driver and show windows nobody sees.
+    if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY") && !env_set("SDL_VIDEODRIVER")) {
+        return make_error(
+            "Failed to create event loop: no display (DISPLAY and WAYLAND_DISPLAY are unset)");
+    }
     set_start_hints();
     if (SDL_InitSubSystem(kSubsystems) != 0) {
         std::string reason = SDL_GetError();

@@ -27,7 +27,8 @@ struct VideoSystem;  // keeps SDL's video system up while a loop or a window nee
 // notifications make no touch ones. A failed or dropped loop can be created again.
 class EventLoop {
   public:
-    // Fails with "Failed to create event loop: " and SDL's reason.
+    // Fails with "Failed to create event loop: " and SDL's reason, or without a display (unless
+    // SDL_VIDEODRIVER names a driver).
     [[nodiscard]] static Result<EventLoop> create();
 
     // Waits up to `timeout` for a first notification (not at all for zero), then takes every

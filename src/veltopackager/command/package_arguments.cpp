@@ -23,7 +23,8 @@ constexpr std::string_view kUsage =
     "      --window-size WxH       Default window size for packaged launcher\n"
     "      --fullscreen            Launcher starts fullscreen\n"
     "      --debug                 Launcher passes --debug to VeltoPlayer\n"
-    "      --no-escape-exit        Launcher disables Esc-to-exit\n";
+    "      --no-escape-exit        Launcher disables Esc-to-exit\n"
+    "      --apple-signing-identity <id>  macOS code-signing identity (default: ad-hoc)\n";
 
 bool is_number_in_range(std::string_view digits) {
     if (digits.empty()) return false;
@@ -50,7 +51,7 @@ std::optional<UsageError> add_platforms(std::string_view value, std::vector<Plat
     }
 }
 
-enum class ValueKind { Platform, Icon, Output, Version, WindowSize };
+enum class ValueKind { Platform, Icon, Output, Version, WindowSize, SigningIdentity };
 
 // The options that take a value, with the error for a missing one.
 struct ValueOption {
@@ -60,12 +61,14 @@ struct ValueOption {
     ValueKind kind;
 };
 
-constexpr std::array<ValueOption, 5> kValueOptions{{
+constexpr std::array<ValueOption, 6> kValueOptions{{
     {"-p", "--platform", "--platform requires a value", ValueKind::Platform},
     {"-i", "--icon", "--icon requires a path", ValueKind::Icon},
     {"-o", "--output", "--output requires a path", ValueKind::Output},
     {"", "--veltoplayer-version", "--veltoplayer-version requires a value", ValueKind::Version},
     {"", "--window-size", "--window-size requires a value", ValueKind::WindowSize},
+    {"", "--apple-signing-identity", "--apple-signing-identity requires a value",
+     ValueKind::SigningIdentity},
 }};
 
 const ValueOption* value_option(std::string_view arg) {
@@ -97,6 +100,9 @@ std::optional<UsageError> take_value(ValueKind kind, const std::string& value,
                 return UsageError{"--window-size: invalid value '" + value +
                                   "' (expected WxH, e.g. 1280x720)"};
             scanned.launcher.window_size = value;
+            break;
+        case ValueKind::SigningIdentity:
+            scanned.signing = SigningOptions{value};
             break;
     }
     return std::nullopt;

@@ -34,6 +34,7 @@ PackageOptions make_options(PackageArguments scanned, std::string game_name) {
     if (scanned.icon) options.icon = *scanned.icon;
     options.veltoplayer_version = std::move(scanned.veltoplayer_version);
     options.launcher = std::move(scanned.launcher);
+    options.signing = std::move(scanned.signing);
     options.reporter = std::make_shared<ConsoleReporter>();
     options.use_host_binary = scanned.use_host_binary;
     return options;

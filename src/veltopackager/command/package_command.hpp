@@ -27,6 +27,7 @@ struct PackageArguments {
     std::optional<std::string> veltoplayer_version;
     bool use_host_binary = true;
     LauncherOptions launcher;
+    std::optional<SigningOptions> signing;  // "--apple-signing-identity"
 };
 
 struct HelpRequested {};

@@ -1,11 +1,14 @@
-// Owning handles of libarchive readers and writers.
+// Owning handles of libarchive readers and writers, and what the extractions share.
 #pragma once
 
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+
+#include "veltobase/result.hpp"
 
 namespace velto::packager {
 
@@ -23,5 +26,9 @@ inline std::string archive_failure(archive* handle) {
     const char* text = archive_error_string(handle);
     return text != nullptr ? text : "unknown archive error";
 }
+
+// `Io` "cannot open" naming the file when it cannot be opened for reading; the library's own
+// text would not say which file.
+[[nodiscard]] Status check_readable(const std::filesystem::path& file);
 
 }  // namespace velto::packager

@@ -21,6 +21,15 @@ namespace velto::packager {
 [[nodiscard]] Status extract_tar_gz(const std::filesystem::path& archive,
                                     const std::filesystem::path& destination);
 
+// A zip with its permission bits (masked to 0777), times and symbolic links, for builds whose
+// frameworks rely on their links. Names are judged as extract_zip judges them; devices and FIFOs
+// are skipped. A link whose target is absolute or leads out of the destination fails the
+// extraction as `Zip` "link '<name>' leads outside the archive" and is not made; so does writing
+// through a link. Other failures of reading or writing entries are `Zip`; an archive or
+// destination that cannot be opened is `Io`.
+[[nodiscard]] Status extract_zip_keeping_links(const std::filesystem::path& zip,
+                                               const std::filesystem::path& destination);
+
 // When the folder holds exactly one entry and it is a folder (not a link), moves that folder's
 // entries up and removes it.
 [[nodiscard]] Status hoist_single_directory(const std::filesystem::path& folder);

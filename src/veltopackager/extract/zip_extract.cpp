@@ -63,12 +63,7 @@ Status write_entry(archive* reader, archive_entry* entry, const fs::path& file) 
 
 Status extract_zip(const fs::path& zip, const fs::path& destination) {
     VELTO_TRY(create_folders(destination));
-    errno = 0;
-    if (std::FILE* probe = std::fopen(zip.c_str(), "rb")) {
-        std::fclose(probe);
-    } else {
-        return io_error("cannot open", zip, last_error());
-    }
+    VELTO_TRY(check_readable(zip));
     ArchiveReader reader(archive_read_new());
     archive_read_support_format_zip_seekable(reader.get());
     if (archive_read_open_filename(reader.get(), zip.c_str(), 65536) != ARCHIVE_OK)

@@ -1,8 +1,5 @@
 #include "veltopackager/icon/ico_file.hpp"
 
-#include <stb_image.h>
-#include <stb_image_write.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -34,25 +31,6 @@ void put_u32(std::string& out, std::uint32_t value) {
     put_u16(out, value >> 16);
 }
 
-void append_png(void* context, void* data, int size) {
-    auto& png = *static_cast<std::vector<std::uint8_t>*>(context);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    png.insert(png.end(), bytes, bytes + size);
-}
-
-Result<RgbaImage> load_icon(const fs::path& icon) {
-    int width = 0, height = 0, channels = 0;
-    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load(icon.c_str(), &width, &height, &channels, 4), stbi_image_free);
-    if (!pixels) {
-        const char* why = stbi_failure_reason();
-        return other_error(std::string("failed to open icon: ") + (why ? why : "unknown format"));
-    }
-    RgbaImage image{width, height, {}};
-    image.pixels.assign(pixels.get(), pixels.get() + std::size_t(width) * height * 4);
-    return image;
-}
-
 }  // namespace
 
 std::string encode_ico(const std::vector<IcoEntry>& entries) {
@@ -78,17 +56,15 @@ std::string encode_ico(const std::vector<IcoEntry>& entries) {
 }
 
 Status convert_icon_to_ico(const fs::path& icon, const fs::path& ico) {
-    Result<RgbaImage> image = load_icon(icon);
+    Result<RgbaImage> image = load_icon_image(icon);
     if (!image) return std::move(image).take_error();
     std::vector<IcoEntry> entries;
     for (int size : kIconSizes) {
-        const RgbaImage scaled = resize_lanczos3(*image, size, size);
-        IcoEntry entry{size, {}};
-        if (stbi_write_png_to_func(append_png, &entry.png, size, size, 4, scaled.pixels.data(),
-                                   size * 4) == 0)
+        std::optional<std::vector<std::uint8_t>> png = square_png(*image, size);
+        if (!png)
             return other_error("ico encode failed: PNG encoding of the " + std::to_string(size) +
                                "x" + std::to_string(size) + " image failed");
-        entries.push_back(std::move(entry));
+        entries.push_back(IcoEntry{size, std::move(*png)});
     }
     const std::string bytes = encode_ico(entries);
     errno = 0;

@@ -17,6 +17,12 @@ void JobContext::warn(std::string_view text) const {
     if (PackageReporter* target = reporter()) target->warn(text);
 }
 
+const fs::path* JobContext::existing_icon() const {
+    std::error_code code;
+    if (!options.icon || !fs::exists(*options.icon, code)) return nullptr;
+    return &*options.icon;
+}
+
 std::optional<std::string> cart_file_name(const fs::path& cart) {
     // Read the way a path is walked: trailing separators and "." parts say nothing, and a path
     // ending in ".." or the root has no name of its own.

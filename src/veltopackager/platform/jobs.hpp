@@ -21,6 +21,8 @@ struct JobContext {
     [[nodiscard]] PackageReporter* reporter() const { return options.reporter.get(); }
     void step(std::string_view text) const;
     void warn(std::string_view text) const;
+    // The icon when one was given and its file exists.
+    [[nodiscard]] const std::filesystem::path* existing_icon() const;
 };
 
 using PlatformJob = Result<PackagedOutput> (*)(const JobContext& job);

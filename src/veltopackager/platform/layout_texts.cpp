@@ -54,11 +54,11 @@ TextLines windows_readme(std::string_view name, std::string_view launcher_file,
     };
 }
 
-TextLines linux_launch_script(std::string_view arguments, std::string_view cart) {
+TextLines unix_launch_script(std::string_view arguments, std::string_view cart_from_script) {
     return {
         "#!/bin/bash",
         "DIR=\"$(cd \"$(dirname \"$0\")\" && pwd)\"",
-        cat({"\"$DIR/veltoplayer\" ", prefix_of(arguments), "\"$DIR/", cart, "\""}),
+        cat({"\"$DIR/veltoplayer\" ", prefix_of(arguments), "\"$DIR/", cart_from_script, "\""}),
     };
 }
 

@@ -1,5 +1,6 @@
-// The texts of the Windows and Linux packages: launchers, README files and the desktop entry.
-// Each is a list of lines; the writer adds the platform's line ends.
+// The texts of the Windows and Linux packages: launchers, README files and the desktop entry
+// (the macOS texts are in macos_texts.hpp). Each is a list of lines; the writer adds the
+// platform's line ends.
 #pragma once
 
 #include <string>
@@ -24,7 +25,10 @@ using TextLines = std::vector<std::string>;
 [[nodiscard]] TextLines windows_readme(std::string_view name, std::string_view launcher_file,
                                        std::string_view arguments, std::string_view cart);
 
-[[nodiscard]] TextLines linux_launch_script(std::string_view arguments, std::string_view cart);
+// The bash script of the Linux and macOS packages: it runs "veltoplayer" from its own folder on
+// the cart, whose path is given relative to that folder.
+[[nodiscard]] TextLines unix_launch_script(std::string_view arguments,
+                                           std::string_view cart_from_script);
 [[nodiscard]] TextLines linux_desktop_entry(std::string_view name, std::string_view exec,
                                             std::string_view icon);
 [[nodiscard]] TextLines linux_readme(std::string_view name, std::string_view arguments,

@@ -1,7 +1,5 @@
 // The Linux package: a folder with the player from the build archive, the cart, a shell
 // launcher, "icon.png", a desktop entry and a README, text files with LF line ends.
-#include <system_error>
-
 #include "veltopackager/extract/extract.hpp"
 #include "veltopackager/file_ops.hpp"
 #include "veltopackager/package_error.hpp"
@@ -40,16 +38,14 @@ Result<PackagedOutput> package_linux(const JobContext& job) {
     const std::string arguments = launcher_arguments(job.options.launcher);
     const std::string script = slug + ".sh";
     VELTO_TRY(
-        write_whole_file(folder / script, join_lines(linux_launch_script(arguments, *cart), kLf)));
+        write_whole_file(folder / script, join_lines(unix_launch_script(arguments, *cart), kLf)));
     // A Windows host has no permission bits to set.
     if (job.host.platform != Platform::Windows) VELTO_TRY(mark_executable(folder / script));
 
     std::string icon_text;
-    if (const auto& icon = job.options.icon) {
-        icon_text = host_path_text(job, {folder_name, "icon.png"});
-        std::error_code code;
-        if (fs::exists(*icon, code)) VELTO_TRY(copy_file_replacing(*icon, folder / "icon.png"));
-    }
+    if (job.options.icon) icon_text = host_path_text(job, {folder_name, "icon.png"});
+    if (const fs::path* icon = job.existing_icon())
+        VELTO_TRY(copy_file_replacing(*icon, folder / "icon.png"));
     const std::string exec = desktop_exec_argument(host_path_text(job, {folder_name, script}));
     VELTO_TRY(write_whole_file(
         folder / (slug + ".desktop"),

@@ -1,7 +1,5 @@
 // The Windows package: a folder with the player, the cart, "icon.ico", a .cmd launcher and a
 // README, text files with CR LF line ends.
-#include <system_error>
-
 #include "veltopackager/extract/extract.hpp"
 #include "veltopackager/file_ops.hpp"
 #include "veltopackager/host_files.hpp"
@@ -35,9 +33,8 @@ Status place_player(const JobContext& job, const fs::path& folder) {
 }
 
 void convert_icon(const JobContext& job, const fs::path& folder) {
-    const auto& icon = job.options.icon;
-    std::error_code code;
-    if (!icon || !fs::exists(*icon, code)) return;
+    const fs::path* icon = job.existing_icon();
+    if (icon == nullptr) return;
     if (Status converted = convert_icon_to_ico(*icon, folder / "icon.ico"); !converted)
         job.warn("could not convert icon to .ico: " + converted.error());
 }

@@ -122,9 +122,9 @@ TEST_F(InputBuiltins, TypingTransitionsScreenAndFrameRate) {
     EXPECT_EQ(ask("TRANSITION", {I(2)}), "STRING fade");
     EXPECT_EQ(ask("TRANSITION$", {I(258)}), "STRING fade");
     EXPECT_EQ(ask("TRANSITION$"), "STRING ");  // the drawing layer, 0
-    test_interpreter().set_current_layer(2);
+    test_interpreter().drawing().set_current_layer(2);
     EXPECT_EQ(ask("TRANSITION$"), "STRING fade");
-    test_interpreter().set_current_layer(0);
+    test_interpreter().drawing().set_current_layer(0);
 
     feed({ev::TypingFinished{}, ev::TransitionFinished{2}, ev::Ready{800, 600},
           ev::FpsUpdate{-3.0f}});

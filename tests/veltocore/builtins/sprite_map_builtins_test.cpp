@@ -279,7 +279,7 @@ TEST_F(SpriteMapBuiltins, TileMapsAndScrollOffsets) {
         {"GETSCROLL", {I(1)}, "COORDINATE (8, 20)"},
         {"GETSCROLL", {}, "COORDINATE (0, 0)"},
     });
-    interpreter->set_current_layer(1);
+    interpreter->drawing().set_current_layer(1);
     check({
         {"GETSCROLL", {}, "COORDINATE (8, 20)"},
         {"MAPTILE", {I(3), I(2)}, "INTEGER 8"},

@@ -1,5 +1,5 @@
 // BEHAVIOR commands evaluated into the records the sprite world runs.
-#include "veltocore/eval/behavior_commands.hpp"
+#include "veltocore/statements/behavior_commands.hpp"
 #include "source_fixture.hpp"
 
 namespace velto::core::test {

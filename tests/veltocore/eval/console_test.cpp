@@ -1,6 +1,6 @@
 // PRINT and INPUT through the graphics channel, RANDOMIZE, CALL HOST and CALL PLAYER.
 #include "source_fixture.hpp"
-#include "veltocore/eval/statement_handlers.hpp"
+#include "veltocore/statements/handlers.hpp"
 #include "veltocore/input/input_state.hpp"
 
 namespace velto::core::test {
@@ -30,12 +30,12 @@ TEST_F(Console, PrintWithoutAScreenSendsPlainTextWithoutPosition) {
         EXPECT_EQ(print.fg_color, 15);
     }
     // No screen: the cursor stays where it was.
-    EXPECT_EQ(in().text_state(0).cursor_y, 0);
+    EXPECT_EQ(in().drawing().text_state(0).cursor_y, 0);
 }
 
 TEST_F(Console, PrintOnAScreenPlacesTextAtTheCursorAndMovesIt) {
     in().graphics_bus().mark_screen_initialized();
-    in().set_screen_size(640, 480);
+    in().drawing().set_screen_size(640, 480);
     run_block("PRINT \"AB\";\nPRINT \"CD\"\nPRINT RATE(30) \"next\"");
     const auto prints = sent<gfxproto::Print>(drain());
     ASSERT_EQ(prints.size(), 3u);
@@ -45,7 +45,7 @@ TEST_F(Console, PrintOnAScreenPlacesTextAtTheCursorAndMovesIt) {
     EXPECT_EQ(std::pair(*prints[2].x, *prints[2].y), std::pair(0, 10));
     EXPECT_EQ(prints[2].rate, 30u);
     EXPECT_EQ(prints[2].layer, 0);
-    EXPECT_EQ(in().text_state(0).cursor_y, 20);
+    EXPECT_EQ(in().drawing().text_state(0).cursor_y, 20);
     EXPECT_TRUE(input_state().is_typing());
     input_state().set_typing(false);
 }
@@ -102,14 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Console, InputSendsItsPromptAndEchoesOnTheScreen) {
     in().graphics_bus().mark_screen_initialized();
-    in().set_screen_size(640, 480);
+    in().drawing().set_screen_size(640, 480);
     std::optional<gfxproto::StartLineInput> request;
     {
         RequestAnswerer answerer(*host, [&](const GfxCommand& command) {
             request = std::get<gfxproto::StartLineInput>(command);
             return GfxEvent(gfxproto::event::LineInputComplete{"Ann"});
         });
-        in().locate(0, 3, 5, 8, 10);
+        in().drawing().locate(0, 3, 5, 8, 10);
         run_block("INPUT WITH CURSOR(\"_\") \"Name? \"; N$");
     }
     ASSERT_TRUE(request.has_value());
@@ -117,7 +117,7 @@ TEST_F(Console, InputSendsItsPromptAndEchoesOnTheScreen) {
     EXPECT_EQ(request->cursor_char, "_");
     EXPECT_EQ(std::pair(*request->x, *request->y), std::pair(32, 20));
     EXPECT_EQ(global("N$"), "Ann");
-    EXPECT_EQ(std::pair(in().text_state(0).cursor_x, in().text_state(0).cursor_y),
+    EXPECT_EQ(std::pair(in().drawing().text_state(0).cursor_x, in().drawing().text_state(0).cursor_y),
               std::pair(0, 30));
 }
 

@@ -6,11 +6,16 @@
 
 #include "veltocore/eval/error_report.hpp"
 #include "veltocore/eval/interpreter.hpp"
-#include "veltocore/eval/keyword_reference.hpp"
+#include "veltoerror/keyword_reference.hpp"
 #include "veltoerror/friendly_texts.hpp"
 
 namespace velto::core {
 namespace {
+
+using error::format_keyword_help;
+using error::keyword_help_entry;
+using error::keyword_reference;
+using error::KeywordDoc;
 
 struct BuilderCase {
     std::string name;

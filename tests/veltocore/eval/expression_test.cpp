@@ -1,5 +1,3 @@
-#if __has_include("veltocore/ast/program.hpp")
-
 #include <limits>
 
 #include "tree_fixture.hpp"
@@ -66,8 +64,11 @@ TEST_F(ExpressionTest, Operators) {
         {"ONE OR 0", bin(Op::Or, var("ONE"), num(0)), "INTEGER 1"},
     };
     for (const Case& c : cases) EXPECT_EQ(shown(c.expr), c.expected) << c.what;
-    // Only 0 / 0 was a division by zero.
-    EXPECT_EQ(messages(), std::vector<std::string>{"Division by zero"});
+    // MIN \ -1 is the one quotient that does not fit; only 0 / 0 was a division by zero.
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{
+                  "Integer overflow: -9223372036854775808 \\ -1 does not fit in an Integer",
+                  "Division by zero"}));
 }
 
 TEST_F(ExpressionTest, DivisionByZeroReportsAndGoesOnWithZero) {
@@ -236,5 +237,3 @@ TEST_F(ExpressionTest, HugeTextEndsTheRunInsteadOfCrashing) {
 
 }  // namespace
 }  // namespace velto::core::test
-
-#endif

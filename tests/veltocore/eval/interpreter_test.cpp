@@ -143,18 +143,18 @@ TEST_F(InterpreterTest, ForkSharesComponentsAndCopiesOnlyDrawingState) {
     in.set_namespace("GAME");
     in.push_call_frame("MAIN");
     in.request_loop_exit();
-    in.set_current_layer(3);
-    in.set_font("Other", 12.0f);
-    in.update_text_states([](TextStateMap& states) { states[0].cursor_x = 40; });
+    in.drawing().set_current_layer(3);
+    in.drawing().set_font("Other", 12.0f);
+    in.drawing().update_text_states([](TextStateMap& states) { states[0].cursor_x = 40; });
     auto fork = in.fork_context();
     EXPECT_EQ(&fork->registry(), &in.registry());
     EXPECT_FALSE(fork->current_namespace().has_value());
     EXPECT_TRUE(fork->call_stack().empty());
     EXPECT_FALSE(fork->any_exit_requested());
-    EXPECT_EQ(fork->current_layer(), 3);
-    EXPECT_EQ(fork->current_font_name(), "Other");
-    fork->update_text_states([](TextStateMap& states) { states[0].cursor_x = 0; });
-    EXPECT_EQ(in.text_states()[0].cursor_x, 40);
+    EXPECT_EQ(fork->drawing().current_layer(), 3);
+    EXPECT_EQ(fork->drawing().current_font_name(), "Other");
+    fork->drawing().update_text_states([](TextStateMap& states) { states[0].cursor_x = 0; });
+    EXPECT_EQ(in.drawing().text_states()[0].cursor_x, 40);
     // One statement budget and one stop flag for all contexts.
     fork->count_statement();
     EXPECT_EQ(in.statements_since_yield(), 1u);

@@ -69,6 +69,17 @@ TEST_F(FloatArithmetic, DivisionByZeroIsReportedOnceByTheGeneralWay) {
     EXPECT_EQ(typed("R"), "FLOAT 1");
 }
 
+TEST_F(FloatArithmetic, IntegerQuotientThatDoesNotFitIsReportedOnce) {
+    // The operands are Floats that convert to the most negative Integer and -1.
+    // The error ends the run after the statement, so the loop's second pass never comes.
+    run("A = -9223372036854775808\nB = -1\nQ = -7 \\ B\nFOR I = 1 TO 2\n  R = A \\ B\nNEXT\n");
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{
+                  "Integer overflow: -9223372036854775808 \\ -1 does not fit in an Integer"});
+    EXPECT_EQ(typed("R"), "INTEGER -9223372036854775808");
+    EXPECT_EQ(typed("Q"), "INTEGER 7");
+}
+
 TEST_F(FloatArithmetic, ReadsTheVariableInScopeAtEachRun) {
     // One FUNCTION body runs with its parameter hiding the global X, then the global is read
     // by the same kind of expression at the top level; a namespace qualifies its names.

@@ -1,5 +1,3 @@
-#if __has_include("veltocore/ast/program.hpp")
-
 #include "tree_fixture.hpp"
 
 namespace velto::core::test {
@@ -129,5 +127,3 @@ TEST_F(ProcedureTest, RunawayRecursionIsAnErrorNotACrash) {
 
 }  // namespace
 }  // namespace velto::core::test
-
-#endif

@@ -1,8 +1,9 @@
 // Timers, BASIC threads, event handlers, render hooks, SET STATE and the waits that watch them.
 #include <chrono>
+#include <functional>
 
 #include "source_fixture.hpp"
-#include "veltocore/eval/statement_handlers.hpp"
+#include "veltocore/statements/handlers.hpp"
 
 namespace velto::core::test {
 namespace {
@@ -34,10 +35,10 @@ TEST_F(Procedures, TimerThreadAndEventHandlerEachChangeAGlobal) {
     EXPECT_TRUE(messages().empty());
     EXPECT_GE(in().get_variable("TICKS").to_i64(), 3);
     EXPECT_EQ(global("WORKED") + "," + global("HITS") + "," + global("HIT$"), "7,1,ann");
-    EXPECT_EQ(in().shared().events->fire_count("hit"), 1u);
+    EXPECT_EQ(in().schedule().events.fire_count("hit"), 1u);
     // Finished threads and timers leave their tables.
-    EXPECT_EQ(in().shared().threads->size(), 0u);
-    EXPECT_EQ(in().shared().timers->size(), 0u);
+    EXPECT_EQ(in().schedule().threads.size(), 0u);
+    EXPECT_EQ(in().schedule().timers.size(), 0u);
 }
 
 TEST_F(Procedures, OneShotTimerRunsOnceAndAStoppedOneNever) {
@@ -71,7 +72,7 @@ TEST_F(Procedures, SecondTimerOfTheSameNameReplacesTheFirst) {
         "CALL TIMER SECONDONE() EVERY 2 MILLISECONDS AS \"T\"\n" +
         wait_until("B >= 5"));
     EXPECT_EQ(global("A"), "0");
-    EXPECT_EQ(in().shared().timers->size(), 0u);
+    EXPECT_EQ(in().schedule().timers.size(), 0u);
 }
 
 struct RefusalCase {
@@ -142,7 +143,7 @@ TEST_F(Procedures, FiringChecksTheHandler) {
               "signature: TWOARGS(A, B)");
     // Every firing counts, with or without a handler.
     fire_event(in(), "nobody", {});
-    EXPECT_EQ(in().shared().events->fire_count("NOBODY"), 1u);
+    EXPECT_EQ(in().schedule().events.fire_count("NOBODY"), 1u);
 }
 
 TEST_F(Procedures, InlineFiringRunsOnTheCallingThreadOrNotAtAll) {
@@ -155,7 +156,7 @@ TEST_F(Procedures, InlineFiringRunsOnTheCallingThreadOrNotAtAll) {
     fire_event_inline(in(), "step", {});  // count mismatch: nothing
     fire_event_inline(in(), "native", {&id, 1});
     EXPECT_TRUE(messages().empty());
-    EXPECT_EQ(in().shared().events->fire_count("step"), 2u);
+    EXPECT_EQ(in().schedule().events.fire_count("step"), 2u);
 }
 
 TEST_F(Procedures, ManyFiringsRunEveryHandlerOnABoundedSetOfThreads) {
@@ -165,15 +166,60 @@ TEST_F(Procedures, ManyFiringsRunEveryHandlerOnABoundedSetOfThreads) {
         "FOR I = 1 TO 300\n  EVENT \"tick\"\nNEXT\n" +
         wait_until("UBOUND(SEEN) = 299"));
     EXPECT_EQ(in().get_variable("SEEN").as_array().len(), 300u);
-    EXPECT_EQ(in().shared().threads->size(), 0u);
-    EXPECT_EQ(in().shared().procedures.running(), 0u);
+    EXPECT_EQ(in().schedule().threads.size(), 0u);
+    EXPECT_EQ(in().schedule().procedures.running(), 0u);
 }
 
 TEST_F(Procedures, StopThreadAlsoStopsTheHandlersOfTheEventOfThatName) {
     const StopFlag handler(in().shared().wake);
-    in().shared().threads->add(ThreadTable::event_key("x"), handler);
+    in().schedule().threads.add(ThreadTable::event_key("x"), handler);
     run_block("STOP THREAD \"X\"");
     EXPECT_TRUE(handler.is_set());
+}
+
+TEST(ProcedureTables, StoppingManyAtOnceWakesTheSleepersOnce) {
+    // A wake per stopped thread woke every sleeper of the run for every thread: quadratic work.
+    auto wake = std::make_shared<WakeSignal>();
+    ThreadTable threads;
+    TimerTable timers;
+    std::vector<StopFlag> flags;
+    for (int i = 0; i < 100; ++i) {
+        flags.emplace_back(wake);
+        threads.add(i % 2 == 0 ? "even" : "odd", flags.back());
+    }
+    for (const char* name : {"t1", "t2", "t3"}) {
+        flags.emplace_back(wake);
+        timers.replace(name, flags.back());
+    }
+    struct Step {
+        const char* what;
+        std::function<void()> stop;
+        std::uint64_t wakes;  // 0 when nothing new was stopped
+    };
+    const Step steps[] = {
+        {"one name", [&] { threads.stop("even"); }, 1},
+        {"every thread", [&] { threads.stop_all(); }, 1},
+        {"nothing left", [&] { threads.stop_all(); }, 0},
+        {"every timer", [&] { timers.stop_all(); }, 1},
+    };
+    for (const Step& step : steps) {
+        const std::uint64_t before = wake->notifications();
+        step.stop();
+        EXPECT_EQ(wake->notifications() - before, step.wakes) << step.what;
+    }
+    for (const StopFlag& flag : flags) EXPECT_TRUE(flag.is_set());
+}
+
+TEST_F(Procedures, EndingARunWithManySleepingThreadsWakesThemOnce) {
+    // A thread started under a name stops the one running under it, so each has its own.
+    std::string source = "SUB NAP\n  DELAY 600000\nEND SUB\n";
+    for (int i = 0; i < 200; ++i)
+        source += "CALL THREAD NAP() AS \"nap" + std::to_string(i) + "\"\n";
+    run(source + "DELAY 50\nEND\n");
+    EXPECT_EQ(in().schedule().procedures.running(), 0u);
+    EXPECT_EQ(in().schedule().threads.size(), 0u);
+    // END and the end of the run each stop what is left; a handful of wakes, not one per thread.
+    EXPECT_LT(in().shared().wake->notifications(), 10u);
 }
 
 TEST_F(Procedures, RenderHooksAreRegisteredAndRemoved) {
@@ -182,12 +228,12 @@ TEST_F(Procedures, RenderHooksAreRegisteredAndRemoved) {
         "CALL RENDER DRAW(1) AS \"hud\"\n"
         "CALL RENDER DRAW(2) AS \"bg\"\n"
         "STOP RENDER \"HUD\"\n");
-    auto hooks = in().shared().render_hooks->entries();
+    auto hooks = in().schedule().render_hooks.entries();
     ASSERT_EQ(hooks.size(), 1u);
     EXPECT_EQ(hooks[0].routine, "DRAW");
     EXPECT_EQ(hooks[0].args[0].display(), "2");
     run_block("STOP RENDER");
-    EXPECT_TRUE(in().shared().render_hooks->entries().empty());
+    EXPECT_TRUE(in().schedule().render_hooks.entries().empty());
 }
 
 TEST_F(Procedures, SetStateRunsItsSubOnceAndKeepsTheState) {
@@ -233,7 +279,7 @@ TEST_F(Procedures, DelayUntilWaitsForTheNextFiring) {
         "CALL TIMER SIGNAL() AFTER 20 MILLISECONDS AS \"s\"\n"
         "DELAY UNTIL \"READY\" TIMEOUT 2000\n"
         "COUNT = 0\n");
-    EXPECT_EQ(in().shared().events->fire_count("ready"), 2u);
+    EXPECT_EQ(in().schedule().events.fire_count("ready"), 2u);
 }
 
 TEST_F(Procedures, AStopEndsADelayAtOnce) {

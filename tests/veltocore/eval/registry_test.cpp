@@ -1,4 +1,4 @@
-#include "veltocore/eval/registry.hpp"
+#include "veltocore/eval/variable_registry.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,5 @@
 // Names of the program tree are resolved once and remembered (in the tree and per context);
 // what they resolve to must still follow every later definition, scope and run.
-#if __has_include("veltocore/ast/program.hpp")
-
 #include "tree_fixture.hpp"
 
 namespace velto::core::test {
@@ -98,5 +96,3 @@ TEST_F(ResolutionTest, RecursionRestoresEachCallersParameter) {
 
 }  // namespace
 }  // namespace velto::core::test
-
-#endif

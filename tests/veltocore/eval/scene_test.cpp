@@ -26,7 +26,7 @@ class Scene : public SourceTest {
         in().functions().insert(Callable::new_builtin("SETPAL", {"I", "C"}, set_palette_entry));
         in().functions().insert(Callable::new_builtin("MAKESPRITE", {"ID"}, make_sprite));
         in().graphics_bus().mark_screen_initialized();
-        in().set_screen_size(640, 480);
+        in().drawing().set_screen_size(640, 480);
     }
 };
 
@@ -66,8 +66,8 @@ TEST_F(Scene, UndoesWhatItsBlockSetUp) {
     EXPECT_LE(in().get_variable("INNER").to_i64(), in().get_variable("INNERAFTER").to_i64() + 1);
     EXPECT_EQ(in().graphics_bus().palette().color(5), old_color);
     EXPECT_EQ(in().shared().sprites->sprite_count(), 1u);
-    EXPECT_EQ(in().text_state(0).cursor_y, 0);
-    EXPECT_FALSE(in().shared().events->get_handler("boom").has_value());
+    EXPECT_EQ(in().drawing().text_state(0).cursor_y, 0);
+    EXPECT_FALSE(in().schedule().events.get_handler("boom").has_value());
 
     const auto commands = drain();
     EXPECT_EQ(sent<gfxproto::SceneSnapshot>(commands).size(), 1u);

@@ -26,7 +26,7 @@ TEST_F(Shutdown, TheEndOfTheMainProgramEndsAndJoinsEveryProcedure) {
     programs.push_back(parse_program(std::string(kBusyProcedures) + "DELAY 20\n"));
     EXPECT_TRUE(run_program_to_end(*programs.back(), in()));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
-    EXPECT_EQ(in().shared().procedures.running(), 0u);
+    EXPECT_EQ(in().schedule().procedures.running(), 0u);
     EXPECT_EQ(global("SLEPT"), "0");
     EXPECT_TRUE(messages().empty());
 }
@@ -46,7 +46,7 @@ TEST_F(Shutdown, StoppingTheInterpreterThreadEndsEverythingWithinTheWait) {
     EXPECT_TRUE(run->join_for(5s));
     EXPECT_TRUE(run->finished());
     EXPECT_TRUE(run->ended_cleanly());
-    EXPECT_EQ(in().shared().procedures.running(), 0u);
+    EXPECT_EQ(in().schedule().procedures.running(), 0u);
 }
 
 TEST_F(Shutdown, DroppingTheThreadObjectStopsAndJoins) {
@@ -60,7 +60,7 @@ TEST_F(Shutdown, DroppingTheThreadObjectStopsAndJoins) {
     const auto start = std::chrono::steady_clock::now();
     started->reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
-    EXPECT_EQ(in().shared().procedures.running(), 0u);
+    EXPECT_EQ(in().schedule().procedures.running(), 0u);
 }
 
 TEST_F(Shutdown, ARuntimeErrorOnAThreadEndsTheWholeRun) {

@@ -1,5 +1,3 @@
-#if __has_include("veltocore/ast/program.hpp")
-
 #include "tree_fixture.hpp"
 
 namespace velto::core::test {
@@ -69,8 +67,8 @@ TEST_F(StatementTest, GotoTakesTheLaterOfTwoLabelsAndLeavesNestedBlocksPending) 
 TEST_F(StatementTest, EndStopsEverythingAndResetsTheBudget) {
     const StopFlag timer(in().shared().wake);
     const StopFlag thread(in().shared().wake);
-    in().shared().timers->replace("T", timer);
-    in().shared().threads->add("W", thread);
+    in().schedule().timers.replace("T", timer);
+    in().schedule().threads.add("W", thread);
     run(block(sub_def("QUIT", {}, block(stmt(ast::End{}))), call_stmt("QUIT"),
               assign("AFTER", num(1))));
     EXPECT_TRUE(in().ended());
@@ -86,7 +84,7 @@ TEST_F(StatementTest, RunProgramRecordsTheDefaultScreenAndStopsActivityAtTheEnd)
     run_program(program, in());
     EXPECT_EQ(global("X"), "1");
     EXPECT_TRUE(in().graphics_bus().is_screen_initialized());
-    EXPECT_EQ(in().screen_size(), (std::pair<std::uint32_t, std::uint32_t>{640, 480}));
+    EXPECT_EQ(in().drawing().screen_size(), (std::pair<std::uint32_t, std::uint32_t>{640, 480}));
     EXPECT_EQ(in().audio_bus()->stop_count(), 1);
 }
 
@@ -174,5 +172,3 @@ TEST_F(StatementTest, ErasedArraysBecomeZero) {
 
 }  // namespace
 }  // namespace velto::core::test
-
-#endif

@@ -24,16 +24,16 @@ TEST_P(AdvanceTextCursor, MovesTheCursorByTheLayoutRules) {
     auto interpreter = Interpreter::create({});
     if (GetParam().setup) GetParam().setup(*interpreter);
     const auto& c = GetParam();
-    EXPECT_EQ(interpreter->advance_text_cursor(2, c.text, 8, 10, c.right, c.wrap, c.newline),
+    EXPECT_EQ(interpreter->drawing().advance_text_cursor(2, c.text, 8, 10, c.right, c.wrap, c.newline),
               c.position);
-    const LayerTextState state = interpreter->text_state(2);
+    const LayerTextState state = interpreter->drawing().text_state(2);
     EXPECT_EQ(std::pair(state.origin_x + state.cursor_x, state.origin_y + state.cursor_y),
               c.position);
 }
 
 void window_with_origin(Interpreter& in) {
-    in.set_text_origin(2, 10, std::nullopt);
-    in.set_text_window(2, TextWindow{4, 0, 100, 50});
+    in.drawing().set_text_origin(2, 10, std::nullopt);
+    in.drawing().set_text_window(2, TextWindow{4, 0, 100, 50});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,40 +71,40 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TextLayout, LocateWindowAndLayers) {
     auto interpreter = Interpreter::create({});
     Interpreter& in = *interpreter;
-    const LayerTextState fresh = in.text_state(9);
+    const LayerTextState fresh = in.drawing().text_state(9);
     EXPECT_EQ(std::tuple(fresh.cursor_x, fresh.cursor_y, fresh.char_width, fresh.line_height),
               std::tuple(0, 0, 8, 10));
     EXPECT_FALSE(fresh.window.has_value());
 
-    in.locate(0, 3, 5, 8, 10);
-    EXPECT_EQ(std::pair(in.text_state(0).cursor_x, in.text_state(0).cursor_y), std::pair(32, 20));
-    in.locate(0, 1, std::nullopt, 8, 10);
-    EXPECT_EQ(std::pair(in.text_state(0).cursor_x, in.text_state(0).cursor_y), std::pair(32, 0));
-    in.locate_relative(0, 2, -1, 8, 10);
-    EXPECT_EQ(std::pair(in.text_state(0).cursor_x, in.text_state(0).cursor_y), std::pair(24, 20));
+    in.drawing().locate(0, 3, 5, 8, 10);
+    EXPECT_EQ(std::pair(in.drawing().text_state(0).cursor_x, in.drawing().text_state(0).cursor_y), std::pair(32, 20));
+    in.drawing().locate(0, 1, std::nullopt, 8, 10);
+    EXPECT_EQ(std::pair(in.drawing().text_state(0).cursor_x, in.drawing().text_state(0).cursor_y), std::pair(32, 0));
+    in.drawing().locate_relative(0, 2, -1, 8, 10);
+    EXPECT_EQ(std::pair(in.drawing().text_state(0).cursor_x, in.drawing().text_state(0).cursor_y), std::pair(24, 20));
 
-    in.set_text_window(0, TextWindow{40, 50, 200, 100});
-    EXPECT_EQ(std::pair(in.text_state(0).cursor_x, in.text_state(0).cursor_y), std::pair(40, 50));
-    in.locate(0, 2, 2, 8, 10);
-    in.set_text_window(0, std::nullopt);
-    EXPECT_EQ(std::pair(in.text_state(0).cursor_x, in.text_state(0).cursor_y), std::pair(8, 10));
-    in.reset_text_state(0);
-    EXPECT_EQ(in.text_state(0).cursor_x, 0);
+    in.drawing().set_text_window(0, TextWindow{40, 50, 200, 100});
+    EXPECT_EQ(std::pair(in.drawing().text_state(0).cursor_x, in.drawing().text_state(0).cursor_y), std::pair(40, 50));
+    in.drawing().locate(0, 2, 2, 8, 10);
+    in.drawing().set_text_window(0, std::nullopt);
+    EXPECT_EQ(std::pair(in.drawing().text_state(0).cursor_x, in.drawing().text_state(0).cursor_y), std::pair(8, 10));
+    in.drawing().reset_text_state(0);
+    EXPECT_EQ(in.drawing().text_state(0).cursor_x, 0);
 
     // An image target is never saved, so leaving it returns to the last ordinary layer.
-    in.set_current_layer(3);
-    in.save_current_layer();
-    in.set_current_layer(100);
-    in.save_current_layer();
-    EXPECT_EQ(in.saved_layer(), 3);
+    in.drawing().set_current_layer(3);
+    in.drawing().save_current_layer();
+    in.drawing().set_current_layer(100);
+    in.drawing().save_current_layer();
+    EXPECT_EQ(in.drawing().saved_layer(), 3);
 
-    in.locate(1, 2, 2, 8, 10);
-    const DrawingStateSnapshot snapshot = in.snapshot_drawing_state();
-    in.set_current_layer(4);
-    in.reset_text_state(1);
-    in.restore_drawing_state(snapshot);
-    EXPECT_EQ(in.current_layer(), 100);
-    EXPECT_EQ(in.text_state(1).cursor_x, 8);
+    in.drawing().locate(1, 2, 2, 8, 10);
+    const DrawingStateSnapshot snapshot = in.drawing().snapshot_drawing_state();
+    in.drawing().set_current_layer(4);
+    in.drawing().reset_text_state(1);
+    in.drawing().restore_drawing_state(snapshot);
+    EXPECT_EQ(in.drawing().current_layer(), 100);
+    EXPECT_EQ(in.drawing().text_state(1).cursor_x, 8);
 }
 
 }  // namespace

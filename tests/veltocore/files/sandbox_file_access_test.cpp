@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "temp_folder.hpp"
+#include "veltocore/files/host_files.hpp"
 
 namespace velto::core {
 namespace {
@@ -107,6 +110,35 @@ TEST(SandboxFileAccess, BytesAndBase64ShareTheReadRulesAndErrors) {
         const std::string expected = files.read_text(refused).error();
         EXPECT_EQ(files.read_bytes(refused).error(), expected) << refused;
         EXPECT_EQ(files.read_base64(refused).error(), expected) << refused;
+    }
+}
+
+TEST(SandboxFileAccess, OnlyRegularFilesAreReadAndTextsNoLargerThanAStringValue) {
+    // A FIFO is refused at once instead of waiting for a writer; a text file larger than a
+    // String value can hold is refused from its size (sparse files: no disk, and a read
+    // first would take gigabytes of memory).
+    SandboxFixture fixture;
+    ASSERT_EQ(::mkfifo((fixture.game() / "pipe").c_str(), 0600), 0);
+    const auto sparse = [&](const char* name, std::uintmax_t size) {
+        write_file(fixture.game() / name, "");
+        fs::resize_file(fixture.game() / name, size);
+    };
+    sparse("huge.txt", std::uintmax_t{3} << 30);
+    sparse("over.txt", kTextReadLimit + 1);
+    auto files = fixture.access();
+    struct Case {
+        const char* path;
+        std::string error;
+    };
+    for (const Case& c : {
+             Case{"pipe", "Cannot read 'pipe': Not a regular file"},
+             Case{"huge.txt", "Cannot read 'huge.txt': File too large"},
+             Case{"over.txt", "Cannot read 'over.txt': File too large"},
+         }) {
+        EXPECT_EQ(files.read_text(c.path).error(), c.error);
+        if (std::string_view(c.path) == "pipe") {
+            EXPECT_EQ(files.read_bytes(c.path).error(), c.error);
+        }
     }
 }
 

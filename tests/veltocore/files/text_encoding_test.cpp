@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "veltocore/files/base64.hpp"
+#include "veltocache/base64.hpp"
 #include "veltocore/files/file_access.hpp"
 #include "veltobase/utf8.hpp"
 
@@ -21,13 +21,13 @@ TEST(Base64, EncodesTheStandardVectorsWithPadding) {
     };
     for (const auto& [plain, encoded] : cases) {
         const Bytes bytes(plain.begin(), plain.end());
-        EXPECT_EQ(encode_base64(bytes), encoded) << plain;
+        EXPECT_EQ(cache::base64_encode(bytes), encoded) << plain;
     }
 }
 
 TEST(Base64, PassesReadErrorsOn) {
-    EXPECT_EQ(base64_of(Error{"Cannot read 'x': gone"}).error(), "Cannot read 'x': gone");
-    EXPECT_EQ(*base64_of(Bytes{'h', 'i'}), "aGk=");
+    EXPECT_EQ(cache::base64_of(Error{"Cannot read 'x': gone"}).error(), "Cannot read 'x': gone");
+    EXPECT_EQ(*cache::base64_of(Bytes{'h', 'i'}), "aGk=");
 }
 
 TEST(Utf8, AcceptsWellFormedTextOnly) {

@@ -8,7 +8,7 @@
 
 #include "grammar_case.hpp"
 #include "veltocore/grammar/parse_error.hpp"
-#include "veltocore/grammar/utf8.hpp"
+#include "veltobase/utf8.hpp"
 
 namespace velto::core::testing {
 namespace {
@@ -211,7 +211,7 @@ TEST(ParseInput, NestingWellWithinTheLimitParses) {
 }
 
 TEST(ParseTreeLines, LineAndColumnOfAnyByte) {
-    // Lines end at line feeds; a lone CR is a column character; columns count characters.
+    // LF, CR LF and a lone CR each end a line; columns count characters.
     const std::string text = "a = 1\r\nb = \"\xC3\xA9\" : c = 2\rd = 3\n";
     const ParseResult result = parse(Rule::program, text);
     ASSERT_TRUE(std::holds_alternative<ParseTree>(result));
@@ -221,9 +221,9 @@ TEST(ParseTreeLines, LineAndColumnOfAnyByte) {
         std::size_t line, column;
     };
     const std::vector<Expect> cases = {
-        {0, 1, 1},  {5, 1, 6},   {6, 1, 7},   {7, 2, 1}, {12, 2, 6},  // the é, two bytes
-        {14, 2, 7}, {23, 2, 16}, {24, 2, 17},                         // the d after the lone CR
-        {30, 3, 1}, {999, 3, 1},
+        {0, 1, 1},  {5, 1, 6},   {6, 1, 7},  {7, 2, 1}, {12, 2, 6},  // the é, two bytes
+        {14, 2, 7}, {23, 2, 16}, {24, 3, 1},                         // the d after the lone CR
+        {30, 4, 1}, {999, 4, 1},
     };
     for (const auto& c : cases) {
         const LineCol lc = tree.line_col(c.byte);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "graphics_shape.hpp"
+#include "grammar_case.hpp"
 
 namespace {
 

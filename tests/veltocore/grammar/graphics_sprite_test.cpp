@@ -1,20 +1,13 @@
 // The pairs that the sprite statements and the SET SPRITE forms and modifiers leave.
 #include <gtest/gtest.h>
 
-#include "graphics_shape.hpp"
+#include "grammar_case.hpp"
 
 namespace {
 
 using velto::testing::graphics_shape;
 
-struct Case {
-    const char* source;
-    const char* shape;
-};
-
-void expect_shapes(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) EXPECT_EQ(graphics_shape(c.source), c.shape) << c.source;
-}
+using velto::testing::expect_shapes;
 
 TEST(GraphicsGrammarSprite, SingleOperandStatements) {
     expect_shapes({

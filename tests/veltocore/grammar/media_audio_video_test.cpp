@@ -1,6 +1,6 @@
 // Sound, music, instrument and video statements: operand forms, modifier order, the PLAY
 // forms, the keywords that need a word boundary and those that run into names.
-#include "media_rows.hpp"
+#include "grammar_case.hpp"
 
 namespace velto::core::testing {
 namespace {

@@ -1,6 +1,6 @@
 // BEHAVIOR blocks: the two definition forms, body lines and comments, the closing words, and
 // the commands with their operand forms and modifier order.
-#include "media_rows.hpp"
+#include "grammar_case.hpp"
 
 namespace velto::core::testing {
 namespace {

@@ -1,6 +1,6 @@
 // Multiplayer, gamepad and purchase statements: the VELTONET block and its data lists, the
 // call registrations, the gamepad forms with their word boundaries, and FOR PURCHASE.
-#include "media_rows.hpp"
+#include "grammar_case.hpp"
 
 namespace velto::core::testing {
 namespace {

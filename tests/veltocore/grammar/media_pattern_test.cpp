@@ -1,6 +1,6 @@
 // PATTERN blocks: header clauses, the three step kinds with their clauses, the STEP word, and
 // the keywords that run into longer names.
-#include "media_rows.hpp"
+#include "grammar_case.hpp"
 
 namespace velto::core::testing {
 namespace {

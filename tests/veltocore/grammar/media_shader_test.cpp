@@ -1,6 +1,6 @@
 // SHADER blocks: the USE section, defaults, the WHEN DRAWING block and its closing words, and
 // the shader expression language with its operand order, swizzles and calls.
-#include "media_rows.hpp"
+#include "grammar_case.hpp"
 
 namespace velto::core::testing {
 namespace {

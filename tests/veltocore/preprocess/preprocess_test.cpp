@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "source_folder.hpp"
 
 namespace velto::core {
@@ -52,10 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "A=1\nB=2\nC=3\n",
                    {{"main.bas", 1}, {"main.bas", 2}, {"main.bas", 3}}},
         ExpandCase{"EmptyFile", {{"main.bas", ""}}, "", {}},
-        ExpandCase{"LoneCarriageReturnsStay",
-                   {{"main.bas", "A\rB\nC\r"}},
-                   "A\rB\nC\r\n",
-                   {{"main.bas", 1}, {"main.bas", 2}}},
+        ExpandCase{
+            "LoneCarriageReturnsEndLines",
+            {{"main.bas", "A\rB\nC\r\rD\r\n"}},
+            "A\nB\nC\n\nD\n",
+            {{"main.bas", 1}, {"main.bas", 2}, {"main.bas", 3}, {"main.bas", 4}, {"main.bas", 5}}},
+        ExpandCase{"ImportWithLoneCarriageReturns",
+                   {{"main.bas", "IMPORT \"a\"\rM\r"}, {"a.bas", "A\rB"}},
+                   "A\nB\nM\n",
+                   {{"a.bas", 1}, {"a.bas", 2}, {"main.bas", 2}}},
         ExpandCase{
             "BlankAndCommentLinesKeepTheHeaderOpen",
             {{"main.bas", "' intro\n\nREM more\n  import \"a\"  \nPRINT 1\n"}, {"a.bas", "A=1\n"}},
@@ -69,10 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"main.bas", kNbsp + "IMPORT \"a\" and words after it\n"}, {"a.bas", "A=1"}},
                    "A=1\n",
                    {{"a.bas", 1}}},
-        ExpandCase{"ByteOrderMarkEndsTheHeader",
-                   {{"main.bas", kBom + "IMPORT \"a\"\nIMPORT \"a\"\n"}},
-                   kBom + "IMPORT \"a\"\nIMPORT \"a\"\n",
-                   {{"main.bas", 1}, {"main.bas", 2}}},
+        ExpandCase{"ByteOrderMarksAreDropped",
+                   {{"main.bas", kBom + "IMPORT \"a\"\nM\n"}, {"a.bas", kBom + "A\n" + kBom}},
+                   "A\n" + kBom + "\nM\n",  // only the mark that starts a file
+                   {{"a.bas", 1}, {"a.bas", 2}, {"main.bas", 2}}},
         ExpandCase{"NotDirectivesAndTheyEndTheHeader",
                    {{"main.bas", "IMPORT\"a\"\nIMPORT \"a\"\n"}},
                    "IMPORT\"a\"\nIMPORT \"a\"\n",
@@ -111,6 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"main.bas", "IMPORT \"lib.bas.txt\"\n"}, {"lib.txt", "L\n"}},
                    "L\n",
                    {{"lib.txt", 1}}},
+        ExpandCase{"ParentFolderInsideTheGameFolder",
+                   {{"main.bas", "IMPORT \"lib/a\"\n"},
+                    {"lib/a.bas", "IMPORT \"../common\"\nA\n"},
+                    {"common.bas", "C\n"}},
+                   "C\nA\n",
+                   {{"lib/../common.bas", 1}, {"lib/a.bas", 2}}},
         ExpandCase{"SameFileUnderTwoSpellingsOutsideTheChain",
                    {{"main.bas", "IMPORT \"a\"\nIMPORT \"./a\"\n"}, {"a.bas", "A\n"}},
                    "A\nA\n",
@@ -138,8 +152,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailCase{"MainFileMissing", {}, "Cannot read 'main.bas': No such file or directory"},
         FailCase{"ImportIsNotUtf8",
-                 {{"main.bas", "IMPORT \"a\"\n"}, {"a.bas", "PRINT \"\xFF\"\n"}},
-                 "Cannot read 'a.bas': stream did not contain valid UTF-8"},
+                 {{"main.bas", "IMPORT \"a\"\n"}, {"a.bas", "X\r\nY\rPRINT \"\xFF\"\n"}},
+                 "Cannot read 'a.bas': not valid UTF-8 at line 3"},
+        FailCase{"MainIsNotUtf8",
+                 {{"main.bas", "\xC3"}},
+                 "Cannot read 'main.bas': not valid UTF-8 at line 1"},
+        FailCase{"AbsoluteImport",
+                 {{"main.bas", "IMPORT \"/etc/hostname\"\n"}},
+                 "Cannot import '/etc/hostname': it is outside the game folder"},
+        FailCase{"ImportAboveTheGameFolder",
+                 {{"main.bas", "IMPORT \"lib/a\"\n"}, {"lib/a.bas", "IMPORT \"../../x\"\n"}},
+                 "Cannot import '../../x': it is outside the game folder"},
+        FailCase{"SecondCandidateAboveTheGameFolder",
+                 {{"main.bas", "IMPORT \"../x.bas.txt\"\n"}},
+                 "Cannot import '../x.bas.txt': it is outside the game folder"},
         FailCase{"ImportIsAFolder",
                  {{"main.bas", "IMPORT \"dir.bas\"\n"}, {"dir.bas/keep", ""}},
                  "Cannot read 'dir.bas': Is a directory"},
@@ -212,6 +238,71 @@ TEST(PreprocessSource, UsesTheGivenPathForTheMainText) {
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(result->text, "A\nM\n");
     EXPECT_EQ(entries_of(result->line_map), (Entries{{"game/a.bas", 1}, {"game/main.velto", 2}}));
+}
+
+// Imports stay inside the game folder whatever the path or link; nothing outside is read, so no
+// line of an outside file can show in an error.
+TEST(PreprocessSandbox, NothingOutsideTheGameFolderIsRead) {
+    const std::filesystem::path outside =
+        std::filesystem::path(::testing::TempDir()) / ("outside_" + std::to_string(getpid()));
+    std::filesystem::create_directories(outside);
+    testing::write_text(outside / "lib.bas", "SECRET LINE\n");
+    SourceFolder folder(Files{{"main.bas", ""}});
+    std::filesystem::create_symlink(outside / "lib.bas", folder.root() / "link.bas");
+    std::filesystem::create_directory_symlink(outside, folder.root() / "out");
+    const std::string relative_outside =
+        std::filesystem::relative(outside / "lib.bas", folder.root()).string();
+    struct Case {
+        std::string import;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {(outside / "lib.bas").string(),
+         "Cannot import '" + (outside / "lib.bas").string() + "': it is outside the game folder"},
+        {relative_outside,
+         "Cannot import '" + relative_outside + "': it is outside the game folder"},
+        {"link", "Cannot import 'link': it is outside the game folder"},
+        {"out/lib", "Cannot import 'out/lib': it is outside the game folder"},
+    };
+    for (const Case& c : cases) {
+        testing::write_text(folder.root() / "main.bas", "IMPORT \"" + c.import + "\"\nM\n");
+        auto result = preprocess("main.bas");
+        ASSERT_FALSE(result.ok()) << c.import;
+        EXPECT_EQ(result.error(), c.error);
+    }
+    std::filesystem::remove_all(outside);
+}
+
+TEST(PreprocessSandbox, AbsolutePathsAndLinksInsideTheFolderAreImported) {
+    SourceFolder folder(Files{{"lib/a.bas", "A\n"}});
+    std::filesystem::create_symlink(folder.root() / "lib/a.bas", folder.root() / "alias.bas");
+    testing::write_text(
+        folder.root() / "main.bas",
+        "IMPORT \"" + (folder.root() / "lib/a").string() + "\"\nIMPORT \"alias\"\n");
+    auto result = preprocess("main.bas");
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result->text, "A\nA\n");
+}
+
+TEST(PreprocessSandbox, OnlyRegularFilesAreRead) {
+    // A FIFO would block the read until a writer came; a device would never end it.
+    SourceFolder folder(Files{{"main.bas", "IMPORT \"pipe\"\n"}});
+    ASSERT_EQ(::mkfifo((folder.root() / "pipe.bas").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder.root() / "zero.bas");
+    auto fifo = preprocess("main.bas");
+    ASSERT_FALSE(fifo.ok());
+    EXPECT_EQ(fifo.error(), "Cannot read 'pipe.bas': Not a regular file");
+    testing::write_text(folder.root() / "main.bas", "IMPORT \"zero\"\n");
+    auto device = preprocess("main.bas");
+    ASSERT_FALSE(device.ok());
+    // The link leads out of the folder before it is anything else.
+    EXPECT_EQ(device.error(), "Cannot import 'zero': it is outside the game folder");
+    // The main file is read the same way.
+    std::filesystem::remove(folder.root() / "main.bas");
+    ASSERT_EQ(::mkfifo((folder.root() / "main.bas").c_str(), 0600), 0);
+    auto main_fifo = preprocess("main.bas");
+    ASSERT_FALSE(main_fifo.ok());
+    EXPECT_EQ(main_fifo.error(), "Cannot read 'main.bas': Not a regular file");
 }
 
 }  // namespace

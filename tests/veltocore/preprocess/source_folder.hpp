@@ -15,6 +15,10 @@ namespace velto::core::testing {
 
 using Files = std::map<std::string, std::string>;  // relative path -> content
 
+inline void write_text(const std::filesystem::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
 class SourceFolder {
   public:
     explicit SourceFolder(const Files& files) {

@@ -9,7 +9,6 @@
 #include <fstream>
 
 #include "host_loop_rig.hpp"
-#include "veltocore/start/quoted_path.hpp"
 
 namespace velto::core {
 namespace {
@@ -215,19 +214,6 @@ TEST(GameStartStoreFile, WithoutIapJsonTheStoreIsNotAsked) {
 }
 
 // ---- texts
-
-TEST(GameStartTexts, QuotedPaths) {
-    struct Case {
-        std::string path, shown;
-    };
-    for (const Case& c :
-         {Case{"games/space", "\"games/space\""}, Case{"say \"hi\"", "\"say \\\"hi\\\"\""},
-          Case{"C:\\games", "\"C:\\\\games\""}, Case{"tab\there\nnew", "\"tab\\there\\nnew\""},
-          Case{std::string("nul\0bell\a", 9), "\"nul\\0bell\\u{7}\""},
-          Case{"caf\xc3\xa9", "\"caf\xc3\xa9\""}}) {
-        EXPECT_EQ(quoted_path(c.path), c.shown);
-    }
-}
 
 TEST(GameStartTexts, EndpointsInTheLogCarryNoCredentials) {
     struct Case {

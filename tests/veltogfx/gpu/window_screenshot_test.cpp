@@ -120,8 +120,11 @@ class WindowScreenshotTest : public GpuTest {
     // Presents frames drawn by `draw` until the window shows `expected` (other tests' windows may
     // cover ours for a while); the last screenshot taken.
     Picture present_until_shown(const std::function<void(Texture)>& draw, const Picture& expected) {
+        // On a busy machine the X server may take seconds to map the window, and xwd may miss it
+        // now and then, so keep trying until a deadline and keep the last picture it gave.
         Picture shown;
-        for (int attempt = 0; attempt < 40; ++attempt) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
             SurfaceTexture frame = surface_->get_current_texture();
             if (!frame.texture()) return shown;
             draw(frame.texture());
@@ -129,7 +132,7 @@ class WindowScreenshotTest : public GpuTest {
             SDL_RaiseWindow(SDL_GetWindowFromID(window_->id()));
             std::vector<window::RawEvent> events;
             loop_->pump(std::chrono::milliseconds(10), events);
-            shown = screenshot(title());
+            if (Picture taken = screenshot(title()); taken.width != 0) shown = std::move(taken);
             if (shown == expected) return shown;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }

@@ -9,6 +9,7 @@
 #include "../gpu/gpu_fixture.hpp"
 #include "effect_shaders.hpp"
 #include "shader_fixtures.hpp"
+#include "veltogfx/renderer/builtin_shaders.hpp"
 #include "veltogfx/wgsl/wgsl.hpp"
 
 namespace velto::gfx::wgsl {
@@ -211,19 +212,25 @@ TEST_F(TranslatedShaderPixelTest, RendererBuiltInsLinkWithTheirLayouts) {
         {2, fragment, BindingType::sampler}};
     const struct {
         const char* file;
+        const std::string& source;
         std::vector<gpu::BindGroupLayoutEntry> entries;
         const std::vector<gpu::VertexBufferLayout>& buffers;
     } cases[] = {
-        {"colored.wgsl", {{0, fragment, BindingType::uniform_buffer}}, position_only},
-        {"textured.wgsl", textured, position_and_uv},
-        {"tinted_text.wgsl", textured, position_and_uv},
-        {"tilemap.wgsl",
+        {"colored",
+         colored_shader_source(),
+         {{0, fragment, BindingType::uniform_buffer}},
+         position_only},
+        {"textured", textured_shader_source(), textured, position_and_uv},
+        {"tinted_text", tinted_text_shader_source(), textured, position_and_uv},
+        {"tilemap",
+         tilemap_shader_source(),
          {{0, both, BindingType::uniform_buffer},
           {1, fragment, BindingType::texture},
           {2, fragment, BindingType::sampler},
           {3, fragment, BindingType::texture}},
          position_and_uv},
-        {"layer_wrap.wgsl",
+        {"layer_wrap",
+         layer_wrap_shader_source(),
          {{0, both, BindingType::uniform_buffer},
           {1, fragment, BindingType::texture},
           {2, fragment, BindingType::sampler}},
@@ -231,8 +238,7 @@ TEST_F(TranslatedShaderPixelTest, RendererBuiltInsLinkWithTheirLayouts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const Result<gpu::TranslatedModule> translated =
-            translate({c.file, test_support::data_file(c.file)});
+        const Result<gpu::TranslatedModule> translated = translate({c.file, c.source});
         ASSERT_TRUE(translated) << translated.error();
         const gpu::ShaderModule module = device_->create_shader_module(c.file, *translated);
         const gpu::BindGroupLayout layout =

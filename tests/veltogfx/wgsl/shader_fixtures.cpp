@@ -1,9 +1,6 @@
 // Test shader sources.
 #include "shader_fixtures.hpp"
 
-#include <fstream>
-#include <sstream>
-
 namespace velto::gfx::wgsl::test_support {
 
 std::string shader_frame_head(const std::vector<std::string>& image_textures) {
@@ -68,13 +65,6 @@ std::string frame_with(std::vector<std::string> lines, std::string colour) {
     parts.statement_lines = std::move(lines);
     parts.colour = std::move(colour);
     return shader_block_module(parts);
-}
-
-std::string data_file(const std::string& file) {
-    std::ifstream in(std::string(VELTO_TEST_DATA_DIR) + "/wgsl/" + file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace velto::gfx::wgsl::test_support

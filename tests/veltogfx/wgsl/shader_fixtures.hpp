@@ -1,5 +1,5 @@
-// Shader sources for the translator tests: the module a SHADER block becomes, and the WGSL files
-// in data/ (the renderer's built-in shaders and the engine's transition effects).
+// Shader sources for the translator tests: the module a SHADER block becomes (the renderer's
+// built-ins come from veltogfx/renderer/builtin_shaders.hpp).
 #pragma once
 
 #include <string>
@@ -27,8 +27,5 @@ struct FrameParts {
 
 // A fragment-stage body in the SHADER frame: `lines` go before "let balpha_out = {colour};".
 [[nodiscard]] std::string frame_with(std::vector<std::string> lines, std::string colour = "IMAGE");
-
-// The text of tests/veltogfx/data/wgsl/<file>.
-[[nodiscard]] std::string data_file(const std::string& file);
 
 }  // namespace velto::gfx::wgsl::test_support

@@ -8,12 +8,12 @@
 #include "effect_shaders.hpp"
 #include "offline_glsl.hpp"
 #include "shader_fixtures.hpp"
+#include "veltogfx/renderer/builtin_shaders.hpp"
 #include "veltogfx/wgsl/wgsl.hpp"
 
 namespace velto::gfx::wgsl {
 namespace {
 
-using test_support::data_file;
 using test_support::offline_glsl_problems;
 
 gpu::TranslatedModule translated(const std::string& name, const std::string& source, bool user) {
@@ -94,17 +94,21 @@ TEST(TranslateTest, FrameWithParametersImagesAndEveryExpressionForm) {
 
 TEST(TranslateTest, RendererBuiltInsTranslateCompileAndLink) {
     struct Case {
-        const char* file;
+        const char* name;
+        const std::string& source;
         std::size_t uniform_size;
         std::size_t sampled;
     };
     const Case cases[] = {
-        {"colored.wgsl", 16, 0},  {"textured.wgsl", 16, 1},    {"tinted_text.wgsl", 32, 1},
-        {"tilemap.wgsl", 288, 2}, {"layer_wrap.wgsl", 288, 1},
+        {"colored", colored_shader_source(), 16, 0},
+        {"textured", textured_shader_source(), 16, 1},
+        {"tinted_text", tinted_text_shader_source(), 32, 1},
+        {"tilemap", tilemap_shader_source(), 288, 2},
+        {"layer_wrap", layer_wrap_shader_source(), 288, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        const gpu::TranslatedModule module = translated(c.file, data_file(c.file), false);
+        SCOPED_TRACE(c.name);
+        const gpu::TranslatedModule module = translated(c.name, c.source, false);
         EXPECT_EQ(offline_glsl_problems(module), "");
         ASSERT_EQ(module.uniform_blocks.size(), 1u);
         EXPECT_EQ(module.uniform_blocks[0].size, c.uniform_size);
@@ -149,7 +153,7 @@ fn fs_main(@builtin(position) p: vec4<f32>) -> @location(0) vec4<f32> {
 }
 
 TEST(TranslateTest, ThreadsTranslateAtOnceWithTheSameResult) {
-    const std::string source = data_file("tilemap.wgsl");
+    const std::string& source = tilemap_shader_source();
     const Result<gpu::TranslatedModule> reference = translate({"tilemap", source});
     ASSERT_TRUE(reference) << reference.error();
     std::vector<int> differences(4, 0);

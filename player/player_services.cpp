@@ -1,0 +1,84 @@
+// The factory of the executable's engines: the only code that knows the concrete backends. It
+// picks them by the VELTO_ENGINES setting:
+//   (unset)  no engine: creating the graphics engine fails as a window that cannot be opened
+//            does (the host loop then serves graphics traffic on the terminal: PRINT to
+//            standard output, window requests answered "Graphics engine not initialized"),
+//            audio fails to start (the run goes on without sound);
+//   null     the null backends (veltogfx/null, veltoaudio/null): engines that accept every
+//            command and draw or play nothing, for headless runs and CI.
+// Video decoding and the store are not built yet: the video service answers every request with
+// an error, and "iap.json" is not read.
+#include "player_services.hpp"
+
+#include <chrono>
+#include <thread>
+
+#include "veltoaudio/null/null_audio_engine.hpp"
+#include "veltobase/log.hpp"
+#include "veltogfx/null/null_graphics_engine.hpp"
+
+namespace velto::player {
+namespace {
+
+using core::AudioEngine;
+using core::GraphicsEngine;
+using core::VideoRequest;
+using core::VideoServiceEndpoint;
+namespace video = core::video;
+
+constexpr std::string_view kNoVideo = "Video playback is not available in this build";
+
+void answer_video_request(VideoRequest& request) {
+    const auto name = std::visit(
+        [](const auto& command) -> std::string {
+            if constexpr (requires { command.name; })
+                return command.name;
+            else
+                return {};
+        },
+        request.command.as_variant());
+    if (std::holds_alternative<video::LoadVideo>(request.command))
+        (void)request.reply.send(video::VideoLoadError{name, std::string(kNoVideo)});
+    else
+        (void)request.reply.send(video::VideoError{name, std::string(kNoVideo)});
+}
+
+void serve_video_without_decoder(VideoServiceEndpoint service,
+                                 std::shared_ptr<gfxproto::GfxMessageChannel>,
+                                 std::shared_ptr<audioproto::AudioMessageChannel>) {
+    // The channel offers no wait on the service side, so it is polled; the thread lives as long
+    // as the process, like the real service.
+    for (;;) {
+        (void)service.drain_commands();
+        for (VideoRequest& request : service.drain_requests()) answer_video_request(request);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}  // namespace
+
+core::PlayerServices player_services(std::string_view engines) {
+    core::PlayerServices services;
+    services.run_video_service = serve_video_without_decoder;
+    if (engines == "null") {
+        services.create_graphics_engine = []() -> Result<std::unique_ptr<GraphicsEngine>> {
+            return gfx::make_null_graphics_engine();
+        };
+        services.create_audio_engine = []() -> Result<std::unique_ptr<AudioEngine>> {
+            return audio::make_null_audio_engine();
+        };
+        return services;
+    }
+    if (!engines.empty())
+        log::raw("[veltoplayer] Warning: unknown VELTO_ENGINES value '" + std::string(engines) +
+                 "' (known: null); running without engines\n");
+    // No graphics engine: window requests are answered "not initialized" and the run is served
+    // on the terminal.
+    services.create_graphics_engine = nullptr;
+    services.create_audio_engine = []() -> Result<std::unique_ptr<AudioEngine>> {
+        return make_error("this build has no audio engine yet");
+    };
+    return services;
+}
+
+}  // namespace velto::player

@@ -1,0 +1,96 @@
+// SCENE ... END SCENE: the body runs with a fresh scene record; afterwards everything the body
+// created or registered is removed and the palette, the sprite world, the sprite patterns and
+// the text drawing state are put back. The graphics commands of a scene never wait and their
+// failures are ignored: a scene reports nothing.
+#include "veltocore/eval/execute.hpp"
+#include "veltocore/statements/handlers.hpp"
+
+namespace velto::core {
+
+namespace {
+
+// The engine's copy of a sprite, as the sprite statements send it.
+gfxproto::SetSprite sprite_state(std::uint16_t id, const SpriteRecord& sprite) {
+    gfxproto::SetSprite out;
+    out.id = id;
+    out.x = static_cast<float>(sprite.x);
+    out.y = static_cast<float>(sprite.y);
+    out.texture = sprite.image;
+    out.frame = sprite.frame;
+    out.alpha = static_cast<float>(sprite.alpha);
+    out.scale =
+        gfxproto::Vec2F{static_cast<float>(sprite.scale_x), static_cast<float>(sprite.scale_y)};
+    out.rotate = static_cast<float>(sprite.rotation);
+    out.flip_x = sprite.flip_x;
+    out.flip_y = sprite.flip_y;
+    out.layer = sprite.layer;
+    out.visible = sprite.visible;
+    out.solid = sprite.solid;
+    if (sprite.bbox) {
+        const auto [x1, y1, x2, y2] = *sprite.bbox;
+        out.bbox = gfxproto::BoxF{static_cast<float>(x1), static_cast<float>(y1),
+                                  static_cast<float>(x2), static_cast<float>(y2)};
+    }
+    out.rotate_origin = gfxproto::Vec2F{static_cast<float>(sprite.rotate_origin_x),
+                                        static_cast<float>(sprite.rotate_origin_y)};
+    return out;
+}
+
+void end_scene(SceneScope scope, Interpreter& interpreter) {
+    SharedComponents& shared = interpreter.shared();
+    Schedule& schedule = interpreter.schedule();
+    GraphicsBus& graphics = interpreter.graphics_bus();
+    for (const std::string& name : scope.threads) schedule.threads.stop(name);
+    for (const std::string& name : scope.timers) (void)schedule.timers.stop(name);
+    for (const std::string& name : scope.render_hooks) (void)schedule.render_hooks.remove(name);
+    for (const std::string& name : scope.event_handlers) schedule.events.unregister(name);
+    for (const auto& [id, names] : scope.behaviours)
+        for (const std::string& name : names) shared.sprites->remove_behavior(id, name);
+    for (const std::uint16_t id : scope.pattern_sprites) shared.patterns->clear_sprite_pattern(id);
+    for (const std::uint16_t id : scope.shader_sprites)
+        (void)graphics.set_sprite_shader(id, std::nullopt);
+    for (const std::uint8_t id : scope.shader_layers)
+        (void)graphics.set_layer_shader(id, std::nullopt);
+    for (const std::uint16_t id : scope.sprites) {
+        (void)graphics.send(gfxproto::DisableSprite{id});
+        shared.sprites->remove_sprite(id);
+    }
+    for (const std::uint8_t id : scope.layers) (void)graphics.send(gfxproto::DestroyLayer{id});
+    for (std::string& name : scope.images)
+        (void)graphics.send(gfxproto::FreeTexture{std::move(name)});
+    for (const std::uint8_t index : graphics.palette().replace_all(scope.palette)) {
+        const std::uint32_t color = scope.palette[index];
+        (void)graphics.send(gfxproto::SetPalette{
+            index, static_cast<std::uint8_t>(color >> 16), static_cast<std::uint8_t>(color >> 8),
+            static_cast<std::uint8_t>(color), static_cast<std::uint8_t>(color >> 24)});
+    }
+    if (scope.sprite_world) {
+        shared.sprites->restore_snapshot(std::move(*scope.sprite_world));
+        for (const auto& [id, sprite] : shared.sprites->clone_sprites()) {
+            (void)graphics.send(gfxproto::EnableSprite{id});
+            (void)graphics.send(sprite_state(id, sprite));
+        }
+    }
+    if (scope.patterns) shared.patterns->restore_patterns(std::move(*scope.patterns));
+    if (scope.drawing_state) interpreter.drawing().restore_drawing_state(std::move(*scope.drawing_state));
+    (void)graphics.send(gfxproto::SceneRestore{});
+}
+
+}  // namespace
+
+void execute(const ast::Scene& statement, const ast::Statement&, Interpreter& interpreter) {
+    SceneScope scope;
+    scope.name = evaluate_expression(statement.name, interpreter).display();
+    GraphicsBus& graphics = interpreter.graphics_bus();
+    scope.palette = graphics.palette().snapshot();
+    scope.sprite_world = interpreter.shared().sprites->snapshot();
+    scope.patterns = interpreter.shared().patterns->snapshot_patterns();
+    scope.drawing_state = interpreter.drawing().snapshot_drawing_state();
+    (void)graphics.send(gfxproto::SceneSnapshot{});
+    interpreter.push_scene_scope(std::move(scope));
+    execute_nested_block(statement.body, interpreter);
+    if (std::optional<SceneScope> done = interpreter.pop_scene_scope())
+        end_scene(std::move(*done), interpreter);
+}
+
+}  // namespace velto::core

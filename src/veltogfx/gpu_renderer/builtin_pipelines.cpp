@@ -1,0 +1,128 @@
+#include "veltogfx/gpu_renderer/builtin_pipelines.hpp"
+
+#include "veltobase/log.hpp"
+#include "veltogfx/renderer/builtin_shaders.hpp"
+#include "veltogfx/wgsl/wgsl.hpp"
+
+namespace velto::gfx::gpu_renderer {
+namespace {
+
+using gpu::BindingType;
+namespace stages = gpu::shader_stages;
+
+gpu::BindGroupLayoutEntry fragment(std::uint32_t binding, BindingType type) {
+    return {binding, stages::fragment, type};
+}
+
+}  // namespace
+
+gpu::VertexBufferLayout colored_vertex_layout() {
+    return {8, {{gpu::VertexFormat::float32x2, 0, 0}}};
+}
+
+gpu::VertexBufferLayout textured_vertex_layout() {
+    return {16, {{gpu::VertexFormat::float32x2, 0, 0}, {gpu::VertexFormat::float32x2, 8, 1}}};
+}
+
+gpu::RenderPipeline make_render_pipeline(const gpu::Device& device, std::string_view label,
+                                         gpu::PipelineLayout layout, gpu::ShaderModule module,
+                                         gpu::VertexBufferLayout vertex_layout,
+                                         gpu::TextureFormat format, bool blend) {
+    std::optional<gpu::BlendState> blending;
+    if (blend) blending = gpu::BlendState::alpha_blending();
+    return device.create_render_pipeline({.label = label,
+                                          .layout = layout,
+                                          .vertex = {module, "vs_main", {std::move(vertex_layout)}},
+                                          .fragment = {module, "fs_main", {{format, blending}}}});
+}
+
+gpu::ShaderModule BuiltinFactory::shader(std::string_view label, const std::string& source) const {
+    auto translated = wgsl::translate({label, source});
+    if (!translated.ok()) {
+        // Our own sources: only a translator fault gets here. The device reports the empty module.
+        log::error("veltogfx::gpu_renderer", translated.error());
+        return device_.create_shader_module(label, {});
+    }
+    return device_.create_shader_module(label, translated.value());
+}
+
+void BuiltinFactory::make_shared_objects(BuiltinObjects& objects) const {
+    objects.sampler = device_.create_sampler({.label = "veltogfx_sampler"});
+    objects.colored_bgl = device_.create_bind_group_layout(
+        {"colored_bgl", {fragment(0, BindingType::uniform_buffer)}});
+    objects.textured_bgl = device_.create_bind_group_layout(
+        {"textured_bgl",
+         {fragment(0, BindingType::uniform_buffer), fragment(1, BindingType::texture),
+          fragment(2, BindingType::sampler)}});
+    objects.colored_shader = shader("colored_shader", colored_shader_source());
+    objects.textured_shader = shader("textured_shader", textured_shader_source());
+    objects.colored_layout =
+        device_.create_pipeline_layout({"colored_pipeline_layout", {objects.colored_bgl}});
+    objects.textured_layout =
+        device_.create_pipeline_layout({"textured_pipeline_layout", {objects.textured_bgl}});
+}
+
+void BuiltinFactory::make_colored_pipeline(BuiltinObjects& objects, bool blend) const {
+    (blend ? objects.colored_pipeline_blend : objects.colored_pipeline) = make_render_pipeline(
+        device_, blend ? "colored_pipeline_blend" : "colored_pipeline", objects.colored_layout,
+        objects.colored_shader, colored_vertex_layout(), format_, blend);
+}
+
+void BuiltinFactory::make_textured_pipelines(BuiltinObjects& objects) const {
+    objects.textured_pipeline =
+        make_render_pipeline(device_, "textured_pipeline", objects.textured_layout,
+                             objects.textured_shader, textured_vertex_layout(), format_, true);
+    objects.textured_pipeline_noblend =
+        make_render_pipeline(device_, "textured_pipeline_noblend", objects.textured_layout,
+                             objects.textured_shader, textured_vertex_layout(), format_, false);
+}
+
+void BuiltinFactory::make_screen_blend_pipeline(BuiltinObjects& objects) const {
+    objects.screen_blend_pipeline =
+        make_render_pipeline(device_, "screen_blend_pipeline", objects.textured_layout,
+                             objects.textured_shader, textured_vertex_layout(), format_, true);
+}
+
+void BuiltinFactory::make_tinted_text_pipeline(BuiltinObjects& objects) const {
+    objects.tinted_text_shader = shader("tinted_text_shader", tinted_text_shader_source());
+    objects.tinted_text_pipeline =
+        make_render_pipeline(device_, "tinted_text_pipeline", objects.textured_layout,
+                             objects.tinted_text_shader, textured_vertex_layout(), format_, true);
+}
+
+// A pass's own pipeline: its shader, bind-group layout ("<name>_bind_group_layout"), pipeline
+// layout and pipeline, all named after `name`; the uniforms at binding 0 are visible to both
+// stages.
+void BuiltinFactory::make_pass_pipeline(std::string_view name, const std::string& source,
+                                        std::uint32_t textures, PassPipeline objects) const {
+    const std::string prefix(name);
+    objects.shader = shader(prefix + "_shader", source);
+    std::vector<gpu::BindGroupLayoutEntry> entries = {
+        {0, stages::vertex | stages::fragment, BindingType::uniform_buffer},
+        fragment(1, BindingType::texture),
+        fragment(2, BindingType::sampler)};
+    if (textures > 1) entries.push_back(fragment(3, BindingType::texture));
+    objects.bind_group_layout =
+        device_.create_bind_group_layout({prefix + "_bind_group_layout", std::move(entries)});
+    objects.layout =
+        device_.create_pipeline_layout({prefix + "_pipeline_layout", {objects.bind_group_layout}});
+    objects.pipeline =
+        make_render_pipeline(device_, prefix + "_pipeline", objects.layout, objects.shader,
+                             textured_vertex_layout(), format_, true);
+}
+
+void BuiltinFactory::make_tilemap_pipeline(BuiltinObjects& objects) const {
+    if (objects.tilemap_pipeline) return;
+    make_pass_pipeline("tilemap", tilemap_shader_source(), 2,
+                       {objects.tilemap_shader, objects.tilemap_bgl, objects.tilemap_layout,
+                        objects.tilemap_pipeline});
+}
+
+void BuiltinFactory::make_layer_wrap_pipeline(BuiltinObjects& objects) const {
+    if (objects.layer_wrap_pipeline) return;
+    make_pass_pipeline("layer_wrap", layer_wrap_shader_source(), 1,
+                       {objects.layer_wrap_shader, objects.layer_wrap_bgl,
+                        objects.layer_wrap_layout, objects.layer_wrap_pipeline});
+}
+
+}  // namespace velto::gfx::gpu_renderer

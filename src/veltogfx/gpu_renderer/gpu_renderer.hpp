@@ -1,0 +1,284 @@
+// GpuRenderer: the Renderer that draws. It opens the window on the SDL window layer, starts the
+// OpenGL device with its built-in pipelines (warmed up behind a progress bar), keeps textures and
+// render targets, batches the engine's drawing into textures, compiles WGSL shaders through the
+// translator and reads pixels back. Main thread only; nothing in it is reached from another
+// thread.
+//
+// Construction touches no window or GPU; the first successful `create_window` starts them, and
+// every operation that needs the GPU has that as its precondition.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "veltogfx/gpu/device.hpp"
+#include "veltogfx/gpu_renderer/draw_batcher.hpp"
+#include "veltogfx/gpu_renderer/texture_table.hpp"
+#include "veltogfx/renderer/renderer.hpp"
+#include "veltogfx/window/window.hpp"
+
+namespace velto::gfx {
+
+namespace gpu_renderer {
+
+// The sampler, layouts, shaders, pipelines and quads that `init_gpu` makes once. Null handles
+// until then.
+struct BuiltinObjects {
+    gpu::Sampler sampler;
+    gpu::BindGroupLayout colored_bgl, textured_bgl, tilemap_bgl, layer_wrap_bgl;
+    gpu::PipelineLayout colored_layout, textured_layout, tilemap_layout, layer_wrap_layout;
+    gpu::ShaderModule colored_shader, textured_shader, tinted_text_shader, tilemap_shader,
+        layer_wrap_shader;
+    gpu::RenderPipeline colored_pipeline, colored_pipeline_blend, textured_pipeline,
+        textured_pipeline_noblend, screen_blend_pipeline, tinted_text_pipeline, tilemap_pipeline,
+        layer_wrap_pipeline;
+    gpu::Buffer fullscreen_quad_vb, fullscreen_quad_ib, viewport_quad_vb, viewport_quad_ib;
+};
+
+struct ProgressBar {
+    gpu::Buffer vertices;
+    gpu::Buffer uniform;
+    gpu::BindGroup bind_group;
+};
+
+// A GPU buffer that only grows, to powers of two.
+struct GrowingBuffer {
+    gpu::Buffer buffer;
+    std::uint64_t capacity = 0;
+};
+
+struct ColorPoolEntry {
+    gpu::Buffer uniform;
+    gpu::BindGroup bind_group;
+};
+
+// A copy of a render target, for draws that sample the target they draw into.
+struct SelfDrawCopy {
+    gpu::Texture texture;
+    gpu::TextureView view;
+    std::uint32_t width = 0, height = 0;
+    gpu::TextureFormat format = gpu::TextureFormat::rgba8unorm;
+};
+
+inline constexpr std::size_t kShaderParams = 64;
+using ParamArray = std::array<float, kShaderParams>;
+
+struct UserShader {
+    gpu::ShaderModule module;
+    gpu::BindGroupLayout bind_group_layout;
+    gpu::PipelineLayout pipeline_layout;
+    gpu::RenderPipeline pipeline_blend;
+    gpu::RenderPipeline pipeline_noblend;
+    std::unordered_map<std::string, std::uint64_t> param_slots;
+    std::unordered_map<std::string, std::uint32_t> image_bindings;
+    std::unordered_map<std::string, float> defaults;
+};
+
+struct ShaderInstance {
+    std::string shader;
+    ParamArray params{};
+    gpu::Buffer uniform_buffer;
+    std::unordered_map<std::uint32_t, TextureHandle> images;  // binding -> texture
+    std::uint32_t tick = 0;
+    float alpha = 1.0f;                           // sprites only; layers draw with 1
+    std::optional<TextureHandle> target_texture;  // layers only
+    std::array<float, 72> written{};              // what `uniform_buffer` was last given
+};
+
+}  // namespace gpu_renderer
+
+class GpuRenderer final : public Renderer {
+  public:
+    GpuRenderer();
+    ~GpuRenderer() override;
+    GpuRenderer(const GpuRenderer&) = delete;
+    GpuRenderer& operator=(const GpuRenderer&) = delete;
+
+    // --- Renderer ---
+    Result<WindowMetrics> create_window(std::uint32_t width, std::uint32_t height, float x_scale,
+                                        float y_scale, std::string_view title,
+                                        bool fullscreen) override;
+    Status set_window_title(std::string_view title) override;
+    Status set_logical_size(std::uint32_t width, std::uint32_t height) override;
+    Result<Size> physical_size() override;
+    bool has_window() const override { return window_ != nullptr; }
+    Result<TextureHandle> clear_rt(std::uint32_t width, std::uint32_t height) override;
+    Result<TextureHandle> texture_from_pixels(std::uint32_t width, std::uint32_t height,
+                                              std::span<const std::uint8_t> pixels) override;
+    Status update_texture(TextureHandle texture, std::span<const std::uint8_t> pixels,
+                          std::uint32_t bytes_per_row) override;
+    void free_texture(TextureHandle texture) override;
+    void flush_freed_textures() override;
+    Status write_texture_region(TextureHandle texture, std::uint32_t x, std::uint32_t y,
+                                std::uint32_t width, std::uint32_t height,
+                                std::span<const std::uint8_t> pixels) override;
+    std::optional<Size> texture_info(TextureHandle texture) const override;
+    void set_texture_alpha(TextureHandle texture, std::uint8_t alpha) override;
+    void set_texture_flag(TextureHandle texture, bool blend) override;
+    Status draw_to_texture(TextureHandle target, DrawingRoutine routine) override;
+    Status write_pixel(TextureHandle texture, std::int32_t x, std::int32_t y, std::uint8_t red,
+                       std::uint8_t green, std::uint8_t blue, std::uint8_t alpha) override;
+    bool supports_pixel_writes() const override { return true; }
+    Result<Pixels> read_pixels(TextureHandle texture, std::optional<TextureRegion> region) override;
+    Status blit(TextureHandle source, TextureHandle destination) override;
+    Result<TextureHandle> copy_texture_region(TextureHandle source, TextureRegion region) override;
+    void queue_clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                     std::uint8_t alpha) override;
+    Status queue_draw_texture(TextureHandle texture, std::optional<TextureRegion> source,
+                              DestRect destination) override;
+    Status queue_draw_texture_region(TextureHandle texture, std::optional<TextureRegion> source,
+                                     const Corners& corners,
+                                     const Corners& texture_coords) override;
+    void present() override;
+    float frame_time_total() const override { return frame_time_total_; }
+    void add_frame_time(float seconds) override { frame_time_total_ += seconds; }
+    Result<Pixels> take_captured_frame() override;
+    std::vector<WindowInputEvent> take_window_events() override;
+    void enable_text_input() override { text_input_enabled_ = true; }
+    void disable_text_input() override { text_input_enabled_ = false; }
+    Status set_cursor_image(std::span<const std::uint8_t> pixels, std::uint32_t width,
+                            std::uint32_t height, std::int32_t hotspot_x,
+                            std::int32_t hotspot_y) override;
+    void reset_cursor() override;
+    ViewportScale viewport_scale() const override;
+    Status create_shader(std::string_view name, std::string_view wgsl,
+                         const ParamSlots& param_slots, const ImageBindings& image_bindings,
+                         const ParamDefaults& defaults) override;
+    Status set_sprite_shader(std::uint16_t sprite, std::optional<std::string_view> shader,
+                             const ShaderParams& params,
+                             const ShaderImageParams& image_params) override;
+    Status update_sprite_shader_params(std::uint16_t sprite, const ShaderParams& params,
+                                       std::uint32_t tick) override;
+    bool has_sprite_shader(std::uint16_t sprite) const override;
+    void set_sprite_shader_alpha(std::uint16_t sprite, float alpha) override;
+    void set_current_sprite(std::optional<std::uint16_t> sprite) override;
+    void set_current_layer(std::optional<std::uint8_t> layer) override;
+    Status set_layer_shader(std::uint8_t layer, std::optional<std::string_view> shader,
+                            const ShaderParams& params,
+                            const ShaderImageParams& image_params) override;
+    Status update_layer_shader_params(std::uint8_t layer, const ShaderParams& params,
+                                      std::uint32_t tick) override;
+    Status set_layer_shader_target_texture(std::uint8_t layer,
+                                           std::optional<TextureHandle> texture) override;
+    Status queue_draw_tilemap(const TileMapDraw& draw) override;
+    Status queue_draw_layer_wrap(const LayerWrapDraw& draw) override;
+
+    // --- Helpers that other parts of the renderer (and tests) call ---
+    // Draws the start-up progress bar (4 red rows along the bottom) and presents it.
+    void init_progress(float fraction);
+    void ensure_fullscreen_quad();
+    void ensure_viewport_quad();
+    // Four (x, y, u, v) vertices into the viewport quad, when it exists.
+    void update_viewport_quad(const std::array<float, 16>& vertices);
+    // The texture's screen uniform and bind groups, made once, on first draw.
+    void ensure_tex_screen_bind_groups(TextureHandle texture);
+
+    // --- Read by tests ---
+    [[nodiscard]] std::uint32_t max_texture_size() const { return max_texture_size_; }
+    [[nodiscard]] std::optional<gpu::TextureFormat> surface_format() const {
+        return surface_format_;
+    }
+    [[nodiscard]] const std::optional<gpu::SurfaceConfiguration>& surface_config() const {
+        return surface_config_;
+    }
+    [[nodiscard]] const gpu_renderer::TextureTable& texture_table() const { return table_; }
+    [[nodiscard]] const gpu_renderer::BatchOutput& last_batch() const { return *last_batch_; }
+    [[nodiscard]] bool text_input_enabled() const { return text_input_enabled_; }
+    [[nodiscard]] const gpu_renderer::ShaderInstance* sprite_shader_instance(
+        std::uint16_t sprite) const;
+    [[nodiscard]] const gpu_renderer::ShaderInstance* layer_shader_instance(
+        std::uint8_t layer) const;
+    // The surface's last presented frame, read back (RGBA, rows top first).
+    [[nodiscard]] Result<Pixels> read_surface();
+
+  private:
+    [[nodiscard]] Status init_gpu(const std::shared_ptr<window::Window>& window);
+    void warm_up();
+    void on_uncaptured_gpu_error(const gpu::GpuError& error);
+    void on_gpu_device_lost(gpu::DeviceLostReason reason, std::string_view message);
+
+    TextureHandle create_plain_texture(std::uint32_t width, std::uint32_t height,
+                                       std::span<const std::uint8_t> pixels);
+    TextureHandle create_render_target(std::uint32_t width, std::uint32_t height,
+                                       std::string_view label);
+    [[nodiscard]] gpu::TextureFormat render_target_format() const;
+    Result<Pixels> read_texture(gpu::Texture texture, gpu::TextureFormat format,
+                                TextureRegion region);
+
+    void upload_batch(const gpu_renderer::BatchOutput& batch);
+    void encode_batch(TextureHandle target_id, const gpu_renderer::TextureRecord& target,
+                      const gpu_renderer::BatchOutput& batch);
+    gpu::TextureView self_draw_copy(gpu::CommandEncoder& encoder,
+                                    const gpu_renderer::TextureRecord& target);
+    void ensure_buffer(gpu_renderer::GrowingBuffer& buffer, std::string_view label,
+                       std::uint64_t needed, std::uint64_t minimum, gpu::BufferUsages usage);
+
+    [[nodiscard]] gpu_renderer::ParamArray build_params(const gpu_renderer::UserShader& shader,
+                                                        const ShaderParams& params) const;
+    Result<gpu_renderer::ShaderInstance> make_instance(std::string_view shader_name,
+                                                       const ShaderParams& params,
+                                                       const ShaderImageParams& image_params,
+                                                       const std::string& buffer_label);
+    Status update_instance(gpu_renderer::ShaderInstance& instance, const ShaderParams& params,
+                           float balpha);
+    void fill_uniforms(gpu_renderer::ShaderInstance& instance, float balpha) const;
+    void release_instance(gpu_renderer::ShaderInstance& instance);
+    void release_user_shader(gpu_renderer::UserShader& shader);
+
+    // Window and event loop (the loop is absent until the first window exists).
+    std::optional<window::EventLoop> event_loop_;
+    std::shared_ptr<window::Window> window_;
+
+    // GPU, present once `init_gpu` reached its pipelines.
+    std::optional<gpu::Device> device_;
+    std::optional<gpu::Queue> queue_;
+    std::optional<gpu::Surface> surface_;
+    std::optional<gpu::SurfaceConfiguration> surface_config_;
+    std::optional<gpu::TextureFormat> surface_format_;
+    std::uint32_t max_texture_size_ = 512;
+    gpu_renderer::BuiltinObjects builtins_;
+    gpu_renderer::ProgressBar progress_;
+
+    // Errors the device reports while a shader is created go to the caller, not to the log.
+    std::vector<std::string>* error_capture_ = nullptr;
+
+    gpu_renderer::TextureTable table_;
+
+    // Drawing into textures: storage kept between calls so that steady drawing allocates nothing.
+    std::vector<DrawOp> recorded_ops_;
+    gpu_renderer::DrawBatcher batcher_;
+    const gpu_renderer::BatchOutput* last_batch_ = nullptr;
+    gpu_renderer::GrowingBuffer colored_vb_, colored_ib_, textured_vb_, textured_ib_;
+    std::vector<gpu_renderer::ColorPoolEntry> color_pool_;
+    gpu_renderer::SelfDrawCopy self_draw_copy_;
+
+    std::unordered_map<std::string, gpu_renderer::UserShader> shaders_;
+    std::unordered_map<std::uint16_t, gpu_renderer::ShaderInstance> sprite_shaders_;
+    std::unordered_map<std::uint8_t, gpu_renderer::ShaderInstance> layer_shaders_;
+
+    std::optional<std::uint16_t> current_sprite_;
+    std::optional<std::uint8_t> current_layer_;
+    Size logical_size_;
+    Size physical_size_;
+    float viewport_x_ = 0.0f, viewport_y_ = 0.0f;
+    float viewport_width_ = 0.0f, viewport_height_ = 0.0f;
+    float frame_time_total_ = 0.0f;
+    bool text_input_enabled_ = false;
+    bool capture_requested_ = false;
+    std::optional<Pixels> captured_frame_;
+};
+
+// The last text a GPU hook reported in this process (none before the first); nothing clears it.
+[[nodiscard]] std::optional<std::string> last_gpu_error();
+
+// A duration as "1.234ms", "2s", "15.5µs" or "100ns": the largest unit in which it is at least 1,
+// with as many decimals as it has and no trailing zeros.
+[[nodiscard]] std::string duration_text(std::chrono::nanoseconds duration);
+
+}  // namespace velto::gfx

@@ -1,0 +1,65 @@
+// The renderer's textures: plain GPU textures and images too large for one, held as pieces, all
+// under handles from one counter. Also the pending releases, carried out at the next flush so
+// that no texture dies while a frame that draws it is being recorded.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "veltogfx/gpu/handles.hpp"
+#include "veltogfx/gpu/types.hpp"
+#include "veltogfx/renderer/renderer_types.hpp"
+
+namespace velto::gfx::gpu_renderer {
+
+struct TextureRecord {
+    gpu::Texture texture{};
+    gpu::TextureView view{};
+    // Made together the first time the texture is drawn.
+    std::optional<gpu::Buffer> alpha_uniform{};  // alpha / 255, then three zeros
+    std::optional<gpu::BindGroup> blend_bind_group{};
+    std::optional<gpu::BindGroup> noblend_bind_group{};
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool blend = true;
+    std::uint8_t alpha = 255;
+    gpu::TextureFormat format = gpu::TextureFormat::rgba8unorm;
+    bool render_target = false;  // can be drawn into
+};
+
+struct TexturePiece {
+    TextureHandle id{};  // a plain texture of the table
+    std::uint32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// Pieces in row-major order, top row first.
+struct SplitTextureRecord {
+    std::vector<TexturePiece> pieces{};
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool blend = true;
+    std::uint8_t alpha = 255;
+};
+
+struct TextureTable {
+    std::unordered_map<TextureHandle, TextureRecord> textures;
+    std::unordered_map<TextureHandle, SplitTextureRecord> split_textures;
+    std::uint64_t next_texture_id = 1;
+    std::vector<TextureHandle> pending_frees;
+    std::vector<TextureHandle> pending_split_frees;
+
+    [[nodiscard]] TextureHandle take_id() { return TextureHandle{next_texture_id++}; }
+    [[nodiscard]] TextureRecord* plain(TextureHandle id);
+    [[nodiscard]] const TextureRecord* plain(TextureHandle id) const;
+    [[nodiscard]] SplitTextureRecord* split(TextureHandle id);
+    [[nodiscard]] const SplitTextureRecord* split(TextureHandle id) const;
+};
+
+// The rectangle of each piece of a width x height image cut into pieces of at most
+// `max_edge` texels a side, in row-major order (ids not yet set).
+[[nodiscard]] std::vector<TexturePiece> split_layout(std::uint32_t width, std::uint32_t height,
+                                                     std::uint32_t max_edge);
+
+}  // namespace velto::gfx::gpu_renderer

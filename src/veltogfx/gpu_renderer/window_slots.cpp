@@ -1,0 +1,105 @@
+// The window: creating it (and the GPU with it), changing its size, title and fullscreen state,
+// and fitting the logical screen into its physical pixels.
+#include <algorithm>
+
+#include "veltobase/log.hpp"
+#include "veltogfx/gpu_renderer/gpu_renderer.hpp"
+#include "veltogfx/renderer/window_fit.hpp"
+
+namespace velto::gfx {
+namespace {
+
+constexpr std::string_view kLogTarget = "veltogfx::gpu_renderer";
+constexpr int kCreationPumps = 100;
+constexpr int kResizePumps = 10;
+constexpr std::chrono::milliseconds kPumpTimeout{10};
+
+// Pumps the loop and forgets what arrived: input during window changes is not delivered.
+void pump_discarding(window::EventLoop& loop) {
+    std::vector<window::RawEvent> ignored;
+    loop.pump(kPumpTimeout, ignored);
+}
+
+}  // namespace
+
+Result<WindowMetrics> GpuRenderer::create_window(std::uint32_t width, std::uint32_t height,
+                                                 float x_scale, float y_scale,
+                                                 std::string_view title, bool fullscreen) {
+    if (window_) {
+        if (fullscreen) {
+            window_->set_fullscreen(true);
+        } else {
+            window_->set_fullscreen(false);
+            const window::PixelSize now = window_->size();
+            const Size size =
+                requested_window_size(width, height, x_scale, y_scale, {now.width, now.height});
+            window_->set_size(size.width, size.height);
+        }
+        window_->set_title(title);
+        if (event_loop_) {
+            for (int i = 0; i < kResizePumps; ++i) pump_discarding(*event_loop_);
+        }
+        const window::PixelSize drawable = window_->drawable_size();
+        physical_size_ = {std::max(drawable.width, 1u), std::max(drawable.height, 1u)};
+        logical_size_ = {width, height};
+        if (surface_ && surface_config_ && device_) {
+            surface_config_->width = physical_size_.width;
+            surface_config_->height = physical_size_.height;
+            surface_->configure(*device_, *surface_config_);
+        }
+    } else {
+        auto loop = window::EventLoop::create();
+        if (!loop.ok()) return std::move(loop).take_error();
+        const Size size =
+            requested_window_size(width, height, x_scale, y_scale, kDefaultWindowSize);
+        const window::WindowAttributes attributes{std::string(title), size.width, size.height,
+                                                  fullscreen, false};
+        std::shared_ptr<window::Window> window;
+        for (int pump = 0; pump < kCreationPumps && !window; ++pump) {
+            pump_discarding(*loop);
+            auto created = window::Window::create(*loop, attributes);
+            if (created.ok()) {
+                window = std::move(created).value();
+            } else if (log::enabled(log::Level::error)) {
+                log::error(kLogTarget, created.error());
+            }
+        }
+        if (!window) {
+            return make_error("Could not create the window through the SDL event loop");
+        }
+        const window::PixelSize drawable = window->drawable_size();
+        physical_size_ = {drawable.width, drawable.height};
+        logical_size_ = {width, height};
+        VELTO_TRY(init_gpu(window));
+        window_ = std::move(window);
+        event_loop_.emplace(std::move(loop).value());
+    }
+    const ViewportFit fit = fit_viewport(logical_size_, physical_size_);
+    viewport_x_ = fit.x_offset;
+    viewport_y_ = fit.y_offset;
+    viewport_width_ = fit.width;
+    viewport_height_ = fit.height;
+    return WindowMetrics{physical_size_.width, physical_size_.height, fit.x_offset, fit.y_offset,
+                         fit.scale};
+}
+
+Status GpuRenderer::set_window_title(std::string_view title) {
+    if (window_) window_->set_title(title);
+    return ok_status();
+}
+
+Status GpuRenderer::set_logical_size(std::uint32_t width, std::uint32_t height) {
+    logical_size_ = {width, height};
+    return ok_status();
+}
+
+Result<Size> GpuRenderer::physical_size() {
+    return physical_size_;
+}
+
+ViewportScale GpuRenderer::viewport_scale() const {
+    if (logical_size_.width == 0 || logical_size_.height == 0) return {0.0f, 0.0f, 1.0f};
+    return {viewport_x_, viewport_y_, fit_scale(logical_size_, physical_size_)};
+}
+
+}  // namespace velto::gfx

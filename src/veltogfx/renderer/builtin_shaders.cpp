@@ -1,0 +1,260 @@
+#include "veltogfx/renderer/builtin_shaders.hpp"
+
+namespace velto::gfx {
+namespace {
+
+// The vertex stage of every textured shader: position and texture coordinate passed on.
+constexpr const char* kTexturedVertexStage = R"(
+struct VertexOutput {
+    @builtin(position) position: vec4<f32>,
+    @location(0) uv: vec2<f32>,
+};
+
+@vertex
+fn vs_main(@location(0) pos: vec2<f32>, @location(1) uv: vec2<f32>) -> VertexOutput {
+    var out: VertexOutput;
+    out.position = vec4<f32>(pos, 0.0, 1.0);
+    out.uv = uv;
+    return out;
+}
+)";
+
+// The block that tile maps, wrapped layers and user shaders share (288 bytes).
+constexpr const char* kUniformsBlock = R"(
+struct Uniforms {
+    time: f32,
+    tick: f32,
+    screen_width: f32,
+    screen_height: f32,
+    balpha: f32,
+    balpha_pad_a: f32,
+    balpha_pad_b: f32,
+    balpha_pad_c: f32,
+    params: array<vec4<f32>, 16>,
+};
+
+@group(0) @binding(0) var<uniform> uniforms: Uniforms;
+)";
+
+constexpr const char* kColored = R"(
+struct ColorBlock {
+    color: vec4<f32>,
+};
+
+@group(0) @binding(0) var<uniform> block: ColorBlock;
+
+@vertex
+fn vs_main(@location(0) pos: vec2<f32>) -> @builtin(position) vec4<f32> {
+    return vec4<f32>(pos, 0.0, 1.0);
+}
+
+@fragment
+fn fs_main() -> @location(0) vec4<f32> {
+    return block.color;
+}
+)";
+
+constexpr const char* kTexturedFragment = R"(
+struct AlphaBlock {
+    alpha: f32,
+    _pad0: f32,
+    _pad1: f32,
+    _pad2: f32,
+};
+
+@group(0) @binding(0) var<uniform> block: AlphaBlock;
+@group(0) @binding(1) var tex: texture_2d<f32>;
+@group(0) @binding(2) var tex_sampler: sampler;
+
+@fragment
+fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
+    let texel = textureSample(tex, tex_sampler, in.uv);
+    return vec4<f32>(texel.rgb, texel.a * block.alpha);
+}
+)";
+
+constexpr const char* kTintedTextFragment = R"(
+struct TintBlock {
+    fg_color: vec4<f32>,
+    bg_color: vec4<f32>,
+};
+
+@group(0) @binding(0) var<uniform> block: TintBlock;
+@group(0) @binding(1) var tex: texture_2d<f32>;
+@group(0) @binding(2) var tex_sampler: sampler;
+
+// The glyph atlas holds coverage in alpha.
+@fragment
+fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
+    let coverage = textureSample(tex, tex_sampler, in.uv).a;
+    return mix(block.bg_color, block.fg_color, coverage);
+}
+)";
+
+// params[0]: scroll x, y, tile width, height; params[1]: map width, height (tiles), tile-set
+// width, height (pixels); params[2]: time (ms), animation count, destination x, y;
+// params[3]: destination width, height, wrap x, wrap y; params[4 + 2k], params[5 + 2k]:
+// animation k (base id, frame time, frame count, frame 0; frames 1 to 4).
+constexpr const char* kTilemapFragment = R"(
+@group(0) @binding(1) var tileset_texture: texture_2d<f32>;
+@group(0) @binding(2) var tileset_sampler: sampler;
+@group(0) @binding(3) var map_texture: texture_2d<f32>;
+
+// Red, green and blue's low 7 bits; blue's top bit is the sign.
+fn tile_id(texel: vec4<f32>) -> i32 {
+    let r = i32(texel.r * 255.0 + 0.5);
+    let g = i32(texel.g * 255.0 + 0.5);
+    let b = i32(texel.b * 255.0 + 0.5);
+    let magnitude = r + g * 256 + (b & 127) * 65536;
+    return select(magnitude, -magnitude, b > 127);
+}
+
+// The frame an animation of the id shows at this time; the first animation of the id decides.
+fn animated_id(id: i32, time_ms: f32, count: i32) -> i32 {
+    for (var k = 0; k < 6; k += 1) {
+        if k >= count {
+            break;
+        }
+        let head = uniforms.params[4 + 2 * k];
+        let rest = uniforms.params[5 + 2 * k];
+        let frame_count = i32(head.z);
+        if i32(head.x) == id && frame_count > 0 && head.y > 0.0 {
+            let frame = i32((time_ms % (head.y * f32(frame_count))) / head.y);
+            if frame == 0 {
+                return i32(head.w);
+            }
+            if frame == 1 {
+                return i32(rest.x);
+            }
+            if frame == 2 {
+                return i32(rest.y);
+            }
+            if frame == 3 {
+                return i32(rest.z);
+            }
+            if frame == 4 {
+                return i32(rest.w);
+            }
+            return id;
+        }
+    }
+    return id;
+}
+
+// Wraps a cell index into 0 .. n - 1; `%` keeps the sign of its left side.
+fn wrap_cell(i: i32, n: i32) -> i32 {
+    return ((i % n) + n) % n;
+}
+
+@fragment
+fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
+    let scroll = uniforms.params[0].xy;
+    let tile = uniforms.params[0].zw;
+    let map_size = uniforms.params[1].xy;
+    let tileset_size = uniforms.params[1].zw;
+    let dest = uniforms.params[3].xy;
+    let world_x = in.uv.x * dest.x + scroll.x;
+    let world_y = in.uv.y * dest.y + scroll.y;
+    let map_w = i32(map_size.x);
+    let map_h = i32(map_size.y);
+    var column = i32(floor(world_x / tile.x));
+    var row = i32(floor(world_y / tile.y));
+    var outside = false;
+    if uniforms.params[3].z > 0.5 {
+        column = wrap_cell(column, map_w);
+    } else if column < 0 || column >= map_w {
+        outside = true;
+        column = 0;
+    }
+    if uniforms.params[3].w > 0.5 {
+        row = wrap_cell(row, map_h);
+    } else if row < 0 || row >= map_h {
+        outside = true;
+        row = 0;
+    }
+    let cell = textureSample(map_texture, tileset_sampler,
+                             vec2<f32>((f32(column) + 0.5) / map_size.x,
+                                       (f32(row) + 0.5) / map_size.y));
+    let id = animated_id(tile_id(cell), uniforms.params[2].x, i32(uniforms.params[2].y));
+    var n = 0u;
+    if id > 0 {
+        n = u32(id - 1);
+    }
+    let per_row = max(u32(tileset_size.x / tile.x), 1u);
+    let sub_x = ((world_x % tile.x) + tile.x) % tile.x;
+    let sub_y = ((world_y % tile.y) + tile.y) % tile.y;
+    let colour = textureSample(tileset_texture, tileset_sampler,
+                               vec2<f32>((f32(n % per_row) * tile.x + sub_x) / tileset_size.x,
+                                         (f32(n / per_row) * tile.y + sub_y) / tileset_size.y));
+    return select(vec4<f32>(0.0, 0.0, 0.0, 0.0), colour, !outside && id > 0);
+}
+)";
+
+// params[0]: scroll x, y, texture width, height; params[1]: destination width, height, wrap x,
+// wrap y; params[2].x: the layer's alpha.
+constexpr const char* kLayerWrapFragment = R"(
+@group(0) @binding(1) var layer_texture: texture_2d<f32>;
+@group(0) @binding(2) var layer_sampler: sampler;
+
+// Wraps into 0 .. n; `%` keeps the sign of its left side.
+fn wrap_position(x: f32, n: f32) -> f32 {
+    return ((x % n) + n) % n;
+}
+
+@fragment
+fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
+    let size = uniforms.params[0].zw;
+    let dest = uniforms.params[1].xy;
+    var x = in.uv.x * dest.x + uniforms.params[0].x;
+    var y = in.uv.y * dest.y + uniforms.params[0].y;
+    var outside = false;
+    if uniforms.params[1].z > 0.5 {
+        x = wrap_position(x, size.x);
+    } else if x < 0.0 || x >= size.x {
+        outside = true;
+        x = 0.0;
+    }
+    if uniforms.params[1].w > 0.5 {
+        y = wrap_position(y, size.y);
+    } else if y < 0.0 || y >= size.y {
+        outside = true;
+        y = 0.0;
+    }
+    let texel = textureSample(layer_texture, layer_sampler, vec2<f32>(x / size.x, y / size.y));
+    let shown = vec4<f32>(texel.rgb, texel.a * uniforms.params[2].x);
+    return select(shown, vec4<f32>(0.0, 0.0, 0.0, 0.0), outside);
+}
+)";
+
+}  // namespace
+
+const std::string& colored_shader_source() {
+    static const std::string source = std::string("// colored_shader\n") + kColored;
+    return source;
+}
+
+const std::string& textured_shader_source() {
+    static const std::string source =
+        std::string("// textured_shader\n") + kTexturedVertexStage + kTexturedFragment;
+    return source;
+}
+
+const std::string& tinted_text_shader_source() {
+    static const std::string source =
+        std::string("// tinted_text_shader\n") + kTexturedVertexStage + kTintedTextFragment;
+    return source;
+}
+
+const std::string& tilemap_shader_source() {
+    static const std::string source = std::string("// tilemap_shader\n") + kUniformsBlock +
+                                      kTexturedVertexStage + kTilemapFragment;
+    return source;
+}
+
+const std::string& layer_wrap_shader_source() {
+    static const std::string source = std::string("// layer_wrap_shader\n") + kUniformsBlock +
+                                      kTexturedVertexStage + kLayerWrapFragment;
+    return source;
+}
+
+}  // namespace velto::gfx

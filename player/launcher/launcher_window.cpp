@@ -131,6 +131,7 @@ void run_launcher_window(launcher::LaunchSender sender) {
     attributes.width = kWidth;
     attributes.height = kHeight;
     attributes.resizable = false;
+    attributes.hidden = true;  // shown once its icon and minimum size are set
     Result<std::shared_ptr<gfx::window::Window>> made =
         gfx::window::Window::create(*loop, attributes);
     if (!made) return;
@@ -138,6 +139,7 @@ void run_launcher_window(launcher::LaunchSender sender) {
     SDL_Window* sdl_window = SDL_GetWindowFromID(window->id());
     SDL_SetWindowMinimumSize(sdl_window, static_cast<int>(kWidth), static_cast<int>(kHeight));
     set_icon(sdl_window);
+    SDL_ShowWindow(sdl_window);
     window->make_context_current();
     window->set_swap_interval(1);
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);

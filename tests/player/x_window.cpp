@@ -12,7 +12,17 @@ Display* x(void* display) {
 }
 }  // namespace
 
-XConnection::XConnection() : display_(XOpenDisplay(nullptr)) {}
+namespace {
+// Other tests' windows come and go while this one asks about them; Xlib's default handler would
+// end the test at the first question about a window that has just gone.
+int ignore_error(Display*, XErrorEvent*) {
+    return 0;
+}
+}  // namespace
+
+XConnection::XConnection() : display_(XOpenDisplay(nullptr)) {
+    XSetErrorHandler(ignore_error);
+}
 
 XConnection::~XConnection() {
     if (display_ != nullptr) XCloseDisplay(x(display_));
@@ -36,6 +46,28 @@ std::vector<XWindowId> XConnection::windows_of(pid_t pid) const {
     }
     if (children != nullptr) XFree(children);
     return found;
+}
+
+std::string XConnection::title(XWindowId window) const {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    const Atom utf8 = XInternAtom(x(display_), "UTF8_STRING", False);
+    if (XGetWindowProperty(x(display_), window, XInternAtom(x(display_), "_NET_WM_NAME", False), 0,
+                           1024, False, utf8, &type, &format, &items, &after, &data) == Success &&
+        data != nullptr && format == 8) {
+        text.assign(reinterpret_cast<const char*>(data), items);
+    }
+    if (data != nullptr) XFree(data);
+    if (!text.empty()) return text;
+    char* name = nullptr;
+    if (XFetchName(x(display_), window, &name) != 0 && name != nullptr) {
+        text = name;
+        XFree(name);
+    }
+    return text;
 }
 
 std::optional<SizeHints> XConnection::size_hints(XWindowId window) const {
@@ -69,8 +101,8 @@ Picture XConnection::capture(XWindowId window) const {
             auto channel = [value](unsigned long mask) {
                 return static_cast<std::uint8_t>((value & mask) >> __builtin_ctzl(mask));
             };
-            picture.pixels.push_back({channel(image->red_mask), channel(image->green_mask),
-                                      channel(image->blue_mask)});
+            picture.pixels.push_back(
+                {channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask)});
         }
     }
     XDestroyImage(image);
@@ -83,22 +115,22 @@ void XConnection::request_close(XWindowId window) const {
     event.xclient.window = window;
     event.xclient.message_type = XInternAtom(x(display_), "WM_PROTOCOLS", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x(display_), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[0] =
+        static_cast<long>(XInternAtom(x(display_), "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(x(display_), window, False, NoEventMask, &event);
     XFlush(x(display_));
 }
 
-std::vector<long> XConnection::cardinals(XWindowId window, const char* property,
-                                         long count) const {
+std::vector<long> XConnection::cardinals(XWindowId window, const char* property, long count) const {
     Atom type = 0;
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     std::vector<long> values;
     const Atom atom = XInternAtom(x(display_), property, False);
-    if (XGetWindowProperty(x(display_), window, atom, 0, count, False, XA_CARDINAL, &type,
-                           &format, &items, &after, &data) == Success &&
+    if (XGetWindowProperty(x(display_), window, atom, 0, count, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) == Success &&
         data != nullptr && format == 32) {
         const long* longs = reinterpret_cast<const long*>(data);
         values.assign(longs, longs + items);

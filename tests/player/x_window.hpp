@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,8 @@ class XConnection {
     [[nodiscard]] bool connected() const { return display_ != nullptr; }
     // The mapped top-level windows whose _NET_WM_PID is the process.
     [[nodiscard]] std::vector<XWindowId> windows_of(pid_t pid) const;
+    // The window's title as the window manager shows it (_NET_WM_NAME, else WM_NAME).
+    [[nodiscard]] std::string title(XWindowId window) const;
     // The window's minimum and maximum size, when it states both.
     [[nodiscard]] std::optional<SizeHints> size_hints(XWindowId window) const;
     // Width and height of the window's first icon image, from _NET_WM_ICON.

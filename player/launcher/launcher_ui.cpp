@@ -258,15 +258,18 @@ void package_form(launcher::LauncherApp& app, LauncherUi& ui) {
     end_form();
 }
 
-void package_row(launcher::LauncherApp& app, LauncherUi& ui, bool running) {
-    if (button(ui, texts::kPackageButton, launcher::can_package(app, running), ui.fonts.large))
-        launcher::start_packaging(app, ui.repaint, ui.run_packaging, ui.start_worker);
+// True when a click started a job.
+bool package_row(launcher::LauncherApp& app, LauncherUi& ui, bool running) {
+    const bool clicked =
+        button(ui, texts::kPackageButton, launcher::can_package(app, running), ui.fonts.large);
+    if (clicked) launcher::start_packaging(app, ui.repaint, ui.run_packaging, ui.start_worker);
     if (running) {
         ImGui::SameLine(0.0f, 12.0f);
         spinner(ImGui::GetFontSize());
         ImGui::SameLine();
         text(texts::kPackaging);
     }
+    return clicked;
 }
 
 void progress_window(launcher::LauncherApp& app, LauncherUi& ui, bool running,
@@ -347,7 +350,7 @@ void reminder_window(launcher::LauncherApp& app, LauncherUi& ui) {
 void package_tab(launcher::LauncherApp& app, LauncherUi& ui, bool running) {
     package_form(app, ui);
     ImGui::Dummy(ImVec2(0.0f, 6.0f));
-    package_row(app, ui, running);
+    running = launcher::running_after_package_row(running, package_row(app, ui, running));
     const launcher::StatusCopy status = launcher::copy_status(*app.status);
     if (app.show_progress) progress_window(app, ui, running, status);
     launcher::update_reminder(app, running, status);

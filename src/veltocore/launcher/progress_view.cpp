@@ -13,6 +13,10 @@ std::string_view progress_title(bool running, const std::optional<std::string>& 
     return error ? texts::kPackagingFailed : texts::kPackagingComplete;
 }
 
+bool running_after_package_row(bool frame_running, bool started_job) {
+    return frame_running || started_job;
+}
+
 void update_reminder(LauncherApp& app, bool running, const StatusCopy& status) {
     if (app.was_running && !running && !status.error && app.last_run_had_macos) {
         app.reminder_lines = status.outputs;

@@ -25,6 +25,12 @@ struct StatusCopy {
 [[nodiscard]] std::string_view progress_title(bool running,
                                               const std::optional<std::string>& error);
 
+// The packaging state the rest of a Package-tab frame goes by: the flag read at the frame's start,
+// and running from a Package click of this frame on. Otherwise a job that ends before the next
+// frame is never seen running (its reminder is lost), and the click's own frame titles the empty
+// progress window "Packaging complete".
+[[nodiscard]] bool running_after_package_row(bool frame_running, bool started_job);
+
 // Once per Package-tab frame, after the progress window: a job that ended since the last such
 // frame without error and with macOS among its targets opens the reminder with its output lines.
 void update_reminder(LauncherApp& app, bool running, const StatusCopy& status);

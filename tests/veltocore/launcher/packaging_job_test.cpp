@@ -210,6 +210,25 @@ TEST(StartPackaging, ANewJobClearsTheLastOneAndRemembersItsTargetsForTheReminder
     EXPECT_EQ(app.last_signing_identity, "Developer ID Application: Jo (AB12CD34EF)");
 }
 
+TEST(StartPackaging, AJobOverBeforeTheNextFrameStillOpensTheReminder) {
+    LauncherApp app = ready_app();
+    app.target_macos = true;
+    FakePipeline pipeline;
+    pipeline.outcome = PackageReport{{{"/out/Star Patrol.app", false, Platform::Macos}}, {}};
+    // The click's frame read "not running" at its start; the job ends within that frame.
+    start_packaging(app, nullptr, pipeline.runner(), inline_worker());
+    const bool running = running_after_package_row(false, true);
+    StatusCopy status = copy_status(*app.status);
+    EXPECT_EQ(progress_title(running, status.error), "Packaging\xE2\x80\xA6");
+    update_reminder(app, running, status);
+    EXPECT_FALSE(app.show_reminder);
+    // The next frame sees the end.
+    status = copy_status(*app.status);
+    update_reminder(app, running_after_package_row(app.status->running(), false), status);
+    EXPECT_TRUE(app.show_reminder);
+    EXPECT_EQ(app.reminder_lines, std::vector<std::string>{"macos: /out/Star Patrol.app"});
+}
+
 TEST(StartPackaging, AWorkerThatCannotStartEndsTheJobWithItsReason) {
     LauncherApp app = ready_app();
     start_packaging(app, nullptr, FakePipeline().runner(), [](std::function<void()>) -> Status {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "../veltogfx/display_required.hpp"
 #include "../veltopackager/packaging_fixture.hpp"
 #include "play_sandbox.hpp"
 #include "player_process.hpp"
@@ -41,11 +42,6 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 340;
 // Readiness bound only: a test whose window never shows fails at it instead of hanging.
 constexpr auto kPatience = std::chrono::seconds(30);
-
-bool have_display() {
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0';
-}
 
 struct Image {
     int width = 0, height = 0;
@@ -89,7 +85,7 @@ bool shows_artwork(const Picture& picture) {
 class LauncherWindow : public velto::packager::testing::PackagingTest {
   protected:
     void SetUp() override {
-        if (!have_display()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        VELTO_REQUIRE_DISPLAY();
         PackagingTest::SetUp();
         fs::create_directories(root / "tmp");
     }

@@ -38,7 +38,7 @@ struct ProcessRun {
 
 struct ProcessOptions {
     std::string stdin_text;
-    std::optional<std::filesystem::path> stdin_path;       // read instead of stdin_text when given
+    std::optional<std::filesystem::path> stdin_path;  // read instead of stdin_text when given
     bool stdin_pipe = false;  // read from a pipe the test writes to (StartedProcess::stdin_pipe)
     std::vector<std::pair<std::string, std::string>> env;  // added to or replacing the parent's
     std::chrono::milliseconds limit{20000};

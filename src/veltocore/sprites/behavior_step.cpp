@@ -5,6 +5,7 @@
 // at boundaries. The positions that Follow and Orbit aim at and the boxes that solid_with
 // sprites collide with are taken once, before anything moves.
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include "veltocore/sprites/behavior_kinds.hpp"
@@ -76,6 +77,7 @@ BehaviorStepResult SpriteWorld::step_behaviors(SpriteRandom& random) {
     clear_contacts();
     SpriteTable& sprites = tables.sprites;
     const std::span<const Boundary> boundaries = tables.boundaries;
+    const std::vector<SolidBoundary> solids = solid_boundaries(boundaries);
     const ImageSizes& sizes = tables.image_sizes;
 
     // Taken before anything moves: followers by parent, world positions, tagged boxes.
@@ -100,6 +102,7 @@ BehaviorStepResult SpriteWorld::step_behaviors(SpriteRandom& random) {
     changed.reserve(sprites.size());
     result.state_changes.reserve(sprites.size());
     std::vector<BoundaryContact> contacts;
+    contacts.reserve(sprites.size());
     std::vector<BoundaryHit> hits;
     std::vector<std::pair<std::uint16_t, SpriteRecord*>> moved_with;
     std::vector<FollowerBox> follower_boxes;
@@ -132,11 +135,11 @@ BehaviorStepResult SpriteWorld::step_behaviors(SpriteRandom& random) {
             hits.clear();
             const Corner before{s.x, s.y};
             const Corner previous_corner{previous.x + offset.x, previous.y + offset.y};
-            Corner at = boundary_phase(box, previous_corner, s.layer, boundaries, hits);
+            Corner at = boundary_phase(box, previous_corner, s.layer, solids, hits);
             if (!follower_boxes.empty())
                 at = follower_phase(at, box, previous,
                                     {box.left - previous_corner.x, box.top - previous_corner.y},
-                                    follower_boxes, boundaries);
+                                    follower_boxes, solids);
             s.x = at.x - offset.x;
             s.y = at.y - offset.y;
             boundary_response(s, before, hits, boundaries);
@@ -152,7 +155,11 @@ BehaviorStepResult SpriteWorld::step_behaviors(SpriteRandom& random) {
             changed.push_back(follower);
         }
     }
-    if (!contacts.empty()) record_contacts(contacts);
+    if (!contacts.empty()) {
+        std::unique_lock lock(contacts_lock_);
+        contacts_.insert(contacts_.end(), std::make_move_iterator(contacts.begin()),
+                         std::make_move_iterator(contacts.end()));
+    }
 
     // Where each stepped sprite is on screen now that every parent has moved.
     for (std::size_t i = 0; i < changed.size(); ++i) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -98,6 +99,22 @@ struct Resolution {
 [[nodiscard]] Resolution resolve_solid_area(Corner previous, Corner current, double width,
                                             double height, const Area& area, bool was_inside,
                                             const std::optional<Box>& other);
+
+// False when a box moving from `previous` to `current` stays too far from the area for
+// resolve_solid_area to change anything: neither box, grown by 2 pixels (the most an inner band
+// reaches past a tiny box), comes near it. A negative size or a coordinate that is not a number
+// never rules out.
+[[nodiscard]] inline bool may_meet(Corner previous, Corner current, double width, double height,
+                                   const Area& area) {
+    constexpr double kReach = 2.0;
+    if (!(width >= 0 && height >= 0) || std::isnan(previous.x + previous.y + current.x + current.y))
+        return true;
+    const double left = (current.x < previous.x ? current.x : previous.x) - kReach;
+    const double right = (current.x > previous.x ? current.x : previous.x) + width + kReach;
+    const double top = (current.y < previous.y ? current.y : previous.y) - kReach;
+    const double bottom = (current.y > previous.y ? current.y : previous.y) + height + kReach;
+    return !(right <= area.left || left >= area.right || bottom <= area.top || top >= area.bottom);
+}
 
 // Keeps the box off the solid triangle of a slope: the motion across the slope is dropped and
 // what still reaches in is pushed out along the slope's normal. Meets "SLOPE" whenever the box

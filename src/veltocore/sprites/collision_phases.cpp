@@ -88,20 +88,30 @@ double held_back(double now, double candidate, double moved) {
 
 }  // namespace
 
+std::vector<SolidBoundary> solid_boundaries(std::span<const Boundary> boundaries) {
+    std::vector<SolidBoundary> out;
+    for (const Boundary& b : boundaries)
+        if (b.solid)
+            out.push_back(
+                {&b, area_of(b), !b.layer, static_cast<std::uint8_t>(b.layer.value_or(0))});
+    return out;
+}
+
 Corner boundary_phase(const Box& box, Corner previous_corner, std::uint8_t layer,
-                      std::span<const Boundary> boundaries, std::vector<BoundaryHit>& hits) {
+                      std::span<const SolidBoundary> solids, std::vector<BoundaryHit>& hits) {
     Corner at{box.left, box.top};
-    for (const Boundary& b : boundaries) {
-        if (!b.solid || !boundary_applies_to_layer(b, layer)) continue;
-        const Area area = area_of(b);
-        Resolution r;
-        if (b.enclosure)
-            r = resolve_enclosure({at.x, at.y, box.width, box.height}, area);
-        else if (b.slope)
-            r = resolve_slope(previous_corner, at, box.width, box.height, area, *b.slope);
-        else
-            r = resolve_solid_area(previous_corner, at, box.width, box.height, area, false,
-                                   std::nullopt);
+    for (const SolidBoundary& solid : solids) {
+        if (!solid.holds(layer)) continue;
+        const Boundary& b = *solid.boundary;
+        if (!b.enclosure && !b.slope &&
+            !may_meet(previous_corner, at, box.width, box.height, solid.area))
+            continue;  // far from it: nothing to resolve
+        const Resolution r =
+            b.enclosure ? resolve_enclosure({at.x, at.y, box.width, box.height}, solid.area)
+            : b.slope
+                ? resolve_slope(previous_corner, at, box.width, box.height, solid.area, *b.slope)
+                : resolve_solid_area(previous_corner, at, box.width, box.height, solid.area, false,
+                                     std::nullopt);
         at = r.corner;
         for (const Side side : r.sides()) hits.push_back({&b, side});
     }
@@ -110,29 +120,29 @@ Corner boundary_phase(const Box& box, Corner previous_corner, std::uint8_t layer
 
 Corner follower_phase(Corner corner, const Box& box, Corner previous, Corner moved,
                       std::span<const FollowerBox> followers,
-                      std::span<const Boundary> boundaries) {
+                      std::span<const SolidBoundary> solids) {
     // While the sprite itself still reaches into an area, its followers may sink in with it.
     const Box sprite_before{previous.x, previous.y, box.width, box.height};
     for (const FollowerBox& f : followers) {
         Corner at{corner.x + f.x, corner.y + f.y};
         const Corner was{previous.x + f.x, previous.y + f.y};
         const Corner start = at;
-        for (const Boundary& b : boundaries) {
-            if (!b.solid || !boundary_applies_to_layer(b, f.layer)) continue;
-            const Area area = area_of(b);
+        for (const SolidBoundary& solid : solids) {
+            if (!solid.holds(f.layer)) continue;
+            const Boundary& b = *solid.boundary;
             if (b.enclosure)
-                at = resolve_enclosure({at.x, at.y, f.width, f.height}, area).corner;
+                at = resolve_enclosure({at.x, at.y, f.width, f.height}, solid.area).corner;
             else if (b.slope)
-                at = resolve_slope(was, at, f.width, f.height, area, *b.slope).corner;
+                at = resolve_slope(was, at, f.width, f.height, solid.area, *b.slope).corner;
             else
-                at = resolve_solid_area(was, at, f.width, f.height, area, true, sprite_before)
+                at = resolve_solid_area(was, at, f.width, f.height, solid.area, true, sprite_before)
                          .corner;
         }
         // What the first pass let in deeper than before is pushed out along the shallower axis.
         const double fdx = start.x - was.x, fdy = start.y - was.y;
-        for (const Boundary& b : boundaries) {
-            if (!b.solid || b.enclosure || !boundary_applies_to_layer(b, f.layer)) continue;
-            const Area area = area_of(b);
+        for (const SolidBoundary& solid : solids) {
+            if (solid.boundary->enclosure || !solid.holds(f.layer)) continue;
+            const Area& area = solid.area;
             const Box now{at.x, at.y, f.width, f.height};
             const double ox = overlap_x(now, area), oy = overlap_y(now, area);
             if (!(ox > 0 && oy > 0)) continue;

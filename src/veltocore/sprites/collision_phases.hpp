@@ -25,6 +25,19 @@ struct FollowerBox {
     std::uint8_t layer;
 };
 
+// A solid boundary with its area and layer, worked out once per step.
+struct SolidBoundary {
+    const Boundary* boundary;
+    Area area;
+    bool every_layer;
+    std::uint8_t layer;
+    [[nodiscard]] bool holds(std::uint8_t sprite_layer) const {
+        return every_layer || layer == sprite_layer;
+    }
+};
+// The solid boundaries of the list, in list order.
+[[nodiscard]] std::vector<SolidBoundary> solid_boundaries(std::span<const Boundary> boundaries);
+
 // A visible, tagged sprite as the tick found it before anything moved.
 struct TaggedBox {
     std::uint16_t id;
@@ -35,7 +48,7 @@ struct TaggedBox {
 // The moving box of one solid sprite against every solid boundary of its layer, in list order,
 // each correction starting from the last. Gives the corrected corner and appends the sides met.
 [[nodiscard]] Corner boundary_phase(const Box& box, Corner previous_corner, std::uint8_t layer,
-                                    std::span<const Boundary> boundaries,
+                                    std::span<const SolidBoundary> solids,
                                     std::vector<BoundaryHit>& hits);
 
 // Holds the sprite back where one of its followers would run into a boundary. `corner` is the
@@ -43,12 +56,12 @@ struct TaggedBox {
 // box's motion before collisions. Gives the sprite's box corner.
 [[nodiscard]] Corner follower_phase(Corner corner, const Box& box, Corner previous, Corner moved,
                                     std::span<const FollowerBox> followers,
-                                    std::span<const Boundary> boundaries);
+                                    std::span<const SolidBoundary> solids);
 
 // After the position is written: a slope shifts the reference point, then the sprite bounces
 // (with restitution) or loses the carried velocity the correction went against, and the
 // effective velocity is recomputed without the limits. `before` is the position the boundary
-// phase started from.
+// phase started from; `boundaries` is the whole list, where a slope's bounce finds it by name.
 void boundary_response(SpriteRecord& sprite, Corner before, std::span<const BoundaryHit> hits,
                        std::span<const Boundary> boundaries);
 

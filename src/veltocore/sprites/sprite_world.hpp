@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "veltocore/sprites/behavior_instance.hpp"
-#include "veltocore/sprites/collision_geometry.hpp"
 #include "veltocore/sprites/sprite_random.hpp"
 #include "veltocore/sprites/sprite_record.hpp"
 
@@ -41,6 +40,9 @@ using SpriteTable = std::map<std::uint16_t, SpriteRecord>;
 using ParticleLifetimes = std::unordered_map<std::uint16_t, std::uint32_t>;
 using ImageSizes = std::unordered_map<std::string, std::pair<std::uint32_t, std::uint32_t>,
                                       NameHash, std::equal_to<>>;
+
+struct Box;
+struct FrameSize;
 
 // The collision frame size of an image: its registered size, 32 x 32 when it has none.
 [[nodiscard]] FrameSize frame_size_in(const ImageSizes& sizes, std::string_view image);

@@ -270,6 +270,15 @@ Resolution resolve_solid_area(Corner previous, Corner current, double w, double 
     return finish(nx, ny);
 }
 
+Sweep sweep_of(Corner previous, Corner current, double w, double h) {
+    constexpr double kReach = 2.0;
+    if (!(w >= 0 && h >= 0) || std::isnan(previous.x + previous.y + current.x + current.y))
+        return {};
+    return {lesser(previous.x, current.x) - kReach, lesser(previous.y, current.y) - kReach,
+            greater(previous.x, current.x) + w + kReach,
+            greater(previous.y, current.y) + h + kReach, false};
+}
+
 PushVector slope_push_vector(const Area& a, SlopeDirection direction) {
     return slope_of(a, direction).push;
 }

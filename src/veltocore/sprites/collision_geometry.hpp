@@ -8,7 +8,6 @@
 #pragma once
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -100,20 +99,24 @@ struct Resolution {
                                             double height, const Area& area, bool was_inside,
                                             const std::optional<Box>& other);
 
-// False when a box moving from `previous` to `current` stays too far from the area for
-// resolve_solid_area to change anything: neither box, grown by 2 pixels (the most an inner band
-// reaches past a tiny box), comes near it. A negative size or a coordinate that is not a number
-// never rules out.
+// Where a box moving from `previous` to `current` can meet an area at all: both boxes, grown by
+// 2 pixels (the most an inner band reaches past a tiny box). A negative size or a coordinate
+// that is not a number leaves it unbounded.
+struct Sweep {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool unbounded = true;
+    [[nodiscard]] bool reaches(const Area& a) const {
+        return unbounded ||
+               !(right <= a.left || left >= a.right || bottom <= a.top || top >= a.bottom);
+    }
+};
+[[nodiscard]] Sweep sweep_of(Corner previous, Corner current, double width, double height);
+
+// False when resolve_solid_area cannot change anything for the box: the area lies outside its
+// sweep. Nor can resolve_slope then, whose box lies inside the sweep.
 [[nodiscard]] inline bool may_meet(Corner previous, Corner current, double width, double height,
                                    const Area& area) {
-    constexpr double kReach = 2.0;
-    if (!(width >= 0 && height >= 0) || std::isnan(previous.x + previous.y + current.x + current.y))
-        return true;
-    const double left = (current.x < previous.x ? current.x : previous.x) - kReach;
-    const double right = (current.x > previous.x ? current.x : previous.x) + width + kReach;
-    const double top = (current.y < previous.y ? current.y : previous.y) - kReach;
-    const double bottom = (current.y > previous.y ? current.y : previous.y) + height + kReach;
-    return !(right <= area.left || left >= area.right || bottom <= area.top || top >= area.bottom);
+    return sweep_of(previous, current, width, height).reaches(area);
 }
 
 // Keeps the box off the solid triangle of a slope: the motion across the slope is dropped and

@@ -100,18 +100,20 @@ std::vector<SolidBoundary> solid_boundaries(std::span<const Boundary> boundaries
 Corner boundary_phase(const Box& box, Corner previous_corner, std::uint8_t layer,
                       std::span<const SolidBoundary> solids, std::vector<BoundaryHit>& hits) {
     Corner at{box.left, box.top};
+    Sweep sweep = sweep_of(previous_corner, at, box.width, box.height);
     for (const SolidBoundary& solid : solids) {
         if (!solid.holds(layer)) continue;
         const Boundary& b = *solid.boundary;
-        if (!b.enclosure && !b.slope &&
-            !may_meet(previous_corner, at, box.width, box.height, solid.area))
-            continue;  // far from it: nothing to resolve
+        // Far from it, a solid area or a slope has nothing to resolve.
+        if (!b.enclosure && !sweep.reaches(solid.area)) continue;
         const Resolution r =
             b.enclosure ? resolve_enclosure({at.x, at.y, box.width, box.height}, solid.area)
             : b.slope
                 ? resolve_slope(previous_corner, at, box.width, box.height, solid.area, *b.slope)
                 : resolve_solid_area(previous_corner, at, box.width, box.height, solid.area, false,
                                      std::nullopt);
+        if (r.corner.x != at.x || r.corner.y != at.y)
+            sweep = sweep_of(previous_corner, r.corner, box.width, box.height);
         at = r.corner;
         for (const Side side : r.sides()) hits.push_back({&b, side});
     }

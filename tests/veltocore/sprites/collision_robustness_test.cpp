@@ -93,14 +93,18 @@ void run_routines(Numbers& n, int rounds) {
         check(resolve_solid_area(previous, current, box.width, box.height, area, n.below(2) == 0,
                                  other),
               finite_input, "solid area");
-        // What the broad test rules out, the routine leaves alone.
-        if (!may_meet(previous, current, box.width, box.height, area))
+        // What the broad test rules out, the routines leave alone.
+        if (!may_meet(previous, current, box.width, box.height, area)) {
             for (const bool was_inside : {false, true}) {
                 const Resolution r = resolve_solid_area(previous, current, box.width, box.height,
                                                         area, was_inside, other);
                 ASSERT_EQ(r.side_count, 0u);
                 ASSERT_TRUE(r.corner.x == current.x && r.corner.y == current.y);
             }
+            ASSERT_EQ(
+                resolve_slope(previous, current, box.width, box.height, area, direction).side_count,
+                0u);
+        }
         check(resolve_slope(previous, current, box.width, box.height, area, direction),
               finite_input, "slope");
         const double depth = slope_penetration(box, area, direction);

@@ -132,22 +132,20 @@ std::string_view side_name(Side side) {
 
 Resolution resolve_enclosure(const Box& box, const Area& a) {
     Resolution out{{box.left, box.top}};
-    if (a.left > box.left) {
-        out.corner.x = std::floor(a.left);
-        out.add(Side::Left);
-    }
-    if (box.right() > a.right) {
-        out.corner.x = std::floor(a.right - box.width);
-        out.add(Side::Right);
-    }
-    if (a.top > box.top) {
-        out.corner.y = std::floor(a.top);
-        out.add(Side::Top);
-    }
-    if (box.bottom() > a.bottom) {
-        out.corner.y = std::floor(a.bottom - box.height);
-        out.add(Side::Bottom);
-    }
+    // Per axis: past the low wall, then past the high one, which wins when both hold.
+    auto hold = [&](double start, double size, double low, double high, double& at, Side low_side,
+                    Side high_side) {
+        if (low > start) {
+            at = std::floor(low);
+            out.add(low_side);
+        }
+        if (start + size > high) {
+            at = std::floor(high - size);
+            out.add(high_side);
+        }
+    };
+    hold(box.left, box.width, a.left, a.right, out.corner.x, Side::Left, Side::Right);
+    hold(box.top, box.height, a.top, a.bottom, out.corner.y, Side::Top, Side::Bottom);
     return out;
 }
 

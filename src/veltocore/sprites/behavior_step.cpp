@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 #include <mutex>
+#include <utility>
 
 #include "veltocore/sprites/behavior_kinds.hpp"
 #include "veltocore/sprites/collision_phases.hpp"
@@ -93,9 +94,10 @@ BehaviorStepResult SpriteWorld::step_behaviors(SpriteRandom& random) {
         } else {
             positions.add(id, s.x, s.y);
         }
-        if (s.visible && !s.tag.empty())
-            tagged.push_back({id, s.tag, sprite_box(s, frame_size_in(sizes, s.image))});
     }
+    for (auto at = std::as_const(sprites).begin();
+         const auto box = next_visible_sprite_box(at, sprites.cend(), sizes);)
+        tagged.push_back(*box);
     std::sort(followers.begin(), followers.end());  // by parent, then table order
 
     std::vector<const SpriteRecord*> changed;  // the record of each state change, in order

@@ -97,6 +97,19 @@ std::vector<SolidBoundary> solid_boundaries(std::span<const Boundary> boundaries
     return out;
 }
 
+std::optional<TaggedBox> next_visible_sprite_box(SpriteTable::const_iterator& at,
+                                                 SpriteTable::const_iterator end,
+                                                 const ImageSizes& sizes) {
+    for (; at != end; ++at) {
+        const auto& [id, s] = *at;
+        if (!s.visible || s.tag.empty()) continue;
+        const TaggedBox found{id, s.tag, sprite_box(s, frame_size_in(sizes, s.image))};
+        ++at;
+        return found;
+    }
+    return std::nullopt;
+}
+
 Corner boundary_phase(const Box& box, Corner previous_corner, std::uint8_t layer,
                       std::span<const SolidBoundary> solids, std::vector<BoundaryHit>& hits) {
     Corner at{box.left, box.top};

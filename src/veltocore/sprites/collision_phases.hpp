@@ -10,6 +10,7 @@
 
 #include "veltocore/sprites/collision_geometry.hpp"
 #include "veltocore/sprites/sprite_record.hpp"
+#include "veltocore/sprites/sprite_world.hpp"
 
 namespace velto::core {
 
@@ -44,6 +45,11 @@ struct TaggedBox {
     std::string_view tag;
     Box box;
 };
+// The first visible, tagged sprite from `at` on, with its sprite box; `at` moves past it. None
+// when the table ends first.
+[[nodiscard]] std::optional<TaggedBox> next_visible_sprite_box(SpriteTable::const_iterator& at,
+                                                               SpriteTable::const_iterator end,
+                                                               const ImageSizes& sizes);
 
 // The moving box of one solid sprite against every solid boundary of its layer, in list order,
 // each correction starting from the last. Gives the corrected corner and appends the sides met.

@@ -93,9 +93,22 @@ std::optional<TouchResult> SpriteWorld::touching(std::uint16_t id, std::string_v
     const auto found = sprites_.find(id);
     if (found == sprites_.end()) return std::nullopt;
     const SpriteRecord& sprite = found->second;
-    const Box box = collision_box(sprite);
-    const Resting resting{box, box.left - sprite.x, box.top - sprite.y, sprite.x, sprite.y};
     auto named = [&](std::string_view thing) { return !name || ascii_iequals(thing, *name); };
+    // Every box is built before the boundaries are locked: the image sizes come first in the
+    // lock order, and are not held together with the boundaries.
+    Box box;
+    std::vector<std::pair<std::string_view, Box>> tagged;  // the sprites it is solid with
+    {
+        std::shared_lock sizes_guard(image_sizes_lock_);
+        box = sprite_box(sprite, frame_size_in(image_sizes_, sprite.image));
+        if (!sprite.solid_with.empty())
+            for (const auto& [other_id, other] : sprites_)
+                if (other_id != id && other.visible && !other.tag.empty() && named(other.tag) &&
+                    solid_against(sprite, other.tag))
+                    tagged.emplace_back(
+                        other.tag, sprite_box(other, frame_size_in(image_sizes_, other.image)));
+    }
+    const Resting resting{box, box.left - sprite.x, box.top - sprite.y, sprite.x, sprite.y};
 
     std::shared_lock boundaries_guard(boundaries_lock_);
     std::shared_lock contacts_guard(contacts_lock_);
@@ -117,14 +130,9 @@ std::optional<TouchResult> SpriteWorld::touching(std::uint16_t id, std::string_v
         if (const auto at = resting.on(area_of(boundary), side))
             return TouchResult{boundary.name, at->first, at->second};
     }
-    if (sprite.solid_with.empty()) return std::nullopt;
-    for (const auto& entry : sprites_) {
-        const SpriteRecord& other = entry.second;  // named, so that the lambda below may use it
-        if (entry.first == id || !other.visible || other.tag.empty() || !named(other.tag)) continue;
-        if (!solid_against(sprite, other.tag)) continue;
-        if (const auto at = resting.on(area_of(collision_box(other)), side))
-            return TouchResult{other.tag, at->first, at->second};
-    }
+    for (const auto& [tag, other] : tagged)
+        if (const auto at = resting.on(area_of(other), side))
+            return TouchResult{std::string(tag), at->first, at->second};
     return std::nullopt;
 }
 

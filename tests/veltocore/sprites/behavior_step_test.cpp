@@ -309,10 +309,21 @@ TEST_F(BehaviorStep, SolidWithSpritesStopAtTheVisibleSpritesTheirTagsName) {
     world.set_solid_with(5, {"friend"});
     place(6, 75, 200);
     world.set_tag(6, "Enemy");
+    place(7, 40, 300);  // bounces off the enemy instead of stopping
+    moving(7, 5, 0);
+    give(7, "bounce", {cmd::Bounce{fixed(0.5), fixed(0.5)}});
+    world.set_solid_with(7, {"ENEMY"});
+    place(8, 75, 300);
+    world.set_tag(8, "Enemy");
     step();
     EXPECT_EQ(at(1), std::pair(43.0, 0.0));
     EXPECT_EQ(at(3), std::pair(45.0, 100.0));
     EXPECT_EQ(at(5), std::pair(45.0, 200.0));
+    EXPECT_EQ(at(7), std::pair(43.0, 300.0));
+    EXPECT_EQ(sprite(7).step_vx, -2.5);
+    EXPECT_EQ(sprite(7).vx, -2.5);
+    // Resting against it, the sprite touches the enemy on its left side.
+    EXPECT_EQ(world.touching(7, "left", std::nullopt)->name, "Enemy");
     EXPECT_EQ(listed(world.boundary_collisions()), "");  // not recorded
     EXPECT_EQ(world.first_colliding_sprite(5, "Enemy"), std::optional<std::uint16_t>(6));
 }

@@ -6,9 +6,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "veltocore/sprites/behavior_params.hpp"
@@ -49,6 +53,53 @@ struct BehaviorInstance {
     bool cycle_done = false;
     bool finished = false;
     bool blink_on = true;
+};
+
+// The behaviours attached to one sprite by exact name, each with one instance per command of its
+// definition. Kept in attach order, so that the behaviour step walks them without looking a name
+// up; a sprite carries a handful at most, so finding one by name is a short scan.
+class AttachedBehaviors {
+  public:
+    using Entry = std::pair<std::string, std::vector<BehaviorInstance>>;
+    using iterator = std::vector<Entry>::iterator;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    [[nodiscard]] iterator begin() { return entries_.begin(); }
+    [[nodiscard]] iterator end() { return entries_.end(); }
+    [[nodiscard]] const_iterator begin() const { return entries_.begin(); }
+    [[nodiscard]] const_iterator end() const { return entries_.end(); }
+    [[nodiscard]] bool empty() const { return entries_.empty(); }
+    [[nodiscard]] std::size_t size() const { return entries_.size(); }
+
+    [[nodiscard]] iterator find(std::string_view name) {
+        iterator at = entries_.begin();
+        while (at != entries_.end() && at->first != name) ++at;
+        return at;
+    }
+    [[nodiscard]] const_iterator find(std::string_view name) const {
+        return const_cast<AttachedBehaviors&>(*this).find(name);
+    }
+    [[nodiscard]] bool contains(std::string_view name) const { return find(name) != end(); }
+    // Throws std::out_of_range for a name that is not attached, as a map's at() does.
+    [[nodiscard]] std::vector<BehaviorInstance>& at(std::string_view name) {
+        const iterator found = find(name);
+        if (found == end()) throw std::out_of_range("behaviour not attached");
+        return found->second;
+    }
+    [[nodiscard]] const std::vector<BehaviorInstance>& at(std::string_view name) const {
+        return const_cast<AttachedBehaviors&>(*this).at(name);
+    }
+    // Appends the behaviour unless the name is attached already.
+    std::pair<iterator, bool> emplace(std::string name, std::vector<BehaviorInstance> instances) {
+        if (const iterator found = find(name); found != end()) return {found, false};
+        entries_.emplace_back(std::move(name), std::move(instances));
+        return {std::prev(entries_.end()), true};
+    }
+    iterator erase(const_iterator at) { return entries_.erase(at); }
+    void clear() { entries_.clear(); }
+
+  private:
+    std::vector<Entry> entries_;
 };
 
 // The number a value stands for, drawn now. A parameter reference gives its default.

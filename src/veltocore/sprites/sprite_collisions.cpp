@@ -1,105 +1,78 @@
 // Collision questions of the sprite world (overlaps and resting contact) and its boundary list.
-// Collision boxes sit at the sprite's own position, without anchor or parent; an image without a
-// registered size counts as 32 x 32. Overlap is strict: boxes that only share an edge do not.
+// The boxes and areas they compare are the collision geometry's.
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 
+#include "veltocore/sprites/collision_geometry.hpp"
 #include "veltocore/sprites/name_compare.hpp"
 #include "veltocore/sprites/sprite_world.hpp"
 
 namespace velto::core {
 namespace {
 
-constexpr double kUnknownFrameSize = 32.0;
 constexpr double kTouchReach = 2.0;  // pixels between a sprite and what it rests on
-
-struct Area {
-    double left, top, right, bottom;
-};
-
-Area area_of(const Boundary& b) {
-    // A corner that is not a number takes the other one's value.
-    const double x1 = std::isnan(b.x1) ? b.x2 : b.x1;
-    const double x2 = std::isnan(b.x2) ? b.x1 : b.x2;
-    const double y1 = std::isnan(b.y1) ? b.y2 : b.y1;
-    const double y2 = std::isnan(b.y2) ? b.y1 : b.y2;
-    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-}
 
 // The sprite's box against a thing's area, and where the sprite rests flush against it.
 struct Resting {
-    double left, top, width, height;  // the sprite's collision box
-    double offset_x, offset_y;        // box corner minus the sprite's position
-    double x, y;                      // the sprite's position
+    Box box;                    // the sprite's collision box
+    double offset_x, offset_y;  // box corner minus the sprite's position
+    double x, y;                // the sprite's position
 
     std::optional<std::pair<double, double>> on(const Area& a, std::string_view side) const {
-        const double right = left + width;
-        const double bottom = top + height;
-        const bool across = a.left < right && left < a.right;
-        const bool beside = a.top < bottom && top < a.bottom;
+        const double right = box.right();
+        const double bottom = box.bottom();
+        const bool across = a.left < right && box.left < a.right;
+        const bool beside = a.top < bottom && box.top < a.bottom;
         const bool any = ascii_iequals(side, "ANY");
         if ((any || ascii_iequals(side, "TOP")) && across &&
             std::fabs(bottom - a.top) <= kTouchReach)
-            return std::pair{x, a.top - height - offset_y};
+            return std::pair{x, a.top - box.height - offset_y};
         if ((any || ascii_iequals(side, "BOTTOM")) && across &&
-            std::fabs(top - a.bottom) <= kTouchReach)
+            std::fabs(box.top - a.bottom) <= kTouchReach)
             return std::pair{x, a.bottom - offset_y};
         if ((any || ascii_iequals(side, "LEFT")) && beside &&
             std::fabs(right - a.left) <= kTouchReach)
-            return std::pair{a.left - width - offset_x, y};
+            return std::pair{a.left - box.width - offset_x, y};
         if ((any || ascii_iequals(side, "RIGHT")) && beside &&
-            std::fabs(left - a.right) <= kTouchReach)
+            std::fabs(box.left - a.right) <= kTouchReach)
             return std::pair{a.right - offset_x, y};
         return std::nullopt;
     }
 
     // A recorded contact: the sprite moved flush against the side it met.
     std::pair<double, double> against(const Area& a, std::string_view side) const {
-        if (ascii_iequals(side, "LEFT")) return {a.left - width - offset_x, y};
+        if (ascii_iequals(side, "LEFT")) return {a.left - box.width - offset_x, y};
         if (ascii_iequals(side, "RIGHT")) return {a.right - offset_x, y};
         if (ascii_iequals(side, "BOTTOM")) return {x, a.bottom - offset_y};
-        if (ascii_iequals(side, "TOP")) return {x, a.top - height - offset_y};
+        if (ascii_iequals(side, "TOP")) return {x, a.top - box.height - offset_y};
         return {x, y};
     }
 };
 
 }  // namespace
 
-std::pair<double, double> SpriteWorld::collision_frame(const std::string& image) const {
+FrameSize frame_size_in(const ImageSizes& sizes, std::string_view image) {
+    const auto found = sizes.find(image);
+    if (found == sizes.end()) return {};
+    return {static_cast<double>(found->second.first), static_cast<double>(found->second.second)};
+}
+
+FrameSize SpriteWorld::collision_frame(std::string_view image) const {
     std::shared_lock lock(image_sizes_lock_);
-    const auto found = image_sizes_.find(image);
-    if (found == image_sizes_.end()) return {kUnknownFrameSize, kUnknownFrameSize};
-    return {found->second.first, found->second.second};
+    return frame_size_in(image_sizes_, image);
 }
 
-SpriteWorld::Box SpriteWorld::collision_box(const SpriteRecord& sprite) const {
-    const auto [width, height] = collision_frame(sprite.image);
-    Box box{sprite.x, sprite.y, width * sprite.scale_x, height * sprite.scale_y};
-    if (sprite.bbox) {
-        const auto [x1, y1, x2, y2] = *sprite.bbox;
-        box.left += box.width * x1;
-        box.top += box.height * y1;
-        box.width *= x2 - x1;
-        box.height *= y2 - y1;
-    }
-    return box;
+Box SpriteWorld::collision_box(const SpriteRecord& sprite) const {
+    return sprite_box(sprite, collision_frame(sprite.image));
 }
-
-namespace {
-template <typename B>
-bool overlap(const B& a, const B& b) {
-    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
-           b.top < a.top + a.height;
-}
-}  // namespace
 
 bool SpriteWorld::sprites_collide(std::uint16_t a, std::uint16_t b) const {
     std::shared_lock lock(sprites_lock_);
     const auto first = sprites_.find(a);
     const auto second = sprites_.find(b);
     if (first == sprites_.end() || second == sprites_.end()) return false;
-    return overlap(collision_box(first->second), collision_box(second->second));
+    return boxes_overlap(collision_box(first->second), collision_box(second->second));
 }
 
 std::optional<std::uint16_t> SpriteWorld::first_colliding_sprite(std::uint16_t id,
@@ -109,7 +82,7 @@ std::optional<std::uint16_t> SpriteWorld::first_colliding_sprite(std::uint16_t i
     if (found == sprites_.end()) return std::nullopt;
     const Box own = collision_box(found->second);
     for (const auto& [other_id, other] : sprites_)
-        if (other_id != id && other.tag == tag && overlap(own, collision_box(other)))
+        if (other_id != id && other.tag == tag && boxes_overlap(own, collision_box(other)))
             return other_id;
     return std::nullopt;
 }
@@ -120,10 +93,22 @@ std::optional<TouchResult> SpriteWorld::touching(std::uint16_t id, std::string_v
     const auto found = sprites_.find(id);
     if (found == sprites_.end()) return std::nullopt;
     const SpriteRecord& sprite = found->second;
-    const Box box = collision_box(sprite);
-    const Resting resting{box.left,           box.top,  box.width, box.height, box.left - sprite.x,
-                          box.top - sprite.y, sprite.x, sprite.y};
     auto named = [&](std::string_view thing) { return !name || ascii_iequals(thing, *name); };
+    // Every box is built before the boundaries are locked: the image sizes come first in the
+    // lock order, and are not held together with the boundaries.
+    Box box;
+    std::vector<std::pair<std::string_view, Box>> tagged;  // the sprites it is solid with
+    {
+        std::shared_lock sizes_guard(image_sizes_lock_);
+        box = sprite_box(sprite, frame_size_in(image_sizes_, sprite.image));
+        if (!sprite.solid_with.empty())
+            for (const auto& [other_id, other] : sprites_)
+                if (other_id != id && other.visible && !other.tag.empty() && named(other.tag) &&
+                    solid_against(sprite, other.tag))
+                    tagged.emplace_back(
+                        other.tag, sprite_box(other, frame_size_in(image_sizes_, other.image)));
+    }
+    const Resting resting{box, box.left - sprite.x, box.top - sprite.y, sprite.x, sprite.y};
 
     std::shared_lock boundaries_guard(boundaries_lock_);
     std::shared_lock contacts_guard(contacts_lock_);
@@ -145,74 +130,23 @@ std::optional<TouchResult> SpriteWorld::touching(std::uint16_t id, std::string_v
         if (const auto at = resting.on(area_of(boundary), side))
             return TouchResult{boundary.name, at->first, at->second};
     }
-    if (sprite.solid_with.empty()) return std::nullopt;
-    for (const auto& entry : sprites_) {
-        const SpriteRecord& other = entry.second;  // named, so that the lambda below may use it
-        if (entry.first == id || !other.visible || other.tag.empty() || !named(other.tag)) continue;
-        const bool listed =
-            std::any_of(sprite.solid_with.begin(), sprite.solid_with.end(),
-                        [&](const std::string& t) { return ascii_iequals(t, other.tag); });
-        if (!listed) continue;
-        const Box b = collision_box(other);
-        if (const auto at = resting.on({b.left, b.top, b.left + b.width, b.top + b.height}, side))
-            return TouchResult{other.tag, at->first, at->second};
-    }
+    for (const auto& [tag, other] : tagged)
+        if (const auto at = resting.on(area_of(other), side))
+            return TouchResult{std::string(tag), at->first, at->second};
     return std::nullopt;
 }
-
-namespace {
-
-// How deep a box reaches into the solid triangle of a slope: the largest distance of one of its
-// corners inside the area (edges included) behind the diagonal.
-double slope_penetration(double left, double top, double width, double height, const Area& a,
-                         SlopeDirection direction) {
-    const double right = left + width;
-    const double bottom = top + height;
-    if (a.left >= right || left >= a.right || a.top >= bottom || top >= a.bottom) return 0;
-    const double aw = a.right - a.left;
-    const double ah = a.bottom - a.top;
-    if (aw == 0 && ah == 0) return 0;
-    double u = 0, v = 0, reference_x = a.left;
-    switch (direction) {
-        case SlopeDirection::NE:
-            u = -ah, v = aw;
-            break;
-        case SlopeDirection::NW:
-            u = ah, v = aw, reference_x = a.right;
-            break;
-        case SlopeDirection::SE:
-            u = -ah, v = -aw, reference_x = a.right;
-            break;
-        case SlopeDirection::SW:
-            u = ah, v = -aw;
-            break;
-    }
-    const double norm = std::sqrt(u * u + v * v);
-    double deepest = 0;
-    const std::pair<double, double> corners[] = {
-        {left, top}, {right, top}, {left, bottom}, {right, bottom}};
-    for (const auto& [qx, qy] : corners) {
-        if (qx < a.left || qx > a.right || qy < a.top || qy > a.bottom) continue;
-        const double distance = (qy - a.top) * v + (qx - reference_x) * u;
-        if (distance < 0) deepest = std::max(deepest, -distance / norm);
-    }
-    return deepest;
-}
-
-}  // namespace
 
 std::vector<std::pair<std::uint16_t, std::uint16_t>> SpriteWorld::overlapping_pairs() const {
     std::shared_lock lock(sprites_lock_);
     std::vector<std::pair<std::uint16_t, Box>> solid;
     for (const auto& [id, sprite] : sprites_) {
         if (!sprite.solid) continue;
-        const auto [width, height] = collision_frame(sprite.image);  // unscaled, no bbox
-        solid.push_back({id, Box{sprite.x, sprite.y, width, height}});
+        solid.push_back({id, pair_box(sprite, collision_frame(sprite.image))});
     }
     std::vector<std::pair<std::uint16_t, std::uint16_t>> out;
     for (std::size_t i = 0; i < solid.size(); ++i)
         for (std::size_t j = i + 1; j < solid.size(); ++j)
-            if (overlap(solid[i].second, solid[j].second))
+            if (boxes_overlap(solid[i].second, solid[j].second))
                 out.emplace_back(solid[i].first, solid[j].first);
     return out;
 }
@@ -231,38 +165,23 @@ std::vector<BoundaryContact> SpriteWorld::boundary_collisions() const {
     for (const auto& [sprite, entry] : boxes) {
         const std::uint16_t id = entry.first;
         const Box& box = entry.second;
-        const double right = box.left + box.width;
-        const double bottom = box.top + box.height;
         for (const Boundary& boundary : boundaries_) {
             // Solid sprites against solid boundaries are the step's recorded contacts.
             if (sprite->solid && boundary.solid) continue;
-            if (boundary.layer && static_cast<std::uint8_t>(*boundary.layer) != sprite->layer)
-                continue;
+            if (!boundary_applies_to_layer(boundary, sprite->layer)) continue;
             const Area a = area_of(boundary);
-            auto contact = [&](std::string_view side) {
-                out.push_back({id, boundary.name, std::string(side)});
+            auto contact = [&](Side side) {
+                out.push_back({id, boundary.name, std::string(side_name(side))});
             };
             if (boundary.enclosure) {
-                if (a.left > box.left) contact("LEFT");
-                if (right > a.right) contact("RIGHT");
-                if (a.top > box.top) contact("TOP");
-                if (bottom > a.bottom) contact("BOTTOM");
+                if (a.left > box.left) contact(Side::Left);
+                if (box.right() > a.right) contact(Side::Right);
+                if (a.top > box.top) contact(Side::Top);
+                if (box.bottom() > a.bottom) contact(Side::Bottom);
             } else if (boundary.slope) {
-                if (slope_penetration(box.left, box.top, box.width, box.height, a,
-                                      *boundary.slope) > 0)
-                    contact("SLOPE");
-            } else if (a.left < right && box.left < a.right && a.top < bottom &&
-                       box.top < a.bottom) {
-                // The side the box reaches least far past; ties in the order listed.
-                const std::pair<double, std::string_view> depths[] = {
-                    {right - a.left, "LEFT"},
-                    {a.right - box.left, "RIGHT"},
-                    {bottom - a.top, "TOP"},
-                    {a.bottom - box.top, "BOTTOM"}};
-                const auto* least = &depths[0];
-                for (const auto& d : depths)
-                    if (d.first < least->first) least = &d;
-                contact(least->second);
+                if (slope_penetration(box, a, *boundary.slope) > 0) contact(Side::Slope);
+            } else if (box_overlaps_area(box, a)) {
+                contact(least_penetration_side(box, a));
             }
         }
     }

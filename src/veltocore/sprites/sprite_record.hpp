@@ -71,8 +71,8 @@ struct SpriteRecord {
     std::optional<Value> meta;  // the whole meta value
     std::unordered_map<std::string, Value, NameHash, std::equal_to<>> meta_map;  // keyed meta
     std::vector<std::string> behavior_names;  // attached behaviours, in attach order
-    // The attached behaviours by exact name, one instance per command in command order.
-    std::map<std::string, std::vector<BehaviorInstance>, std::less<>> behaviors;
+    // The attached behaviours by exact name, in attach order: the names of `behavior_names`.
+    AttachedBehaviors behaviors;
     // Oscillate phases of the last detached behaviour, for the next attach to go on from.
     std::optional<std::vector<double>> saved_phases;
     std::set<std::string, std::less<>> shaders;
@@ -92,6 +92,21 @@ struct SpriteStateChange {
     std::vector<ShaderParamEntry> pending_shader_params;
     std::vector<ShaderParamEntry> pending_shader_attachments;
     std::vector<std::string> pending_shader_detachments;
+};
+
+// A frame of an ANIMATE's event list that a step showed on a sprite.
+struct FrameEvent {
+    std::string image;  // the ANIMATE's image name
+    std::uint32_t frame = 0;
+    std::uint16_t sprite_id = 0;
+};
+
+// What one behaviour step hands to the tick: the state of every sprite it stepped (at world
+// positions), the particles that expired and left the table, and the frame events raised.
+struct BehaviorStepResult {
+    std::vector<SpriteStateChange> state_changes;
+    std::vector<std::uint16_t> expired;
+    std::vector<FrameEvent> frame_events;
 };
 
 // The box a sprite takes on screen (anchor and parent chain included).

@@ -41,6 +41,12 @@ using ParticleLifetimes = std::unordered_map<std::uint16_t, std::uint32_t>;
 using ImageSizes = std::unordered_map<std::string, std::pair<std::uint32_t, std::uint32_t>,
                                       NameHash, std::equal_to<>>;
 
+struct Box;
+struct FrameSize;
+
+// The collision frame size of an image: its registered size, 32 x 32 when it has none.
+[[nodiscard]] FrameSize frame_size_in(const ImageSizes& sizes, std::string_view image);
+
 // The world position of a sprite in a locked table: its position plus its parents', each sprite
 // of a parent loop counted once and a missing parent adding nothing; (0, 0) for a missing id.
 [[nodiscard]] std::pair<double, double> sprite_world_position(const SpriteTable& sprites,
@@ -175,6 +181,12 @@ class SpriteWorld {
     [[nodiscard]] std::uint16_t next_particle_id() const;
 
     // ---- the behaviour step
+    // Advances the world by one tick: every attached behaviour acts, velocities move the sprites,
+    // solid sprites are kept out of solid boundaries and of what their solid_with tags name and
+    // bounce or stop, the contacts are recorded afresh, and particles age and expire. Holds the
+    // table for writing throughout, so no statement sees a half-stepped world. Shakes draw from
+    // `random`.
+    BehaviorStepResult step_behaviors(SpriteRandom& random);
     // Counts one step; gives the new count.
     std::uint64_t count_behavior_step() { return ++behavior_step_count_; }
     [[nodiscard]] std::uint64_t behavior_step_count() const { return behavior_step_count_; }
@@ -254,9 +266,6 @@ class SpriteWorld {
     [[nodiscard]] std::vector<CollisionRecord> collisions() const;
 
   private:
-    struct Box {
-        double left, top, width, height;
-    };
     // Blink, x and y motion of one definition, asked together under one read lock.
     struct DefinitionTraits {
         bool blink = false;
@@ -273,7 +282,7 @@ class SpriteWorld {
     [[nodiscard]] DefinitionTraits definition_traits(std::string_view name) const;
     [[nodiscard]] std::pair<double, double> frame_size(std::string_view image) const;
     [[nodiscard]] Box collision_box(const SpriteRecord& sprite) const;
-    [[nodiscard]] std::pair<double, double> collision_frame(const std::string& image) const;
+    [[nodiscard]] FrameSize collision_frame(std::string_view image) const;
     // Removes the record and its lifetime; the caller holds the table's write lock.
     void erase_sprite_locked(std::uint16_t id);
 

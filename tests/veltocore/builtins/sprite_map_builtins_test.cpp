@@ -1,5 +1,6 @@
 // The sprite and map family over a sprite world, pattern runtime and graphics bus tables that the
 // tests fill as the statements would.
+#include "../eval/source_fixture.hpp"
 #include "../eval/tree_fixture.hpp"
 #include "builtin_test_support.hpp"
 
@@ -320,6 +321,77 @@ TEST_F(SpriteMapBuiltins, MutationPointsPreferTheEnginesCurrentPoints) {
         {"MUTATIONPOINTX", {named_only, I(0)}, "INTEGER 1"},
         {"MUTATIONPOINTX", {named_only, I(1)}, "INTEGER 0"},
     });
+}
+
+// A solid sprite that a step moves into what it is solid against, and the contacts it records.
+class SpriteMapAfterAStep : public SpriteMapBuiltins {
+  protected:
+    void moving(std::uint16_t id, double vx, double vy) {
+        namespace cmd = gfxproto::behavior;
+        const std::string name = "move" + std::to_string(id);
+        world().define_behavior(
+            name,
+            {cmd::Velocity{gfxproto::variant_value::Fixed{vx}, gfxproto::variant_value::Fixed{vy}}},
+            {});
+        ASSERT_TRUE(world().attach_behavior(id, name, {}, random));
+    }
+    void step() { (void)world().step_behaviors(random); }
+    SpriteRandom random{1};
+};
+
+TEST_F(SpriteMapAfterAStep, SpriteTouchingReportsTheSlopeAStepMet) {
+    world().add_boundary({"Ramp", std::nullopt, 100, 0, 200, 100, true, false, SlopeDirection::NE});
+    place(1, 150, 20);
+    world().set_solid(1, true);
+    moving(1, 2, 0);
+    // Only a recorded contact can name a slope.
+    EXPECT_EQ(ask("SPRITETOUCHING$", {I(1), S("SLOPE")}), "STRING ");
+    step();
+    check({
+        {"SPRITETOUCHING$", {I(1), S("slope")}, "STRING Ramp"},
+        {"SPRITETOUCHING$", {I(1), S("ANY"), S("ramp")}, "STRING Ramp"},
+        {"SPRITETOUCHING$", {I(1), S("LEFT")}, "STRING "},
+    });
+    const SpriteRecord s = *world().get_sprite(1);
+    EXPECT_EQ(ask("SPRITETOUCHINGX", {I(1), S("SLOPE")}), shown(F(s.x)));
+}
+
+TEST_F(SpriteMapAfterAStep, SpriteCollisionSeesWhereTheStepLeftTheSprites) {
+    place(1, 0, 0, "", "ship");
+    place(2, 40, 0, "", "rock");
+    moving(1, 10, 0);
+    // Solid against rocks, the second ship stops flush against its rock instead.
+    place(3, 0, 100, "", "ship");
+    place(4, 40, 100, "", "rock");
+    world().set_solid_with(3, {"ROCK"});
+    moving(3, 10, 0);
+    EXPECT_EQ(ask("SPRITECOLLISION", {I(1), I(2)}), "INTEGER 0");
+    step();
+    check({
+        {"SPRITECOLLISION", {I(1), I(2)}, "INTEGER 1"},
+        {"SPRITECOLLISIONID", {I(1), S("rock")}, "INTEGER 2"},
+        {"SPRITECOLLISION", {I(3), I(4)}, "INTEGER 0"},
+        {"SPRITETOUCHING$", {I(3), S("LEFT")}, "STRING rock"},
+        {"SPRITETOUCHINGX", {I(3), S("LEFT")}, "FLOAT 8"},
+    });
+}
+
+TEST_F(SpriteMapAfterAStep, ForCollisionsWalksTheContactsTheStepRecorded) {
+    world().add_boundary({"wall", std::nullopt, 75, 0, 100, 100, true, false, std::nullopt});
+    world().add_boundary({"mist", std::nullopt, 0, 0, 300, 300, false, false, std::nullopt});
+    place(1, 40, 10);
+    world().set_solid(1, true);
+    moving(1, 5, 0);
+    step();
+    const auto program = velto::core::test::parse_program(
+        "L$ = \"\"\n"
+        "FOR COLLISIONS s, o, n$, side$\n"
+        "L$ = L$ + STR$(s) + \"/\" + STR$(o) + \"/\" + n$ + \"/\" + side$ + \" \"\n"
+        "NEXT COLLISION\n");
+    execute_block(program->statements, *interpreter);
+    // The wall's contact comes from the step; the mist is not solid, so its side (the one the
+    // box reaches least far past) is found afresh.
+    EXPECT_EQ(interpreter->get_variable("L$").display(), "1/-1/wall/LEFT 1/-1/mist/TOP ");
 }
 
 class SpriteMapCalls : public velto::core::test::TreeTest {};

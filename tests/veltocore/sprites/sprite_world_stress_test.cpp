@@ -1,6 +1,7 @@
 // Many threads on one sprite world at once: creating, moving, querying, attaching, emitting and
-// stepping while another takes and restores scene snapshots. Run under the tsan and asan presets
-// to find races; the end state is checked for what no interleaving may break.
+// stepping (the behaviour step and a stand-in under its locks) while another takes and restores
+// scene snapshots. Run under the tsan and asan presets to find races; the end state is checked
+// for what no interleaving may break.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -96,6 +97,19 @@ TEST(SpriteWorldStress, ConcurrentUseKeepsTheWorldConsistent) {
             }
         }
     });
+    // The behaviour step itself, with behaviours, boundaries and particles coming and going.
+    threads.emplace_back([&world] {
+        SpriteRandom random(20);
+        for (int i = 0; i < kRounds / 10; ++i) {
+            const BehaviorStepResult result = world.step_behaviors(random);
+            for (const std::uint16_t id : result.expired)
+                EXPECT_TRUE(id >= kFirstParticleId && id <= kLastParticleId) << id;
+            if (i % 20 == 0)
+                world.add_boundary(
+                    {"wall", std::nullopt, 300, 0, 320, 480, true, false, std::nullopt});
+            if (i % 50 == 0) world.delete_boundaries("WALL");
+        }
+    });
     // Scenes: snapshot, let the others work, restore.
     threads.emplace_back([&world] {
         for (int i = 0; i < kRounds / 30; ++i) {
@@ -114,7 +128,7 @@ TEST(SpriteWorldStress, ConcurrentUseKeepsTheWorldConsistent) {
         }
     EXPECT_GE(world.next_particle_id(), kFirstParticleId);
     EXPECT_LE(world.next_particle_id(), kLastParticleId);
-    EXPECT_EQ(world.behavior_step_count(), static_cast<std::uint64_t>(kRounds / 10));
+    EXPECT_EQ(world.behavior_step_count(), static_cast<std::uint64_t>(2 * (kRounds / 10)));
     // The attached names and the instance lists agree on every sprite.
     for (const auto& [id, sprite] : world.clone_sprites()) {
         EXPECT_EQ(sprite.behavior_names.size(), sprite.behaviors.size()) << id;

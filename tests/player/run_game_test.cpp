@@ -27,16 +27,10 @@ using velto::testing::ProcessRun;
 using velto::testing::run_process;
 
 const fs::path kGames = fs::path(VELTO_TEST_DATA_DIR) / "run";
-// The suite runs twice (tests/player/CMakeLists.txt): without engines, as a terminal run, and on
-// the null backends (VELTO_ENGINES=null), whose audio engine starts without a word.
-const bool kOnNullEngines = [] {
-    const char* engines = std::getenv("VELTO_ENGINES");
-    return engines != nullptr && std::string_view(engines) == "null";
-}();
-const std::string_view kNoAudio =
-    kOnNullEngines
-        ? ""
-        : "[veltoplayer] Warning: Failed to initialize audio: this build has no audio engine yet\n";
+// The suite runs twice (tests/player/CMakeLists.txt): without a graphics engine, as a terminal
+// run with the audio engine on SDL's null device (SDL_AUDIODRIVER=dummy), and on the null
+// backends (VELTO_ENGINES=null). Either audio engine starts without a word.
+const std::string_view kNoAudio = "";
 constexpr std::string_view kExitedWithOne = "[veltoplayer] Program exited with code 1\n";
 
 // A private folder for one test. The player's temporary folder points into it too, so a cart's

@@ -31,9 +31,9 @@ const std::string kSong =
         "arrangement": [{"pattern": "P", "repeat": REPEAT}]}}})";
 
 ProcessRun play_with_bank(const std::string& bank) {
-    const fs::path game = fs::path(::testing::TempDir()) /
-                          ("music_game_" + std::to_string(getpid()) + "_" +
-                           std::to_string(std::hash<std::string>{}(bank)));
+    const fs::path game =
+        fs::path(::testing::TempDir()) / ("music_game_" + std::to_string(getpid()) + "_" +
+                                          std::to_string(std::hash<std::string>{}(bank)));
     fs::create_directories(game);
     std::ofstream(game / "main.bas") << "PRINT \"started\"\n";
     std::ofstream(game / "music.vbm") << bank;
@@ -54,8 +54,9 @@ TEST(MusicBankAtStart, TheLoadIsReportedAndTheGameRuns) {
         std::string line;
     } cases[] = {
         {with_repeat("2"), "[veltoplayer] Loaded music.vbm\n"},
-        {"{\"songs\": 3}", "[veltoplayer] Warning: Failed to load music.vbm: Failed to parse music "
-                           "bank: "},
+        {"{\"songs\": 3}",
+         "[veltoplayer] Warning: Failed to load music.vbm: Failed to parse music "
+         "bank: "},
         // Billions of repetitions: the bank loads, the song is refused when it is rendered.
         {with_repeat("4294967295"),
          "[veltoplayer] Warning: Failed to load music.vbm: Failed to render music 'THEME': "},

@@ -54,8 +54,8 @@ class SdlBackendTest : public ::testing::Test {
         return read_bytes(out);
     }
 
-    std::vector<std::uint8_t> tone_wav = testing::make_wav(
-        testing::tone(440, 0.5, 22050, 44100), {.rate = 44100});
+    std::vector<std::uint8_t> tone_wav =
+        testing::make_wav(testing::tone(440, 0.5, 22050, 44100), {.rate = 44100});
     std::unique_ptr<Sdl2MixerBackend> backend;
     fs::path dir;
 };
@@ -111,9 +111,11 @@ TEST_F(SdlBackendTest, AThirtyThirdSoundFindsNoChannelAndCloseEndsEverything) {
 
 TEST_F(SdlBackendTest, TheCallbackRunsOnTheAudioThreadUntilItIsRemoved) {
     auto calls = std::make_shared<std::atomic<int>>(0);
-    ASSERT_TRUE(backend->install_post_mix([calls](std::span<std::int16_t> buffer) {
-        if (buffer.size() == 2048) calls->fetch_add(1);
-    }).ok());
+    ASSERT_TRUE(backend
+                    ->install_post_mix([calls](std::span<std::int16_t> buffer) {
+                        if (buffer.size() == 2048) calls->fetch_add(1);
+                    })
+                    .ok());
     while (calls->load() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     backend->remove_post_mix();
     const int after = calls->load();
@@ -141,7 +143,8 @@ TEST(SdlEngine, ThousandsOfStringsAndAbsurdNotesFreezeNeitherPlayNorShutdown) {
     std::string long_string = "T32";
     for (int i = 0; i < 2000; ++i) long_string += " L1 C";
     (void)engine.handle_command(ap::PlayMmlBackground{long_string});
-    const AudioEngine::Outcome foreground = engine.handle_command(ap::PlayMml{long_string + "C256"});
+    const AudioEngine::Outcome foreground =
+        engine.handle_command(ap::PlayMml{long_string + "C256"});
     EXPECT_TRUE(foreground.reply_follows);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     (void)engine.handle_command(ap::Shutdown{});
@@ -181,8 +184,7 @@ TEST(SdlCapture, ANotePlayedOnTheDeviceSoundsAtItsPitch) {
     first += 2205;  // 50 ms into the note
     ASSERT_GT(last, first + 8820) << "at least 200 ms of sound were captured";
     int crossings = 0;
-    for (std::size_t i = first + 1; i < last; ++i)
-        crossings += (left[i - 1] < 0) != (left[i] < 0);
+    for (std::size_t i = first + 1; i < last; ++i) crossings += (left[i - 1] < 0) != (left[i] < 0);
     const double hertz = crossings / 2.0 / (static_cast<double>(last - first) / 44100.0);
     EXPECT_NEAR(hertz, 440.0, 5.0);
 }

@@ -196,6 +196,15 @@ void MixerAudioEngine::fade_in_from_current(PlayingSound& sound, float duration)
     sound.fade = PlayingSound::FadingIn;
 }
 
+MixerAudioEngine::PlayingSound MixerAudioEngine::silent_fade_in(float duration) const {
+    PlayingSound record;
+    record.fade_to = master_volume_;
+    record.fade_duration = duration;
+    record.fade = PlayingSound::FadingIn;
+    record.volume = master_volume_;
+    return record;
+}
+
 void MixerAudioEngine::fade_out(PlayingSound& sound, float duration) {
     sound.fade_from = sound.volume;
     sound.fade_to = 0;
@@ -265,19 +274,20 @@ std::optional<AudioEvent> MixerAudioEngine::run(ap::PlayMp3& command) {
     return std::nullopt;
 }
 
-std::optional<AudioEvent> MixerAudioEngine::run(ap::StopWav& command) {
-    if (command.name)
-        stop_sound(*command.name);
+void MixerAudioEngine::stop_named_or_every(const std::optional<std::string>& name) {
+    if (name)
+        stop_sound(*name);
     else
         stop_every_sound();
+}
+
+std::optional<AudioEvent> MixerAudioEngine::run(ap::StopWav& command) {
+    stop_named_or_every(command.name);
     return std::nullopt;
 }
 
 std::optional<AudioEvent> MixerAudioEngine::run(ap::StopMp3& command) {
-    if (command.name)
-        stop_sound(*command.name);
-    else
-        stop_every_sound();
+    stop_named_or_every(command.name);
     return std::nullopt;
 }
 
@@ -293,13 +303,8 @@ std::optional<AudioEvent> MixerAudioEngine::run(ap::FadeMp3& command) {
     }
     const auto clip = clips_.find(command.name);
     if (clip == clips_.end()) return ev::Error{"Audio clip '" + command.name + "' not found"};
-    PlayingSound record;
-    record.fade_to = master_volume_;
-    record.fade_duration = command.duration_secs;
-    record.fade = PlayingSound::FadingIn;
-    record.volume = master_volume_;
-    if (Status started =
-            start_sound(command.name, clip->second.handle, true, 0.0f, 0.0f, std::move(record));
+    if (Status started = start_sound(command.name, clip->second.handle, true, 0.0f, 0.0f,
+                                     silent_fade_in(command.duration_secs));
         !started)
         return ev::Error{started.error()};
     return std::nullopt;

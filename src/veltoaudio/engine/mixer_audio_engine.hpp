@@ -109,6 +109,9 @@ class MixerAudioEngine final : public AudioEngine {
     // A fade toward the sound's own volume (or the master volume) from where it is now.
     void fade_in_from_current(PlayingSound& sound, float duration) const;
     static void fade_out(PlayingSound& sound, float duration);
+    // The record of a sound that starts silent and fades in to the master volume.
+    [[nodiscard]] PlayingSound silent_fade_in(float duration) const;
+    void stop_named_or_every(const std::optional<std::string>& name);
     std::map<std::string, PlayingSound, std::less<>>::iterator forget_sound(
         std::map<std::string, PlayingSound, std::less<>>::iterator sound);
     // A chunk no clip names any more: freed now, or once no playing sound uses it.

@@ -133,13 +133,8 @@ std::optional<AudioEvent> MixerAudioEngine::run(ap::FadeMusic& command) {
         fade_in_from_current(sound->second, command.duration_secs);
         return std::nullopt;
     }
-    PlayingSound record;
-    record.fade_to = master_volume_;
-    record.fade_duration = command.duration_secs;
-    record.fade = PlayingSound::FadingIn;
-    record.volume = master_volume_;
     if (Status started = start_sound(key.value(), clips_.at(key.value()).handle, loop, 0.0f, 0.0f,
-                                     std::move(record));
+                                     silent_fade_in(command.duration_secs));
         !started)
         return ev::Error{started.error()};
     return std::nullopt;

@@ -85,27 +85,14 @@ class FakeAudioBackend final : public AudioBackend {
         return c != nullptr && c->playing;
     }
     Status install_post_mix(PostMixCallback callback) override {
-        log("install_post_mix");
-        if (install_error) return make_error(*install_error);
-        std::lock_guard lock(mix_mutex);
-        first = std::move(callback);
-        return ok_status();
+        return install(first, std::move(callback), "install_post_mix");
     }
-    void remove_post_mix() override {
-        log("remove_post_mix");
-        std::lock_guard lock(mix_mutex);
-        first = nullptr;
-    }
+    void remove_post_mix() override { (void)install(first, nullptr, "remove_post_mix"); }
     Status install_post_mix_with_state(PostMixCallback callback) override {
-        log("install_post_mix_with_state");
-        std::lock_guard lock(mix_mutex);
-        second = std::move(callback);
-        return ok_status();
+        return install(second, std::move(callback), "install_post_mix_with_state");
     }
     void remove_post_mix_with_state() override {
-        log("remove_post_mix_with_state");
-        std::lock_guard lock(mix_mutex);
-        second = nullptr;
+        (void)install(second, nullptr, "remove_post_mix_with_state");
     }
     void close() override {
         log("close");
@@ -155,6 +142,14 @@ class FakeAudioBackend final : public AudioBackend {
 
   private:
     void log(std::string call) { calls.push_back(std::move(call)); }
+    // Fills or (with no callback) empties one slot.
+    Status install(PostMixCallback& slot, PostMixCallback callback, std::string call) {
+        log(std::move(call));
+        if (callback && install_error) return make_error(*install_error);
+        std::lock_guard lock(mix_mutex);
+        slot = std::move(callback);
+        return ok_status();
+    }
     Channel* find(int channel) {
         const auto found = channels.find(channel);
         return found == channels.end() ? nullptr : &found->second;

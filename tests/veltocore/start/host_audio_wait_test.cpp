@@ -42,13 +42,17 @@ TEST(HostLoopForegroundPlay, TheRequestIsAnsweredLaterAndTheTrafficBehindItWaits
         other = std::thread([&, audio_end = ends.audio] {
             while (!playing.load()) std::this_thread::yield();
             (void)audio_end->send(audioproto::ResumeAll{});
+            {
+                // The window's events are served meanwhile, one batch a turn.
+                std::lock_guard lock(window.mutex);
+                window.batches.assign(20, std::vector<GfxEvent>{});
+            }
             std::thread release([&] {
-                // Many turns later, still nothing behind the string has run.
-                int rendered = 0;
-                while (rendered < 20) {
+                // Twenty turns later, still nothing behind the string has run.
+                for (bool served = false; !served;) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     std::lock_guard lock(window.mutex);
-                    rendered = window.rendered;
+                    served = window.batches.empty();
                 }
                 std::lock_guard lock(audio.mutex);
                 EXPECT_EQ(audio.executed.size(), 2u);
@@ -96,7 +100,8 @@ class ClosingAudio final : public AudioEngine {
 TEST(HostLoopForegroundPlay, ClosingTheWindowEndsALongStringAndTheRun) {
     LoopRig rig;
     testing::FakeGraphicsEngine& window = rig.with_engine();
-    auto made = audio::MixerAudioEngine::create(std::make_unique<audio::testing::FakeAudioBackend>());
+    auto made =
+        audio::MixerAudioEngine::create(std::make_unique<audio::testing::FakeAudioBackend>());
     ASSERT_TRUE(made.ok());
     ClosingAudio audio(*made.value(), window);
     rig.audio_engine = &audio;

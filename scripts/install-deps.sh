@@ -17,8 +17,9 @@ PACKAGES=(
     libcurl4-openssl-dev libarchive-dev libstb-dev icoutils icnsutils python3 openssl
     # window and OpenGL device
     libsdl2-dev libepoxy-dev libgl-dev
-    # sound output; the audio tests encode MP3, Ogg and FLAC clips with ffmpeg
-    libsdl2-mixer-dev ffmpeg
+    # sound output; the audio tests encode MP3, Ogg and FLAC clips with ffmpeg and measure a
+    # captured note with sox
+    libsdl2-mixer-dev ffmpeg sox
     # headless graphics tests: software OpenGL, window screenshots
     xvfb xauth libgl1-mesa-dri x11-apps x11-utils
     # offline GLSL check of translated shaders

@@ -24,6 +24,7 @@ TEST(NoteText, NumbersAndNamesGiveTheirMidiNote) {
         {"H4", std::nullopt}, {"X4", std::nullopt},
         {"", std::nullopt},   {"256", std::nullopt},
         {"-1", std::nullopt}, {"C-2", std::nullopt},
+        {"C#+-5", 61},        {"C#-+5", 61},
     };
     for (const auto& c : cases) EXPECT_EQ(note_from_text(c.text), c.note) << c.text;
 }

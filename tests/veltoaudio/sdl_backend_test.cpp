@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "veltoaudio/engine/mixer_audio_engine.hpp"
@@ -23,6 +25,32 @@ namespace fs = std::filesystem;
 std::vector<std::uint8_t> read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The strongest frequency of sox's spectrum of a stretch of a raw capture (44100 Hz, signed
+// 16-bit stereo, left channel); none when sox gives no spectrum.
+std::optional<double> sox_peak_frequency(const fs::path& raw, std::size_t first,
+                                         std::size_t frames) {
+    const std::string command = "sox -t raw -r 44100 -e signed -b 16 -c 2 '" + raw.string() +
+                                "' -n trim " + std::to_string(first) + "s " +
+                                std::to_string(frames) + "s remix 1 stat -freq 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return std::nullopt;
+    std::optional<double> peak;
+    double strongest = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        double hertz = 0, magnitude = 0;
+        char rest = 0;
+        // Spectrum lines are two bare numbers; the statistics lines have a colon.
+        if (std::sscanf(line, "%lf %lf %c", &hertz, &magnitude, &rest) == 2 &&
+            magnitude > strongest) {
+            strongest = magnitude;
+            peak = hertz;
+        }
+    }
+    pclose(pipe);
+    return peak;
 }
 
 class SdlBackendTest : public ::testing::Test {
@@ -172,7 +200,6 @@ TEST(SdlCapture, ANotePlayedOnTheDeviceSoundsAtItsPitch) {
     made.value().reset();
 
     const std::vector<std::uint8_t> bytes = read_bytes(file);
-    fs::remove(file);
     std::vector<double> left;
     for (std::size_t i = 0; i + 3 < bytes.size(); i += 4)
         left.push_back(static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8));
@@ -187,6 +214,14 @@ TEST(SdlCapture, ANotePlayedOnTheDeviceSoundsAtItsPitch) {
     for (std::size_t i = first + 1; i < last; ++i) crossings += (left[i - 1] < 0) != (left[i] < 0);
     const double hertz = crossings / 2.0 / (static_cast<double>(last - first) / 44100.0);
     EXPECT_NEAR(hertz, 440.0, 5.0);
+    // sox measures the same stretch by its spectrum (bins of about 11 Hz).
+    const bool have_sox = std::system("command -v sox >/dev/null 2>&1") == 0;
+    const std::optional<double> peak =
+        have_sox ? sox_peak_frequency(file, first, last - first) : std::nullopt;
+    fs::remove(file);
+    if (!have_sox) GTEST_SKIP() << "sox missing: the pitch was measured by zero crossings only";
+    ASSERT_TRUE(peak) << "sox gave no spectrum";
+    EXPECT_NEAR(*peak, 440.0, 11.0);
 }
 
 }  // namespace

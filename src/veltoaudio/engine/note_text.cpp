@@ -8,9 +8,9 @@ namespace velto::audio {
 namespace {
 
 std::optional<int> decimal(std::string_view text, int lowest, int highest) {
-    if (text.starts_with('+')) text.remove_prefix(1);
+    // One sign at most.
     const bool negative = text.starts_with('-');
-    if (negative) text.remove_prefix(1);
+    if (negative || text.starts_with('+')) text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     long value = 0;
     for (const char c : text) {

@@ -419,5 +419,42 @@ TEST_F(EngineTest, ShutdownHaltsStopsAndClosesInOrderAndLaterCommandsStillAnswer
               "Error{message=Failed to play audio: Sound handle not found}");
 }
 
+// What the note commands leave in the mixer's next buffer: the engine's wiring to the
+// synthesizer on its callback.
+TEST(EngineNotes, CommandsReachTheSynthesizerOnTheMixersCallback) {
+    const auto note = [](std::uint32_t instrument, std::uint8_t channel) {
+        return ap::PlayNote{
+            .note = "A4", .velocity = 0.8f, .instrument = instrument, .channel = channel};
+    };
+    const struct {
+        const char* what;
+        std::vector<AudioCommand> commands;
+        bool sounds;
+    } cases[] = {
+        {"a held note", {note(0, 2)}, true},
+        {"an instrument nobody has", {note(999, 2)}, false},
+        {"all notes off on another channel", {note(0, 2), ap::AllNotesOff{3}}, true},
+        {"every note stopped", {note(0, 2), ap::StopAllNotes{}}, false},
+        {"the synthesizer's volume at 0", {note(0, 2), ap::SetSynthVolume{0}}, false},
+        {"BEEP", {ap::Beep{}}, true},
+        {"SOUND", {ap::PlaySound{440, 18.2}}, true},
+    };
+    for (const auto& c : cases) {
+        auto clock = std::make_shared<testing::ManualAudioClock>();
+        clock->set_jump_on_wait(false);  // timed note-offs stay due
+        auto owned = std::make_unique<testing::FakeAudioBackend>();
+        testing::FakeAudioBackend& backend = *owned;
+        auto engine = MixerAudioEngine::create(std::move(owned), clock);
+        ASSERT_TRUE(engine.ok());
+        for (const AudioCommand& command : c.commands)
+            EXPECT_FALSE(engine.value()->execute_command(command)) << c.what;
+        std::vector<std::int16_t> buffer(2048);
+        backend.mix(buffer);
+        const auto loudest =
+            std::ranges::max(buffer, {}, [](std::int16_t s) { return std::abs(s); });
+        EXPECT_EQ(std::abs(loudest) > 100, c.sounds) << c.what << ": loudest " << loudest;
+    }
+}
+
 }  // namespace
 }  // namespace velto::audio

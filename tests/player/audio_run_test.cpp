@@ -80,6 +80,25 @@ TEST(MusicBankAtStart, TheLoadIsReportedAndTheGameRuns) {
     }
 }
 
+TEST(NoSoundDevice, TheGameRunsAfterOneWarning) {
+    if (kOnNullEngines) GTEST_SKIP() << "the null audio engine opens no device";
+    const fs::path game =
+        fs::path(::testing::TempDir()) / ("no_device_" + std::to_string(getpid()));
+    fs::create_directories(game);
+    std::ofstream(game / "main.bas") << "PRINT \"started\"\n";
+    std::ofstream(game / "music.vbm") << with_repeat("2");
+    const ProcessRun run = run_process(VELTOPLAYER_BIN, {"--no-splash", game.string()},
+                                       {.env = {{"SDL_AUDIODRIVER", "no_such_driver"}}});
+    fs::remove_all(game);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "started\n");
+    const std::string warning =
+        "[veltoplayer] Warning: Failed to initialize audio: Failed to open audio device: ";
+    const std::size_t at = run.err.find(warning);
+    EXPECT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(warning, at + 1), std::string::npos) << "one warning: " << run.err;
+}
+
 // Sounds far above hearing: a fixed frequency of 1e300 Hz on a noise layer 1000 octaves up.
 constexpr const char* kRunawayBank = R"({"name": "runaway", "instruments": {"60": {"name": "far",
     "fixedFrequency": 1e300, "layers": [{"wave": "noise", "volume": 1, "detune": 0,

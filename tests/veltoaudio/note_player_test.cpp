@@ -173,5 +173,29 @@ TEST_F(NotePlayerTest, PauseHoldsABackgroundStringUntilResume) {
                                                          "on 0 62 0.67 i1", "off 0 62"}));
 }
 
+TEST_F(NotePlayerTest, PauseDuringABackgroundNoteReleasesItAndResumeGoesOnWithTheNextEvent) {
+    clock->set_jump_on_wait(false);  // time moves only when the test says so
+    player.play_mml_background("C D");
+    std::vector<std::string> messages;
+    // Waits for the messages up to `count` (a safety net against a hang, not a timing check).
+    const auto collect = [&](std::size_t count) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (messages.size() < count && std::chrono::steady_clock::now() < give_up)
+            for (std::string& m : take_messages()) messages.push_back(std::move(m));
+    };
+    collect(1);
+    player.set_paused(true);
+    collect(2);
+    EXPECT_EQ(messages, (std::vector<std::string>{"on 0 60 0.67 i1", "off 0 60"}))
+        << "released while paused";
+    player.set_paused(false);
+    collect(3);  // D starts without the clock having moved: the rest of C's time is dropped
+    clock->advance(milliseconds(500));
+    collect(4);
+    EXPECT_EQ(messages, (std::vector<std::string>{"on 0 60 0.67 i1", "off 0 60", "on 0 62 0.67 i1",
+                                                  "off 0 62"}));
+    player.stop();
+}
+
 }  // namespace
 }  // namespace velto::audio

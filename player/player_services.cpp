@@ -1,9 +1,9 @@
 // The factory of the executable's engines: the only code that knows the concrete backends. It
 // picks them by the VELTO_ENGINES setting:
-//   (unset)  no engine: creating the graphics engine fails as a window that cannot be opened
-//            does (the host loop then serves graphics traffic on the terminal: PRINT to
-//            standard output, window requests answered "Graphics engine not initialized"),
-//            audio fails to start (the run goes on without sound);
+//   (unset)  no graphics engine: creating it fails as a window that cannot be opened does (the
+//            host loop then serves graphics traffic on the terminal: PRINT to standard output,
+//            window requests answered "Graphics engine not initialized"); the audio engine on
+//            the sound device (veltoaudio/sdl; without a device the run goes on without sound);
 //   null     the null backends (veltogfx/null, veltoaudio/null): engines that accept every
 //            command and draw or play nothing, for headless runs and CI.
 // Video decoding and the store are not built yet: the video service answers every request with
@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "veltoaudio/null/null_audio_engine.hpp"
+#include "veltoaudio/sdl/sdl_audio_engine.hpp"
 #include "veltobase/log.hpp"
 #include "veltogfx/null/null_graphics_engine.hpp"
 
@@ -75,9 +76,7 @@ core::PlayerServices player_services(std::string_view engines) {
     // No graphics engine: window requests are answered "not initialized" and the run is served
     // on the terminal.
     services.create_graphics_engine = nullptr;
-    services.create_audio_engine = []() -> Result<std::unique_ptr<AudioEngine>> {
-        return make_error("this build has no audio engine yet");
-    };
+    services.create_audio_engine = audio::make_sdl_audio_engine;
     return services;
 }
 

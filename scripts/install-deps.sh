@@ -19,6 +19,9 @@ PACKAGES=(
     libsdl2-dev libepoxy-dev libgl-dev
     # the launcher window: its toolkit, fonts and file dialogs; its tests talk to the X server
     libimgui-dev fonts-dejavu-core zenity libx11-dev
+    # sound output; the audio tests encode MP3, Ogg and FLAC clips with ffmpeg and measure a
+    # captured note with sox
+    libsdl2-mixer-dev ffmpeg sox
     # headless graphics tests: software OpenGL, window screenshots
     xvfb xauth libgl1-mesa-dri x11-apps x11-utils
     # offline GLSL check of translated shaders

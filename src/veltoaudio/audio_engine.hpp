@@ -20,6 +20,9 @@ class AudioEngine {
     struct Outcome {
         std::optional<AudioEvent> reply;  // absent for commands without one
         std::vector<AudioEvent> events;
+        // The reply comes later, from take_following_reply (a foreground PLAY string, answered
+        // when it has been played while the host loop goes on turning).
+        bool reply_follows = false;
     };
 
     virtual ~AudioEngine() = default;
@@ -28,6 +31,8 @@ class AudioEngine {
     // Advances by the wall-clock time since the last call: scheduled events, fades, finished
     // sounds.
     virtual std::vector<AudioEvent> update() = 0;
+    // The reply of the command whose outcome said reply_follows, once it is ready.
+    virtual std::optional<AudioEvent> take_following_reply() { return std::nullopt; }
 };
 
 }  // namespace velto::audio

@@ -17,17 +17,15 @@ namespace velto::testing {
 
 inline const std::filesystem::path kGames = std::filesystem::path(VELTO_TEST_DATA_DIR) / "run";
 
-// The suite runs twice (tests/player/CMakeLists.txt): without engines, as a terminal run, and on
-// the null backends (VELTO_ENGINES=null), whose audio engine starts without a word.
+// The suite runs twice (tests/player/CMakeLists.txt): without a graphics engine, as a terminal
+// run with the audio engine on SDL's null device (SDL_AUDIODRIVER=dummy), and on the null
+// backends (VELTO_ENGINES=null). Either audio engine starts without a word.
 inline const bool kOnNullEngines = [] {
     const char* engines = std::getenv("VELTO_ENGINES");
     return engines != nullptr && std::string_view(engines) == "null";
 }();
-// What every run that starts its game prints first, while this build has no audio engine.
-inline const std::string_view kNoAudio =
-    kOnNullEngines
-        ? ""
-        : "[veltoplayer] Warning: Failed to initialize audio: this build has no audio engine yet\n";
+// What every run that starts its game prints about sound: nothing, on either audio engine.
+inline const std::string_view kNoAudio = "";
 
 class Sandbox {
   public:

@@ -9,9 +9,15 @@ InstrumentBank InstrumentBank::with_presets() {
     return InstrumentBank();
 }
 
-Status InstrumentBank::load_bank_json(std::string_view json) {
+Result<InstrumentBankFile> InstrumentBank::read_bank_json(std::string_view json) {
     auto file = parse_instrument_bank_file(json);
     if (!file.ok()) return make_error("Invalid instrument bank file: " + file.error());
+    return file;
+}
+
+Status InstrumentBank::load_bank_json(std::string_view json) {
+    auto file = read_bank_json(json);
+    if (!file.ok()) return std::move(file).take_error();
     apply_bank_file(std::move(file).value());
     return ok_status();
 }

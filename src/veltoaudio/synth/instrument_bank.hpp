@@ -32,6 +32,9 @@ class InstrumentBank {
     // Reads a bank file strictly and merges it; on failure ("Invalid instrument bank file: "
     // and the reader's fault) the bank is unchanged.
     [[nodiscard]] Status load_bank_json(std::string_view json);
+    // The strict read alone, with the same error text, so that a shared bank is locked only to
+    // apply the file.
+    [[nodiscard]] static Result<InstrumentBankFile> read_bank_json(std::string_view json);
     // Takes the file's name, author and description and stores its instruments, writing
     // "Invalid instrument number: " lines for keys that are no number and a closing
     // "Loaded instrument bank ..." line on standard error.

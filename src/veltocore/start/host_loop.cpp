@@ -148,6 +148,9 @@ HostLoopTurns::HostLoopTurns(HostLoopParts& parts)
 
 HostLoopEnd HostLoopTurns::run() {
     while (running_) turn();
+    // A PLAY string that still plays ends with the run, and the program waiting for it goes on
+    // to see the run's end.
+    finish_waiting_audio();
     finish_interpreter_thread(parts_.graphics, parts_.audio, parts_.system,
                               parts_.interpreter_thread);
     // Closed only now: an interpreter waiting for its line stays blocked through the drain.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,12 @@ class HostLoopTurns {
     void run_audio_commands();
     void serve_audio_requests();
     void update_audio();
+    // True while a command's reply is still to come (a foreground PLAY string): the audio
+    // traffic after it waits, as it would behind a command that takes its time, while the loop
+    // goes on turning. Answers the waiting request once the reply is there.
+    bool audio_waiting();
+    // At the end of the run: a string still playing is stopped and its request answered.
+    void finish_waiting_audio();
     void run_system_commands();
     void serve_system_requests();
     void queue_purchase(IapCommand command);
@@ -48,6 +55,11 @@ class HostLoopTurns {
     bool closed_ = false;
     std::uint64_t turn_count_ = 0;
     std::optional<gfxproto::GfxResponder> pending_line_input_;
+    bool audio_reply_follows_ = false;
+    std::optional<audioproto::AudioResponder> pending_audio_reply_;
+    // Drained, not yet run: what came after a command whose reply is still to come.
+    std::deque<AudioCommand> held_audio_commands_;
+    std::deque<std::pair<AudioCommand, audioproto::AudioResponder>> held_audio_requests_;
     std::vector<GfxCommand> commands_;  // reused every turn
 };
 

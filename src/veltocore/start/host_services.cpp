@@ -36,30 +36,75 @@ void print_audio_error(const AudioEvent& reply) {
 
 // ---- audio
 
+bool HostLoopTurns::audio_waiting() {
+    if (!audio_reply_follows_) return false;
+    std::optional<AudioEvent> reply = parts_.audio_engine->take_following_reply();
+    if (!reply) return true;
+    audio_reply_follows_ = false;
+    if (pending_audio_reply_) {
+        (void)(*pending_audio_reply_)(std::move(*reply));
+        pending_audio_reply_.reset();
+    }
+    return false;
+}
+
+void HostLoopTurns::finish_waiting_audio() {
+    if (!audio_reply_follows_ || parts_.audio_engine == nullptr) return;
+    (void)parts_.audio_engine->handle_command(audioproto::StopMml{});
+    std::optional<AudioEvent> reply = parts_.audio_engine->take_following_reply();
+    audio_reply_follows_ = false;
+    if (pending_audio_reply_)
+        (void)(*pending_audio_reply_)(reply ? std::move(*reply) : aev::MmlComplete{});
+    pending_audio_reply_.reset();
+}
+
 void HostLoopTurns::run_audio_commands() {
-    std::vector<AudioCommand> commands = parts_.audio.drain_commands();
-    if (parts_.audio_engine == nullptr) return;
-    for (AudioCommand& command : commands) {
+    if (parts_.audio_engine == nullptr) {
+        (void)parts_.audio.drain_commands();
+        return;
+    }
+    if (audio_waiting()) return;  // the commands wait in the channel
+    for (AudioCommand& command : parts_.audio.drain_commands())
+        held_audio_commands_.push_back(std::move(command));
+    while (!held_audio_commands_.empty()) {
+        AudioCommand command = std::move(held_audio_commands_.front());
+        held_audio_commands_.pop_front();
         AudioEngine::Outcome outcome = parts_.audio_engine->handle_command(std::move(command));
         for (AudioEvent& event : outcome.events) (void)parts_.audio.send_event(std::move(event));
+        if (outcome.reply_follows) {
+            audio_reply_follows_ = true;  // nobody waits for this reply
+            return;
+        }
     }
 }
 
 void HostLoopTurns::serve_audio_requests() {
-    for (audioproto::AudioRequest& request : parts_.audio.drain_requests()) {
-        auto [command, reply] = audioproto::make_reply_callback(std::move(request));
-        if (parts_.audio_engine == nullptr) {
+    if (parts_.audio_engine == nullptr) {
+        for (audioproto::AudioRequest& request : parts_.audio.drain_requests()) {
+            auto [command, reply] = audioproto::make_reply_callback(std::move(request));
             (void)reply(audio_unavailable(command));
-            continue;
         }
+        return;
+    }
+    if (audio_waiting()) return;
+    for (audioproto::AudioRequest& request : parts_.audio.drain_requests())
+        held_audio_requests_.push_back(audioproto::make_reply_callback(std::move(request)));
+    while (!held_audio_requests_.empty()) {
+        auto [command, reply] = std::move(held_audio_requests_.front());
+        held_audio_requests_.pop_front();
         AudioEngine::Outcome outcome = parts_.audio_engine->handle_command(std::move(command));
-        if (outcome.reply) {
+        if (outcome.reply_follows) {
+            // Answered when the reply comes, as line input is; the loop goes on turning.
+            audio_reply_follows_ = true;
+            pending_audio_reply_.emplace(std::move(reply));
+        } else if (outcome.reply) {
             print_audio_error(*outcome.reply);
             (void)reply(std::move(*outcome.reply));
         } else {
             (void)reply(aev::Error{"No response from audio engine"});
         }
         for (AudioEvent& event : outcome.events) (void)parts_.audio.send_event(std::move(event));
+        if (audio_reply_follows_) return;
     }
 }
 

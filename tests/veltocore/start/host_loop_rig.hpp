@@ -104,10 +104,17 @@ class FakeAudioEngine final : public AudioEngine {
         return outcome;
     }
     std::vector<AudioEvent> update() override { return {}; }
+    std::optional<AudioEvent> take_following_reply() override {
+        std::lock_guard lock(mutex);
+        std::optional<AudioEvent> reply = std::move(following);
+        following.reset();
+        return reply;
+    }
 
     std::mutex mutex;
     std::function<Outcome(const AudioCommand&)> reply_for;
     std::vector<AudioCommand> executed;
+    std::optional<AudioEvent> following;  // what take_following_reply hands out next
 };
 
 class FakePurchaseSender final : public PurchaseSender {

@@ -1,0 +1,194 @@
+#include "veltoaudio/sdl/sdl2_mixer_backend.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <mutex>
+#include <string>
+
+namespace velto::audio {
+namespace {
+
+constexpr int kChunkFrames = 1024;
+
+// The callbacks, shared by every backend and the mixer's audio thread.
+struct MixState {
+    std::mutex mutex;
+    PostMixCallback first;
+    PostMixCallback second;
+};
+
+MixState& mix_state() {
+    static auto* state = new MixState;  // outlives every backend and the audio thread
+    return *state;
+}
+
+// The process's uses of SDL; SDL_Quit when the last ends.
+std::mutex sdl_users_mutex;
+int sdl_users = 0;
+
+std::string sdl_error() {
+    return SDL_GetError();
+}
+
+void post_mix_trampoline(void*, Uint8* stream, int length) {
+    MixState& state = mix_state();
+    // Busy (a callback is being installed or removed): this buffer goes out without them.
+    std::unique_lock lock(state.mutex, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    const std::span samples(reinterpret_cast<std::int16_t*>(stream),
+                            static_cast<std::size_t>(length / 2));
+    if (state.first) state.first(samples);
+    if (state.second) state.second(samples);
+}
+
+}  // namespace
+
+std::vector<std::string> sdl_audio_drivers() {
+    std::vector<std::string> names;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) names.emplace_back(SDL_GetAudioDriver(i));
+    return names;
+}
+
+Result<std::unique_ptr<Sdl2MixerBackend>> Sdl2MixerBackend::init_sdl() {
+    std::lock_guard lock(sdl_users_mutex);
+    if (sdl_users == 0 && SDL_Init(0) != 0)
+        return make_error("Failed to initialize SDL2: " + sdl_error());
+    ++sdl_users;
+    return std::unique_ptr<Sdl2MixerBackend>(new Sdl2MixerBackend());
+}
+
+Sdl2MixerBackend::~Sdl2MixerBackend() {
+    close();
+    std::lock_guard lock(sdl_users_mutex);
+    if (--sdl_users == 0) SDL_Quit();
+}
+
+Status Sdl2MixerBackend::open(int frequency, int channels) {
+    // The decoders load on demand; asking for MP3 support once tells whether it is there.
+    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) != 0) Mix_Quit();
+    if (Mix_OpenAudio(frequency, AUDIO_S16LSB, 2, kChunkFrames) != 0)
+        return make_error("Failed to open audio device: " + sdl_error());
+    Mix_AllocateChannels(channels);
+    open_ = true;
+    return ok_status();
+}
+
+Result<std::uint32_t> Sdl2MixerBackend::load_chunk(std::span<const std::uint8_t> bytes) {
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (stream == nullptr) return make_error("Failed to create RWops: " + sdl_error());
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 0);
+    SDL_RWclose(stream);
+    if (chunk == nullptr) return make_error("Failed to load audio chunk: " + sdl_error());
+    const std::uint32_t handle = next_handle_++;
+    if (chunks_.size() < std::size_t{handle} + 1) chunks_.resize(std::size_t{handle} + 1, nullptr);
+    if (chunks_[handle] != nullptr) Mix_FreeChunk(chunks_[handle]);
+    chunks_[handle] = chunk;
+    return handle;
+}
+
+void Sdl2MixerBackend::free_chunk(std::uint32_t handle) {
+    if (handle >= chunks_.size() || chunks_[handle] == nullptr) return;
+    Mix_FreeChunk(chunks_[handle]);
+    chunks_[handle] = nullptr;
+}
+
+Result<int> Sdl2MixerBackend::play_chunk(std::uint32_t handle, int loops, float volume, float pan) {
+    if (handle >= chunks_.size() || chunks_[handle] == nullptr)
+        return make_error("Sound handle not found");
+    const int channel = Mix_PlayChannelTimed(-1, chunks_[handle], loops, -1);
+    if (channel == -1) return make_error("Failed to play audio: " + sdl_error());
+    Mix_Volume(channel, mixer_volume(volume));
+    const PanLevels levels = pan_levels(pan);
+    if (Mix_SetPanning(channel, levels.left, levels.right) == 0) (void)SDL_GetError();
+    return channel;
+}
+
+void Sdl2MixerBackend::halt_channel(int channel) {
+    Mix_HaltChannel(channel);
+}
+
+bool Sdl2MixerBackend::device_open() const {
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    return open_ && Mix_QuerySpec(&frequency, &format, &channels) != 0;
+}
+
+void Sdl2MixerBackend::halt_all() {
+    if (device_open()) Mix_HaltChannel(-1);
+}
+void Sdl2MixerBackend::pause_channel(int channel) {
+    if (device_open()) Mix_Pause(channel);
+}
+void Sdl2MixerBackend::resume_channel(int channel) {
+    if (device_open()) Mix_Resume(channel);
+}
+void Sdl2MixerBackend::pause_all() {
+    if (device_open()) Mix_Pause(-1);
+}
+void Sdl2MixerBackend::resume_all() {
+    if (device_open()) Mix_Resume(-1);
+}
+
+void Sdl2MixerBackend::set_channel_volume(int channel, float volume) {
+    Mix_Volume(channel, mixer_volume(volume));
+}
+void Sdl2MixerBackend::set_volume_all(float volume) {
+    Mix_Volume(-1, mixer_volume(volume));
+}
+
+bool Sdl2MixerBackend::is_playing(int channel) {
+    return Mix_Playing(channel) != 0;
+}
+
+Status Sdl2MixerBackend::install_post_mix(PostMixCallback callback) {
+    {
+        std::lock_guard lock(mix_state().mutex);
+        mix_state().first = std::move(callback);
+    }
+    Mix_SetPostMix(post_mix_trampoline, nullptr);
+    return ok_status();
+}
+
+Status Sdl2MixerBackend::install_post_mix_with_state(PostMixCallback callback) {
+    {
+        std::lock_guard lock(mix_state().mutex);
+        mix_state().second = std::move(callback);
+    }
+    Mix_SetPostMix(post_mix_trampoline, nullptr);
+    return ok_status();
+}
+
+// Emptying a slot under the lock waits for a running callback, since the trampoline holds the
+// lock while it calls.
+void Sdl2MixerBackend::remove_post_mix() {
+    std::lock_guard lock(mix_state().mutex);
+    if (!mix_state().second) Mix_SetPostMix(nullptr, nullptr);
+    mix_state().first = nullptr;
+}
+
+void Sdl2MixerBackend::remove_post_mix_with_state() {
+    std::lock_guard lock(mix_state().mutex);
+    if (!mix_state().first) Mix_SetPostMix(nullptr, nullptr);
+    mix_state().second = nullptr;
+}
+
+void Sdl2MixerBackend::close() {
+    if (!open_) return;
+    Mix_SetPostMix(nullptr, nullptr);
+    {
+        std::lock_guard lock(mix_state().mutex);
+        mix_state().first = nullptr;
+        mix_state().second = nullptr;
+    }
+    for (Mix_Chunk*& chunk : chunks_) {
+        if (chunk != nullptr) Mix_FreeChunk(chunk);
+        chunk = nullptr;
+    }
+    chunks_.clear();
+    Mix_CloseAudio();
+    open_ = false;
+}
+
+}  // namespace velto::audio

@@ -1,0 +1,136 @@
+// Games that make sound, run by the player on the audio engine (SDL's null device in CI): the
+// music bank's lines at start, a bank asking for an absurdly long song, and BEEP, SOUND and PLAY
+// in games, also thousands of background strings, a runaway instrument and a string hours long,
+// none of which may hold up the game or its end.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "player_process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using velto::testing::ProcessRun;
+using velto::testing::run_process;
+
+// The null engines accept every bank without looking at it.
+const bool kOnNullEngines = [] {
+    const char* engines = std::getenv("VELTO_ENGINES");
+    return engines != nullptr && std::string_view(engines) == "null";
+}();
+
+const std::string kSong =
+    R"({"songs": {"Theme": {"name": "theme", "loop": true, "patterns": {"P": {"tracks": [
+        {"channel": 1, "instrument": 1, "volume": 80, "notes": "C D E F G"}]}},
+        "arrangement": [{"pattern": "P", "repeat": REPEAT}]}}})";
+
+// Runs a game folder made of the given files (name, text).
+ProcessRun play_game(const std::vector<std::pair<std::string, std::string>>& files) {
+    static int count = 0;
+    const fs::path game =
+        fs::path(::testing::TempDir()) /
+        ("audio_game_" + std::to_string(getpid()) + "_" + std::to_string(count++));
+    fs::create_directories(game);
+    for (const auto& [name, text] : files) std::ofstream(game / name) << text;
+    ProcessRun run = run_process(VELTOPLAYER_BIN, {"--no-splash", game.string()});
+    fs::remove_all(game);
+    return run;
+}
+
+ProcessRun play_with_bank(const std::string& bank) {
+    return play_game({{"main.bas", "PRINT \"started\"\n"}, {"music.vbm", bank}});
+}
+
+std::string with_repeat(const std::string& repeat) {
+    std::string bank = kSong;
+    bank.replace(bank.find("REPEAT"), 6, repeat);
+    return bank;
+}
+
+TEST(MusicBankAtStart, TheLoadIsReportedAndTheGameRuns) {
+    const struct {
+        std::string bank;
+        std::string line;
+    } cases[] = {
+        {with_repeat("2"), "[veltoplayer] Loaded music.vbm\n"},
+        {"{\"songs\": 3}",
+         "[veltoplayer] Warning: Failed to load music.vbm: Failed to parse music "
+         "bank: "},
+        // Billions of repetitions: the bank loads, the song is refused when it is rendered.
+        {with_repeat("4294967295"),
+         "[veltoplayer] Warning: Failed to load music.vbm: Failed to render music 'THEME': "},
+    };
+    for (const auto& c : cases) {
+        const ProcessRun run = play_with_bank(c.bank);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.out, "started\n");
+        const std::string expected = kOnNullEngines ? "[veltoplayer] Loaded music.vbm\n" : c.line;
+        EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Failed to initialize audio"), std::string::npos) << run.err;
+    }
+}
+
+TEST(NoSoundDevice, TheGameRunsAfterOneWarning) {
+    if (kOnNullEngines) GTEST_SKIP() << "the null audio engine opens no device";
+    const fs::path game =
+        fs::path(::testing::TempDir()) / ("no_device_" + std::to_string(getpid()));
+    fs::create_directories(game);
+    std::ofstream(game / "main.bas") << "PRINT \"started\"\n";
+    std::ofstream(game / "music.vbm") << with_repeat("2");
+    const ProcessRun run = run_process(VELTOPLAYER_BIN, {"--no-splash", game.string()},
+                                       {.env = {{"SDL_AUDIODRIVER", "no_such_driver"}}});
+    fs::remove_all(game);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "started\n");
+    const std::string warning =
+        "[veltoplayer] Warning: Failed to initialize audio: Failed to open audio device: ";
+    const std::size_t at = run.err.find(warning);
+    EXPECT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(warning, at + 1), std::string::npos) << "one warning: " << run.err;
+}
+
+// Sounds far above hearing: a fixed frequency of 1e300 Hz on a noise layer 1000 octaves up.
+constexpr const char* kRunawayBank = R"({"name": "runaway", "instruments": {"60": {"name": "far",
+    "fixedFrequency": 1e300, "layers": [{"wave": "noise", "volume": 1, "detune": 0,
+    "octave": 1000}], "envelope": {"attack": 0.01, "decay": 0.1, "sustain": 0.7,
+    "release": 0.2}}}})";
+
+TEST(AudioStatementsInAGame, SoundsPlayAndNothingHoldsUpTheGameOrItsEnd) {
+    const struct {
+        const char* what;
+        std::string program;
+    } cases[] = {
+        {"BEEP, SOUND and PLAY",
+         "BEEP\nSOUND 440, 2\nSOUND 0, -3\nPLAY \"T240 L16 CDE\"\nPLAY BACKGROUND \"L8 GAB\"\n"
+         "STOP PLAY\nPRINT \"done\"\n"},
+        {"ten thousand background strings",
+         "FOR I = 1 TO 10000\nPLAY BACKGROUND \"L64 C\"\nNEXT I\nPRINT \"done\"\n"},
+        // The string in the background would play for over four hours; the run ends with the
+        // program.
+        {"a runaway instrument, a length of 256 and a string hours long",
+         "PLAY \"I60 L16 C D\"\nPLAY \"C256\"\nA$ = \"T32\"\nFOR I = 1 TO 2000\n"
+         "A$ = A$ + \" L1 C\"\nNEXT I\nPLAY BACKGROUND A$\nPRINT \"done\"\n"},
+    };
+    for (const auto& c : cases) {
+        const ProcessRun run =
+            play_game({{"main.bas", c.program}, {"instruments.vbi", kRunawayBank}});
+        // Until the interpreter's side of the audio channel is there, the statements say so.
+        if (run.err.find("statement is not available yet") != std::string::npos)
+            GTEST_SKIP() << "the audio statements are not built: " << run.err;
+        EXPECT_FALSE(run.timed_out) << c.what;
+        EXPECT_EQ(run.exit_code, 0) << c.what << ": " << run.err;
+        EXPECT_EQ(run.out, "done\n") << c.what << ": " << run.err;
+    }
+}
+
+}  // namespace

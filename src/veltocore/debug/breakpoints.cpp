@@ -170,6 +170,13 @@ std::vector<BreakpointLocation> BreakpointTable::list() const {
 void BreakpointTable::publish() {
     snapshot_ = build_snapshot(entries_);
     generation_.fetch_add(1, std::memory_order_release);
+    std::array<std::uint64_t, kLineBits / 64> bits{};
+    for (const BreakpointLocation& entry : entries_) {
+        const std::uint64_t folded = entry.line & (kLineBits - 1);
+        bits[folded / 64] |= std::uint64_t{1} << (folded % 64);
+    }
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        line_bits_[i].store(bits[i], std::memory_order_release);
 }
 
 const BreakpointSnapshot& BreakpointTable::current() const {
@@ -184,7 +191,7 @@ const BreakpointSnapshot& BreakpointTable::current() const {
     return *cached.snapshot;
 }
 
-bool BreakpointTable::matches(const std::string* file, std::uint64_t line) const {
+bool BreakpointTable::matches_in_snapshot(const std::string* file, std::uint64_t line) const {
     const BreakpointSnapshot& snapshot = current();
     const BreakpointSnapshot::Slot* slot = snapshot.find(line);
     if (!slot) [[likely]]

@@ -1,8 +1,10 @@
 // The breakpoint table: locations as "line" or "file:line", and the matching of a statement's
 // position against them. Readers (the check before every statement, on every thread) take no
-// lock: they look into an immutable snapshot indexed by line, which writers replace.
+// lock: a bit per line (folded to 1024) turns most lines away at once, and the others look into
+// an immutable snapshot indexed by line, which writers replace.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -58,9 +60,18 @@ class BreakpointTable {
     // a file matches every statement of its line; a statement without a file matches only those.
     // Otherwise the files' base names (after the last "/"; a backslash is no separator) must be
     // the same bytes with ASCII letters case-folded.
-    [[nodiscard]] bool matches(const std::string* file, std::uint64_t line) const;
+    [[nodiscard]] bool matches(const std::string* file, std::uint64_t line) const {
+        const std::uint64_t folded = line & (kLineBits - 1);
+        if ((line_bits_[folded / 64].load(std::memory_order_acquire) >> (folded % 64) & 1) == 0)
+            [[likely]]
+            return false;
+        return matches_in_snapshot(file, line);
+    }
 
   private:
+    static constexpr std::uint64_t kLineBits = 1024;
+
+    [[nodiscard]] bool matches_in_snapshot(const std::string* file, std::uint64_t line) const;
     const BreakpointSnapshot& current() const;
     void publish();  // under mutex_
 
@@ -69,6 +80,9 @@ class BreakpointTable {
     std::vector<BreakpointLocation> entries_;
     std::shared_ptr<const BreakpointSnapshot> snapshot_;
     std::atomic<std::uint64_t> generation_{0};
+    // Bit (line mod 1024) is set while an entry of such a line may be in the table; written
+    // under mutex_ after the snapshot, so a reader that sees a bit finds the snapshot with it.
+    std::array<std::atomic<std::uint64_t>, kLineBits / 64> line_bits_{};
 };
 
 }  // namespace velto::core

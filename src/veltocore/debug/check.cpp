@@ -7,7 +7,7 @@
 
 namespace velto::core {
 
-bool Debugger::should_pause(const ast::SourcePosition& position, Interpreter& interpreter) {
+bool Debugger::check_everything(const ast::SourcePosition& position, Interpreter& interpreter) {
     if (client_ && client_->has_pending_command()) [[unlikely]] {
         switch (take_running_commands(interpreter)) {
             case Drained::Pause:

@@ -5,8 +5,8 @@
 // resumes or terminates the run; without a client it runs the text console (console.hpp) on
 // standard input and standard error instead.
 //
-// The check in the common case (mode Run, no command waiting, no entry stop) is three atomic
-// loads, the client's pending test and one look-up in the breakpoint snapshot.
+// The check in the common case (mode Run, no command waiting, no entry stop) is the client's
+// pending test, two atomic loads and the test of one bit of the breakpoint table's line filter.
 #pragma once
 
 #include <atomic>
@@ -64,7 +64,13 @@ class Debugger {
     void set_stop_on_entry(bool stop) noexcept { stop_on_entry_.store(stop); }
 
     // ---- the per-statement hook and the stop (check.cpp, pause.cpp)
-    [[nodiscard]] bool should_pause(const ast::SourcePosition& position, Interpreter& interpreter);
+    [[nodiscard]] bool should_pause(const ast::SourcePosition& position, Interpreter& interpreter) {
+        // The common case inline: nothing waits, no entry stop, mode Run.
+        if ((client_ && client_->has_pending_command()) || stop_on_entry_.load() ||
+            (step_.load() & kModeMask) != static_cast<std::uint64_t>(StepMode::Run)) [[unlikely]]
+            return check_everything(position, interpreter);
+        return breakpoints_.matches(position.file.get(), position.line);
+    }
     void pause(const ast::Statement& statement, Interpreter& interpreter);
 
     // ---- breakpoints as the console gives them ("12", "main.velto:12"); false for a text that
@@ -92,6 +98,9 @@ class Debugger {
   private:
     Debugger(std::shared_ptr<DebugClient> client, ConsoleStreams console);
 
+    // should_pause in full: commands, the entry stop, the step mode, the breakpoints.
+    [[nodiscard]] bool check_everything(const ast::SourcePosition& position,
+                                        Interpreter& interpreter);
     enum class Drained { Nothing, Pause, Stopped };
     Drained take_running_commands(Interpreter& interpreter);
     [[nodiscard]] bool stops_by_step(std::uint64_t step, const Interpreter& interpreter) const;

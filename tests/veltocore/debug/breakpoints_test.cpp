@@ -46,7 +46,9 @@ TEST(BreakpointLocationSyntax, AcceptsLineAndFileLineAndRejectsTheRest) {
         if (!parsed) continue;
         EXPECT_EQ(parsed->line, c.line);
         ASSERT_EQ(parsed->file != nullptr, c.file.has_value());
-        if (c.file) EXPECT_EQ(*parsed->file, *c.file);
+        if (c.file) {
+            EXPECT_EQ(*parsed->file, *c.file);
+        }
     }
 }
 
@@ -118,6 +120,27 @@ TEST(BreakpointTable, ManyLinesEachFoundAfterChangesAndOthersNot) {
     EXPECT_FALSE(table.matches(&file, 7));
     const std::string other = "x/OTHER.velto";
     EXPECT_TRUE(table.matches(&other, 7));
+}
+
+// Lines at the edges of the filter's words and beyond its 1024 bits, each alone in the table and
+// then all together with one removed again.
+TEST(BreakpointTable, EveryLineIsFoundWhateverItsFilterBit) {
+    const std::uint64_t lines[] = {
+        0, 1, 63, 64, 127, 1023, 1024, 1087, 2047, 4097, 18446744073709551615ull};
+    const std::string file = "main.velto";
+    for (const std::uint64_t line : lines) {
+        BreakpointTable table;
+        table.insert({nullptr, line});
+        for (const std::uint64_t other : lines)
+            EXPECT_EQ(table.matches(&file, other), other == line);
+        table.remove({nullptr, line});
+        EXPECT_FALSE(table.matches(&file, line)) << line;
+    }
+    BreakpointTable table;
+    for (const std::uint64_t line : lines) table.insert({nullptr, line});
+    table.remove({nullptr, 64});
+    for (const std::uint64_t line : lines)
+        EXPECT_EQ(table.matches(&file, line), line != 64) << line;
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ enum class ScopeText {
                                                          const DebugLocation& stopped);
 
 // Every thread that owns a scope stack, in the registry's order; `current` is named "current",
-// the others "thread-ThreadId(N)".
+// the others "thread-ThreadId(N)". A thread gets its stack at its first local, so a caller that
+// has run only top-level code registers itself first (ensure_thread_stack) to be listed.
 [[nodiscard]] std::vector<ThreadRecord> thread_records(const VariableRegistry& registry,
                                                        std::uint64_t current);
 

@@ -157,7 +157,6 @@ class Console {
     // Prompts and reads; none at the end of the input or on a read error.
     std::optional<std::string> prompt() {
         write("(debug) > ");
-        std::fflush(streams_.output);
         char* buffer = nullptr;
         std::size_t capacity = 0;
         const ssize_t length = ::getline(&buffer, &capacity, streams_.input);
@@ -243,7 +242,7 @@ class Console {
     }
 
   private:
-    void write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), streams_.output); }
+    void write(std::string_view text) { write_console(streams_.output, text); }
 
     void print(const std::string& name) {
         const std::string upper = upper_name(name);
@@ -313,8 +312,8 @@ class Console {
     }
 
     void threads() {
+        const std::uint64_t current = registry_.ensure_thread_stack();
         const std::vector<std::uint64_t> ids = registry_.thread_ids();
-        const std::uint64_t current = VariableRegistry::current_thread_id();
         std::string out = "Active threads (" + std::to_string(ids.size()) + "):\n";
         for (const std::uint64_t id : ids) {
             const std::string_view marker = id == current ? " <-- current" : "";
@@ -390,6 +389,11 @@ ConsoleCommand parse_console_command(std::string_view line) {
         return {entry.kind, {}};  // extra words are ignored
     }
     return {Kind::Unknown, lowered};
+}
+
+void write_console(std::FILE* output, std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), output) != text.size() || std::fflush(output) != 0)
+        std::abort();
 }
 
 void debug_console(Debugger& debugger, const ast::Statement& statement, Interpreter& interpreter) {

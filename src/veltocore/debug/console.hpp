@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,10 @@ struct ConsoleCommand {
 // The first word of the trimmed line, lower-cased, picks the command; the rest, trimmed, is its
 // argument (ignored by commands that take none).
 [[nodiscard]] ConsoleCommand parse_console_command(std::string_view line);
+
+// Writes the text to the console's output and flushes it. A failed write ends the process: a
+// console that cannot show where the program stopped would leave it waiting unseen.
+void write_console(std::FILE* output, std::string_view text);
 
 // Runs the console for the statement about to run, on the thread that stopped.
 void debug_console(Debugger& debugger, const ast::Statement& statement, Interpreter& interpreter);

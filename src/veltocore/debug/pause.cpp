@@ -20,7 +20,8 @@ void Debugger::pause(const ast::Statement& statement, Interpreter& interpreter) 
         return;
     }
     if (!client_) {
-        std::fputs("[debug] Programmatic mode has no client, using interactive\n", console_.output);
+        write_console(console_.output,
+                      "[debug] Programmatic mode has no client, using interactive\n");
         debug_console(*this, statement, interpreter);
         return;
     }
@@ -111,8 +112,8 @@ void Debugger::handle_paused_command(DebugCommand command, Interpreter& interpre
                 client_->on_debug_event(
                     event::StackTrace{stack_frames(interpreter.call_stack(), stopped)});
             } else if constexpr (std::is_same_v<Command, cmd::Threads>) {
-                client_->on_debug_event(event::Threads{
-                    thread_records(registry, VariableRegistry::current_thread_id())});
+                client_->on_debug_event(
+                    event::Threads{thread_records(registry, registry.ensure_thread_stack())});
             } else if constexpr (std::is_same_v<Command, cmd::Terminate>) {
                 interpreter.request_stop();
                 paused_.store(false);

@@ -81,14 +81,20 @@ TEST_F(DebugRun, EveryQueryWhilePausedGetsItsAnswer) {
     EXPECT_EQ(texts(client->events()), texts(expected));
 }
 
-TEST_F(DebugRun, AStackTraceAtTheTopLevelIsTheStoppedStatementAsMain) {
+// Before any routine ran: the trace is the stopped statement as main, and the thread list holds
+// the stopped thread although it has no local yet.
+TEST_F(DebugRun, AtTheTopLevelTheTraceIsTheStoppedStatementAsMainAndTheThreadIsListed) {
     load(kProgram);
-    client->script({{cmd::StackTrace{}, cmd::Continue{}}});
+    client->script({{cmd::StackTrace{}, cmd::Threads{}, cmd::Continue{}}});
     run();
-    const std::vector<DebugEvent> events = client->events();
-    ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(debug_text(events[1]),
-              debug_text(DebugEvent{event::StackTrace{{{"main", file, 1, 1}}}}));
+    const std::string self = thread_id_text(VariableRegistry::current_thread_id());
+    const std::vector<DebugEvent> expected = {
+        event::Stopped{file, "G$ = \"hi\"", stop_reason::Entry{}, 1, 1},
+        event::StackTrace{{{"main", file, 1, 1}}},
+        event::Threads{{{self, "current", 1, 0}}},
+        event::Continued{},
+    };
+    EXPECT_EQ(texts(client->events()), texts(expected));
 }
 
 }  // namespace

@@ -295,5 +295,65 @@ TEST_F(ConsoleRun, ALineNumberWiderThanFourDigitsIsWrittenWhole) {
     EXPECT_EQ(shown(), heading(10001, 3, "X = 1", "") + std::string(kPrompt));
 }
 
+// At the top level, before the program's first variable exists and once a global holds a
+// mutation: the empty listings, and a global's scope texts.
+TEST_F(ConsoleRun, TopLevelListingsWithoutAndWithAGlobalMutation) {
+    const std::string self = thread_id_text(VariableRegistry::current_thread_id());
+    const struct {
+        std::string_view name;
+        bool at_entry;  // else at the DEBUGGER statement, after M is set
+        std::string typed;
+        std::string output;
+    } cases[] = {
+        {"globals of none", true, "g", "No global variables\n"},
+        {"all of none", true, "a", "No variables defined\n"},
+        {"mutations of none", true, "m", "No mutation variables defined\n"},
+        {"locals at the top level", true, "l", "No local variables in current scope\n"},
+        {"find before the variable exists", true, "f m", "Variable 'M' not found in any scope\n"},
+        {"threads", true, "t",
+         "Active threads (1):\n  " + self + ": depth=1, vars=0 <-- current\n"},
+        {"find of a global", false, "f m",
+         "Found 1 occurrence(s) of 'M':\n  M = Mutation[(1, 2), (3, -4)] (MUTATION) [shared "
+         "global]\n"},
+        {"mutations", false, "m",
+         "Mutation variables (1):\n  M = Mutation[(1, 2), (3, -4)] [global]\n"},
+        {"all", false, "vars",
+         "All variables (1 total):\n  M = Mutation[(1, 2), (3, -4)] (MUTATION) [global]\n"},
+        {"print", false, "p m", "M = Mutation[(1, 2), (3, -4)] (MUTATION)\n"},
+    };
+    constexpr std::string_view kSource = "M = MUTATION((1, 2), (3, -4))\nDEBUGGER\n";
+    const std::string p(kPrompt);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        ConsoleProgram session;
+        session.load(kSource);
+        session.debugger->set_stop_on_entry(c.at_entry);
+        session.type(c.typed + "\nc\n");
+        session.run();
+        // At entry the run goes on to the DEBUGGER statement, where the input has ended.
+        const std::string at_debugger = session.heading(2, 1, "DEBUGGER", "");
+        const std::string expected =
+            c.at_entry ? session.heading(1, 1, "M = MUTATION((1, 2), (3, -4))", "") + p + c.output +
+                             p + at_debugger + p
+                       : at_debugger + p + c.output + p;
+        EXPECT_EQ(session.shown(), expected);
+    }
+}
+
+TEST(ConsoleDeathTest, AFailedWriteEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            ConsoleProgram session;
+            session.load(kProgram);
+            std::FILE* read_only = std::fopen("/dev/null", "r");
+            session.debugger =
+                Debugger::with_client(nullptr, ConsoleStreams{session.input_, read_only});
+            session.type("c\n");
+            session.run();
+        },
+        "");
+}
+
 }  // namespace
 }  // namespace velto::core::test

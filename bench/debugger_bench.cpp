@@ -45,13 +45,20 @@ class IdleClient : public DebugClient {
     DebugCommandQueue queue_;
 };
 
-void run_loop(benchmark::State& state, bool with_debugger) {
+// Where the 20 breakpoints sit: none, or ten with the file's name and ten without on lines
+// from `first` on.
+struct Breakpoints {
+    bool debugger = false;
+    int first = 0;
+};
+
+void run_loop(benchmark::State& state, Breakpoints breakpoints) {
     const ast::Program program = parsed();
     auto interpreter = Interpreter::create({});
-    if (with_debugger) {
+    if (breakpoints.debugger) {
         auto debugger = Debugger::with_client(std::make_shared<IdleClient>());
         debugger->set_stop_on_entry(false);
-        for (int line = 100; line < 110; ++line) {
+        for (int line = breakpoints.first; line < breakpoints.first + 10; ++line) {
             debugger->add_breakpoint("main.velto:" + std::to_string(line));
             debugger->add_breakpoint(std::to_string(line + 100));
         }
@@ -67,14 +74,20 @@ void run_loop(benchmark::State& state, bool with_debugger) {
 }
 
 void BM_LoopWithoutDebugger(benchmark::State& state) {
-    run_loop(state, false);
+    run_loop(state, {});
 }
 void BM_LoopUnderIdleDebugger(benchmark::State& state) {
-    run_loop(state, true);
+    run_loop(state, {true, 100});
+}
+// Breakpoints 1024 lines below the running ones share their bits in the table's line filter, so
+// every statement also looks into the breakpoint snapshot: the price when the filter fails.
+void BM_LoopUnderIdleDebuggerFilterMissed(benchmark::State& state) {
+    run_loop(state, {true, 1025});
 }
 
 BENCHMARK(BM_LoopWithoutDebugger)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopUnderIdleDebugger)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopUnderIdleDebuggerFilterMissed)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velto::core

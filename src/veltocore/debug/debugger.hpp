@@ -64,7 +64,8 @@ class Debugger {
     void set_stop_on_entry(bool stop) noexcept { stop_on_entry_.store(stop); }
 
     // ---- the per-statement hook and the stop (check.cpp, pause.cpp)
-    [[nodiscard]] bool should_pause(const ast::SourcePosition& position, Interpreter& interpreter) {
+    [[nodiscard]] [[gnu::always_inline]] bool should_pause(const ast::SourcePosition& position,
+                                                           Interpreter& interpreter) {
         // The common case inline: nothing waits, no entry stop, mode Run.
         if ((client_ && client_->has_pending_command()) || stop_on_entry_.load() ||
             (step_.load() & kModeMask) != static_cast<std::uint64_t>(StepMode::Run)) [[unlikely]]

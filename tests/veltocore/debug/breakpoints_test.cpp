@@ -1,6 +1,10 @@
 // The location syntax of breakpoints and the table's matching of statement positions.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "veltocore/debug/breakpoints.hpp"
 
 namespace velto::core {
@@ -141,6 +145,30 @@ TEST(BreakpointTable, EveryLineIsFoundWhateverItsFilterBit) {
     table.remove({nullptr, 64});
     for (const std::uint64_t line : lines)
         EXPECT_EQ(table.matches(&file, line), line != 64) << line;
+}
+
+// Readers on other threads while entries come and go: an entry that stays is never missed, and
+// the readers take no lock the writer could race (run it under ThreadSanitizer).
+TEST(BreakpointTable, AnEntryThatStaysIsFoundWhileOthersChange) {
+    BreakpointTable table;
+    const std::string file = "main.velto";
+    table.insert({nullptr, 70});
+    std::atomic<bool> done{false};
+    std::atomic<int> misses{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back([&] {
+            while (!done.load())
+                if (!table.matches(&file, 70)) misses.fetch_add(1);
+        });
+    for (std::uint64_t i = 0; i < 2000; ++i) {
+        table.insert({nullptr, 6 + i % 60});
+        table.insert({std::make_shared<const std::string>("x.velto"), 70 + 1024 * (i % 3)});
+        table.remove({nullptr, 6 + i % 60});
+    }
+    done.store(true);
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(misses.load(), 0);
 }
 
 }  // namespace

@@ -67,6 +67,16 @@ std::string_view trim_white_space(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
+std::pair<std::string_view, std::string_view> split_at_white_space(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t length = 0;
+        if (is_white_space(decode_at(text, pos, length)))
+            return {text.substr(0, pos), text.substr(pos + length)};
+        pos += length;
+    }
+    return {text, std::string_view()};
+}
+
 std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t pos = 0;

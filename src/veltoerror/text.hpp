@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velto::error {
@@ -11,6 +12,11 @@ namespace velto::error {
 // Removes leading and trailing Unicode white space (the White_Space property) from UTF-8 text.
 // Bytes that are not well-formed UTF-8 count as text.
 [[nodiscard]] std::string_view trim_white_space(std::string_view text);
+
+// Splits at the first Unicode white-space character: the text before it and the text after it
+// (the character itself belongs to neither); the whole text and an empty rest without one.
+[[nodiscard]] std::pair<std::string_view, std::string_view> split_at_white_space(
+    std::string_view text);
 
 // The lines of a text: a line ends at "\n" or "\r\n" (the terminator is not part of it); a last
 // piece without a terminator is a line, a final terminator starts none, an empty text has none.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "veltobase/log.hpp"
+#include "veltocore/debug/debugger.hpp"
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/number_program.hpp"
 #include "veltocore/statements/handlers.hpp"
@@ -166,8 +167,7 @@ namespace {
 [[gnu::cold, gnu::noinline]] void consult_debugger(Debugger& debugger,
                                                    const ast::Statement& statement,
                                                    Interpreter& interpreter) {
-    const ast::SourcePosition& position = statement.position;
-    if (debugger.should_pause(position.file.get(), position.line, position.column))
+    if (debugger.should_pause(statement.position, interpreter))
         debugger.pause(statement, interpreter);
 }
 

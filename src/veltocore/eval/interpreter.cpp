@@ -126,8 +126,7 @@ std::shared_ptr<Interpreter> Interpreter::fork_context() {
 }
 
 void Interpreter::set_debugger(std::shared_ptr<Debugger> debugger) {
-    // The debug adapter reads variables from its own thread.
-    enable_concurrency();
+    // A stopped thread answers the debug client itself, so no other thread reads the variables.
     shared_->debugger = std::move(debugger);
 }
 

@@ -253,6 +253,8 @@ class Interpreter : public InterpreterContext {
         if (call_stack_.depth > 0) --call_stack_.depth;
     }
     [[nodiscard]] std::vector<std::string> call_stack() const;
+    // The number of call_stack's names, for this context's own thread (the debugger's step test).
+    [[nodiscard]] std::size_t call_stack_depth() const noexcept { return call_stack_.depth; }
     [[nodiscard]] std::size_t call_depth() const noexcept { return call_depth_; }
     [[nodiscard]] std::optional<SourceLocation> current_location() const;
     // The statement executor records each statement's position here.

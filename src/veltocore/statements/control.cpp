@@ -14,6 +14,7 @@
 #include <limits>
 #include <thread>
 
+#include "veltocore/debug/debugger.hpp"
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/input/input_state.hpp"
 #include "veltocore/statements/handlers.hpp"

@@ -5,7 +5,7 @@
 // second thread may touch them, an uncontended lock or atomic increment only costs time on the
 // hot path. `enable_concurrency()` flips every lock and count below to real atomics, for the rest
 // of the process. Whoever lets a second thread reach interpreter state must call it *before*
-// starting that thread (fork_context, the debugger and the networked interpreter do); the thread
+// starting that thread (fork_context and the networked interpreter do); the thread
 // start then orders every earlier plain access before the new thread's first one.
 #pragma once
 

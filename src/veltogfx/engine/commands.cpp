@@ -44,7 +44,7 @@ bool is_error(const Reply& reply) {
 
 }  // namespace
 
-Reply execute_command(GfxEngine& engine, GfxCommand command) {
+Reply execute_command(GfxEngine& engine, GfxCommand&& command) {
     const std::size_t kind = command.index();
     // The clock is read only when the time is kept.
     const bool timed = Profiler::enabled();

@@ -14,7 +14,7 @@ namespace velto::gfx {
 class GfxEngine;
 
 [[nodiscard]] std::optional<gfxproto::GfxEvent> execute_command(GfxEngine& engine,
-                                                                gfxproto::GfxCommand command);
+                                                                gfxproto::GfxCommand&& command);
 
 // Draws what the layer's tile map shows on screen into the layer itself and zeroes the layer's
 // scroll, so that a screen transition works on the visible picture.

@@ -52,6 +52,7 @@ void GfxEngine::collect_pixel_reads() {
 }
 
 std::vector<GfxEvent> GfxEngine::take_pending_events() {
+    if (pending_events_.empty()) return {};
     return std::exchange(pending_events_, {});
 }
 

@@ -46,7 +46,7 @@ class HostLoopTurns {
     Console& console_;
     bool running_ = true;
     bool closed_ = false;
-    std::uint64_t turn_count_ = 0;
+    std::uint64_t profiled_frames_ = 0;  // frames the engine's profiler has ended
     std::optional<gfxproto::GfxResponder> pending_line_input_;
     std::vector<GfxCommand> commands_;  // reused every turn
 };

@@ -33,6 +33,10 @@ GraphicsEngine::Outcome GfxEngine::handle_command(GfxCommand command) {
     return Outcome{take_pending_events(), std::move(reply)};
 }
 
+// Everything that moves by itself advances, in this order, then the frame is composed: screen
+// transitions (queuing TransitionFinished), layer animations, the typewriter and the line-input
+// line, the per-frame refresh of shader instances, composition. The steps other than the
+// animations come with the parts of the engine they belong to.
 void GfxEngine::render_frame() {
     layers_.tick_animations(*renderer_, LayerManager::Clock::now());
 }
@@ -104,6 +108,8 @@ void GfxEngine::end_frame() {
 
 // ---- layers
 
+// Also the place where the layers' shader bindings and text states are reset and the sprites
+// off layer 0 are switched off, once the engine keeps them.
 void GfxEngine::reset_layers() {
     layers_.reset(*renderer_, screen_width_, screen_height_);
 }
@@ -113,6 +119,8 @@ void GfxEngine::free_layer(LayerId id) {
     layers_.free_layer(id);
 }
 
+// The window, fonts, glyphs, palette, sprites and gamepads stay; the text states are cleared
+// here once the engine keeps them.
 void GfxEngine::shutdown() {
     layers_.reset(*renderer_, screen_width_, screen_height_);
     for (const std::string& name : textures_.image_names()) textures_.free(*renderer_, name);

@@ -85,15 +85,20 @@ double milliseconds_between(Profiler::Clock::time_point start, Profiler::Clock::
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+FrameFigures& FrameFigures::operator+=(const FrameFigures& other) {
+    draw_calls += other.draw_calls;
+    batched_draws += other.batched_draws;
+    layer_composite_ms += other.layer_composite_ms;
+    texture_upload_ms += other.texture_upload_ms;
+    frame_time_ms += other.frame_time_ms;
+    return *this;
+}
+
 Profiler::Profiler() : frame_start_(Clock::now()) {}
 
 void Profiler::begin_frame() {
     for (std::vector<double>& times : frame_operations_) times.clear();
-    draw_calls_ = 0;
-    batched_draws_ = 0;
-    layer_composite_ms_ = 0;
-    texture_upload_ms_ = 0;
-    frame_time_ms_ = 0;
+    frame_ = {};
     frame_start_ = Clock::now();
 }
 
@@ -104,40 +109,34 @@ void Profiler::record_operation(std::size_t kind, double milliseconds) {
 
 namespace {
 
-std::vector<OperationTimes> named(
-    const std::array<std::vector<double>, Profiler::kOperationKinds>& lists) {
-    std::vector<OperationTimes> out;
+FrameStats stats_of(const std::array<std::vector<double>, Profiler::kOperationKinds>& lists,
+                    std::uint64_t frame_number, const FrameFigures& figures) {
+    FrameStats stats;
+    static_cast<FrameFigures&>(stats) = figures;
+    stats.frame_number = frame_number;
     for (std::size_t kind = 0; kind < lists.size(); ++kind) {
         if (!lists[kind].empty())
-            out.push_back({gfxproto::GfxCommand::kind_names[kind], lists[kind]});
+            stats.operations.push_back({gfxproto::GfxCommand::kind_names[kind], lists[kind]});
     }
-    return out;
+    return stats;
 }
 
 }  // namespace
 
 FrameStats Profiler::end_frame() {
-    frame_time_ms_ = milliseconds_between(frame_start_, Clock::now());
-    total_frame_time_ms_ += frame_time_ms_;
-    total_draw_calls_ += draw_calls_;
-    total_batched_draws_ += batched_draws_;
-    total_layer_composite_ms_ += layer_composite_ms_;
-    total_texture_upload_ms_ += texture_upload_ms_;
+    frame_.frame_time_ms = milliseconds_between(frame_start_, Clock::now());
+    totals_ += frame_;
     for (std::size_t kind = 0; kind < kOperationKinds; ++kind) {
         const std::vector<double>& times = frame_operations_[kind];
         operation_totals_[kind].insert(operation_totals_[kind].end(), times.begin(), times.end());
     }
     ++frames_counted_;
     frame_number_ = frames_counted_;
-    return FrameStats{named(frame_operations_), frame_number_,      draw_calls_,   batched_draws_,
-                      layer_composite_ms_,      texture_upload_ms_, frame_time_ms_};
+    return stats_of(frame_operations_, frame_number_, frame_);
 }
 
 FrameStats Profiler::take_averages() {
-    FrameStats result{named(operation_totals_),  frame_number_,
-                      total_draw_calls_,         total_batched_draws_,
-                      total_layer_composite_ms_, total_texture_upload_ms_,
-                      total_frame_time_ms_};
+    FrameStats result = stats_of(operation_totals_, frame_number_, totals_);
     if (const std::uint64_t n = frames_counted_; n > 0) {
         result.draw_calls /= n;
         result.batched_draws /= n;
@@ -146,12 +145,8 @@ FrameStats Profiler::take_averages() {
         result.frame_time_ms /= static_cast<double>(n);
     }
     for (std::vector<double>& times : operation_totals_) times.clear();
+    totals_ = {};
     frame_number_ = 0;
-    total_draw_calls_ = 0;
-    total_batched_draws_ = 0;
-    total_layer_composite_ms_ = 0;
-    total_texture_upload_ms_ = 0;
-    total_frame_time_ms_ = 0;
     frames_counted_ = 0;
     return result;
 }

@@ -38,15 +38,20 @@ struct OperationTimes {
     bool operator==(const OperationTimes&) const = default;
 };
 
-// One frame's figures, or the averages over a report window.
-struct FrameStats {
-    std::vector<OperationTimes> operations;  // in command kind order
-    std::uint64_t frame_number = 0;
+// The counters and times of one frame, or their sums or averages over a report window.
+struct FrameFigures {
     std::uint64_t draw_calls = 0;
     std::uint64_t batched_draws = 0;
     double layer_composite_ms = 0;
     double texture_upload_ms = 0;
     double frame_time_ms = 0;
+    FrameFigures& operator+=(const FrameFigures& other);
+};
+
+// One frame's figures, or the averages over a report window.
+struct FrameStats : FrameFigures {
+    std::vector<OperationTimes> operations;  // in command kind order
+    std::uint64_t frame_number = 0;
 };
 
 class Profiler {
@@ -72,18 +77,10 @@ class Profiler {
     using OperationLists = std::array<std::vector<double>, kOperationKinds>;
 
     OperationLists frame_operations_;
-    std::uint64_t draw_calls_ = 0;
-    std::uint64_t batched_draws_ = 0;
-    double layer_composite_ms_ = 0;
-    double texture_upload_ms_ = 0;
-    double frame_time_ms_ = 0;
+    FrameFigures frame_;
     OperationLists operation_totals_;
+    FrameFigures totals_;
     std::uint64_t frame_number_ = 0;
-    std::uint64_t total_draw_calls_ = 0;
-    std::uint64_t total_batched_draws_ = 0;
-    double total_layer_composite_ms_ = 0;
-    double total_texture_upload_ms_ = 0;
-    double total_frame_time_ms_ = 0;
     std::uint64_t frames_counted_ = 0;
     Clock::time_point frame_start_;
 };

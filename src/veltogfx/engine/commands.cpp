@@ -16,18 +16,14 @@ using Reply = std::optional<GfxEvent>;
 
 namespace {
 
-template <typename T, typename Variant>
-struct KindIndex;
-template <typename T, typename... Kinds>
-struct KindIndex<T, std::variant<Kinds...>> {
-    static constexpr std::size_t value = [] {
-        std::size_t index = 0;
-        (void)((std::is_same_v<T, Kinds> ? false : (++index, true)) && ...);
-        return index;
-    }();
-};
+// The kind number of each command type, from the command list.
 template <typename T>
-constexpr std::size_t kKind = KindIndex<T, GfxCommand::Variant>::value;
+constexpr std::size_t kKind = GfxCommand::kind_count;
+#define VELTO_GFX_KIND_NUMBER(number, Type) \
+    template <>                             \
+    constexpr std::size_t kKind<gfxproto::Type> = number;
+VELTO_GFX_COMMAND_KINDS(VELTO_GFX_KIND_NUMBER)
+#undef VELTO_GFX_KIND_NUMBER
 
 // These kinds answer a failure at once, without recording the command's time.
 constexpr bool failure_skips_timing(std::size_t kind) {

@@ -100,20 +100,18 @@ void LayerManager::ensure_layer(Renderer& renderer, LayerId id, std::uint32_t de
     free_textures(renderer, id);
     // The renderer refuses sizes it cannot hold (0, or above its largest texture) before it
     // allocates anything; the layer then stays without textures and drawing on it is skipped.
-    Result<TextureHandle> front = renderer.clear_rt(width, height);
-    if (!front) {
-        log::line(kTag, "Failed to create layer " + std::to_string(id) + " texture (" +
-                            size_text(width, height) + "): " + front.error());
-        return;
+    const std::string place = std::to_string(id);
+    const std::string size = size_text(width, height);
+    for (auto [slot, failure] :
+         {std::pair{&front_[id], "layer " + place + " texture (" + size},
+          std::pair{&back_[id], "back buffer for layer " + place + " (" + size}}) {
+        Result<TextureHandle> texture = renderer.clear_rt(width, height);
+        if (!texture) {
+            log::line(kTag, "Failed to create " + failure + "): " + texture.error());
+            return;
+        }
+        *slot = *texture;
     }
-    front_[id] = *front;
-    Result<TextureHandle> back = renderer.clear_rt(width, height);
-    if (!back) {
-        log::line(kTag, "Failed to create back buffer for layer " + std::to_string(id) + " (" +
-                            size_text(width, height) + "): " + back.error());
-        return;
-    }
-    back_[id] = *back;
 }
 
 std::optional<TextureHandle> LayerManager::draw_target(LayerId id) {

@@ -34,6 +34,19 @@ class ProfilingOn {
     bool was_;
 };
 
+inline gfxproto::CreateWindow window_command(std::uint32_t width, std::uint32_t height,
+                                             float scale_x, float scale_y,
+                                             std::string title = "test", bool fullscreen = false) {
+    gfxproto::CreateWindow window;
+    window.title = std::move(title);
+    window.width = width;
+    window.height = height;
+    window.scale_x = scale_x;
+    window.scale_y = scale_y;
+    window.fullscreen = fullscreen;
+    return window;
+}
+
 class EngineTest : public ::testing::Test {
   protected:
     static constexpr std::uint32_t kWidth = 8;
@@ -43,13 +56,7 @@ class EngineTest : public ::testing::Test {
         auto owned = std::make_unique<SoftwareRenderer>();
         renderer = owned.get();
         engine = std::make_unique<GfxEngine>(std::move(owned));
-        gfxproto::CreateWindow window;
-        window.title = "test";
-        window.width = kWidth;
-        window.height = kHeight;
-        window.scale_x = 1;
-        window.scale_y = 1;
-        EXPECT_TRUE(engine->handle_command(window).reply.has_value());
+        EXPECT_TRUE(engine->handle_command(window_command(kWidth, kHeight, 1, 1)).reply);
         (void)renderer->take_calls();
     }
 
@@ -65,6 +72,22 @@ class EngineTest : public ::testing::Test {
             return {};
         }
         return renderer->pixel(*texture, x, y).value_or(Rgba{});
+    }
+
+    // One pixel drawn on the layer through the engine.
+    void plot(LayerId layer, std::int32_t x, std::int32_t y, Rgba color) {
+        engine->draw_on_layer(layer, [&](Canvas& canvas) {
+            canvas.set_color(color[0], color[1], color[2], color[3]);
+            canvas.pixel(x, y);
+        });
+    }
+
+    // The whole layer drawn in one colour through the engine.
+    void paint(LayerId layer, Rgba color) {
+        engine->draw_on_layer(layer, [&](Canvas& canvas) {
+            canvas.set_color(color[0], color[1], color[2], color[3]);
+            canvas.clear();
+        });
     }
 
     // Fills the texture with one colour, replacing what was there.

@@ -66,15 +66,9 @@ TEST_P(WindowCreation, OpensTheWindowAndAnswersTheLogicalSize) {
     EXPECT_EQ(renderer.texture_info(*screen), (Size{GetParam().width, GetParam().height}));
 }
 
-gfxproto::CreateWindow window_command(std::uint32_t width, std::uint32_t height) {
-    gfxproto::CreateWindow window;
-    window.title = "My Game";
-    window.width = width;
-    window.height = height;
-    window.scale_x = 2;
-    window.scale_y = 1.5f;
+gfxproto::CreateWindow game_window(std::uint32_t width, std::uint32_t height) {
+    gfxproto::CreateWindow window = window_command(width, height, 2, 1.5f, "My Game", true);
     window.native = true;  // ignored
-    window.fullscreen = true;
     return window;
 }
 
@@ -91,7 +85,7 @@ gfxproto::CreateTextWindow text_window(std::uint32_t columns, std::uint32_t rows
 INSTANTIATE_TEST_SUITE_P(
     Engine, WindowCreation,
     ::testing::Values(
-        WindowCase{"window", window_command(320, 240),
+        WindowCase{"window", game_window(320, 240),
                    "create_window(320, 240, 2.000000, 1.500000, \"My Game\", true) -> ok", 320,
                    240},
         // Text cells are 8 x 10 pixels, so all 25 rows of a 40 x 25 screen show.
@@ -110,7 +104,7 @@ TEST(EngineWindow, FailedCreationAnswersTheErrorAndKeepsTheScreenSize) {
     SoftwareRenderer& renderer = *owned;
     GfxEngine engine(std::move(owned));
     renderer.fail_next_create_window("no adapter found");
-    ev::Error error = error_of(engine.handle_command(window_command(320, 240)).reply);
+    ev::Error error = error_of(engine.handle_command(game_window(320, 240)).reply);
     EXPECT_EQ(error.message, "no adapter found");
     EXPECT_EQ(error.friendly_message,
               error::friendly_graphics_message("CreateWindow", "no adapter found"));
@@ -120,7 +114,7 @@ TEST(EngineWindow, FailedCreationAnswersTheErrorAndKeepsTheScreenSize) {
     EXPECT_EQ(engine.screen_height(), 600u);
     EXPECT_FALSE(engine.layers().front_texture(0));
 
-    ASSERT_TRUE(engine.handle_command(window_command(320, 240)).reply);
+    ASSERT_TRUE(engine.handle_command(game_window(320, 240)).reply);
     renderer.fail_next_create_window("lost");
     EXPECT_EQ(error_of(engine.handle_command(text_window(10, 10)).reply).operation, "CreateWindow");
     EXPECT_EQ(engine.screen_width(), 320u);
@@ -140,10 +134,7 @@ TEST_F(EngineTest, NestedFramesSwapOnlyAtTheOutermostEnd) {
     ASSERT_FALSE(run(gfxproto::BeginFrame{}).reply);
     ASSERT_FALSE(run(gfxproto::BeginFrame{}).reply);
     EXPECT_EQ(engine->frame_depth(), 2u);
-    engine->draw_on_layer(0, [](Canvas& canvas) {
-        canvas.set_color(255, 0, 0, 255);
-        canvas.pixel(1, 1);
-    });
+    plot(0, 1, 1, kRed);
     run(gfxproto::EndFrame{});
     EXPECT_EQ(engine->frame_depth(), 1u);
     EXPECT_TRUE(engine->layers().frame_open());
@@ -156,10 +147,7 @@ TEST_F(EngineTest, NestedFramesSwapOnlyAtTheOutermostEnd) {
 
 TEST_F(EngineTest, NestedBeginFrameKeepsWhatTheOpenFrameDrew) {
     run(gfxproto::BeginFrame{});
-    engine->draw_on_layer(0, [](Canvas& canvas) {
-        canvas.set_color(0, 255, 0, 255);
-        canvas.pixel(2, 2);
-    });
+    plot(0, 2, 2, kGreen);
     const std::size_t blits = calls_starting("blit(");
     run(gfxproto::BeginFrame{});
     EXPECT_EQ(calls_starting("blit("), blits);  // the shown picture is not copied over it again
@@ -180,22 +168,13 @@ TEST_F(EngineTest, EndFrameWithoutOpenFrameStaysClosedAndStillSwaps) {
 
 TEST_F(EngineTest, DrawingInAFrameContinuesOnWhatIsShown) {
     run(gfxproto::BeginFrame{});
-    engine->draw_on_layer(0, [](Canvas& canvas) {
-        canvas.set_color(255, 0, 0, 255);
-        canvas.pixel(0, 0);
-    });
-    engine->draw_on_layer(0, [](Canvas& canvas) {
-        canvas.set_color(0, 255, 0, 255);
-        canvas.pixel(1, 0);
-    });
+    plot(0, 0, 0, kRed);
+    plot(0, 1, 0, kGreen);
     run(gfxproto::EndFrame{});
     EXPECT_EQ(front_pixel(0, 0, 0), kRed);
     EXPECT_EQ(front_pixel(0, 1, 0), kGreen);
     run(gfxproto::BeginFrame{});
-    engine->draw_on_layer(0, [](Canvas& canvas) {
-        canvas.set_color(0, 0, 255, 255);
-        canvas.pixel(2, 0);
-    });
+    plot(0, 2, 0, kBlue);
     run(gfxproto::EndFrame{});
     EXPECT_EQ(front_pixel(0, 0, 0), kRed);
     EXPECT_EQ(front_pixel(0, 1, 0), kGreen);
@@ -203,21 +182,12 @@ TEST_F(EngineTest, DrawingInAFrameContinuesOnWhatIsShown) {
 }
 
 TEST_F(EngineTest, DrawingOutsideAFrameShowsAtOnceOnlyBelowTheImageSlots) {
-    engine->draw_on_layer(3, [](Canvas& canvas) {
-        canvas.set_color(255, 0, 0, 255);
-        canvas.clear();
-    });
+    paint(3, kRed);
     EXPECT_EQ(front_pixel(3, 0, 0), kRed);
-    engine->draw_on_layer(120, [](Canvas& canvas) {
-        canvas.set_color(255, 0, 0, 255);
-        canvas.clear();
-    });
+    paint(120, kRed);
     EXPECT_EQ(front_pixel(120, 0, 0), kClear);
     run(gfxproto::BeginFrame{});
-    engine->draw_on_layer(3, [](Canvas& canvas) {
-        canvas.set_color(0, 255, 0, 255);
-        canvas.clear();
-    });
+    paint(3, kGreen);
     EXPECT_EQ(front_pixel(3, 0, 0), kRed);
 }
 
@@ -377,7 +347,7 @@ TEST_F(EngineTest, FailedVideoFrameIsNotTimedButOtherFailuresAre) {
     engine->profiler_begin_frame();
     ASSERT_TRUE(run(video_frame(0, 2, 2, 15)).reply);
     renderer->fail_next_create_window("gone");
-    ASSERT_TRUE(run(window_command(4, 4)).reply);
+    ASSERT_TRUE(run(game_window(4, 4)).reply);
     const FrameStats frame = engine->profiler().end_frame();
     ASSERT_EQ(frame.operations.size(), 1u);
     EXPECT_EQ(frame.operations[0].name, "CreateWindow");

@@ -41,6 +41,13 @@ std::vector<std::string> stderr_lines(log::Capture& capture) {
     return lines;
 }
 
+// The one line on standard error starts with `start`.
+void expect_one_line_starting(log::Capture& capture, std::string_view start) {
+    const std::vector<std::string> lines = stderr_lines(capture);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind(start, 0), 0u) << lines[0];
+}
+
 // ---- sizes
 
 TEST_F(EngineTest, RecreatingALayerKeepsItsPixelsOnlyAtTheSameSize) {
@@ -150,10 +157,7 @@ TEST_F(EngineTest, OnlyTheLayersDrawnInAFrameSwap) {
     const auto untouched = engine->layers().front_texture(3);
     run(gfxproto::BeginFrame{});
     for (LayerId id : {1, 2}) {
-        engine->draw_on_layer(id, [](Canvas& canvas) {
-            canvas.set_color(255, 0, 0, 255);
-            canvas.clear();
-        });
+        paint(id, kRed);
     }
     const std::size_t blits = calls_starting("blit(");
     run(gfxproto::EndFrame{});
@@ -163,6 +167,28 @@ TEST_F(EngineTest, OnlyTheLayersDrawnInAFrameSwap) {
     // Each swapped layer's new back starts as a copy of what it now shows.
     EXPECT_EQ(calls_starting("blit(") - blits, 2u);
     EXPECT_EQ(renderer->pixel(*engine->layers().back_texture(1), 0, 0), kRed);
+}
+
+TEST_F(EngineTest, FailedCopiesBetweenALayersTexturesAreReportedAndTheLoopGoesOn) {
+    for (LayerId id : {2, 3}) run(create_layer(id, 4, 4));
+    // Layer 2 loses its back texture behind the engine's back.
+    renderer->free_texture(*engine->layers().back_texture(2));
+    renderer->flush_freed_textures();
+    {
+        log::Capture capture;
+        run(gfxproto::BeginFrame{});
+        EXPECT_EQ(stderr_lines(capture),
+                  std::vector<std::string>{"[veltogfx] ERROR in begin_frame blit layer 2: blit: "
+                                           "destination texture not found\n"});
+    }
+    paint(2, kRed);  // into the lost texture: nothing is drawn
+    paint(3, kGreen);
+    log::Capture capture;
+    run(gfxproto::EndFrame{});
+    EXPECT_EQ(stderr_lines(capture),
+              std::vector<std::string>{"[veltogfx] ERROR in swap_and_prepare blit layer 2: blit: "
+                                       "source texture not found\n"});
+    EXPECT_EQ(front_pixel(3, 0, 0), kGreen);  // the other layer swapped all the same
 }
 
 TEST_F(EngineTest, ResetLayersLeavesLayerZeroAndKeepsTheSceneStack) {
@@ -307,13 +333,9 @@ TEST_F(EngineTest, TileMapWhoseTextureCannotBeMadeIsKeptWithoutOne) {
     const LayerTileMap* map = engine->layers().tile_map(41);
     ASSERT_TRUE(map);
     EXPECT_FALSE(map->map_texture);
-    const std::vector<std::string> lines = stderr_lines(capture);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("[veltogfx::commands] Warning: Failed to create map texture for "
-                             "tilemap: ",
-                             0),
-              0u)
-        << lines[0];
+    expect_one_line_starting(capture,
+                             "[veltogfx::commands] Warning: Failed to create map texture for "
+                             "tilemap: ");
 }
 
 // ---- scenes
@@ -357,13 +379,9 @@ TEST_F(EngineTest, SceneRestoreReportsATileMapItCannotRemake) {
     run(gfxproto::SceneRestore{});
     ASSERT_TRUE(engine->layers().tile_map(3));
     EXPECT_FALSE(engine->layers().tile_map(3)->map_texture);
-    const std::vector<std::string> lines = stderr_lines(capture);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("[veltogfx] FATAL: Failed to recreate map texture for layer 3 after "
-                             "scene restore: ",
-                             0),
-              0u)
-        << lines[0];
+    expect_one_line_starting(capture,
+                             "[veltogfx] FATAL: Failed to recreate map texture for layer 3 after "
+                             "scene restore: ");
 }
 
 }  // namespace

@@ -134,11 +134,16 @@ Region source_region(const SourceImage& texture, std::optional<SourceRect> sourc
     return {double(source->x), double(source->y), double(source->width), double(source->height)};
 }
 
-Color sample(const SourceImage& texture, const Region& region, double u, double v) {
-    Color color = color_at(texture, std::int64_t(std::floor(region.x + u * region.width)),
-                           std::int64_t(std::floor(region.y + v * region.height)));
+// The texel with the texture's opacity applied.
+Color texel(const SourceImage& texture, std::int64_t x, std::int64_t y) {
+    Color color = color_at(texture, x, y);
     color[3] *= channel(texture.alpha);
     return color;
+}
+
+Color sample(const SourceImage& texture, const Region& region, double u, double v) {
+    return texel(texture, std::int64_t(std::floor(region.x + u * region.width)),
+                 std::int64_t(std::floor(region.y + v * region.height)));
 }
 
 struct Vertex {
@@ -209,24 +214,35 @@ std::vector<std::array<Vertex, 3>> quad(const Corners& corners, const Corners& t
     return {{vertex(0), vertex(2), vertex(1)}, {vertex(1), vertex(2), vertex(3)}};
 }
 
-void draw_tinted(RgbaImage target, const SourceImage& texture, std::optional<SourceRect> source,
-                 DestRect destination, const ColorF& foreground, const ColorF& background) {
-    const Region region = source_region(texture, source);
+// Walks the destination's pixels inside the target; `shade` gives each pixel's colour from the
+// texel of the source region that the pixel centre falls on.
+template <typename Shade>
+void draw_sampled_rect(RgbaImage target, const Region& region, DestRect destination, bool blend,
+                       Shade shade) {
     const PixelSpan span =
         covered(target, destination.x, destination.y, destination.width, destination.height);
     for (std::int64_t py = span.y0; py < span.y1; ++py) {
         for (std::int64_t px = span.x0; px < span.x1; ++px) {
             const double u = (double(px - destination.x) + 0.5) / destination.width;
             const double v = (double(py - destination.y) + 0.5) / destination.height;
-            const float weight =
-                color_at(texture, std::int64_t(std::floor(region.x + u * region.width)),
-                         std::int64_t(std::floor(region.y + v * region.height)))[3];
-            Color color;
-            for (int i = 0; i < 4; ++i)
-                color[i] = background[i] + (foreground[i] - background[i]) * weight;
-            put(target, px, py, color, true);
+            put(target, px, py,
+                shade(std::int64_t(std::floor(region.x + u * region.width)),
+                      std::int64_t(std::floor(region.y + v * region.height))),
+                blend);
         }
     }
+}
+
+void draw_tinted(RgbaImage target, const SourceImage& texture, std::optional<SourceRect> source,
+                 DestRect destination, const ColorF& foreground, const ColorF& background) {
+    draw_sampled_rect(target, source_region(texture, source), destination, true,
+                      [&](std::int64_t x, std::int64_t y) {
+                          const float weight = color_at(texture, x, y)[3];
+                          Color color;
+                          for (int i = 0; i < 4; ++i)
+                              color[i] = background[i] + (foreground[i] - background[i]) * weight;
+                          return color;
+                      });
 }
 
 // Decodes a tile-map texel: red and green the low 16 bits, blue bits 16 to 22 and the sign.
@@ -310,16 +326,8 @@ void clear_opaque(RgbaImage target, const ColorF& color) {
 
 void draw_texture(RgbaImage target, const SourceImage& texture, std::optional<SourceRect> source,
                   DestRect destination, bool blend) {
-    const Region region = source_region(texture, source);
-    const PixelSpan span =
-        covered(target, destination.x, destination.y, destination.width, destination.height);
-    for (std::int64_t py = span.y0; py < span.y1; ++py) {
-        for (std::int64_t px = span.x0; px < span.x1; ++px) {
-            const double u = (double(px - destination.x) + 0.5) / destination.width;
-            const double v = (double(py - destination.y) + 0.5) / destination.height;
-            put(target, px, py, sample(texture, region, u, v), blend);
-        }
-    }
+    draw_sampled_rect(target, source_region(texture, source), destination, blend,
+                      [&](std::int64_t x, std::int64_t y) { return texel(texture, x, y); });
 }
 
 void draw_texture_quad(RgbaImage target, const SourceImage& texture,

@@ -93,10 +93,13 @@ GfxEvent GfxEngine::create_window(std::uint32_t width, std::uint32_t height, flo
 void GfxEngine::begin_frame() {
     const bool outermost = frame_depth_ == 0;
     if (frame_depth_ < ~std::uint32_t{0}) ++frame_depth_;
-    // Only the outermost frame starts afresh: a nested one keeps what the open frame drew.
+    // Only the outermost frame starts afresh (the deferred drawings and the pixel batch are
+    // emptied here once the engine keeps them); a nested one keeps what the open frame drew.
     if (outermost) layers_.begin_frame(*renderer_);
 }
 
+// Every EndFrame, nested or not, first draws the pixel batch and the deferred drawings, once
+// the engine keeps them.
 void GfxEngine::end_frame() {
     const std::uint32_t old = frame_depth_;
     frame_depth_ = old == 0 ? 0 : old - 1;

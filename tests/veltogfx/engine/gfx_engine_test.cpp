@@ -219,6 +219,20 @@ TEST_F(EngineTest, ARendererWithoutPixelReadsQueuesNothing) {
     EXPECT_TRUE(engine->take_pending_events().empty());
 }
 
+TEST_F(EngineTest, FinishedPixelReadsBecomeEventsInOrderAndFailuresAreLogged) {
+    renderer->push_pixel_read({7, 1, 1, Pixels{1, 2, 3, 4}});
+    renderer->push_pixel_read({8, 2, 2, std::string("lost the device")});
+    log::Capture capture;
+    const std::vector<GfxEvent> events = engine->poll_events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], GfxEvent(ev::PixelsReady{7, 1, 1, Pixels{1, 2, 3, 4}}));
+    EXPECT_EQ(events[1], graphics_error_event("ReadPixels", "lost the device"));
+    EXPECT_EQ(capture.take(),
+              (std::vector<log::CapturedLine>{
+                  {log::Stream::err,
+                   "[veltogfx::engine] Error: Async pixel read 8 failed: lost the device\n"}}));
+}
+
 TEST(EngineErrors, ErrorEventCarriesTheFriendlyTextAndOptionalHint) {
     const GfxEvent with_hint = graphics_error_event("LoadTexture", "Failed to load texture 'A'",
                                                     std::string_view("Check the file"));

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -64,6 +65,12 @@ class SoftwareRenderer final : public RecordingRenderer {
     [[nodiscard]] const std::vector<PresentItem>& present_list() const { return present_list_; }
     // Every frame shown so far, oldest first.
     [[nodiscard]] const std::vector<PresentedFrame>& frames() const { return frames_; }
+    // A finished asynchronous pixel read that the next poll hands over.
+    void push_pixel_read(FinishedPixelRead read) { pixel_reads_.push_back(std::move(read)); }
+
+    std::vector<FinishedPixelRead> poll_async_pixel_reads() override {
+        return std::exchange(pixel_reads_, {});
+    }
 
     Status draw_to_texture(TextureHandle target, DrawingRoutine routine) override;
     void queue_clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
@@ -91,6 +98,7 @@ class SoftwareRenderer final : public RecordingRenderer {
 
     std::vector<PresentItem> present_list_;
     std::vector<PresentedFrame> frames_;
+    std::vector<FinishedPixelRead> pixel_reads_;
     std::optional<std::uint8_t> current_layer_;
     std::optional<std::uint16_t> current_sprite_;
     Size logical_size_;

@@ -98,6 +98,7 @@ class LauncherWindow : public velto::packager::testing::PackagingTest {
                                                {"VELTOPLAYER_BUILDS_URL", server.url()},
                                                {"VELTOPLAYER_LAUNCHER_SCRIPT", script}});
         if (!options.working_directory) options.working_directory = work;
+        options.display = true;
         options.limit = std::chrono::seconds(60);
         return velto::testing::start_process(VELTOPLAYER_BIN, {}, options);
     }

@@ -2,9 +2,9 @@
 // sample once, bind the sampled layers of the loaded ones, then send the bank text unchanged.
 #include "veltocore/audio/bank_preload.hpp"
 
-#include <limits>
 #include <unordered_map>
 
+#include "veltoaudio/synth/instrument_bank.hpp"
 #include "veltobase/json_record.hpp"
 #include "veltobase/log.hpp"
 #include "veltocore/audio/audio_bus.hpp"
@@ -35,18 +35,6 @@ auto describe_json(json::For<BankShape>) {
 
 Result<BankShape> read_bank_shape(std::string_view text) {
     return json::read<BankShape>(text);
-}
-
-std::optional<std::uint32_t> instrument_number(std::string_view key) {
-    if (key.starts_with('+')) key.remove_prefix(1);
-    if (key.empty()) return std::nullopt;
-    std::uint64_t number = 0;
-    for (const char c : key) {
-        if (c < '0' || c > '9') return std::nullopt;
-        number = number * 10 + static_cast<std::uint64_t>(c - '0');
-        if (number > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(number);
 }
 
 }  // namespace bank
@@ -89,7 +77,7 @@ std::unordered_map<std::string, bool> load_samples(AudioBus& bus, const bank::Ba
 void bind_samples(AudioBus& bus, const bank::BankShape& shape,
                   const std::unordered_map<std::string, bool>& loaded) {
     for (const auto& [key, instrument] : shape.instruments) {
-        const std::optional<std::uint32_t> number = bank::instrument_number(key);
+        const std::optional<std::uint32_t> number = audio::instrument_number(key);
         if (!number) continue;
         for (std::size_t index = 0; index < instrument.layers.size(); ++index) {
             const bank::LayerShape& layer = instrument.layers[index];

@@ -39,7 +39,4 @@ struct BankShape {
 // The bank's text read strictly (a repeated key, a wrong type or a note above 255 refuses it).
 [[nodiscard]] Result<BankShape> read_bank_shape(std::string_view text);
 
-// An instrument key as a number: an optional "+" and decimal digits that fit 32 bits.
-[[nodiscard]] std::optional<std::uint32_t> instrument_number(std::string_view key);
-
 }  // namespace velto::core::bank

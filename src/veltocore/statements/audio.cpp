@@ -57,12 +57,21 @@ std::uint32_t unsigned_of(const ast::Expr& expression, Interpreter& interpreter)
     return value < 0 ? 0u : static_cast<std::uint32_t>(value);
 }
 
-// The handle check of the statements that play a clip.
-bool loaded_or_report(std::string_view keyword, const AudioBus& bus, const std::string& handle,
-                      Interpreter& interpreter) {
-    if (bus.is_sound_loaded(handle)) return true;
+// A loaded clip that a statement plays: its bus and handle.
+struct Clip {
+    AudioBus* bus = nullptr;
+    std::string handle;
+};
+
+// The audio check, the handle and its check, in that order; nothing once one was reported.
+std::optional<Clip> loaded_clip(std::string_view keyword, const ast::Expr& handle_expression,
+                                Interpreter& interpreter) {
+    AudioBus* bus = audio_or_report(keyword, interpreter);
+    if (!bus) return std::nullopt;
+    std::string handle = text_of(handle_expression, interpreter);
+    if (bus->is_sound_loaded(handle)) return Clip{bus, std::move(handle)};
     interpreter.report_runtime_error(keyword, "sound \"" + handle + "\" not loaded", kHandleHint);
-    return false;
+    return std::nullopt;
 }
 
 std::string_view direction_of(bool fade_out) {
@@ -108,10 +117,8 @@ void execute(const ast::LoadMp3& statement, const ast::Statement&, Interpreter& 
 
 void execute(const ast::PlayWav& statement, const ast::Statement&, Interpreter& interpreter) {
     constexpr std::string_view kKeyword = "PLAYWAV";
-    AudioBus* bus = audio_or_report(kKeyword, interpreter);
-    if (!bus) return;
-    std::string handle = text_of(statement.handle, interpreter);
-    if (!loaded_or_report(kKeyword, *bus, handle, interpreter)) return;
+    std::optional<Clip> clip = loaded_clip(kKeyword, statement.handle, interpreter);
+    if (!clip) return;
     const bool looping = flag_of(statement.loop, interpreter);
     const float volume = float_or(statement.volume, 1.0f, interpreter);
     float x = 0;
@@ -120,35 +127,33 @@ void execute(const ast::PlayWav& statement, const ast::Statement&, Interpreter& 
         x = float_of(statement.at->first, interpreter);
         y = float_of(statement.at->second, interpreter);
     }
-    report_failure(kKeyword, bus->play_wav(std::move(handle), looping, volume, x, y), interpreter);
+    report_failure(kKeyword, clip->bus->play_wav(std::move(clip->handle), looping, volume, x, y),
+                   interpreter);
 }
 
 void execute(const ast::PlayMp3& statement, const ast::Statement&, Interpreter& interpreter) {
     constexpr std::string_view kKeyword = "PLAYMP3";
-    AudioBus* bus = audio_or_report(kKeyword, interpreter);
-    if (!bus) return;
-    std::string handle = text_of(statement.handle, interpreter);
-    if (!loaded_or_report(kKeyword, *bus, handle, interpreter)) return;
+    std::optional<Clip> clip = loaded_clip(kKeyword, statement.handle, interpreter);
+    if (!clip) return;
     const bool looping = flag_of(statement.loop, interpreter);
     const float volume = float_or(statement.volume, 1.0f, interpreter);
     std::vector<float> cues;
     cues.reserve(statement.cues.size());
     for (const ast::Expr& cue : statement.cues) cues.push_back(float_of(cue, interpreter));
-    report_failure(kKeyword, bus->play_mp3(std::move(handle), looping, volume, std::move(cues)),
+    report_failure(kKeyword,
+                   clip->bus->play_mp3(std::move(clip->handle), looping, volume, std::move(cues)),
                    interpreter);
 }
 
 void execute(const ast::FadeMp3& statement, const ast::Statement&, Interpreter& interpreter) {
     constexpr std::string_view kKeyword = "FADEMP3";
-    AudioBus* bus = audio_or_report(kKeyword, interpreter);
-    if (!bus) return;
-    std::string handle = text_of(statement.handle, interpreter);
-    if (!loaded_or_report(kKeyword, *bus, handle, interpreter)) return;
+    std::optional<Clip> clip = loaded_clip(kKeyword, statement.handle, interpreter);
+    if (!clip) return;
     const float duration = float_of(statement.duration, interpreter);
-    report_failure(
-        kKeyword,
-        bus->fade_mp3(std::move(handle), std::string(direction_of(statement.fade_out)), duration),
-        interpreter);
+    report_failure(kKeyword,
+                   clip->bus->fade_mp3(std::move(clip->handle),
+                                       std::string(direction_of(statement.fade_out)), duration),
+                   interpreter);
 }
 
 void execute(const ast::StopWav& statement, const ast::Statement&, Interpreter& interpreter) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include "../files/temp_folder.hpp"
 #include "recording_audio_channel.hpp"
@@ -284,6 +285,40 @@ TEST_F(AudioBusTest, APayloadThatIsNotBase64HasNoKeyAndAlwaysTravels) {
         EXPECT_EQ(load.data, "data:audio/wav;base64,not base64!");
     }
     EXPECT_TRUE(bus().is_sound_loaded("Y"));
+}
+
+// Every context of a run shares the bus: loads, unloads and handle checks from several threads
+// at once keep each thread's own handles right (and are clean under the thread sanitizer).
+TEST_F(AudioBusTest, ThreadsLoadAndUnloadThroughOneBus) {
+    constexpr int kThreads = 4;
+    constexpr int kLoads = 40;
+    started_bus();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < kLoads; ++i) {
+                const std::string handle = std::to_string(t) + "/" + std::to_string(i);
+                EXPECT_TRUE(bus().load_sound("a.wav", handle).ok());
+                EXPECT_TRUE(bus().is_sound_loaded(handle));
+                if (i % 2 == 1) EXPECT_TRUE(bus().unload_sound(handle).ok());
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kLoads; ++i)
+            EXPECT_EQ(bus().is_sound_loaded(std::to_string(t) + "/" + std::to_string(i)),
+                      i % 2 == 0);
+    std::size_t loads = 0;
+    std::size_t unloads = 0;
+    for (const AudioCommand& command : channel->take_commands()) {
+        loads += std::holds_alternative<audioproto::LoadAudioData>(command);
+        unloads += std::holds_alternative<audioproto::UnloadSound>(command);
+    }
+    // Whether a load carries the data or only the key depends on the threads' timing; either
+    // way it is one request.
+    EXPECT_EQ(loads, std::size_t{kThreads * kLoads});
+    EXPECT_EQ(unloads, std::size_t{kThreads * kLoads / 2});
 }
 
 // ---- foreground MML

@@ -7,6 +7,7 @@
 
 #include "../files/temp_folder.hpp"
 #include "recording_audio_channel.hpp"
+#include "veltoaudio/synth/instrument_bank.hpp"
 #include "veltobase/log.hpp"
 #include "veltocore/audio/audio_bus.hpp"
 #include "veltocore/files/sandbox_file_access.hpp"
@@ -265,6 +266,7 @@ TEST_F(BankPreload, AChannelThatClosesMidwayFailsTheBindAndTheBank) {
     EXPECT_TRUE(bus.is_sound_loaded("a.wav"));
 }
 
+// The preload binds by the engine's own reading of instrument keys.
 TEST(InstrumentNumber, DecimalDigitsWithAnOptionalPlusThatFit32Bits) {
     const std::vector<std::pair<std::string, std::optional<std::uint32_t>>> cases = {
         {"7", 7},
@@ -284,7 +286,7 @@ TEST(InstrumentNumber, DecimalDigitsWithAnOptionalPlusThatFit32Bits) {
     };
     for (const auto& [key, number] : cases) {
         SCOPED_TRACE(key);
-        EXPECT_EQ(bank::instrument_number(key), number);
+        EXPECT_EQ(audio::instrument_number(key), number);
     }
 }
 

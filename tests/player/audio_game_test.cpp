@@ -1,7 +1,7 @@
 // Games that make sound, played with the built player: clips, MML and tones, the runtime errors
-// of the sound statements with their tips, and a game whose instruments.vbi names a sample. On
-// the null engines every command is accepted; without an audio engine the host answers every
-// load "Audio not available", and the game hears of it as the statements say.
+// of the sound statements with their tips, and a game whose instruments.vbi names a sample. With
+// an audio engine (the null one accepts every command) the clips load; without one the host
+// answers every load "Audio not available", and the game hears of it as the statements say.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,10 +17,12 @@ namespace {
 namespace fs = std::filesystem;
 using velto::core::testing::write_file;
 using velto::testing::kNoAudio;
-using velto::testing::kOnNullEngines;
 using velto::testing::ProcessOptions;
 using velto::testing::ProcessRun;
 using velto::testing::Sandbox;
+
+// A player that starts without the audio warning has an engine that loads clips and plays.
+const bool kHasAudioEngine = kNoAudio.empty();
 
 constexpr std::string_view kExitedWithOne = "[veltoplayer] Program exited with code 1\n";
 
@@ -53,7 +55,7 @@ TEST(AudioGame, AGameLoadsAndPlaysAClipMmlAndTones) {
           "\"C\"\nSOUND 440, 1\nBEEP\nSTOPWAV\nFREE WAV \"b\"\nPRINT \"done\"\n"}});
     const ProcessRun run = play(sandbox, game);
     EXPECT_EQ(run.exit_code, 0);
-    if (kOnNullEngines) {
+    if (kHasAudioEngine) {
         EXPECT_EQ(run.out, "done\n");
         EXPECT_EQ(run.err, kNoAudio);
     } else {
@@ -114,11 +116,11 @@ TEST(AudioGame, TheSamplesOfTheInstrumentBankAreLoadedAndBoundAtFirstUse) {
     const ProcessRun run = play(sandbox, game);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "before\nafter\n");
-    const std::string load = kOnNullEngines
+    const std::string load = kHasAudioEngine
                                  ? "[AudioBus] LOADWAV \"piano.wav\" -> handle \"piano.wav\" OK\n"
                                  : "[AudioBus] LOADWAV \"piano.wav\" FAILED: Audio not available\n";
     const std::string bind =
-        kOnNullEngines
+        kHasAudioEngine
             ? "[AudioBus] SETINSTRUMENTWAV 70, layer 0, \"piano.wav\", basenote=60 OK\n"
             : "[AudioBus] skipping SETINSTRUMENTWAV 70, layer 0 \u2014 WAV \"piano.wav\" not "
               "loaded\n";

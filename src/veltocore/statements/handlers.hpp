@@ -233,6 +233,8 @@ void execute(const ast::ResumeMusic&, const ast::Statement&, Interpreter&);
 void execute(const ast::FadeMusic&, const ast::Statement&, Interpreter&);
 void execute(const ast::SetInstrumentWav&, const ast::Statement&, Interpreter&);
 void execute(const ast::InstrumentMode&, const ast::Statement&, Interpreter&);
+// FREE WAV and FREE MP3, which the FREE handler hands on.
+void execute_free_sound(const ast::Free& statement, Interpreter& interpreter);
 
 // ---- gamepad.cpp: the gamepad statements
 void execute(const ast::GamepadOn&, const ast::Statement&, Interpreter&);

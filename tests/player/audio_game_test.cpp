@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using velto::core::testing::write_file;
 using velto::testing::kNoAudio;
+using velto::testing::kOnNullEngines;
 using velto::testing::ProcessOptions;
 using velto::testing::ProcessRun;
 using velto::testing::Sandbox;
@@ -124,8 +125,14 @@ TEST(AudioGame, TheSamplesOfTheInstrumentBankAreLoadedAndBoundAtFirstUse) {
             ? "[AudioBus] SETINSTRUMENTWAV 70, layer 0, \"piano.wav\", basenote=60 OK\n"
             : "[AudioBus] skipping SETINSTRUMENTWAV 70, layer 0 \u2014 WAV \"piano.wav\" not "
               "loaded\n";
+    // The live engine reports the bank it read; the null one reads nothing.
+    const std::string engine_line =
+        kOnNullEngines || !kHasAudioEngine
+            ? ""
+            : "Loaded instrument bank \"Test kit\" with 1 instruments\n";
     EXPECT_EQ(run.err, std::string(kNoAudio) + load +
-                           "[AudioBus] preload: 1 sample-layer(s), 1 unique WAV(s)\n" + bind);
+                           "[AudioBus] preload: 1 sample-layer(s), 1 unique WAV(s)\n" + bind +
+                           engine_line);
 }
 
 TEST(AudioGame, ABankTheReaderRefusesIsLoggedAndTheGameRunsOn) {

@@ -78,6 +78,7 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
         shared->file_access = std::make_shared<SandboxFileAccess>(std::move(root));
     }
     shared->graphics = std::make_shared<GraphicsBus>(options.graphics_channel, shared->file_access);
+    if (networked) shared->graphics->set_upload_slot(slot);
     shared->audio = std::make_shared<AudioBus>(options.audio_channel, shared->file_access);
     if (!networked && options.video_channel)
         shared->video = std::make_shared<VideoBus>(*options.video_channel, shared->file_access);

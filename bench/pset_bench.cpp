@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <variant>
@@ -25,7 +26,9 @@ std::shared_ptr<const ast::Program> pset_program() {
     return std::make_shared<const ast::Program>(std::move(*program));
 }
 
-// Drains every command as the host loop does, until destroyed.
+// Drains every command once a turn, as the host loop does, until destroyed. A turn of the real
+// loop does far more than drain; a short pause stands for it, so that the sender does not meet
+// the drain on the queue's lock at every command.
 class DrainingHost {
   public:
     explicit DrainingHost(gfxproto::GfxHost host)
@@ -34,7 +37,7 @@ class DrainingHost {
               while (!done_.load(std::memory_order_relaxed)) {
                   host_.drain_commands_into(commands);
                   drained_ += commands.size();
-                  if (commands.empty()) std::this_thread::yield();
+                  std::this_thread::sleep_for(std::chrono::microseconds(100));
               }
           }) {}
     ~DrainingHost() {

@@ -34,18 +34,14 @@ struct CompiledShader {
     std::string wgsl;
 };
 
-struct ScreenSize {
+// A width and height in pixels: a screen's, or that of an image TEXTTOIMAGE made.
+struct PixelSize {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    bool operator==(const ScreenSize&) const = default;
+    bool operator==(const PixelSize&) const = default;
 };
-
-// The size of an image that TEXTTOIMAGE made.
-struct ImageSize {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    bool operator==(const ImageSize&) const = default;
-};
+using ScreenSize = PixelSize;
+using ImageSize = PixelSize;
 
 class GraphicsBus : public GraphicsBusTables {
   public:

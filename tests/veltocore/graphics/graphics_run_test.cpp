@@ -2,10 +2,7 @@
 // the program reads of screen sizes and input, and a long drawing loop in frames.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
+#include "../files/temp_folder.hpp"
 #include "../start/host_loop_rig.hpp"
 #include "veltocore/input/input_state.hpp"
 
@@ -17,43 +14,33 @@ namespace fs = std::filesystem;
 // A game folder of its own; the current directory (which the run changes) comes back after.
 class GameFolder {
   public:
-    GameFolder() : previous_(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "velto-gfx-run-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        folder_ = pattern;
-    }
+    GameFolder() : previous_(fs::current_path()) {}
     ~GameFolder() {
         std::error_code ec;
         fs::current_path(previous_, ec);
-        fs::remove_all(folder_, ec);
     }
     GameFolder(const GameFolder&) = delete;
     GameFolder& operator=(const GameFolder&) = delete;
 
     void write(const std::string& name, const std::string& text) {
-        std::ofstream(folder_ / name, std::ios::binary) << text;
+        write_file(folder_ / name, text);
     }
-    std::string read(const std::string& name) const {
-        std::ifstream in(folder_ / name, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string read(const std::string& name) const { return read_file(folder_ / name); }
 
     // Runs the game; gives what it wrote on standard error.
     std::string run(const PlayerServices& services) {
         GameRunOptions options;
         options.console = &console;
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(run_game(folder_.string(), options, services), 0);
+        EXPECT_EQ(run_game(folder_.path().string(), options, services), 0);
         return ::testing::internal::GetCapturedStderr();
     }
 
     FakeConsole console;
 
   private:
-    fs::path previous_;
-    fs::path folder_;
+    fs::path previous_;  // restored before the folder goes
+    TempFolder folder_;
 };
 
 // What every run with an engine logs: the engine is made for the default screen.

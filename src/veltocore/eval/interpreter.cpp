@@ -78,6 +78,7 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
         shared->file_access = std::make_shared<SandboxFileAccess>(std::move(root));
     }
     shared->graphics = std::make_shared<GraphicsBus>(options.graphics_channel, shared->file_access);
+    if (networked) shared->graphics->set_upload_slot(slot);
     // Without an audio channel there is no bus, and the sound statements say so.
     if (options.audio_channel)
         shared->audio = std::make_shared<AudioBus>(options.audio_channel, shared->file_access);

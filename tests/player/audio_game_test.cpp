@@ -16,14 +16,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using velto::core::testing::write_file;
-using velto::testing::kNoAudio;
 using velto::testing::kOnNullEngines;
+using velto::testing::kRunStartLog;
 using velto::testing::ProcessOptions;
 using velto::testing::ProcessRun;
 using velto::testing::Sandbox;
+using velto::testing::terminal_text;
 
 // A player that starts without the audio warning has an engine that loads clips and plays.
-const bool kHasAudioEngine = kNoAudio.empty();
+// Both suites run with an audio engine: SDL's null device, or the null engines.
+const bool kHasAudioEngine = true;
 
 constexpr std::string_view kExitedWithOne = "[veltoplayer] Program exited with code 1\n";
 
@@ -57,12 +59,12 @@ TEST(AudioGame, AGameLoadsAndPlaysAClipMmlAndTones) {
     const ProcessRun run = play(sandbox, game);
     EXPECT_EQ(run.exit_code, 0);
     if (kHasAudioEngine) {
-        EXPECT_EQ(run.out, "done\n");
-        EXPECT_EQ(run.err, kNoAudio);
+        EXPECT_EQ(run.out, terminal_text("done\n"));
+        EXPECT_EQ(run.err, kRunStartLog);
     } else {
         // The load is the first request the host answers without an engine.
         EXPECT_EQ(run.out, "");
-        EXPECT_TRUE(run.err.starts_with(kNoAudio)) << run.err;
+        EXPECT_TRUE(run.err.starts_with(kRunStartLog)) << run.err;
         EXPECT_NE(run.err.find("Location: line 1, column 1"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("I'd love to play sounds, but the audio system isn't ready yet!"),
                   std::string::npos)
@@ -96,7 +98,7 @@ TEST(AudioGame, TheSoundStatementsErrorsReachStandardErrorWithTheirTips) {
         const ProcessRun run = play(sandbox, game);
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_EQ(run.out, "");
-        EXPECT_TRUE(run.err.starts_with(std::string(kNoAudio) + "Velto-tan here!")) << run.err;
+        EXPECT_TRUE(run.err.starts_with(std::string(kRunStartLog) + "Velto-tan here!")) << run.err;
         EXPECT_NE(run.err.find(error.message), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("Velto-tan's Tip: " + error.tip), std::string::npos) << run.err;
         EXPECT_TRUE(run.err.ends_with(kExitedWithOne)) << run.err;
@@ -116,7 +118,7 @@ TEST(AudioGame, TheSamplesOfTheInstrumentBankAreLoadedAndBoundAtFirstUse) {
                                      {"main.bas", "PRINT \"before\"\nBEEP\nPRINT \"after\"\n"}});
     const ProcessRun run = play(sandbox, game);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, "before\nafter\n");
+    EXPECT_EQ(run.out, terminal_text("before\nafter\n"));
     const std::string load = kHasAudioEngine
                                  ? "[AudioBus] LOADWAV \"piano.wav\" -> handle \"piano.wav\" OK\n"
                                  : "[AudioBus] LOADWAV \"piano.wav\" FAILED: Audio not available\n";
@@ -130,7 +132,7 @@ TEST(AudioGame, TheSamplesOfTheInstrumentBankAreLoadedAndBoundAtFirstUse) {
         kOnNullEngines || !kHasAudioEngine
             ? ""
             : "Loaded instrument bank \"Test kit\" with 1 instruments\n";
-    EXPECT_EQ(run.err, std::string(kNoAudio) + load +
+    EXPECT_EQ(run.err, std::string(kRunStartLog) + load +
                            "[AudioBus] preload: 1 sample-layer(s), 1 unique WAV(s)\n" + bind +
                            engine_line);
 }
@@ -142,10 +144,10 @@ TEST(AudioGame, ABankTheReaderRefusesIsLoggedAndTheGameRunsOn) {
         {{"instruments.vbi", "not even JSON"}, {"main.bas", "STOPWAV\nPRINT \"quiet\"\n"}});
     const ProcessRun run = play(sandbox, game);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, "quiet\n");
+    EXPECT_EQ(run.out, terminal_text("quiet\n"));
     // STOPWAV starts the bus like the other sound statements.
     EXPECT_EQ(run.err,
-              std::string(kNoAudio) +
+              std::string(kRunStartLog) +
                   "[AudioBus] preload_bank_sample_wavs: JSON parse failed (no autoload): syntax "
                   "error while parsing value - invalid literal at line 1 column 2\n");
 }

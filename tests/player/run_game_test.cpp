@@ -29,10 +29,8 @@ using velto::testing::run_process;
 
 using velto::testing::kGames;
 using velto::testing::kOnNullEngines;
+using velto::testing::kRunStartLog;
 using velto::testing::Sandbox;
-// What every run that starts writes on standard error: on the null engines, that the graphics
-// engine was made for the default screen; otherwise nothing.
-const std::string_view kRunStartLog = kOnNullEngines ? "[native] Creating GpuRenderer...\n" : "";
 constexpr std::string_view kExitedWithOne = "[veltoplayer] Program exited with code 1\n";
 
 // PRINT and INPUT use the terminal only when there is no graphics engine; on the null engines

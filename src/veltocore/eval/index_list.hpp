@@ -1,5 +1,7 @@
 // The indices of an element access, evaluated left to right into a small inline buffer, so
-// that reading or writing A(I) allocates nothing.
+// that reading or writing A(I) allocates nothing. IndexList keeps their integers (what an Array
+// is addressed by); IndexValues keeps the values themselves, for a target that may turn out to
+// be an Object, whose member a single index names by its display text.
 #pragma once
 
 #include <array>
@@ -77,6 +79,45 @@ class IndexList {
     std::size_t size_;
     std::array<std::int64_t, 4> inline_;
     std::vector<std::int64_t> heap_;
+};
+
+class IndexValues {
+  public:
+    IndexValues(std::span<const ast::Expr> exprs, Interpreter& interpreter) : size_(exprs.size()) {
+        Value* out = inline_.data();
+        if (size_ > inline_.size()) {
+            heap_.resize(size_);
+            out = heap_.data();
+        }
+        for (std::size_t i = 0; i < size_; ++i) out[i] = evaluate_expression(exprs[i], interpreter);
+    }
+    IndexValues(const IndexValues&) = delete;
+    IndexValues& operator=(const IndexValues&) = delete;
+
+    [[nodiscard]] std::size_t size() const noexcept { return size_; }
+    // Value::to_i64 of each index, the address of an Array cell.
+    [[nodiscard]] std::span<const std::int64_t> numbers() {
+        std::int64_t* out = inline_numbers_.data();
+        if (size_ > inline_numbers_.size()) {
+            heap_numbers_.resize(size_);
+            out = heap_numbers_.data();
+        }
+        for (std::size_t i = 0; i < size_; ++i) out[i] = values()[i].to_i64();
+        return {out, size_};
+    }
+    // The member of an Object that a single index names: the index's display text.
+    [[nodiscard]] std::string key() const { return values()[0].display(); }
+
+  private:
+    [[nodiscard]] const Value* values() const noexcept {
+        return size_ > inline_.size() ? heap_.data() : inline_.data();
+    }
+
+    std::size_t size_;
+    std::array<Value, 2> inline_;
+    std::vector<Value> heap_;
+    std::array<std::int64_t, 2> inline_numbers_;
+    std::vector<std::int64_t> heap_numbers_;
 };
 
 }  // namespace velto::core

@@ -1,6 +1,4 @@
 // The call protocol, routine definitions and RETURN.
-#include <array>
-
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/index_list.hpp"
 
@@ -40,11 +38,9 @@ Value read_container(const Value& container, std::string_view name, std::span<co
         return container.array_element(indices.span());
     }
     if (container.is_object()) {
-        std::vector<Value> values;
-        values.reserve(args.size());
-        for (const ast::Expr& arg : args) values.push_back(evaluate_expression(arg, interpreter));
-        if (values.size() != 1) return Value();
-        return container.as_object().get(values[0].display()).value_or(Value());
+        const IndexValues indices(args, interpreter);
+        if (indices.size() != 1) return Value();
+        return container.as_object().get(indices.key()).value_or(Value());
     }
     interpreter.report_undefined_routine(name);
     return Value();
@@ -120,31 +116,14 @@ class ActiveCall {
 // The argument values of a user routine call, evaluated in the caller's scope before the call's
 // own scope exists, so an argument that names one of the callee's parameters reads the caller's
 // variable. A few live inline; a longer list takes the heap.
-class ArgumentValues {
-  public:
-    explicit ArgumentValues(std::size_t count) : count_(count) {
-        if (count > kInline) heap_.resize(count);
-    }
-    ArgumentValues(const ArgumentValues&) = delete;
-    ArgumentValues& operator=(const ArgumentValues&) = delete;
-    [[nodiscard]] Value& operator[](std::size_t i) noexcept {
-        return count_ > kInline ? heap_[i] : inline_[i];
-    }
-
-  private:
-    static constexpr std::size_t kInline = 6;
-    std::size_t count_;
-    std::array<Value, kInline> inline_;
-    std::vector<Value> heap_;
-};
+using ArgumentValues = InlineValues<6>;
 
 // A plain routine called where no BYREF alias is active: parameters bound straight into the new
 // scope, and nothing to write back or restore afterwards.
 Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
                  Interpreter& interpreter) {
     ArgumentValues values(args.size());
-    for (std::size_t i = 0; i < args.size(); ++i)
-        values[i] = evaluate_expression(args[i], interpreter);
+    for (const ast::Expr& arg : args) values.push(evaluate_expression(arg, interpreter));
     if (!interpreter.enter_call()) [[unlikely]]
         return Value();
     const ActiveCall call(interpreter, routine);
@@ -175,9 +154,9 @@ Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
         const auto* variable = std::get_if<ast::Variable>(&args[i].node);
         if (param.by_ref && variable) {
             aliases.emplace_back(param.name, variable->name.view());
-            values[i] = interpreter.get_variable(variable->name);
+            values.push(interpreter.get_variable(variable->name));
         } else {
-            values[i] = evaluate_expression(args[i], interpreter);
+            values.push(evaluate_expression(args[i], interpreter));
         }
     }
     if (!interpreter.enter_call()) return Value();

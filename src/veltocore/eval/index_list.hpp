@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -81,42 +82,75 @@ class IndexList {
     std::vector<std::int64_t> heap_;
 };
 
+// Values evaluated one after another into a buffer of N built in place (nothing is made for the
+// slots not used); a longer list takes the heap.
+template <std::size_t N>
+class InlineValues {
+  public:
+    explicit InlineValues(std::size_t capacity) {
+        if (capacity > N) heap_.reserve(capacity);
+    }
+    InlineValues(const InlineValues&) = delete;
+    InlineValues& operator=(const InlineValues&) = delete;
+    ~InlineValues() {
+        for (std::size_t i = 0; i < inline_size_; ++i) slot(i)->~Value();
+    }
+
+    [[gnu::always_inline]] void push(Value&& value) {
+        if (heap_.capacity() != 0) [[unlikely]] {
+            heap_.push_back(std::move(value));
+            return;
+        }
+        new (slot(inline_size_)) Value(std::move(value));
+        ++inline_size_;
+    }
+    [[nodiscard]] std::size_t size() const noexcept {
+        return heap_.capacity() != 0 ? heap_.size() : inline_size_;
+    }
+    [[nodiscard]] Value& operator[](std::size_t i) noexcept {
+        return heap_.capacity() != 0 ? heap_[i] : *slot(i);
+    }
+    [[nodiscard]] const Value& operator[](std::size_t i) const noexcept {
+        return const_cast<InlineValues&>(*this)[i];
+    }
+
+  private:
+    [[nodiscard]] Value* slot(std::size_t i) noexcept {
+        return std::launder(reinterpret_cast<Value*>(storage_ + i * sizeof(Value)));
+    }
+
+    alignas(Value) unsigned char storage_[N * sizeof(Value)];
+    std::size_t inline_size_ = 0;
+    std::vector<Value> heap_;
+};
+
 class IndexValues {
   public:
-    IndexValues(std::span<const ast::Expr> exprs, Interpreter& interpreter) : size_(exprs.size()) {
-        Value* out = inline_.data();
-        if (size_ > inline_.size()) {
-            heap_.resize(size_);
-            out = heap_.data();
-        }
-        for (std::size_t i = 0; i < size_; ++i) out[i] = evaluate_expression(exprs[i], interpreter);
+    IndexValues(std::span<const ast::Expr> exprs, Interpreter& interpreter)
+        : values_(exprs.size()) {
+        for (const ast::Expr& expr : exprs) values_.push(evaluate_expression(expr, interpreter));
     }
     IndexValues(const IndexValues&) = delete;
     IndexValues& operator=(const IndexValues&) = delete;
 
-    [[nodiscard]] std::size_t size() const noexcept { return size_; }
+    [[nodiscard]] std::size_t size() const noexcept { return values_.size(); }
     // Value::to_i64 of each index, the address of an Array cell.
     [[nodiscard]] std::span<const std::int64_t> numbers() {
+        const std::size_t n = values_.size();
         std::int64_t* out = inline_numbers_.data();
-        if (size_ > inline_numbers_.size()) {
-            heap_numbers_.resize(size_);
+        if (n > inline_numbers_.size()) [[unlikely]] {
+            heap_numbers_.resize(n);
             out = heap_numbers_.data();
         }
-        for (std::size_t i = 0; i < size_; ++i) out[i] = values()[i].to_i64();
-        return {out, size_};
+        for (std::size_t i = 0; i < n; ++i) out[i] = values_[i].to_i64();
+        return {out, n};
     }
     // The member of an Object that a single index names: the index's display text.
-    [[nodiscard]] std::string key() const { return values()[0].display(); }
+    [[nodiscard]] std::string key() const { return values_[0].display(); }
 
   private:
-    [[nodiscard]] const Value* values() const noexcept {
-        return size_ > inline_.size() ? heap_.data() : inline_.data();
-    }
-
-    std::size_t size_;
-    std::array<Value, 2> inline_;
-    std::vector<Value> heap_;
-    std::array<std::int64_t, 2> inline_numbers_;
+    InlineValues<4> values_;
+    std::array<std::int64_t, 4> inline_numbers_;
     std::vector<std::int64_t> heap_numbers_;
 };
 

@@ -128,7 +128,7 @@ class IndexValues {
   public:
     IndexValues(std::span<const ast::Expr> exprs, Interpreter& interpreter)
         : values_(exprs.size()) {
-        for (const ast::Expr& expr : exprs) values_.push(evaluate_expression(expr, interpreter));
+        for (const ast::Expr& expr : exprs) values_.push(value_of(expr, interpreter));
     }
     IndexValues(const IndexValues&) = delete;
     IndexValues& operator=(const IndexValues&) = delete;
@@ -149,6 +149,16 @@ class IndexValues {
     [[nodiscard]] std::string key() const { return values_[0].display(); }
 
   private:
+    // A variable holding a number, the common index, is copied without the general evaluation.
+    [[gnu::always_inline]] static Value value_of(const ast::Expr& expression,
+                                                 Interpreter& interpreter) {
+        if (const auto* variable = std::get_if<ast::Variable>(&expression.node)) {
+            const Value* value = interpreter.peek_variable(variable->name);
+            if (value && (value->is_float() || value->is_integer())) return *value;
+        }
+        return evaluate_expression(expression, interpreter);
+    }
+
     InlineValues<4> values_;
     std::array<std::int64_t, 4> inline_numbers_;
     std::vector<std::int64_t> heap_numbers_;

@@ -132,7 +132,8 @@ TEST(GameRun, EveryLineOfALongOutputArrivesInOrder) {
     EXPECT_EQ(run.err, kRunStartLog);
 }
 
-TEST(GameRun, InputReadsStandardInputTrimsTheLineEndAndGetsEmptyTextAtItsEnd) {
+// The third INPUT finds the end of standard input: the run ends there, as END would end it.
+TEST(GameRun, InputReadsStandardInputTrimsTheLineEndAndEndsTheRunAtItsEnd) {
     Sandbox sandbox;
     ProcessOptions options;
     options.stdin_text = "Ada\n  spaced out \t\r\n";
@@ -143,9 +144,22 @@ TEST(GameRun, InputReadsStandardInputTrimsTheLineEndAndGetsEmptyTextAtItsEnd) {
         EXPECT_EQ(run.out.rfind("Name", 0), 0u) << "the prompt comes first: " << run.out;
         // PRINT joins its items with one space; INPUT trims each answer part.
         EXPECT_NE(run.out.find("Hi  Ada\n"), std::string::npos) << run.out;
-        EXPECT_TRUE(ends_with(run.out, "[ spaced out ]\n[  ]\n")) << run.out;
+        EXPECT_TRUE(ends_with(run.out, "[ spaced out ]\n")) << run.out;
+        EXPECT_EQ(run.err, std::string(kRunStartLog) + "[veltoplayer] End of standard input\n");
     }
-    EXPECT_EQ(run.err, kRunStartLog);
+}
+
+// A command loop fed from a pipe ends when the pipe does, instead of asking for ever.
+TEST(GameRun, CommandLoopOnAPipeEndsWithItsInput) {
+    if (kOnNullEngines) GTEST_SKIP() << "the line input is the window's";
+    Sandbox sandbox;
+    ProcessOptions options;
+    options.stdin_text = "look\ngo north\n";
+    const ProcessRun run = sandbox.play(kGames / "command_loop", options);
+    SKIP_IF_STATEMENT_MISSING(run);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "> ok: look\n> ok: go north\n> ");
+    EXPECT_EQ(run.err, std::string(kRunStartLog) + "[veltoplayer] End of standard input\n");
 }
 
 // SAVETEXT, and the lines printed to a file the program never closed, end up in the game

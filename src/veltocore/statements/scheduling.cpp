@@ -333,6 +333,14 @@ void fire_event(Interpreter& interpreter, std::string_view event, std::span<cons
     }
 }
 
+bool call_sub_by_name(Interpreter& interpreter, std::string_view name,
+                      std::span<const Value> args) {
+    const std::shared_ptr<const Callable> routine = interpreter.functions().get(name);
+    if (!routine || routine->is_builtin) return false;
+    run_routine(interpreter, *routine, args, true, nullptr);
+    return true;
+}
+
 void fire_event_inline(Interpreter& interpreter, std::string_view event,
                        std::span<const Value> args) {
     EventTable& events = interpreter.schedule().events;

@@ -17,6 +17,7 @@
 
 #include "play_sandbox.hpp"
 #include "player_process.hpp"
+#include "room_server.hpp"
 #include "veltoaudio_protocol/audio_proto.hpp"
 #include "veltocore/channels/message_frame.hpp"
 #include "veltogfx_protocol/gfx_proto.hpp"
@@ -29,102 +30,10 @@ using velto::testing::ProcessRun;
 using velto::testing::Sandbox;
 using velto::testing::StartedProcess;
 
-const fs::path kRoom = fs::path(VELTO_TEST_DATA_DIR) / "room";
-const fs::path kGame = kRoom / "game";
-
-bool node_present() {
-    return std::system("command -v node >/dev/null 2>&1") == 0;
-}
-
-std::string hex(const std::vector<std::uint8_t>& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (const std::uint8_t b : bytes) {
-        out.push_back(kDigits[b >> 4]);
-        out.push_back(kDigits[b & 15]);
-    }
-    return out;
-}
-
-// Waits (at most 30 s) until the check holds.
-template <typename Check>
-bool eventually(Check check) {
-    for (int i = 0; i < 3000; ++i) {
-        if (check()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return check();
-}
-
-class RoomServer {
-  public:
-    explicit RoomServer(std::vector<std::string> extra = {}) {
-        std::vector<std::string> args{(kRoom / "room_server.js").string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        ProcessOptions options;
-        options.stdin_pipe = true;
-        options.limit = std::chrono::seconds(120);
-        process_ = velto::testing::start_process("/usr/bin/env", with_node(args), options);
-        eventually([&] { return lines().size() >= 1; });
-        const std::vector<std::string> first = lines();
-        if (!first.empty() && first[0].rfind("PORT ", 0) == 0) port_ = first[0].substr(5);
-        missing_ws_ = !first.empty() && first[0] == "NO_WS";
-    }
-    ~RoomServer() {
-        if (process_.stdin_pipe >= 0) ::close(process_.stdin_pipe);
-        (void)velto::testing::wait_process(process_);
-    }
-
-    [[nodiscard]] bool ready() const { return !port_.empty(); }
-    [[nodiscard]] bool missing_ws() const { return missing_ws_; }
-    [[nodiscard]] std::string url(std::string_view rest = "", std::string_view scheme = "ws") const {
-        return std::string(scheme) + "://127.0.0.1:" + port_ + std::string(rest);
-    }
-    void step(const std::string& json_line) const {
-        const std::string line = json_line + "\n";
-        EXPECT_EQ(::write(process_.stdin_pipe, line.data(), line.size()),
-                  static_cast<ssize_t>(line.size()));
-    }
-    // What the server saw, one JSON line each (after the port line).
-    [[nodiscard]] std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        std::string text = velto::testing::read_whole(process_.out);
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-            out.push_back(text.substr(start, end - start));
-        return out;
-    }
-    [[nodiscard]] bool saw(std::string_view fragment) const {
-        const std::vector<std::string> all = lines();
-        return std::any_of(all.begin(), all.end(), [&](const std::string& line) {
-            return line.find(fragment) != std::string::npos;
-        });
-    }
-    [[nodiscard]] std::vector<std::string> binaries() const {
-        std::vector<std::string> out;
-        for (const std::string& line : lines())
-            if (line.rfind(R"({"event":"binary")", 0) == 0) out.push_back(line);
-        return out;
-    }
-
-  private:
-    static std::vector<std::string> with_node(std::vector<std::string> args) {
-        args.insert(args.begin(), "node");
-        // The Debian package keeps its modules here.
-        args.insert(args.begin(), "NODE_PATH=/usr/share/nodejs");
-        return args;
-    }
-
-    StartedProcess process_;
-    std::string port_;
-    bool missing_ws_ = false;
-};
-
-#define START_ROOM_SERVER(server, ...)                                           \
-    if (!node_present()) GTEST_SKIP() << "node is not installed";               \
-    RoomServer server{__VA_ARGS__};                                              \
-    if (server.missing_ws()) GTEST_SKIP() << "the node package ws is missing"; \
-    ASSERT_TRUE(server.ready()) << "the room server did not start"
+using velto::testing::eventually;
+using velto::testing::hex;
+using velto::testing::RoomServer;
+const fs::path kGame = velto::testing::kRoomData / "game";
 
 StartedProcess start_player(const Sandbox& sandbox, std::vector<std::string> args,
                             const fs::path& game = kGame) {
@@ -154,28 +63,39 @@ TEST(RemoteMode, HandshakeEndingsWithTheirLinesTargetsAndExitCodes) {
         std::string line;
     };
     const Case cases[] = {
-        {"room full", {"--token", "s3cr&t=", "--name", "Ann B"}, "",
-         R"("target":"/?token=s3cr%26t%3D&name=Ann%20B")", R"({"json":{"type":"net_room_full"}})",
+        {"room full",
+         {"--token", "s3cr&t=", "--name", "Ann B"},
+         "",
+         R"("target":"/?token=s3cr%26t%3D&name=Ann%20B")",
+         R"({"json":{"type":"net_room_full"}})",
          "[remote] Room is full"},
-        {"server error", {"--name", "x&token=evil"}, "/lobby?x=1",
+        {"server error",
+         {"--name", "x&token=evil"},
+         "/lobby?x=1",
          R"("target":"/lobby?x=1&name=x%26token%3Devil")",
          R"({"json":{"type":"net_error","message":"nope","code":7}})",
          R"([remote] Server error: {"code":7,"message":"nope","type":"net_error"})"},
-        {"gone before joining", {}, "", R"("target":"/")", R"({"terminate":true})",
+        {"gone before joining",
+         {},
+         "",
+         R"("target":"/")",
+         R"({"terminate":true})",
          "[remote] Server disconnected during handshake"},
     };
+    std::size_t runs = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ++runs;
         Sandbox sandbox;
         std::vector<std::string> args{"--remote", server.url(c.url_rest)};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const StartedProcess player = start_player(sandbox, args);
-        ASSERT_TRUE(eventually([&] { return server.saw(kReady); }));
+        // The server talks to the newest connection: this run's.
+        ASSERT_TRUE(eventually([&] { return server.count(kReady) == runs; }));
         // Commands before the join are dropped unanswered.
         server.step(R"({"binary":")" +
-                    hex(velto::core::encode_frame(2, 1, 5,
-                                                  velto::gfxproto::encode_gfx_command(
-                                                      velto::gfxproto::Cls{}))) +
+                    hex(velto::core::encode_frame(
+                        2, 1, 5, velto::gfxproto::encode_gfx_command(velto::gfxproto::Cls{}))) +
                     R"("})");
         server.step(R"({"text":"not json"})");
         server.step(c.step);
@@ -226,8 +146,8 @@ TEST(RemoteMode, AJoinedRunAnswersCommandsFollowsTheRoomAndStopsWhenTheServerGoe
     const std::vector<std::string> expected = {
         hex(encode_frame(1, 1, 77, gp::encode_gfx_event(gp::event::Ready{}))),
         hex(encode_frame(1, 1, 79, gp::encode_gfx_event(gp::event::Ack{}))),
-        hex(encode_frame(1, 2, 80, velto::audioproto::encode_audio_event(
-                                       velto::audioproto::event::Ready{}))),
+        hex(encode_frame(1, 2, 80,
+                         velto::audioproto::encode_audio_event(velto::audioproto::event::Ready{}))),
     };
     ASSERT_TRUE(eventually([&] { return server.binaries().size() >= 3; }));
 
@@ -243,14 +163,16 @@ TEST(RemoteMode, AJoinedRunAnswersCommandsFollowsTheRoomAndStopsWhenTheServerGoe
     server.step(R"({"json":{"type":"net_state_update","players":[{"slot":2,"custom_data":)"
                 R"({"SCORE":10,"lives":true,"other":5}},{"slot":3,"custom_data":{"score":4}}]}})");
     if (!velto::testing::kOnNullEngines) {
-        ASSERT_TRUE(eventually([&] { return has_line(out(), "players 2 host 1 score 10 lives 1"); }))
-            << out();
+        ASSERT_TRUE(eventually([&] {
+            return has_line(out(), "players 2 host 1 score 10 lives 1");
+        })) << out();
     }
     server.step(R"({"json":{"type":"net_player_left","slot":3}})");
     ASSERT_TRUE(eventually([&] { return has_line(err(), "[remote] Player 3 left"); }));
     if (!velto::testing::kOnNullEngines) {
-        ASSERT_TRUE(eventually([&] { return has_line(out(), "players 1 host 1 score 10 lives 1"); }))
-            << out();
+        ASSERT_TRUE(eventually([&] {
+            return has_line(out(), "players 1 host 1 score 10 lives 1");
+        })) << out();
     }
     server.step(R"({"close":1000})");
     const ProcessRun run = velto::testing::wait_process(player);
@@ -264,7 +186,8 @@ TEST(RemoteMode, AJoinedRunAnswersCommandsFollowsTheRoomAndStopsWhenTheServerGoe
     }
     std::vector<std::string> got;
     for (const std::string& line : server.binaries())
-        got.push_back(line.substr(line.find(R"("hex":")") + 7, line.rfind('"') - line.find(R"("hex":")") - 7));
+        got.push_back(line.substr(line.find(R"("hex":")") + 7,
+                                  line.rfind('"') - line.find(R"("hex":")") - 7));
     EXPECT_EQ(got, expected);
 }
 
@@ -281,8 +204,8 @@ TEST(RemoteMode, ARefusedConnectionEndsWithOneErrorLine) {
     ::close(probe);
 
     Sandbox sandbox;
-    const ProcessRun run = velto::testing::wait_process(
-        start_player(sandbox, {"--remote", url, "--token", "SECRET"}));
+    const ProcessRun run =
+        velto::testing::wait_process(start_player(sandbox, {"--remote", url, "--token", "SECRET"}));
     EXPECT_EQ(run.exit_code, 1);
     const std::string prefix = "Error: Failed to connect to server: WebSocket connection failed: ";
     EXPECT_NE(run.err.find("\n" + prefix), std::string::npos) << run.err;

@@ -44,9 +44,10 @@ StatementKind build_veltonet_block(const BuildContext& ctx, const Pair& pair, Te
     for (const Pair& item : pair.inner) {
         if (item.rule != Rule::veltonet_item || item.inner.empty()) continue;
         const Pair& list = item.inner.front();
-        std::vector<VeltonetField>* fields = list.rule == Rule::veltonet_player_data ? &block.player_data
-                                             : list.rule == Rule::veltonet_host_data ? &block.host_data
-                                                                                     : nullptr;
+        std::vector<VeltonetField>* fields =
+            list.rule == Rule::veltonet_player_data ? &block.player_data
+            : list.rule == Rule::veltonet_host_data ? &block.host_data
+                                                    : nullptr;
         if (fields == nullptr) continue;
         for (const Pair& field : list.inner) {
             if (field.rule != Rule::veltonet_data_field || field.inner.size() < 2) continue;

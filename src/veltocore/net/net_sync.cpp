@@ -20,29 +20,28 @@ Overloaded(F...) -> Overloaded<F...>;
 }  // namespace
 
 void apply_room_message(NetState& net, const RoomMessage& message) {
-    std::visit(
-        Overloaded{
-            [&](const room::PlayerJoined& joined) {
-                net.add_player(joined.slot, joined.name);
-                log::line(kTag, "Player " + std::to_string(joined.slot) + " joined");
-            },
-            [&](const room::PlayerLeft& left) {
-                net.remove_player(left.slot);
-                log::line(kTag, "Player " + std::to_string(left.slot) + " left");
-            },
-            [&](const room::HostChanged& host) {
-                net.set_host(host.slot);
-                log::line(kTag, "Host changed to slot " + std::to_string(host.slot));
-            },
-            [&](const room::StateUpdate& update) {
-                for (const room::PlayerData& player : update.players)
-                    for (const auto& [key, value] : player.custom)
-                        (void)net.set_player_data(player.slot, key, value);
-            },
-            // The handshake's messages mean nothing once the run has started.
-            [](const auto&) {},
-        },
-        message);
+    std::visit(Overloaded{
+                   [&](const room::PlayerJoined& joined) {
+                       net.add_player(joined.slot, joined.name);
+                       log::line(kTag, "Player " + std::to_string(joined.slot) + " joined");
+                   },
+                   [&](const room::PlayerLeft& left) {
+                       net.remove_player(left.slot);
+                       log::line(kTag, "Player " + std::to_string(left.slot) + " left");
+                   },
+                   [&](const room::HostChanged& host) {
+                       net.set_host(host.slot);
+                       log::line(kTag, "Host changed to slot " + std::to_string(host.slot));
+                   },
+                   [&](const room::StateUpdate& update) {
+                       for (const room::PlayerData& player : update.players)
+                           for (const auto& [key, value] : player.custom)
+                               (void)net.set_player_data(player.slot, key, value);
+                   },
+                   // The handshake's messages mean nothing once the run has started.
+                   [](const auto&) {},
+               },
+               message);
 }
 
 bool apply_remote_item(NetState& net, const RemoteIncoming& item,

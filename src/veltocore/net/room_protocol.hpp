@@ -36,8 +36,8 @@ struct Text {
 };
 struct Disconnected {};
 }  // namespace remote
-using RemoteIncoming = std::variant<remote::Graphics, remote::Audio, remote::Text,
-                                    remote::Disconnected>;
+using RemoteIncoming =
+    std::variant<remote::Graphics, remote::Audio, remote::Text, remote::Disconnected>;
 
 // A binary message as a graphics or audio command; none for a frame that does not decode, of
 // another kind, or whose payload does not decode.

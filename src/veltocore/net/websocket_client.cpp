@@ -30,20 +30,22 @@ struct OutgoingQueue {
     std::condition_variable changed;
     std::deque<OutgoingMessage> items;
     std::size_t senders = 0;
+    bool accepting = true;
     bool receiver_gone = false;
 
     bool push(OutgoingMessage message) {
         std::lock_guard lock(mutex);
-        if (receiver_gone) return false;
+        if (receiver_gone || !accepting) return false;
         items.push_back(std::move(message));
         changed.notify_one();
         return true;
     }
-    // Waits for the next message; none once every sender is gone and nothing is left, or the
-    // connection has ended.
+    // Waits for the next message; none once every sender is gone (or no more are taken) and
+    // nothing is left, or the connection has ended.
     std::optional<OutgoingMessage> pop() {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return !items.empty() || senders == 0 || receiver_gone; });
+        changed.wait(lock,
+                     [&] { return !items.empty() || senders == 0 || !accepting || receiver_gone; });
         if (receiver_gone || items.empty()) return std::nullopt;
         OutgoingMessage message = std::move(items.front());
         items.pop_front();
@@ -56,6 +58,12 @@ struct OutgoingQueue {
     void drop_sender() {
         std::lock_guard lock(mutex);
         if (--senders == 0) changed.notify_all();
+    }
+    // What is queued still goes out; nothing more is taken.
+    void stop_accepting() {
+        std::lock_guard lock(mutex);
+        accepting = false;
+        changed.notify_all();
     }
     void close_receiver() {
         std::lock_guard lock(mutex);
@@ -263,9 +271,10 @@ asio::awaitable<void> WebSocketClient::Connection::session(Stream& stream) {
     const std::size_t head_size = co_await asio::async_read_until(
         stream, buffer, "\r\n\r\n", asio::redirect_error(asio::use_awaitable, ec));
     if (ec == asio::error::not_found) co_return fail("the server's handshake answer is too long");
-    if (ec) co_return fail(ended_by_peer(ec) ? "the server closed the connection during the "
-                                               "handshake"
-                                             : ec.message());
+    if (ec)
+        co_return fail(ended_by_peer(ec) ? "the server closed the connection during the "
+                                           "handshake"
+                                         : ec.message());
     if (Status checked = check_handshake_response(head.substr(0, head_size), key); !checked)
         co_return fail(checked.error());
     // Frames may follow the answer in the same read.
@@ -349,9 +358,9 @@ asio::awaitable<void> WebSocketClient::Connection::writer(Stream& stream) {
                     std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()),
                     random_mask(random));
             } else {
-                frame = encode_client_frame(
-                    Opcode::Binary, std::get<std::vector<std::uint8_t>>(*message),
-                    random_mask(random));
+                frame = encode_client_frame(Opcode::Binary,
+                                            std::get<std::vector<std::uint8_t>>(*message),
+                                            random_mask(random));
             }
         } else if (!closing && bounded.drained()) {
             // Every sender has gone: what they queued is out, so the connection closes.
@@ -396,9 +405,16 @@ WebSocketSender WebSocketClient::sender() const {
 void WebSocketClient::close() {
     Connection& c = *connection_;
     std::call_once(c.closed, [&c] {
-        c.own_sender = WebSocketSender();
-        static constexpr std::uint8_t kGoingAway[] = {0x03, 0xE9};
-        asio::post(c.io, [&c] { c.start_close(EndReason::Local, kGoingAway); });
+        // What was queued goes out first, then the close frame (the writer sees the bridge end);
+        // a connection that cannot get it out in time is dropped.
+        c.outgoing->stop_accepting();
+        asio::post(c.io, [&c] {
+            if (c.ended) return;
+            c.deadline.expires_after(std::chrono::seconds(2));
+            c.deadline.async_wait([&c](const asio::error_code& ec) {
+                if (!ec) c.end(EndReason::Local);
+            });
+        });
         if (c.io_thread.joinable()) c.io_thread.join();
         c.outgoing->close_receiver();
         c.bounded.writer_gone();
@@ -407,8 +423,8 @@ void WebSocketClient::close() {
 }
 
 Result<std::unique_ptr<WebSocketClient>> WebSocketClient::connect(std::string_view url_text,
-                                                                   WebSocketHandlers handlers,
-                                                                   WebSocketOptions options) {
+                                                                  WebSocketHandlers handlers,
+                                                                  WebSocketOptions options) {
     Result<WebSocketUrl> url = parse_websocket_url(url_text);
     if (!url) return std::move(url).take_error();
     std::shared_ptr<Connection> connection;
@@ -442,7 +458,12 @@ Result<std::unique_ptr<WebSocketClient>> WebSocketClient::connect(std::string_vi
                     asio::co_spawn(c.io, c.session(*c.plain), finished);
                 c.io.run();
             } catch (...) {
-                // Nothing may escape the thread; the connection ends with it.
+                // Nothing may escape the thread; the connection ends with it, and the owner
+                // still hears of the end.
+                try {
+                    c.end(EndReason::ReadError, "internal error");
+                } catch (...) {
+                }
             }
             // A session that never got to answer: the waiting side learns it from the promise.
             try {

@@ -88,8 +88,9 @@ class WebSocketClient {
     ~WebSocketClient();
 
     [[nodiscard]] WebSocketSender sender() const;
-    // Sends a close frame (waiting at most a second for it to go out) and ends the connection;
-    // on_end then reports Local unless the connection had ended already. Idempotent.
+    // Takes no more messages, sends what is queued and a close frame (waiting at most two
+    // seconds) and ends the connection; on_end then reports Local unless the connection had
+    // ended already. Senders' messages are refused from then on. Idempotent.
     void close();
 
     struct Connection;

@@ -81,8 +81,8 @@ Status check_handshake_response(std::string_view head, std::string_view key) {
     bool upgrade = false;
     bool connection = false;
     bool accepted = false;
-    std::string_view rest = line_end == std::string_view::npos ? std::string_view{}
-                                                               : head.substr(line_end + 2);
+    std::string_view rest =
+        line_end == std::string_view::npos ? std::string_view{} : head.substr(line_end + 2);
     const std::string expected = accept_key_for(key);
     while (!rest.empty()) {
         const std::size_t end = rest.find("\r\n");
@@ -101,8 +101,7 @@ Status check_handshake_response(std::string_view head, std::string_view key) {
     return {};
 }
 
-std::vector<std::uint8_t> encode_client_frame(Opcode opcode,
-                                              std::span<const std::uint8_t> payload,
+std::vector<std::uint8_t> encode_client_frame(Opcode opcode, std::span<const std::uint8_t> payload,
                                               std::array<std::uint8_t, 4> mask) {
     std::vector<std::uint8_t> frame;
     frame.reserve(payload.size() + 14);
@@ -160,8 +159,7 @@ Result<std::optional<ServerMessage>> FrameDecoder::next() {
             for (int i = 2; i < 10; ++i) length = (length << 8) | data[i];
             header = 10;
         }
-        if (is_control(opcode) && (!fin || length > 125))
-            return fail("invalid control frame");
+        if (is_control(opcode) && (!fin || length > 125)) return fail("invalid control frame");
         if (length > kMaxFrameBytes) return fail("frame too large");
         if (data.size() - header < length) return std::optional<ServerMessage>{};
         const std::span<const std::uint8_t> payload = data.subspan(header, length);

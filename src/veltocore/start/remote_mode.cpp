@@ -145,9 +145,8 @@ int run_remote_mode(const PlayerOptions& options, const PlayerServices& services
     fs::current_path(game->folder, ec);
     const fs::path folder = ec ? fs::path() : fs::current_path(ec);
     if (ec)
-        return failed("Error: Cannot cd to " + quoted_text(game->folder.string()) + ": " +
-                          ec.message(),
-                      2);
+        return failed(
+            "Error: Cannot cd to " + quoted_text(game->folder.string()) + ": " + ec.message(), 2);
     Result<std::string> entry = find_entry_file(game->folder);
     if (!entry) return failed(entry.error());
     auto mark = std::chrono::steady_clock::now();

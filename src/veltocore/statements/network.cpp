@@ -62,7 +62,8 @@ void dispatch_room_events(Interpreter& interpreter) {
         } else {
             Object bare = Object::make();
             bare.insert("SLOT", Value::from_int(slot));
-            if (!joined) bare.insert("NAME$", Value::from_text(std::get<net_event::Left>(event).name));
+            if (!joined)
+                bare.insert("NAME$", Value::from_text(std::get<net_event::Left>(event).name));
             player = Value::from_object(std::move(bare));
         }
         player.as_object().insert("JOINED", Value::from_int(joined ? 1 : 0));

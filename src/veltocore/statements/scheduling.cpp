@@ -223,7 +223,7 @@ void execute(const ast::CallRender& statement, const ast::Statement&, Interprete
     auto routine = basic_routine(statement.target, kRenderRefusal, interpreter);
     if (!routine) return;
     interpreter.schedule().render_hooks.register_hook(statement.id, routine->name,
-                                                     evaluate_all(statement.args, interpreter));
+                                                      evaluate_all(statement.args, interpreter));
     interpreter.track_scene_render_hook(statement.id);
 }
 

@@ -127,8 +127,8 @@ TEST(NetStateScroll, PositionsAreKeptPerSlotAndLayer) {
     net.set_player_scroll(1, 2, 10, -20);
     net.set_player_scroll(1, 2, 11, -21);
     net.set_player_scroll(3, 0, 5, 5);
-    EXPECT_EQ(net.player_scroll(1, 2), (std::optional<std::pair<std::int32_t, std::int32_t>>(
-                                           std::pair{11, -21})));
+    EXPECT_EQ(net.player_scroll(1, 2),
+              (std::optional<std::pair<std::int32_t, std::int32_t>>(std::pair{11, -21})));
     EXPECT_EQ(net.player_scroll(1, 0), std::nullopt);
     EXPECT_EQ(net.player_scroll(2, 2), std::nullopt);
 }

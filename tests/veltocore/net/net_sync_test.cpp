@@ -31,8 +31,9 @@ TEST(NetSync, RoomMessagesChangeTheState) {
     EXPECT_TRUE(rig.text(R"({"type":"net_player_joined","slot":257,"name":"Ann"})"));
     EXPECT_TRUE(rig.text(R"({"type":"net_player_joined","slot":2,"name":"Bo"})"));
     EXPECT_TRUE(rig.text(R"({"type":"net_host_changed","new_host_slot":1})"));
-    EXPECT_TRUE(rig.text(R"({"type":"net_state_update","players":[{"slot":1,"custom_data":)"
-                         R"({"SCORE":10,"title":"blue","lives":3}},{"custom_data":{"score":true}}]})"));
+    EXPECT_TRUE(
+        rig.text(R"({"type":"net_state_update","players":[{"slot":1,"custom_data":)"
+                 R"({"SCORE":10,"title":"blue","lives":3}},{"custom_data":{"score":true}}]})"));
     EXPECT_TRUE(rig.text(R"({"type":"net_player_left","slot":2})"));
     EXPECT_TRUE(rig.text("garbage"));
     EXPECT_TRUE(rig.text(R"({"type":"net_joined","slot":3})"));  // means nothing now
@@ -41,7 +42,7 @@ TEST(NetSync, RoomMessagesChangeTheState) {
     EXPECT_TRUE(rig.net.player(1)->is_host);
     EXPECT_EQ(rig.net.player(1)->data.get("SCORE")->display(), "10");
     EXPECT_EQ(rig.net.player(1)->data.get("TITLE")->display(), "blue");
-    EXPECT_FALSE(rig.net.player(1)->data.get("LIVES").has_value());  // not a configured field
+    EXPECT_FALSE(rig.net.player(1)->data.get("LIVES").has_value());   // not a configured field
     EXPECT_EQ(rig.net.player(0)->data.get("SCORE")->display(), "1");  // no slot: slot 0
     EXPECT_FALSE(rig.net.player(2)->connected);
     EXPECT_FALSE(rig.net.player(3).has_value());

@@ -20,7 +20,8 @@ class RoomDispatch : public SourceTest {
 TEST_F(RoomDispatch, JoinLeaveAndHostCallTheRegisteredSubs) {
     run_block(
         "L$ = \"\"\n"
-        "SUB SEEN(P)\n  L$ = L$ + STR$(P.SLOT) + \":\" + P.NAME$ + \":\" + STR$(P.JOINED) + \" \"\nEND SUB\n"
+        "SUB SEEN(P)\n  L$ = L$ + STR$(P.SLOT) + \":\" + P.NAME$ + \":\" + STR$(P.JOINED) + \" "
+        "\"\nEND SUB\n"
         "SUB TWICE(P)\n  L$ = L$ + \"+\"\nEND SUB\n"
         "SUB BOSS()\n  L$ = L$ + \"host \"\nEND SUB\n"
         "CALL PLAYER SEEN() AS \"a\"\nCALL PLAYER TWICE() AS \"b\"\nCALL HOST BOSS() AS \"h\"\n"

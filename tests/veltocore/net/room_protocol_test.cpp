@@ -26,7 +26,8 @@ TEST(RoomUrl, BareHostsGainARootAndParametersAreEncoded) {
         {"ws://h:1/path", std::nullopt, std::nullopt, "ws://h:1/path"},
         {"ws://h:1?x=1", "t", std::nullopt, "ws://h:1?x=1&token=t"},
         // "&" and "=" cannot add or change parameters; unreserved characters stay.
-        {"ws://h:1", "a.b_c-d~e", "x&token=evil", "ws://h:1/?token=a.b_c-d~e&name=x%26token%3Devil"},
+        {"ws://h:1", "a.b_c-d~e", "x&token=evil",
+         "ws://h:1/?token=a.b_c-d~e&name=x%26token%3Devil"},
         {"ws://h:1", std::nullopt, "Zoë /+%", "ws://h:1/?name=Zo%C3%AB%20%2F%2B%25"},
         {"ws://h:1", "", "", "ws://h:1/?token=&name="},
     };
@@ -49,8 +50,9 @@ TEST(RoomUrl, OnlyPlainConnectionsToOtherMachinesAreUnencrypted) {
 TEST(RoomReady, MembersInByteOrderAndAbsentValuesNull) {
     EXPECT_EQ(ready_message(std::nullopt, std::nullopt, std::nullopt),
               R"({"cache_manifest":null,"cart_game_id":null,"cart_version":null,"type":"ready"})");
-    EXPECT_EQ(ready_message(R"({"b":1,"a":2})", "game", "1.0"),
-              R"({"cache_manifest":{"a":2,"b":1},"cart_game_id":"game","cart_version":"1.0","type":"ready"})");
+    EXPECT_EQ(
+        ready_message(R"({"b":1,"a":2})", "game", "1.0"),
+        R"({"cache_manifest":{"a":2,"b":1},"cart_game_id":"game","cart_version":"1.0","type":"ready"})");
 }
 
 struct JoinCase {
@@ -79,32 +81,39 @@ TEST(RoomMessages, JoinedSlotsKeepTheirLowByteAndMissingNumbersDefault) {
 
 TEST(RoomMessages, AnythingButAKnownTypedObjectIsDropped) {
     const std::string nested_deep = std::string(200, '[') + std::string(200, ']');
-    for (const std::string text :
-         {"", "not json", "[]", "42", R"("net_joined")", R"({"type":5})", R"({"type":"other"})",
-          R"({"kind":"net_joined"})", R"({"type":"net_joined")",
-          R"({"type":"net_error","deep":)" + nested_deep + "}"}) {
+    for (const std::string& text : std::vector<std::string>{
+             "", "not json", "[]", "42", R"("net_joined")", R"({"type":5})", R"({"type":"other"})",
+             R"({"kind":"net_joined"})", R"({"type":"net_joined")",
+             R"({"type":"net_error","deep":)" + nested_deep + "}"}) {
         EXPECT_FALSE(parse_room_message(text).has_value()) << text;
     }
 }
 
 TEST(RoomMessages, ErrorsKeepTheWholeMessageAsCompactSortedJson) {
-    const auto message = parse_room_message(R"({ "type" : "net_error", "message": "bad", "code": 7 })");
+    const auto message =
+        parse_room_message(R"({ "type" : "net_error", "message": "bad", "code": 7 })");
     ASSERT_TRUE(message && std::holds_alternative<room::Error>(*message));
     EXPECT_EQ(std::get<room::Error>(*message).message,
               R"({"code":7,"message":"bad","type":"net_error"})");
-    EXPECT_TRUE(std::holds_alternative<room::RoomFull>(*parse_room_message(R"({"type":"net_room_full"})")));
+    EXPECT_TRUE(
+        std::holds_alternative<room::RoomFull>(*parse_room_message(R"({"type":"net_room_full"})")));
 }
 
 TEST(RoomMessages, PlayerEventsReadTheirMembersWithDefaults) {
-    const auto joined = parse_room_message(R"({"type":"net_player_joined","slot":259,"name":"Eve"})");
+    const auto joined =
+        parse_room_message(R"({"type":"net_player_joined","slot":259,"name":"Eve"})");
     EXPECT_EQ(std::get<room::PlayerJoined>(*joined).slot, 3);
     EXPECT_EQ(std::get<room::PlayerJoined>(*joined).name, "Eve");
     const auto nameless = parse_room_message(R"({"type":"net_player_joined","name":5})");
     EXPECT_EQ(std::get<room::PlayerJoined>(*nameless).slot, 0);
     EXPECT_EQ(std::get<room::PlayerJoined>(*nameless).name, "");
-    EXPECT_EQ(std::get<room::PlayerLeft>(*parse_room_message(R"({"type":"net_player_left","slot":2})")).slot, 2);
+    EXPECT_EQ(
+        std::get<room::PlayerLeft>(*parse_room_message(R"({"type":"net_player_left","slot":2})"))
+            .slot,
+        2);
     EXPECT_EQ(std::get<room::HostChanged>(
-                  *parse_room_message(R"({"type":"net_host_changed","new_host_slot":513})")).slot,
+                  *parse_room_message(R"({"type":"net_host_changed","new_host_slot":513})"))
+                  .slot,
               1);
 }
 
@@ -121,7 +130,8 @@ TEST(RoomMessages, CustomDataBecomesBasicValuesInNameOrder) {
     for (const auto& [key, value] : players[0].custom)
         shown.push_back(key + "=" + std::string(value.type_name()) + ":" + value.display());
     EXPECT_EQ(shown, (std::vector<std::string>{
-                         "alive=INTEGER:1", "big=FLOAT:" + Value::from_float(18446744073709551615.0).display(),
+                         "alive=INTEGER:1",
+                         "big=FLOAT:" + Value::from_float(18446744073709551615.0).display(),
                          "dead=INTEGER:0", "f=FLOAT:1.5", "name=STRING:blue", "neg=INTEGER:-5",
                          "none=INTEGER:0", "obj=INTEGER:0", "pos=INTEGER:0", "score=INTEGER:10"}));
     EXPECT_EQ(players[1].slot, 2);
@@ -142,15 +152,18 @@ TEST(RemoteFrames, CommandsThatAskAreAnsweredOnceWithTheirId) {
     const gfxproto::GfxEvent ack = gfxproto::event::Ack{};
     const Case cases[] = {
         {graphics_frame(frame_flag::reply_wanted, 77, gfxproto::CreateWindow{}),
-         encode_frame(frame_flag::reply, frame_kind::graphics, 77, gfxproto::encode_gfx_event(ready))},
+         encode_frame(frame_flag::reply, frame_kind::graphics, 77,
+                      gfxproto::encode_gfx_event(ready))},
         {graphics_frame(frame_flag::reply_wanted, 0xFFFFFFFF, gfxproto::Cls{}),
          encode_frame(frame_flag::reply, frame_kind::graphics, 0xFFFFFFFF,
                       gfxproto::encode_gfx_event(ack))},
         {graphics_frame(0, 5, gfxproto::Cls{}), std::nullopt},
         {encode_frame(frame_flag::reply_wanted, frame_kind::audio, 9,
                       audioproto::encode_audio_command(audioproto::StopAll{})),
-         encode_frame(frame_flag::reply, frame_kind::audio, 9, std::vector<std::uint8_t>{0x0A, 0x00})},
-        {encode_frame(0, frame_kind::audio, 9, audioproto::encode_audio_command(audioproto::StopAll{})),
+         encode_frame(frame_flag::reply, frame_kind::audio, 9,
+                      std::vector<std::uint8_t>{0x0A, 0x00})},
+        {encode_frame(0, frame_kind::audio, 9,
+                      audioproto::encode_audio_command(audioproto::StopAll{})),
          std::nullopt},
     };
     for (const Case& c : cases) {

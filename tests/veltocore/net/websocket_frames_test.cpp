@@ -57,9 +57,9 @@ TEST(WebSocketUrl, AddressesSplitIntoHostPortAndTarget) {
         EXPECT_EQ(url->target, c.target);
     }
     // Errors never repeat the address, which may hold the token.
-    for (const std::string bad : {"http://h/?token=SECRET", "ws://:80/?token=SECRET",
-                                  "ws://h:0/?token=SECRET", "ws://h:99999?token=SECRET",
-                                  "ws://u:SECRET@h/", "ws://[::1/?token=SECRET"}) {
+    for (const std::string bad :
+         {"http://h/?token=SECRET", "ws://:80/?token=SECRET", "ws://h:0/?token=SECRET",
+          "ws://h:99999?token=SECRET", "ws://u:SECRET@h/", "ws://[::1/?token=SECRET"}) {
         Result<WebSocketUrl> url = parse_websocket_url(bad);
         ASSERT_FALSE(url.ok()) << bad;
         EXPECT_EQ(url.error().find("SECRET"), std::string::npos) << url.error();
@@ -122,10 +122,10 @@ TEST(WebSocketFrames, ClientFramesAreMaskedWithEachLengthForm) {
 
 TEST(WebSocketFrames, DecoderAssemblesMessagesAcrossReadsAndFragments) {
     FrameDecoder decoder;
-    Bytes stream = server_frame(0x01, text("Hel"));              // text, not final
-    const Bytes ping = server_frame(0x89, text("p"));            // a ping in between
-    const Bytes rest = server_frame(0x80, text("lo"));           // final continuation
-    const Bytes big = server_frame(0x82, Bytes(70000, 7));       // 64-bit length form
+    Bytes stream = server_frame(0x01, text("Hel"));         // text, not final
+    const Bytes ping = server_frame(0x89, text("p"));       // a ping in between
+    const Bytes rest = server_frame(0x80, text("lo"));      // final continuation
+    const Bytes big = server_frame(0x82, Bytes(70000, 7));  // 64-bit length form
     stream.insert(stream.end(), ping.begin(), ping.end());
     stream.insert(stream.end(), rest.begin(), rest.end());
     stream.insert(stream.end(), big.begin(), big.end());

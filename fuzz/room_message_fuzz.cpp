@@ -11,24 +11,25 @@
 
 namespace {
 
-velto::core::NetState& state() {
-    static auto* net = [] {
+// A fresh room per input: the event log only grows, so a shared one would fill the memory.
+struct Room {
+    velto::core::NetState net{[] {
         velto::core::NetConfig config = velto::core::NetConfig::make("remote", 4);
         config.player_fields = {{"score", velto::core::NetFieldType::Integer}};
-        return new velto::core::NetState(config);
-    }();
-    return *net;
-}
-
-void apply(const velto::core::RemoteIncoming& item) {
-    (void)velto::core::apply_remote_item(state(), item, [](std::vector<std::uint8_t>) {});
-}
+        return config;
+    }()};
+    void apply(const velto::core::RemoteIncoming& item) {
+        (void)velto::core::apply_remote_item(net, item, [](std::vector<std::uint8_t>) {});
+    }
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::span<const std::uint8_t> rest(data + 1, size - 1);
+    Room room;
+    auto apply = [&room](const velto::core::RemoteIncoming& item) { room.apply(item); };
     switch (data[0] % 3) {
         case 0:
             apply(velto::core::remote::Text{std::string(rest.begin(), rest.end())});

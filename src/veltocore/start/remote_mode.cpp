@@ -16,6 +16,7 @@
 #include "veltocore/net/net_state.hpp"
 #include "veltocore/net/net_sync.hpp"
 #include "veltocore/net/room_client.hpp"
+#include "veltocore/net/room_config.hpp"
 #include "veltocore/start/game_interpreter.hpp"
 #include "veltocore/start/game_source.hpp"
 #include "veltocore/start/game_start.hpp"
@@ -75,22 +76,6 @@ void load_music_quietly(AudioEngine* audio) {
     text << in.rdbuf();
     if (in.bad()) return;
     (void)audio->handle_command(audioproto::LoadMusicBank{text.str()});
-}
-
-// The room's settings: its size from the server, the data fields from the program's VELTONET
-// block when it has one, so that the server's custom data has somewhere to go.
-NetConfig room_config(const ast::Program& program, std::uint8_t max_players) {
-    NetConfig config = NetConfig::make("remote", max_players);
-    for (const ast::Statement& statement : program.statements) {
-        const auto* block = statement.kind.get_if<ast::Veltonet>();
-        if (block == nullptr) continue;
-        for (const ast::VeltonetField& field : block->player_data)
-            config.player_fields.emplace_back(field.name, net_field_type(field.type));
-        for (const ast::VeltonetField& field : block->host_data)
-            config.host_fields.emplace_back(field.name, net_field_type(field.type));
-        break;
-    }
-    return config;
 }
 
 enum class Handshake { Joined, Failed, Stopped };
@@ -182,7 +167,7 @@ int run_remote_mode(const PlayerOptions& options, const PlayerServices& services
     }
     load_music_quietly(audio.get());
 
-    auto net = std::make_shared<NetState>(room_config(*program, joined.max_players));
+    auto net = std::make_shared<NetState>(remote_room_config(*program, joined.max_players));
     net->add_player(joined.slot, options.player_name.value_or("Player"));
 
     const InterpreterEnds ends{channels.graphics.interpreter, channels.audio.interpreter,

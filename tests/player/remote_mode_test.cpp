@@ -61,6 +61,7 @@ TEST(RemoteMode, HandshakeEndingsWithTheirLinesTargetsAndExitCodes) {
         std::string target;  // the request target the server sees
         std::string step;
         std::string line;
+        bool cart = false;  // the game as a cart: its extraction folder must go too
     };
     const Case cases[] = {
         {"room full",
@@ -81,6 +82,13 @@ TEST(RemoteMode, HandshakeEndingsWithTheirLinesTargetsAndExitCodes) {
          R"("target":"/")",
          R"({"terminate":true})",
          "[remote] Server disconnected during handshake"},
+        {"room full for a cart",
+         {},
+         "",
+         R"("target":"/")",
+         R"({"json":{"type":"net_room_full"}})",
+         "[remote] Room is full",
+         true},
     };
     std::size_t runs = 0;
     for (const Case& c : cases) {
@@ -89,7 +97,8 @@ TEST(RemoteMode, HandshakeEndingsWithTheirLinesTargetsAndExitCodes) {
         Sandbox sandbox;
         std::vector<std::string> args{"--remote", server.url(c.url_rest)};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        const StartedProcess player = start_player(sandbox, args);
+        const StartedProcess player = start_player(
+            sandbox, args, c.cart ? sandbox.pack_folder(kGame, "room.veltocart") : kGame);
         // The server talks to the newest connection: this run's.
         ASSERT_TRUE(eventually([&] { return server.count(kReady) == runs; }));
         // Commands before the join are dropped unanswered.
@@ -110,6 +119,7 @@ TEST(RemoteMode, HandshakeEndingsWithTheirLinesTargetsAndExitCodes) {
         EXPECT_EQ(run.err.find("[remote] Connected to server\n", connected + 1), std::string::npos);
         EXPECT_TRUE(has_line(run.err, "[remote] Waiting for server handshake...")) << run.err;
         EXPECT_TRUE(has_line(run.err, c.line)) << run.err;
+        EXPECT_EQ(has_line(run.err, "[remote] Extracting VeltoCart..."), c.cart) << run.err;
         // Neither the token nor the name leaves the connection.
         EXPECT_EQ(run.err.find("s3cr"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("token="), std::string::npos) << run.err;

@@ -26,6 +26,9 @@ PACKAGES=(
     xvfb xauth libgl1-mesa-dri x11-apps x11-utils
     # offline GLSL check of translated shaders
     glslang-tools
+    # the multiplayer room client: WebSocket on standalone Asio (TLS through libssl-dev); its
+    # tests run a room server on Node with Debian's ws module
+    libasio-dev node-ws
 )
 
 # Extra packages for `--fuzz`: clang with libFuzzer.

@@ -134,7 +134,15 @@ void fire_event(Interpreter& interpreter, std::string_view event, std::span<cons
 void fire_event_inline(Interpreter& interpreter, std::string_view event,
                        std::span<const Value> args);
 
+// Runs a user SUB on the calling context with copies of the arguments; false when there is none
+// of that name.
+bool call_sub_by_name(Interpreter& interpreter, std::string_view name, std::span<const Value> args);
+
 // ---- network.cpp: multiplayer
+// The room's news for the runtime tick of a networked interpreter with a local slot: every new
+// join or leave calls the CALL PLAYER SUBs with the player's object (JOINED 1 or 0), a host change
+// to the local slot calls the CALL HOST SUBs.
+void dispatch_room_events(Interpreter& interpreter);
 void execute(const ast::CallPlayer&, const ast::Statement&, Interpreter&);
 void execute(const ast::CallHost&, const ast::Statement&, Interpreter&);
 void execute(const ast::StopPlayer&, const ast::Statement&, Interpreter&);

@@ -40,6 +40,13 @@ function exitOf(client) {
     });
 }
 
+// Kills an adapter that is still running (a failed test); one that ended is left alone, as the
+// client's own stop() would wait for a disconnect answer that never comes.
+function end(client) {
+    const child = client._adapterProcess;
+    if (child && child.exitCode === null && child.signalCode === null) client.stopAdapter();
+}
+
 async function topFrame(client) {
     const trace = await client.stackTraceRequest({ threadId: 1 });
     assert.ok(trace.body.stackFrames.length >= 1);
@@ -104,7 +111,7 @@ test('breakpoint, evaluate, next over a SUB, stepIn into it, continue to the end
         await client.disconnectRequest();
         assert.strictEqual(await exit, 0);
     } finally {
-        await client.stop();
+        end(client);
         fs.rmSync(folder, { recursive: true, force: true });
     }
 });
@@ -130,7 +137,7 @@ test('stopOnEntry stops before the first statement; terminate ends the game', as
         await client.disconnectRequest();
         assert.strictEqual(await exit, 0);
     } finally {
-        await client.stop();
+        end(client);
         fs.rmSync(folder, { recursive: true, force: true });
     }
 });

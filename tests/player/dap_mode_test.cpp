@@ -210,7 +210,7 @@ TEST(DapMode, GameRunsWithItsPrintsAsOutputEventsAndEndsWithTerminatedAndExited)
         EXPECT_NE(rest.find(part), std::string::npos) << part << "\n" << rest;
     }
     const std::size_t a = rest.find(R"("output":"Hello\n")");
-    const std::size_t b = rest.find(R"("output":"AB\n")");
+    const std::size_t b = rest.find(R"("output":"A B\n")");
     const std::size_t c = rest.find(R"("output":"no line break")");
     EXPECT_TRUE(a < b && b < c && c != std::string::npos) << rest;
     EXPECT_TRUE(

@@ -23,6 +23,19 @@ ordered_json scopes() {
                   {"name", "Globals"}, {"variablesReference", 2}, {"expensive", false}}})}};
 }
 
+// The request's argument record; a failed response when it does not decode.
+template <typename T>
+std::optional<T> decoded_arguments(DapWriter& writer, const DapRequest& request,
+                                   std::string_view prefix = "Invalid arguments: ") {
+    Result<T> arguments = read_arguments<T>(request);
+    if (!arguments) {
+        writer.send_error_response(request.seq, request.command,
+                                   std::string(prefix) + arguments.error());
+        return std::nullopt;
+    }
+    return std::move(arguments).value();
+}
+
 }  // namespace
 
 std::string source_key(const std::optional<std::string>& path) {
@@ -42,15 +55,12 @@ void DapRequestHandler::handle_request(DapRequest request) {
         writer_->send_response(seq, command, capabilities());
         writer_->send_event("initialized");
     } else if (command == "launch") {
-        Result<LaunchArguments> arguments = read_arguments<LaunchArguments>(request);
-        if (!arguments) {
-            writer_->send_error_response(seq, command,
-                                         "Invalid launch arguments: " + arguments.error());
-            return;
-        }
+        std::optional<LaunchArguments> arguments =
+            decoded_arguments<LaunchArguments>(*writer_, request, "Invalid launch arguments: ");
+        if (!arguments) return;
         {
             std::lock_guard lock(launch_mutex_);
-            launch_ = std::move(arguments).value();
+            launch_ = std::move(arguments);
         }
         writer_->send_response(seq, command);
     } else if (command == "setBreakpoints") {
@@ -70,11 +80,9 @@ void DapRequestHandler::handle_request(DapRequest request) {
     } else if (command == "variables") {
         variables(request);
     } else if (command == "evaluate") {
-        Result<EvaluateArguments> arguments = read_arguments<EvaluateArguments>(request);
-        if (!arguments) {
-            writer_->send_error_response(seq, command, "Invalid arguments: " + arguments.error());
-            return;
-        }
+        std::optional<EvaluateArguments> arguments =
+            decoded_arguments<EvaluateArguments>(*writer_, request);
+        if (!arguments) return;
         defer(request, cmd::Evaluate{std::move(arguments->expression)}, std::nullopt);
     } else if (command == "continue") {
         queue_command(cmd::Continue{});
@@ -111,12 +119,9 @@ void DapRequestHandler::defer(const DapRequest& request, DebugCommand command,
 }
 
 void DapRequestHandler::set_breakpoints(const DapRequest& request) {
-    Result<SetBreakpointsArguments> arguments = read_arguments<SetBreakpointsArguments>(request);
-    if (!arguments) {
-        writer_->send_error_response(request.seq, request.command,
-                                     "Invalid arguments: " + arguments.error());
-        return;
-    }
+    std::optional<SetBreakpointsArguments> arguments =
+        decoded_arguments<SetBreakpointsArguments>(*writer_, request);
+    if (!arguments) return;
     const std::string key = source_key(arguments->source.path);
     {
         std::lock_guard lock(breakpoints_mutex_);
@@ -152,12 +157,9 @@ void DapRequestHandler::set_breakpoints(const DapRequest& request) {
 }
 
 void DapRequestHandler::variables(const DapRequest& request) {
-    Result<VariablesArguments> arguments = read_arguments<VariablesArguments>(request);
-    if (!arguments) {
-        writer_->send_error_response(request.seq, request.command,
-                                     "Invalid arguments: " + arguments.error());
-        return;
-    }
+    std::optional<VariablesArguments> arguments =
+        decoded_arguments<VariablesArguments>(*writer_, request);
+    if (!arguments) return;
     const std::int64_t reference = arguments->variables_reference;
     const ordered_json none{{"variables", ordered_json::array()}};
     if (reference == 1)

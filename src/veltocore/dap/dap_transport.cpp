@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <new>
 
 #include "veltobase/log.hpp"
 #include "veltobase/utf8.hpp"
+#include "veltocore/debug/breakpoints.hpp"
 
 namespace velto::core::dap {
 namespace {
@@ -103,14 +103,8 @@ std::optional<std::string> DapInput::read_exact(std::size_t count) {
 }
 
 std::optional<std::uint64_t> parse_content_length(std::string_view header) {
-    if (!header.empty() && header.front() == '+') header.remove_prefix(1);
-    if (header.empty()) return std::nullopt;
-    for (const char c : header)
-        if (c < '0' || c > '9') return std::nullopt;
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(header.data(), header.data() + header.size(), value);
-    if (error != std::errc() || end != header.data() + header.size()) return std::nullopt;
-    return value;
+    // The same digits as a breakpoint's line number.
+    return parse_line_number(header);
 }
 
 std::optional<DapRequest> read_dap_message(DapInput& input) {
@@ -148,26 +142,27 @@ void DapWriter::send_event(std::string_view name, std::optional<ordered_json> bo
     send(envelope);
 }
 
-void DapWriter::send_response(std::int64_t request_seq, std::string_view command,
-                              std::optional<ordered_json> body) {
+ordered_json DapWriter::response_envelope(std::int64_t request_seq, std::string_view command,
+                                          bool success) {
     ordered_json envelope;
     envelope["seq"] = next_seq();
     envelope["type"] = "response";
     envelope["request_seq"] = request_seq;
-    envelope["success"] = true;
+    envelope["success"] = success;
     envelope["command"] = command;
+    return envelope;
+}
+
+void DapWriter::send_response(std::int64_t request_seq, std::string_view command,
+                              std::optional<ordered_json> body) {
+    ordered_json envelope = response_envelope(request_seq, command, true);
     if (body) envelope["body"] = std::move(*body);
     send(envelope);
 }
 
 void DapWriter::send_error_response(std::int64_t request_seq, std::string_view command,
                                     std::string_view message) {
-    ordered_json envelope;
-    envelope["seq"] = next_seq();
-    envelope["type"] = "response";
-    envelope["request_seq"] = request_seq;
-    envelope["success"] = false;
-    envelope["command"] = command;
+    ordered_json envelope = response_envelope(request_seq, command, false);
     envelope["message"] = message;
     send(envelope);
 }

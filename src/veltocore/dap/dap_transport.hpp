@@ -70,6 +70,8 @@ class DapWriter {
     void write_message(std::string_view body);
 
   private:
+    [[nodiscard]] ordered_json response_envelope(std::int64_t request_seq, std::string_view command,
+                                                 bool success);
     void send(const ordered_json& envelope);
     [[nodiscard]] std::int64_t next_seq() { return next_seq_.fetch_add(1); }
 

@@ -47,6 +47,14 @@ function end(client) {
     if (child && child.exitCode === null && child.signalCode === null) client.stopAdapter();
 }
 
+// The end of a session: "exited" with code 0, and the adapter leaves with 0 after "disconnect".
+async function exitsAfterDisconnect(client, exited) {
+    assert.deepStrictEqual((await exited).body, { exitCode: 0 });
+    const exit = exitOf(client);
+    await client.disconnectRequest();
+    assert.strictEqual(await exit, 0);
+}
+
 async function topFrame(client) {
     const trace = await client.stackTraceRequest({ threadId: 1 });
     assert.ok(trace.body.stackFrames.length >= 1);
@@ -106,10 +114,7 @@ test('breakpoint, evaluate, next over a SUB, stepIn into it, continue to the end
         assert.deepStrictEqual((await continued).body, { threadId: 1, allThreadsContinued: true });
         await output;
         await terminated;
-        assert.deepStrictEqual((await exited).body, { exitCode: 0 });
-        const exit = exitOf(client);
-        await client.disconnectRequest();
-        assert.strictEqual(await exit, 0);
+        await exitsAfterDisconnect(client, exited);
     } finally {
         end(client);
         fs.rmSync(folder, { recursive: true, force: true });
@@ -126,16 +131,13 @@ test('stopOnEntry stops before the first statement; terminate ends the game', as
         await client.launchRequest({ program: main, stopOnEntry: true });
         const stopped = client.waitForEvent('stopped');
         await client.configurationDoneRequest();
-        const entry = (await stopped).body;
-        assert.strictEqual(entry.reason, 'entry');
-        assert.strictEqual(entry.threadId, 1);
+        assert.deepStrictEqual((await stopped).body, {
+            reason: 'entry', description: 'Paused on entry', threadId: 1,
+            allThreadsStopped: true });
         assert.strictEqual((await topFrame(client)).line, 1);
         const exited = client.waitForEvent('exited');
         await client.terminateRequest();
-        assert.deepStrictEqual((await exited).body, { exitCode: 0 });
-        const exit = exitOf(client);
-        await client.disconnectRequest();
-        assert.strictEqual(await exit, 0);
+        await exitsAfterDisconnect(client, exited);
     } finally {
         end(client);
         fs.rmSync(folder, { recursive: true, force: true });

@@ -1,6 +1,6 @@
 // An editor's debug session against `veltoplayer --dap`, with the protocol's own test client:
-// breakpoints, evaluate, stepping over and into a SUB, continue, the entry stop, the end events
-// and the exit after "disconnect".
+// breakpoints, evaluate, stepping over and into a SUB, continue, the entry stop, pausing and
+// ending a running game, the end events and the exit after "disconnect".
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -138,6 +138,33 @@ test('stopOnEntry stops before the first statement; terminate ends the game', as
         const exited = client.waitForEvent('exited');
         await client.terminateRequest();
         await exitsAfterDisconnect(client, exited);
+    } finally {
+        end(client);
+        fs.rmSync(folder, { recursive: true, force: true });
+    }
+});
+
+test('pause stops a running game; disconnect ends it and the adapter', async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'velto-dap-'));
+    const main = path.join(folder, 'main.bas');
+    fs.writeFileSync(main, 'DO\n  YIELD\nLOOP\n');
+    const client = startClient(folder);
+    await client.start();
+    try {
+        await client.initializeRequest();
+        await client.launchRequest({ program: main });
+        await client.configurationDoneRequest();
+        const stopped = client.waitForEvent('stopped');
+        await client.pauseRequest({ threadId: 1 });
+        // The debugger names a stop it was asked for as it names a breakpoint's.
+        assert.strictEqual((await stopped).body.reason, 'breakpoint');
+        assert.ok([1, 2].includes((await topFrame(client)).line));
+        await client.continueRequest({ threadId: 1 });
+        const exited = client.waitForEvent('exited');
+        const exit = exitOf(client);
+        await client.disconnectRequest();
+        assert.deepStrictEqual((await exited).body, { exitCode: 0 });
+        assert.strictEqual(await exit, 0);
     } finally {
         end(client);
         fs.rmSync(folder, { recursive: true, force: true });

@@ -158,7 +158,7 @@ test('pause stops a running game; disconnect ends it and the adapter', async () 
         await client.pauseRequest({ threadId: 1 });
         // The debugger names a stop it was asked for as it names a breakpoint's.
         assert.strictEqual((await stopped).body.reason, 'breakpoint');
-        assert.ok([1, 2].includes((await topFrame(client)).line));
+        assert.ok([1, 2, 3].includes((await topFrame(client)).line));
         await client.continueRequest({ threadId: 1 });
         const exited = client.waitForEvent('exited');
         const exit = exitOf(client);

@@ -25,6 +25,7 @@ bool interpreter_thread_body(ast::Program program, std::shared_ptr<Interpreter> 
 
 Result<StartedInterpreter> start_game_interpreter(ast::Program program, const InterpreterEnds& ends,
                                                   const std::filesystem::path& game_folder,
+                                                  std::shared_ptr<Debugger> debugger,
                                                   std::optional<NetworkedRun> networked) {
     InterpreterOptions options;
     // Game files stay inside the game folder (for a cart, its extraction folder).
@@ -40,6 +41,7 @@ Result<StartedInterpreter> start_game_interpreter(ast::Program program, const In
         networked ? Interpreter::create_networked(std::move(networked->net), networked->slot,
                                                   std::move(options))
                   : Interpreter::create(std::move(options));
+    if (debugger) interpreter->set_debugger(std::move(debugger));
 
     // The host holds the flag through the interpreter, which then outlives its thread until the
     // host lets go of the flag.

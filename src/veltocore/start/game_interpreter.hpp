@@ -18,6 +18,8 @@
 
 namespace velto::core {
 
+class Debugger;
+
 struct InterpreterEnds {
     std::shared_ptr<gfxproto::GfxChannel> graphics;
     std::shared_ptr<audioproto::AudioChannel> audio;
@@ -40,10 +42,11 @@ struct StartedInterpreter {
 };
 
 // Builds the interpreter (a networked one for a room) and starts the interpreter thread, which
-// runs the program and then releases the program and the interpreter. Fails only when the thread
-// cannot be created.
+// runs the program and then releases the program and the interpreter. A debugger, when given, is
+// installed before the thread starts. Fails only when the thread cannot be created.
 [[nodiscard]] Result<StartedInterpreter> start_game_interpreter(
     ast::Program program, const InterpreterEnds& ends, const std::filesystem::path& game_folder,
+    std::shared_ptr<Debugger> debugger = nullptr,
     std::optional<NetworkedRun> networked = std::nullopt);
 
 }  // namespace velto::core

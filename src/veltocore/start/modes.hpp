@@ -17,8 +17,8 @@ int run_validate_mode(const std::string& game_path);
 int run_remote_mode(const PlayerOptions& options, const PlayerServices& services);
 
 // `--dap`: serves the Debug Adapter Protocol over standard input and output.
-int run_dap_mode(const std::string& game_path, const WindowSize& window_size, bool fullscreen,
-                 bool escape_exit);
+// The game is the one the editor launches; the command line's path is not used.
+int run_dap_mode(const PlayerOptions& options, const PlayerServices& services);
 
 // `veltoplayer package ...`: args are the arguments after "package".
 int run_package_command(const std::vector<std::string>& args);

@@ -173,7 +173,7 @@ int run_remote_mode(const PlayerOptions& options, const PlayerServices& services
     const InterpreterEnds ends{channels.graphics.interpreter, channels.audio.interpreter,
                                channels.system.interpreter, nullptr};
     Result<StartedInterpreter> started = start_game_interpreter(
-        std::move(program).value(), ends, folder, NetworkedRun{net, joined.slot});
+        std::move(program).value(), ends, folder, nullptr, NetworkedRun{net, joined.slot});
     if (!started) {
         if (audio) (void)audio->handle_command(audioproto::Shutdown{});
         return failed("Error: Failed to start the interpreter thread: " + started.error());

@@ -189,6 +189,7 @@ TEST(DapMode, LaunchFailuresAreToldAsOutputThenTerminatedAndNothingMoreIsRead) {
 }
 
 TEST(DapMode, GameRunsWithItsPrintsAsOutputEventsAndEndsWithTerminatedAndExited) {
+    if (velto::testing::kOnNullEngines) GTEST_SKIP() << "the default screen takes the prints";
     // The launch comes after configurationDone; the folder on the command line is another. The
     // input ends after "threads", which ends the reader; the game runs to its end.
     const ProcessRun run =

@@ -232,9 +232,13 @@ TEST_F(LauncherWindow, LaunchClosesTheWindowAndRunsTheGameInAChildPlayer) {
         EXPECT_EQ(run.exit_code, 0) << run.err;
         // The child's renderer reports its start on the launcher's own standard output, with
         // the size its window got.
-        EXPECT_NE(run.out.find("[gpu-init] Window inner_size: " + c.window + ", scale_factor: 1\n"),
-                  std::string::npos)
-            << run.out;
+        if (velto::testing::kOnNullEngines)
+            EXPECT_EQ(run.out, "");
+        else
+            EXPECT_NE(
+                run.out.find("[gpu-init] Window inner_size: " + c.window + ", scale_factor: 1\n"),
+                std::string::npos)
+                << run.out;
     }
 }
 

@@ -24,6 +24,12 @@ class AudioBus {
     }
     [[nodiscard]] int stop_count() const { return stops_.load(); }
 
+    // The next event the engine raised on its own (clip ends, MP3 cues), for the runtime tick.
+    Result<std::optional<audioproto::AudioEvent>> try_recv_event() {
+        if (!channel_) return std::optional<audioproto::AudioEvent>();
+        return channel_->try_recv_event();
+    }
+
   private:
     AudioChannelHandle channel_;
     std::shared_ptr<FileAccess> files_;

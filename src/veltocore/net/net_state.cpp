@@ -193,4 +193,36 @@ Value NetState::room_object() const {
     return Value::from_object(std::move(out));
 }
 
+void NetState::assign_sprite(std::uint16_t sprite, std::uint8_t slot) {
+    std::unique_lock lock(owners_lock_);
+    sprite_owners_.insert_or_assign(sprite, slot);
+}
+
+void NetState::release_sprite(std::uint16_t sprite) {
+    std::unique_lock lock(owners_lock_);
+    sprite_owners_.erase(sprite);
+}
+
+std::optional<std::uint8_t> NetState::sprite_owner(std::uint16_t sprite) const {
+    std::shared_lock lock(owners_lock_);
+    const auto found = sprite_owners_.find(sprite);
+    if (found == sprite_owners_.end()) return std::nullopt;
+    return found->second;
+}
+
+void NetState::record_player_event(NetPlayerEvent event) {
+    std::unique_lock lock(events_lock_);
+    events_.push_back(std::move(event));
+}
+
+std::vector<NetPlayerEvent> NetState::take_player_events(std::uint8_t reader) {
+    std::shared_lock events(events_lock_);
+    std::unique_lock cursors(cursors_lock_);
+    std::size_t& cursor = cursors_[reader];
+    std::vector<NetPlayerEvent> out(events_.begin() + static_cast<std::ptrdiff_t>(cursor),
+                                    events_.end());
+    cursor = events_.size();
+    return out;
+}
+
 }  // namespace velto::core

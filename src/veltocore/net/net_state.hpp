@@ -48,6 +48,14 @@ struct NetPlayer {
     [[nodiscard]] Value to_object() const;
 };
 
+// What happened to a room's players, in the order of the kinds' numbers.
+enum class NetPlayerEventKind : std::uint8_t { Joined = 0, Left = 1, HostChanged = 2 };
+struct NetPlayerEvent {
+    NetPlayerEventKind kind = NetPlayerEventKind::Joined;
+    std::uint8_t slot = 0;  // the player; for HostChanged the new host
+    std::string name;       // the player's name (Joined, Left)
+};
+
 class NetState {
   public:
     NetState() : NetState(NetConfig{}) {}
@@ -88,6 +96,18 @@ class NetState {
     // (AS name, routine) of every host routine, by AS name.
     [[nodiscard]] std::vector<std::pair<std::string, std::string>> host_routine_list() const;
 
+    // ---- sprite ownership
+    // Records the slot as the sprite's owner, replacing an earlier one.
+    void assign_sprite(std::uint16_t sprite, std::uint8_t slot);
+    void release_sprite(std::uint16_t sprite);
+    [[nodiscard]] std::optional<std::uint8_t> sprite_owner(std::uint16_t sprite) const;
+
+    // ---- the player event log (only grows; each reader slot has a cursor that only moves on)
+    void record_player_event(NetPlayerEvent event);
+    // The events after the reader's cursor (0 for a new reader), in log order; the cursor then
+    // moves to the end.
+    [[nodiscard]] std::vector<NetPlayerEvent> take_player_events(std::uint8_t reader);
+
     // ---- what BASIC sees (new objects at every call)
     // The connected player in the slot; none otherwise.
     [[nodiscard]] std::optional<Value> me_object(std::uint8_t slot) const;
@@ -111,6 +131,12 @@ class NetState {
     std::map<std::string, std::vector<std::pair<std::string, std::string>>, std::less<>>
         player_routines_;
     std::map<std::string, std::string, std::less<>> host_routines_;
+    mutable std::shared_mutex owners_lock_;
+    std::map<std::uint16_t, std::uint8_t> sprite_owners_;
+    mutable std::shared_mutex events_lock_;  // before cursors_lock_
+    std::vector<NetPlayerEvent> events_;
+    mutable std::shared_mutex cursors_lock_;
+    std::map<std::uint8_t, std::size_t> cursors_;
 };
 
 }  // namespace velto::core

@@ -8,10 +8,12 @@
 namespace velto::core {
 
 void execute(const ast::Screen&, const ast::Statement& statement, Interpreter& interpreter) {
+    interpreter.shared().patterns->start_tick_thread(interpreter.fork_context());
     report_not_available(statement, interpreter);
 }
 
 void execute(const ast::ScreenText&, const ast::Statement& statement, Interpreter& interpreter) {
+    interpreter.shared().patterns->start_tick_thread(interpreter.fork_context());
     report_not_available(statement, interpreter);
 }
 

@@ -435,8 +435,7 @@ Result<SystemEvent> Interpreter::send_system_request(SystemCommand command) {
 }
 
 void Interpreter::stop_all_activity() {
-    shared_->patterns->tick_stop.store(true);
-    shared_->patterns->tick_started.store(false);
+    shared_->patterns->stop_tick();
     shared_->schedule.threads.stop_all();
     shared_->schedule.timers.stop_all();
     if (shared_->audio) (void)shared_->audio->stop_all();

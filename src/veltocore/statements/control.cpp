@@ -382,8 +382,7 @@ void execute(const ast::End&, const ast::Statement&, Interpreter& interpreter) {
     interpreter.set_ended();
     interpreter.schedule().threads.stop_all();
     interpreter.schedule().timers.stop_all();
-    interpreter.shared().patterns->tick_stop.store(true);
-    interpreter.shared().patterns->tick_started.store(false);
+    interpreter.shared().patterns->stop_tick();
 }
 
 }  // namespace velto::core

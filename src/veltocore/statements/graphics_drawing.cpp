@@ -36,10 +36,10 @@ float float_operand(const ast::OptExpr& operand, float otherwise, Interpreter& i
     return operand ? narrow_float(evaluate_expression(*operand, interpreter)) : otherwise;
 }
 
-// After a window exists: the runtime tick of the sprite world is marked started once (its
-// thread comes with the pattern runtime), and the current layer's cell is the default 8 x 10.
+// After a window exists: the runtime tick of the sprite world starts (once a run), and the
+// current layer's cell is the default 8 x 10.
 void after_window(Interpreter& interpreter) {
-    interpreter.shared().patterns->tick_started.store(true);
+    interpreter.shared().patterns->start_tick_thread(interpreter.fork_context());
     interpreter.drawing().set_text_cell_size(interpreter.drawing().current_layer(), 8, 10);
 }
 

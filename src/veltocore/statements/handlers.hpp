@@ -133,6 +133,11 @@ void fire_event(Interpreter& interpreter, std::string_view event, std::span<cons
 // The same on the calling context and thread; a missing or unfit handler does nothing.
 void fire_event_inline(Interpreter& interpreter, std::string_view event,
                        std::span<const Value> args);
+// Runs a BASIC routine on the calling context: a scope of its own (and a call frame when asked),
+// its namespace, parameter i bound to a copy of argument i while both exist, the body, the
+// return value dropped (the render routines and room handlers of the runtime tick, handlers).
+void run_routine(Interpreter& context, const Callable& routine, std::span<const Value> args,
+                 bool push_frame, const StopFlag* stop);
 
 // Runs a user SUB on the calling context with copies of the arguments; false when there is none
 // of that name.

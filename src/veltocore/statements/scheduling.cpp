@@ -20,7 +20,8 @@ std::vector<Value> evaluate_all(std::span<const ast::Expr> expressions, Interpre
     return values;
 }
 
-// Binds parameter i to argument i while both exist, runs the body and drops its return value.
+}  // namespace
+
 void run_routine(Interpreter& context, const Callable& routine, std::span<const Value> args,
                  bool push_frame, const StopFlag* stop) {
     if (push_frame) context.push_call_frame(routine.name);
@@ -36,6 +37,8 @@ void run_routine(Interpreter& context, const Callable& routine, std::span<const 
     context.pop_scope();
     if (push_frame) context.pop_call_frame();
 }
+
+namespace {
 
 // What a procedure thread takes with it.
 struct RoutineJob {

@@ -75,7 +75,7 @@ TEST_F(StatementTest, EndStopsEverythingAndResetsTheBudget) {
     EXPECT_EQ(global("AFTER"), "0");
     EXPECT_TRUE(timer.is_set());
     EXPECT_TRUE(thread.is_set());
-    EXPECT_TRUE(in().shared().patterns->tick_stop.load());
+    EXPECT_TRUE(in().shared().patterns->tick_stop_requested());
     EXPECT_EQ(in().statements_since_yield(), 0u);
 }
 

@@ -101,12 +101,6 @@ class AudioBus {
         return sink_->try_recv_event();
     }
 
-    // The next event the engine raised on its own (clip ends, MP3 cues), for the runtime tick.
-    Result<std::optional<audioproto::AudioEvent>> try_recv_event() {
-        if (!channel_) return std::optional<audioproto::AudioEvent>();
-        return channel_->try_recv_event();
-    }
-
   private:
     // The first-use step, then a send without waiting.
     Status send_after_setup(audioproto::AudioCommand command);

@@ -98,6 +98,10 @@ class TickRun : public TickTest {
     // The whole run, as the interpreter thread runs it; true when every thread ended in time.
     bool run_to_end(std::string_view source) {
         programs.push_back(parse_program(source));
+        // The run opens its default screen first; the host answers it.
+        RequestAnswerer answerer(*host, [](const gfxproto::GfxCommand&) -> gfxproto::GfxEvent {
+            return gfxproto::event::Ready{640u, 480u, false, std::nullopt};
+        });
         return run_program_to_end(*programs.back(), in());
     }
     // Keeps the graphics queue moving, as the host loop does.

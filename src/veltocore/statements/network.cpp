@@ -68,8 +68,12 @@ void dispatch_room_events(Interpreter& interpreter) {
         }
         player.as_object().insert("JOINED", Value::from_int(joined ? 1 : 0));
         const Value args[] = {player};
-        for (const auto& [routine, as_name] : net->player_routines("join"))
-            (void)call_sub_by_name(interpreter, routine, args);
+        // A routine that is not defined, or does not take exactly the player, is skipped.
+        for (const auto& [routine, as_name] : net->player_routines("join")) {
+            const std::shared_ptr<const Callable> sub = interpreter.functions().get(routine);
+            if (sub && !sub->is_builtin && sub->params.size() == 1)
+                run_routine(interpreter, *sub, args, true, nullptr);
+        }
     }
 }
 

@@ -124,6 +124,9 @@ void HostLoopTurns::queue_purchase(IapCommand command) {
 void HostLoopTurns::run_system_commands() {
     for (system::SystemCommand& command : parts_.system.drain_commands()) {
         if (const auto* exit = std::get_if<system::Exit>(&command)) {
+            // The program queued its last output before it sent the exit, possibly after this
+            // turn drained the graphics queue: show it now, or it would be dropped with the run.
+            run_graphics_commands();
             if (exit->code != 0)
                 log::raw("[veltoplayer] Program exited with code " + std::to_string(exit->code) +
                          "\n");

@@ -111,6 +111,31 @@ TEST(HostLoopSystem, RuntimeErrorIsPrintedWithoutMarkdownThenItsExitEndsTheRun) 
               "[veltoplayer] Program exited with code 1\n");
 }
 
+TEST(HostLoopSystem, OutputQueuedJustBeforeTheExitIsShownNotDropped) {
+    // The program's last PRINT and its exit can arrive after the turn drained the graphics
+    // queue but before it drains the system queue; the fake audio engine queues both there.
+    LoopRig rig;
+    FakeAudioEngine audio;
+    std::shared_ptr<gfxproto::GfxChannel> graphics;
+    std::shared_ptr<system::SystemChannel> system;
+    audio.reply_for = [&](const AudioCommand&) {
+        (void)graphics->send(gfxproto::Print{.text = "last words"});
+        (void)system->send(system::Exit{1});
+        return AudioEngine::Outcome{};
+    };
+    rig.audio_engine = &audio;
+    ::testing::internal::CaptureStderr();
+    rig.run([&](ProgramEnds& ends) {
+        graphics = ends.graphics;
+        system = ends.system;
+        (void)ends.audio->send(audioproto::StopAll{});
+        (void)ends.wait_for_stop();
+    });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[veltoplayer] Program exited with code 1\n");
+    EXPECT_EQ(rig.console.out, "last words\n");
+}
+
 TEST(HostLoopSystem, ExitSentAsARequestIsNotAnswered) {
     LoopRig rig;
     Result<system::SystemEvent> reply = make_error("unset");

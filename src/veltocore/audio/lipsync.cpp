@@ -6,7 +6,7 @@
 #include <limits>
 #include <numbers>
 
-#include "veltocore/audio/wav_decoder.hpp"
+#include "veltocore/audio/audio_file_decoder.hpp"
 
 namespace velto::core {
 namespace {
@@ -200,7 +200,7 @@ Value lipsync_frames_to_objects(const std::vector<LipsyncCue>& cues) {
 }
 
 Result<Value> analyze_lipsync(std::span<const std::uint8_t> bytes, float sensitivity) {
-    Result<MonoAudio> audio = decode_wav(bytes);
+    Result<MonoAudio> audio = decode_audio_file(bytes);
     if (!audio) return std::move(audio).take_error();
     if (audio->samples.empty()) return make_error("No audio samples decoded");
     return lipsync_frames_to_objects(smooth_lipsync_cues(

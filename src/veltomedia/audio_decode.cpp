@@ -58,8 +58,13 @@ class Converter {
         av_channel_layout_copy(&out_->ch_layout, &out_layout_);
         out_->sample_rate = out_rate_;
         out_->format = out_format_;
-        if (int code = swr_convert_frame(resampler_.get(), out_.get(), frame); code < 0)
-            return AudioFailure{AudioFailure::Step::Resample, error_text(code)};
+        int code = swr_convert_frame(resampler_.get(), out_.get(), frame);
+        if (code == AVERROR_INPUT_CHANGED && frame) {
+            // The decoder's first frames settle the layout; follow them.
+            code = swr_config_frame(resampler_.get(), out_.get(), frame);
+            if (code >= 0) code = swr_convert_frame(resampler_.get(), out_.get(), frame);
+        }
+        if (code < 0) return AudioFailure{AudioFailure::Step::Resample, error_text(code)};
         if (out_->nb_samples > 0 && out_->data[0]) {
             const int channels = out_layout_.nb_channels;
             const std::size_t size = static_cast<std::size_t>(out_->nb_samples) *

@@ -153,16 +153,28 @@ TEST_F(VideoStatements, WaitTakesItsOwnEventAndKeepsTheOthersInOrder) {
     videos->events.push_back(video::VideoError{"c", "broken"});
     videos->events.push_back(video::VideoFinished{"a"});
     videos->events.push_back(video::VideoFinished{"b"});
+    VideoBus bus(videos, std::make_shared<SandboxFileAccess>(folder));
+    const auto no_pause = [] { return true; };
+    EXPECT_TRUE(bus.wait("a", no_pause).ok());
+    EXPECT_EQ(bus.pending_count(), 2u);
+    EXPECT_TRUE(bus.wait("b", no_pause).ok());
+    EXPECT_TRUE(bus.wait("b", no_pause).ok());
+    EXPECT_EQ(bus.pending_count(), 1u);
+
+    videos->events.push_back(video::VideoFinished{"b"});
+    videos->events.push_back(video::VideoFinished{"a"});
     with_video();
-    run(R"(WAITVIDEO "a")");
+    run(R"(WAITVIDEO "a"
+WAITVIDEO "b")");
     EXPECT_TRUE(sink->reports().empty());
-    EXPECT_EQ(interpreter->video_bus()->pending_count(), 2u);
-    run(R"(WAITVIDEO "b")");
-    run(R"(WAITVIDEO "b")");
-    EXPECT_EQ(interpreter->video_bus()->pending_count(), 1u);
+    EXPECT_EQ(interpreter->video_bus()->pending_count(), 0u);
+}
+
+TEST_F(VideoStatements, WaitReportsItsVideosError) {
+    videos->events.push_back(video::VideoError{"c", "broken"});
+    with_video();
     run(R"(WAITVIDEO "c")");
     ASSERT_EQ(messages(), (std::vector<std::string>{"Error waiting for video 'c': broken"}));
-    EXPECT_EQ(interpreter->video_bus()->pending_count(), 0u);
 }
 
 TEST_F(VideoStatements, WaitEndsWhenTheProgramStops) {

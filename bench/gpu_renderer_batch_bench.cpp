@@ -7,34 +7,11 @@
 // call once the storage has grown; "draws" the indexed draws of a call.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "allocation_counter.hpp"
 #include "veltobase/log.hpp"
 #include "veltogfx/gpu/testing.hpp"
 #include "veltogfx/gpu_renderer/draw_batcher.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
-
-namespace {
-
-std::atomic<std::uint64_t> g_allocations{0};
-
-}  // namespace
-
-// Replaced on malloc and free, which GCC takes for a mismatch at every delete it inlines.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -81,20 +58,7 @@ void draw_mixed(Canvas& canvas, const std::array<TextureHandle, 4>& textures, in
     }
 }
 
-// Times `one_call` once its storage has grown (a first call outside the timing) and counts the
-// heap allocations of each timed call.
-template <typename Call>
-void run_steady(benchmark::State& state, Call& one_call) {
-    one_call();
-    const std::uint64_t before = g_allocations.load();
-    std::uint64_t calls = 0;
-    for (auto _ : state) {
-        one_call();
-        ++calls;
-    }
-    state.counters["allocs"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(calls);
-}
+using velto::bench::run_steady;
 
 void BM_RecordAndBatch(benchmark::State& state) {
     gpu_renderer::TextureTable table;

@@ -48,11 +48,15 @@ function(velto_backend_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} PRIVATE velto_warnings ${ARG_PRIVATE_DEPENDS})
 endfunction()
 
-# velto_component_tests(<component> [DEPENDS <targets>...])
-# One GoogleTest binary per component from every .cpp under tests/<component>.
+# velto_component_tests(<component> [DEPENDS <targets>...] [EXCLUDE_DIRS <subfolders>...])
+# One GoogleTest binary per component from every .cpp under tests/<component>, except those in
+# EXCLUDE_DIRS (test support built as a library of its own).
 function(velto_component_tests component)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE_DIRS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(dir IN LISTS ARG_EXCLUDE_DIRS)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
+  endforeach()
   if(NOT sources)
     return()
   endif()

@@ -1,9 +1,11 @@
 // The factory of the executable's engines: the only code that knows the concrete backends. It
 // picks them by the VELTO_ENGINES setting:
-//   (unset)  no graphics engine: creating it fails as a window that cannot be opened does (the
-//            host loop then serves graphics traffic on the terminal: PRINT to standard output,
-//            window requests answered "Graphics engine not initialized"); the audio engine on
-//            the sound device (veltoaudio/sdl; without a device the run goes on without sound);
+//   (unset)  the graphics engine on the GPU renderer, made at the first window request when
+//            there is a display; without one no engine is offered (an engine without a window
+//            would swallow the terminal's output), and the host loop serves graphics traffic on
+//            the terminal: PRINT to standard output, window requests answered "Graphics engine
+//            not initialized"; the audio engine on the sound device (veltoaudio/sdl; without
+//            a device the run goes on without sound);
 //   null     the null backends (veltogfx/null, veltoaudio/null): engines that accept every
 //            command and draw or play nothing, for headless runs and CI.
 // Videos are decoded by the FFmpeg video service (veltocore/video); the store is not built yet:
@@ -14,7 +16,10 @@
 #include "veltoaudio/sdl/sdl_audio_engine.hpp"
 #include "veltobase/log.hpp"
 #include "veltocore/video/video_service.hpp"
+#include "veltogfx/engine/gfx_engine.hpp"
+#include "veltogfx/gpu_renderer/gpu_renderer.hpp"
 #include "veltogfx/null/null_graphics_engine.hpp"
+#include "veltogfx/window/window.hpp"
 
 namespace velto::player {
 using core::AudioEngine;
@@ -35,9 +40,14 @@ core::PlayerServices player_services(std::string_view engines) {
     if (!engines.empty())
         log::raw("[veltoplayer] Warning: unknown VELTO_ENGINES value '" + std::string(engines) +
                  "' (known: null); running without engines\n");
-    // No graphics engine: window requests are answered "not initialized" and the run is served
-    // on the terminal.
-    services.create_graphics_engine = nullptr;
+    // Without a display the run is a terminal run from the start: no engine is offered, so the
+    // default screen a program gets without asking costs it no error lines, and window requests
+    // are answered "Graphics engine not initialized".
+    if (gfx::window::display_available())
+        services.create_graphics_engine = []() -> Result<std::unique_ptr<GraphicsEngine>> {
+            return std::unique_ptr<GraphicsEngine>(
+                std::make_unique<gfx::GfxEngine>(std::make_unique<gfx::GpuRenderer>()));
+        };
     services.create_audio_engine = audio::make_sdl_audio_engine;
     return services;
 }

@@ -43,6 +43,9 @@ struct ProcessOptions {
     std::vector<std::pair<std::string, std::string>> env;  // added to or replacing the parent's
     std::chrono::milliseconds limit{20000};
     std::optional<std::filesystem::path> working_directory;
+    // Off: the process sees no display, so that the player stays on the terminal and what a
+    // game prints comes to standard output, also when the tests run under a virtual display.
+    bool display = false;
 };
 
 inline std::string read_whole(const std::filesystem::path& path) {
@@ -75,15 +78,18 @@ inline StartedProcess start_process(const std::string& program,
     started.limit = options.limit;
     std::ofstream(started.in, std::ios::binary) << options.stdin_text;
 
+    std::vector<std::pair<std::string, std::string>> env = options.env;
+    if (!options.display) {
+        env.insert(env.begin(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    }
     std::vector<std::string> env_storage;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
         bool replaced = false;
-        for (const auto& [key, value] : options.env)
-            replaced = replaced || entry.rfind(key + "=", 0) == 0;
+        for (const auto& [key, value] : env) replaced = replaced || entry.rfind(key + "=", 0) == 0;
         if (!replaced) env_storage.push_back(entry);
     }
-    for (const auto& [key, value] : options.env) env_storage.push_back(key + "=" + value);
+    for (const auto& [key, value] : env) env_storage.push_back(key + "=" + value);
     std::vector<char*> envp;
     for (auto& entry : env_storage) envp.push_back(entry.data());
     envp.push_back(nullptr);

@@ -27,7 +27,7 @@ namespace ev = gfxproto::event;
 
 namespace {
 
-constexpr std::uint64_t kProfileReportTurns = 300;
+constexpr std::uint64_t kProfileReportFrames = 300;
 
 class ProcessConsole final : public Console {
   public:
@@ -181,7 +181,6 @@ void HostLoopTurns::turn() {
         running_ = false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ++turn_count_;
 }
 
 void HostLoopTurns::end_run(bool closed) {
@@ -348,6 +347,13 @@ void HostLoopTurns::console_line_input(const gfxproto::StartLineInput& input,
         log::raw("[native] ERROR: Failed to read line input: " + line.error() + "\n");
     } else if (line.value()) {
         text = trim_line_end(std::move(*line.value()));
+    } else {
+        // No more input will come: a program that asks again would ask for ever, so the run
+        // ends here, as END ends it, and the request is answered with nothing to assign.
+        log::raw("[veltoplayer] End of standard input\n");
+        end_run(false);
+        (void)reply(ev::LineInputCancelled{});
+        return;
     }
     // A stop signal ended the wait: the run is stopped before the program sees the empty
     // answer, so no statement after the INPUT runs.
@@ -369,7 +375,8 @@ void HostLoopTurns::finish_frame() {
     for (GfxEvent& event : engine->take_pending_events()) record_and_queue(std::move(event));
     if (gfx::Profiler::enabled()) {
         engine->profiler_end_frame();
-        if ((turn_count_ + 1) % kProfileReportTurns == 0)
+        // Every 300 frames of the engine; turns before it existed are no frames.
+        if (++profiled_frames_ % kProfileReportFrames == 0)
             log::raw("\n" + engine->take_profile_report() + "\n");
     }
 }

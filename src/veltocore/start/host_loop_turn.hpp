@@ -53,7 +53,7 @@ class HostLoopTurns {
     Console& console_;
     bool running_ = true;
     bool closed_ = false;
-    std::uint64_t turn_count_ = 0;
+    std::uint64_t profiled_frames_ = 0;  // frames the engine's profiler has ended
     std::optional<gfxproto::GfxResponder> pending_line_input_;
     bool audio_reply_follows_ = false;
     std::optional<audioproto::AudioResponder> pending_audio_reply_;

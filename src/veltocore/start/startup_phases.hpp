@@ -1,26 +1,14 @@
-// The start-up breakdown of `--profile`: how long each phase of a game's start took. Phases are
-// recorded only while profiling is on; the profile report lists them with their total.
+// The start-up breakdown of `--profile`: how long each phase of a game's start took. The list
+// lives with the profiler (veltogfx/profiler.hpp), whose report prints it; the game start and the
+// host loop record their phases through these names.
 #pragma once
 
-#include <chrono>
-#include <string>
-#include <string_view>
-#include <vector>
+#include "veltogfx/profiler.hpp"
 
 namespace velto::core {
 
-struct StartupPhase {
-    std::string name;
-    double milliseconds = 0;
-};
-
-// Appends a phase to the process-wide list when profiling is on; otherwise does nothing.
-void record_startup_phase(std::string_view name, double milliseconds);
-
-// Records the time since `mark` under `name` (when profiling is on) and moves the mark to now.
-void lap_startup_phase(std::chrono::steady_clock::time_point& mark, std::string_view name);
-
-// The phases recorded so far, in order.
-[[nodiscard]] std::vector<StartupPhase> startup_phases();
+using gfx::lap_startup_phase;
+using gfx::record_startup_phase;
+using gfx::StartupPhase;
 
 }  // namespace velto::core

@@ -40,10 +40,6 @@ bool copyable(gpu::TextureFormat a, gpu::TextureFormat b) {
     return is_bgra(a) == is_bgra(b);
 }
 
-std::string size_text(std::uint32_t width, std::uint32_t height) {
-    return std::to_string(width) + " x " + std::to_string(height);
-}
-
 }  // namespace
 
 gpu::TextureFormat GpuRenderer::render_target_format() const {
@@ -108,11 +104,7 @@ TextureHandle GpuRenderer::create_render_target(std::uint32_t width, std::uint32
 Result<TextureHandle> GpuRenderer::clear_rt(std::uint32_t width, std::uint32_t height) {
     VELTO_TRY(check_texture_size(width, height));
     if (!device_) return error_of(errors::kGpuNotInitialized);
-    if (width > max_texture_size_ || height > max_texture_size_) {
-        return make_error("Render target " + size_text(width, height) +
-                          " is larger than the GPU allows (" + std::to_string(max_texture_size_) +
-                          ")");
-    }
+    VELTO_TRY(check_render_target_size(width, height, max_texture_size_));
     const TextureHandle id = create_render_target(width, height, "render_target");
     gpu::CommandEncoder encoder = device_->create_command_encoder();
     encoder

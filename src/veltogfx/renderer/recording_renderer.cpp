@@ -133,7 +133,7 @@ Result<Size> RecordingRenderer::physical_size() {
 
 Result<TextureHandle> RecordingRenderer::clear_rt(std::uint32_t width, std::uint32_t height) {
     std::string call = "clear_rt(" + std::to_string(width) + ", " + std::to_string(height) + ")";
-    if (Status size = check_texture_size(width, height); !size.ok()) {
+    if (Status size = check_render_target_size(width, height, max_texture_size_); !size.ok()) {
         return recorded<Result<TextureHandle>>(std::move(call), std::move(size).take_error());
     }
     TextureState state{
@@ -396,10 +396,12 @@ Status RecordingRenderer::create_shader(std::string_view name, std::string_view 
                                         const ParamSlots& param_slots,
                                         const ImageBindings& /*image_bindings*/,
                                         const ParamDefaults& /*defaults*/) {
-    record("create_shader(\"" + std::string(name) + "\", " + std::to_string(param_slots.size()) +
-           " parameters)");
+    std::string call = "create_shader(\"" + std::string(name) + "\", " +
+                       std::to_string(param_slots.size()) + " parameters)";
+    if (const auto refused = shader_errors_.find(name); refused != shader_errors_.end())
+        return recorded<Status>(std::move(call), make_error(refused->second));
     shaders_.emplace(name);
-    return ok_status();
+    return recorded<Status>(std::move(call), ok_status());
 }
 
 Status RecordingRenderer::set_shader_instance(std::map<std::uint32_t, std::string>& instances,

@@ -3,7 +3,7 @@
 // TextureHandle(1)"), keeps each drawing's recorded operations, and models textures on the CPU:
 // sizes, alpha and blend flags, and the pixels that uploads, pixel writes and copies put there
 // (drawings are recorded, not rasterised). It refuses the calls the GPU renderer refuses, with
-// the same texts.
+// the same texts. Test renderers that also draw build on it.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,7 @@
 
 namespace velto::gfx {
 
-class RecordingRenderer final : public Renderer {
+class RecordingRenderer : public Renderer {
   public:
     struct TextureState {
         Size size;
@@ -50,6 +50,12 @@ class RecordingRenderer final : public Renderer {
     void push_window_event(WindowInputEvent event) { pending_events_.push_back(std::move(event)); }
     // The next `create_window` fails with this text.
     void fail_next_create_window(std::string error) { create_window_error_ = std::move(error); }
+    // `create_shader` of this name fails with this text (and keeps no shader).
+    void fail_shader(std::string name, std::string error) {
+        shader_errors_.insert_or_assign(std::move(name), std::move(error));
+    }
+    // The largest render-target edge `clear_rt` accepts, as a GPU's limit.
+    void set_max_texture_size(std::uint32_t edge) { max_texture_size_ = edge; }
 
     // --- Renderer ---
     Result<WindowMetrics> create_window(std::uint32_t width, std::uint32_t height, float x_scale,
@@ -120,11 +126,13 @@ class RecordingRenderer final : public Renderer {
     Status queue_draw_tilemap(const TileMapDraw& draw) override;
     Status queue_draw_layer_wrap(const LayerWrapDraw& draw) override;
 
-  private:
+  protected:
     void record(std::string call) { calls_.push_back(std::move(call)); }
+    TextureState* find(TextureHandle handle);
+
+  private:
     template <typename T>
     T recorded(std::string call, T result);
-    TextureState* find(TextureHandle handle);
     TextureHandle add_texture(TextureState state);
     Status set_shader_instance(std::map<std::uint32_t, std::string>& instances, std::uint32_t id,
                                std::optional<std::string_view> shader);
@@ -140,6 +148,8 @@ class RecordingRenderer final : public Renderer {
     std::deque<WindowInputEvent> pending_events_;
     std::optional<Size> forced_physical_;
     std::optional<std::string> create_window_error_;
+    std::map<std::string, std::string, std::less<>> shader_errors_;
+    std::uint32_t max_texture_size_ = 8192;
     bool has_window_ = false;
     Size window_size_ = kDefaultWindowSize;
     Size logical_size_;

@@ -19,6 +19,15 @@ Status check_texture_size(std::uint32_t width, std::uint32_t height) {
     return ok_status();
 }
 
+Status check_render_target_size(std::uint32_t width, std::uint32_t height, std::uint32_t max_edge) {
+    VELTO_TRY(check_texture_size(width, height));
+    if (width > max_edge || height > max_edge) {
+        return make_error("Render target " + size_text(width, height) +
+                          " is larger than the GPU allows (" + std::to_string(max_edge) + ")");
+    }
+    return ok_status();
+}
+
 Status check_pixel_rows(std::uint64_t row_bytes, std::uint32_t rows, std::uint64_t stride,
                         std::size_t have) {
     if (stride < row_bytes) {

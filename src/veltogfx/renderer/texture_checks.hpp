@@ -14,6 +14,11 @@ namespace velto::gfx {
 // Width and height above zero.
 [[nodiscard]] Status check_texture_size(std::uint32_t width, std::uint32_t height);
 
+// A render target's size: above zero and no edge above `max_edge`, refused before anything is
+// allocated.
+[[nodiscard]] Status check_render_target_size(std::uint32_t width, std::uint32_t height,
+                                              std::uint32_t max_edge);
+
 // `have` bytes hold `rows` rows of `row_bytes`, `stride` bytes apart.
 [[nodiscard]] Status check_pixel_rows(std::uint64_t row_bytes, std::uint32_t rows,
                                       std::uint64_t stride, std::size_t have);

@@ -1,0 +1,157 @@
+// The dispatch with its timing, and the commands that belong to it: Batch, VideoFrame, Shutdown
+// and the kinds that change nothing in the engine.
+#include "veltogfx/engine/commands.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "veltogfx/engine/command_handlers.hpp"
+#include "veltogfx/engine/gfx_engine.hpp"
+
+namespace velto::gfx {
+
+using gfxproto::GfxCommand;
+using gfxproto::GfxEvent;
+using Reply = std::optional<GfxEvent>;
+
+namespace {
+
+// The kind number of each command type, from the command list.
+template <typename T>
+constexpr std::size_t kKind = GfxCommand::kind_count;
+#define VELTO_GFX_KIND_NUMBER(number, Type) \
+    template <>                             \
+    constexpr std::size_t kKind<gfxproto::Type> = number;
+VELTO_GFX_COMMAND_KINDS(VELTO_GFX_KIND_NUMBER)
+#undef VELTO_GFX_KIND_NUMBER
+
+// These kinds answer a failure at once, without recording the command's time.
+constexpr bool failure_skips_timing(std::size_t kind) {
+    return kind == kKind<gfxproto::CreateShader> || kind == kKind<gfxproto::SetSpriteShader> ||
+           kind == kKind<gfxproto::UpdateSpriteShaderParams> ||
+           kind == kKind<gfxproto::SetLayerShader> ||
+           kind == kKind<gfxproto::UpdateLayerShaderParams> || kind == kKind<gfxproto::VideoFrame>;
+}
+static_assert(kKind<gfxproto::CreateShader> == 48 && kKind<gfxproto::VideoFrame> == 81);
+
+bool is_error(const Reply& reply) {
+    return reply && std::holds_alternative<gfxproto::event::Error>(*reply);
+}
+
+}  // namespace
+
+Reply execute_command(GfxEngine& engine, GfxCommand&& command) {
+    const std::size_t kind = command.index();
+    // The clock is read only when the time is kept.
+    const bool timed = Profiler::enabled();
+    const Profiler::Clock::time_point start =
+        timed ? Profiler::Clock::now() : Profiler::Clock::time_point{};
+    Reply reply = std::visit([&](auto& body) { return command_handlers::run(engine, body); },
+                             command.as_variant());
+    if (timed && !(failure_skips_timing(kind) && is_error(reply)))
+        engine.profiler().record_operation(kind,
+                                           milliseconds_between(start, Profiler::Clock::now()));
+    return reply;
+}
+
+namespace command_handlers {
+
+namespace {
+
+std::string decimal(unsigned __int128 value) {
+    if (value == 0) return "0";
+    std::string digits;
+    for (; value != 0; value /= 10) digits.push_back(static_cast<char>('0' + int(value % 10)));
+    std::reverse(digits.begin(), digits.end());
+    return digits;
+}
+
+// Writes the frame into the texture; what lies outside the texture is left out.
+Status write_video_frame(GfxEngine& engine, TextureHandle target,
+                         const gfxproto::VideoFrame& frame) {
+    Renderer& renderer = engine.renderer();
+    const std::optional<Size> size = renderer.texture_info(target);
+    if (!size || (size->width == frame.width && size->height == frame.height))
+        return renderer.update_texture(target, frame.data, frame.width * 4);
+    const std::uint32_t width = std::min(size->width, frame.width);
+    const std::uint32_t height = std::min(size->height, frame.height);
+    if (width == 0 || height == 0) return ok_status();
+    const std::size_t row = std::size_t{width} * 4;
+    if (width == frame.width) {
+        return renderer.write_texture_region(target, 0, 0, width, height,
+                                             std::span(frame.data.data(), row * height));
+    }
+    Pixels& rows = engine.scratch_pixels();
+    rows.resize(row * height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::memcpy(rows.data() + row * y, frame.data.data() + std::size_t{frame.width} * 4 * y,
+                    row);
+    }
+    return renderer.write_texture_region(target, 0, 0, width, height, rows);
+}
+
+}  // namespace
+
+Reply run(GfxEngine& engine, gfxproto::Batch& batch) {
+    Reply first_error;
+    for (GfxCommand& member : batch.commands) {
+        Reply reply = execute_command(engine, std::move(member));
+        if (!reply) continue;
+        if (!first_error && is_error(reply)) {
+            first_error = std::move(reply);
+        } else {
+            engine.queue_event(std::move(*reply));
+        }
+    }
+    return first_error;
+}
+
+Reply run(GfxEngine& engine, gfxproto::VideoFrame& frame) {
+    // In 128 bits no size overflows, so an impossible size is a mismatch like any other.
+    const unsigned __int128 expected =
+        static_cast<unsigned __int128>(frame.width) * frame.height * 4;
+    if (expected != frame.data.size()) {
+        return graphics_error_event("VideoFrame", "Video frame data size mismatch: expected " +
+                                                      decimal(expected) + " bytes (" +
+                                                      std::to_string(frame.width) + "x" +
+                                                      std::to_string(frame.height) + "x4), got " +
+                                                      std::to_string(frame.data.size()));
+    }
+    if (frame.layer > 255) return std::nullopt;  // no such layer
+    const std::optional<TextureHandle> target =
+        engine.draw_target_for(static_cast<LayerId>(frame.layer));
+    if (!target) return std::nullopt;
+    if (Status written = write_video_frame(engine, *target, frame); !written)
+        return graphics_error_event("VideoFrame",
+                                    "Failed to update layer texture: " + written.error());
+    return std::nullopt;
+}
+
+Reply run(GfxEngine& engine, gfxproto::Shutdown&) {
+    engine.shutdown();
+    return std::nullopt;
+}
+
+// Behaviours, patterns, particles, boundaries and mutations run in the interpreter's sprite
+// world, which sends the engine the sprite states that result.
+#define VELTO_NO_EFFECT(Type)                \
+    Reply run(GfxEngine&, gfxproto::Type&) { \
+        return std::nullopt;                 \
+    }
+VELTO_NO_EFFECT(SetSpriteBehavior)
+VELTO_NO_EFFECT(DeleteSpriteBehavior)
+VELTO_NO_EFFECT(ClearSpriteBehaviors)
+VELTO_NO_EFFECT(DefineBehavior)
+VELTO_NO_EFFECT(DefinePattern)
+VELTO_NO_EFFECT(SetSpritePattern)
+VELTO_NO_EFFECT(DeleteSpritePattern)
+VELTO_NO_EFFECT(EmitParticle)
+VELTO_NO_EFFECT(AddBoundary)
+VELTO_NO_EFFECT(DeleteBoundary)
+VELTO_NO_EFFECT(ClearBoundaries)
+VELTO_NO_EFFECT(SetMutationBehavior)
+VELTO_NO_EFFECT(RegisterMutationCoords)
+#undef VELTO_NO_EFFECT
+
+}  // namespace command_handlers
+}  // namespace velto::gfx

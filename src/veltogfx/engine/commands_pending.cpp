@@ -1,0 +1,96 @@
+// The commands whose engine side is not built yet, by family. Each changes nothing and answers
+// as its kind answers on success, so that a program waiting for the answer goes on; the issue
+// that builds a family moves its kinds into a family file of their own.
+#include "veltogfx/engine/command_handlers.hpp"
+
+namespace velto::gfx::command_handlers {
+
+namespace {
+namespace ev = gfxproto::event;
+}
+
+#define VELTO_PENDING_SILENT(Type)                                       \
+    std::optional<gfxproto::GfxEvent> run(GfxEngine&, gfxproto::Type&) { \
+        return std::nullopt;                                             \
+    }
+#define VELTO_PENDING_LOADED(Type, name_field)                                                \
+    std::optional<gfxproto::GfxEvent> run(GfxEngine&, gfxproto::Type& command) {              \
+        return ev::ResourceLoaded{std::move(command.name_field), std::nullopt, std::nullopt}; \
+    }
+#define VELTO_PENDING_ANSWER(Type, Answer)                               \
+    std::optional<gfxproto::GfxEvent> run(GfxEngine&, gfxproto::Type&) { \
+        return ev::Answer{};                                             \
+    }
+
+// Images. GetImage and ToSpriteSheet answer only when they have copied something.
+VELTO_PENDING_LOADED(LoadTexture, name)
+VELTO_PENDING_LOADED(LoadSpriteSheet, name)
+VELTO_PENDING_SILENT(FreeTexture)
+VELTO_PENDING_SILENT(SetTextureFrameSize)
+VELTO_PENDING_SILENT(SetRenderTarget)
+VELTO_PENDING_SILENT(PutImage)
+VELTO_PENDING_SILENT(GetImage)
+VELTO_PENDING_LOADED(TextToImage, name)
+VELTO_PENDING_SILENT(ToSpriteSheet)
+
+std::optional<gfxproto::GfxEvent> run(GfxEngine&, gfxproto::CreateTexture& command) {
+    return ev::ResourceLoaded{std::move(command.name), command.width, command.height};
+}
+
+// Drawing and the palette.
+VELTO_PENDING_SILENT(Pset)
+VELTO_PENDING_SILENT(Line)
+VELTO_PENDING_SILENT(Circle)
+VELTO_PENDING_SILENT(Polygon)
+VELTO_PENDING_SILENT(Cls)
+VELTO_PENDING_SILENT(SetPalette)
+
+// Sprites.
+VELTO_PENDING_SILENT(EnableSprite)
+VELTO_PENDING_SILENT(DisableSprite)
+VELTO_PENDING_SILENT(SetSprite)
+VELTO_PENDING_SILENT(MoveSprite)
+VELTO_PENDING_SILENT(HideSprite)
+VELTO_PENDING_SILENT(ShowSprite)
+VELTO_PENDING_SILENT(SetSpriteTag)
+VELTO_PENDING_SILENT(SetSpriteAlpha)
+VELTO_PENDING_SILENT(SpriteStateUpdate)
+
+// Shaders. UpdateLayerShaderParams answers only a failure.
+VELTO_PENDING_ANSWER(CreateShader, Ack)
+VELTO_PENDING_ANSWER(SetSpriteShader, Ack)
+VELTO_PENDING_ANSWER(UpdateSpriteShaderParams, Ack)
+VELTO_PENDING_ANSWER(SetLayerShader, Ack)
+VELTO_PENDING_SILENT(UpdateLayerShaderParams)
+
+// Fonts, text and line input. The host answers a line input from a later event, when its line
+// ends.
+VELTO_PENDING_LOADED(LoadFont, name)
+VELTO_PENDING_ANSWER(SetFont, Ready)
+VELTO_PENDING_ANSWER(EnsureGlyphs, Ready)
+VELTO_PENDING_SILENT(SetTextColor)
+VELTO_PENDING_SILENT(SetTextWindow)
+VELTO_PENDING_SILENT(ResetTextWindow)
+VELTO_PENDING_SILENT(Locate)
+VELTO_PENDING_SILENT(Print)
+VELTO_PENDING_SILENT(PrintAt)
+VELTO_PENDING_SILENT(SetCursor)
+VELTO_PENDING_SILENT(StartLineInput)
+VELTO_PENDING_SILENT(CancelLineInput)
+
+// Gamepads.
+VELTO_PENDING_SILENT(VirtualGamepadVisible)
+VELTO_PENDING_SILENT(GamepadMapButton)
+VELTO_PENDING_SILENT(GamepadResetMappings)
+VELTO_PENDING_SILENT(PhysicalGamepadEnabled)
+VELTO_PENDING_SILENT(GamepadDpadMode)
+VELTO_PENDING_SILENT(GamepadSetButtonImage)
+VELTO_PENDING_SILENT(GamepadSetAlpha)
+VELTO_PENDING_SILENT(GamepadSetButtonEnabled)
+VELTO_PENDING_SILENT(GamepadSetButtonPosition)
+
+#undef VELTO_PENDING_SILENT
+#undef VELTO_PENDING_LOADED
+#undef VELTO_PENDING_ANSWER
+
+}  // namespace velto::gfx::command_handlers

@@ -1,0 +1,162 @@
+#include "veltogfx/engine/gfx_engine.hpp"
+
+#include <utility>
+
+#include "veltobase/log.hpp"
+#include "veltoerror/friendly_texts.hpp"
+#include "veltogfx/engine/commands.hpp"
+#include "veltogfx/engine/event_handler.hpp"
+
+namespace velto::gfx {
+
+namespace ev = gfxproto::event;
+
+GfxEvent graphics_error_event(std::string_view operation, std::string_view message,
+                              std::optional<std::string_view> hint) {
+    return ev::Error{std::string(message), error::friendly_graphics_message(operation, message),
+                     std::string(operation),
+                     hint ? std::optional<std::string>(std::string(*hint)) : std::nullopt};
+}
+
+GfxEngine::GfxEngine(std::unique_ptr<Renderer> renderer) : renderer_(std::move(renderer)) {}
+
+// ---- the turn
+
+std::vector<GfxEvent> GfxEngine::poll_events() {
+    handle_window_event(*this);
+    collect_pixel_reads();
+    return take_pending_events();
+}
+
+GraphicsEngine::Outcome GfxEngine::handle_command(GfxCommand command) {
+    std::optional<GfxEvent> reply = execute_command(*this, std::move(command));
+    return Outcome{take_pending_events(), std::move(reply)};
+}
+
+// Everything that moves by itself advances, in this order, then the frame is composed: screen
+// transitions (queuing TransitionFinished), layer animations, the typewriter and the line-input
+// line, the per-frame refresh of shader instances, composition. The steps other than the
+// animations come with the parts of the engine they belong to.
+void GfxEngine::render_frame() {
+    layers_.tick_animations(*renderer_, LayerManager::Clock::now());
+}
+
+void GfxEngine::collect_pixel_reads() {
+    for (FinishedPixelRead& read : renderer_->poll_async_pixel_reads()) {
+        if (auto* pixels = std::get_if<Pixels>(&read.outcome)) {
+            queue_event(
+                ev::PixelsReady{read.request_id, read.width, read.height, std::move(*pixels)});
+            continue;
+        }
+        const std::string& message = std::get<std::string>(read.outcome);
+        log::error("veltogfx::engine",
+                   "Async pixel read " + std::to_string(read.request_id) + " failed: " + message);
+        queue_event(graphics_error_event("ReadPixels", message));
+    }
+}
+
+std::vector<GfxEvent> GfxEngine::take_pending_events() {
+    if (pending_events_.empty()) return {};
+    return std::exchange(pending_events_, {});
+}
+
+// The exit question and the login dialog come with the engine's dialogs; until then nobody is
+// asked, as on the null engine: a confirmed exit, a cancelled login.
+bool GfxEngine::confirm_exit_dialog() {
+    return true;
+}
+
+std::optional<LoginCredentials> GfxEngine::show_login_dialog() {
+    return std::nullopt;
+}
+
+std::string GfxEngine::take_profile_report() {
+    return Profiler::format_report(profiler_.take_averages());
+}
+
+// ---- window and frames
+
+GfxEvent GfxEngine::create_window(std::uint32_t width, std::uint32_t height, float scale_x,
+                                  float scale_y, std::string_view title, bool fullscreen) {
+    Result<WindowMetrics> window =
+        renderer_->create_window(width, height, scale_x, scale_y, title, fullscreen);
+    if (!window) {
+        return graphics_error_event("CreateWindow", window.error(),
+                                    "Check that your graphics drivers are up to date");
+    }
+    screen_width_ = width;
+    screen_height_ = height;
+    layers_.reset(*renderer_, width, height);
+    return ev::Ready{width, height, false, std::nullopt};
+}
+
+void GfxEngine::begin_frame() {
+    const bool outermost = frame_depth_ == 0;
+    if (frame_depth_ < ~std::uint32_t{0}) ++frame_depth_;
+    // Only the outermost frame starts afresh (the deferred drawings and the pixel batch are
+    // emptied here once the engine keeps them); a nested one keeps what the open frame drew.
+    if (outermost) layers_.begin_frame(*renderer_);
+}
+
+// Every EndFrame, nested or not, first draws the pixel batch and the deferred drawings, once
+// the engine keeps them.
+void GfxEngine::end_frame() {
+    const std::uint32_t old = frame_depth_;
+    frame_depth_ = old == 0 ? 0 : old - 1;
+    if (old <= 1) {
+        layers_.set_frame_open(false);
+        layers_.swap_and_prepare(*renderer_);
+    }
+}
+
+// ---- layers
+
+// Also the place where the layers' shader bindings and text states are reset and the sprites
+// off layer 0 are switched off, once the engine keeps them.
+void GfxEngine::reset_layers() {
+    layers_.reset(*renderer_, screen_width_, screen_height_);
+}
+
+void GfxEngine::free_layer(LayerId id) {
+    // The sprites on the layer and its shader binding are let go here too, once they exist.
+    layers_.free_layer(id);
+}
+
+// The window, fonts, glyphs, palette, sprites and gamepads stay; the text states are cleared
+// here once the engine keeps them.
+void GfxEngine::shutdown() {
+    layers_.reset(*renderer_, screen_width_, screen_height_);
+    for (const std::string& name : textures_.image_names()) textures_.free(*renderer_, name);
+    set_current_font(std::string(kDefaultFontName), kDefaultFontSize);
+}
+
+void GfxEngine::set_current_font(std::string name, float size) {
+    current_font_name_ = std::move(name);
+    current_font_size_ = size;
+}
+
+std::optional<TextureHandle> GfxEngine::draw_target_for(LayerId id) {
+    // A freed layer keeps its textures but is shown again only once drawing makes it anew.
+    if (layers_.was_freed(id)) layers_.ensure_layer(*renderer_, id, screen_width_, screen_height_);
+    if (const auto target = layers_.draw_target(id)) return target;
+    if (id >= 100) {
+        if (const std::string* name = textures_.slot_name(id)) {
+            if (const auto target = textures_.ensure_render_target(*renderer_, *name)) {
+                // Sprites showing the image take the drawn content when next they need it.
+                textures_.drop_sprite_texture(*renderer_, *name);
+                return target;
+            }
+        }
+    }
+    layers_.ensure_layer(*renderer_, id, screen_width_, screen_height_);
+    return layers_.draw_target(id);
+}
+
+void GfxEngine::draw_on_layer(LayerId id, DrawingRoutine routine) {
+    const std::optional<TextureHandle> target = draw_target_for(id);
+    if (!target) return;
+    (void)renderer_->draw_to_texture(*target, routine);
+    if (id <= 99 && !layers_.frame_open()) layers_.present_layer(*renderer_, id);
+}
+
+}  // namespace velto::gfx

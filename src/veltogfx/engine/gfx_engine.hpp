@@ -1,0 +1,97 @@
+// GfxEngine: the graphics engine the player runs on the main thread. It owns one Renderer and
+// every piece of drawing state (layers, images, frames, the profiler), executes the graphics
+// commands the host loop drains (commands.hpp), answers blocking requests, keeps the events it
+// produces until the host takes them, and composes each frame for the renderer. It never blocks
+// the host turn (except in its modal dialogs) and starts no thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "veltogfx/engine/layer_manager.hpp"
+#include "veltogfx/engine/texture_store.hpp"
+#include "veltogfx/graphics_engine.hpp"
+#include "veltogfx/profiler.hpp"
+#include "veltogfx/renderer/renderer.hpp"
+
+namespace velto::gfx {
+
+// The one way a failure becomes an Error event: the message, its friendly text, the operation
+// (a command kind name, or "ReadPixels") and an optional hint.
+[[nodiscard]] GfxEvent graphics_error_event(std::string_view operation, std::string_view message,
+                                            std::optional<std::string_view> hint = std::nullopt);
+
+inline constexpr std::string_view kDefaultFontName = "IBM EGA 8x8";
+inline constexpr float kDefaultFontSize = 8.0f;
+
+class GfxEngine final : public GraphicsEngine {
+  public:
+    explicit GfxEngine(std::unique_ptr<Renderer> renderer);
+
+    // --- The host loop's turn ---
+    std::vector<GfxEvent> poll_events() override;
+    Outcome handle_command(GfxCommand command) override;
+    void render_frame() override;
+    [[nodiscard]] std::uint32_t frame_depth() const override { return frame_depth_; }
+    void present() override { renderer_->present(); }
+    void collect_pixel_reads() override;
+    std::vector<GfxEvent> take_pending_events() override;
+    bool confirm_exit_dialog() override;
+    std::optional<LoginCredentials> show_login_dialog() override;
+    void profiler_begin_frame() override { profiler_.begin_frame(); }
+    void profiler_end_frame() override { (void)profiler_.end_frame(); }
+    std::string take_profile_report() override;
+
+    // --- What the commands do ---
+    // Opens or re-creates the window for a logical screen of width x height: Ready with that
+    // size, or the Error of the failure (the screen size and the layers then stay).
+    GfxEvent create_window(std::uint32_t width, std::uint32_t height, float scale_x, float scale_y,
+                           std::string_view title, bool fullscreen);
+    void begin_frame();
+    void end_frame();
+    // The layers back to layer 0 alone, at the screen size.
+    void reset_layers();
+    // The layer stops being shown; the next drawing on it makes it again at the screen size.
+    void free_layer(LayerId id);
+    // Between the splash and the game: layers, images and the font back to their start.
+    void shutdown();
+    // The texture that drawing on layer `id` writes: the layer's, else the image bound to the
+    // slot, else the layer made at the screen size.
+    [[nodiscard]] std::optional<TextureHandle> draw_target_for(LayerId id);
+    // Draws into the layer; a layer below 100 shows the drawing at once while no frame is open.
+    void draw_on_layer(LayerId id, DrawingRoutine routine);
+    void queue_event(GfxEvent event) { pending_events_.push_back(std::move(event)); }
+
+    // --- Components ---
+    [[nodiscard]] Renderer& renderer() { return *renderer_; }
+    [[nodiscard]] LayerManager& layers() { return layers_; }
+    [[nodiscard]] const LayerManager& layers() const { return layers_; }
+    [[nodiscard]] TextureStore& textures() { return textures_; }
+    [[nodiscard]] Profiler& profiler() { return profiler_; }
+    [[nodiscard]] std::uint32_t screen_width() const { return screen_width_; }
+    [[nodiscard]] std::uint32_t screen_height() const { return screen_height_; }
+    [[nodiscard]] const std::string& current_font_name() const { return current_font_name_; }
+    [[nodiscard]] float current_font_size() const { return current_font_size_; }
+    void set_current_font(std::string name, float size);
+    // Scratch storage that commands reuse, so that steady traffic allocates nothing.
+    [[nodiscard]] Pixels& scratch_pixels() { return scratch_pixels_; }
+
+  private:
+    std::unique_ptr<Renderer> renderer_;
+    LayerManager layers_;
+    TextureStore textures_;
+    std::uint32_t screen_width_ = 800;
+    std::uint32_t screen_height_ = 600;
+    std::uint32_t frame_depth_ = 0;
+    std::string current_font_name_{kDefaultFontName};
+    float current_font_size_ = kDefaultFontSize;
+    std::vector<GfxEvent> pending_events_;
+    Profiler profiler_;
+    Pixels scratch_pixels_;
+};
+
+}  // namespace velto::gfx

@@ -1,0 +1,64 @@
+// TextureStore: the engine's images by name. For each name it keeps the CPU copy of the pixels,
+// the texture made from them for sprites and image drawing, and, once something draws into the
+// image, a render target holding the drawn content; it also maps render-target slots (layer ids
+// 100 to 254) to image names. Textures are made on demand. Owned by GfxEngine, main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "veltogfx/renderer/renderer.hpp"
+
+namespace velto::gfx {
+
+struct ImageData {
+    Pixels pixels;  // width x height x 4; empty for an image that exists only as a texture
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::optional<std::uint32_t> frame_width;  // sprite-sheet cells; absent: the whole image
+    std::optional<std::uint32_t> frame_height;
+};
+
+class TextureStore {
+  public:
+    // Stores pixels made by the engine, dropping the name's old sprite texture (a render target
+    // keeps its drawn content).
+    void insert_pixels(Renderer& renderer, std::string name, ImageData image);
+    // Stores an image that exists only as a texture, which becomes its sprite texture.
+    void insert_gpu_image(Renderer& renderer, std::string name, TextureHandle texture,
+                          std::uint32_t width, std::uint32_t height);
+    // Forgets the image and frees its textures; slots naming it stay bound.
+    void free(Renderer& renderer, std::string_view name);
+    // The name's sprite texture is freed; the next use makes it again from the pixels.
+    void drop_sprite_texture(Renderer& renderer, std::string_view name);
+
+    void bind_slot(std::uint8_t slot, std::string name) { slots_[slot] = std::move(name); }
+    [[nodiscard]] const std::string* slot_name(std::uint8_t slot) const;
+
+    [[nodiscard]] const ImageData* image(std::string_view name) const;
+    [[nodiscard]] std::vector<std::string> image_names() const;
+    [[nodiscard]] std::optional<TextureHandle> sprite_texture(std::string_view name) const;
+    [[nodiscard]] std::optional<TextureHandle> render_target(std::string_view name) const;
+    // Made from the image's pixels when missing; none without the image or when the renderer
+    // refuses.
+    [[nodiscard]] std::optional<TextureHandle> ensure_sprite_texture(Renderer& renderer,
+                                                                     std::string_view name);
+    [[nodiscard]] std::optional<TextureHandle> ensure_render_target(Renderer& renderer,
+                                                                    std::string_view name);
+
+  private:
+    using Textures = std::map<std::string, TextureHandle, std::less<>>;
+    static std::optional<TextureHandle> take(Textures& textures, std::string_view name);
+
+    std::map<std::string, ImageData, std::less<>> images_;
+    Textures sprite_textures_;
+    Textures render_targets_;
+    std::array<std::optional<std::string>, 256> slots_;
+};
+
+}  // namespace velto::gfx

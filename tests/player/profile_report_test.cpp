@@ -1,0 +1,50 @@
+// `--profile` behind the real host loop: a report every 300 frames of the graphics engine on
+// standard error, with the start-up table (the renderer's creation among its phases) and the
+// commands the engine executed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../veltocore/start/host_loop_rig.hpp"
+#include "veltogfx/engine/gfx_engine.hpp"
+#include "veltogfx/profiler.hpp"
+#include "veltogfx/renderer/recording_renderer.hpp"
+
+namespace velto::core::testing {
+namespace {
+
+std::size_t count_of(const std::string& text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(ProfileReport, EveryThreeHundredEngineFramesOnStandardError) {
+    gfx::profiler_testing::set_profiling(true);
+    LoopRig rig;
+    rig.create_graphics_engine = []() -> Result<std::unique_ptr<GraphicsEngine>> {
+        return std::unique_ptr<GraphicsEngine>(
+            std::make_unique<gfx::GfxEngine>(std::make_unique<gfx::RecordingRenderer>()));
+    };
+    ::testing::internal::CaptureStderr();
+    rig.run([](ProgramEnds& ends) {
+        // Turns before the engine exists are no frames.
+        for (int i = 0; i < 200; ++i) (void)ends.graphics->send_blocking(gfxproto::SetFont{});
+        (void)ends.graphics->send_blocking(gfxproto::CreateWindow{.width = 8, .height = 8});
+        // Each request takes at least one turn, so at least 650 frames: two reports.
+        for (int i = 0; i < 650; ++i) (void)ends.graphics->send_blocking(gfxproto::SetFont{});
+    });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    gfx::profiler_testing::set_profiling(false);
+    gfx::profiler_testing::clear_startup_phases();
+
+    EXPECT_GE(count_of(err, "=== Profile Report (Frames 1-300: "), 2u) << err;
+    EXPECT_EQ(count_of(err, "=== Profile Report ("), count_of(err, "=== Startup Breakdown ===\n"));
+    EXPECT_NE(err.find("\n=== Startup Breakdown ===\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("\ngpu_renderer_new   | "), std::string::npos) << err;
+    EXPECT_NE(err.find("\nSetFont            | "), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace velto::core::testing

@@ -1,5 +1,5 @@
-// A game plays a short clip to its end with WAITVIDEO, on the null engines without a display;
-// the clip is made with ffmpeg when the test runs.
+// A game plays a short clip to its end with WAITVIDEO without a display, in both player variants
+// (terminal and null engines); the clip is made with ffmpeg when the test runs.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "play_sandbox.hpp"
 #include "player_process.hpp"
 
 namespace {
@@ -15,6 +16,7 @@ namespace fs = std::filesystem;
 using velto::testing::ProcessOptions;
 using velto::testing::ProcessRun;
 using velto::testing::run_process;
+using velto::testing::terminal_text;
 
 TEST(VideoRun, AGamePlaysAClipToItsEndAndWaitsForIt) {
     const fs::path game =
@@ -32,13 +34,16 @@ TEST(VideoRun, AGamePlaysAClipToItsEndAndWaitsForIt) {
                                         "PRINT \"done\"\n"
                                         "PLAYVIDEO \"nothing\"\n"
                                         "WAITVIDEO \"nothing\"\n";
-    ProcessOptions options;
-    options.env = {{"VELTO_ENGINES", "null"}};
-    ProcessRun run = run_process(VELTOPLAYER_BIN, {"--no-splash", game.string()}, options);
+    ProcessRun run = run_process(VELTOPLAYER_BIN, {"--no-splash", game.string()}, ProcessOptions{});
     fs::remove_all(game);
     EXPECT_FALSE(run.timed_out);
-    EXPECT_NE(run.out.find("done"), std::string::npos) << run.out << run.err;
-    EXPECT_NE(run.err.find("Video 'nothing' not loaded"), std::string::npos) << run.err;
+    // On the null engines PRINT goes to the default screen; the error of the last line shows
+    // that the wait for the clip returned there as well.
+    EXPECT_EQ(run.out, terminal_text("done\n")) << run.err;
+    EXPECT_NE(run.err.find("Location: line 6"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Error waiting for video 'nothing': Video 'nothing' not loaded"),
+              std::string::npos)
+        << run.err;
 }
 
 }  // namespace

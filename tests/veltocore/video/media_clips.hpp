@@ -98,8 +98,8 @@ class RecordingGfxChannel final : public gfxproto::GfxMessageChannel {
     std::vector<Sent> frames_;
 };
 
-// Every audio command, blocking or not, in order; blocking ones are answered with `Ack`.
-class RecordingAudioChannel final : public audioproto::AudioMessageChannel {
+// Every audio command, blocking or not, in order; blocking ones are answered at once.
+class VideoSoundRecorder final : public audioproto::AudioMessageChannel {
   public:
     Status send(audioproto::AudioCommand command) override {
         std::lock_guard lock(mutex_);

@@ -31,7 +31,7 @@ std::string data_uri(const std::vector<std::uint8_t>& bytes) {
 struct ServiceRun {
     ManualPlaybackClock clock;
     std::shared_ptr<Gfx> graphics = std::make_shared<Gfx>(&clock);
-    std::shared_ptr<RecordingAudioChannel> audio = std::make_shared<RecordingAudioChannel>();
+    std::shared_ptr<VideoSoundRecorder> audio = std::make_shared<VideoSoundRecorder>();
     VideoChannel::Ends ends = VideoChannel::create();
     std::atomic<bool> done{false};
     std::thread thread;
@@ -39,9 +39,11 @@ struct ServiceRun {
     ServiceRun() {
         thread = std::thread([this, host = std::move(ends.host)]() mutable {
             VideoService service(std::move(host), graphics, audio, clock);
+            // Waiting first: the wake-up the destructor sends after `done` is either still
+            // pending (the wait returns) or drained by a turn that began after `done` was set.
             while (!done.load()) {
-                service.turn();
                 service.wait();
+                service.turn();
             }
         });
     }

@@ -1,5 +1,5 @@
-// Fuzzes the WAV reading and the lip-sync analysis with sound files from nowhere (a cart's
-// files are as untrusted as any download). The first byte picks the sensitivity; the rest is
+// Fuzzes the sound decoding (WAV, MP3 and the other formats lip sync reads) and the lip-sync
+// analysis with sound files from nowhere (a cart's files are as untrusted as any download). The first byte picks the sensitivity; the rest is
 // the file. Every outcome must be a result or an error text, within the bytes given.
 #include <cstdint>
 

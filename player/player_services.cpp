@@ -8,64 +8,26 @@
 //            a device the run goes on without sound);
 //   null     the null backends (veltogfx/null, veltoaudio/null): engines that accept every
 //            command and draw or play nothing, for headless runs and CI.
-// Video decoding and the store are not built yet: the video service answers every request with
-// an error, and "iap.json" is not read.
+// Videos are decoded by the FFmpeg video service (veltocore/video); the store is not built yet:
+// "iap.json" is not read.
 #include "player_services.hpp"
-
-#include <chrono>
-#include <thread>
 
 #include "veltoaudio/null/null_audio_engine.hpp"
 #include "veltoaudio/sdl/sdl_audio_engine.hpp"
 #include "veltobase/log.hpp"
+#include "veltocore/video/video_service.hpp"
 #include "veltogfx/engine/gfx_engine.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
 #include "veltogfx/null/null_graphics_engine.hpp"
 #include "veltogfx/window/window.hpp"
 
 namespace velto::player {
-namespace {
-
 using core::AudioEngine;
 using core::GraphicsEngine;
-using core::VideoRequest;
-using core::VideoServiceEndpoint;
-namespace video = core::video;
-
-constexpr std::string_view kNoVideo = "Video playback is not available in this build";
-
-void answer_video_request(VideoRequest& request) {
-    const auto name = std::visit(
-        [](const auto& command) -> std::string {
-            if constexpr (requires { command.name; })
-                return command.name;
-            else
-                return {};
-        },
-        request.command.as_variant());
-    if (std::holds_alternative<video::LoadVideo>(request.command))
-        (void)request.reply.send(video::VideoLoadError{name, std::string(kNoVideo)});
-    else
-        (void)request.reply.send(video::VideoError{name, std::string(kNoVideo)});
-}
-
-void serve_video_without_decoder(VideoServiceEndpoint service,
-                                 std::shared_ptr<gfxproto::GfxMessageChannel>,
-                                 std::shared_ptr<audioproto::AudioMessageChannel>) {
-    // The channel offers no wait on the service side, so it is polled; the thread lives as long
-    // as the process, like the real service.
-    for (;;) {
-        (void)service.drain_commands();
-        for (VideoRequest& request : service.drain_requests()) answer_video_request(request);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-}  // namespace
 
 core::PlayerServices player_services(std::string_view engines) {
     core::PlayerServices services;
-    services.run_video_service = serve_video_without_decoder;
+    services.run_video_service = core::run_video_service;
     if (engines == "null") {
         services.create_graphics_engine = []() -> Result<std::unique_ptr<GraphicsEngine>> {
             return gfx::make_null_graphics_engine();

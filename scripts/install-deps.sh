@@ -22,6 +22,8 @@ PACKAGES=(
     # sound output; the audio tests encode MP3, Ogg and FLAC clips with ffmpeg and measure a
     # captured note with sox
     libsdl2-mixer-dev ffmpeg sox
+    # video playback and lip sync decoding; the video tests make their clips with ffmpeg
+    libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
     # headless graphics tests: software OpenGL, window screenshots
     xvfb xauth libgl1-mesa-dri x11-apps x11-utils
     # offline GLSL check of translated shaders

@@ -6,6 +6,7 @@
 // Channel<Traits>, where Traits names the channel (for its error texts) and bounds its queues.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -178,6 +179,9 @@ struct ChannelCore {
     std::vector<Command> commands;
     std::size_t blocked_senders = 0;
     bool commands_open = true;
+    // Signalled under command_mutex when a command or a request arrives, for hosts that wait.
+    std::condition_variable work_ready;
+    std::size_t queued_requests = 0;  // guarded by command_mutex
 
     std::mutex request_mutex;
     std::vector<Request<Command, Event>> requests;
@@ -276,8 +280,21 @@ class HostEnd {
 
     // Every blocking request queued at this moment, in queue order.
     std::vector<RequestType> drain_requests() {
+        {
+            std::lock_guard lock(core_->command_mutex);
+            core_->queued_requests = 0;
+        }
         std::lock_guard lock(core_->request_mutex);
         return std::exchange(core_->requests, {});
+    }
+
+    // Waits until a command or a request is queued, or the time has passed.
+    template <typename Rep, typename Period>
+    void wait_for_work(std::chrono::duration<Rep, Period> timeout) {
+        std::unique_lock lock(core_->command_mutex);
+        core_->work_ready.wait_for(lock, timeout, [&] {
+            return !core_->commands.empty() || core_->queued_requests != 0;
+        });
     }
 
     // Queues one event for the interpreter end; fails when that end is gone.
@@ -362,6 +379,7 @@ class Channel final : public MessageChannel<typename Traits::Command, typename T
             return make_error(core_->failure("send", channel_cause::closed));
         }
         core_->commands.push_back(std::move(command));
+        core_->work_ready.notify_one();
         return ok_status();
     }
 
@@ -373,6 +391,11 @@ class Channel final : public MessageChannel<typename Traits::Command, typename T
                 return make_error(core_->failure("send_blocking", channel_cause::closed));
             }
             core_->requests.push_back({std::move(command), std::move(sender)});
+        }
+        {
+            std::lock_guard lock(core_->command_mutex);
+            ++core_->queued_requests;
+            core_->work_ready.notify_one();
         }
         std::optional<Event> answer = receiver.wait();
         if (!answer)

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
-#include "veltocore/audio/wav_decoder.hpp"
+#include "veltocore/audio/audio_file_decoder.hpp"
 
 namespace velto::core {
 namespace {
@@ -200,7 +201,10 @@ Value lipsync_frames_to_objects(const std::vector<LipsyncCue>& cues) {
 }
 
 Result<Value> analyze_lipsync(std::span<const std::uint8_t> bytes, float sensitivity) {
-    Result<MonoAudio> audio = decode_wav(bytes);
+    // WAV keeps its own reader (exact samples, damaged data chunks read as far as they go).
+    const bool wav = bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+                     std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
+    Result<MonoAudio> audio = wav ? decode_wav(bytes) : decode_audio_file(bytes);
     if (!audio) return std::move(audio).take_error();
     if (audio->samples.empty()) return make_error("No audio samples decoded");
     return lipsync_frames_to_objects(smooth_lipsync_cues(

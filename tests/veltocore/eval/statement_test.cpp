@@ -1,4 +1,5 @@
 #include "tree_fixture.hpp"
+#include "veltocore/statements/handlers.hpp"
 
 namespace velto::core::test {
 namespace {
@@ -88,10 +89,15 @@ TEST_F(StatementTest, RunProgramRecordsTheDefaultScreenAndStopsActivityAtTheEnd)
     EXPECT_EQ(in().drawing().screen_size(), (std::pair<std::uint32_t, std::uint32_t>{640, 480}));
 }
 
+// The handler every statement of a subsystem not built yet calls; which kinds still reach it
+// changes as subsystems land, so it is called directly.
 TEST_F(StatementTest, StatementsOfLaterSubsystemsReportAClearInternalError) {
-    run(block(stmt(ast::StopVideo{str("intro")})));
-    EXPECT_EQ(messages(), std::vector<std::string>{
-                              "internal error: the StopVideo statement is not available yet"});
+    const ast::Statement statement = stmt(ast::ForPurchase{});
+    report_not_available(statement, in());
+    const auto reports = sink->reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].keyword, "ForPurchase");
+    EXPECT_EQ(reports[0].message, "internal error: the ForPurchase statement is not available yet");
 }
 
 TEST_F(StatementTest, ExitForClosesAnOpenFrame) {

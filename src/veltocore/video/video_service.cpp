@@ -1,0 +1,203 @@
+#include "veltocore/video/video_service.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "veltocache/base64.hpp"
+#include "veltocore/video/video_load.hpp"
+#include "veltocore/video/video_playback.hpp"
+
+namespace velto::core {
+namespace {
+
+namespace audio = audioproto;
+
+class SteadyPlaybackClock final : public PlaybackClock {
+  public:
+    TimePoint now() override { return Clock::now(); }
+    void sleep_until(TimePoint when) override { std::this_thread::sleep_until(when); }
+    void sleep_for(Duration duration) override { std::this_thread::sleep_for(duration); }
+};
+
+std::int64_t seek_target(double seconds) {
+    // Saturating to unsigned 64 bits; the maximum's bit pattern is -1, no request.
+    const double us = seconds * 1'000'000.0;
+    if (!(us > 0)) return 0;
+    if (us >= 18446744073709551615.0) return PlaybackControl::kNoSeek;
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(us));
+}
+
+}  // namespace
+
+PlaybackClock& PlaybackClock::steady() {
+    static SteadyPlaybackClock clock;
+    return clock;
+}
+
+std::string video_audio_handle(const std::string& name) {
+    return "__video_audio_" + name;
+}
+
+VideoService::VideoService(VideoServiceEndpoint endpoint, GfxChannelHandle graphics,
+                           AudioChannelPtr audio, PlaybackClock& clock)
+    : endpoint_(std::move(endpoint)),
+      graphics_(std::move(graphics)),
+      audio_(std::move(audio)),
+      clock_(clock) {}
+
+VideoService::~VideoService() {
+    for (auto& [name, playback] : playbacks_) {
+        playback.control->stop.store(true);
+        (void)playback.thread.join();
+    }
+}
+
+void VideoService::turn() {
+    for (VideoRequest& request : endpoint_.drain_requests()) {
+        if (const auto* load = std::get_if<video::LoadVideo>(&request.command.as_variant()))
+            (void)request.reply.send(this->load(*load));
+        else
+            (void)request.reply.send(video::VideoError{{}, "Unexpected blocking request"});
+    }
+    for (VideoCommand& command : endpoint_.drain_commands()) {
+        std::visit(
+            [&](const auto& c) {
+                using T = std::decay_t<decltype(c)>;
+                if constexpr (std::is_same_v<T, video::Play>) play(c);
+                if constexpr (std::is_same_v<T, video::Pause>) pause(c);
+                if constexpr (std::is_same_v<T, video::Resume>) resume(c);
+                if constexpr (std::is_same_v<T, video::Stop>) stop(c);
+                if constexpr (std::is_same_v<T, video::Seek>) seek(c);
+                // A LoadVideo that is not a request is dropped.
+            },
+            command.as_variant());
+    }
+    forward_events();
+    clean_up();
+}
+
+void VideoService::wait() {
+    if (playbacks_.empty())
+        endpoint_.wait_for_work(std::chrono::hours(1));
+    else
+        endpoint_.wait_for_work(std::chrono::milliseconds(2));
+}
+
+VideoEvent VideoService::load(const video::LoadVideo& load) {
+    Result<std::vector<std::uint8_t>> bytes = video_load_bytes(load);
+    if (!bytes) return video::VideoLoadError{load.name, bytes.error()};
+    Result<VideoEntry> entry = load_video_entry(load.name, std::move(bytes).value());
+    if (!entry) return video::VideoLoadError{load.name, entry.error()};
+    const VideoEntry& e = *entry;
+    video::VideoLoaded loaded{load.name,       e.width,     e.height,
+                              e.duration_secs, e.framerate, e.has_audio};
+    videos_[load.name] = std::make_shared<const VideoEntry>(std::move(entry).value());
+    return loaded;
+}
+
+void VideoService::halt(const std::string& name) {
+    auto found = playbacks_.find(name);
+    if (found == playbacks_.end()) return;
+    Playback playback = std::move(found->second);
+    playbacks_.erase(found);
+    playback.control->stop.store(true);
+    (void)playback.thread.join();
+}
+
+void VideoService::play(const video::Play& play) {
+    halt(play.name);
+    const auto found = videos_.find(play.name);
+    if (found == videos_.end()) {
+        (void)endpoint_.send_event(
+            video::VideoError{play.name, "Video '" + play.name + "' not loaded"});
+        return;
+    }
+    std::shared_ptr<const VideoEntry> entry = found->second;
+    const std::string handle = video_audio_handle(play.name);
+    const bool with_sound = !play.mute && entry->has_audio && entry->audio_wav && audio_;
+    if (with_sound) {
+        (void)audio_->send_blocking(
+            audio::LoadAudioData{handle, cache::base64_encode(*entry->audio_wav), std::nullopt,
+                                 audioproto::AudioFormat::Wav});
+    }
+    auto control = std::make_shared<PlaybackControl>();
+    auto events = std::make_shared<PlaybackEvents>();
+    const PlaybackRequest request{play.layer, play.width, play.height, play.loop};
+    Result<PlayerThread> thread = PlayerThread::start(
+        "video-play-" + play.name,
+        [events, entry, graphics = graphics_, control, request, &clock = clock_] {
+            run_video_playback(*events, *entry, *graphics, *control, request, clock);
+        });
+    if (!thread) {
+        // Not fatal: the game hears of it through WAITVIDEO.
+        (void)endpoint_.send_event(
+            video::VideoError{play.name, "Failed to spawn video playback thread"});
+        return;
+    }
+    if (with_sound) send_audio(audio::PlayWav{handle, 1.0f, 0.0f, 0.0f, false});
+    playbacks_[play.name] = Playback{std::move(control), std::move(thread).value()};
+    receivers_[play.name] = std::move(events);
+}
+
+void VideoService::pause(const video::Pause& pause) {
+    if (auto found = playbacks_.find(pause.name); found != playbacks_.end())
+        found->second.control->paused.store(true);
+    send_audio(audio::StopWav{video_audio_handle(pause.name)});
+}
+
+void VideoService::resume(const video::Resume& resume) {
+    if (auto found = playbacks_.find(resume.name); found != playbacks_.end())
+        found->second.control->paused.store(false);
+}
+
+void VideoService::seek(const video::Seek& seek) {
+    if (auto found = playbacks_.find(seek.name); found != playbacks_.end())
+        found->second.control->seek_target_us.exchange(seek_target(seek.seconds));
+}
+
+void VideoService::stop(const video::Stop& stop) {
+    halt(stop.name);
+    const std::string handle = video_audio_handle(stop.name);
+    send_audio(audio::StopWav{handle});
+    send_audio(audio::UnloadSound{handle});
+    receivers_.erase(stop.name);
+    videos_.erase(stop.name);
+}
+
+void VideoService::send_audio(audioproto::AudioCommand command) {
+    if (audio_) (void)audio_->send(std::move(command));
+}
+
+void VideoService::forward_events() {
+    for (auto& [name, events] : receivers_)
+        for (VideoEvent& event : events->take_all()) (void)endpoint_.send_event(std::move(event));
+}
+
+void VideoService::clean_up() {
+    std::vector<std::string> ended;
+    for (const auto& [name, playback] : playbacks_)
+        if (playback.thread.finished()) ended.push_back(name);
+    for (const std::string& name : ended) {
+        halt(name);
+        if (auto found = receivers_.find(name); found != receivers_.end()) {
+            for (VideoEvent& event : found->second->take_all())
+                (void)endpoint_.send_event(std::move(event));
+            receivers_.erase(found);
+        }
+    }
+}
+
+void run_video_service(VideoServiceEndpoint endpoint, GfxChannelHandle graphics,
+                       AudioChannelPtr audio) {
+    VideoService service(std::move(endpoint), std::move(graphics), std::move(audio));
+    for (;;) {
+        service.turn();
+        service.wait();
+    }
+}
+
+}  // namespace velto::core

@@ -1,0 +1,126 @@
+#include "veltomedia/video_stream.hpp"
+
+#include <utility>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+namespace velto::media {
+
+std::variant<VideoStream, VideoStream::Failure> VideoStream::open(
+    std::span<const std::uint8_t> bytes, std::uint32_t target_width, std::uint32_t target_height) {
+    using Step = Failure::Step;
+    VideoStream stream;
+    Result<MediaInput> input = MediaInput::open(bytes, FormatSet::Video);
+    if (!input) return Failure{Step::Open, input.error()};
+    stream.input_ = std::make_unique<MediaInput>(std::move(input).value());
+    const int index = stream.input_->best_stream(MediaType::Video);
+    if (index < 0) return Failure{Step::NoStream, {}};
+    Result<Decoder> decoder = Decoder::create(*stream.input_, index);
+    if (!decoder) return Failure{Step::Context, decoder.error()};
+    stream.decoder_ = std::make_unique<Decoder>(std::move(decoder).value());
+    if (Status opened = stream.decoder_->open(); !opened)
+        return Failure{Step::Decoder, opened.error()};
+    stream.packet_ = av_packet_alloc();
+    stream.frame_ = av_frame_alloc();
+    if (target_width == 0 || target_height == 0) return stream;
+    AVCodecContext* codec = stream.decoder_->context();
+    stream.scaler_ = sws_getContext(codec->width, codec->height, codec->pix_fmt,
+                                    static_cast<int>(target_width), static_cast<int>(target_height),
+                                    AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!stream.scaler_) return Failure{Step::Scaler, error_text(AVERROR(EINVAL))};
+    stream.target_width_ = target_width;
+    stream.target_height_ = target_height;
+    return stream;
+}
+
+VideoStream::VideoStream(VideoStream&& other) noexcept
+    : input_(std::move(other.input_)),
+      decoder_(std::move(other.decoder_)),
+      packet_(std::exchange(other.packet_, nullptr)),
+      frame_(std::exchange(other.frame_, nullptr)),
+      scaler_(std::exchange(other.scaler_, nullptr)),
+      target_width_(other.target_width_),
+      target_height_(other.target_height_) {}
+
+VideoStream& VideoStream::operator=(VideoStream&& other) noexcept {
+    if (this != &other) {
+        release();
+        input_ = std::move(other.input_);
+        decoder_ = std::move(other.decoder_);
+        packet_ = std::exchange(other.packet_, nullptr);
+        frame_ = std::exchange(other.frame_, nullptr);
+        scaler_ = std::exchange(other.scaler_, nullptr);
+        target_width_ = other.target_width_;
+        target_height_ = other.target_height_;
+    }
+    return *this;
+}
+
+VideoStream::~VideoStream() {
+    release();
+}
+
+void VideoStream::release() {
+    av_packet_free(&packet_);
+    av_frame_free(&frame_);
+    sws_freeContext(std::exchange(scaler_, nullptr));
+    decoder_.reset();
+    input_.reset();
+}
+
+std::uint32_t VideoStream::width() const {
+    return static_cast<std::uint32_t>(decoder_->context()->width);
+}
+
+std::uint32_t VideoStream::height() const {
+    return static_cast<std::uint32_t>(decoder_->context()->height);
+}
+
+VideoStream::Packet VideoStream::read_packet() {
+    if (!input_->read(packet_).got) return Packet::End;
+    return packet_->stream_index == decoder_->stream() ? Packet::Video : Packet::Other;
+}
+
+void VideoStream::drop_packet() {
+    av_packet_unref(packet_);
+}
+
+int VideoStream::send_packet() {
+    return avcodec_send_packet(decoder_->context(), packet_);
+}
+
+int VideoStream::send_end() {
+    return avcodec_send_packet(decoder_->context(), nullptr);
+}
+
+bool VideoStream::receive_frame() {
+    av_frame_unref(frame_);
+    return avcodec_receive_frame(decoder_->context(), frame_) >= 0;
+}
+
+int VideoStream::scale_into(std::vector<std::uint8_t>& pixels) {
+    // The decoder may change size mid-stream; the scaler follows the frame.
+    scaler_ = sws_getCachedContext(
+        scaler_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
+        static_cast<int>(target_width_), static_cast<int>(target_height_), AV_PIX_FMT_RGBA,
+        SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!scaler_) return AVERROR(EINVAL);
+    pixels.resize(static_cast<std::size_t>(target_width_) * target_height_ * 4);
+    std::uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {static_cast<int>(target_width_ * 4), 0, 0, 0};
+    const int rows =
+        sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
+    return rows < 0 ? rows : 0;
+}
+
+void VideoStream::seek_us(std::int64_t position) {
+    input_->seek_us(position);
+    avcodec_flush_buffers(decoder_->context());
+}
+
+}  // namespace velto::media

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "veltoaudio/synth/dsp_math.hpp"
+#include "veltobase/overloaded.hpp"
 
 namespace velto::audio {
 namespace {
@@ -20,11 +21,6 @@ constexpr Ms kBeepLength{200};
 constexpr Ms kPollStep{10};
 constexpr Ms kPausedStep{50};
 constexpr std::uint32_t kBackgroundChannels = 16;
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 // The notes an event sounds, with their volume and instrument; none for the others.
 template <typename F>

@@ -6,17 +6,13 @@
 
 #include "veltoaudio/synth/dsp_math.hpp"
 #include "veltoaudio/synth/note_setup.hpp"
+#include "veltobase/overloaded.hpp"
 
 namespace velto::audio {
 namespace {
 
 // omega / (1 + omega) with omega = 2 pi 15 kHz / 44100: the retro output's one-pole low-pass.
 constexpr double kRetroLowpass = 0.6812381078680679;
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 }  // namespace
 

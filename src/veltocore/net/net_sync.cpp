@@ -4,18 +4,12 @@
 #include <thread>
 
 #include "veltobase/log.hpp"
+#include "veltobase/overloaded.hpp"
 
 namespace velto::core {
 namespace {
 
 constexpr std::string_view kTag = "[remote]";
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace
 

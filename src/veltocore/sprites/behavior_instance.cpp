@@ -4,6 +4,7 @@
 #include <limits>
 #include <numbers>
 
+#include "veltobase/overloaded.hpp"
 #include "veltobase/record_fields.hpp"
 
 namespace velto::core {
@@ -11,13 +12,6 @@ namespace {
 
 namespace vv = gfxproto::variant_value;
 namespace cmd = gfxproto::behavior;
-
-template <typename... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <typename... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // An integer variance whose non-zero rule cannot be met gives up after this many redraws.
 constexpr int kNonzeroRedraws = 64;

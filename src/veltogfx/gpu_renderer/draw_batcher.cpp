@@ -1,17 +1,11 @@
 #include "veltogfx/gpu_renderer/draw_batcher.hpp"
+#include "veltobase/overloaded.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 namespace velto::gfx::gpu_renderer {
 namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 Point to_clip(float x, float y, float width, float height) {
     return {x / width * 2.0f - 1.0f, 1.0f - y / height * 2.0f};

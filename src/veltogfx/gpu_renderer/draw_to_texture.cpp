@@ -3,6 +3,7 @@
 // of draws between clears, one indexed draw per range.
 #include <bit>
 
+#include "veltobase/overloaded.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
 #include "veltogfx/renderer/renderer_errors.hpp"
 
@@ -10,13 +11,6 @@ namespace velto::gfx {
 namespace {
 
 using namespace gpu_renderer;
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 template <typename T>
 gpu::Bytes bytes_of(const std::vector<T>& values) {

@@ -8,8 +8,8 @@
 //            a device the run goes on without sound);
 //   null     the null backends (veltogfx/null, veltoaudio/null): engines that accept every
 //            command and draw or play nothing, for headless runs and CI.
-// Video decoding and the store are not built yet: the video service answers every request with
-// an error, and "iap.json" is not read.
+// Every run gets the desktop store ("iap.json"). Video decoding is not built yet: the video
+// service answers every request with an error.
 #include "player_services.hpp"
 
 #include <chrono>
@@ -18,6 +18,7 @@
 #include "veltoaudio/null/null_audio_engine.hpp"
 #include "veltoaudio/sdl/sdl_audio_engine.hpp"
 #include "veltobase/log.hpp"
+#include "veltocore/store/desktop_store.hpp"
 #include "veltogfx/engine/gfx_engine.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
 #include "veltogfx/null/null_graphics_engine.hpp"
@@ -66,6 +67,7 @@ void serve_video_without_decoder(VideoServiceEndpoint service,
 core::PlayerServices player_services(std::string_view engines) {
     core::PlayerServices services;
     services.run_video_service = serve_video_without_decoder;
+    services.store = std::make_shared<core::DesktopStore>();
     if (engines == "null") {
         services.create_graphics_engine = []() -> Result<std::unique_ptr<GraphicsEngine>> {
             return gfx::make_null_graphics_engine();

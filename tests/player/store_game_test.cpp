@@ -75,12 +75,12 @@ TEST(StoreGame, StatementsReachTheServerAndItsEventsReachTheGame) {
     const fs::path game = store_game(
         sandbox, server.url("/iap"),
         wait_for("PURCHASE.AVAILABLE = 1") +
-            "FOR PURCHASE\n  PRINT \"item \"; PURCHASE.ID; \" \"; PURCHASE.NAME; \" \"; "
-            "PURCHASE.PRICE; \" \"; PURCHASE.PURCHASED\nNEXT PURCHASE\n"
+            "FOR PURCHASE\n  PRINT \"item \" + PURCHASE.ID + \" \" + PURCHASE.NAME + \" \" + "
+            "PURCHASE.PRICE + \" \" + STR$(PURCHASE.PURCHASED)\nNEXT PURCHASE\n"
             "PURCHASE NEW \"gold\"\nPURCHASE RESTORE\nPURCHASE LOGIN\nPURCHASE LOGOUT\n" +
             wait_for("PURCHASE.LOGGEDIN = 1") +
-            "FOR PURCHASE\n  PRINT \"owned \"; PURCHASE.ID; \" \"; PURCHASE.PURCHASED\n"
-            "NEXT PURCHASE\nPRINT \"user \"; PURCHASE.USER$\n");
+            "FOR PURCHASE\n  PRINT \"owned \" + PURCHASE.ID + \" \" + STR$(PURCHASE.PURCHASED)\n"
+            "NEXT PURCHASE\nPRINT \"user \" + PURCHASE.USER$\n");
     const velto::testing::StartedProcess player =
         sandbox.start(game, with_stand_in_browser(sandbox));
     ASSERT_TRUE(eventually([&] { return server.saw(R"("target":"/iap")"); }));
@@ -136,7 +136,8 @@ TEST(StoreGame, RefusedServerGivesOneLineAndTheGameRunsOn) {
         sandbox, url,
         "DELAY 200\nDONE$ = \"\"\nSUB ONP(ID$, OK, MSG$)\n  DONE$ = ID$ + STR$(OK)\nEND SUB\n"
         "CALL EVENT ONP() AS \"purchase\"\nPURCHASE NEW \"gold\"\n" +
-            wait_for("DONE$ <> \"\"") + "PRINT \"answered \"; DONE$; \" \"; PURCHASE.PURCHASED\n");
+            wait_for("DONE$ <> \"\"") +
+            "PRINT \"answered \" + DONE$ + \" \" + STR$(PURCHASE.PURCHASED)\n");
     const velto::testing::ProcessRun run = sandbox.play(game, with_stand_in_browser(sandbox));
     EXPECT_EQ(run.exit_code, 0) << run.err;
     const std::string prefix = "[IAP] Client error: Failed to connect to IAP server: ";

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "veltocore/store/desktop_store.hpp"
 #include "veltocore/store/iap_config.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -16,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const IapProvider provider :
          {IapProvider::Apple, IapProvider::Google, IapProvider::IapServer})
-        (void)local_products(*config, provider);
+        for (const IapProduct& product : products_for_provider(config->products, provider))
+            (void)format_price(product.price.amount, product.price.currency);
     for (const IapPlatform platform :
          {IapPlatform::Ios, IapPlatform::Android, IapPlatform::Web, IapPlatform::Desktop})
         (void)config->providers.provider_for(platform);

@@ -8,13 +8,14 @@
 //            a device the run goes on without sound);
 //   null     the null backends (veltogfx/null, veltoaudio/null): engines that accept every
 //            command and draw or play nothing, for headless runs and CI.
-// Videos are decoded by the FFmpeg video service (veltocore/video); the store is not built yet:
-// "iap.json" is not read.
+// Videos are decoded by the FFmpeg video service (veltocore/video); every run gets the desktop
+// store ("iap.json").
 #include "player_services.hpp"
 
 #include "veltoaudio/null/null_audio_engine.hpp"
 #include "veltoaudio/sdl/sdl_audio_engine.hpp"
 #include "veltobase/log.hpp"
+#include "veltocore/store/desktop_store.hpp"
 #include "veltocore/video/video_service.hpp"
 #include "veltogfx/engine/gfx_engine.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
@@ -28,6 +29,7 @@ using core::GraphicsEngine;
 core::PlayerServices player_services(std::string_view engines) {
     core::PlayerServices services;
     services.run_video_service = core::run_video_service;
+    services.store = std::make_shared<core::DesktopStore>();
     if (engines == "null") {
         services.create_graphics_engine = []() -> Result<std::unique_ptr<GraphicsEngine>> {
             return gfx::make_null_graphics_engine();

@@ -31,6 +31,8 @@ PACKAGES=(
     # the multiplayer room client: WebSocket on standalone Asio (TLS through libssl-dev); its
     # tests run a room server on Node with Debian's ws module
     libasio-dev node-ws
+    # the store client opens checkout pages in the user's browser
+    xdg-utils
 )
 # The debug adapter's session tests run the protocol's test client (npm) on node. A node and npm
 # from outside Debian may be there already, and Debian's npm would conflict with them.

@@ -11,6 +11,7 @@
 #include "veltocore/builtins/pseudo_variables.hpp"
 #include "veltocore/files/sandbox_file_access.hpp"
 #include "veltocore/input/input_state.hpp"
+#include "veltocore/statements/handlers.hpp"
 
 namespace velto::core {
 
@@ -34,16 +35,7 @@ bool valid_utf8(std::string_view text) {
 }
 
 Value purchase_variable(InterpreterContext& context) {
-    // Waiting for the purchase client: nothing is available and nobody is logged in.
-    Object out = Object::make();
-    out.insert("AVAILABLE", Value::from_int(0));
-    out.insert("LOGGEDIN", Value::from_int(0));
-    out.insert("USER$", Value::from_text(""));
-    (void)context.read_purchase_cursor();
-    for (const char* key : {"ID", "NAME", "DESCRIPTION", "PRICE"})
-        out.insert(key, Value::from_text(""));
-    out.insert("PURCHASED", Value::from_int(0));
-    return Value::from_object(std::move(out));
+    return purchase_object(context.read_purchase_cursor());
 }
 
 }  // namespace

@@ -270,6 +270,8 @@ void execute(const ast::PurchaseNew&, const ast::Statement&, Interpreter&);
 void execute(const ast::PurchaseRestore&, const ast::Statement&, Interpreter&);
 void execute(const ast::PurchaseLogin&, const ast::Statement&, Interpreter&);
 void execute(const ast::PurchaseLogout&, const ast::Statement&, Interpreter&);
+// The PURCHASE object: the store's flags and the product at the cursor (-1: none), built anew.
+[[nodiscard]] Value purchase_object(std::int32_t cursor);
 
 // ---- video.cpp: the video statements
 void execute(const ast::LoadVideo&, const ast::Statement&, Interpreter&);

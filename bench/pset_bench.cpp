@@ -9,6 +9,7 @@
 #include <thread>
 #include <variant>
 
+#include "draining_host.hpp"
 #include "veltocore/ast/build.hpp"
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/grammar/parser.hpp"
@@ -25,32 +26,6 @@ std::shared_ptr<const ast::Program> pset_program() {
     Result<ast::Program> program = ast::build_program(std::get<ParseTree>(parsed));
     return std::make_shared<const ast::Program>(std::move(*program));
 }
-
-// Drains every command once a turn, as the host loop does, until destroyed. A turn of the real
-// loop does far more than drain; a short pause stands for it, so that the sender does not meet
-// the drain on the queue's lock at every command.
-class DrainingHost {
-  public:
-    explicit DrainingHost(gfxproto::GfxHost host)
-        : host_(std::move(host)), thread_([this] {
-              std::vector<gfxproto::GfxCommand> commands;
-              while (!done_.load(std::memory_order_relaxed)) {
-                  host_.drain_commands_into(commands);
-                  drained_ += commands.size();
-                  std::this_thread::sleep_for(std::chrono::microseconds(100));
-              }
-          }) {}
-    ~DrainingHost() {
-        done_.store(true);
-        thread_.join();
-    }
-
-  private:
-    gfxproto::GfxHost host_;
-    std::atomic<bool> done_{false};
-    std::size_t drained_ = 0;
-    std::thread thread_;
-};
 
 void run_psets(benchmark::State& state, bool framed) {
     auto ends = gfxproto::GfxChannel::create();

@@ -250,14 +250,16 @@ void run_program(const ast::Program& program, Interpreter& interpreter) {
     } else if (*screen) {
         // Recorded like a screen made by SCREEN, so text layout has a width.
         interpreter.drawing().set_screen_size((*screen)->width, (*screen)->height);
-    }
-    // The shader that sprites and layers fall back on; without an engine there is none to ask.
-    if (graphics.has_engine()) {
-        if (Status created = graphics.create_shader(std::string(kPassthroughShader),
-                                                    compile_passthrough_shader());
-            !created) {
-            velto::log::raw("[VeltoCore] Warning: Failed to register builtin passthrough shader: " +
-                            created.error() + "\n");
+        // The shader that sprites and layers fall back on, once with the screen; without an
+        // engine there is none to ask.
+        if (graphics.has_engine()) {
+            if (Status created = graphics.create_shader(std::string(kPassthroughShader),
+                                                        compile_passthrough_shader());
+                !created) {
+                velto::log::raw(
+                    "[VeltoCore] Warning: Failed to register builtin passthrough shader: " +
+                    created.error() + "\n");
+            }
         }
     }
 

@@ -174,28 +174,9 @@ void execute(const ast::SetSpriteModifiers& statement, const ast::Statement&,
     if (!check_sprite_owner(interpreter, id, kKeyword)) return;
     SpriteWorld& world = *interpreter.shared().sprites;
 
-    gfxproto::SetSprite command;
-    const bool found = world
-                           .read_sprite(id,
-                                        [&](const SpriteRecord& sprite) {
-                                            command.x = static_cast<float>(sprite.x);
-                                            command.y = static_cast<float>(sprite.y);
-                                            command.texture = sprite.image;
-                                            command.frame = sprite.frame;
-                                            command.alpha = static_cast<float>(sprite.alpha);
-                                            command.scale =
-                                                gfxproto::Vec2F{static_cast<float>(sprite.scale_x),
-                                                                static_cast<float>(sprite.scale_y)};
-                                            command.rotate = static_cast<float>(sprite.rotation);
-                                            command.flip_x = sprite.flip_x;
-                                            command.flip_y = sprite.flip_y;
-                                            command.layer = sprite.layer;
-                                            command.visible = sprite.visible;
-                                            command.solid = sprite.solid;
-                                            return true;
-                                        })
-                           .has_value();
-    if (!found) {
+    std::optional<gfxproto::SetSprite> seeded = world.read_sprite(
+        id, [id](const SpriteRecord& sprite) { return sprite_command_of(id, sprite); });
+    if (!seeded) {
         interpreter.report_runtime_error(
             kKeyword,
             "Sprite " + std::to_string(id) +
@@ -203,7 +184,7 @@ void execute(const ast::SetSpriteModifiers& statement, const ast::Statement&,
             "Use `SET SPRITE id, x, y, \"image\"` first to create the sprite, then modify it");
         return;
     }
-    command.id = id;
+    gfxproto::SetSprite& command = *seeded;
 
     const ast::SpriteModifiers& modifiers = *statement.modifiers;
     if (modifiers.reset) {

@@ -130,19 +130,11 @@ void execute(const ast::SpriteReset& statement, const ast::Statement&, Interpret
     send_sprite_state(interpreter, world.clear_behaviors(*id));
     interpreter.shared().patterns->clear_sprite_pattern(*id);
 
-    gfxproto::SetSprite command;
-    command.id = *id;
-    command.x = static_cast<float>(before->x);
-    command.y = static_cast<float>(before->y);
-    command.texture = before->image;
-    command.frame = before->frame;
-    command.alpha = static_cast<float>(before->alpha);
-    command.scale =
-        gfxproto::Vec2F{static_cast<float>(before->scale_x), static_cast<float>(before->scale_y)};
-    command.layer = before->layer;
-    command.visible = before->visible;
-    command.solid = before->solid;
+    // Alpha and scale stay; rotation and flips were reset.
+    gfxproto::SetSprite command = sprite_command_of(*id, *before);
     command.rotate = 0.0f;
+    command.flip_x = false;
+    command.flip_y = false;
     send_drawing(interpreter, std::move(command));
 }
 

@@ -41,10 +41,8 @@ void claim_sprite_for_player(Interpreter& interpreter, std::uint16_t id) {
         net->assign_sprite(id, *slot);
 }
 
-void send_sprite_state(Interpreter& interpreter, const SpriteStateChange& change) {
-    GraphicsBus& bus = interpreter.graphics_bus();
+void send_shader_changes(GraphicsBus& bus, const SpriteStateChange& change) {
     const std::uint16_t id = change.entry.id;
-    (void)bus.send(gfxproto::SpriteStateUpdate{{change.entry}});
     for (const ShaderParamEntry& entry : change.pending_shader_attachments)
         (void)bus.send(
             gfxproto::SetSpriteShader{id, entry.shader, {{entry.param, entry.value}}, {}});
@@ -54,8 +52,33 @@ void send_sprite_state(Interpreter& interpreter, const SpriteStateChange& change
         (void)bus.send(gfxproto::SetSpriteShader{id, std::nullopt, {}, {}});
 }
 
+void send_sprite_state(Interpreter& interpreter, const SpriteStateChange& change) {
+    GraphicsBus& bus = interpreter.graphics_bus();
+    (void)bus.send(gfxproto::SpriteStateUpdate{{change.entry}});
+    send_shader_changes(bus, change);
+}
+
 void send_sprite_state(Interpreter& interpreter, const std::optional<SpriteStateChange>& change) {
     if (change) send_sprite_state(interpreter, *change);
+}
+
+gfxproto::SetSprite sprite_command_of(std::uint16_t id, const SpriteRecord& sprite) {
+    gfxproto::SetSprite out;
+    out.id = id;
+    out.x = static_cast<float>(sprite.x);
+    out.y = static_cast<float>(sprite.y);
+    out.texture = sprite.image;
+    out.frame = sprite.frame;
+    out.alpha = static_cast<float>(sprite.alpha);
+    out.scale =
+        gfxproto::Vec2F{static_cast<float>(sprite.scale_x), static_cast<float>(sprite.scale_y)};
+    out.rotate = static_cast<float>(sprite.rotation);
+    out.flip_x = sprite.flip_x;
+    out.flip_y = sprite.flip_y;
+    out.layer = sprite.layer;
+    out.visible = sprite.visible;
+    out.solid = sprite.solid;
+    return out;
 }
 
 double number_value(const Value& value) {

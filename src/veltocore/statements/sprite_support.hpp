@@ -32,6 +32,8 @@ void claim_sprite_for_player(Interpreter& interpreter, std::uint16_t id);
 // Sends what the sprite world changed: its state, then the shaders to set, the parameter
 // updates and the shaders to take off. No frame; send failures are ignored.
 void send_sprite_state(Interpreter& interpreter, const SpriteStateChange& change);
+// The change's shader work only: the shaders to set, the parameter updates, the removals.
+void send_shader_changes(GraphicsBus& bus, const SpriteStateChange& change);
 // send_sprite_state of a change when there is one.
 void send_sprite_state(Interpreter& interpreter, const std::optional<SpriteStateChange>& change);
 
@@ -47,6 +49,9 @@ std::optional<std::string> apply_behavior_action(const ast::SpriteBehaviorAction
 // for a start.
 bool apply_pattern_action(const ast::SpritePatternAction& action, std::uint16_t id,
                           Interpreter& interpreter);
+// The SetSprite that shows a record as it stands: position, image and frame, alpha, scale,
+// rotation, flips, layer, visibility and solidity; the rest absent.
+[[nodiscard]] gfxproto::SetSprite sprite_command_of(std::uint16_t id, const SpriteRecord& sprite);
 // A Float as it is, an Integer converted, anything else 0.
 [[nodiscard]] double number_value(const Value& value);
 

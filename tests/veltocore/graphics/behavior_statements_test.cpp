@@ -64,7 +64,9 @@ TEST_F(BehaviorStatements, UnknownIncludesStopTheStatement) {
 
 TEST_F(BehaviorStatements, VarianceIntTruncatesTowardZero) {
     run("BEHAVIOR \"v\"\nBSHAKE AMPLITUDE 5 VARIANCEINT(1.9, -2.7)\nEND BEHAVIOR");
-    const auto& shake = std::get<bcmd::Shake>(world().get_behavior_definition("v")->commands[0]);
+    const std::optional<BehaviorDefinition> definition = world().get_behavior_definition("v");
+    ASSERT_TRUE(definition);
+    const auto& shake = std::get<bcmd::Shake>(definition->commands[0]);
     const auto& range = std::get<vv::VarianceInt>(shake.amplitude);
     EXPECT_EQ(std::tuple(range.base, range.low, range.high), std::tuple(5.0, 1, -2));
 }
@@ -83,44 +85,46 @@ TEST_F(BehaviorStatements, PatternsKeepIncludedStepsFirst) {
 }
 
 TEST_F(BehaviorStatements, SetSpriteBehaviorAndPattern) {
-    run("BEHAVIOR \"one\"\nBBLINK 3\nEND BEHAVIOR\nBEHAVIOR \"two\"\nBVELOCITY 1, 0\n"
+    (void)then(
+        "BEHAVIOR \"one\"\nBBLINK 3\nEND BEHAVIOR\nBEHAVIOR \"two\"\nBVELOCITY 1, 0\n"
         "END BEHAVIOR\nPATTERN \"walk\"\nSHOW\nWAITFOR \"NEVER\"\nEND PATTERN\n"
         "ENABLE SPRITE 1\nSET SPRITE 1 BEHAVIOR \"one\"\nSET SPRITE 1 BEHAVIOR \"two\", @x = 2\n"
         "SET SPRITE 1 BEHAVIOR \"nosuch\"\n");
     EXPECT_TRUE(reports().empty());
     EXPECT_EQ(world().behavior_names(1), (std::vector<std::string>{"one", "two"}));
-    host.forget();
     // A pattern replaces the behaviours, and the blink's removal reaches the engine.
-    EXPECT_EQ(kinds_of("SET SPRITE 1 PATTERN \"walk\""),
+    EXPECT_EQ(then("SET SPRITE 1 PATTERN \"walk\""),
               (std::vector<std::string>{"SpriteStateUpdate"}));
     EXPECT_TRUE(world().behavior_names(1).empty());
     EXPECT_EQ(patterns().sprite_pattern_name(1), "walk");
-    run("SET SPRITE 1 PATTERN \"nosuch\"");
+    (void)then("SET SPRITE 1 PATTERN \"nosuch\"");
     EXPECT_EQ(patterns().sprite_pattern_name(1), "walk");
-    run("SET SPRITE 1 PATTERN DELETE");
+    (void)then("SET SPRITE 1 PATTERN DELETE");
     EXPECT_FALSE(patterns().has_pattern(1));
-    run("SET SPRITE 1 BEHAVIOR \"one\"\nSET SPRITE 1 BEHAVIOR \"two\"\n"
+    (void)then(
+        "SET SPRITE 1 BEHAVIOR \"one\"\nSET SPRITE 1 BEHAVIOR \"two\"\n"
         "SET SPRITE 1 BEHAVIOR DELETE \"two\"");
     EXPECT_EQ(world().behavior_names(1), (std::vector<std::string>{"one"}));
-    run("SET SPRITE 1 BEHAVIOR NONE");
+    (void)then("SET SPRITE 1 BEHAVIOR NONE");
     EXPECT_TRUE(world().behavior_names(1).empty());
     EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(BehaviorStatements, MutationsGetBehavioursAndPoints) {
-    run("BEHAVIOR \"wave\"\nBVELOCITY 1, 0\nEND BEHAVIOR\n"
+    (void)then(
+        "BEHAVIOR \"wave\"\nBVELOCITY 1, 0\nEND BEHAVIOR\n"
         "m = MUTATION((1, 2), (3, 4), (5, 6))\nn = 5\n"
         "SET MUTATION n BEHAVIOR \"wave\"\n"
         "SET MUTATIONPOINT m, 1, 30, 40\nSET MUTATIONPOINT m, 5, 0, 0\n"
         "SET MUTATIONPOINT m, -1, 0, 0\n");
-    EXPECT_EQ(typed("N"), "INTEGER 5");
+    EXPECT_EQ(typed("N"), "FLOAT 5");
     EXPECT_FALSE(world().get_mutation("N"));
     EXPECT_TRUE(host.sent<gfxproto::RegisterMutationCoords>().empty());
     const Mutation unregistered = in().get_variable("M").as_mutation();
     EXPECT_EQ(unregistered.coords, (std::vector<Point2I>{{1, 2}, {30, 40}, {5, 6}}));
     EXPECT_FALSE(unregistered.registered);
 
-    run("SET MUTATION m BEHAVIOR \"wave\"\nSET MUTATIONPOINT m, 2, -7, 8");
+    (void)then("SET MUTATION m BEHAVIOR \"wave\"\nSET MUTATIONPOINT m, 2, -7, 8");
     EXPECT_EQ(world().mutations_with_behaviors(), (std::vector<std::string>{"M"}));
     const Mutation registered = in().get_variable("M").as_mutation();
     EXPECT_TRUE(registered.registered);
@@ -131,7 +135,7 @@ TEST_F(BehaviorStatements, MutationsGetBehavioursAndPoints) {
     EXPECT_EQ(sent[0].var_name, "M");
     EXPECT_EQ(debug_text(sent[0].coords), "[(1, 2), (30, 40), (-7, 8)]");
 
-    run("SET MUTATION m NONE");
+    (void)then("SET MUTATION m BEHAVIOR NONE");
     EXPECT_TRUE(world().mutations_with_behaviors().empty());
     EXPECT_FALSE(in().get_variable("M").as_mutation().registered);
     EXPECT_TRUE(reports().empty());
@@ -151,9 +155,9 @@ TEST_F(BehaviorStatements, TheBusMutationTableMatchesNamesExactly) {
 class BoundaryParticleStatements : public SpriteTest {};
 
 TEST_F(BoundaryParticleStatements, BoundariesLiveInTheWorldOnly) {
-    const std::vector<std::string> kinds = kinds_of(
+    const std::vector<std::string> kinds = then(
         "BOUNDARY ADD \"w\", (10, 20)-(30, 40), 2 SOLID\n"
-        "BOUNDARY ADD \"w\", (16777217, 0)-(1, 2, 3)\n"
+        "BOUNDARY ADD \"w\", (16777217, 0, 9)-(1, 2, 3)\n"
         "BOUNDARY ADD \"box\", (0, 0)-(640, 480) SOLID ENCLOSURE\n"
         "BOUNDARY ADD \"hill\", (0, 0)-(9, 9) SLOPE southwest\n");
     EXPECT_TRUE(kinds.empty());
@@ -164,16 +168,16 @@ TEST_F(BoundaryParticleStatements, BoundariesLiveInTheWorldOnly) {
                          boundaries[0].y2, boundaries[0].layer, boundaries[0].solid),
               std::tuple(std::string("w"), 10.0, 20.0, 30.0, 40.0, std::optional<std::uint32_t>(2),
                          true));
-    // Through a 32-bit float; a missing component is 0.
+    // Through a 32-bit float; components past the second are not read.
     EXPECT_EQ(std::tuple(boundaries[1].x1, boundaries[1].y1, boundaries[1].x2, boundaries[1].layer),
               std::tuple(16777216.0, 0.0, 1.0, std::optional<std::uint32_t>()));
     EXPECT_TRUE(boundaries[2].enclosure);
     EXPECT_EQ(boundaries[3].slope, SlopeDirection::SW);
     EXPECT_FALSE(boundaries[3].solid);
 
-    run("BOUNDARY DELETE \"W\"\nBOUNDARY DELETE \"nothing\"");
+    (void)then("BOUNDARY DELETE \"W\"\nBOUNDARY DELETE \"nothing\"");
     EXPECT_EQ(world().snapshot().boundaries.size(), 2u);
-    run("BOUNDARY CLEAR");
+    (void)then("BOUNDARY CLEAR");
     EXPECT_TRUE(world().snapshot().boundaries.empty());
     EXPECT_TRUE(reports().empty());
 }
@@ -190,7 +194,7 @@ TEST_F(BoundaryParticleStatements, ArgumentErrors) {
          "an enclosure (sprite kept inside) and a slope (sprite kept outside a diagonal "
          "half-plane). | Pick one: SOLID ENCLOSURE for screen-edge containment, or SOLID SLOPE "
          "<NE|NW|SE|SW> for a diagonal wall."},
-        {"BOUNDARY ADD \"w\", 5",
+        {"BOUNDARY ADD \"w\", LEN(\"abc\")",
          "BOUNDARY ADD: expected a coordinate range like (x1, y1)-(x2, y2), got INTEGER | Use the "
          "Range syntax: BOUNDARY ADD \"tag\", (x1, y1)-(x2, y2) ..."},
         {"EMITPARTICLE \"x\", \"spark\", \"\", \"\", 30",

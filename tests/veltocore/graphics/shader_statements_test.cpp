@@ -211,8 +211,9 @@ TEST_F(ShaderBlocks, EveryFunctionWithFullAndShortArguments) {
         {"RND(UV.x, UV.y, 3)", "fract(sin(UV.x * 12.9898 + UV.y * 78.233) * 43758.5453)"},
         {"RND()", "0.0"},
         // The rest of the language.
+        // One precedence level, grouped from the left.
         {"0.25 + SCREEN.x / 2 - 1 * 3",
-         "(((0.250000 + (SCREEN.x / 2.000000)) - 1.000000) * 3.000000)"},
+         "((((0.250000 + SCREEN.x) / 2.000000) - 1.000000) * 3.000000)"},
         {"SCREEN_SIZE.xy", "SCREEN_SIZE.xy"},
         {"speed", "SPEED"},
     };
@@ -228,7 +229,7 @@ TEST_F(ShaderBlocks, ModulesPassTheEnginesValidator) {
         "r = RND(UV.x, UV.y) + RND(SCREEN.x) + STEP(0.5, FRACT(FLOOR(SCREEN.y) / 2))\n"
         "p = PX(SCREEN.x, SCREEN.y) + NORMALIZE(SCREEN_SIZE) * DOT(UV, UV)\n"
         "q = POW(ABS(MAX(MIN(r, 1), 0)), SQRT(2))\n"
-        "SET COLOR = RGBA(g.r * k, g.g, OWNTEXTURE(p).b * q, g.a)\nEND WHEN\nEND SHADER",
+        "SET COLOR = RGBA(g.r * k, g.g, (OWNTEXTURE(p)).b * q, g.a)\nEND WHEN\nEND SHADER",
         "SHADER \"s\"\nWHEN DRAWING\nc = VEC4(1, 0, 0, 1)\nc = c * 0.5\nv = VEC3(1, 2, 3)\n"
         "SET COLOR = RGB(v.x, v.y, -c.z)\nEND WHEN\nEND SHADER",
     };

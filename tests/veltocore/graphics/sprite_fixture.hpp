@@ -35,6 +35,16 @@ class SpriteTest : public GraphicsTest {
         return all.back();
     }
 
+    // Statements run one batch after another on the same interpreter, as a routine body does,
+    // on a screen taken as made (the end of a whole run ends the interpreter, so `run` serves
+    // once): the kind names of what the batch sent.
+    std::vector<std::string> then(std::string_view source) {
+        in().graphics_bus().mark_screen_initialized();
+        host.forget();
+        run_block(source);
+        return host.kinds();
+    }
+
     std::shared_ptr<NetState> net;
 };
 

@@ -43,7 +43,10 @@ TEST_F(SetSpriteStatement, FullFormSendsTheOperandsAndModifiers) {
                    .rotate_origin = Vec2F{4, 5}}},
         // The id keeps its low 16 bits: past 65535 and below 0.
         {"SET SPRITE 70000, 0, 0, \"a\"", SetSprite{.id = 4464, .texture = "A"}},
-        {"SET SPRITE -1, 0, 0, \"a\"", SetSprite{.id = 65535, .texture = "A"}},
+        // Number literals are Floats: a negative one saturates to 0; a negative Integer keeps
+        // its low bits.
+        {"SET SPRITE -1, 0, 0, \"a\"", SetSprite{.id = 0, .texture = "A"}},
+        {"SET SPRITE -LEN(\"a\"), 0, 0, \"a\"", SetSprite{.id = 65535, .texture = "A"}},
         {"SET SPRITE 2.9, 0, 0, 7", SetSprite{.id = 2, .texture = "7"}},
         // Solid only for SOLID and SOLID SPRITES with tags.
         {"SET SPRITE 1, 0, 0, \"a\" SOLID SPRITES(\"wall\")",
@@ -66,10 +69,11 @@ TEST_F(SetSpriteStatement, FullFormSendsTheOperandsAndModifiers) {
 }
 
 TEST_F(SetSpriteStatement, FullFormCreatesOrPlacesTheSpriteInTheWorld) {
-    const SetSprite again = last_set_sprite(
+    (void)then(
         "SET SPRITE 1, 10, 20, \"hero\", 2 SOLID SPRITES(\"wall\", 3) TAG \"p1\" ALPHA(0.25) "
         "SCALE(2, 2) ROTATE(30, 1, 2) FLIPX LAYER 3 BBOX(0, 0, 0.5, 0.5) MAXVELOCITY(4, 5)\n"
         "SHOW SPRITE 1\nSET SPRITE 1, 30, 40, \"other\"");
+    const SetSprite again = host.sent<SetSprite>().back();
     // An existing sprite keeps its visibility; the world keeps its solidity though the command
     // says not solid.
     EXPECT_TRUE(again.visible);
@@ -92,7 +96,7 @@ TEST_F(SetSpriteStatement, FullFormCreatesOrPlacesTheSpriteInTheWorld) {
     // GHOST clears both solidity and the tag list; MAXVELOCITY NONE the limits; their absence
     // leaves the acceleration limits.
     world().set_max_acceleration(1, 1, 1);
-    run("SET SPRITE 1, 0, 0, \"other\" GHOST MAXVELOCITY NONE");
+    (void)then("SET SPRITE 1, 0, 0, \"other\" GHOST MAXVELOCITY NONE");
     EXPECT_FALSE(world().get_sprite(1)->solid);
     EXPECT_TRUE(world().get_sprite(1)->solid_with.empty());
     EXPECT_FALSE(world().get_sprite(1)->max_vx);
@@ -161,7 +165,8 @@ TEST_F(SetSpriteStatement, ModifierFormStartsFromTheRecord) {
 }
 
 TEST_F(SetSpriteStatement, ModifierFormAttachesAndDetaches) {
-    run("BEHAVIOR \"drift\"\nBVELOCITY 1, 0\nEND BEHAVIOR\n"
+    (void)then(
+        "BEHAVIOR \"drift\"\nBVELOCITY 1, 0\nEND BEHAVIOR\n"
         "BEHAVIOR \"blink\"\nBBLINK 5\nEND BEHAVIOR\n"
         "PATTERN \"walk\"\nSHOW\nWAITFOR \"NEVER\"\nEND PATTERN\n"
         "SET SPRITE 1, 0, 0, \"a\"\nSET SPRITE 2, 0, 0, \"a\"\n"
@@ -182,7 +187,7 @@ TEST_F(SetSpriteStatement, ModifierFormAttachesAndDetaches) {
     EXPECT_FALSE(patterns().has_pattern(1));
     EXPECT_FALSE(world().get_sprite(1)->parent);
     // A sprite is never its own parent, and that is no error.
-    run("SET SPRITE 1 PARENT (1)");
+    (void)then("SET SPRITE 1 PARENT (1)");
     EXPECT_FALSE(world().get_sprite(1)->parent);
     EXPECT_TRUE(reports().empty());
 }
@@ -262,12 +267,12 @@ TEST_F(SpriteStateStatements, WorldChanges) {
 
 TEST_F(SpriteStateStatements, ReserveTakesTheLowestFreeId) {
     for (std::uint16_t id = 0; id < 5; ++id) world().create_sprite(id, 0, 0, "", std::nullopt);
-    run("RESERVE SPRITE s");
+    (void)then("RESERVE SPRITE s");
     EXPECT_EQ(typed("S"), "INTEGER 5");
     EXPECT_TRUE(world().has_sprite(5));
     for (std::uint16_t id = 0; id < kProgramSpriteIds; ++id)
         world().create_sprite(id, 0, 0, "", std::nullopt);
-    run("RESERVE SPRITE s");
+    (void)then("RESERVE SPRITE s");
     EXPECT_EQ(typed("S"), "INTEGER -1");
 }
 
@@ -376,7 +381,8 @@ TEST_F(SpriteOwnership, OnlyTheOwnerChangesAnOwnedSprite) {
 
 TEST_F(SpriteOwnership, NewSpritesBelongToTheContextsPlayer) {
     networked(2);
-    run("SET SPRITE 4, 0, 0, \"a\"\nENABLE SPRITE 5\nRESERVE SPRITE r\nENABLE SPRITE 8\n"
+    (void)then(
+        "SET SPRITE 4, 0, 0, \"a\"\nENABLE SPRITE 5\nRESERVE SPRITE r\nENABLE SPRITE 8\n"
         "DISABLE SPRITE 8");
     EXPECT_TRUE(reports().empty());
     EXPECT_EQ(net->sprite_owner(4), 2);
@@ -388,7 +394,7 @@ TEST_F(SpriteOwnership, NewSpritesBelongToTheContextsPlayer) {
     // DISABLE SPRITE frees the ownership entry.
     EXPECT_FALSE(net->sprite_owner(8));
     // The owner itself may go on changing it.
-    run("SET SPRITE 4 ALPHA(0.5)\nMOVE SPRITE 4, 9, 9");
+    (void)then("SET SPRITE 4 ALPHA(0.5)\nMOVE SPRITE 4, 9, 9");
     EXPECT_TRUE(reports().empty());
     EXPECT_EQ(world().get_sprite(4)->x, 9.0);
 }

@@ -62,8 +62,9 @@ TEST(SpriteGame, AShaderBlockIsRegisteredWithTheEngine) {
     } else {
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(run.err.starts_with("Velto-tan here!")) << run.err;
-        EXPECT_NE(run.err.find("Failed to create shader 'glow': Graphics engine not initialized"),
-                  std::string::npos)
+        EXPECT_NE(run.err.find("The GPU couldn't compile shader `glow`!"), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("Details: Graphics engine not initialized"), std::string::npos)
             << run.err;
         EXPECT_TRUE(run.err.ends_with(kExitedWithOne)) << run.err;
     }
@@ -85,7 +86,7 @@ TEST(SpriteGame, TheSpriteStatementsErrorsReachStandardErrorWithTheirTips) {
         {"SPRITE 4 RESET\n",
          "Sprite 4 doesn't exist yet \u2014 you can't reset a sprite that hasn't been created",
          "Use `SET SPRITE` to create the sprite first"},
-        {"BOUNDARY ADD \"w\", 5\n",
+        {"BOUNDARY ADD \"w\", LEN(\"abc\")\n",
          "expected a coordinate range like (x1, y1)-(x2, y2), got INTEGER",
          "Use the Range syntax: BOUNDARY ADD \"tag\", (x1, y1)-(x2, y2) ..."},
         {"BEHAVIOR \"b\" INCLUDES(\"a\")\nBSTOP\nEND BEHAVIOR\n",

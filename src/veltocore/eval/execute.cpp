@@ -7,6 +7,7 @@
 #include "veltocore/debug/debugger.hpp"
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/number_program.hpp"
+#include "veltocore/eval/shader/shader_compiler.hpp"
 #include "veltocore/statements/handlers.hpp"
 
 namespace velto::core {
@@ -249,15 +250,17 @@ void run_program(const ast::Program& program, Interpreter& interpreter) {
     } else if (*screen) {
         // Recorded like a screen made by SCREEN, so text layout has a width.
         interpreter.drawing().set_screen_size((*screen)->width, (*screen)->height);
-    }
-    constexpr std::string_view kPassthrough = "__veltobasic_passthrough";
-    Result<CompiledShader> shader = graphics.compile_shader_block(kPassthrough);
-    if (!shader) {
-        velto::log::raw("[VeltoCore] Warning: Failed to compile builtin passthrough shader: " +
-                        shader.error() + "\n");
-    } else if (Status created = graphics.create_shader(kPassthrough, *shader); !created) {
-        velto::log::raw("[VeltoCore] Warning: Failed to register builtin passthrough shader: " +
-                        created.error() + "\n");
+        // The shader that sprites and layers fall back on, once with the screen; without an
+        // engine there is none to ask.
+        if (graphics.has_engine()) {
+            if (Status created = graphics.create_shader(std::string(kPassthroughShader),
+                                                        compile_passthrough_shader());
+                !created) {
+                velto::log::raw(
+                    "[VeltoCore] Warning: Failed to register builtin passthrough shader: " +
+                    created.error() + "\n");
+            }
+        }
     }
 
     const ast::Block& block = program.statements;

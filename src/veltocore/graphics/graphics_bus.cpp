@@ -70,9 +70,10 @@ Result<std::optional<ScreenSize>> GraphicsBus::init_default_screen() {
     // Any reply, an Error too, is taken: a run without a window still prints on the terminal.
     // Only a Ready's size is read from it.
     ScreenSize size = kDefault;
-    if (const auto* ready = std::get_if<ev::Ready>(&*reply);
-        ready && ready->width.value_or(0) != 0 && ready->height.value_or(0) != 0)
+    const auto* ready = std::get_if<ev::Ready>(&*reply);
+    if (ready && ready->width.value_or(0) != 0 && ready->height.value_or(0) != 0)
         size = ScreenSize{*ready->width, *ready->height};
+    engine_ready_.store(channel_ != nullptr && ready != nullptr);
     mark_screen_initialized();
     input_state().set_screen_size(size.width, size.height);
     load_default_palette();

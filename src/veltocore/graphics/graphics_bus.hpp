@@ -30,8 +30,14 @@ namespace velto::core {
 
 using GraphicsChannelHandle = std::shared_ptr<gfxproto::GfxMessageChannel>;
 
+// A SHADER block translated for the engine (eval/shader/shader_compiler.hpp): the WGSL module,
+// the uniform slot of each NUMBER and COLOR parameter, the texture binding of each IMAGE
+// parameter, and the numeric defaults.
 struct CompiledShader {
     std::string wgsl;
+    std::map<std::string, std::uint32_t> param_slots;
+    std::map<std::string, std::uint32_t> image_bindings;
+    gfxproto::FloatParams defaults;
 };
 
 // A width and height in pixels: a screen's, or that of an image TEXTTOIMAGE made.
@@ -111,12 +117,12 @@ class GraphicsBus : public GraphicsBusTables {
                              gfxproto::FloatParams params = {},
                              gfxproto::ImageParams image_params = {});
 
-    // ---- waiting for shader blocks: the block compiler is a stand-in whose output is no WGSL
-    // yet, so registering it sends nothing (an engine would refuse it).
-    Result<CompiledShader> compile_shader_block(std::string_view name) {
-        return CompiledShader{"// " + std::string(name)};
+    Status create_shader(std::string name, CompiledShader shader) {
+        return create_shader(std::move(name), std::move(shader.wgsl), std::move(shader.param_slots),
+                             std::move(shader.image_bindings), std::move(shader.defaults));
     }
-    Status create_shader(std::string_view, const CompiledShader&) { return ok_status(); }
+    // Whether an engine answered the default screen with a window (a terminal run has none).
+    [[nodiscard]] bool has_engine() const { return engine_ready_.load(); }
 
     // ---- palette
     [[nodiscard]] Palette& palette() noexcept { return palette_; }
@@ -138,6 +144,7 @@ class GraphicsBus : public GraphicsBusTables {
     GraphicsChannelHandle channel_;
     std::shared_ptr<FileAccess> files_;
     std::atomic<bool> screen_{false};
+    std::atomic<bool> engine_ready_{false};
     std::mutex frame_mutex_;
     std::atomic<int> frame_depth_{0};
     std::optional<std::uint8_t> upload_slot_;  // set once, before the run

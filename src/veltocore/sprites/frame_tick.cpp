@@ -4,6 +4,7 @@
 #include "veltocore/eval/interpreter.hpp"
 #include "veltocore/sprites/pattern_advance.hpp"
 #include "veltocore/statements/handlers.hpp"
+#include "veltocore/statements/sprite_support.hpp"
 
 namespace velto::core {
 namespace {
@@ -29,21 +30,9 @@ void raise_audio_cues(Interpreter& context) {
     }
 }
 
-gfxproto::FloatParams one_param(const ShaderParamEntry& entry) {
-    return gfxproto::FloatParams{{entry.param, entry.value}};
-}
-
 // The shader commands of every change first, then all their states in one update.
 void send_step_results(GraphicsBus& bus, BehaviorStepResult& result) {
-    for (const SpriteStateChange& change : result.state_changes) {
-        const std::uint16_t id = change.entry.id;
-        for (const ShaderParamEntry& entry : change.pending_shader_attachments)
-            (void)bus.send(gfxproto::SetSpriteShader{id, entry.shader, one_param(entry), {}});
-        for (const ShaderParamEntry& entry : change.pending_shader_params)
-            (void)bus.send(gfxproto::UpdateSpriteShaderParams{id, one_param(entry), 0});
-        for (std::size_t i = 0; i < change.pending_shader_detachments.size(); ++i)
-            (void)bus.send(gfxproto::SetSpriteShader{id, std::nullopt, {}, {}});
-    }
+    for (const SpriteStateChange& change : result.state_changes) send_shader_changes(bus, change);
     if (!result.state_changes.empty()) {
         gfxproto::SpriteStateUpdate update;
         update.updates.reserve(result.state_changes.size());

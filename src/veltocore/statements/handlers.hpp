@@ -203,7 +203,9 @@ void execute(const ast::Palette&, const ast::Statement&, Interpreter&);
 void execute(const ast::ShaderDef&, const ast::Statement&, Interpreter&);
 void execute(const ast::SetSpriteShader&, const ast::Statement&, Interpreter&);
 
-// ---- sprites.cpp: the sprite statements
+// ---- the sprite statements: sprite_set.cpp (SET SPRITE), sprite_state.cpp (the other sprite
+// statements), behavior_statements.cpp (behaviours, patterns, mutations), sprite_boundaries.cpp
+// (boundaries, particles)
 void execute(const ast::EnableSprite&, const ast::Statement&, Interpreter&);
 void execute(const ast::DisableSprite&, const ast::Statement&, Interpreter&);
 void execute(const ast::ReserveSprite&, const ast::Statement&, Interpreter&);

@@ -4,28 +4,15 @@
 // failures are ignored: a scene reports nothing.
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/statements/handlers.hpp"
+#include "veltocore/statements/sprite_support.hpp"
 
 namespace velto::core {
 
 namespace {
 
-// The engine's copy of a sprite, as the sprite statements send it.
+// The engine's copy of a sprite as it stands, its collision box and rotation origin too.
 gfxproto::SetSprite sprite_state(std::uint16_t id, const SpriteRecord& sprite) {
-    gfxproto::SetSprite out;
-    out.id = id;
-    out.x = static_cast<float>(sprite.x);
-    out.y = static_cast<float>(sprite.y);
-    out.texture = sprite.image;
-    out.frame = sprite.frame;
-    out.alpha = static_cast<float>(sprite.alpha);
-    out.scale =
-        gfxproto::Vec2F{static_cast<float>(sprite.scale_x), static_cast<float>(sprite.scale_y)};
-    out.rotate = static_cast<float>(sprite.rotation);
-    out.flip_x = sprite.flip_x;
-    out.flip_y = sprite.flip_y;
-    out.layer = sprite.layer;
-    out.visible = sprite.visible;
-    out.solid = sprite.solid;
+    gfxproto::SetSprite out = sprite_command_of(id, sprite);
     if (sprite.bbox) {
         const auto [x1, y1, x2, y2] = *sprite.bbox;
         out.bbox = gfxproto::BoxF{static_cast<float>(x1), static_cast<float>(y1),

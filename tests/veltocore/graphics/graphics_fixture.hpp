@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -31,12 +32,17 @@ class GraphicsTest : public test::SourceTest {
     }
 
     // Runs the program and gives what it sent after the default screen (its CreateWindow and
-    // palette file, if any, are left out).
+    // palette file, if any, and the pass-through shader registered after it are left out).
     std::vector<gfxproto::GfxCommand> draw(std::string_view source) {
         run(source);
         std::vector<gfxproto::GfxCommand> out = host.commands();
         if (!out.empty() && std::holds_alternative<gfxproto::CreateWindow>(out.front()))
             out.erase(out.begin());
+        const auto passthrough = std::find_if(out.begin(), out.end(), [](const auto& command) {
+            const auto* shader = std::get_if<gfxproto::CreateShader>(&command);
+            return shader != nullptr && shader->name == "__veltobasic_passthrough";
+        });
+        if (passthrough != out.end()) out.erase(passthrough);
         return out;
     }
 

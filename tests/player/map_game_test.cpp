@@ -25,7 +25,11 @@ TEST(MapGame, CreateMapFillsTheMapBuiltinsAndLogsItsSteps) {
                            "[GraphicsBus] Map loaded: 4x2 tiles, 2 tile layers, 1 animations\n"
                            "[GraphicsBus] Sending CreateTilemap: layer_id=2, 4x2 tiles, 1 "
                            "animations\n");
-    EXPECT_EQ(velto::testing::read_whole(game / "result.txt"), "RESULT");
+    // MAPTILE counts tiles from 0 (stored 4 is tile 3); FOR MAPDATA gives the stored numbers,
+    // 0 included, with the cell's metadata; the scroll (8, 0) moves x 10 into column 1.
+    EXPECT_EQ(velto::testing::read_whole(game / "result.txt"),
+              "4x2 tile 3 under 6 meta door col 1 0,0=1 1,0=0 2,0=2 3,0=3 0,1=0 1,1=0door 2,1=0 "
+              "3,1=4");
 }
 
 TEST(MapGame, AMapTooLargeIsRefusedBeforeItIsBuilt) {

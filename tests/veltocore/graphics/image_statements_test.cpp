@@ -40,16 +40,7 @@ class ImageStatements : public GraphicsTest {
         files->put("empty.ase", text_of(AsepriteWriter(8, 8, 32).bytes()));
         fresh();
     }
-    // A new interpreter on the same files and host, with nothing recorded or sent.
-    void fresh() {
-        sink = std::make_shared<RecordingSystemSink>();
-        InterpreterOptions options;
-        options.system = sink;
-        options.graphics_channel = channel;
-        options.file_access = files;
-        interpreter = Interpreter::create(std::move(options));
-        host.forget();
-    }
+    void fresh() { restart_on(files); }
     GraphicsBus& bus() { return in().graphics_bus(); }
     SpriteWorld& world() { return *in().shared().sprites; }
 

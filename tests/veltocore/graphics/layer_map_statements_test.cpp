@@ -27,15 +27,7 @@ class LayerStatements : public GraphicsTest {
         files->put("escape.json", R"({"tileset": "../outside.png"})");
         fresh();
     }
-    void fresh() {
-        sink = std::make_shared<RecordingSystemSink>();
-        InterpreterOptions options;
-        options.system = sink;
-        options.graphics_channel = channel;
-        options.file_access = files;
-        interpreter = Interpreter::create(std::move(options));
-        host.forget();
-    }
+    void fresh() { restart_on(files); }
     GraphicsBus& bus() { return in().graphics_bus(); }
 
     std::shared_ptr<MemoryFiles> files = std::make_shared<MemoryFiles>();

@@ -10,6 +10,8 @@ PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # text, patterns and data
     libicu-dev libre2-dev nlohmann-json3-dev
+    # Aseprite sprite sheets: compressed cels (zlib), the sheet encoded as PNG (libpng)
+    zlib1g-dev libpng-dev
     # protocol, carts and content keys
     protobuf-compiler libprotobuf-dev libzstd-dev libssl-dev
     # the package command: player downloads, archives, icons; its tests serve builds with

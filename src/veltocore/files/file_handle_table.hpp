@@ -7,6 +7,7 @@
 // calls close_all at the end of a run so that nothing printed to an unclosed handle is lost.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -45,6 +46,9 @@ class FileHandleTable {
 
     // The next value of a DATA handle.
     Result<Value> read_value(std::uint8_t handle);
+    // The first `limit` values of a DATA block, read without a handle, so that the program's
+    // handles stay as they are (ASIMAGE). Error: "DATA block '<name>' not found".
+    Result<std::vector<Value>> data_block_values(std::string_view name, std::size_t limit) const;
     // The next line of an INPUT handle, or no line at the end of the file.
     Result<std::optional<std::string>> read_line(std::uint8_t handle);
     // Appends one line to an OUTPUT or APPEND handle.
@@ -156,6 +160,18 @@ Result<Value> FileHandleTable<Value>::read_value(std::uint8_t handle) {
     if (!data) return handle_text::use_read_line();
     if (data->position >= data->block->size()) return handle_text::read_past_end();
     return (*data->block)[data->position++];
+}
+
+template <typename Value>
+Result<std::vector<Value>> FileHandleTable<Value>::data_block_values(std::string_view name,
+                                                                     std::size_t limit) const {
+    const std::string key = unicode::to_upper(name);
+    std::shared_lock lock(mutex_);
+    const auto found = blocks_.find(key);
+    if (found == blocks_.end()) return handle_text::data_block_not_found(name);
+    const std::size_t count = std::min(limit, found->second.size());
+    return std::vector<Value>(found->second.begin(),
+                              found->second.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 template <typename Value>

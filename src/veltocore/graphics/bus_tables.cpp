@@ -10,10 +10,10 @@ std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-// Signed division truncating toward zero; the one overflowing quotient wraps.
-std::int32_t divide(std::int32_t a, std::int32_t b) {
-    if (b == -1) return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(a));
-    return a / b;
+// Division truncating toward zero in 64 bits, so that a tile size above the signed range stays
+// positive; the quotient is never larger than the position.
+std::int32_t divide(std::int32_t position, std::uint32_t size) {
+    return static_cast<std::int32_t>(std::int64_t{position} / std::int64_t{size});
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ void GraphicsBusTables::store_map(std::uint8_t layer, TileMapData map) {
     tile_maps_.insert_or_assign(layer, std::move(map));
 }
 
-std::optional<std::pair<std::int32_t, std::int32_t>> GraphicsBusTables::map_size(
+std::optional<std::pair<std::uint32_t, std::uint32_t>> GraphicsBusTables::map_size(
     std::uint8_t layer) const {
     std::shared_lock lock(maps_lock_);
     const auto found = tile_maps_.find(layer);
@@ -90,9 +90,10 @@ std::optional<std::string> GraphicsBusTables::map_meta(std::uint8_t layer, std::
     return cells[static_cast<std::size_t>(column)];
 }
 
-Result<std::vector<MapCell>> GraphicsBusTables::map_cells_in_range(std::uint8_t layer, std::int32_t x1,
-                                                           std::int32_t y1, std::int32_t x2,
-                                                           std::int32_t y2) const {
+Result<std::vector<MapCell>> GraphicsBusTables::map_cells_in_range(std::uint8_t layer,
+                                                                   std::int32_t x1, std::int32_t y1,
+                                                                   std::int32_t x2,
+                                                                   std::int32_t y2) const {
     std::shared_lock lock(maps_lock_);
     const auto found = tile_maps_.find(layer);
     std::vector<MapCell> out;

@@ -23,22 +23,34 @@
 
 namespace velto::core {
 
+// An animated tile of a map: the cells holding base_tile show the frames in turn.
+struct TileAnimation {
+    std::int32_t base_tile = 0;
+    std::vector<std::int32_t> frames;
+    std::uint32_t frame_time = 200;  // milliseconds per frame
+    std::optional<std::string> name;
+    bool operator==(const TileAnimation&) const = default;
+};
+
 // One tile map as CREATE MAP read it: sizes, the selected tile layers (rows of stored tile
-// numbers, 0 for an empty cell) and the merged metadata rows.
+// numbers, 0 for an empty cell; rows keep the lengths the file gave them), the merged metadata
+// rows, the animations and the tileset path as the file wrote it.
 struct TileMapData {
-    std::int32_t width = 0;  // in tiles
-    std::int32_t height = 0;
-    std::int32_t tile_width = 0;  // in pixels
-    std::int32_t tile_height = 0;
+    std::uint32_t width = 0;  // in tiles
+    std::uint32_t height = 0;
+    std::uint32_t tile_width = 0;  // in pixels
+    std::uint32_t tile_height = 0;
     std::vector<std::vector<std::vector<std::int32_t>>> tile_grids;
     std::vector<std::vector<std::string>> meta;
+    std::vector<TileAnimation> animations;
+    std::optional<std::string> tileset;
 };
 
 // A cell that has a tile or metadata (FOR MAPDATA).
 struct MapCell {
     std::int32_t x = 0;
     std::int32_t y = 0;
-    std::int32_t tile = -1;  // -1: no tile in the first tile layer
+    std::int32_t tile = -1;           // -1: no tile in the first tile layer
     std::optional<std::string> meta;  // none when the cell has no metadata text
 };
 
@@ -73,7 +85,7 @@ class GraphicsBusTables {
     // Replaces the layer's map.
     void store_map(std::uint8_t layer, TileMapData map);
     // Width and height in tiles.
-    [[nodiscard]] std::optional<std::pair<std::int32_t, std::int32_t>> map_size(
+    [[nodiscard]] std::optional<std::pair<std::uint32_t, std::uint32_t>> map_size(
         std::uint8_t layer) const;
     // The stored tile number of the cell in tile layer `index`; none outside the map.
     [[nodiscard]] std::optional<std::int32_t> map_tile(std::uint8_t layer, std::int32_t column,
@@ -81,9 +93,10 @@ class GraphicsBusTables {
     [[nodiscard]] std::optional<std::string> map_meta(std::uint8_t layer, std::int32_t column,
                                                       std::int32_t row) const;
     // Cells of the rectangle clipped to the map that hold a tile or metadata, row by row.
-    [[nodiscard]] Result<std::vector<MapCell>> map_cells_in_range(std::uint8_t layer, std::int32_t x1,
-                                                          std::int32_t y1, std::int32_t x2,
-                                                          std::int32_t y2) const;
+    [[nodiscard]] Result<std::vector<MapCell>> map_cells_in_range(std::uint8_t layer,
+                                                                  std::int32_t x1, std::int32_t y1,
+                                                                  std::int32_t x2,
+                                                                  std::int32_t y2) const;
     // The tile under a screen position (the layer's scroll offset added) or a world position;
     // none without a map or with a zero tile size.
     [[nodiscard]] std::optional<TilePosition> screen_to_tile(std::uint8_t layer, std::int32_t x,

@@ -124,6 +124,14 @@ class GraphicsBus : public GraphicsBusTables {
     // Whether an engine answered the default screen with a window (a terminal run has none).
     [[nodiscard]] bool has_engine() const { return engine_ready_.load(); }
 
+    // ---- tile maps (graphics_maps.cpp)
+    // CREATE MAP: reads and parses the map file, preloads its tileset as a sprite sheet (a
+    // failure there is only a warning), stores the map under the render layer for the queries,
+    // then sends CreateLayer at the screen's size and CreateTilemap. Without `tile_layer` every
+    // tile layer of the file is kept; the engine draws the first.
+    Status create_map(std::string_view file, std::optional<std::uint32_t> tile_layer,
+                      std::uint8_t layer_id, float speed, bool wrap_x, bool wrap_y);
+
     // ---- palette
     [[nodiscard]] Palette& palette() noexcept { return palette_; }
     // Applies "default.vbp" when the game has one; a failure is a warning line and nothing else.

@@ -130,6 +130,14 @@ std::optional<std::int32_t> color_operand(const ast::OptExpr& operand, std::int3
     return palette_color_arg(evaluate_expression(*operand, interpreter), keyword, interpreter);
 }
 
+std::uint32_t unsigned_operand(const ast::Expr& operand, Interpreter& interpreter) {
+    return narrow_unsigned(evaluate_expression(operand, interpreter));
+}
+
+float float_operand(const ast::Expr& operand, Interpreter& interpreter) {
+    return narrow_float(evaluate_expression(operand, interpreter));
+}
+
 std::string text_operand(const ast::Expr& operand, Interpreter& interpreter) {
     std::string text;
     evaluate_expression(operand, interpreter).fmt_display(text);
@@ -197,9 +205,12 @@ void send_drawing(Interpreter& interpreter, gfxproto::GfxCommand command) {
     }
 }
 
-void send_state(Interpreter& interpreter, gfxproto::GfxCommand command, std::string_view words) {
-    if (Status sent = interpreter.graphics_bus().send(std::move(command)); !sent)
+bool send_state(Interpreter& interpreter, gfxproto::GfxCommand command, std::string_view words) {
+    if (Status sent = interpreter.graphics_bus().send(std::move(command)); !sent) {
         interpreter.report_graphics_error(words, sent.error());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace velto::core

@@ -61,6 +61,10 @@ struct GfxRect {
                                                         std::string_view keyword,
                                                         Interpreter& interpreter);
 
+// The operand's value narrowed to an unsigned or a float field.
+[[nodiscard]] std::uint32_t unsigned_operand(const ast::Expr& operand, Interpreter& interpreter);
+[[nodiscard]] float float_operand(const ast::Expr& operand, Interpreter& interpreter);
+
 // The text form of the operand's value (as PRINT shows it).
 [[nodiscard]] std::string text_operand(const ast::Expr& operand, Interpreter& interpreter);
 
@@ -80,7 +84,8 @@ void place_text(gfxproto::Print& command, Interpreter& interpreter);
 // A drawing command: inside an automatic frame unless a frame is open. Failures are reported
 // as "Auto-frame begin" (then nothing is sent), "Draw" and "Auto-frame end".
 void send_drawing(Interpreter& interpreter, gfxproto::GfxCommand command);
-// A command that sets engine state: no frame; a failed send is reported with `words`.
-void send_state(Interpreter& interpreter, gfxproto::GfxCommand command, std::string_view words);
+// A command that sets engine state: no frame; a failed send is reported with `words`. True when
+// it was sent.
+bool send_state(Interpreter& interpreter, gfxproto::GfxCommand command, std::string_view words);
 
 }  // namespace velto::core

@@ -63,6 +63,17 @@ class GraphicsTest : public test::SourceTest {
         return out;
     }
 
+    // A new interpreter on these game files and the same host, with nothing reported or sent.
+    void restart_on(std::shared_ptr<FileAccess> files) {
+        sink = std::make_shared<RecordingSystemSink>();
+        InterpreterOptions options;
+        options.system = sink;
+        options.graphics_channel = channel;
+        options.file_access = std::move(files);
+        interpreter = Interpreter::create(std::move(options));
+        host.forget();
+    }
+
     // The reports as "KEYWORD: message | hint".
     std::vector<std::string> reports() const {
         std::vector<std::string> out;

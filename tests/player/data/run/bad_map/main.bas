@@ -1,0 +1,2 @@
+CREATE MAP("huge.json") AS LAYER 1
+PRINT "not reached"

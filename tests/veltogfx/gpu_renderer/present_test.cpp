@@ -12,8 +12,6 @@ using gpu::testing::TraceOp;
 using Texel = std::array<std::uint8_t, 4>;
 using wgsl::test_support::frame_with;
 
-constexpr std::string_view kTag = "[veltogfx::gpu_renderer] ";
-
 class Present : public GpuRendererTest {
   protected:
     void SetUp() override {
@@ -25,24 +23,8 @@ class Present : public GpuRendererTest {
         log::set_max_level(log::MaxLevel::warn);
         GpuRendererTest::TearDown();
     }
-    // The records under the renderer's target since the last call.
-    std::vector<std::string> records() {
-        std::vector<std::string> out;
-        for (const auto& line : log_->take()) {
-            if (line.text.rfind(kTag, 0) == 0) {
-                out.push_back(line.text.substr(kTag.size(), line.text.size() - kTag.size() - 1));
-            }
-        }
-        return out;
-    }
-    Bytes surface() {
-        auto pixels = renderer_->read_surface();
-        EXPECT_TRUE(pixels.ok()) << pixels.error();
-        return pixels.value_or(Bytes{});
-    }
-    Texel at(std::uint32_t x, std::uint32_t y) {
-        return texel(surface(), renderer_->physical_size().value().width, x, y);
-    }
+    std::vector<std::string> records() { return renderer_records(); }
+    Texel at(std::uint32_t x, std::uint32_t y) { return surface_at(x, y); }
     void quad(TextureHandle texture, DestRect destination) {
         ASSERT_TRUE(renderer_->queue_draw_texture(texture, std::nullopt, destination).ok());
     }

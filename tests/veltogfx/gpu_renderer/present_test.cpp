@@ -300,5 +300,22 @@ TEST_F(SplitPresent, ALayerShaderOnASplitTargetDrawsOncePerPieceWithItsSlots) {
     EXPECT_EQ(shown[2], 0);
 }
 
+// A surface whose texels are blue first.
+class BgraPresent : public Present {
+  public:
+    BgraPresent() { capabilities_ = gpu::testing::bgra_capabilities(); }
+};
+
+TEST_F(BgraPresent, ACapturedFrameComesRedFirst) {
+    (void)renderer_->take_captured_frame();
+    renderer_->queue_clear(0, 0, 0, 255);
+    quad(texture(2, 2, solid(2, 2, {200, 10, 30, 255})), {0, 0, 8, 8});
+    renderer_->present();
+    const auto captured = renderer_->take_captured_frame();
+    ASSERT_TRUE(captured.ok()) << captured.error();
+    EXPECT_EQ(texel(*captured, 64, 4, 4), (Texel{200, 10, 30, 255}));
+    EXPECT_EQ(texel(*captured, 64, 40, 4), (Texel{0, 0, 0, 255}));
+}
+
 }  // namespace
 }  // namespace velto::gfx::test

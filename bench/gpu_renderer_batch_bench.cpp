@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "allocation_counter.hpp"
+#include "gpu_bench_window.hpp"
 #include "veltobase/log.hpp"
 #include "veltogfx/gpu/testing.hpp"
 #include "veltogfx/gpu_renderer/draw_batcher.hpp"
@@ -82,28 +83,13 @@ void BM_RecordAndBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordAndBatch)->Args({1, 1})->Args({100, 0})->Unit(benchmark::kMillisecond);
 
-// A clock under which presents never wait.
-class UnpacedClock final : public gpu::testing::PresentClock {
-  public:
-    std::chrono::steady_clock::time_point now() override { return now_ += std::chrono::hours(1); }
-    void sleep_until(std::chrono::steady_clock::time_point) override {}
-
-  private:
-    std::chrono::steady_clock::time_point now_{};
-};
-
 void BM_DrawToTexture(benchmark::State& state) {
-    if (!window::display_available()) {
-        state.SkipWithError("no display");
-        return;
-    }
     velto::log::Capture quiet;
-    UnpacedClock clock;
+    velto::bench::UnpacedClock clock;
     gpu::testing::set_present_clock(&clock);
     GpuRenderer renderer;
-    if (const auto metrics = renderer.create_window(kTarget, kTarget, 1.0f, 1.0f, "bench", false);
-        !metrics.ok()) {
-        state.SkipWithError(metrics.error().c_str());
+    if (!velto::bench::open_bench_window(state, renderer, kTarget, kTarget)) {
+        gpu::testing::reset();
         return;
     }
     std::array<TextureHandle, 4> textures{};

@@ -1,5 +1,4 @@
-// Construction, the GPU hooks, and the slots of presentation, window input and tile maps, which
-// accept their calls and do nothing until frames reach the screen.
+// Construction and the GPU hooks.
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
 
 #include <mutex>
@@ -89,59 +88,5 @@ void GpuRenderer::on_gpu_device_lost(gpu::DeviceLostReason reason, std::string_v
     }
     remember_gpu_error("GPU device lost (" + reason_name + "): " + std::string(message));
 }
-
-// --- Presentation, window input and tile maps: accepted, nothing drawn yet ---------------------
-
-void GpuRenderer::queue_clear(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t) {}
-
-Status GpuRenderer::queue_draw_texture(TextureHandle, std::optional<TextureRegion>, DestRect) {
-    return ok_status();
-}
-
-Status GpuRenderer::queue_draw_texture_region(TextureHandle, std::optional<TextureRegion>,
-                                              const Corners&, const Corners&) {
-    return ok_status();
-}
-
-void GpuRenderer::present() {}
-
-Status GpuRenderer::queue_draw_tilemap(const TileMapDraw&) {
-    return ok_status();
-}
-
-Status GpuRenderer::queue_draw_layer_wrap(const LayerWrapDraw&) {
-    return ok_status();
-}
-
-void GpuRenderer::set_current_sprite(std::optional<std::uint16_t> sprite) {
-    current_sprite_ = sprite;
-}
-
-void GpuRenderer::set_current_layer(std::optional<std::uint8_t> layer) {
-    current_layer_ = layer;
-}
-
-Result<Pixels> GpuRenderer::take_captured_frame() {
-    capture_requested_ = true;
-    if (!captured_frame_) return make_error(std::string(errors::kNoCapturedFrame));
-    Pixels frame = std::move(*captured_frame_);
-    captured_frame_.reset();
-    return frame;
-}
-
-std::vector<WindowInputEvent> GpuRenderer::take_window_events() {
-    if (event_loop_) {
-        std::vector<window::RawEvent> raw;
-        event_loop_->pump(std::chrono::milliseconds(0), raw);
-    }
-    return {};
-}
-
-Status GpuRenderer::set_cursor_image(std::span<const std::uint8_t>, std::uint32_t, std::uint32_t,
-                                     std::int32_t, std::int32_t) {
-    return ok_status();
-}
-
-void GpuRenderer::reset_cursor() {}
 
 }  // namespace velto::gfx

@@ -19,7 +19,9 @@
 
 #include "veltogfx/gpu/device.hpp"
 #include "veltogfx/gpu_renderer/draw_batcher.hpp"
+#include "veltogfx/gpu_renderer/present_list.hpp"
 #include "veltogfx/gpu_renderer/texture_table.hpp"
+#include "veltogfx/gpu_renderer/window_input.hpp"
 #include "veltogfx/renderer/renderer.hpp"
 #include "veltogfx/window/window.hpp"
 
@@ -66,9 +68,6 @@ struct SelfDrawCopy {
     gpu::TextureFormat format = gpu::TextureFormat::rgba8unorm;
 };
 
-inline constexpr std::size_t kShaderParams = 64;
-using ParamArray = std::array<float, kShaderParams>;
-
 struct UserShader {
     gpu::ShaderModule module;
     gpu::BindGroupLayout bind_group_layout;
@@ -80,6 +79,14 @@ struct UserShader {
     std::unordered_map<std::string, float> defaults;
 };
 
+// One piece of a split layer-shader target: its own uniforms and bind group.
+struct LayerShaderPiece {
+    gpu::BindGroup bind_group;
+    gpu::Buffer uniforms;
+    std::uint32_t x = 0, y = 0, width = 0, height = 0;
+    std::uint32_t full_width = 0, full_height = 0;
+};
+
 struct ShaderInstance {
     std::string shader;
     ParamArray params{};
@@ -89,6 +96,22 @@ struct ShaderInstance {
     float alpha = 1.0f;                           // sprites only; layers draw with 1
     std::optional<TextureHandle> target_texture;  // layers only
     std::array<float, 72> written{};              // what `uniform_buffer` was last given
+    // Screen bind groups, kept while the texture they were made for is the one drawn.
+    std::optional<gpu::BindGroup> bind_group;
+    std::vector<LayerShaderPiece> pieces;
+    std::optional<TextureHandle> bound_texture;
+};
+
+// A texture that tile maps and wrapped layers draw into before a layer shader shows them.
+struct TempTexture {
+    gpu::Texture texture;
+    gpu::TextureView view;
+    std::uint32_t width = 0, height = 0;
+};
+
+struct CaptureStaging {
+    gpu::Buffer buffer;
+    std::uint32_t width = 0, height = 0;
 };
 
 }  // namespace gpu_renderer
@@ -189,6 +212,11 @@ class GpuRenderer final : public Renderer {
     }
     [[nodiscard]] const gpu_renderer::TextureTable& texture_table() const { return table_; }
     [[nodiscard]] const gpu_renderer::BatchOutput& last_batch() const { return *last_batch_; }
+    [[nodiscard]] const gpu_renderer::ScreenFrame& last_screen_frame() const {
+        return screen_builder_.frame();
+    }
+    [[nodiscard]] std::size_t present_list_size() const { return present_list_.size(); }
+    [[nodiscard]] std::optional<TextureHandle> cursor() const { return cursor_; }
     [[nodiscard]] bool text_input_enabled() const { return text_input_enabled_; }
     [[nodiscard]] const gpu_renderer::ShaderInstance* sprite_shader_instance(
         std::uint16_t sprite) const;
@@ -230,6 +258,47 @@ class GpuRenderer final : public Renderer {
     void fill_uniforms(gpu_renderer::ShaderInstance& instance, float balpha) const;
     void release_instance(gpu_renderer::ShaderInstance& instance);
     void release_user_shader(gpu_renderer::UserShader& shader);
+    void release_instance_caches(gpu_renderer::ShaderInstance& instance);
+
+    // Presentation (present.cpp, screen_passes.cpp, tile_passes.cpp).
+    void refit_to_window();
+    void draw_frame(gpu::SurfaceTexture& frame);
+    void set_screen_viewport(gpu::RenderPass& pass) const;
+    void draw_batch(gpu::CommandEncoder& encoder, gpu::TextureView surface,
+                    const gpu_renderer::screen_draw::Batch& batch);
+    void draw_range(gpu::RenderPass& pass, const gpu_renderer::DrawRange& range);
+    bool draw_sprite_shaded(gpu::RenderPass& pass, const gpu_renderer::DrawRange& range,
+                            const gpu_renderer::TextureRecord& texture);
+    bool draw_layer_shaded(gpu::RenderPass& pass, const gpu_renderer::DrawRange& range,
+                           const gpu_renderer::TextureRecord& texture);
+    void rebuild_layer_bind_groups(std::uint8_t layer, gpu_renderer::ShaderInstance& instance,
+                                   const gpu_renderer::UserShader& shader,
+                                   const gpu_renderer::DrawRange& range,
+                                   const gpu_renderer::TextureRecord& texture);
+    void draw_tilemap(gpu::CommandEncoder& encoder, gpu::TextureView surface,
+                      const gpu_renderer::present_item::TileMap& draw);
+    void draw_layer_wrap(gpu::CommandEncoder& encoder, gpu::TextureView surface,
+                         const gpu_renderer::present_item::LayerWrap& draw);
+    // The layer's shader instance and its shader, when both exist.
+    std::optional<std::pair<gpu_renderer::ShaderInstance*, const gpu_renderer::UserShader*>>
+    layer_shader_of(std::optional<std::uint8_t> layer);
+    void shade_temp_to_screen(gpu::CommandEncoder& encoder, gpu::TextureView surface,
+                              std::string_view group_label, std::string_view pass_label,
+                              gpu_renderer::ShaderInstance& instance,
+                              const gpu_renderer::UserShader& shader, gpu::TextureView temp,
+                              gpu::Buffer vertices, gpu::Buffer indices);
+    void draw_cursor(gpu::CommandEncoder& encoder, gpu::TextureView surface);
+    void capture_frame(gpu::Texture surface_texture);
+    // Bindings 0 to 7 of a user shader's bind group; 4 to 7 fall back to `sampled`.
+    [[nodiscard]] std::vector<gpu::BindGroupEntry> user_shader_entries(
+        const gpu_renderer::ShaderInstance& instance, gpu::Buffer uniforms,
+        gpu::TextureView sampled, gpu::TextureView target) const;
+    [[nodiscard]] gpu::TextureView image_param_view(const gpu_renderer::ShaderInstance& instance,
+                                                    std::uint32_t binding,
+                                                    gpu::TextureView fallback) const;
+    gpu::TextureView ensure_temp(gpu_renderer::TempTexture& temp, std::string_view label,
+                                 std::uint32_t width, std::uint32_t height);
+    void ensure_screen_pipelines(const gpu_renderer::ScreenFrame& frame);
 
     // Window and event loop (the loop is absent until the first window exists).
     std::optional<window::EventLoop> event_loop_;
@@ -257,6 +326,22 @@ class GpuRenderer final : public Renderer {
     gpu_renderer::GrowingBuffer colored_vb_, colored_ib_, textured_vb_, textured_ib_;
     std::vector<gpu_renderer::ColorPoolEntry> color_pool_;
     gpu_renderer::SelfDrawCopy self_draw_copy_;
+
+    // Presentation.
+    std::vector<gpu_renderer::PresentItem> present_list_;
+    std::vector<gpu_renderer::PresentItem> frame_items_;  // the list being drawn
+    gpu_renderer::ScreenDrawBuilder screen_builder_;
+    gpu_renderer::GrowingBuffer screen_vb_, screen_ib_;
+    gpu_renderer::CaptureStaging capture_staging_;
+    gpu_renderer::TempTexture tilemap_temp_, layer_wrap_temp_;
+    std::vector<gpu::Buffer> frame_buffers_;  // released once the frame is recorded
+    std::vector<gpu::BindGroup> frame_bind_groups_;
+
+    // Window input and the cursor the renderer draws itself.
+    std::vector<window::RawEvent> raw_events_;
+    gpu_renderer::InputContext input_;
+    std::optional<TextureHandle> cursor_;
+    std::int32_t cursor_hotspot_x_ = 0, cursor_hotspot_y_ = 0;
 
     std::unordered_map<std::string, gpu_renderer::UserShader> shaders_;
     std::unordered_map<std::uint16_t, gpu_renderer::ShaderInstance> sprite_shaders_;

@@ -3,25 +3,30 @@
 #include <cstring>
 
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
+#include "veltogfx/gpu_renderer/pixel_rows.hpp"
 #include "veltogfx/renderer/renderer_errors.hpp"
 #include "veltogfx/renderer/texture_checks.hpp"
 
 namespace velto::gfx {
-namespace {
 
-bool is_bgra(gpu::TextureFormat format) {
-    return format == gpu::TextureFormat::bgra8unorm ||
-           format == gpu::TextureFormat::bgra8unorm_srgb;
+Pixels unpack_rows(gpu::Bytes mapped, std::uint32_t pitch, std::uint32_t width,
+                   std::uint32_t height, gpu::TextureFormat format) {
+    const std::size_t row = std::size_t{width} * 4;
+    Pixels pixels(row * height);
+    for (std::uint32_t r = 0; r < height && mapped.size() >= std::size_t{pitch} * (r + 1); ++r) {
+        std::memcpy(pixels.data() + r * row, mapped.data() + std::size_t{r} * pitch, row);
+    }
+    // Blue-first textures read back blue first; callers get red first.
+    if (format == gpu::TextureFormat::bgra8unorm || format == gpu::TextureFormat::bgra8unorm_srgb) {
+        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
+    }
+    return pixels;
 }
-
-}  // namespace
 
 Result<Pixels> GpuRenderer::read_texture(gpu::Texture texture, gpu::TextureFormat format,
                                          TextureRegion region) {
     const gpu::Device& device = *device_;
-    const std::uint32_t row = region.width * 4;
-    const std::uint32_t padded = (row + gpu::kCopyBytesPerRowAlignment - 1) /
-                                 gpu::kCopyBytesPerRowAlignment * gpu::kCopyBytesPerRowAlignment;
+    const std::uint32_t padded = padded_row_bytes(region.width);
     const gpu::Buffer staging =
         device.create_buffer({"read_pixels_staging", std::uint64_t{padded} * region.height,
                               gpu::buffer_usage::map_read | gpu::buffer_usage::copy_dst});
@@ -40,19 +45,10 @@ Result<Pixels> GpuRenderer::read_texture(gpu::Texture texture, gpu::TextureForma
         device.release(staging);
         return make_error("Buffer map failed: " + reason);
     }
-    const gpu::Bytes mapped = device.mapped_range({staging});
-    Pixels pixels(std::size_t{row} * region.height);
-    for (std::uint32_t r = 0; r < region.height && mapped.size() >= std::size_t{padded} * (r + 1);
-         ++r) {
-        std::memcpy(pixels.data() + std::size_t{r} * row, mapped.data() + std::size_t{r} * padded,
-                    row);
-    }
+    Pixels pixels =
+        unpack_rows(device.mapped_range({staging}), padded, region.width, region.height, format);
     device.unmap(staging);
     device.release(staging);
-    // Blue-first textures read back blue first; callers get red first.
-    if (is_bgra(format)) {
-        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
-    }
     return pixels;
 }
 

@@ -97,6 +97,7 @@ void GpuRenderer::release_user_shader(UserShader& shader) {
 }
 
 void GpuRenderer::release_instance(ShaderInstance& instance) {
+    release_instance_caches(instance);
     if (device_ && instance.uniform_buffer) device_->release(instance.uniform_buffer);
     instance.uniform_buffer = {};
 }
@@ -257,6 +258,7 @@ Status GpuRenderer::set_layer_shader_target_texture(std::uint8_t layer,
     }
     const auto found = layer_shaders_.find(layer);
     if (found == layer_shaders_.end()) return make_error(errors::layer_has_no_shader(layer));
+    if (found->second.target_texture != texture) release_instance_caches(found->second);
     found->second.target_texture = texture;
     return ok_status();
 }

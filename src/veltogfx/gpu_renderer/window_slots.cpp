@@ -42,11 +42,6 @@ Result<WindowMetrics> GpuRenderer::create_window(std::uint32_t width, std::uint3
         const window::PixelSize drawable = window_->drawable_size();
         physical_size_ = {std::max(drawable.width, 1u), std::max(drawable.height, 1u)};
         logical_size_ = {width, height};
-        if (surface_ && surface_config_ && device_) {
-            surface_config_->width = physical_size_.width;
-            surface_config_->height = physical_size_.height;
-            surface_->configure(*device_, *surface_config_);
-        }
     } else {
         auto loop = window::EventLoop::create();
         if (!loop.ok()) return std::move(loop).take_error();
@@ -74,11 +69,8 @@ Result<WindowMetrics> GpuRenderer::create_window(std::uint32_t width, std::uint3
         window_ = std::move(window);
         event_loop_.emplace(std::move(loop).value());
     }
+    refit_to_window();
     const ViewportFit fit = fit_viewport(logical_size_, physical_size_);
-    viewport_x_ = fit.x_offset;
-    viewport_y_ = fit.y_offset;
-    viewport_width_ = fit.width;
-    viewport_height_ = fit.height;
     return WindowMetrics{physical_size_.width, physical_size_.height, fit.x_offset, fit.y_offset,
                          fit.scale};
 }

@@ -81,4 +81,25 @@ void GpuRendererTest::draw(TextureHandle target, const std::function<void(Canvas
     EXPECT_TRUE(drawn.ok()) << drawn.error();
 }
 
+Bytes GpuRendererTest::surface() {
+    auto pixels = renderer_->read_surface();
+    EXPECT_TRUE(pixels.ok()) << pixels.error();
+    return pixels.value_or(Bytes{});
+}
+
+std::array<std::uint8_t, 4> GpuRendererTest::surface_at(std::uint32_t x, std::uint32_t y) {
+    return texel(surface(), renderer_->physical_size().value().width, x, y);
+}
+
+std::vector<std::string> GpuRendererTest::renderer_records() {
+    constexpr std::string_view kTag = "[veltogfx::gpu_renderer] ";
+    std::vector<std::string> out;
+    for (const auto& line : log_->take()) {
+        if (line.text.rfind(kTag, 0) == 0) {
+            out.push_back(line.text.substr(kTag.size(), line.text.size() - kTag.size() - 1));
+        }
+    }
+    return out;
+}
+
 }  // namespace velto::gfx::test

@@ -46,6 +46,11 @@ class GpuRendererTest : public ::testing::Test {
     TextureHandle texture(std::uint32_t width, std::uint32_t height, const Bytes& pixels);
     Bytes read(TextureHandle texture, std::optional<TextureRegion> region = std::nullopt);
     void draw(TextureHandle target, const std::function<void(Canvas&)>& routine);
+    // The window surface as last presented, and one texel of it.
+    Bytes surface();
+    std::array<std::uint8_t, 4> surface_at(std::uint32_t x, std::uint32_t y);
+    // The records logged under the renderer's target since the last call, without the tag.
+    std::vector<std::string> renderer_records();
 
     std::optional<log::Capture> log_;
     gpu::test::FakePresentClock clock_;

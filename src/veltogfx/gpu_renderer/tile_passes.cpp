@@ -1,0 +1,203 @@
+// Tile maps and wrapped layers inside `present`: one six-index draw each, straight onto the
+// screen, or through a temporary texture when the layer has a shader. Uniform buffers and bind
+// groups are made per draw and released once the frame is recorded.
+#include "veltobase/log.hpp"
+#include "veltogfx/gpu_renderer/gpu_renderer.hpp"
+
+namespace velto::gfx {
+namespace {
+
+using namespace gpu_renderer;
+
+constexpr std::string_view kLogTarget = "veltogfx::gpu_renderer";
+
+void log_error(const std::string& text) {
+    if (log::enabled(log::Level::error)) log::error(kLogTarget, text);
+}
+
+// The eight header floats and the 64 parameters.
+std::array<float, 72> uniform_block(float time, float width, float height,
+                                    const ParamArray& params) {
+    std::array<float, 72> block{};
+    block[0] = time;
+    block[2] = width;
+    block[3] = height;
+    block[4] = 1.0f;
+    std::copy(params.begin(), params.end(), block.begin() + 8);
+    return block;
+}
+
+}  // namespace
+
+std::optional<std::pair<ShaderInstance*, const UserShader*>> GpuRenderer::layer_shader_of(
+    std::optional<std::uint8_t> layer) {
+    if (!layer) return std::nullopt;
+    const auto instance = layer_shaders_.find(*layer);
+    if (instance == layer_shaders_.end()) return std::nullopt;
+    const auto shader = shaders_.find(instance->second.shader);
+    if (shader == shaders_.end()) return std::nullopt;
+    return std::pair{&instance->second, &shader->second};
+}
+
+gpu::TextureView GpuRenderer::ensure_temp(TempTexture& temp, std::string_view label,
+                                          std::uint32_t width, std::uint32_t height) {
+    if (temp.texture && temp.width == width && temp.height == height) return temp.view;
+    if (temp.texture) {
+        device_->release(temp.view);
+        device_->release(temp.texture);
+    }
+    temp.texture = device_->create_texture(
+        {.label = label,
+         .size = {width, height, 1},
+         .format = surface_format_.value_or(gpu::TextureFormat::bgra8unorm),
+         .usage = gpu::texture_usage::texture_binding | gpu::texture_usage::render_attachment});
+    temp.view = device_->create_view(temp.texture);
+    temp.width = width;
+    temp.height = height;
+    return temp.view;
+}
+
+void GpuRenderer::shade_temp_to_screen(gpu::CommandEncoder& encoder, gpu::TextureView surface,
+                                       std::string_view group_label, std::string_view pass_label,
+                                       ShaderInstance& instance, const UserShader& shader,
+                                       gpu::TextureView temp, gpu::Buffer vertices,
+                                       gpu::Buffer indices) {
+    gpu::TextureView target = temp;
+    if (instance.target_texture) {
+        if (const TextureRecord* record = table_.plain(*instance.target_texture)) {
+            target = record->view;
+        }
+    }
+    const gpu::BindGroup group = device_->create_bind_group(
+        {group_label, shader.bind_group_layout,
+         user_shader_entries(instance, instance.uniform_buffer, temp, target)});
+    frame_bind_groups_.push_back(group);
+    gpu::RenderPass pass = encoder.begin_render_pass({pass_label, {surface, gpu::LoadOp::load}});
+    set_screen_viewport(pass);
+    pass.set_pipeline(shader.pipeline_blend);
+    pass.set_bind_group(0, group);
+    pass.set_vertex_buffer(0, {vertices});
+    pass.set_index_buffer({indices}, gpu::IndexFormat::uint16);
+    pass.draw_indexed(6);
+    pass.end();
+}
+
+void GpuRenderer::draw_tilemap(gpu::CommandEncoder& encoder, gpu::TextureView surface,
+                               const present_item::TileMap& draw) {
+    if (!builtins_.tilemap_pipeline) return log_error("Tilemap pipeline not initialized");
+    if (!builtins_.tilemap_bgl) return;
+    const TextureRecord* tileset = table_.plain(draw.tileset);
+    if (tileset == nullptr)
+        return log_error("Tileset texture not found: " + debug_text(draw.tileset));
+    const TextureRecord* map = table_.plain(draw.map);
+    if (map == nullptr) return log_error("Map texture not found: " + debug_text(draw.map));
+    const DestRect& dest = draw.destination;
+    if (dest.width == 0 || dest.height == 0) return;  // no texels to draw or to shade
+
+    const auto w = static_cast<float>(logical_size_.width);
+    const auto h = static_cast<float>(logical_size_.height);
+    const std::array<float, 72> block = uniform_block(frame_time_total_, w, h, draw.params);
+    const gpu::Buffer uniforms = device_->create_buffer_init(
+        {"tilemap_uniforms", std::as_bytes(std::span(block)), gpu::buffer_usage::uniform});
+    frame_buffers_.push_back(uniforms);
+    const gpu::BindGroup group = device_->create_bind_group({"tilemap_bind_group",
+                                                             builtins_.tilemap_bgl,
+                                                             {{0, gpu::BufferBinding{uniforms}},
+                                                              {1, tileset->view},
+                                                              {2, builtins_.sampler},
+                                                              {3, map->view}}});
+    frame_bind_groups_.push_back(group);
+
+    const float left = static_cast<float>(dest.x) / w * 2.0f - 1.0f;
+    const float right =
+        (static_cast<float>(dest.x) + static_cast<float>(dest.width)) / w * 2.0f - 1.0f;
+    const float top = 1.0f - static_cast<float>(dest.y) / h * 2.0f;
+    const float bottom =
+        1.0f - (static_cast<float>(dest.y) + static_cast<float>(dest.height)) / h * 2.0f;
+    update_viewport_quad(
+        {left, top, 0, 0, right, top, 1, 0, right, bottom, 1, 1, left, bottom, 0, 1});
+
+    if (const auto shaded = layer_shader_of(draw.layer)) {
+        const gpu::TextureView temp =
+            ensure_temp(tilemap_temp_, "tilemap_temp_texture", dest.width, dest.height);
+        {
+            gpu::RenderPass pass = encoder.begin_render_pass(
+                {"tilemap_to_temp_pass", {temp, gpu::LoadOp::clear, {0.0, 0.0, 0.0, 0.0}}});
+            pass.set_viewport(0.0f, 0.0f, static_cast<float>(dest.width),
+                              static_cast<float>(dest.height), 0.0f, 1.0f);
+            pass.set_pipeline(builtins_.tilemap_pipeline);
+            pass.set_bind_group(0, group);
+            pass.set_vertex_buffer(0, {builtins_.fullscreen_quad_vb});
+            pass.set_index_buffer({builtins_.fullscreen_quad_ib}, gpu::IndexFormat::uint16);
+            pass.draw_indexed(6);
+            pass.end();
+        }
+        shade_temp_to_screen(encoder, surface, "tilemap_layer_shader_bind_group",
+                             "tilemap_shader_to_screen_pass", *shaded->first, *shaded->second, temp,
+                             builtins_.viewport_quad_vb, builtins_.viewport_quad_ib);
+        return;
+    }
+    gpu::RenderPass pass =
+        encoder.begin_render_pass({"tilemap_pass", {surface, gpu::LoadOp::load}});
+    set_screen_viewport(pass);
+    pass.set_pipeline(builtins_.tilemap_pipeline);
+    pass.set_bind_group(0, group);
+    pass.set_vertex_buffer(0, {builtins_.viewport_quad_vb});
+    pass.set_index_buffer({builtins_.viewport_quad_ib}, gpu::IndexFormat::uint16);
+    pass.draw_indexed(6);
+    pass.end();
+}
+
+void GpuRenderer::draw_layer_wrap(gpu::CommandEncoder& encoder, gpu::TextureView surface,
+                                  const present_item::LayerWrap& draw) {
+    if (!builtins_.layer_wrap_pipeline) return log_error("Layer wrap pipeline not initialized");
+    if (!builtins_.layer_wrap_bgl) return;
+    const TextureRecord* texture = table_.plain(draw.texture);
+    if (texture == nullptr)
+        return log_error("Layer texture not found: " + debug_text(draw.texture));
+    if (draw.destination_width == 0 || draw.destination_height == 0) return;
+
+    const std::array<float, 72> block = uniform_block(
+        frame_time_total_, static_cast<float>(draw.destination_width),
+        static_cast<float>(draw.destination_height), layer_wrap_params(draw, texture->alpha));
+    const gpu::Buffer uniforms = device_->create_buffer_init(
+        {"layer_wrap_uniforms", std::as_bytes(std::span(block)), gpu::buffer_usage::uniform});
+    frame_buffers_.push_back(uniforms);
+    const gpu::BindGroup group = device_->create_bind_group(
+        {"layer_wrap_bind_group",
+         builtins_.layer_wrap_bgl,
+         {{0, gpu::BufferBinding{uniforms}}, {1, texture->view}, {2, builtins_.sampler}}});
+    frame_bind_groups_.push_back(group);
+
+    if (const auto shaded = layer_shader_of(draw.layer)) {
+        const gpu::TextureView temp = ensure_temp(layer_wrap_temp_, "layer_wrap_temp_texture",
+                                                  draw.destination_width, draw.destination_height);
+        {
+            gpu::RenderPass pass = encoder.begin_render_pass(
+                {"layer_wrap_to_temp_pass", {temp, gpu::LoadOp::clear, {0.0, 0.0, 0.0, 0.0}}});
+            pass.set_viewport(0.0f, 0.0f, static_cast<float>(draw.destination_width),
+                              static_cast<float>(draw.destination_height), 0.0f, 1.0f);
+            pass.set_pipeline(builtins_.layer_wrap_pipeline);
+            pass.set_bind_group(0, group);
+            pass.set_vertex_buffer(0, {builtins_.fullscreen_quad_vb});
+            pass.set_index_buffer({builtins_.fullscreen_quad_ib}, gpu::IndexFormat::uint16);
+            pass.draw_indexed(6);
+            pass.end();
+        }
+        shade_temp_to_screen(encoder, surface, "layer_wrap_shader_bind_group",
+                             "layer_wrap_shader_to_screen_pass", *shaded->first, *shaded->second,
+                             temp, builtins_.fullscreen_quad_vb, builtins_.fullscreen_quad_ib);
+        return;
+    }
+    gpu::RenderPass pass =
+        encoder.begin_render_pass({"layer_wrap_pass", {surface, gpu::LoadOp::load}});
+    set_screen_viewport(pass);
+    pass.set_pipeline(builtins_.layer_wrap_pipeline);
+    pass.set_bind_group(0, group);
+    pass.set_vertex_buffer(0, {builtins_.fullscreen_quad_vb});
+    pass.set_index_buffer({builtins_.fullscreen_quad_ib}, gpu::IndexFormat::uint16);
+    pass.draw_indexed(6);
+    pass.end();
+}
+
+}  // namespace velto::gfx

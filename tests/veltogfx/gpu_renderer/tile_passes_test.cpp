@@ -1,0 +1,285 @@
+// Tile maps and wrapped layers on the window surface: which tile each map cell shows, scrolling
+// with and without wrap, animation frames by time, layer alpha, the layer-shader route through a
+// temporary texture, and draws left out for missing textures while the frame goes on.
+#include "../wgsl/shader_fixtures.hpp"
+#include "renderer_fixture.hpp"
+
+namespace velto::gfx::test {
+namespace {
+
+using gpu::testing::TraceOp;
+using Texel = std::array<std::uint8_t, 4>;
+constexpr Texel kBlack{0, 0, 0, 255};
+
+// The colour of tile `id` in the tile sets below.
+Texel tile_colour(int id) {
+    return {static_cast<std::uint8_t>(id * 15), 200, static_cast<std::uint8_t>(255 - id * 15), 255};
+}
+
+// `per_row` x `rows` tiles of 4 x 4, each of its own colour.
+Bytes tileset_pixels(std::uint32_t per_row, std::uint32_t rows) {
+    Bytes out;
+    for (std::uint32_t y = 0; y < rows * 4; ++y) {
+        for (std::uint32_t x = 0; x < per_row * 4; ++x) {
+            const Texel c = tile_colour(static_cast<int>((y / 4) * per_row + x / 4 + 1));
+            out.insert(out.end(), c.begin(), c.end());
+        }
+    }
+    return out;
+}
+
+class TilePasses : public GpuRendererTest {
+  protected:
+    void SetUp() override {
+        GpuRendererTest::SetUp();
+        log::set_max_level(log::MaxLevel::trace);
+        (void)renderer_records();
+    }
+    void TearDown() override {
+        log::set_max_level(log::MaxLevel::warn);
+        GpuRendererTest::TearDown();
+    }
+    // A one-row map of 4 x 4 tiles from a tile set of `per_row` x `rows` tiles.
+    TileMapDraw map(std::uint32_t per_row, std::uint32_t rows,
+                    const std::vector<std::int32_t>& ids) {
+        TileMapDraw draw;
+        draw.tileset = texture(per_row * 4, rows * 4, tileset_pixels(per_row, rows));
+        const auto made =
+            renderer_->create_tilemap_texture(static_cast<std::uint32_t>(ids.size()), 1, ids);
+        EXPECT_TRUE(made.ok());
+        draw.map = made.value_or(TextureHandle{});
+        draw.map_width = static_cast<std::uint32_t>(ids.size());
+        draw.map_height = 1;
+        draw.tile_width = draw.tile_height = 4;
+        draw.tileset_width = per_row * 4;
+        draw.tileset_height = rows * 4;
+        draw.destination = {0, 0, draw.map_width * 4, 4};
+        return draw;
+    }
+    void show(const TileMapDraw& draw, std::optional<std::uint8_t> layer = std::nullopt) {
+        renderer_->queue_clear(0, 0, 0, 255);
+        renderer_->set_current_layer(layer);
+        ASSERT_TRUE(renderer_->queue_draw_tilemap(draw).ok());
+        renderer_->set_current_layer(std::nullopt);
+        renderer_->present();
+    }
+    void show(const LayerWrapDraw& draw, std::optional<std::uint8_t> layer = std::nullopt) {
+        renderer_->queue_clear(0, 0, 0, 255);
+        renderer_->set_current_layer(layer);
+        ASSERT_TRUE(renderer_->queue_draw_layer_wrap(draw).ok());
+        renderer_->set_current_layer(std::nullopt);
+        renderer_->present();
+    }
+    // Row 1 of the surface, the centre of each 4-pixel cell.
+    std::vector<Texel> cells(std::uint32_t count) {
+        const Bytes pixels = surface();
+        std::vector<Texel> out;
+        for (std::uint32_t i = 0; i < count; ++i) out.push_back(texel(pixels, 64, i * 4 + 2, 1));
+        return out;
+    }
+    // A 64 x 48 layer whose column x is (x * 4, 0, 0).
+    LayerWrapDraw layer() {
+        Bytes pixels;
+        for (std::uint32_t y = 0; y < 48; ++y) {
+            for (std::uint32_t x = 0; x < 64; ++x) {
+                pixels.insert(pixels.end(), {static_cast<std::uint8_t>(x * 4), 0,
+                                             static_cast<std::uint8_t>(y * 5), 255});
+            }
+        }
+        LayerWrapDraw draw;
+        draw.texture = texture(64, 48, pixels);
+        draw.texture_width = draw.destination_width = 64;
+        draw.texture_height = draw.destination_height = 48;
+        return draw;
+    }
+};
+
+TEST_F(TilePasses, MapCellsShowTheirTiles) {
+    struct Case {
+        const char* name;
+        std::uint32_t per_row, rows;
+        std::vector<std::int32_t> ids;
+        std::vector<Texel> expected;
+    };
+    const Case cases[] = {
+        {"id 1 is the top-left tile; 0 and negative ids show nothing",
+         4,
+         2,
+         {1, 0, -2, 5},
+         {tile_colour(1), kBlack, kBlack, tile_colour(5)}},
+        {"id 10 with 8 tiles per row is column 1 of row 1",
+         8,
+         2,
+         {10, 8},
+         {tile_colour(10), tile_colour(8)}},
+    };
+    for (const Case& c : cases) {
+        show(map(c.per_row, c.rows, c.ids));
+        EXPECT_EQ(cells(static_cast<std::uint32_t>(c.ids.size())), c.expected) << c.name;
+    }
+}
+
+TEST_F(TilePasses, ATileSetNarrowerThanATileHasOneTilePerRow) {
+    TileMapDraw draw = map(1, 2, {2});
+    draw.tile_width = 8;  // the 4-texel-wide tile set holds no whole tile per row
+    draw.destination = {0, 0, 8, 4};
+    show(draw);
+    EXPECT_EQ(surface_at(1, 1), tile_colour(2));
+}
+
+TEST_F(TilePasses, ScrollingLeftWrapsOrLeavesTheEdgeEmpty) {
+    for (const bool wrap : {true, false}) {
+        TileMapDraw draw = map(4, 1, {1, 2, 3, 4});
+        draw.scroll_x = -5;
+        draw.wrap_x = wrap;
+        show(draw);
+        const Bytes pixels = surface();
+        const Texel left = wrap ? tile_colour(3) : kBlack;
+        const Texel next = wrap ? tile_colour(4) : kBlack;
+        EXPECT_EQ(texel(pixels, 64, 0, 1), left) << wrap;
+        EXPECT_EQ(texel(pixels, 64, 1, 1), next) << wrap;
+        EXPECT_EQ(texel(pixels, 64, 4, 1), next) << wrap;
+        EXPECT_EQ(texel(pixels, 64, 5, 1), tile_colour(1)) << wrap;
+    }
+}
+
+TEST_F(TilePasses, AnimationsPickTheirFrameByTimeAndOnlySixAct) {
+    struct Case {
+        const char* name;
+        std::vector<float> animations;
+        std::uint32_t time_ms;
+        int shown;
+    };
+    const std::vector<float> two = {3, 100, 2, 7, 8, 0, 0, 0};
+    const std::vector<float> six = {3, 100, 6, 7, 8, 9, 10, 11};
+    std::vector<float> seven;
+    for (int k = 0; k < 6; ++k) seven.insert(seven.end(), {float(20 + k), 100, 2, 1, 1, 0, 0, 0});
+    seven.insert(seven.end(), {3, 100, 2, 9, 9, 0, 0, 0});
+    const Case cases[] = {
+        {"first frame", two, 0, 7},
+        {"end of the first frame", two, 99, 7},
+        {"second frame", two, 150, 8},
+        {"round again", two, 250, 7},
+        {"fifth frame", six, 450, 11},
+        {"a sixth frame shows the base tile", six, 550, 3},
+        {"the seventh animation does nothing", seven, 0, 3},
+    };
+    for (const Case& c : cases) {
+        TileMapDraw draw = map(8, 2, {3});
+        draw.animations = c.animations;
+        draw.time_ms = c.time_ms;
+        show(draw);
+        EXPECT_EQ(cells(1), std::vector<Texel>{tile_colour(c.shown)}) << c.name;
+    }
+}
+
+TEST_F(TilePasses, AWrappedLayerScrollsWithAndWithoutWrap) {
+    struct Case {
+        const char* name;
+        bool wrap_x, wrap_y;
+        std::int32_t scroll_x, scroll_y;
+        std::uint32_t x, y;
+        Texel expected;
+    };
+    const Case cases[] = {
+        {"inside", false, false, 10, 0, 53, 3, {252, 0, 15, 255}},
+        {"beyond the right edge without wrap", false, false, 10, 0, 60, 3, kBlack},
+        {"beyond the right edge with wrap", true, false, 10, 0, 60, 3, {24, 0, 15, 255}},
+        {"above the top with wrap", false, true, 0, -2, 5, 0, {20, 0, 230, 255}},
+        {"above the top without wrap", false, false, 0, -2, 5, 0, kBlack},
+    };
+    for (const Case& c : cases) {
+        LayerWrapDraw draw = layer();
+        draw.wrap_x = c.wrap_x;
+        draw.wrap_y = c.wrap_y;
+        draw.scroll_x = c.scroll_x;
+        draw.scroll_y = c.scroll_y;
+        show(draw);
+        EXPECT_EQ(surface_at(c.x, c.y), c.expected) << c.name;
+    }
+}
+
+TEST_F(TilePasses, ALayerAlphaOf128HalvesAWrappedLayer) {
+    LayerWrapDraw draw;
+    draw.texture = texture(8, 8, solid(8, 8, {255, 255, 255, 255}));
+    draw.texture_width = draw.texture_height = 8;
+    draw.destination_width = 64;
+    draw.destination_height = 48;
+    draw.wrap_x = draw.wrap_y = true;
+    renderer_->set_texture_alpha(draw.texture, 128);
+    show(draw);
+    const Texel shown = surface_at(30, 30);
+    EXPECT_GE(shown[0], 127);
+    EXPECT_LE(shown[0], 129);
+}
+
+TEST_F(TilePasses, MissingTexturesLeaveTheirDrawOutAndTheFrameGoesOn) {
+    TileMapDraw no_tileset = map(4, 1, {1});
+    no_tileset.tileset = TextureHandle{99};
+    TileMapDraw no_map = map(4, 1, {1});
+    no_map.map = TextureHandle{98};
+    LayerWrapDraw no_layer = layer();
+    no_layer.texture = TextureHandle{97};
+    const TextureHandle green = texture(2, 2, solid(2, 2, {0, 255, 0, 255}));
+    renderer_->queue_clear(0, 0, 0, 255);
+    ASSERT_TRUE(renderer_->queue_draw_tilemap(no_tileset).ok());
+    ASSERT_TRUE(renderer_->queue_draw_tilemap(no_map).ok());
+    ASSERT_TRUE(renderer_->queue_draw_layer_wrap(no_layer).ok());
+    ASSERT_TRUE(renderer_->queue_draw_texture(green, std::nullopt, {0, 0, 8, 8}).ok());
+    renderer_->present();
+    EXPECT_EQ(renderer_records(), (std::vector<std::string>{
+                                      "Error: Tileset texture not found: TextureHandle(99)",
+                                      "Error: Map texture not found: TextureHandle(98)",
+                                      "Error: Layer texture not found: TextureHandle(97)",
+                                  }));
+    EXPECT_EQ(surface_at(4, 4), (Texel{0, 255, 0, 255}));
+}
+
+TEST_F(TilePasses, ALayerShaderTakesBothThroughATemporaryTexture) {
+    ASSERT_TRUE(
+        renderer_->create_shader("pass", wgsl::test_support::frame_with({}), {}, {}, {}).ok());
+    ASSERT_TRUE(renderer_->set_layer_shader(1, "pass", {}, {}).ok());
+    gpu::testing::start_trace();
+    show(map(4, 1, {2, 1}), 1);
+    EXPECT_EQ(trace_lines({TraceOp::begin_pass}),
+              (std::vector<std::string>{
+                  "begin_pass clear_screen target=surface_texture clear",
+                  "begin_pass tilemap_to_temp_pass target=tilemap_temp_texture clear",
+                  "begin_pass tilemap_shader_to_screen_pass target=surface_texture load"}));
+    EXPECT_EQ(cells(3), (std::vector<Texel>{tile_colour(2), tile_colour(1), kBlack}));
+
+    LayerWrapDraw wrap = layer();
+    wrap.scroll_x = 10;
+    show(wrap, 1);
+    EXPECT_EQ(trace_lines({TraceOp::begin_pass}),
+              (std::vector<std::string>{
+                  "begin_pass clear_screen target=surface_texture clear",
+                  "begin_pass layer_wrap_to_temp_pass target=layer_wrap_temp_texture clear",
+                  "begin_pass layer_wrap_shader_to_screen_pass target=surface_texture load"}));
+    EXPECT_EQ(surface_at(53, 3), (Texel{252, 0, 15, 255}));
+    EXPECT_EQ(surface_at(60, 3), kBlack);
+}
+
+TEST_F(TilePasses, AZeroSizedDestinationDrawsNothing) {
+    ASSERT_TRUE(
+        renderer_->create_shader("pass", wgsl::test_support::frame_with({}), {}, {}, {}).ok());
+    ASSERT_TRUE(renderer_->set_layer_shader(1, "pass", {}, {}).ok());
+    TileMapDraw draw = map(4, 1, {1});
+    draw.destination.width = 0;
+    LayerWrapDraw wrap = layer();
+    wrap.destination_height = 0;
+    for (const std::optional<std::uint8_t> on_layer :
+         {std::optional<std::uint8_t>{}, std::optional<std::uint8_t>{1}}) {
+        gpu::testing::start_trace();
+        show(draw, on_layer);
+        show(wrap, on_layer);
+        EXPECT_EQ(
+            trace_lines({TraceOp::begin_pass}),
+            (std::vector<std::string>{"begin_pass clear_screen target=surface_texture clear",
+                                      "begin_pass clear_screen target=surface_texture clear"}));
+        EXPECT_EQ(surface_at(2, 2), kBlack);
+    }
+}
+
+}  // namespace
+}  // namespace velto::gfx::test

@@ -18,6 +18,7 @@
 #include "veltocore/store/desktop_store.hpp"
 #include "veltocore/video/video_service.hpp"
 #include "veltogfx/engine/gfx_engine.hpp"
+#include "veltogfx/gamepad_sdl/sdl_controller_library.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
 #include "veltogfx/null/null_graphics_engine.hpp"
 #include "veltogfx/window/window.hpp"
@@ -47,8 +48,8 @@ core::PlayerServices player_services(std::string_view engines) {
     // are answered "Graphics engine not initialized".
     if (gfx::window::display_available())
         services.create_graphics_engine = []() -> Result<std::unique_ptr<GraphicsEngine>> {
-            return std::unique_ptr<GraphicsEngine>(
-                std::make_unique<gfx::GfxEngine>(std::make_unique<gfx::GpuRenderer>()));
+            return std::unique_ptr<GraphicsEngine>(std::make_unique<gfx::GfxEngine>(
+                std::make_unique<gfx::GpuRenderer>(), gfx::make_sdl_controller_library()));
         };
     services.create_audio_engine = audio::make_sdl_audio_engine;
     return services;

@@ -18,12 +18,16 @@ GfxEvent graphics_error_event(std::string_view operation, std::string_view messa
                      hint ? std::optional<std::string>(std::string(*hint)) : std::nullopt};
 }
 
-GfxEngine::GfxEngine(std::unique_ptr<Renderer> renderer) : renderer_(std::move(renderer)) {}
+GfxEngine::GfxEngine(std::unique_ptr<Renderer> renderer,
+                     std::unique_ptr<ControllerLibrary> controllers)
+    : renderer_(std::move(renderer)), physical_gamepad_(std::move(controllers)) {}
 
 // ---- the turn
 
 std::vector<GfxEvent> GfxEngine::poll_events() {
     handle_window_event(*this);
+    poll_virtual_gamepad();
+    poll_physical_gamepad();
     collect_pixel_reads();
     return take_pending_events();
 }
@@ -35,10 +39,11 @@ GraphicsEngine::Outcome GfxEngine::handle_command(GfxCommand command) {
 
 // Everything that moves by itself advances, in this order, then the frame is composed: screen
 // transitions (queuing TransitionFinished), layer animations, the typewriter and the line-input
-// line, the per-frame refresh of shader instances, composition. The steps other than the
-// animations come with the parts of the engine they belong to.
+// line, the per-frame refresh of shader instances, composition. The transitions, the
+// typewriter and the shader refresh come with the parts of the engine they belong to.
 void GfxEngine::render_frame() {
     layers_.tick_animations(*renderer_, LayerManager::Clock::now());
+    frame_renderer_.compose_frame(*this);
 }
 
 void GfxEngine::collect_pixel_reads() {

@@ -12,8 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "veltogfx/engine/controller_library.hpp"
+#include "veltogfx/engine/event_handler.hpp"
+#include "veltogfx/engine/frame_renderer.hpp"
 #include "veltogfx/engine/layer_manager.hpp"
+#include "veltogfx/engine/physical_gamepad.hpp"
+#include "veltogfx/engine/sprite_source.hpp"
 #include "veltogfx/engine/texture_store.hpp"
+#include "veltogfx/engine/virtual_gamepad.hpp"
 #include "veltogfx/graphics_engine.hpp"
 #include "veltogfx/profiler.hpp"
 #include "veltogfx/renderer/renderer.hpp"
@@ -30,7 +36,10 @@ inline constexpr float kDefaultFontSize = 8.0f;
 
 class GfxEngine final : public GraphicsEngine {
   public:
-    explicit GfxEngine(std::unique_ptr<Renderer> renderer);
+    // `controllers` is the game-controller library of the physical gamepad; without one,
+    // enabling controllers logs that none could start.
+    explicit GfxEngine(std::unique_ptr<Renderer> renderer,
+                       std::unique_ptr<ControllerLibrary> controllers = nullptr);
 
     // --- The host loop's turn ---
     std::vector<GfxEvent> poll_events() override;
@@ -65,6 +74,9 @@ class GfxEngine final : public GraphicsEngine {
     // Draws into the layer; a layer below 100 shows the drawing at once while no frame is open.
     void draw_on_layer(LayerId id, DrawingRoutine routine);
     void queue_event(GfxEvent event) { pending_events_.push_back(std::move(event)); }
+    // The pads' key changes, and the physical sticks, become events (gamepad_poll.cpp).
+    void poll_virtual_gamepad();
+    void poll_physical_gamepad();
 
     // --- Components ---
     [[nodiscard]] Renderer& renderer() { return *renderer_; }
@@ -72,6 +84,17 @@ class GfxEngine final : public GraphicsEngine {
     [[nodiscard]] const LayerManager& layers() const { return layers_; }
     [[nodiscard]] TextureStore& textures() { return textures_; }
     [[nodiscard]] Profiler& profiler() { return profiler_; }
+    [[nodiscard]] VirtualGamepad& virtual_gamepad() { return virtual_gamepad_; }
+    [[nodiscard]] PhysicalGamepad& physical_gamepad() { return physical_gamepad_; }
+    [[nodiscard]] WindowInputState& window_input() { return window_input_; }
+    // The line input that keys and typed text go to; none while there is no line input.
+    [[nodiscard]] LineInputKeys* line_input() { return line_input_.get(); }
+    void set_line_input(std::unique_ptr<LineInputKeys> line_input) {
+        line_input_ = std::move(line_input);
+    }
+    // The sprites that composition draws; none draws no sprites.
+    [[nodiscard]] const SpriteSource* sprite_source() const { return sprite_source_; }
+    void set_sprite_source(const SpriteSource* sprites) { sprite_source_ = sprites; }
     [[nodiscard]] std::uint32_t screen_width() const { return screen_width_; }
     [[nodiscard]] std::uint32_t screen_height() const { return screen_height_; }
     [[nodiscard]] const std::string& current_font_name() const { return current_font_name_; }
@@ -92,6 +115,12 @@ class GfxEngine final : public GraphicsEngine {
     std::vector<GfxEvent> pending_events_;
     Profiler profiler_;
     Pixels scratch_pixels_;
+    VirtualGamepad virtual_gamepad_;
+    PhysicalGamepad physical_gamepad_;
+    WindowInputState window_input_;
+    std::unique_ptr<LineInputKeys> line_input_;
+    const SpriteSource* sprite_source_ = nullptr;
+    FrameRenderer frame_renderer_;
 };
 
 }  // namespace velto::gfx

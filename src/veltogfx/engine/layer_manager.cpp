@@ -284,6 +284,7 @@ void LayerManager::restore(Renderer& renderer) {
         freed_.reset(id);
     }
     for (auto& [id, record] : scene.tile_maps) {
+        record.error_reported = false;  // a new map texture, so a new chance to fail
         Result<TextureHandle> texture =
             renderer.create_tilemap_texture(record.width, record.height, record.tiles);
         if (texture) {

@@ -53,6 +53,8 @@ struct LayerTileMap {
     float speed = 0;  // animation frames per second
     bool wrap_x = false;
     bool wrap_y = false;
+    // Composition queued the map's error; each record reports it once, not every frame.
+    bool error_reported = false;
     bool operator==(const LayerTileMap&) const = default;
 };
 
@@ -110,6 +112,10 @@ class LayerManager {
     void destroy_tile_map(Renderer& renderer, LayerId id);
     void set_tile_map(LayerId id, LayerTileMap record) { tile_maps_[id] = std::move(record); }
     [[nodiscard]] const LayerTileMap* tile_map(LayerId id) const;
+    void note_tile_map_error(LayerId id) {
+        if (const auto found = tile_maps_.find(id); found != tile_maps_.end())
+            found->second.error_reported = true;
+    }
 
     // --- Scenes ---
     void snapshot();

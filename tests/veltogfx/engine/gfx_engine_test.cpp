@@ -210,7 +210,8 @@ TEST_F(EngineTest, EventsQueuedByACommandComeBackWithItsReplyAndLeaveNothingPend
 TEST_F(EngineTest, CloseButtonBecomesWindowClosedAtThePoll) {
     renderer->push_window_event(input::CloseRequested{});
     renderer->push_window_event(input::MouseMove{3, 4});
-    EXPECT_EQ(engine->poll_events(), std::vector<GfxEvent>{ev::WindowClosed{}});
+    EXPECT_EQ(engine->poll_events(),
+              (std::vector<GfxEvent>{ev::WindowClosed{}, ev::MouseMove{3, 4}}));
     EXPECT_TRUE(engine->poll_events().empty());
 }
 

@@ -2,36 +2,13 @@
 // array reads and writes, and a FUNCTION call.
 #include <benchmark/benchmark.h>
 
+#include "veltocore/ast/tree_builders.hpp"
 #include "veltocore/eval/execute.hpp"
 
 namespace velto::core {
 namespace {
 
-ast::Expr num(double v) {
-    return ast::Expr(ast::Number{v});
-}
-ast::Expr var(const char* name) {
-    return ast::Expr(ast::Variable{ast::Name(name)});
-}
-ast::Expr bin(ast::BinaryOp op, ast::Expr l, ast::Expr r) {
-    return ast::Expr(
-        ast::Binary{op, ast::Box<ast::Expr>(std::move(l)), ast::Box<ast::Expr>(std::move(r)), {}});
-}
-ast::Expr call(const char* name, std::vector<ast::Expr> args) {
-    return ast::Expr(ast::Call{ast::Name(name), std::move(args)});
-}
-ast::LValue lv(const char* name) {
-    return ast::LValue{ast::LValue::Variable{ast::Name(name)}};
-}
-ast::LValue lv_sub(const char* name, ast::Expr index) {
-    std::vector<ast::Expr> indices;
-    indices.push_back(std::move(index));
-    return ast::LValue{ast::LValue::Subscript{ast::Box<ast::LValue>(lv(name)), std::move(indices)}};
-}
-ast::Statement assign(ast::LValue target, ast::Expr value, std::size_t line) {
-    return ast::Statement{ast::StatementKind(ast::Assignment{std::move(target), std::move(value)}),
-                          ast::SourcePosition{nullptr, line, 1}};
-}
+using namespace ast::builders;
 
 using Op = ast::BinaryOp;
 
@@ -46,14 +23,12 @@ ast::Block make_body(std::size_t groups) {
             assign(lv("Y"), bin(Op::Sub, bin(Op::Mul, var("X"), num(2)), var("Y")), line++));
         body.push_back(
             assign(lv("I"), bin(Op::Mod, bin(Op::Add, var("I"), num(1)), num(100)), line++));
-        body.push_back(assign(lv_sub("A", var("I")), var("X"), line++));
-        body.push_back(assign(lv("Z"), bin(Op::Add, call("A", {var("I")}), var("Y")), line++));
+        body.push_back(assign(lv_sub(lv("A"), exprs(var("I"))), var("X"), line++));
+        body.push_back(assign(lv("Z"), bin(Op::Add, call("A", exprs(var("I"))), var("Y")), line++));
         body.push_back(assign(lv("F"), bin(Op::Div, var("Z"), num(3)), line++));
         body.push_back(assign(lv("K"), bin(Op::IntDiv, var("Z"), num(7)), line++));
         body.push_back(assign(lv("T"), bin(Op::Lt, var("X"), var("Y")), line++));
-        std::vector<ast::Expr> args;
-        args.push_back(var("X"));
-        body.push_back(assign(lv("W"), call("TWICE", std::move(args)), line++));
+        body.push_back(assign(lv("W"), call("TWICE", exprs(var("X"))), line++));
     }
     return body;
 }

@@ -2,6 +2,7 @@
 // a variable update, an array write, an array read, a FUNCTION call and a builtin call.
 #include <benchmark/benchmark.h>
 
+#include "veltocore/ast/tree_builders.hpp"
 #include "veltocore/eval/execute.hpp"
 
 namespace velto::core {
@@ -9,46 +10,20 @@ namespace {
 
 using Op = ast::BinaryOp;
 
-ast::Expr num(double v) {
-    return ast::Expr(ast::Number{v});
-}
-ast::Expr var(const char* name) {
-    return ast::Expr(ast::Variable{ast::Name(name)});
-}
-ast::Expr bin(Op op, ast::Expr l, ast::Expr r) {
-    return ast::Expr(
-        ast::Binary{op, ast::Box<ast::Expr>(std::move(l)), ast::Box<ast::Expr>(std::move(r)), {}});
-}
-ast::Expr call(const char* name, ast::Expr arg) {
-    std::vector<ast::Expr> args;
-    args.push_back(std::move(arg));
-    return ast::Expr(ast::Call{ast::Name(name), std::move(args)});
-}
-ast::LValue lv(const char* name) {
-    return ast::LValue{ast::LValue::Variable{ast::Name(name)}};
-}
-ast::LValue lv_element(const char* name, ast::Expr index) {
-    std::vector<ast::Expr> indices;
-    indices.push_back(std::move(index));
-    return ast::LValue{ast::LValue::Subscript{ast::Box<ast::LValue>(lv(name)), std::move(indices)}};
-}
-ast::Statement assign(ast::LValue target, ast::Expr value) {
-    return ast::Statement{ast::StatementKind(ast::Assignment{std::move(target), std::move(value)}),
-                          ast::SourcePosition{nullptr, 1, 1}};
-}
+using namespace ast::builders;
 
 ast::Statement shape(int which) {
     switch (which) {
         case 0:
             return assign(lv("X"), bin(Op::Add, var("X"), num(1)));
         case 1:
-            return assign(lv_element("A", var("I")), var("X"));
+            return assign(lv_sub(lv("A"), exprs(var("I"))), var("X"));
         case 2:
-            return assign(lv("Z"), call("A", var("I")));
+            return assign(lv("Z"), call("A", exprs(var("I"))));
         case 3:
-            return assign(lv("W"), call("TWICE", var("X")));
+            return assign(lv("W"), call("TWICE", exprs(var("X"))));
         default:
-            return assign(lv("S"), call("SQR", var("X")));
+            return assign(lv("S"), call("SQR", exprs(var("X"))));
     }
 }
 

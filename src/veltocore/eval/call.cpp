@@ -1,5 +1,6 @@
 // The call protocol, routine definitions and RETURN.
 #include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/fast_eval.hpp"
 #include "veltocore/eval/index_list.hpp"
 
 namespace velto::core {
@@ -123,7 +124,7 @@ using ArgumentValues = InlineValues<6>;
 Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
                  Interpreter& interpreter) {
     ArgumentValues values(args.size());
-    for (const ast::Expr& arg : args) values.push(evaluate_expression(arg, interpreter));
+    for (const ast::Expr& arg : args) values.push(evaluate_operand(arg, interpreter));
     if (!interpreter.enter_call()) [[unlikely]]
         return Value();
     const ActiveCall call(interpreter, routine);
@@ -156,7 +157,7 @@ Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
             aliases.emplace_back(param.name, variable->name.view());
             values.push(interpreter.get_variable(variable->name));
         } else {
-            values.push(evaluate_expression(args[i], interpreter));
+            values.push(evaluate_operand(args[i], interpreter));
         }
     }
     if (!interpreter.enter_call()) return Value();
@@ -343,7 +344,7 @@ void define_function(const ast::FunctionDef& definition, const ast::SourcePositi
 
 void execute_return(const ast::Return& statement, Interpreter& interpreter) {
     if (statement.value)
-        interpreter.set_return_value(evaluate_expression(*statement.value, interpreter));
+        interpreter.set_return_value(evaluate_operand(*statement.value, interpreter));
     else
         interpreter.request_return();
 }

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/fast_eval.hpp"
 #include "veltocore/eval/index_list.hpp"
 #include "veltocore/eval/number_ops.hpp"
 #include "veltocore/eval/number_program.hpp"
@@ -177,13 +178,6 @@ Value values_binary(const ast::Binary& node, const Value& left, const Value& rig
                     Interpreter& interpreter);
 
 [[gnu::noinline]] Value general_binary_node(const ast::Binary& node, Interpreter& interpreter);
-
-// Float arithmetic through its compiled program, everything else the general way.
-[[gnu::always_inline]] inline Value binary(const ast::Binary& node, Interpreter& interpreter) {
-    if (const Number result = NumberProgram::evaluate(node, interpreter); result.valid()) [[likely]]
-        return result.value();
-    return general_binary_node(node, interpreter);
-}
 
 Value general_binary_node(const ast::Binary& node, Interpreter& interpreter) {
     const Number left = operand_number(*node.left, interpreter);
@@ -434,15 +428,13 @@ inline Value eval(const ast::Expr& expression, Interpreter& interpreter) {
     const auto& node = expression.node;
     switch (ast::expr_kind(node)) {
         case ast::ExprKind::Number:
-            return Value::from_float(std::get_if<ast::Number>(&node)->value);
         case ast::ExprKind::Variable:
-            return interpreter.get_variable(std::get_if<ast::Variable>(&node)->name);
+        case ast::ExprKind::Binary:
+            return evaluate_operand(expression, interpreter);
         case ast::ExprKind::Call: {
             const auto& call = *std::get_if<ast::Call>(&node);
             return call_routine(call.name, call.args, interpreter);
         }
-        case ast::ExprKind::Binary:
-            return binary(*std::get_if<ast::Binary>(&node), interpreter);
         default:
             return evaluate_rare(expression, interpreter);
     }

@@ -17,6 +17,7 @@
 #include "veltobase/log.hpp"
 #include "veltocore/debug/debugger.hpp"
 #include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/fast_eval.hpp"
 #include "veltocore/input/input_state.hpp"
 #include "veltocore/statements/handlers.hpp"
 
@@ -47,7 +48,7 @@ void exit_loop(Interpreter& interpreter, void (Interpreter::*request)()) {
 }
 
 bool condition_holds(const ast::LoopCondition& condition, Interpreter& interpreter) {
-    const bool truthy = eval(condition.condition, interpreter).is_truthy();
+    const bool truthy = evaluate_condition(condition.condition, interpreter);
     return condition.test == ast::LoopTest::TestWhile ? truthy : !truthy;
 }
 
@@ -93,12 +94,12 @@ bool select_case_equal(const Value& left, const Value& right) {
 }
 
 void execute(const ast::If& statement, const ast::Statement&, Interpreter& interpreter) {
-    if (eval(statement.condition, interpreter).is_truthy()) {
+    if (evaluate_condition(statement.condition, interpreter)) {
         execute_nested_block(statement.then_block, interpreter);
         return;
     }
     for (const ast::ElseIfClause& clause : statement.elseif_clauses) {
-        if (eval(clause.condition, interpreter).is_truthy()) {
+        if (evaluate_condition(clause.condition, interpreter)) {
             execute_nested_block(clause.block, interpreter);
             return;
         }
@@ -177,7 +178,7 @@ void execute(const ast::ForEach& statement, const ast::Statement&, Interpreter& 
 void execute(const ast::While& statement, const ast::Statement&, Interpreter& interpreter) {
     for (;;) {
         if (interpreter.must_stop() || interpreter.exit_while_requested()) break;
-        if (!eval(statement.condition, interpreter).is_truthy()) break;
+        if (!evaluate_condition(statement.condition, interpreter)) break;
         execute_nested_block(statement.body, interpreter);
         if (interpreter.pass_ends()) break;
     }

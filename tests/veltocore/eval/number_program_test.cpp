@@ -114,6 +114,11 @@ TEST_F(FloatArithmetic, ABuiltinNameTakenByAFunctionLaterCallsTheFunction) {
     EXPECT_EQ(global("S$"), "4.5 1600.5 ");
 }
 
+// The main program's wait until two threads have stored R1 and R2.
+constexpr std::string_view kAwaitBothThreads =
+    "WAITED = 0\n"
+    "WHILE (R1 = 0 OR R2 = 0) AND WAITED < 1000\n  DELAY 2\n  WAITED = WAITED + 1\nWEND\n";
+
 TEST_F(FloatArithmetic, ThreadsCompileAndRunTheSameNodesAtOnce) {
     run("R1 = 0\nR2 = 0\n"
         "SUB WORK(SEED, SLOT)\n"
@@ -125,26 +130,148 @@ TEST_F(FloatArithmetic, ThreadsCompileAndRunTheSameNodesAtOnce) {
         "  IF SLOT = 1 THEN R1 = T + U ELSE R2 = T + U\n"
         "END SUB\n"
         "CALL THREAD WORK(2, 1) AS \"a\"\n"
-        "CALL THREAD WORK(3, 2) AS \"b\"\n"
-        "WAITED = 0\n"
-        "WHILE (R1 = 0 OR R2 = 0) AND WAITED < 1000\n  DELAY 2\n  WAITED = WAITED + 1\nWEND\n");
+        "CALL THREAD WORK(3, 2) AS \"b\"\n" +
+        std::string(kAwaitBothThreads));
     EXPECT_TRUE(messages().empty()) << messages()[0];
     EXPECT_EQ(typed("R1") + ", " + typed("R2"), "FLOAT 4005000, FLOAT 6008000");
 }
 
-TEST_F(FloatArithmetic, OneTreeRunsOnTwoInterpretersInTurn) {
-    // The compiled form belongs to the first run's variables; the second run must not use it.
-    const auto program = parse_program("A = B + 0.25\nB = A * 2\n");
+// One parsed tree run on a fresh interpreter per start value of `input`; what `output` holds after
+// each run.
+std::vector<std::string> on_fresh_interpreters(std::string_view source, std::string_view input,
+                                               std::initializer_list<double> starts,
+                                               std::string_view output,
+                                               const std::shared_ptr<RecordingSystemSink>& sink) {
+    const auto program = parse_program(source);
     std::vector<std::string> results;
-    for (const double start : {1.0, 10.0}) {
+    for (const double start : starts) {
         InterpreterOptions options;
         options.system = sink;
         auto interpreter = Interpreter::create(std::move(options));
-        interpreter->assign_variable("B", Value::from_float(start));
+        interpreter->assign_variable(input, Value::from_float(start));
         (void)run_program_to_end(*program, *interpreter);
-        results.push_back(interpreter->get_variable("B").display());
+        results.push_back(interpreter->get_variable(output).display());
     }
-    EXPECT_EQ(results, (std::vector<std::string>{"2.5", "20.5"}));
+    return results;
+}
+
+TEST_F(FloatArithmetic, OneTreeRunsOnTwoInterpretersInTurn) {
+    // The compiled form belongs to the first run's variables; the second run must not use it.
+    EXPECT_EQ(on_fresh_interpreters("A = B + 0.25\nB = A * 2\n", "B", {1.0, 10.0}, "B", sink),
+              (std::vector<std::string>{"2.5", "20.5"}));
+}
+
+// IF and WHILE conditions, RETURN values and routine arguments take a shortcut for literals,
+// variables and compiled arithmetic. Each expression below must give in those places what a
+// plain assignment gives, with the same errors, whether it compiles or not.
+struct OperandCase {
+    std::string expression;
+    std::string typed;  // what R = expression leaves in R
+    bool truthy;
+};
+
+class OperandPaths : public SourceTest, public ::testing::WithParamInterface<OperandCase> {};
+
+// A, B hold Floats, K an Integer, S$ a text, O an Object, L an array.
+constexpr std::string_view kSetUp =
+    "A = 7\nB = 2.5\nK = 7 MOD 4\nS$ = \"ab\"\nO = {x: 1.5}\nDIM L(3) AS INTEGER\nL(1) = 4\n"
+    "FUNCTION GIVE()\n  RETURN %\nEND FUNCTION\n"
+    "FUNCTION ECHO(V)\n  RETURN V\nEND FUNCTION\n";
+
+std::string with_expression(std::string_view text, const std::string& expression) {
+    std::string out(text);
+    for (std::size_t at = out.find('%'); at != std::string::npos; at = out.find('%', at))
+        out.replace(at, 1, expression);
+    return out;
+}
+
+TEST_P(OperandPaths, ConditionsReturnsAndArgumentsAgreeWithAssignment) {
+    const OperandCase& c = GetParam();
+    run(with_expression(std::string(kSetUp) + "R = %\n"
+                                              "IF % THEN T = 1 ELSE T = 0\n"
+                                              "W = 0\nWHILE % AND W < 1\n  W = W + 1\nWEND\n"
+                                              "G = GIVE()\n"
+                                              "E = ECHO(%)\n",
+                        c.expression));
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_EQ(typed("R"), c.typed);
+    EXPECT_EQ(global("T"), c.truthy ? "1" : "0");
+    EXPECT_EQ(global("W"), c.truthy ? "1" : "0");
+    EXPECT_EQ(typed("G"), c.typed);
+    EXPECT_EQ(typed("E"), c.typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OperandPaths,
+    ::testing::Values(
+        // compiled Float arithmetic and comparisons
+        OperandCase{"A - 7", "FLOAT 0", false}, OperandCase{"A * B - 1", "FLOAT 16.5", true},
+        OperandCase{"A < B", "INTEGER 0", false}, OperandCase{"B < A", "INTEGER 1", true},
+        OperandCase{"A > B AND B > 0", "INTEGER 1", true},
+        OperandCase{"SQR(B - A) <> SQR(B - A)", "INTEGER 1", true},  // NaN
+        OperandCase{"SQR(B - A)", "FLOAT NaN", true},
+        // literals and plain variables
+        OperandCase{"0", "FLOAT 0", false}, OperandCase{"B", "FLOAT 2.5", true},
+        OperandCase{"K", "INTEGER 3", true}, OperandCase{"NEVERSET", "INTEGER 0", false},
+        // the general way: Integers, texts, members, cells, calls of FUNCTIONs
+        OperandCase{"K - 3", "FLOAT 0", false}, OperandCase{"K * K", "INTEGER 9", true},
+        OperandCase{"S$ = \"ab\"", "INTEGER 1", true}, OperandCase{"S$ + S$", "STRING abab", true},
+        OperandCase{"O.x * 2", "FLOAT 3", true}, OperandCase{"L(1) - L(2)", "FLOAT 4", true},
+        OperandCase{"ECHO(B) + 1", "FLOAT 3.5", true},
+        OperandCase{"ECHO(K) - K", "INTEGER 0", false}));
+
+TEST_F(OperandPaths, AnErrorInAShortcutOperandIsReportedOnce) {
+    // The statement completes with the substitute quotient 0; the run ends before the next one,
+    // so a routine whose argument failed does not run its body.
+    struct ErrorCase {
+        std::string program;
+        std::string typed;  // R afterwards
+    };
+    const std::vector<ErrorCase> cases = {
+        {"Z = 0\nIF 1 / Z = 0 THEN R = 1\n", "INTEGER 0"},
+        {"Z = 0\nFUNCTION F()\n  RETURN 1 / Z\nEND FUNCTION\nR = F() + 1\n", "FLOAT 1"},
+        {"Z = 0\nFUNCTION F(V)\n  RETURN V + 1\nEND FUNCTION\nR = F(1 / Z)\n", "INTEGER 0"},
+    };
+    for (const ErrorCase& c : cases) {
+        sink = std::make_shared<RecordingSystemSink>();
+        interpreter.reset();
+        run(c.program);
+        EXPECT_EQ(messages(), std::vector<std::string>{"Division by zero"}) << c.program;
+        EXPECT_EQ(typed("R"), c.typed) << c.program;
+    }
+}
+
+// Recursion through all three shortcuts: the IF condition, the RETURN value and the arguments.
+constexpr std::string_view kGcd =
+    "FUNCTION GCD(A, B)\n"
+    "  IF B = 0 THEN RETURN A\n"
+    "  RETURN GCD(B, A - B * INT(A / B))\n"
+    "END FUNCTION\n";
+
+TEST_F(OperandPaths, TwoThreadsRecurseThroughTheSameNodesAtOnce) {
+    run(std::string(kGcd) +
+        "R1 = 0\nR2 = 0\n"
+        "SUB WORK(SLOT)\n"
+        "  T = 0\n"
+        "  FOR K = 1 TO 300\n"
+        "    T = T + GCD(K * 6 * SLOT, 84 * SLOT)\n"
+        "  NEXT\n"
+        "  IF SLOT = 1 THEN R1 = T ELSE R2 = T\n"
+        "END SUB\n"
+        "CALL THREAD WORK(1) AS \"a\"\n"
+        "CALL THREAD WORK(2) AS \"b\"\n" +
+        std::string(kAwaitBothThreads));
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    // The second thread's numbers are all doubled, and so are their common divisors.
+    EXPECT_EQ(typed("R1"), "FLOAT 4968");
+    EXPECT_EQ(typed("R2"), "FLOAT 9936");
+}
+
+TEST_F(OperandPaths, OneTreeRecursesOnTwoInterpretersInTurn) {
+    EXPECT_EQ(on_fresh_interpreters(std::string(kGcd) + "R = GCD(X, 84)\n", "X", {126.0, 35.0}, "R",
+                                    sink),
+              (std::vector<std::string>{"42", "7"}));
+    EXPECT_TRUE(messages().empty()) << messages()[0];
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "veltobase/log.hpp"
 #include "veltogfx/engine/gfx_engine.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
+#include "veltogfx/image_sdl/sdl_image_decoder.hpp"
 #include "veltogfx/null/null_graphics_engine.hpp"
 #include "veltogfx/window/window.hpp"
 
@@ -81,8 +82,8 @@ core::PlayerServices player_services(std::string_view engines) {
     services.create_graphics_engine = []() -> Result<std::unique_ptr<GraphicsEngine>> {
         if (!gfx::window::display_available())
             return make_error("there is no display to open a window on");
-        return std::unique_ptr<GraphicsEngine>(
-            std::make_unique<gfx::GfxEngine>(std::make_unique<gfx::GpuRenderer>()));
+        return std::unique_ptr<GraphicsEngine>(std::make_unique<gfx::GfxEngine>(
+            std::make_unique<gfx::GpuRenderer>(), gfx::sdl_decode_image));
     };
     services.create_audio_engine = audio::make_sdl_audio_engine;
     return services;

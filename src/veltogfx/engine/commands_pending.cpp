@@ -22,21 +22,6 @@ namespace ev = gfxproto::event;
         return ev::Answer{};                                             \
     }
 
-// Images. GetImage and ToSpriteSheet answer only when they have copied something.
-VELTO_PENDING_LOADED(LoadTexture, name)
-VELTO_PENDING_LOADED(LoadSpriteSheet, name)
-VELTO_PENDING_SILENT(FreeTexture)
-VELTO_PENDING_SILENT(SetTextureFrameSize)
-VELTO_PENDING_SILENT(SetRenderTarget)
-VELTO_PENDING_SILENT(PutImage)
-VELTO_PENDING_SILENT(GetImage)
-VELTO_PENDING_LOADED(TextToImage, name)
-VELTO_PENDING_SILENT(ToSpriteSheet)
-
-std::optional<gfxproto::GfxEvent> run(GfxEngine&, gfxproto::CreateTexture& command) {
-    return ev::ResourceLoaded{std::move(command.name), command.width, command.height};
-}
-
 // Drawing and the palette.
 VELTO_PENDING_SILENT(Pset)
 VELTO_PENDING_SILENT(Line)

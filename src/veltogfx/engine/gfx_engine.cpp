@@ -18,7 +18,8 @@ GfxEvent graphics_error_event(std::string_view operation, std::string_view messa
                      hint ? std::optional<std::string>(std::string(*hint)) : std::nullopt};
 }
 
-GfxEngine::GfxEngine(std::unique_ptr<Renderer> renderer) : renderer_(std::move(renderer)) {}
+GfxEngine::GfxEngine(std::unique_ptr<Renderer> renderer, ImageDecoder decoder)
+    : renderer_(std::move(renderer)), image_decoder_(decoder) {}
 
 // ---- the turn
 
@@ -158,5 +159,13 @@ void GfxEngine::draw_on_layer(LayerId id, DrawingRoutine routine) {
     (void)renderer_->draw_to_texture(*target, routine);
     if (id <= 99 && !layers_.frame_open()) layers_.present_layer(*renderer_, id);
 }
+
+}  // namespace velto::gfx
+
+namespace velto::gfx {
+
+void GfxEngine::flush_pixel_batch() {}
+
+void GfxEngine::disable_sprites_showing(std::string_view) {}
 
 }  // namespace velto::gfx

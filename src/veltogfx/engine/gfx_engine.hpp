@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "veltogfx/engine/image_decode.hpp"
 #include "veltogfx/engine/layer_manager.hpp"
+#include "veltogfx/engine/palette.hpp"
 #include "veltogfx/engine/texture_store.hpp"
 #include "veltogfx/graphics_engine.hpp"
 #include "veltogfx/profiler.hpp"
@@ -30,7 +32,8 @@ inline constexpr float kDefaultFontSize = 8.0f;
 
 class GfxEngine final : public GraphicsEngine {
   public:
-    explicit GfxEngine(std::unique_ptr<Renderer> renderer);
+    // Without a decoder every image upload fails to decode.
+    explicit GfxEngine(std::unique_ptr<Renderer> renderer, ImageDecoder decoder = nullptr);
 
     // --- The host loop's turn ---
     std::vector<GfxEvent> poll_events() override;
@@ -64,6 +67,10 @@ class GfxEngine final : public GraphicsEngine {
     [[nodiscard]] std::optional<TextureHandle> draw_target_for(LayerId id);
     // Draws into the layer; a layer below 100 shows the drawing at once while no frame is open.
     void draw_on_layer(LayerId id, DrawingRoutine routine);
+    // Draws the pixel writes batched in the open frame, in order.
+    void flush_pixel_batch();
+    // Clears the enabled and visible flags of every sprite that shows the image.
+    void disable_sprites_showing(std::string_view image);
     void queue_event(GfxEvent event) { pending_events_.push_back(std::move(event)); }
 
     // --- Components ---
@@ -72,6 +79,8 @@ class GfxEngine final : public GraphicsEngine {
     [[nodiscard]] const LayerManager& layers() const { return layers_; }
     [[nodiscard]] TextureStore& textures() { return textures_; }
     [[nodiscard]] Profiler& profiler() { return profiler_; }
+    [[nodiscard]] ImageDecoder image_decoder() const { return image_decoder_; }
+    [[nodiscard]] EnginePalette& palette() { return palette_; }
     [[nodiscard]] std::uint32_t screen_width() const { return screen_width_; }
     [[nodiscard]] std::uint32_t screen_height() const { return screen_height_; }
     [[nodiscard]] const std::string& current_font_name() const { return current_font_name_; }
@@ -84,6 +93,8 @@ class GfxEngine final : public GraphicsEngine {
     std::unique_ptr<Renderer> renderer_;
     LayerManager layers_;
     TextureStore textures_;
+    ImageDecoder image_decoder_;
+    EnginePalette palette_;
     std::uint32_t screen_width_ = 800;
     std::uint32_t screen_height_ = 600;
     std::uint32_t frame_depth_ = 0;

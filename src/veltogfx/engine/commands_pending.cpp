@@ -23,12 +23,10 @@ namespace ev = gfxproto::event;
     }
 
 // Drawing and the palette.
-VELTO_PENDING_SILENT(Pset)
 VELTO_PENDING_SILENT(Line)
 VELTO_PENDING_SILENT(Circle)
 VELTO_PENDING_SILENT(Polygon)
 VELTO_PENDING_SILENT(Cls)
-VELTO_PENDING_SILENT(SetPalette)
 
 // Sprites.
 VELTO_PENDING_SILENT(EnableSprite)

@@ -1,5 +1,6 @@
 #include "veltogfx/engine/gfx_engine.hpp"
 
+#include <span>
 #include <utility>
 
 #include "veltobase/log.hpp"
@@ -96,12 +97,16 @@ void GfxEngine::begin_frame() {
     if (frame_depth_ < ~std::uint32_t{0}) ++frame_depth_;
     // Only the outermost frame starts afresh (the deferred drawings and the pixel batch are
     // emptied here once the engine keeps them); a nested one keeps what the open frame drew.
-    if (outermost) layers_.begin_frame(*renderer_);
+    if (outermost) {
+        pixel_batch_.clear();
+        layers_.begin_frame(*renderer_);
+    }
 }
 
 // Every EndFrame, nested or not, first draws the pixel batch and the deferred drawings, once
 // the engine keeps them.
 void GfxEngine::end_frame() {
+    flush_pixel_batch();
     const std::uint32_t old = frame_depth_;
     frame_depth_ = old == 0 ? 0 : old - 1;
     if (old <= 1) {
@@ -164,7 +169,50 @@ void GfxEngine::draw_on_layer(LayerId id, DrawingRoutine routine) {
 
 namespace velto::gfx {
 
-void GfxEngine::flush_pixel_batch() {}
+void GfxEngine::set_pixel(std::int32_t x, std::int32_t y, std::int32_t color, LayerId layer) {
+    if (frame_depth_ > 0) {
+        pixel_batch_.push_back(PixelWrite{x, y, color, layer});
+        return;
+    }
+    const std::uint32_t rgba = palette_.lookup(color);
+    draw_on_layer(layer, [&](Canvas& canvas) {
+        canvas.set_color(red_of(rgba), green_of(rgba), blue_of(rgba), alpha_of(rgba));
+        canvas.pixel(x, y);
+    });
+}
+
+void GfxEngine::flush_pixel_batch() {
+    if (pixel_batch_.empty()) return;
+    flushing_.swap(pixel_batch_);
+    const bool direct = renderer_->supports_pixel_writes();
+    // Runs of one layer resolve their drawing target once.
+    for (std::size_t start = 0; start < flushing_.size();) {
+        const LayerId layer = flushing_[start].layer;
+        std::size_t end = start + 1;
+        while (end < flushing_.size() && flushing_[end].layer == layer) ++end;
+        const std::span<const PixelWrite> run(flushing_.data() + start, end - start);
+        if (direct) {
+            if (const auto target = draw_target_for(layer)) {
+                for (const PixelWrite& write : run) {
+                    const std::uint32_t rgba = palette_.lookup(write.color);
+                    (void)renderer_->write_pixel(*target, write.x, write.y, red_of(rgba),
+                                                 green_of(rgba), blue_of(rgba), alpha_of(rgba));
+                }
+            }
+        } else {
+            if (layer < 100) layers_.ensure_layer(*renderer_, layer, screen_width_, screen_height_);
+            draw_on_layer(layer, [&](Canvas& canvas) {
+                for (const PixelWrite& write : run) {
+                    const std::uint32_t rgba = palette_.lookup(write.color);
+                    canvas.set_color(red_of(rgba), green_of(rgba), blue_of(rgba), alpha_of(rgba));
+                    canvas.pixel(write.x, write.y);
+                }
+            });
+        }
+        start = end;
+    }
+    flushing_.clear();
+}
 
 void GfxEngine::disable_sprites_showing(std::string_view) {}
 

@@ -30,6 +30,14 @@ namespace velto::gfx {
 inline constexpr std::string_view kDefaultFontName = "IBM EGA 8x8";
 inline constexpr float kDefaultFontSize = 8.0f;
 
+// A pixel set while a frame is open; its colour is looked up when the batch is drawn.
+struct PixelWrite {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t color = 0;  // palette index
+    LayerId layer = 0;
+};
+
 class GfxEngine final : public GraphicsEngine {
   public:
     // Without a decoder every image upload fails to decode.
@@ -67,7 +75,9 @@ class GfxEngine final : public GraphicsEngine {
     [[nodiscard]] std::optional<TextureHandle> draw_target_for(LayerId id);
     // Draws into the layer; a layer below 100 shows the drawing at once while no frame is open.
     void draw_on_layer(LayerId id, DrawingRoutine routine);
-    // Draws the pixel writes batched in the open frame, in order.
+    // One pixel: batched while a frame is open, else drawn (blending) and shown at once.
+    void set_pixel(std::int32_t x, std::int32_t y, std::int32_t color, LayerId layer);
+    // Draws the pixel writes batched in the open frame, in order; each replaces its pixel.
     void flush_pixel_batch();
     // Clears the enabled and visible flags of every sprite that shows the image.
     void disable_sprites_showing(std::string_view image);
@@ -103,6 +113,8 @@ class GfxEngine final : public GraphicsEngine {
     std::vector<GfxEvent> pending_events_;
     Profiler profiler_;
     Pixels scratch_pixels_;
+    std::vector<PixelWrite> pixel_batch_;
+    std::vector<PixelWrite> flushing_;  // the batch being drawn, kept for its capacity
 };
 
 }  // namespace velto::gfx

@@ -20,6 +20,19 @@ using PackedColors = std::array<std::uint32_t, 256>;
            std::uint32_t(a) << 24;
 }
 
+[[nodiscard]] constexpr std::uint8_t red_of(std::uint32_t rgba) {
+    return rgba & 0xFF;
+}
+[[nodiscard]] constexpr std::uint8_t green_of(std::uint32_t rgba) {
+    return rgba >> 8 & 0xFF;
+}
+[[nodiscard]] constexpr std::uint8_t blue_of(std::uint32_t rgba) {
+    return rgba >> 16 & 0xFF;
+}
+[[nodiscard]] constexpr std::uint8_t alpha_of(std::uint32_t rgba) {
+    return rgba >> 24;
+}
+
 class EnginePalette {
   public:
     // A negative index is transparent black; otherwise the entry of the index's low 8 bits.

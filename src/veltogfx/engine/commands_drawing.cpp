@@ -1,0 +1,21 @@
+// The drawing commands built so far: Pset and SetPalette. None of them replies.
+#include "veltogfx/engine/command_handlers.hpp"
+#include "veltogfx/engine/gfx_engine.hpp"
+
+namespace velto::gfx::command_handlers {
+
+using Reply = std::optional<gfxproto::GfxEvent>;
+
+Reply run(GfxEngine& engine, gfxproto::Pset& pset) {
+    engine.set_pixel(pset.x, pset.y, pset.color,
+                     pset.layer.value_or(engine.layers().current_layer()));
+    return std::nullopt;
+}
+
+// Pixels already drawn keep their colour; pixels still batched take the new one.
+Reply run(GfxEngine& engine, gfxproto::SetPalette& entry) {
+    engine.palette().set(entry.index, pack_rgba(entry.r, entry.g, entry.b, entry.a));
+    return std::nullopt;
+}
+
+}  // namespace velto::gfx::command_handlers

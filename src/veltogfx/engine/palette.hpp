@@ -11,7 +11,7 @@ namespace velto::gfx {
 
 using PackedColors = std::array<std::uint32_t, 256>;
 
-// The 16 EGA colours, 16 greys, a 51-step colour cube cut at 184 colours, then 40 greys.
+// The shared built-in table (veltogfx_protocol/default_palette.hpp), packed.
 [[nodiscard]] const PackedColors& builtin_palette();
 
 [[nodiscard]] constexpr std::uint32_t pack_rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b,

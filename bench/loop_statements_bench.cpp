@@ -1,20 +1,9 @@
 // Statements per second inside the compound statements: a FOR loop whose body branches with IF
 // and SELECT CASE, and a WHILE loop, parsed from BASIC source.
-#include <benchmark/benchmark.h>
-
-#include <variant>
-
-#include "veltocore/ast/build.hpp"
-#include "veltocore/eval/execute.hpp"
-#include "veltocore/grammar/parser.hpp"
+#include "source_program.hpp"
 
 namespace velto::core {
 namespace {
-
-ast::Program parsed(std::string_view source) {
-    core::ParseResult result = core::parse(core::Rule::program, source);
-    return std::move(*ast::build_program(std::get<core::ParseTree>(result)));
-}
 
 // About 90,000 statements per run, below the statement budget.
 constexpr std::string_view kForBody =
@@ -40,25 +29,13 @@ constexpr std::string_view kWhileBody =
     "  S = S + N\n"
     "WEND\n";
 
-void run_loop(benchmark::State& state, std::string_view source, double statements_per_run) {
-    const ast::Program program = parsed(source);
-    auto interpreter = Interpreter::create({});
-    for (auto _ : state) {
-        interpreter->reset_statement_budget();
-        execute_block(program.statements, *interpreter);
-    }
-    if (interpreter->stop_requested()) state.SkipWithError("the loop reported a runtime error");
-    state.counters["statements/s"] = benchmark::Counter(
-        statements_per_run * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-
 void BM_ForWithBranches(benchmark::State& state) {
     // FOR, then per pass: X, IF, Y, SELECT, Z.
-    run_loop(state, kForBody, 1 + 18000.0 * 5);
+    bench::run_source(state, kForBody, 1 + 18000.0 * 5, "statements/s");
 }
 
 void BM_While(benchmark::State& state) {
-    run_loop(state, kWhileBody, 2 + 30000.0 * 2);
+    bench::run_source(state, kWhileBody, 2 + 30000.0 * 2, "statements/s");
 }
 
 BENCHMARK(BM_ForWithBranches)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,11 @@
 // The factory of the executable's engines: the only code that knows the concrete backends. It
 // picks them by the VELTO_ENGINES setting:
 //   (unset)  the graphics engine on the GPU renderer, made at the first window request when
-//            there is a display; without one no engine is made (an engine without a window
+//            there is a display; without one no engine is offered (an engine without a window
 //            would swallow the terminal's output), and the host loop serves graphics traffic on
-//            the terminal: PRINT to standard output, later window requests answered "Graphics
-//            engine not initialized"; the audio engine on the sound device (veltoaudio/sdl; without a
-//            device the run goes on without sound);
+//            the terminal: PRINT to standard output, window requests answered "Graphics engine
+//            not initialized"; the audio engine on the sound device (veltoaudio/sdl; without
+//            a device the run goes on without sound);
 //   null     the null backends (veltogfx/null, veltoaudio/null): engines that accept every
 //            command and draw or play nothing, for headless runs and CI.
 // Video decoding and the store are not built yet: the video service answers every request with
@@ -79,12 +79,15 @@ core::PlayerServices player_services(std::string_view engines) {
     if (!engines.empty())
         log::raw("[veltoplayer] Warning: unknown VELTO_ENGINES value '" + std::string(engines) +
                  "' (known: null); running without engines\n");
-    services.create_graphics_engine = []() -> Result<std::unique_ptr<GraphicsEngine>> {
-        if (!gfx::window::display_available())
-            return make_error("there is no display to open a window on");
-        return std::unique_ptr<GraphicsEngine>(std::make_unique<gfx::GfxEngine>(
-            std::make_unique<gfx::GpuRenderer>(), gfx::sdl_decode_image));
-    };
+    // Without a display the run is a terminal run from the start: no engine is offered, so the
+    // default screen a program gets without asking costs it no error lines, and window requests
+    // are answered "Graphics engine not initialized".
+    if (gfx::window::display_available())
+        services.create_graphics_engine = []() -> Result<std::unique_ptr<GraphicsEngine>> {
+            return std::unique_ptr<GraphicsEngine>(
+                std::make_unique<gfx::GfxEngine>(std::make_unique<gfx::GpuRenderer>(),
+                                                gfx::sdl_decode_image));
+        };
     services.create_audio_engine = audio::make_sdl_audio_engine;
     return services;
 }

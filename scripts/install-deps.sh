@@ -28,7 +28,15 @@ PACKAGES=(
     xvfb xauth libgl1-mesa-dri x11-apps x11-utils
     # offline GLSL check of translated shaders
     glslang-tools
+    # the multiplayer room client: WebSocket on standalone Asio (TLS through libssl-dev); its
+    # tests run a room server on Node with Debian's ws module
+    libasio-dev node-ws
 )
+# The debug adapter's session tests run the protocol's test client (npm) on node. A node and npm
+# from outside Debian may be there already, and Debian's npm would conflict with them.
+if ! command -v npm >/dev/null; then
+    PACKAGES+=(nodejs npm)
+fi
 
 # Extra packages for `--fuzz`: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

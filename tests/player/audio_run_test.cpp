@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "play_sandbox.hpp"
 #include "player_process.hpp"
 
 namespace {
@@ -23,10 +24,8 @@ using velto::testing::ProcessRun;
 using velto::testing::run_process;
 
 // The null engines accept every bank without looking at it.
-const bool kOnNullEngines = [] {
-    const char* engines = std::getenv("VELTO_ENGINES");
-    return engines != nullptr && std::string_view(engines) == "null";
-}();
+using velto::testing::kOnNullEngines;
+using velto::testing::terminal_text;
 
 const std::string kSong =
     R"({"songs": {"Theme": {"name": "theme", "loop": true, "patterns": {"P": {"tracks": [
@@ -73,7 +72,7 @@ TEST(MusicBankAtStart, TheLoadIsReportedAndTheGameRuns) {
         const ProcessRun run = play_with_bank(c.bank);
         EXPECT_FALSE(run.timed_out);
         EXPECT_EQ(run.exit_code, 0) << run.err;
-        EXPECT_EQ(run.out, "started\n");
+        EXPECT_EQ(run.out, terminal_text("started\n"));
         const std::string expected = kOnNullEngines ? "[veltoplayer] Loaded music.vbm\n" : c.line;
         EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("Failed to initialize audio"), std::string::npos) << run.err;
@@ -91,7 +90,7 @@ TEST(NoSoundDevice, TheGameRunsAfterOneWarning) {
                                        {.env = {{"SDL_AUDIODRIVER", "no_such_driver"}}});
     fs::remove_all(game);
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, "started\n");
+    EXPECT_EQ(run.out, terminal_text("started\n"));
     const std::string warning =
         "[veltoplayer] Warning: Failed to initialize audio: Failed to open audio device: ";
     const std::size_t at = run.err.find(warning);
@@ -129,7 +128,7 @@ TEST(AudioStatementsInAGame, SoundsPlayAndNothingHoldsUpTheGameOrItsEnd) {
             GTEST_SKIP() << "the audio statements are not built: " << run.err;
         EXPECT_FALSE(run.timed_out) << c.what;
         EXPECT_EQ(run.exit_code, 0) << c.what << ": " << run.err;
-        EXPECT_EQ(run.out, "done\n") << c.what << ": " << run.err;
+        EXPECT_EQ(run.out, terminal_text("done\n")) << c.what << ": " << run.err;
     }
 }
 

@@ -1,7 +1,7 @@
 // The engines the executable makes (player_services.cpp) behind the real host loop: with a
 // display the first window request makes a GfxEngine on the GPU renderer, which answers window
 // requests with the logical size and its failures with Error replies; without a display no
-// engine is made and the run stays on the terminal.
+// engine is offered and the run stays on the terminal.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,15 +58,13 @@ TEST(PlayerEngines, WithoutADisplayNoEngineIsMadeAndTheTerminalServes) {
         later = answered(ends.graphics->send_blocking(gfxproto::SetFont{.name = "x"}));
     });
     const std::string err = ::testing::internal::GetCapturedStderr();
-    constexpr std::string_view kReason = "there is no display to open a window on";
-    EXPECT_NE(err.find("[native] Failed to create GfxEngine: " + std::string(kReason) + "\n"),
-              std::string::npos)
-        << err;
+    // No engine is offered at all, so the default screen of every terminal run costs no error
+    // lines: the window request is refused like every other graphics request.
+    EXPECT_EQ(player::player_services("").create_graphics_engine, nullptr);
+    EXPECT_EQ(err.find("[native] Failed to create GfxEngine"), std::string::npos) << err;
     EXPECT_EQ(rig.engine_slot, nullptr);
-    EXPECT_EQ(window, GfxEvent(ev::Error{
-                          std::string(kReason),
-                          "I ran into trouble setting up the graphics: " + std::string(kReason),
-                          "CreateWindow", "Check that your graphics drivers are up to date"}));
+    ASSERT_TRUE(std::holds_alternative<ev::Error>(window));
+    EXPECT_EQ(std::get<ev::Error>(window).message, "Graphics engine not initialized");
     EXPECT_EQ(rig.console.out, "on the terminal\n");
     ASSERT_TRUE(std::holds_alternative<ev::Error>(later));
     EXPECT_EQ(std::get<ev::Error>(later).message, "Graphics engine not initialized");

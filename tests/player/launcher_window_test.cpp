@@ -98,6 +98,7 @@ class LauncherWindow : public velto::packager::testing::PackagingTest {
                                                {"VELTOPLAYER_BUILDS_URL", server.url()},
                                                {"VELTOPLAYER_LAUNCHER_SCRIPT", script}});
         if (!options.working_directory) options.working_directory = work;
+        options.display = true;
         options.limit = std::chrono::seconds(60);
         return velto::testing::start_process(VELTOPLAYER_BIN, {}, options);
     }
@@ -196,41 +197,48 @@ TEST_F(LauncherWindow, OneFixedSizeWindowThatClosesWithoutStartingAnything) {
 }
 
 TEST_F(LauncherWindow, LaunchClosesTheWindowAndRunsTheGameInAChildPlayer) {
-    // The game asks for a line, so the child can be looked at while it runs.
-    write_file(work / "games/asking/main.bas", "INPUT \"Ready\"; N$\nPRINT \"Hello\"; N$\n");
+    // The game waits a moment in its own window, so the child can be looked at while it runs.
+    write_file(work / "games/asking/main.bas", "DELAY 1500\n");
     struct Case {
         std::string script;
         std::vector<std::string> options;  // after the game path
+        std::string window;                // the size the child's window got
     };
     const Case cases[] = {
-        {"size 3\n", {"--window-size", "1280x720"}},
-        {"size 5\nfullscreen on\n", {"--fullscreen"}},
-        {"", {"--window-size", "640x480"}},
+        {"size 3\n", {"--window-size", "1280x720"}, "1280x720"},
+        {"size 5\nfullscreen on\n", {"--fullscreen"}, "1280x1024"},
+        {"", {"--window-size", "640x480"}, "640x480"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        ProcessOptions options;
-        options.stdin_pipe = true;
         // A relative drop: the child gets the path made absolute.
-        StartedProcess launcher =
-            start("drop games/asking\n" + c.script + "click Launch\n", options);
-        ASSERT_TRUE(wait_for_output(launcher, "Ready")) << read_whole(launcher.err);
+        StartedProcess launcher = start("drop games/asking\n" + c.script + "click Launch\n");
+        std::vector<std::vector<std::string>> children;
+        const auto deadline = Clock::now() + kPatience;
+        while (children.empty() && Clock::now() < deadline) {
+            children = children_of(launcher.pid);
+            if (children.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(children.size(), 1u) << read_whole(launcher.err);
         // The launcher's window has closed before the child started.
         EXPECT_TRUE(x.windows_of(launcher.pid).empty());
-        const auto children = children_of(launcher.pid);
-        ASSERT_EQ(children.size(), 1u);
         std::vector<std::string> expected{fs::canonical(VELTOPLAYER_BIN).string(),
                                           (work / "games/asking").string()};
         expected.insert(expected.end(), c.options.begin(), c.options.end());
         EXPECT_EQ(children.front(), expected);
 
-        ASSERT_EQ(::write(launcher.stdin_pipe, "Ada\n", 4), 4);
-        ::close(launcher.stdin_pipe);
         const ProcessRun run = velto::testing::wait_process(launcher);
         EXPECT_FALSE(run.timed_out);
-        EXPECT_EQ(run.exit_code, 0);
-        // The child wrote to the launcher's own standard output.
-        EXPECT_EQ(run.out, "ReadyHello Ada\n");
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        // The child's renderer reports its start on the launcher's own standard output, with
+        // the size its window got.
+        if (velto::testing::kOnNullEngines)
+            EXPECT_EQ(run.out, "");
+        else
+            EXPECT_NE(
+                run.out.find("[gpu-init] Window inner_size: " + c.window + ", scale_factor: 1\n"),
+                std::string::npos)
+                << run.out;
     }
 }
 

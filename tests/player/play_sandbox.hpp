@@ -24,8 +24,15 @@ inline const bool kOnNullEngines = [] {
     const char* engines = std::getenv("VELTO_ENGINES");
     return engines != nullptr && std::string_view(engines) == "null";
 }();
-// What every run that starts its game prints about sound: nothing, on either audio engine.
-inline const std::string_view kNoAudio = "";
+// What every run that starts its game writes on standard error: on the null engines, that the
+// graphics engine was made for the default screen; otherwise nothing.
+inline const std::string_view kRunStartLog =
+    kOnNullEngines ? "[native] Creating GpuRenderer...\n" : "";
+// What a program's PRINT shows on standard output: on the null engines the default screen is a
+// window and takes the text, so nothing reaches the terminal.
+inline std::string terminal_text(std::string_view text) {
+    return kOnNullEngines ? std::string() : std::string(text);
+}
 
 class Sandbox {
   public:

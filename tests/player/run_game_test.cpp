@@ -28,9 +28,19 @@ using velto::testing::ProcessRun;
 using velto::testing::run_process;
 
 using velto::testing::kGames;
-using velto::testing::kNoAudio;
+using velto::testing::kOnNullEngines;
+using velto::testing::kRunStartLog;
 using velto::testing::Sandbox;
 constexpr std::string_view kExitedWithOne = "[veltoplayer] Program exited with code 1\n";
+
+// PRINT and INPUT use the terminal only when there is no graphics engine; on the null engines
+// the default screen is a window, which shows the text to nobody. True (after checking that
+// nothing reached standard output) in that case.
+bool text_went_to_the_window(const ProcessRun& run) {
+    if (!kOnNullEngines) return false;
+    EXPECT_EQ(run.out, "");
+    return true;
+}
 
 // The statement named in the interpreter's report for a statement it cannot run yet.
 std::optional<std::string> missing_statement(const ProcessRun& run) {
@@ -70,7 +80,7 @@ TEST(GameRun, ProgramsThatEndQuietlyPrintOnlyTheAudioWarning) {
         const ProcessRun run = sandbox.play(kGames / game);
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, kNoAudio);
+        EXPECT_EQ(run.err, kRunStartLog);
         // The loop ends about 100 ms after the program; nothing waits for the 2 s limit.
         EXPECT_LT(run.elapsed, std::chrono::milliseconds(1800));
     }
@@ -86,7 +96,7 @@ TEST(GameRun, RuntimeErrorIsPrintedWithoutMarkdownAndTheRunStillExitsZero) {
         "to change it! Use a regular variable if you need to update it.\n\n\n\nVelto-tan's Tip: "
         "Constants are set in stone! If you need a value that changes, use a regular variable "
         "instead.\n\nPress F1 for help\n";
-    EXPECT_EQ(run.err, std::string(kNoAudio) + report + std::string(kExitedWithOne));
+    EXPECT_EQ(run.err, std::string(kRunStartLog) + report + std::string(kExitedWithOne));
 }
 
 TEST(GameRun, MainVeltoIsChosenOverMainBas) {
@@ -102,8 +112,8 @@ TEST(GameRun, PrintGoesToStandardOutputWithAndWithoutLineBreak) {
     SKIP_IF_STATEMENT_MISSING(run);
     EXPECT_EQ(run.exit_code, 0);
     // PRINT joins its items with one space, whatever the separator.
-    EXPECT_EQ(run.out, "Hello\nA B\nno line break");
-    EXPECT_EQ(run.err, kNoAudio);
+    if (!text_went_to_the_window(run)) EXPECT_EQ(run.out, "Hello\nA B\nno line break");
+    EXPECT_EQ(run.err, kRunStartLog);
 }
 
 // More lines than the graphics queue holds: the program waits for room, nothing is lost.
@@ -112,26 +122,44 @@ TEST(GameRun, EveryLineOfALongOutputArrivesInOrder) {
     const ProcessRun run = sandbox.play(kGames / "print_many");
     SKIP_IF_STATEMENT_MISSING(run);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 20001);
-    EXPECT_EQ(run.out.rfind("line  1\nline  2\n", 0),
-              0u);  // one space from the text, one from PRINT
-    EXPECT_TRUE(ends_with(run.out, "20000\ndone\n"))
-        << run.out.substr(run.out.size() > 40 ? run.out.size() - 40 : 0);
-    EXPECT_EQ(run.err, kNoAudio);
+    if (!text_went_to_the_window(run)) {
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 20001);
+        EXPECT_EQ(run.out.rfind("line  1\nline  2\n", 0),
+                  0u);  // one space from the text, one from PRINT
+        EXPECT_TRUE(ends_with(run.out, "20000\ndone\n"))
+            << run.out.substr(run.out.size() > 40 ? run.out.size() - 40 : 0);
+    }
+    EXPECT_EQ(run.err, kRunStartLog);
 }
 
-TEST(GameRun, InputReadsStandardInputTrimsTheLineEndAndGetsEmptyTextAtItsEnd) {
+// The third INPUT finds the end of standard input: the run ends there, as END would end it.
+TEST(GameRun, InputReadsStandardInputTrimsTheLineEndAndEndsTheRunAtItsEnd) {
     Sandbox sandbox;
     ProcessOptions options;
     options.stdin_text = "Ada\n  spaced out \t\r\n";
     const ProcessRun run = sandbox.play(kGames / "input_echo", options);
     SKIP_IF_STATEMENT_MISSING(run);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out.rfind("Name", 0), 0u) << "the prompt comes first: " << run.out;
-    // PRINT joins its items with one space; INPUT trims each answer part.
-    EXPECT_NE(run.out.find("Hi  Ada\n"), std::string::npos) << run.out;
-    EXPECT_TRUE(ends_with(run.out, "[ spaced out ]\n[  ]\n")) << run.out;
-    EXPECT_EQ(run.err, kNoAudio);
+    if (!text_went_to_the_window(run)) {
+        EXPECT_EQ(run.out.rfind("Name", 0), 0u) << "the prompt comes first: " << run.out;
+        // PRINT joins its items with one space; INPUT trims each answer part.
+        EXPECT_NE(run.out.find("Hi  Ada\n"), std::string::npos) << run.out;
+        EXPECT_TRUE(ends_with(run.out, "[ spaced out ]\n")) << run.out;
+        EXPECT_EQ(run.err, std::string(kRunStartLog) + "[veltoplayer] End of standard input\n");
+    }
+}
+
+// A command loop fed from a pipe ends when the pipe does, instead of asking for ever.
+TEST(GameRun, CommandLoopOnAPipeEndsWithItsInput) {
+    if (kOnNullEngines) GTEST_SKIP() << "the line input is the window's";
+    Sandbox sandbox;
+    ProcessOptions options;
+    options.stdin_text = "look\ngo north\n";
+    const ProcessRun run = sandbox.play(kGames / "command_loop", options);
+    SKIP_IF_STATEMENT_MISSING(run);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "> ok: look\n> ok: go north\n> ");
+    EXPECT_EQ(run.err, std::string(kRunStartLog) + "[veltoplayer] End of standard input\n");
 }
 
 // SAVETEXT, and the lines printed to a file the program never closed, end up in the game
@@ -150,7 +178,7 @@ TEST(GameRun, FilesTheGameWritesArriveInTheGameFolder) {
         const ProcessRun run = sandbox.play(game);
         SKIP_IF_STATEMENT_MISSING(run);
         EXPECT_EQ(run.exit_code, 0);
-        EXPECT_EQ(run.err, kNoAudio);
+        EXPECT_EQ(run.err, kRunStartLog);
         EXPECT_EQ(velto::testing::read_whole(game / c.file).rfind(c.text, 0), 0u);
     }
 }
@@ -177,10 +205,89 @@ TEST(GameRun, EndingWhileAThreadOrTimerRunsStopsThemInTime) {
         SKIP_IF_STATEMENT_MISSING(run);
         EXPECT_FALSE(run.timed_out);
         EXPECT_EQ(run.exit_code, 0);
-        EXPECT_EQ(run.out, "main done\n");
+        if (!text_went_to_the_window(run)) EXPECT_EQ(run.out, "main done\n");
         EXPECT_LT(run.elapsed, std::chrono::milliseconds(2500));
         expect_no_sanitizer_report(run);
     }
+}
+
+// ---- graphics without a display
+
+// Drawing goes to a host that drops it, and the text still reaches the terminal.
+TEST(GameRun, DrawingWithoutADisplayIsDroppedQuietly) {
+    Sandbox sandbox;
+    const ProcessRun run = sandbox.play(kGames / "draw_then_print");
+    EXPECT_EQ(run.exit_code, 0);
+    if (!text_went_to_the_window(run)) EXPECT_EQ(run.out, "still here\n");
+    EXPECT_EQ(run.err, kRunStartLog);
+}
+
+TEST(GameRun, AFaultyPaletteFileIsOneWarningAndTheGameRuns) {
+    Sandbox sandbox;
+    const ProcessRun run = sandbox.play(kGames / "palette_broken");
+    EXPECT_EQ(run.exit_code, 0);
+    if (!text_went_to_the_window(run)) EXPECT_EQ(run.out, "hi\n");
+    EXPECT_EQ(run.err, std::string(kRunStartLog) +
+                           "[GraphicsBus] Warning: Failed to load default.vbp: Palette file must "
+                           "have a 'colors' array\n");
+}
+
+TEST(GameRun, DrawingArgumentErrorsAreExplainedWithTheirHints) {
+    struct Case {
+        const char* game;
+        std::string out;
+        std::vector<std::string> explained;
+    };
+    const std::vector<Case> cases{
+        {"pset_not_a_point",
+         "before\n",
+         {"expected a coordinate (x, y), got FLOAT",
+          "Use the coordinate syntax: (x, y) \u2014 e.g. PSET (10, 20), 15", "line 2"}},
+        {"circle_radius",
+         "",
+         {"radius must be non-negative (got -1)",
+          "The -1 transparent sentinel belongs in the color or fill slot, not radius."}},
+    };
+    Sandbox sandbox;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game);
+        const ProcessRun run = sandbox.play(kGames / c.game);
+        EXPECT_EQ(run.exit_code, 0);
+        if (!text_went_to_the_window(run)) EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err.rfind(kRunStartLog, 0), 0u) << run.err;
+        for (const std::string& part : c.explained)
+            EXPECT_NE(run.err.find(part), std::string::npos) << part << " in " << run.err;
+        EXPECT_TRUE(ends_with(run.err, kExitedWithOne)) << run.err;
+        expect_no_sanitizer_report(run);
+    }
+}
+
+// Without a display SCREEN cannot have its window and says so; on the null engines it opens.
+TEST(GameRun, ScreenReportsThatThereIsNoDisplay) {
+    Sandbox sandbox;
+    const ProcessRun run = sandbox.play(kGames / "screen_mode");
+    EXPECT_EQ(run.exit_code, 0);
+    if (kOnNullEngines) {
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, kRunStartLog);
+        return;
+    }
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("Something went wrong while drawing (`SCREEN`)! Graphics engine not "
+                           "initialized"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(ends_with(run.err, kExitedWithOne)) << run.err;
+}
+
+// The drawing sample of examples/ with its palette file: it runs to its end without a word.
+TEST(GameRun, TheDrawingSampleRunsToItsEnd) {
+    Sandbox sandbox;
+    const ProcessRun run = sandbox.play(fs::path(VELTO_TEST_DATA_DIR) / ".." / ".." / ".." /
+                                        "examples" / "palette_garden");
+    EXPECT_EQ(run.exit_code, 0);
+    if (!text_went_to_the_window(run)) EXPECT_EQ(run.out, "Palette Garden\nThe garden is drawn.\n");
+    EXPECT_EQ(run.err, kRunStartLog);
 }
 
 // ---- start-up errors

@@ -26,7 +26,8 @@ using velto::testing::ProcessRun;
 using velto::testing::Sandbox;
 using velto::testing::StartedProcess;
 
-using velto::testing::kNoAudio;
+using velto::testing::kRunStartLog;
+using velto::testing::terminal_text;
 
 // Leaves a file open with two lines printed to it, says it is ready and waits forever.
 constexpr std::string_view kWaitingGame =
@@ -92,8 +93,8 @@ TEST_P(StopSignal, StopsTheRunInOrderAndEndsAsKilledByIt) {
 
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.signal, c.signal);
-    EXPECT_EQ(run.out, "before the signal\n");
-    EXPECT_EQ(run.err, kNoAudio);
+    EXPECT_EQ(run.out, terminal_text("before the signal\n"));
+    EXPECT_EQ(run.err, kRunStartLog);
     if (c.cart) {
         EXPECT_TRUE(sandbox.temp_is_empty());
     } else {
@@ -136,6 +137,9 @@ TEST(StopSignal, AWaitForALineOfInputEndsWithoutRunningAnotherStatement) {
         << "SAVETEXT \"ready.txt\", \"1\"\nINPUT \"Name\"; N$\nSAVETEXT \"after.txt\", N$\n";
     // Standard input is a FIFO that is held open and never written: the read waits until the
     // signal ends it.
+    // The run waits on the terminal's line input; on the null engines the default screen's
+    // line input answers instead.
+    if (velto::testing::kOnNullEngines) GTEST_SKIP() << "the line input is the window's";
     const fs::path input = sandbox.root() / "input";
     ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
     std::promise<void> done;
@@ -158,7 +162,7 @@ TEST(StopSignal, AWaitForALineOfInputEndsWithoutRunningAnotherStatement) {
 
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.signal, SIGTERM);
-    EXPECT_EQ(run.out, "Name");
+    EXPECT_EQ(run.out, terminal_text("Name"));
     EXPECT_FALSE(fs::exists(game / "after.txt"));
 }
 

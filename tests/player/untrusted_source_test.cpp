@@ -24,7 +24,8 @@ using velto::testing::ProcessRun;
 using velto::testing::run_process;
 using velto::testing::Sandbox;
 
-using velto::testing::kNoAudio;
+using velto::testing::kRunStartLog;
+using velto::testing::terminal_text;
 constexpr std::string_view kSecret = "SECRET LINE";
 
 using Files = std::map<std::string, std::string>;
@@ -157,8 +158,8 @@ TEST(SourceLineEnds, ByteOrderMarksAndLoneCarriageReturnsKeepLinesRight) {
                                       {"lib.bas", bom + "X = 7\r"}});
     const ProcessRun run = sandbox.play(runs);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, "hi\n7\n");
-    EXPECT_EQ(run.err, kNoAudio);
+    EXPECT_EQ(run.out, terminal_text("hi\n7\n"));
+    EXPECT_EQ(run.err, kRunStartLog);
 
     // The error is on the second line of main.bas, in its fifth column.
     for (const char* ends : {"\r", "\r\n", "\n"}) {
@@ -198,7 +199,7 @@ TEST(SourceNesting, AThousandLevelsRunAndValidateAndTooManyAreAParseError) {
                          "SET COLOR = " + nested(1000, "uv", ").x") + "\nEND WHEN\nEND SHADER\n"}});
     const ProcessRun run = sandbox.play(game);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, "7\n");
+    EXPECT_EQ(run.out, terminal_text("7\n"));
     EXPECT_EQ(validate(game).exit_code, 0);
 
     const fs::path deeper =
@@ -264,8 +265,8 @@ TEST(RunLimits, ARunEndsWithFourThousandSleepingThreads) {
     const ProcessRun run = sandbox.play(write_game(sandbox, "sleepers", {{"main.bas", source}}));
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, "started\n");
-    EXPECT_EQ(run.err, kNoAudio);
+    EXPECT_EQ(run.out, terminal_text("started\n"));
+    EXPECT_EQ(run.err, kRunStartLog);
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ TEST(NullAudioEngine, PlayingHasNoReplyAndNoClipEverEnds) {
     EXPECT_FALSE(outcome.reply.has_value());
     EXPECT_TRUE(outcome.events.empty());
     EXPECT_TRUE(engine.update().empty());
+    // Initialize only announces the bus: it asks for nothing.
+    EXPECT_FALSE(engine.handle_command(ap::Initialize{}).reply.has_value());
     EXPECT_TRUE(
         std::holds_alternative<ev::MmlComplete>(*engine.handle_command(ap::PlayMml{}).reply));
 }

@@ -25,8 +25,6 @@ AudioEngine::Outcome NullAudioEngine::handle_command(AudioCommand command) {
         outcome.reply = ev::MusicLength{length->song_name, 0};
     else if (std::holds_alternative<ap::PlayMml>(command))
         outcome.reply = ev::MmlComplete{};
-    else if (std::holds_alternative<ap::Initialize>(command))
-        outcome.reply = ev::Ready{};
     return outcome;
 }
 

@@ -39,8 +39,23 @@ GamepadButton build_gamepad_button(const BuildContext& ctx, const Pair& pair, bo
 }  // namespace
 
 // The block's settings configure a networked run elsewhere; the statement itself does nothing.
-StatementKind build_veltonet_block(const BuildContext&, const Pair&, TextPlace) {
-    return Veltonet{};
+StatementKind build_veltonet_block(const BuildContext& ctx, const Pair& pair, TextPlace) {
+    Veltonet block;
+    for (const Pair& item : pair.inner) {
+        if (item.rule != Rule::veltonet_item || item.inner.empty()) continue;
+        const Pair& list = item.inner.front();
+        std::vector<VeltonetField>* fields =
+            list.rule == Rule::veltonet_player_data ? &block.player_data
+            : list.rule == Rule::veltonet_host_data ? &block.host_data
+                                                    : nullptr;
+        if (fields == nullptr) continue;
+        for (const Pair& field : list.inner) {
+            if (field.rule != Rule::veltonet_data_field || field.inner.size() < 2) continue;
+            fields->push_back(VeltonetField{std::string(ctx.text(field.inner[0])),
+                                            std::string(ctx.text(field.inner[1]))});
+        }
+    }
+    return block;
 }
 
 StatementKind build_call_player(const BuildContext& ctx, const Pair& pair, TextPlace) {

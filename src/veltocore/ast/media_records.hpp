@@ -388,8 +388,17 @@ struct InstrumentMode {
 
 // ---- multiplayer, gamepad and purchases
 
-// The items of the block are checked by the grammar and not kept.
-struct Veltonet {};
+// The block's data lists, each field as its name and its type's name as written; they configure
+// the room of a networked run (the tree's dump leaves them out). The other items are checked by
+// the grammar and not kept.
+struct VeltonetField {
+    std::string name;
+    std::string type;
+};
+struct Veltonet {
+    std::vector<VeltonetField> player_data;
+    std::vector<VeltonetField> host_data;
+};
 struct Sync {};
 struct CallPlayer {
     Name routine;

@@ -63,17 +63,6 @@ bool equal_folded(std::string_view lowered, std::string_view text) {
     return true;
 }
 
-std::optional<std::uint64_t> parse_line_number(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    for (const char c : text)
-        if (c < '0' || c > '9') return std::nullopt;
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 std::shared_ptr<const BreakpointSnapshot> build_snapshot(
     const std::vector<BreakpointLocation>& entries) {
     auto snapshot = std::make_shared<BreakpointSnapshot>();
@@ -116,6 +105,17 @@ thread_local CachedSnapshot t_cached;
 std::atomic<std::uint64_t> g_next_table_uid{1};
 
 }  // namespace
+
+std::optional<std::uint64_t> parse_line_number(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    for (const char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
 
 BreakpointLocation make_breakpoint_location(std::optional<std::string> file, std::uint64_t line) {
     return BreakpointLocation{

@@ -40,6 +40,10 @@ struct BreakpointLocation {
 // one) is not such a number.
 [[nodiscard]] std::optional<BreakpointLocation> parse_breakpoint_location(std::string_view text);
 
+// Such a line number: unsigned decimal digits with an optional "+", within 64 bits; none
+// otherwise.
+[[nodiscard]] std::optional<std::uint64_t> parse_line_number(std::string_view text);
+
 struct BreakpointSnapshot;
 
 class BreakpointTable {

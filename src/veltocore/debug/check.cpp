@@ -44,8 +44,9 @@ bool Debugger::stops_by_step(std::uint64_t step, const Interpreter& interpreter)
 }
 
 Debugger::Drained Debugger::take_running_commands(Interpreter& interpreter) {
-    // A paused thread serves the client: whatever waits is meant for it.
-    if (waiting_.load() != 0) return Drained::Nothing;
+    // A paused thread serves the client: whatever waits is meant for it. So does the thread
+    // about to stop on entry, which a client may already query, having been told of the stop.
+    if (waiting_.load() != 0 || stop_on_entry_.load()) return Drained::Nothing;
     std::unique_lock lock(poll_lock_);
     if (waiting_.load() != 0) return Drained::Nothing;
     Drained result = Drained::Nothing;

@@ -49,22 +49,22 @@ ast::LValue dotted_target(std::string_view path) {
         report_bounds(array, indices, name, interpreter);
 }
 
-void assign_element_to(const Value& current, std::string_view name,
-                       std::span<const std::int64_t> indices, Value value,
-                       Interpreter& interpreter) {
+// A single index into an Object names the member by its display text, as a read does, so
+// COUNTS(W$) = COUNTS(W$) + 1 counts under the word and a whole number keys as its digits.
+void assign_element_to(const Value& current, std::string_view name, IndexValues& indices,
+                       Value value, Interpreter& interpreter) {
     if (current.is_array()) {
-        set_array_cell(current, indices, std::move(value), name, interpreter);
+        set_array_cell(current, indices.numbers(), std::move(value), name, interpreter);
     } else if (current.is_object()) {
-        if (indices.size() == 1)
-            current.as_object().insert(int_to_string(indices[0]), std::move(value));
+        if (indices.size() == 1) current.as_object().insert(indices.key(), std::move(value));
     } else {
         Object object = Object::make();
-        if (indices.size() == 1) object.insert(int_to_string(indices[0]), std::move(value));
+        if (indices.size() == 1) object.insert(indices.key(), std::move(value));
         interpreter.assign_variable(name, Value::from_object(std::move(object)));
     }
 }
 
-void assign_element(const ast::LValue& base, std::span<const std::int64_t> indices, Value value,
+void assign_element(const ast::LValue& base, IndexValues& indices, Value value,
                     Interpreter& interpreter) {
     switch (base.kind()) {
         case ast::LValue::Kind::Variable: {
@@ -72,7 +72,8 @@ void assign_element(const ast::LValue& base, std::span<const std::int64_t> indic
             // The variable's array is stored into without taking a handle of it.
             if (const Value* current = interpreter.peek_variable(name);
                 current && current->is_array()) {
-                set_array_cell(*current, indices, std::move(value), name.view(), interpreter);
+                set_array_cell(*current, indices.numbers(), std::move(value), name.view(),
+                               interpreter);
                 return;
             }
             assign_element_to(interpreter.get_variable(name), name.view(), indices,
@@ -87,9 +88,10 @@ void assign_element(const ast::LValue& base, std::span<const std::int64_t> indic
             const std::optional<Value> element = container.as_array().get(inner_indices.span());
             if (!element) return;
             if (element->is_array())
-                set_array_cell(*element, indices, std::move(value), "<nested array>", interpreter);
+                set_array_cell(*element, indices.numbers(), std::move(value), "<nested array>",
+                               interpreter);
             else if (element->is_object() && indices.size() == 1)
-                element->as_object().insert(int_to_string(indices[0]), std::move(value));
+                element->as_object().insert(indices.key(), std::move(value));
             return;
         }
         case ast::LValue::Kind::Member: {  // A.B(i) = v
@@ -99,10 +101,10 @@ void assign_element(const ast::LValue& base, std::span<const std::int64_t> indic
             const std::optional<Value> field = owner.as_object().get(member.member.view());
             if (!field) return;
             if (field->is_array())
-                set_array_cell(*field, indices, std::move(value), member.member.view(),
+                set_array_cell(*field, indices.numbers(), std::move(value), member.member.view(),
                                interpreter);
             else if (field->is_object() && indices.size() == 1)
-                field->as_object().insert(int_to_string(indices[0]), std::move(value));
+                field->as_object().insert(indices.key(), std::move(value));
             return;
         }
         case ast::LValue::Kind::Deref: {
@@ -176,12 +178,12 @@ void assign_member(const ast::LValue::Member& target, Value value, Interpreter& 
         }
         case ast::LValue::Kind::Subscript: {  // A(i).KEY = v
             const auto& sub = std::get<ast::LValue::Subscript>(base.node);
-            const IndexList indices(sub.indices, interpreter);
+            IndexValues indices(sub.indices, interpreter);
             // A cell of an array variable is changed where it is.
             if (const auto* variable = std::get_if<ast::LValue::Variable>(&sub.base->node)) {
                 const Value* array = interpreter.peek_variable(variable->name);
                 if (array && array->is_array()) {
-                    if (const Value* element = array->peek_element(indices.span())) {
+                    if (const Value* element = array->peek_element(indices.numbers())) {
                         insert_member(*element, key, std::move(value));
                         return;
                     }
@@ -189,9 +191,9 @@ void assign_member(const ast::LValue::Member& target, Value value, Interpreter& 
             }
             const Value owner = read_lvalue(*sub.base, interpreter);
             if (owner.is_array()) {
-                insert_member(owner.array_element(indices.span()), key, std::move(value));
+                insert_member(owner.array_element(indices.numbers()), key, std::move(value));
             } else if (owner.is_object() && indices.size() == 1) {
-                const std::string text = int_to_string(indices[0]);
+                const std::string text = indices.key();
                 if (const std::optional<Value> element = owner.as_object().get(text))
                     insert_member(*element, key, std::move(value));
                 else
@@ -278,8 +280,8 @@ namespace {
             return;
         case ast::LValue::Kind::Subscript: {
             const auto& sub = std::get<ast::LValue::Subscript>(target.node);
-            const IndexList indices(sub.indices, interpreter);
-            assign_element(*sub.base, indices.span(), std::move(value), interpreter);
+            IndexValues indices(sub.indices, interpreter);
+            assign_element(*sub.base, indices, std::move(value), interpreter);
             return;
         }
         case ast::LValue::Kind::Member:
@@ -340,10 +342,10 @@ Value read_lvalue(const ast::LValue& target, Interpreter& interpreter) {
         case ast::LValue::Kind::Subscript: {
             const auto& sub = std::get<ast::LValue::Subscript>(target.node);
             const Value base = read_lvalue(*sub.base, interpreter);
-            const IndexList indices(sub.indices, interpreter);
-            if (base.is_array()) return base.array_element(indices.span());
+            IndexValues indices(sub.indices, interpreter);
+            if (base.is_array()) return base.array_element(indices.numbers());
             if (base.is_object() && indices.size() == 1)
-                return base.as_object().get(int_to_string(indices[0])).value_or(Value());
+                return base.as_object().get(indices.key()).value_or(Value());
             return Value();
         }
         case ast::LValue::Kind::Member: {

@@ -38,11 +38,9 @@ Value read_container(const Value& container, std::string_view name, std::span<co
         return container.array_element(indices.span());
     }
     if (container.is_object()) {
-        std::vector<Value> values;
-        values.reserve(args.size());
-        for (const ast::Expr& arg : args) values.push_back(evaluate_expression(arg, interpreter));
-        if (values.size() != 1) return Value();
-        return container.as_object().get(values[0].display()).value_or(Value());
+        const IndexValues indices(args, interpreter);
+        if (indices.size() != 1) return Value();
+        return container.as_object().get(indices.key()).value_or(Value());
     }
     interpreter.report_undefined_routine(name);
     return Value();
@@ -115,15 +113,23 @@ class ActiveCall {
     Interpreter& interpreter_;
 };
 
+// The argument values of a user routine call, evaluated in the caller's scope before the call's
+// own scope exists, so an argument that names one of the callee's parameters reads the caller's
+// variable. A few live inline; a longer list takes the heap.
+using ArgumentValues = InlineValues<6>;
+
 // A plain routine called where no BYREF alias is active: parameters bound straight into the new
 // scope, and nothing to write back or restore afterwards.
 Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
                  Interpreter& interpreter) {
+    ArgumentValues values(args.size());
+    for (const ast::Expr& arg : args) values.push(evaluate_expression(arg, interpreter));
+    if (!interpreter.enter_call()) [[unlikely]]
+        return Value();
     const ActiveCall call(interpreter, routine);
     VariableRegistry::CallScope scope = interpreter.registry().open_call_scope();
     Symbol* const* symbols = routine.param_symbols.data();
-    for (std::size_t i = 0; i < args.size(); ++i)
-        scope.bind(symbols[i], evaluate_expression(args[i], interpreter));
+    for (std::size_t i = 0; i < args.size(); ++i) scope.bind(symbols[i], std::move(values[i]));
     execute_block(*routine.body, interpreter);
     // The result is made before the scope goes: the implicit one reads the routine's locals.
     if (interpreter.end_return()) return interpreter.returned_value();
@@ -139,6 +145,20 @@ Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
                                                 routine.params);
         return Value();
     }
+    // Every argument in the caller's scope first, left to right; a BYREF parameter given a plain
+    // variable takes its value and remembers its name.
+    ArgumentValues values(args.size());
+    std::vector<std::pair<std::string_view, std::string_view>> aliases;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const Parameter& param = routine.params[i];
+        const auto* variable = std::get_if<ast::Variable>(&args[i].node);
+        if (param.by_ref && variable) {
+            aliases.emplace_back(param.name, variable->name.view());
+            values.push(interpreter.get_variable(variable->name));
+        } else {
+            values.push(evaluate_expression(args[i], interpreter));
+        }
+    }
     if (!interpreter.enter_call()) return Value();
     VariableRegistry& registry = interpreter.registry();
     registry.push_scope();
@@ -147,23 +167,12 @@ Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
     // aliases are only consulted while one exists, and any a callee adds is gone when it returns.
     const bool alias_frame = routine.any_by_ref || interpreter.has_byref_aliases();
     if (alias_frame) interpreter.push_byref_frame();
+    for (const auto& [local, outer] : aliases) interpreter.add_byref_alias(local, outer);
     const bool resolved = routine.param_symbols.size() == routine.params.size();
-    bool any_alias = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const Parameter& param = routine.params[i];
-        Value value;
-        const auto* variable = std::get_if<ast::Variable>(&args[i].node);
-        if (param.by_ref && variable) {
-            interpreter.add_byref_alias(param.name, variable->name.view());
-            value = interpreter.get_variable(variable->name);
-            any_alias = true;
-        } else {
-            value = evaluate_expression(args[i], interpreter);
-        }
+    for (std::size_t i = 0; i < args.size(); ++i)
         registry.declare_local(
-            resolved ? routine.param_symbols[i] : interpreter.symbol(param.name, true),
-            std::move(value));
-    }
+            resolved ? routine.param_symbols[i] : interpreter.symbol(routine.params[i].name, true),
+            std::move(values[i]));
     const bool dotted = routine.dotted;
     std::optional<std::string> saved_namespace;
     if (dotted) saved_namespace = enter_routine_namespace(interpreter, routine.name);
@@ -171,7 +180,7 @@ Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
     execute_block(*routine.body, interpreter);
 
     std::vector<std::pair<std::string, Value>> write_back;
-    if (any_alias) {
+    if (!aliases.empty()) {
         for (const Parameter& param : routine.params) {
             if (!param.by_ref) continue;
             if (auto outer = interpreter.byref_alias(param.name))
@@ -193,11 +202,8 @@ Value call_user(const Callable& routine, std::span<const ast::Expr> args,
                 Interpreter& interpreter) {
     // A plain routine's parameters are all resolved, so its symbol list counts them.
     if (routine.plain && args.size() == routine.param_symbols.size() &&
-        !interpreter.has_byref_aliases()) [[likely]] {
-        if (!interpreter.enter_call()) [[unlikely]]
-            return Value();
+        !interpreter.has_byref_aliases()) [[likely]]
         return call_plain(routine, args, interpreter);
-    }
     return call_general(routine, args, interpreter);
 }
 

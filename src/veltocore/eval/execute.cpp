@@ -243,13 +243,12 @@ void execute_statement(const ast::Statement& statement, Interpreter& interpreter
 
 void run_program(const ast::Program& program, Interpreter& interpreter) {
     GraphicsBus& graphics = interpreter.graphics_bus();
-    if (Status screen = graphics.init_default_screen(); !screen) {
+    if (Result<std::optional<ScreenSize>> screen = graphics.init_default_screen(); !screen) {
         velto::log::raw(
             "[VeltoCore] Warning: Failed to initialize default screen: " + screen.error() + "\n");
-    } else if (interpreter.drawing().screen_size() ==
-               std::pair<std::uint32_t, std::uint32_t>{0, 0}) {
-        // The default screen is recorded like one made by SCREEN, so text layout has a width.
-        interpreter.drawing().set_screen_size(640, 480);
+    } else if (*screen) {
+        // Recorded like a screen made by SCREEN, so text layout has a width.
+        interpreter.drawing().set_screen_size((*screen)->width, (*screen)->height);
     }
     constexpr std::string_view kPassthrough = "__veltobasic_passthrough";
     Result<CompiledShader> shader = graphics.compile_shader_block(kPassthrough);

@@ -78,7 +78,10 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
         shared->file_access = std::make_shared<SandboxFileAccess>(std::move(root));
     }
     shared->graphics = std::make_shared<GraphicsBus>(options.graphics_channel, shared->file_access);
-    shared->audio = std::make_shared<AudioBus>(options.audio_channel, shared->file_access);
+    if (networked) shared->graphics->set_upload_slot(slot);
+    // Without an audio channel there is no bus, and the sound statements say so.
+    if (options.audio_channel)
+        shared->audio = std::make_shared<AudioBus>(options.audio_channel, shared->file_access);
     if (!networked && options.video_channel)
         shared->video = std::make_shared<VideoBus>(*options.video_channel, shared->file_access);
     shared->system = options.system ? options.system : std::make_shared<RecordingSystemSink>();
@@ -432,8 +435,7 @@ Result<SystemEvent> Interpreter::send_system_request(SystemCommand command) {
 }
 
 void Interpreter::stop_all_activity() {
-    shared_->patterns->tick_stop.store(true);
-    shared_->patterns->tick_started.store(false);
+    shared_->patterns->stop_tick();
     shared_->schedule.threads.stop_all();
     shared_->schedule.timers.stop_all();
     if (shared_->audio) (void)shared_->audio->stop_all();

@@ -275,9 +275,10 @@ template <NumberProgram::Code code>
 Number NumberProgram::run_pair(const Pair& pair, Interpreter& interpreter) {
     if (interpreter.has_namespace()) [[unlikely]]
         return {};
-    VariableRegistry& registry = interpreter.registry();
-    if (pair.registry_uid != registry.uid()) [[unlikely]]
+    VariableRegistry& variables = interpreter.registry();
+    if (pair.registry_uid != variables.uid()) [[unlikely]]
         return {};
+    const VariableRegistry::Peeker registry(variables);
     double x;
     double y;
     if (!read(pair.left_source, pair.left, registry, x) ||
@@ -290,7 +291,7 @@ Number NumberProgram::run_pair(const Pair& pair, Interpreter& interpreter) {
 Number NumberProgram::run_steps(Interpreter& interpreter) const {
     if (interpreter.has_namespace()) [[unlikely]]
         return {};
-    VariableRegistry& registry = interpreter.registry();
+    const VariableRegistry::Peeker registry(interpreter.registry());
     // A subtree kMaxDepth deep keeps at most kMaxDepth + 1 operands waiting.
     double stack[kMaxDepth + 2];
     std::size_t top = 0;

@@ -135,7 +135,8 @@ class NumberProgram final : public ast::EvalCache::Entry {
     // The operand of a step whose source is a constant or a variable; false when the variable
     // holds no plain Float.
     [[nodiscard, gnu::always_inline]] static bool read(Source source, Operand operand,
-                                                       VariableRegistry& registry, double& out) {
+                                                       const VariableRegistry::Peeker& registry,
+                                                       double& out) {
         if (source == Source::Constant) {
             out = operand.constant;
             return true;

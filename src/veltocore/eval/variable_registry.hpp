@@ -187,15 +187,10 @@ class VariableRegistry {
     // the global while no other thread can write it, or Integer 0 for a name without either;
     // null for a pseudo-variable or a global that needs its lock. Good until the next change
     // of that variable or of the thread's scopes.
-    [[nodiscard, gnu::always_inline]] const Value* peek(const Symbol* symbol) {
-        if (symbol->reserved.load(std::memory_order_acquire)) [[unlikely]]
-            return nullptr;
-        if (const Value* local = find_local(symbol)) return local;
-        if (!symbol->has_global.load(std::memory_order_acquire)) return &unassigned_;
-        if (concurrency_enabled()) [[unlikely]]
-            return nullptr;
-        return &symbol->global;
-    }
+    [[nodiscard, gnu::always_inline]] const Value* peek(const Symbol* symbol);
+    // peek for a run of reads between which no variable or scope changes (an arithmetic
+    // program): the calling thread's stack and whether other threads run are found once.
+    class Peeker;
     // Integer 0, what a name without a variable reads as.
     [[nodiscard]] const Value& unassigned() const noexcept { return unassigned_; }
     bool set(std::string_view name, Value value);
@@ -359,6 +354,32 @@ class VariableRegistry::CallScope {
   private:
     ThreadStack* stack_;
 };
+
+class VariableRegistry::Peeker {
+  public:
+    [[gnu::always_inline]] explicit Peeker(VariableRegistry& registry)
+        : stack_(registry.stack()),
+          unassigned_(registry.unassigned_),
+          concurrent_(concurrency_enabled()) {}
+    [[nodiscard, gnu::always_inline]] const Value* peek(const Symbol* symbol) const {
+        if (symbol->reserved.load(std::memory_order_acquire)) [[unlikely]]
+            return nullptr;
+        if (const Value* local = stack_.find(symbol)) return local;
+        if (!symbol->has_global.load(std::memory_order_acquire)) return &unassigned_;
+        if (concurrent_) [[unlikely]]
+            return nullptr;
+        return &symbol->global;
+    }
+
+  private:
+    ThreadStack& stack_;
+    const Value& unassigned_;
+    const bool concurrent_;
+};
+
+inline const Value* VariableRegistry::peek(const Symbol* symbol) {
+    return Peeker(*this).peek(symbol);
+}
 
 inline VariableRegistry::CallScope VariableRegistry::open_call_scope() {
     return CallScope(stack());

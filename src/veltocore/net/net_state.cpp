@@ -27,7 +27,23 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
     return true;
 }
 
+Object data_object(const std::vector<std::pair<std::string, NetFieldType>>& fields) {
+    Object data = Object::make();
+    for (const auto& [field, type] : fields) data.insert(field, initial_value(type));
+    return data;
+}
+
 }  // namespace
+
+NetFieldType net_field_type(std::string_view type_name) {
+    if (ascii_iequals(type_name, "string")) return NetFieldType::Text;
+    for (const char* name : {"float", "double", "single"})
+        if (ascii_iequals(type_name, name)) return NetFieldType::Float;
+    return NetFieldType::Integer;
+}
+
+NetState::NetState(NetConfig config)
+    : config_(std::move(config)), host_data_(data_object(config_.host_fields)) {}
 
 Value NetPlayer::to_object() const {
     Object out = Object::make();
@@ -44,28 +60,43 @@ void NetState::add_player(std::uint8_t slot, std::string_view name) {
     player.name = std::string(name);
     player.connected = true;
     player.slot = slot;
-    for (const auto& [field, type] : config_.player_fields)
-        player.data.insert(field, initial_value(type));
-    std::unique_lock lock(players_lock_);
-    players_.insert_or_assign(slot, std::move(player));
+    player.data = data_object(config_.player_fields);
+    {
+        std::unique_lock lock(players_lock_);
+        players_.insert_or_assign(slot, std::move(player));
+    }
+    log_event(net_event::Joined{slot, std::string(name)});
 }
 
 void NetState::remove_player(std::uint8_t slot) {
-    std::unique_lock lock(players_lock_);
-    const auto found = players_.find(slot);
-    if (found == players_.end()) return;
-    NetPlayer& leaving = found->second;
-    leaving.connected = false;
-    if (!leaving.is_host) return;
-    leaving.is_host = false;
-    std::unique_lock host(host_lock_);
-    host_slot_.reset();
-    for (auto& [other_slot, other] : players_) {
-        if (other_slot == slot || !other.connected) continue;
-        other.is_host = true;
-        host_slot_ = other_slot;
-        break;
+    std::optional<std::string> left_name;
+    std::optional<std::uint8_t> new_host;
+    {
+        std::unique_lock lock(players_lock_);
+        const auto found = players_.find(slot);
+        if (found != players_.end()) {
+            NetPlayer& leaving = found->second;
+            left_name = leaving.name;
+            leaving.connected = false;
+            if (leaving.is_host) {
+                leaving.is_host = false;
+                std::unique_lock host(host_lock_);
+                host_slot_.reset();
+                for (auto& [other_slot, other] : players_) {
+                    if (other_slot == slot || !other.connected) continue;
+                    other.is_host = true;
+                    host_slot_ = other_slot;
+                    new_host = other_slot;
+                    break;
+                }
+            }
+        }
+        sprite_world->remove_player_sprites(slot);
+        std::unique_lock owners(owners_lock_);
+        std::erase_if(sprite_owners_, [slot](const auto& entry) { return entry.second == slot; });
     }
+    if (left_name && !left_name->empty()) log_event(net_event::Left{slot, std::move(*left_name)});
+    if (new_host) log_event(net_event::HostChanged{*new_host});
 }
 
 void NetState::set_host(std::uint8_t slot) {
@@ -91,6 +122,68 @@ bool NetState::set_player_data(std::uint8_t slot, std::string_view key, Value va
     if (found == players_.end()) return false;
     found->second.data.insert(key, std::move(value));
     return true;
+}
+
+void NetState::assign_sprite(std::uint16_t sprite, std::uint8_t slot) {
+    std::unique_lock lock(owners_lock_);
+    sprite_owners_.insert_or_assign(sprite, slot);
+}
+
+void NetState::release_sprite(std::uint16_t sprite) {
+    std::unique_lock lock(owners_lock_);
+    sprite_owners_.erase(sprite);
+}
+
+std::optional<std::uint8_t> NetState::sprite_owner(std::uint16_t sprite) const {
+    std::shared_lock lock(owners_lock_);
+    const auto found = sprite_owners_.find(sprite);
+    if (found == sprite_owners_.end()) return std::nullopt;
+    return found->second;
+}
+
+bool NetState::may_control_sprite(std::uint16_t sprite,
+                                  std::optional<std::uint8_t> local_slot) const {
+    const std::optional<std::uint8_t> owner = sprite_owner(sprite);
+    return !owner || (local_slot && *local_slot == *owner);
+}
+
+std::vector<std::uint16_t> NetState::sprite_ids_of_slot(std::uint8_t slot) const {
+    std::shared_lock lock(owners_lock_);
+    std::vector<std::uint16_t> ids;
+    for (const auto& [sprite, owner] : sprite_owners_)
+        if (owner == slot) ids.push_back(sprite);
+    return ids;
+}
+
+void NetState::set_player_scroll(std::uint8_t slot, std::uint8_t layer, std::int32_t x,
+                                 std::int32_t y) {
+    std::unique_lock lock(scrolls_lock_);
+    scrolls_[slot].insert_or_assign(layer, std::pair{x, y});
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> NetState::player_scroll(
+    std::uint8_t slot, std::uint8_t layer) const {
+    std::shared_lock lock(scrolls_lock_);
+    const auto player = scrolls_.find(slot);
+    if (player == scrolls_.end()) return std::nullopt;
+    const auto found = player->second.find(layer);
+    if (found == player->second.end()) return std::nullopt;
+    return found->second;
+}
+
+void NetState::log_event(NetPlayerEvent event) {
+    std::unique_lock lock(events_lock_);
+    events_.push_back(std::move(event));
+}
+
+std::vector<NetPlayerEvent> NetState::take_player_events(std::uint8_t reader) {
+    std::shared_lock log(events_lock_);
+    std::unique_lock cursors(cursors_lock_);
+    std::size_t& cursor = cursors_[reader];
+    std::vector<NetPlayerEvent> fresh(events_.begin() + static_cast<std::ptrdiff_t>(cursor),
+                                      events_.end());
+    cursor = events_.size();
+    return fresh;
 }
 
 std::optional<NetPlayer> NetState::player(std::uint8_t slot) const {

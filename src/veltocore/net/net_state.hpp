@@ -1,7 +1,11 @@
 // The multiplayer state of a networked run, shared by the network client's sync thread, which
-// applies the room server's messages to it, and the interpreter, which reads it for ME, PLAYERS
-// and VELTONET. It also holds the sprite world and pattern runtime that the networked
-// interpreter uses. The player table has its own read-write lock; readers copy what they return.
+// applies the room server's messages to it, and the interpreter with its runtime tick, which read
+// it for ME, PLAYERS and VELTONET, check sprite ownership and dispatch join, leave and host
+// callbacks. It also holds the sprite world and pattern runtime that the networked interpreter
+// uses. Every table has its own read-write lock; readers copy what they return.
+//
+// Lock order where two are held at once: players before host slot, players before sprite owners,
+// event log before event cursors.
 #pragma once
 
 #include <atomic>
@@ -13,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "veltocore/sprites/pattern_runtime.hpp"
@@ -36,6 +41,10 @@ struct NetConfig {
     }
 };
 
+// A data field's type as a program's VELTONET block writes it: STRING a text, FLOAT, DOUBLE and
+// SINGLE a float, anything else an integer (ASCII case ignored).
+[[nodiscard]] NetFieldType net_field_type(std::string_view type_name);
+
 struct NetPlayer {
     std::string name;
     Object data = Object::make();  // the player's custom data
@@ -48,18 +57,39 @@ struct NetPlayer {
     [[nodiscard]] Value to_object() const;
 };
 
+// What happened in the room, in the order it happened; each reader takes the events it has not
+// seen yet (take_player_events).
+namespace net_event {
+struct Joined {
+    std::uint8_t slot = 0;
+    std::string name;
+    bool operator==(const Joined&) const = default;
+};
+struct Left {
+    std::uint8_t slot = 0;
+    std::string name;
+    bool operator==(const Left&) const = default;
+};
+struct HostChanged {
+    std::uint8_t new_host = 0;
+    bool operator==(const HostChanged&) const = default;
+};
+}  // namespace net_event
+using NetPlayerEvent = std::variant<net_event::Joined, net_event::Left, net_event::HostChanged>;
+
 class NetState {
   public:
     NetState() : NetState(NetConfig{}) {}
-    explicit NetState(NetConfig config) : config_(std::move(config)) {}
+    explicit NetState(NetConfig config);
 
     [[nodiscard]] const NetConfig& config() const { return config_; }
 
     // A new connected player in the slot, replacing whoever was there, data fields at their
-    // initial values.
+    // initial values; logs Joined.
     void add_player(std::uint8_t slot, std::string_view name);
     // The player stays in the table, no longer connected; when it was the host, the first other
-    // connected player in slot order becomes host.
+    // connected player in slot order becomes host. The slot's sprites are freed whether or not it
+    // had a player. Logs Left (for a player with a name), then HostChanged when a new host came.
     void remove_player(std::uint8_t slot);
     // Every player's host flag becomes whether its slot is the given one.
     void set_host(std::uint8_t slot);
@@ -70,6 +100,28 @@ class NetState {
     [[nodiscard]] std::optional<NetPlayer> player(std::uint8_t slot) const;
     [[nodiscard]] std::size_t connected_count() const;
     [[nodiscard]] std::uint64_t tick() const { return tick_.load(std::memory_order_relaxed); }
+
+    // The room's host data: one member per host data field. The object itself is shared (it has
+    // its own lock).
+    [[nodiscard]] Object host_data() const { return host_data_; }
+
+    // ---- sprite ownership (the local slot claims, releases and checks its sprites)
+    void assign_sprite(std::uint16_t sprite, std::uint8_t slot);
+    void release_sprite(std::uint16_t sprite);
+    [[nodiscard]] std::optional<std::uint8_t> sprite_owner(std::uint16_t sprite) const;
+    // True while no sprite has an owner or this one has none; else only for its owner's slot.
+    [[nodiscard]] bool may_control_sprite(std::uint16_t sprite,
+                                          std::optional<std::uint8_t> local_slot) const;
+    [[nodiscard]] std::vector<std::uint16_t> sprite_ids_of_slot(std::uint8_t slot) const;
+
+    // ---- layer scroll positions by slot (SET SCROLL in a networked run)
+    void set_player_scroll(std::uint8_t slot, std::uint8_t layer, std::int32_t x, std::int32_t y);
+    [[nodiscard]] std::optional<std::pair<std::int32_t, std::int32_t>> player_scroll(
+        std::uint8_t slot, std::uint8_t layer) const;
+
+    // ---- the event log
+    // The events the reader has not taken yet, in log order (all of them for a new reader).
+    [[nodiscard]] std::vector<NetPlayerEvent> take_player_events(std::uint8_t reader);
 
     // ---- routines the runtime tick calls on room events (CALL PLAYER, CALL HOST)
     // Appends (routine, AS name) under the upper-cased event key; duplicates are kept.
@@ -101,9 +153,20 @@ class NetState {
     const std::shared_ptr<PatternRuntime> pattern_runtime = std::make_shared<PatternRuntime>();
 
   private:
+    void log_event(NetPlayerEvent event);
+
     const NetConfig config_;
-    mutable std::shared_mutex players_lock_;  // before host_lock_
+    const Object host_data_;
+    mutable std::shared_mutex players_lock_;  // before host_lock_ and owners_lock_
     std::map<std::uint8_t, NetPlayer> players_;
+    mutable std::shared_mutex owners_lock_;
+    std::map<std::uint16_t, std::uint8_t> sprite_owners_;
+    mutable std::shared_mutex scrolls_lock_;
+    std::map<std::uint8_t, std::map<std::uint8_t, std::pair<std::int32_t, std::int32_t>>> scrolls_;
+    mutable std::shared_mutex events_lock_;  // before cursors_lock_
+    std::vector<NetPlayerEvent> events_;
+    mutable std::shared_mutex cursors_lock_;
+    std::map<std::uint8_t, std::size_t> cursors_;
     mutable std::shared_mutex host_lock_;
     std::optional<std::uint8_t> host_slot_;
     std::atomic<std::uint64_t> tick_{0};

@@ -255,3 +255,57 @@ std::vector<std::string> SpriteWorld::behavior_names(std::uint16_t id) const {
 }
 
 }  // namespace velto::core
+
+namespace velto::core {
+namespace {
+
+// Whether an instance is one that ends: true with its end, none for endless kinds.
+std::optional<bool> ending_instance_done(const BehaviorInstance& instance) {
+    return std::visit(
+        [&](const auto& command) -> std::optional<bool> {
+            using Kind = std::decay_t<decltype(command)>;
+            if constexpr (std::is_same_v<Kind, cmd::Path>) {
+                if (command.loop || command.pingpong) return std::nullopt;
+                return instance.path_done;
+            } else if constexpr (std::is_same_v<Kind, cmd::Alpha> ||
+                                 std::is_same_v<Kind, cmd::Scale> ||
+                                 std::is_same_v<Kind, cmd::Rotate>) {
+                if (command.loop) return std::nullopt;
+                return instance.finished;
+            } else if constexpr (std::is_same_v<Kind, cmd::Shader>) {
+                if (command.loop || !command.param) return std::nullopt;
+                return instance.finished;
+            } else {
+                return std::nullopt;
+            }
+        },
+        instance.command.as_variant());
+}
+
+}  // namespace
+
+bool SpriteWorld::behavior_finished(std::uint16_t id, std::string_view name) const {
+    std::shared_lock lock(sprites_lock_);
+    const auto sprite = sprites_.find(id);
+    if (sprite == sprites_.end()) return false;
+    const auto attached = sprite->second.behaviors.find(name);
+    if (attached == sprite->second.behaviors.end()) return false;
+    bool any_end = false;
+    for (const BehaviorInstance& instance : attached->second) {
+        if (std::holds_alternative<cmd::Animate>(instance.command.as_variant())) {
+            any_end = any_end || instance.cycle_done;
+            continue;
+        }
+        const std::optional<bool> done = ending_instance_done(instance);
+        if (!done) continue;
+        if (!*done) return false;
+        any_end = true;
+    }
+    return any_end;
+}
+
+std::optional<double> SpriteWorld::sprite_alpha(std::uint16_t id) const {
+    return read_sprite(id, [](const SpriteRecord& s) { return s.alpha; });
+}
+
+}  // namespace velto::core

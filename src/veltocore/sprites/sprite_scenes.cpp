@@ -1,7 +1,9 @@
 // Scene snapshots of the sprite world, and the registered mutations whose points carry
 // behaviours of their own.
+#include <cmath>
 #include <mutex>
 
+#include "veltocore/sprites/behavior_kinds.hpp"
 #include "veltocore/sprites/sprite_world.hpp"
 
 namespace velto::core {
@@ -83,6 +85,55 @@ std::optional<MutationEntry> SpriteWorld::get_mutation(std::string_view name) co
     const auto found = mutations_.find(name);
     if (found == mutations_.end()) return std::nullopt;
     return found->second;
+}
+
+void SpriteWorld::step_mutation_behaviors(SpriteRandom& random) {
+    const SpritePositions no_sprites;
+    std::unique_lock lock(mutations_lock_);
+    for (auto& [name, entry] : mutations_) {
+        if (!entry.behavior_marker) continue;
+        for (MutationPoint& point : entry.points) {
+            SpriteRecord stand_in;
+            stand_in.x = point.x;
+            stand_in.y = point.y;
+            stand_in.base_x = point.base_x;
+            stand_in.base_y = point.base_y;
+            for (BehaviorInstance& instance : point.behaviors) {
+                (void)apply_behavior_step(stand_in, instance, no_sprites, {}, random);
+                ++instance.step_count;
+            }
+            point.x = stand_in.x;
+            point.y = stand_in.y;
+            point.base_x = stand_in.base_x;
+            point.base_y = stand_in.base_y;
+        }
+    }
+}
+
+std::vector<std::string> SpriteWorld::mutations_with_behaviors() const {
+    std::vector<std::string> names;
+    std::shared_lock lock(mutations_lock_);
+    for (const auto& [name, entry] : mutations_)
+        if (entry.behavior_marker) names.push_back(name);
+    return names;
+}
+
+std::optional<std::vector<Point2I>> SpriteWorld::mutation_points(std::string_view name) const {
+    auto whole = [](double v) -> std::int64_t {
+        if (std::isnan(v)) return 0;
+        const double rounded = std::round(v);
+        if (rounded >= 0x1p63) return INT64_MAX;
+        if (rounded < -0x1p63) return INT64_MIN;
+        return static_cast<std::int64_t>(rounded);
+    };
+    std::shared_lock lock(mutations_lock_);
+    const auto found = mutations_.find(name);
+    if (found == mutations_.end()) return std::nullopt;
+    std::vector<Point2I> points;
+    points.reserve(found->second.points.size());
+    for (const MutationPoint& point : found->second.points)
+        points.push_back({whole(point.x), whole(point.y)});
+    return points;
 }
 
 }  // namespace velto::core

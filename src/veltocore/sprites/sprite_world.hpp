@@ -170,6 +170,12 @@ class SpriteWorld {
     // Upper-cased comparison of the names.
     [[nodiscard]] bool has_behavior(std::uint16_t id, std::string_view name) const;
     [[nodiscard]] std::vector<std::string> behavior_names(std::uint16_t id) const;
+    // Whether the attached behaviour of that name has run its course: every ending instance
+    // (a path without loop or ping-pong; an alpha, scale or rotate tween, or a shader tween of
+    // a parameter, without loop) has ended, and there was one, or an ANIMATE finished a cycle.
+    // False for a missing sprite or behaviour, and for a behaviour of endless commands only.
+    [[nodiscard]] bool behavior_finished(std::uint16_t id, std::string_view name) const;
+    [[nodiscard]] std::optional<double> sprite_alpha(std::uint16_t id) const;
 
     // ---- particles
     // A visible sprite under the next free particle id, in rotation; none when the range is
@@ -237,6 +243,14 @@ class SpriteWorld {
     // The points keep their instances but are no longer stepped.
     void clear_mutation_behavior(std::string_view mutation);
     [[nodiscard]] std::optional<MutationEntry> get_mutation(std::string_view name) const;
+    // One tick of the behaviours on the points of every mutation that has one: each point acts
+    // as a sprite standing at it (no other sprites to aim at), then keeps where it went.
+    void step_mutation_behaviors(SpriteRandom& random);
+    // The names of the mutations whose points are stepped.
+    [[nodiscard]] std::vector<std::string> mutations_with_behaviors() const;
+    // The points of a mutation rounded to whole pixels (halves away from zero, NaN 0, beyond
+    // the range its nearest end); none for an unknown name.
+    [[nodiscard]] std::optional<std::vector<Point2I>> mutation_points(std::string_view name) const;
 
     // ---- boundaries and contacts
     void add_boundary(Boundary boundary);

@@ -24,7 +24,9 @@ bool interpreter_thread_body(ast::Program program, std::shared_ptr<Interpreter> 
 }  // namespace
 
 Result<StartedInterpreter> start_game_interpreter(ast::Program program, const InterpreterEnds& ends,
-                                                  const std::filesystem::path& game_folder) {
+                                                  const std::filesystem::path& game_folder,
+                                                  std::shared_ptr<Debugger> debugger,
+                                                  std::optional<NetworkedRun> networked) {
     InterpreterOptions options;
     // Game files stay inside the game folder (for a cart, its extraction folder).
     options.game_directory = game_folder.string();
@@ -32,8 +34,14 @@ Result<StartedInterpreter> start_game_interpreter(ast::Program program, const In
     options.audio_channel = std::shared_ptr<audioproto::AudioMessageChannel>(ends.audio);
     // Exits, runtime-error reports and purchase requests go straight to the host.
     options.system = std::shared_ptr<SystemRequestSink>(ends.system);
-    options.video_channel = VideoChannelHandle(std::shared_ptr<VideoMessageChannel>(ends.video));
-    std::shared_ptr<Interpreter> interpreter = Interpreter::create(std::move(options));
+    if (ends.video)
+        options.video_channel =
+            VideoChannelHandle(std::shared_ptr<VideoMessageChannel>(ends.video));
+    std::shared_ptr<Interpreter> interpreter =
+        networked ? Interpreter::create_networked(std::move(networked->net), networked->slot,
+                                                  std::move(options))
+                  : Interpreter::create(std::move(options));
+    if (debugger) interpreter->set_debugger(std::move(debugger));
 
     // The host holds the flag through the interpreter, which then outlives its thread until the
     // host lets go of the flag.

@@ -11,12 +11,12 @@
 #include <sstream>
 
 #include "veltobase/log.hpp"
-#include "veltocore/start/player_services.hpp"
 #include "veltocore/start/game_interpreter.hpp"
 #include "veltocore/start/game_source.hpp"
 #include "veltocore/start/game_start.hpp"
 #include "veltocore/start/host_loop.hpp"
 #include "veltocore/start/modes.hpp"
+#include "veltocore/start/player_services.hpp"
 #include "veltocore/start/startup_phases.hpp"
 #include "veltocore/start/stop_signals.hpp"
 
@@ -153,11 +153,12 @@ int run_with_music(GameRun& run, ast::Program program) {
         (void)run.channels.graphics.interpreter->send(gfxproto::SetWindowTitle{*run.game_name});
     }
     Result<StartedInterpreter> started =
-        start_game_interpreter(std::move(program), ends, run.game_folder);
+        start_game_interpreter(std::move(program), ends, run.game_folder, run.debugger);
     if (!started) {
         shut_down_audio(run.audio_engine.get());
         return start_failed("Error: Failed to start the interpreter thread: " + started.error());
     }
+    if (run.on_interpreter_started) run.on_interpreter_started();
 
     host_loop(HostLoopParts{.graphics = run.channels.graphics.host,
                             .audio = run.channels.audio.host,
@@ -179,6 +180,28 @@ int run_with_music(GameRun& run, ast::Program program) {
     return 0;
 }
 
+Status start_video_and_audio(GameRun& run) {
+    Result<PlayerThread> video = PlayerThread::start(
+        "video service",
+        [service = std::make_shared<VideoServiceEndpoint>(std::move(run.channels.video.host)),
+         graphics = std::shared_ptr<gfxproto::GfxMessageChannel>(run.channels.graphics.interpreter),
+         audio = std::shared_ptr<audioproto::AudioMessageChannel>(run.channels.audio.interpreter),
+         body = run.services.run_video_service]() {
+            if (body) body(std::move(*service), graphics, audio);
+        });
+    if (!video) return make_error("Error: Failed to start the video service: " + video.error());
+    video->detach();  // it serves the video channel until the process ends
+
+    if (run.services.create_audio_engine) {
+        Result<std::unique_ptr<AudioEngine>> audio = run.services.create_audio_engine();
+        if (audio)
+            run.audio_engine = std::move(audio).value();
+        else
+            log::warning(kTag, "Failed to initialize audio: " + audio.error());
+    }
+    return ok_status();
+}
+
 int run_game(const std::string& game_path, const GameRunOptions& options,
              const PlayerServices& services) {
     auto mark = std::chrono::steady_clock::now();
@@ -197,24 +220,7 @@ int run_game(const std::string& game_path, const GameRunOptions& options,
     if (stop_signal_received() != 0) return 0;
 
     GameRun run{options, services, RunChannels::create(), *folder, game->game_name};
-    Result<PlayerThread> video = PlayerThread::start(
-        "video service",
-        [service = std::make_shared<VideoServiceEndpoint>(std::move(run.channels.video.host)),
-         graphics = std::shared_ptr<gfxproto::GfxMessageChannel>(run.channels.graphics.interpreter),
-         audio = std::shared_ptr<audioproto::AudioMessageChannel>(run.channels.audio.interpreter),
-         body = services.run_video_service]() {
-            if (body) body(std::move(*service), graphics, audio);
-        });
-    if (!video) return start_failed("Error: Failed to start the video service: " + video.error());
-    video->detach();  // it serves the video channel until the process ends
-
-    if (services.create_audio_engine) {
-        Result<std::unique_ptr<AudioEngine>> audio = services.create_audio_engine();
-        if (audio)
-            run.audio_engine = std::move(audio).value();
-        else
-            log::warning(kTag, "Failed to initialize audio: " + audio.error());
-    }
+    if (Status started = start_video_and_audio(run); !started) return start_failed(started.error());
     lap_startup_phase(mark, "audio_init");
     run.purchases =
         start_purchase_client(services.store.get(), store_setup, run.channels.system.host);

@@ -3,18 +3,20 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "veltocore/ast/program.hpp"
-#include "veltocore/start/player_services.hpp"
 #include "veltocore/start/player_options.hpp"
+#include "veltocore/start/player_services.hpp"
 
 namespace velto::core {
 
 class Console;
+class Debugger;
 
 struct GameRunOptions {
     WindowSize window_size;
@@ -45,11 +47,19 @@ struct GameRun {
     std::unique_ptr<GraphicsEngine> engine_slot{};
     std::unique_ptr<AudioEngine> audio_engine{};
     std::shared_ptr<PurchaseSender> purchases{};
+    // A debugged run (--dap): the debugger the interpreter runs under, and what happens once
+    // the interpreter thread has started, before the host loop.
+    std::shared_ptr<Debugger> debugger{};
+    std::function<void()> on_interpreter_started{};
 };
 
 // Returns the process exit code: 0 once the game ran, 1 after a start-up error (printed).
 int run_game(const std::string& game_path, const GameRunOptions& options,
              const PlayerServices& services);
+
+// Starts the video service thread (detached) and the audio engine (a failure of audio only
+// warns). Fails with the whole error line when the video thread cannot be created.
+[[nodiscard]] Status start_video_and_audio(GameRun& run);
 
 // Loads the music bank, starts the interpreter thread on the program and serves it with the host
 // loop until the run ends; then shuts the audio engine down. Returns the exit code.

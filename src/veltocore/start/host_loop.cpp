@@ -347,6 +347,13 @@ void HostLoopTurns::console_line_input(const gfxproto::StartLineInput& input,
         log::raw("[native] ERROR: Failed to read line input: " + line.error() + "\n");
     } else if (line.value()) {
         text = trim_line_end(std::move(*line.value()));
+    } else {
+        // No more input will come: a program that asks again would ask for ever, so the run
+        // ends here, as END ends it, and the request is answered with nothing to assign.
+        log::raw("[veltoplayer] End of standard input\n");
+        end_run(false);
+        (void)reply(ev::LineInputCancelled{});
+        return;
     }
     // A stop signal ended the wait: the run is stopped before the program sees the empty
     // answer, so no statement after the INPUT runs.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "veltocore/start/player_options.hpp"
+#include "veltocore/start/player_services.hpp"
 
 namespace velto::core {
 
@@ -13,11 +14,11 @@ namespace velto::core {
 int run_validate_mode(const std::string& game_path);
 
 // `--remote <url>`: runs the game while joining a multiplayer room.
-int run_remote_mode(const PlayerOptions& options);
+int run_remote_mode(const PlayerOptions& options, const PlayerServices& services);
 
 // `--dap`: serves the Debug Adapter Protocol over standard input and output.
-int run_dap_mode(const std::string& game_path, const WindowSize& window_size, bool fullscreen,
-                 bool escape_exit);
+// The game is the one the editor launches; the command line's path is not used.
+int run_dap_mode(const PlayerOptions& options, const PlayerServices& services);
 
 // `veltoplayer package ...`: args are the arguments after "package".
 int run_package_command(const std::vector<std::string>& args);

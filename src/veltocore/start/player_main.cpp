@@ -31,9 +31,8 @@ int run_launcher(const std::string& argv0, const launcher::LauncherWindow& windo
 int dispatch_mode(const PlayerOptions& options, const PlayerServices& services) {
     const std::string path = options.game_path.value_or("");
     if (options.validate) return run_validate_mode(path);
-    if (options.remote_url) return run_remote_mode(options);
-    if (options.dap)
-        return run_dap_mode(path, options.window_size, options.fullscreen, options.escape_exit);
+    if (options.remote_url) return run_remote_mode(options, services);
+    if (options.dap) return run_dap_mode(options, services);
     // A run stops in order on Ctrl-C, a kill or a closed terminal.
     if (Status signals = install_stop_signals(); !signals)
         log::warning("[veltoplayer]", "Failed to handle stop signals: " + signals.error());

@@ -7,6 +7,7 @@
 
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/input/input_state.hpp"
+#include "veltocore/statements/graphics_args.hpp"
 #include "veltocore/statements/handlers.hpp"
 #include "veltoerror/text.hpp"
 
@@ -57,13 +58,6 @@ std::string glyphs_to_ensure(std::string_view text) {
     return out;
 }
 
-std::int32_t right_edge(const Interpreter& interpreter) {
-    const std::uint32_t width = interpreter.drawing().screen_size().first;
-    return width > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())
-               ? std::numeric_limits<std::int32_t>::max()
-               : static_cast<std::int32_t>(width);
-}
-
 }  // namespace
 
 Value input_answer_value(std::string_view text) {
@@ -88,40 +82,22 @@ void execute(const ast::Print& statement, const ast::Statement&, Interpreter& in
     std::string text = joined_display(statement.items, interpreter);
     std::optional<std::uint32_t> rate;
     if (statement.rate) rate = rate_value(evaluate_expression(*statement.rate, interpreter));
+    gfxproto::Print command = styled_print(interpreter);
+    command.text = std::move(text);
     GraphicsBus& graphics = interpreter.graphics_bus();
-
-    gfxproto::Print command;
-    command.font_name = interpreter.drawing().current_font_name();
-    command.font_size = interpreter.drawing().current_font_size();
-    command.fg_color = static_cast<std::int32_t>(interpreter.drawing().foreground_color());
-    command.bg_color = interpreter.drawing().background_color();
     command.no_newline = statement.trailing_separator;
     if (graphics.is_screen_initialized()) {
-        if (!text.empty()) {
-            std::string glyphs = glyphs_to_ensure(text);
+        if (!command.text.empty()) {
+            std::string glyphs = glyphs_to_ensure(command.text);
             if (!glyphs.empty())
                 (void)graphics.send_and_wait(gfxproto::EnsureGlyphs{
                     std::move(glyphs), command.font_name, glyph_font_size(command.font_size)});
         }
         if (rate) input_state().set_typing(true);
-        const std::uint8_t layer = interpreter.drawing().current_layer();
-        const LayerTextState state = interpreter.drawing().text_state(layer);
-        command.x = state.origin_x + state.cursor_x;
-        command.y = state.origin_y + state.cursor_y;
-        (void)interpreter.drawing().advance_text_cursor(layer, text, state.char_width, state.line_height,
-                                              right_edge(interpreter), statement.words,
-                                              !statement.trailing_separator);
         command.rate = rate;
-        command.layer = layer;
-        if (state.window) {
-            command.window_x1 = state.window->x1;
-            command.window_y1 = state.window->y1;
-            command.window_x2 = state.window->x2;
-            command.window_y2 = state.window->y2;
-        }
         command.word_wrap = statement.words;
+        place_text(command, interpreter);
     }
-    command.text = std::move(text);
     if (Status sent = graphics.send(std::move(command)); !sent)
         interpreter.report_runtime_error("PRINT", sent.error());
 }
@@ -137,8 +113,8 @@ void execute(const ast::Input& statement, const ast::Statement&, Interpreter& in
     request.prompt = statement.prompt;
     request.cursor_char = statement.cursor;
     if (screen) {
-        request.x = state.origin_x + state.cursor_x;
-        request.y = state.origin_y + state.cursor_y;
+        request.x = text_position(state.origin_x, state.cursor_x);
+        request.y = text_position(state.origin_y, state.cursor_y);
     }
     request.layer = layer;
     request.font_name = interpreter.drawing().current_font_name();
@@ -156,9 +132,9 @@ void execute(const ast::Input& statement, const ast::Statement&, Interpreter& in
     const auto* complete = std::get_if<gfxproto::event::LineInputComplete>(&*reply);
     if (!complete) return;
     if (screen)
-        (void)interpreter.drawing().advance_text_cursor(layer, statement.prompt.value_or("") + complete->text,
-                                              state.char_width, state.line_height,
-                                              right_edge(interpreter), false, true);
+        (void)interpreter.drawing().advance_text_cursor(
+            layer, statement.prompt.value_or("") + complete->text, state.char_width,
+            state.line_height, text_right_edge(interpreter), false, true);
     std::string_view rest = complete->text;
     for (const ast::Name& variable : statement.variables) {
         std::string_view part;

@@ -14,6 +14,7 @@
 #include <limits>
 #include <thread>
 
+#include "veltobase/log.hpp"
 #include "veltocore/debug/debugger.hpp"
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/input/input_state.hpp"
@@ -323,6 +324,8 @@ void execute(const ast::Pause&, const ast::Statement&, Interpreter& interpreter)
         if (wait_keys(false) && wait_keys(true)) input.clear_last_key();
         return;
     }
+    // Standard input and output carry a protocol (--dap): the wait ends as at the end of input.
+    if (log::stdout_carries_protocol()) return;
     std::fputs("Press Enter to continue...", stdout);
     std::fflush(stdout);
     // The byte is awaited in short polls so that a stop can still end the run.
@@ -379,8 +382,7 @@ void execute(const ast::End&, const ast::Statement&, Interpreter& interpreter) {
     interpreter.set_ended();
     interpreter.schedule().threads.stop_all();
     interpreter.schedule().timers.stop_all();
-    interpreter.shared().patterns->tick_stop.store(true);
-    interpreter.shared().patterns->tick_started.store(false);
+    interpreter.shared().patterns->stop_tick();
 }
 
 }  // namespace velto::core

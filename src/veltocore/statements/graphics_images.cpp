@@ -39,7 +39,11 @@ void execute(const ast::ToSpriteSheet&, const ast::Statement& statement, Interpr
     report_not_available(statement, interpreter);
 }
 
-void execute(const ast::Free&, const ast::Statement& statement, Interpreter& interpreter) {
+void execute(const ast::Free& free, const ast::Statement& statement, Interpreter& interpreter) {
+    if (free.kind == ast::FreeKind::Wav || free.kind == ast::FreeKind::Mp3) {
+        execute_free_sound(free, interpreter);
+        return;
+    }
     report_not_available(statement, interpreter);
 }
 

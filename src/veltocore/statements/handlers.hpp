@@ -133,8 +133,21 @@ void fire_event(Interpreter& interpreter, std::string_view event, std::span<cons
 // The same on the calling context and thread; a missing or unfit handler does nothing.
 void fire_event_inline(Interpreter& interpreter, std::string_view event,
                        std::span<const Value> args);
+// Runs a BASIC routine on the calling context: a scope of its own (and a call frame when asked),
+// its namespace, parameter i bound to a copy of argument i while both exist, the body, the
+// return value dropped (the render routines and room handlers of the runtime tick, handlers).
+void run_routine(Interpreter& context, const Callable& routine, std::span<const Value> args,
+                 bool push_frame, const StopFlag* stop);
+
+// Runs a user SUB on the calling context with copies of the arguments; false when there is none
+// of that name.
+bool call_sub_by_name(Interpreter& interpreter, std::string_view name, std::span<const Value> args);
 
 // ---- network.cpp: multiplayer
+// The room's news for the runtime tick of a networked interpreter with a local slot: every new
+// join or leave calls the CALL PLAYER SUBs with the player's object (JOINED 1 or 0), a host change
+// to the local slot calls the CALL HOST SUBs.
+void dispatch_room_events(Interpreter& interpreter);
 void execute(const ast::CallPlayer&, const ast::Statement&, Interpreter&);
 void execute(const ast::CallHost&, const ast::Statement&, Interpreter&);
 void execute(const ast::StopPlayer&, const ast::Statement&, Interpreter&);
@@ -233,6 +246,8 @@ void execute(const ast::ResumeMusic&, const ast::Statement&, Interpreter&);
 void execute(const ast::FadeMusic&, const ast::Statement&, Interpreter&);
 void execute(const ast::SetInstrumentWav&, const ast::Statement&, Interpreter&);
 void execute(const ast::InstrumentMode&, const ast::Statement&, Interpreter&);
+// FREE WAV and FREE MP3, which the FREE handler hands on.
+void execute_free_sound(const ast::Free& statement, Interpreter& interpreter);
 
 // ---- gamepad.cpp: the gamepad statements
 void execute(const ast::GamepadOn&, const ast::Statement&, Interpreter&);

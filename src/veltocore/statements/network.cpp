@@ -42,6 +42,41 @@ void execute(const ast::StopPlayer& statement, const ast::Statement&, Interprete
     if (NetState* net = interpreter.net_state()) net->stop_player_routine("join", statement.id);
 }
 
+void dispatch_room_events(Interpreter& interpreter) {
+    NetState* net = interpreter.net_state();
+    const std::optional<std::uint8_t> local = interpreter.player_slot();
+    if (net == nullptr || !local) return;
+    for (const NetPlayerEvent& event : net->take_player_events(*local)) {
+        if (const auto* host = std::get_if<net_event::HostChanged>(&event)) {
+            if (host->new_host != *local) continue;
+            for (const auto& [as_name, routine] : net->host_routine_list())
+                (void)call_sub_by_name(interpreter, routine, {});
+            continue;
+        }
+        const bool joined = std::holds_alternative<net_event::Joined>(event);
+        const std::uint8_t slot = joined ? std::get<net_event::Joined>(event).slot
+                                         : std::get<net_event::Left>(event).slot;
+        Value player;
+        if (std::optional<NetPlayer> known = net->player(slot)) {
+            player = known->to_object();
+        } else {
+            Object bare = Object::make();
+            bare.insert("SLOT", Value::from_int(slot));
+            if (!joined)
+                bare.insert("NAME$", Value::from_text(std::get<net_event::Left>(event).name));
+            player = Value::from_object(std::move(bare));
+        }
+        player.as_object().insert("JOINED", Value::from_int(joined ? 1 : 0));
+        const Value args[] = {player};
+        // A routine that is not defined, or does not take exactly the player, is skipped.
+        for (const auto& [routine, as_name] : net->player_routines("join")) {
+            const std::shared_ptr<const Callable> sub = interpreter.functions().get(routine);
+            if (sub && !sub->is_builtin && sub->params.size() == 1)
+                run_routine(interpreter, *sub, args, true, nullptr);
+        }
+    }
+}
+
 void execute(const ast::StopHost& statement, const ast::Statement&, Interpreter& interpreter) {
     if (NetState* net = interpreter.net_state()) net->stop_host_routine(statement.id);
 }

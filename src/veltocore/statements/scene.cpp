@@ -58,12 +58,8 @@ void end_scene(SceneScope scope, Interpreter& interpreter) {
     for (const std::uint8_t id : scope.layers) (void)graphics.send(gfxproto::DestroyLayer{id});
     for (std::string& name : scope.images)
         (void)graphics.send(gfxproto::FreeTexture{std::move(name)});
-    for (const std::uint8_t index : graphics.palette().replace_all(scope.palette)) {
-        const std::uint32_t color = scope.palette[index];
-        (void)graphics.send(gfxproto::SetPalette{
-            index, static_cast<std::uint8_t>(color >> 16), static_cast<std::uint8_t>(color >> 8),
-            static_cast<std::uint8_t>(color), static_cast<std::uint8_t>(color >> 24)});
-    }
+    for (const std::uint8_t index : graphics.palette().replace_all(scope.palette))
+        (void)graphics.send(set_palette_command(index, scope.palette[index]));
     if (scope.sprite_world) {
         shared.sprites->restore_snapshot(std::move(*scope.sprite_world));
         for (const auto& [id, sprite] : shared.sprites->clone_sprites()) {
@@ -72,7 +68,8 @@ void end_scene(SceneScope scope, Interpreter& interpreter) {
         }
     }
     if (scope.patterns) shared.patterns->restore_patterns(std::move(*scope.patterns));
-    if (scope.drawing_state) interpreter.drawing().restore_drawing_state(std::move(*scope.drawing_state));
+    if (scope.drawing_state)
+        interpreter.drawing().restore_drawing_state(std::move(*scope.drawing_state));
     (void)graphics.send(gfxproto::SceneRestore{});
 }
 

@@ -20,7 +20,8 @@ std::vector<Value> evaluate_all(std::span<const ast::Expr> expressions, Interpre
     return values;
 }
 
-// Binds parameter i to argument i while both exist, runs the body and drops its return value.
+}  // namespace
+
 void run_routine(Interpreter& context, const Callable& routine, std::span<const Value> args,
                  bool push_frame, const StopFlag* stop) {
     if (push_frame) context.push_call_frame(routine.name);
@@ -36,6 +37,8 @@ void run_routine(Interpreter& context, const Callable& routine, std::span<const 
     context.pop_scope();
     if (push_frame) context.pop_call_frame();
 }
+
+namespace {
 
 // What a procedure thread takes with it.
 struct RoutineJob {
@@ -223,7 +226,7 @@ void execute(const ast::CallRender& statement, const ast::Statement&, Interprete
     auto routine = basic_routine(statement.target, kRenderRefusal, interpreter);
     if (!routine) return;
     interpreter.schedule().render_hooks.register_hook(statement.id, routine->name,
-                                                     evaluate_all(statement.args, interpreter));
+                                                      evaluate_all(statement.args, interpreter));
     interpreter.track_scene_render_hook(statement.id);
 }
 
@@ -331,6 +334,14 @@ void fire_event(Interpreter& interpreter, std::string_view event, std::span<cons
         velto::log::warning("[VeltoCore]", "Too many event handlers are waiting; the firing of '" +
                                                std::string(event) + "' was dropped");
     }
+}
+
+bool call_sub_by_name(Interpreter& interpreter, std::string_view name,
+                      std::span<const Value> args) {
+    const std::shared_ptr<const Callable> routine = interpreter.functions().get(name);
+    if (!routine || routine->is_builtin) return false;
+    run_routine(interpreter, *routine, args, true, nullptr);
+    return true;
 }
 
 void fire_event_inline(Interpreter& interpreter, std::string_view event,

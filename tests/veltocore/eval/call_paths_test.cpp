@@ -62,8 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CallCase{"ParameterHidesAGlobalOfItsName",
                  "N = 5\nFUNCTION TWICE(N)\n  RETURN N * 2\nEND FUNCTION\n", "TWICE(4) + N", "13"},
-        CallCase{"LaterArgumentReadsTheEarlierParameter",
-                 "A = 100\nFUNCTION SECOND(A, B)\n  RETURN B\nEND FUNCTION\n", "SECOND(1, A)", "1"},
+        CallCase{"LaterArgumentReadsTheCallersVariable",
+                 "A = 100\nFUNCTION SECOND(A, B)\n  RETURN B\nEND FUNCTION\n", "SECOND(1, A)",
+                 "100"},
         CallCase{"RepeatedParameterNameKeepsTheLastArgument",
                  "FUNCTION SAME(P, P)\n  RETURN P\nEND FUNCTION\n", "SAME(1, 2)", "2"},
         CallCase{"ResultAssignedToTheRoutinesName",

@@ -111,6 +111,54 @@ TEST_F(ElementAccess, PlainIndexStoresMatchTheGeneralWay) {
     EXPECT_EQ(typed("B"), typed("D"));
 }
 
+// A write through one index into an Object keys the member by the index's display text, as a
+// read does: string keys, whole numbers (the same key as their digits) and fractions alike.
+struct ObjectKeyCase {
+    std::string label;
+    std::string program;
+    std::string expected;  // R$ afterwards
+};
+
+std::ostream& operator<<(std::ostream& out, const ObjectKeyCase& c) {
+    return out << c.label;
+}
+
+class ObjectKeys : public SourceTest, public ::testing::WithParamInterface<ObjectKeyCase> {};
+
+TEST_P(ObjectKeys, WritesUseTheKeyThatReadsUse) {
+    run(GetParam().program);
+    EXPECT_TRUE(messages().empty()) << messages().front();
+    EXPECT_EQ(global("R$"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ObjectKeys,
+    ::testing::Values(
+        ObjectKeyCase{"WordCount",
+                      "COUNTS = {}\n"
+                      "FOR EACH W$ IN SPLIT$(\"the cat saw the dog and the cat\", \" \")\n"
+                      "  COUNTS(W$) = COUNTS(W$) + 1\n"
+                      "NEXT\n"
+                      "R$ = STR$(COUNTS(\"the\")) + STR$(COUNTS(\"CAT\")) + STR$(COUNTS(\"dog\"))"
+                      " + STR$(COUNTS(\"0\"))\n",
+                      "3210"},
+        // A name never assigned becomes an Object keyed by the text.
+        ObjectKeyCase{"FreshVariable",
+                      "SEEN(\"ab\") = 4\nR$ = STR$(SEEN(\"AB\")) + STR$(SEEN(0))\n", "40"},
+        ObjectKeyCase{"WholeNumbers",
+                      "O = {}\nO(3) = 5\nO(-2) = 1\n"
+                      "R$ = STR$(O(3) + O(\"3\") + O(3.0)) + \" \" + STR$(O(\"-2\"))\n",
+                      "15 1"},
+        ObjectKeyCase{"FloatIndex",
+                      "O = {}\nO(2.5) = 7\nR$ = STR$(O(2.5)) + STR$(O(2)) + STR$(O(\"2.5\"))\n",
+                      "707"},
+        // The same through a member of the element: E("k").X = 1.
+        ObjectKeyCase{"MemberOfAnElement",
+                      "E = {}\nE(\"k\").X = 1\nE(\"k\").Y = 2\nR$ = STR$(E(\"K\").X + E(\"k\").Y) "
+                      "+ STR$(E(0))\n",
+                      "30"}),
+    [](const ::testing::TestParamInfo<ObjectKeyCase>& info) { return info.param.label; });
+
 TEST(MemberOrder, MembersKeepTheOrderTheyWereAddedInAtAnySize) {
     for (const int count : {3, 9, 200}) {
         Object object = Object::make();

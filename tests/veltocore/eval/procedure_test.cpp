@@ -36,12 +36,14 @@ TEST_F(ProcedureTest, ByrefIntoAnUnassignedVariableCreatesTheGlobal) {
     EXPECT_EQ(global("FRESH"), "5");
 }
 
-TEST_F(ProcedureTest, LaterArgumentSeesAnEarlierParameter) {
+// Arguments are evaluated in the caller's scope before any parameter exists, so a later
+// argument naming an earlier parameter reads the caller's variable of that name.
+TEST_F(ProcedureTest, LaterArgumentReadsTheCallersVariableNotAnEarlierParameter) {
     run(block(sub_def("PAIR", {param("A", false, true), param("B", false, true)},
                       block(assign("SEEN", var("B")))),
               assign("SEEN", num(0)), assign("A", num(100)),
               call_stmt("PAIR", {num(1), var("A")})));
-    EXPECT_EQ(global("SEEN"), "1");
+    EXPECT_EQ(global("SEEN"), "100");
 }
 
 TEST_F(ProcedureTest, FunctionResults) {

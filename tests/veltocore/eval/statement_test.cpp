@@ -75,23 +75,23 @@ TEST_F(StatementTest, EndStopsEverythingAndResetsTheBudget) {
     EXPECT_EQ(global("AFTER"), "0");
     EXPECT_TRUE(timer.is_set());
     EXPECT_TRUE(thread.is_set());
-    EXPECT_TRUE(in().shared().patterns->tick_stop.load());
+    EXPECT_TRUE(in().shared().patterns->tick_stop_requested());
     EXPECT_EQ(in().statements_since_yield(), 0u);
 }
 
+// The sounds stopped at the end of a run: tests/veltocore/audio/audio_statements_test.cpp.
 TEST_F(StatementTest, RunProgramRecordsTheDefaultScreenAndStopsActivityAtTheEnd) {
     ast::Program program{block(assign("X", num(1)))};
     run_program(program, in());
     EXPECT_EQ(global("X"), "1");
     EXPECT_TRUE(in().graphics_bus().is_screen_initialized());
     EXPECT_EQ(in().drawing().screen_size(), (std::pair<std::uint32_t, std::uint32_t>{640, 480}));
-    EXPECT_EQ(in().audio_bus()->stop_count(), 1);
 }
 
 TEST_F(StatementTest, StatementsOfLaterSubsystemsReportAClearInternalError) {
-    run(block(stmt(ast::Beep{})));
-    EXPECT_EQ(messages(),
-              std::vector<std::string>{"internal error: the Beep statement is not available yet"});
+    run(block(stmt(ast::StopVideo{str("intro")})));
+    EXPECT_EQ(messages(), std::vector<std::string>{
+                              "internal error: the StopVideo statement is not available yet"});
 }
 
 TEST_F(StatementTest, ExitForClosesAnOpenFrame) {

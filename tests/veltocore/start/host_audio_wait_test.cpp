@@ -62,6 +62,13 @@ TEST(HostLoopForegroundPlay, TheRequestIsAnsweredLaterAndTheTrafficBehindItWaits
             release.join();
         });
         (void)ends.audio->send(audioproto::PauseAll{});
+        // The pause is executed before the string starts (a command and a request travel on
+        // different queues, so the string would otherwise be free to overtake it).
+        for (bool paused = false; !paused;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::lock_guard lock(audio.mutex);
+            paused = !audio.executed.empty();
+        }
         replies.push_back(answered(ends.audio->send_blocking(audioproto::PlayMml{"C"})));
         other.join();
     });

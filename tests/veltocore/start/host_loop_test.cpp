@@ -40,8 +40,9 @@ struct LineInputCase {
     std::vector<std::string> stdin_lines;
     std::optional<std::string> read_error;
     std::string written;  // to standard output
-    std::string answer;
+    GfxEvent answer;
     std::string err;
+    bool stops = false;  // the run is ended
 };
 
 void PrintTo(const LineInputCase& c, std::ostream* os) {
@@ -50,7 +51,9 @@ void PrintTo(const LineInputCase& c, std::ostream* os) {
 
 class HostLoopConsoleInput : public ::testing::TestWithParam<LineInputCase> {};
 
-TEST_P(HostLoopConsoleInput, AnswersWithTheLineOrEmptyText) {
+// At the end of standard input the run ends: a command loop fed from a pipe would otherwise
+// ask for ever.
+TEST_P(HostLoopConsoleInput, AnswersWithTheLineOrEndsTheRunAtTheEndOfInput) {
     const LineInputCase& c = GetParam();
     LoopRig rig;
     rig.console.lines.assign(c.stdin_lines.begin(), c.stdin_lines.end());
@@ -63,24 +66,49 @@ TEST_P(HostLoopConsoleInput, AnswersWithTheLineOrEmptyText) {
     });
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err);
     EXPECT_EQ(rig.console.out, c.written);
-    EXPECT_EQ(answer, GfxEvent(ev::LineInputComplete{c.answer}));
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(rig.stop->load(), c.stops);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, HostLoopConsoleInput,
-    ::testing::Values(
-        LineInputCase{"prompt_and_line", "Your name? ", {"Ada\n"}, {}, "Your name? ", "Ada", ""},
-        LineInputCase{
-            "trailing_space_and_crlf", {}, {"  two words \t\r\n"}, {}, "", "  two words", ""},
-        LineInputCase{"unicode_space_at_end", {}, {"tea\u3000\u00a0\n"}, {}, "", "tea", ""},
-        LineInputCase{"end_of_input", "? ", {}, {}, "? ", "", ""},
-        LineInputCase{"read_error",
-                      {},
-                      {},
-                      "Input/output error",
-                      "",
-                      "",
-                      "[native] ERROR: Failed to read line input: Input/output error\n"}),
+    ::testing::Values(LineInputCase{"prompt_and_line",
+                                    "Your name? ",
+                                    {"Ada\n"},
+                                    {},
+                                    "Your name? ",
+                                    ev::LineInputComplete{"Ada"},
+                                    ""},
+                      LineInputCase{"trailing_space_and_crlf",
+                                    {},
+                                    {"  two words \t\r\n"},
+                                    {},
+                                    "",
+                                    ev::LineInputComplete{"  two words"},
+                                    ""},
+                      LineInputCase{"unicode_space_at_end",
+                                    {},
+                                    {"tea\u3000\u00a0\n"},
+                                    {},
+                                    "",
+                                    ev::LineInputComplete{"tea"},
+                                    ""},
+                      LineInputCase{"end_of_input",
+                                    "? ",
+                                    {},
+                                    {},
+                                    "? ",
+                                    ev::LineInputCancelled{},
+                                    "[veltoplayer] End of standard input\n",
+                                    true},
+                      LineInputCase{
+                          "read_error",
+                          {},
+                          {},
+                          "Input/output error",
+                          "",
+                          ev::LineInputComplete{""},
+                          "[native] ERROR: Failed to read line input: Input/output error\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(HostLoopTerminal, OtherRequestsBeforeAnyWindowAreRefused) {

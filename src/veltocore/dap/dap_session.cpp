@@ -1,0 +1,107 @@
+#include "veltocore/dap/dap_session.hpp"
+
+#include <chrono>
+#include <system_error>
+
+#include "veltocore/preprocess/source_file.hpp"
+#include "veltocore/start/game_source.hpp"
+
+namespace velto::core::dap {
+namespace {
+
+// A failure told to the editor: the text as "output" on stderr, then "terminated".
+std::nullopt_t fail(DapWriter& writer, std::string text) {
+    writer.send_event("output", ordered_json{{"category", "stderr"}, {"output", text + "\n"}});
+    writer.send_event("terminated");
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string launch_game_folder(const LaunchArguments& launch) {
+    if (launch.game_dir) return *launch.game_dir;
+    const std::filesystem::path program(launch.program);
+    if (!program.has_relative_path()) return ".";  // empty, or a root
+    return program.parent_path().string();
+}
+
+std::optional<DapSession> start_dap_session(DapInput input, std::shared_ptr<DapWriter> writer) {
+    auto commands = std::make_shared<DebugCommandQueue>();
+    auto client = std::make_shared<DapDebugClient>(writer, commands);
+    auto handler = std::make_shared<DapRequestHandler>(commands, writer, client);
+
+    std::optional<LaunchArguments> launch;
+    while (!launch) {
+        std::optional<DapRequest> request = read_dap_message(input);
+        if (!request) return std::nullopt;
+        handler->handle_request(std::move(*request));
+        if (handler->configuration_done()) launch = handler->take_launch_arguments();
+    }
+
+    const std::string folder = launch_game_folder(*launch);
+    std::error_code ec;
+    std::filesystem::current_path(folder, ec);
+    std::filesystem::path here;
+    if (!ec) here = std::filesystem::current_path(ec);
+    if (ec)
+        return fail(*writer, "Failed to change to game directory " + folder + ": " + ec.message());
+
+    Result<std::string> entry = find_entry_file(folder);
+    if (!entry) {
+        std::string named = std::filesystem::path(launch->program).filename().string();
+        if (named.empty()) named = launch->program;
+        if (!path_exists(named))
+            return fail(*writer, "No main.velto or main.bas found in " + folder);
+        entry = std::move(named);
+    }
+    auto mark = std::chrono::steady_clock::now();
+    Result<ast::Program> program = load_program(*entry, mark);
+    if (!program) return fail(*writer, program.error());
+
+    std::shared_ptr<Debugger> debugger = Debugger::with_client(client);
+    debugger->set_stop_on_entry(launch->stop_on_entry);
+    return DapSession{
+        std::move(program).value(), std::move(*launch), std::move(debugger), std::move(writer),
+        std::move(handler),         std::move(client),  std::move(here),     std::move(input)};
+}
+
+void dap_session_thread_main(DapInput input, std::shared_ptr<DapRequestHandler> handler) {
+    for (;;) {
+        std::optional<DapRequest> request = read_dap_message(input);
+        if (!request) return;
+        const bool disconnect = request->command == "disconnect";
+        handler->handle_request(std::move(*request));
+        if (disconnect) return;
+    }
+}
+
+Result<PlayerThread> DapSession::spawn_reader() {
+    if (!input) return make_error("DAP reader already consumed");
+    auto taken = std::make_shared<DapInput>(std::move(*input));
+    input.reset();
+    Result<PlayerThread> thread =
+        PlayerThread::start("dap-reader", [taken, handler = handler]() mutable {
+            dap_session_thread_main(std::move(*taken), std::move(handler));
+        });
+    if (!thread) return make_error("Failed to spawn DAP reader thread: " + thread.error());
+    return thread;
+}
+
+void DapSession::send_stopped() {
+    if (!launch.stop_on_entry) return;
+    // The debugger keeps the queries that follow for the entry stop it is about to make.
+    client->mark_stopped();
+    writer->send_event("stopped", ordered_json{{"reason", "entry"},
+                                               {"description", "Paused on entry"},
+                                               {"threadId", 1},
+                                               {"allThreadsStopped", true}});
+}
+
+void DapSession::send_exited(std::int64_t exit_code) {
+    // No thread answers from here on.
+    client->mark_running();
+    writer->send_event("terminated");
+    writer->send_event("exited", ordered_json{{"exitCode", exit_code}});
+}
+
+}  // namespace velto::core::dap

@@ -1,0 +1,4 @@
+DO
+    INPUT "> "; C$
+    PRINT "ok:"; C$
+LOOP

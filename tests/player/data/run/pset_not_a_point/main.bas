@@ -1,0 +1,3 @@
+PRINT "before"
+PSET 5
+PRINT "after"

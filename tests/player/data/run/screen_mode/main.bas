@@ -1,0 +1,2 @@
+SCREEN 13
+PRINT "opened"

@@ -1,5 +1,6 @@
 #include "veltogfx/engine/gfx_engine.hpp"
 
+#include <algorithm>
 #include <span>
 #include <utility>
 
@@ -40,7 +41,10 @@ GraphicsEngine::Outcome GfxEngine::handle_command(GfxCommand command) {
 // line, the per-frame refresh of shader instances, composition. The steps other than the
 // animations come with the parts of the engine they belong to.
 void GfxEngine::render_frame() {
+    for (const LayerId layer : update_transitions(*this))
+        queue_event(ev::TransitionFinished{layer});
     layers_.tick_animations(*renderer_, LayerManager::Clock::now());
+    tick_shaders();
 }
 
 void GfxEngine::collect_pixel_reads() {
@@ -95,18 +99,18 @@ GfxEvent GfxEngine::create_window(std::uint32_t width, std::uint32_t height, flo
 void GfxEngine::begin_frame() {
     const bool outermost = frame_depth_ == 0;
     if (frame_depth_ < ~std::uint32_t{0}) ++frame_depth_;
-    // Only the outermost frame starts afresh (the deferred drawings and the pixel batch are
-    // emptied here once the engine keeps them); a nested one keeps what the open frame drew.
+    // Only the outermost frame starts afresh; a nested one keeps what the open frame drew.
     if (outermost) {
         pixel_batch_.clear();
+        deferred_.clear();
         layers_.begin_frame(*renderer_);
     }
 }
 
-// Every EndFrame, nested or not, first draws the pixel batch and the deferred drawings, once
-// the engine keeps them.
+// Every EndFrame, nested or not, first draws the pixel batch and then the deferred drawings.
 void GfxEngine::end_frame() {
     flush_pixel_batch();
+    flush_deferred_draws();
     const std::uint32_t old = frame_depth_;
     frame_depth_ = old == 0 ? 0 : old - 1;
     if (old <= 1) {
@@ -117,15 +121,18 @@ void GfxEngine::end_frame() {
 
 // ---- layers
 
-// Also the place where the layers' shader bindings and text states are reset and the sprites
-// off layer 0 are switched off, once the engine keeps them.
+// Also the place where the layers' text states are reset, once the engine keeps them.
 void GfxEngine::reset_layers() {
     layers_.reset(*renderer_, screen_width_, screen_height_);
+    transitions_.drop_all();
+    layer_shaders_.fill({});
+    sprites_.switch_off_off_layer_zero();
 }
 
 void GfxEngine::free_layer(LayerId id) {
-    // The sprites on the layer and its shader binding are let go here too, once they exist.
     layers_.free_layer(id);
+    if (id < layer_shaders_.size()) layer_shaders_[id] = {};
+    sprites_.switch_off_on_layer(id);
 }
 
 // The window, fonts, glyphs, palette, sprites and gamepads stay; the text states are cleared
@@ -214,6 +221,54 @@ void GfxEngine::flush_pixel_batch() {
     flushing_.clear();
 }
 
-void GfxEngine::disable_sprites_showing(std::string_view) {}
+void GfxEngine::put_pixel(std::int32_t x, std::int32_t y, std::int32_t color, LayerId layer) {
+    if (frame_depth_ > 0) {
+        pixel_batch_.push_back(PixelWrite{x, y, color, layer});
+        return;
+    }
+    const std::optional<TextureHandle> target = draw_target_for(layer);
+    if (!target) return;
+    const std::uint32_t rgba = palette_.lookup(color);
+    (void)renderer_->write_pixel(*target, x, y, red_of(rgba), green_of(rgba), blue_of(rgba),
+                                 alpha_of(rgba));
+}
+
+void GfxEngine::bind_layer_shader(LayerId id, std::optional<std::string> shader) {
+    if (id < layer_shaders_.size()) layer_shaders_[id] = {std::move(shader), 0};
+}
+
+void GfxEngine::tick_shaders() {
+    sprites_.tick_shaders(*renderer_);
+    for (std::size_t id = 0; id < layer_shaders_.size(); ++id) {
+        LayerShaderBinding& binding = layer_shaders_[id];
+        if (!binding.shader) continue;
+        if (binding.tick < ~std::uint32_t{0}) ++binding.tick;
+        (void)renderer_->update_layer_shader_params(static_cast<std::uint8_t>(id), {},
+                                                    binding.tick);
+    }
+}
+
+ClipArea GfxEngine::draw_area(LayerId id) {
+    const std::optional<TextureHandle> target = draw_target_for(id);
+    if (!target) return {};
+    const std::optional<Size> size = renderer_->texture_info(*target);
+    return size ? ClipArea{0, 0, size->width, size->height} : ClipArea{};
+}
+
+void GfxEngine::flush_deferred_draws() {
+    if (deferred_.empty()) return;
+    std::vector<DeferredDraw> items = std::exchange(deferred_, {});
+    std::vector<LayerId> order;
+    for (const DeferredDraw& item : items)
+        if (std::find(order.begin(), order.end(), item.layer) == order.end())
+            order.push_back(item.layer);
+    for (const LayerId layer : order) {
+        const ClipArea area = draw_area(layer);
+        draw_on_layer(layer, [&](Canvas& canvas) {
+            for (const DeferredDraw& item : items)
+                if (item.layer == layer) draw_deferred(canvas, item, area);
+        });
+    }
+}
 
 }  // namespace velto::gfx

@@ -5,6 +5,7 @@
 // the host turn (except in its modal dialogs) and starts no thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,10 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "veltogfx/engine/drawing.hpp"
 #include "veltogfx/engine/image_decode.hpp"
 #include "veltogfx/engine/layer_manager.hpp"
 #include "veltogfx/engine/palette.hpp"
+#include "veltogfx/engine/sprite_table.hpp"
 #include "veltogfx/engine/texture_store.hpp"
+#include "veltogfx/engine/transitions.hpp"
 #include "veltogfx/graphics_engine.hpp"
 #include "veltogfx/profiler.hpp"
 #include "veltogfx/renderer/renderer.hpp"
@@ -36,6 +40,12 @@ struct PixelWrite {
     std::int32_t y = 0;
     std::int32_t color = 0;  // palette index
     LayerId layer = 0;
+};
+
+// Which shader a layer has bound and for how many frames.
+struct LayerShaderBinding {
+    std::optional<std::string> shader;
+    std::uint32_t tick = 0;
 };
 
 class GfxEngine final : public GraphicsEngine {
@@ -79,8 +89,23 @@ class GfxEngine final : public GraphicsEngine {
     void set_pixel(std::int32_t x, std::int32_t y, std::int32_t color, LayerId layer);
     // Draws the pixel writes batched in the open frame, in order; each replaces its pixel.
     void flush_pixel_batch();
+    // One replacing pixel write (a transparent colour erases): batched while a frame is open.
+    void put_pixel(std::int32_t x, std::int32_t y, std::int32_t color, LayerId layer);
+    // The pixels that drawing on the layer can reach: its drawing target's, none without one.
+    [[nodiscard]] ClipArea draw_area(LayerId id);
+    void queue_deferred(DeferredDraw item) { deferred_.push_back(std::move(item)); }
+    // Draws the shapes queued in the open frame, one canvas per layer, layers in the order of
+    // their first shape.
+    void flush_deferred_draws();
     // Clears the enabled and visible flags of every sprite that shows the image.
-    void disable_sprites_showing(std::string_view image);
+    void disable_sprites_showing(std::string_view image) { sprites_.switch_off_showing(image); }
+    // Layers 0 to 99 keep a binding record; others are not recorded.
+    void bind_layer_shader(LayerId id, std::optional<std::string> shader);
+    // One frame more for every bound sprite, then every bound layer, told to the renderer.
+    void tick_shaders();
+    [[nodiscard]] const LayerShaderBinding* layer_shader(LayerId id) const {
+        return id < layer_shaders_.size() ? &layer_shaders_[id] : nullptr;
+    }
     void queue_event(GfxEvent event) { pending_events_.push_back(std::move(event)); }
 
     // --- Components ---
@@ -91,6 +116,8 @@ class GfxEngine final : public GraphicsEngine {
     [[nodiscard]] Profiler& profiler() { return profiler_; }
     [[nodiscard]] ImageDecoder image_decoder() const { return image_decoder_; }
     [[nodiscard]] EnginePalette& palette() { return palette_; }
+    [[nodiscard]] SpriteTable& sprites() { return sprites_; }
+    [[nodiscard]] Transitions& transitions() { return transitions_; }
     [[nodiscard]] std::uint32_t screen_width() const { return screen_width_; }
     [[nodiscard]] std::uint32_t screen_height() const { return screen_height_; }
     [[nodiscard]] const std::string& current_font_name() const { return current_font_name_; }
@@ -105,6 +132,9 @@ class GfxEngine final : public GraphicsEngine {
     TextureStore textures_;
     ImageDecoder image_decoder_;
     EnginePalette palette_;
+    SpriteTable sprites_;
+    Transitions transitions_;
+    std::array<LayerShaderBinding, 100> layer_shaders_{};
     std::uint32_t screen_width_ = 800;
     std::uint32_t screen_height_ = 600;
     std::uint32_t frame_depth_ = 0;
@@ -115,6 +145,7 @@ class GfxEngine final : public GraphicsEngine {
     Pixels scratch_pixels_;
     std::vector<PixelWrite> pixel_batch_;
     std::vector<PixelWrite> flushing_;  // the batch being drawn, kept for its capacity
+    std::vector<DeferredDraw> deferred_;
 };
 
 }  // namespace velto::gfx

@@ -321,7 +321,11 @@ TEST_F(EngineTest, EveryKindIsTimedUnderItsOwnName) {
     ProfilingOn profiling;
     const std::vector<GfxCommand> commands =
         one_of_each_kind(std::make_index_sequence<GfxCommand::kind_count>());
+    // Shader updates fail, untimed, for a sprite or layer without a shader: give them one.
+    ASSERT_TRUE(renderer->create_shader("timed", "", {}, {}, {}).ok());
     for (const GfxCommand& command : commands) {
+        ASSERT_TRUE(renderer->set_sprite_shader(0, "timed", {}, {}).ok());
+        ASSERT_TRUE(renderer->set_layer_shader(0, "timed", {}, {}).ok());
         engine->profiler_begin_frame();
         (void)run(command);
         const FrameStats frame = engine->profiler().end_frame();

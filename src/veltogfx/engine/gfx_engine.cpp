@@ -199,13 +199,7 @@ void GfxEngine::flush_pixel_batch() {
         while (end < flushing_.size() && flushing_[end].layer == layer) ++end;
         const std::span<const PixelWrite> run(flushing_.data() + start, end - start);
         if (direct) {
-            if (const auto target = draw_target_for(layer)) {
-                for (const PixelWrite& write : run) {
-                    const std::uint32_t rgba = palette_.lookup(write.color);
-                    (void)renderer_->write_pixel(*target, write.x, write.y, red_of(rgba),
-                                                 green_of(rgba), blue_of(rgba), alpha_of(rgba));
-                }
-            }
+            if (const auto target = draw_target_for(layer)) write_pixel_run(*target, run);
         } else {
             if (layer < 100) layers_.ensure_layer(*renderer_, layer, screen_width_, screen_height_);
             draw_on_layer(layer, [&](Canvas& canvas) {
@@ -219,6 +213,44 @@ void GfxEngine::flush_pixel_batch() {
         start = end;
     }
     flushing_.clear();
+}
+
+// Writes that continue a row left to right touch distinct pixels, so one region write of the
+// part inside the texture does what their single writes would, with one upload instead of many.
+// Short stretches are not worth gathering.
+constexpr std::int64_t kMinRowWrite = 8;
+
+void GfxEngine::write_pixel_run(TextureHandle target, std::span<const PixelWrite> run) {
+    const std::optional<Size> size = renderer_->texture_info(target);
+    for (std::size_t start = 0; start < run.size();) {
+        std::size_t end = start + 1;
+        while (end < run.size() && run[end].y == run[start].y &&
+               std::int64_t{run[end].x} == std::int64_t{run[end - 1].x} + 1)
+            ++end;
+        const PixelWrite& first = run[start];
+        const std::int64_t from = std::max<std::int64_t>(first.x, 0);
+        const std::int64_t to =
+            size ? std::min<std::int64_t>(run[end - 1].x, std::int64_t{size->width} - 1) : -1;
+        const bool row_inside = size && first.y >= 0 && std::uint32_t(first.y) < size->height;
+        if (row_inside && to - from + 1 >= kMinRowWrite) {
+            region_bytes_.clear();
+            for (std::int64_t x = from; x <= to; ++x) {
+                const std::uint32_t rgba = palette_.lookup(run[start + (x - first.x)].color);
+                region_bytes_.insert(region_bytes_.end(),
+                                     {red_of(rgba), green_of(rgba), blue_of(rgba), alpha_of(rgba)});
+            }
+            (void)renderer_->write_texture_region(target, std::uint32_t(from),
+                                                  std::uint32_t(first.y),
+                                                  std::uint32_t(to - from + 1), 1, region_bytes_);
+        } else {
+            for (std::size_t i = start; i < end; ++i) {
+                const std::uint32_t rgba = palette_.lookup(run[i].color);
+                (void)renderer_->write_pixel(target, run[i].x, run[i].y, red_of(rgba),
+                                             green_of(rgba), blue_of(rgba), alpha_of(rgba));
+            }
+        }
+        start = end;
+    }
 }
 
 void GfxEngine::put_pixel(std::int32_t x, std::int32_t y, std::int32_t color, LayerId layer) {

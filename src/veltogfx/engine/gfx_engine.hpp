@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +128,8 @@ class GfxEngine final : public GraphicsEngine {
     [[nodiscard]] Pixels& scratch_pixels() { return scratch_pixels_; }
 
   private:
+    void write_pixel_run(TextureHandle target, std::span<const PixelWrite> run);
+
     std::unique_ptr<Renderer> renderer_;
     LayerManager layers_;
     TextureStore textures_;
@@ -146,6 +149,7 @@ class GfxEngine final : public GraphicsEngine {
     std::vector<PixelWrite> pixel_batch_;
     std::vector<PixelWrite> flushing_;  // the batch being drawn, kept for its capacity
     std::vector<DeferredDraw> deferred_;
+    Pixels region_bytes_;  // one row of batched pixels on its way to the texture
 };
 
 }  // namespace velto::gfx

@@ -52,5 +52,23 @@ TEST_F(EngineTest, EveryEndFrameFlushesTheBatchNestedOrNot) {
     EXPECT_EQ(calls_starting("write_pixel"), 3u);
 }
 
+TEST_F(EngineTest, RowsOfBatchedPixelsLandAsTheirSingleWritesWould) {
+    paint(0, kRed);
+    run(gfxproto::BeginFrame{});
+    for (std::int32_t x = -3; x < 12; ++x) run(pset(x, 2, x == 4 ? -1 : 15));  // across both edges
+    for (std::int32_t x = 0; x < 8; ++x) run(pset(x, 9, 15));                  // below the layer
+    run(pset(5, 2, 1));  // a later write of a pixel in the row wins
+    for (std::int32_t x = 0; x < 3; ++x) run(pset(x, 3, 15));
+    run(gfxproto::EndFrame{});
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+        const Rgba row2 = x == 4   ? kClear
+                          : x == 5 ? Rgba{0, 0, 170, 255}
+                                   : Rgba{255, 255, 255, 255};
+        EXPECT_EQ(front_pixel(0, x, 2), row2) << x;
+        EXPECT_EQ(front_pixel(0, x, 3), (x < 3 ? Rgba{255, 255, 255, 255} : kRed)) << x;
+        EXPECT_EQ(front_pixel(0, x, 1), kRed) << x;
+    }
+}
+
 }  // namespace
 }  // namespace velto::gfx::test

@@ -75,11 +75,45 @@ std::optional<Size> jpeg_size(Bytes b) {
     return std::nullopt;
 }
 
+// Skips a run of GIF data sub-blocks (each a length byte and its bytes, ended by a zero one);
+// the offset after them, or none when the file ends first.
+std::optional<std::size_t> skip_gif_sub_blocks(Bytes b, std::size_t at) {
+    while (at < b.size()) {
+        const std::size_t length = b[at];
+        at += 1 + length;
+        if (length == 0) return at;
+    }
+    return std::nullopt;
+}
+
+// The decoder makes each frame as large as its own descriptor says, which may exceed the
+// logical screen of the header: the size is what every frame that can be read reaches.
 std::optional<Size> gif_size(Bytes b) {
     if (b.size() < 10 || !(starts_with(b, "GIF87a") || starts_with(b, "GIF89a"))) {
         return std::nullopt;
     }
-    return Size{le16(b, 6), le16(b, 8)};
+    Size size{le16(b, 6), le16(b, 8)};
+    std::size_t at = 13;
+    if (b.size() > 10 && (b[10] & 0x80) != 0) at += 3u << ((b[10] & 7) + 1);
+    while (at < b.size()) {
+        const std::uint8_t introducer = b[at];
+        if (introducer == 0x21 && at + 1 < b.size()) {
+            const auto next = skip_gif_sub_blocks(b, at + 2);
+            if (!next) break;
+            at = *next;
+        } else if (introducer == 0x2C && at + 10 <= b.size()) {
+            size.width = std::max(size.width, le16(b, at + 1) + le16(b, at + 5));
+            size.height = std::max(size.height, le16(b, at + 3) + le16(b, at + 7));
+            std::size_t data = at + 10;
+            if ((b[at + 9] & 0x80) != 0) data += 3u << ((b[at + 9] & 7) + 1);
+            const auto next = skip_gif_sub_blocks(b, data + 1);  // after the LZW code size
+            if (!next) break;
+            at = *next;
+        } else {
+            break;  // the trailer, or something the decoder will refuse
+        }
+    }
+    return size;
 }
 
 std::optional<Size> webp_size(Bytes b) {

@@ -74,6 +74,15 @@ TEST(ImageDecode, ErrorTextsAndSizeCaps) {
     // The header says 65536 x 65536: refused before the decoder sees it.
     huge_png[16] = 0, huge_png[17] = 1, huge_png[18] = 0, huge_png[19] = 0;
     huge_png[20] = 0, huge_png[21] = 1, huge_png[22] = 0, huge_png[23] = 0;
+    // A GIF whose 4 x 2 screen holds a frame of 63488 x 1577 pixels.
+    Pixels wide_frame_gif = read_file("four.gif");
+    for (std::size_t i = 13; i + 10 <= wide_frame_gif.size(); ++i) {
+        if (wide_frame_gif[i] == 0x2C && wide_frame_gif[i + 1] == 0 && wide_frame_gif[i + 2] == 0) {
+            wide_frame_gif[i + 5] = 0x00, wide_frame_gif[i + 6] = 0xF8;
+            wide_frame_gif[i + 7] = 0x29, wide_frame_gif[i + 8] = 0x06;
+            break;
+        }
+    }
     Pixels broken_png = read_file("four.png");
     broken_png.resize(40);
     struct Case {
@@ -86,6 +95,7 @@ TEST(ImageDecode, ErrorTextsAndSizeCaps) {
          "Image decode error: The image format could not be determined"},
         {base64_of(huge_png), "Image decode error: Image of 65536x65536 pixels is too large"},
         {base64_of(broken_png), "Image decode error: "},
+        {base64_of(wide_frame_gif), "Image decode error: Image of 63488x1577 pixels is too large"},
     };
     for (const Case& c : cases) {
         const Result<DecodedImage> image = decode_image_text(c.text, sdl_decode_image);

@@ -95,22 +95,22 @@ std::optional<Size> gif_size(Bytes b) {
     Size size{le16(b, 6), le16(b, 8)};
     std::size_t at = 13;
     if (b.size() > 10 && (b[10] & 0x80) != 0) at += 3u << ((b[10] & 7) + 1);
-    while (at < b.size()) {
+    // Decoders skip bytes they do not know until the next block and read on past broken
+    // blocks, so this scan does too: a malformed file is measured as generously as it may be read.
+    while (at < b.size() && b[at] != 0x3B) {
         const std::uint8_t introducer = b[at];
         if (introducer == 0x21 && at + 1 < b.size()) {
             const auto next = skip_gif_sub_blocks(b, at + 2);
-            if (!next) break;
-            at = *next;
+            at = next ? *next : at + 1;
         } else if (introducer == 0x2C && at + 10 <= b.size()) {
             size.width = std::max(size.width, le16(b, at + 1) + le16(b, at + 5));
             size.height = std::max(size.height, le16(b, at + 3) + le16(b, at + 7));
             std::size_t data = at + 10;
             if ((b[at + 9] & 0x80) != 0) data += 3u << ((b[at + 9] & 7) + 1);
             const auto next = skip_gif_sub_blocks(b, data + 1);  // after the LZW code size
-            if (!next) break;
-            at = *next;
+            at = next ? *next : at + 1;
         } else {
-            break;  // the trailer, or something the decoder will refuse
+            ++at;
         }
     }
     return size;

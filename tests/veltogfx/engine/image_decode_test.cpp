@@ -96,6 +96,11 @@ TEST(ImageDecode, ErrorTextsAndSizeCaps) {
         {base64_of(huge_png), "Image decode error: Image of 65536x65536 pixels is too large"},
         {base64_of(broken_png), "Image decode error: "},
         {base64_of(wide_frame_gif), "Image decode error: Image of 63488x1577 pixels is too large"},
+        // The frame behind an application extension whose blocks run past the end of the file.
+        {"R0lGODlhBAACAPIHAAAAAP8AAAD/AP//AP//IfkEAAAAAAAh/"
+         "wtJbWFnZU1hLGdpY2sNZ2FtbWF9MC40NTQ1NQAsAAAA"
+         "AAT9/QAAAwYYQgcA/wAAAP8A//8AAAD//wD/AP//////IfljJQEAOw==",
+         "Image decode error: Image of 64772x"},
     };
     for (const Case& c : cases) {
         const Result<DecodedImage> image = decode_image_text(c.text, sdl_decode_image);

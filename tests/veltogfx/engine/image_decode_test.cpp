@@ -96,6 +96,10 @@ TEST(ImageDecode, ErrorTextsAndSizeCaps) {
         {base64_of(huge_png), "Image decode error: Image of 65536x65536 pixels is too large"},
         {base64_of(broken_png), "Image decode error: "},
         {base64_of(wide_frame_gif), "Image decode error: Image of 63488x1577 pixels is too large"},
+        // A chunk claiming 11.9 MB in a file of a hundred bytes is not read.
+        {"iVBORw0KGgoAAAANSUhEUgAAAAQAAAACCAYAAAB/qH1jALYABGdBTUEAALGPC/xhBW9kaWZ5ADIwMjYtMTItMjhU"
+         "MDI6MTk6MzErMDA6MDDM8/vnAAAAAElFTkSuQmCC",
+         "Image decode error: A PNG chunk runs past the end of the file"},
         // The frame behind an application extension whose blocks run past the end of the file.
         {"R0lGODlhBAACAPIHAAAAAP8AAAD/AP//AP//IfkEAAAAAAAh/"
          "wtJbWFnZU1hLGdpY2sNZ2FtbWF9MC40NTQ1NQAsAAAA"

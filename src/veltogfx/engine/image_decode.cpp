@@ -235,17 +235,19 @@ std::optional<Size> declared_image_size(Bytes bytes) {
     return std::nullopt;
 }
 
-// A PNG chunk that claims more bytes than the file holds has the decoder read and checksum
-// what is not there, for as long as the claimed length says (seconds for a few bytes).
-bool png_chunk_overruns(Bytes b) {
-    if (!starts_with(b, "\x89PNG\r\n\x1a\n")) return false;
-    for (std::size_t at = 8; at + 8 <= b.size();) {
+// What makes the decoder spin on a PNG: a chunk that claims more bytes than the file holds has it
+// read and checksum what is not there for as long as the length says, and a file that ends
+// before its image data has it read the last chunk header again and again without end.
+std::optional<std::string_view> png_structure_fault(Bytes b) {
+    if (!starts_with(b, "\x89PNG\r\n\x1a\n")) return std::nullopt;
+    std::size_t at = 8;
+    for (; at + 8 <= b.size();) {
         const std::uint64_t end = std::uint64_t{at} + 12 + be32(b, at);
-        if (end > b.size()) return true;
-        if (starts_with(b, "IEND", at + 4)) return false;
+        if (end > b.size()) return "A PNG chunk runs past the end of the file";
+        if (starts_with(b, "IDAT", at + 4) || starts_with(b, "IEND", at + 4)) return std::nullopt;
         at = static_cast<std::size_t>(end);
     }
-    return false;
+    return "The PNG file ends before its image data";
 }
 
 std::optional<std::string> oversized_image(std::uint64_t width, std::uint64_t height) {
@@ -265,8 +267,8 @@ Result<DecodedImage> decode_image_text(std::string_view text, ImageDecoder decod
     if (auto refused = oversized_image(declared->width, declared->height)) {
         return make_error("Image decode error: " + *refused);
     }
-    if (png_chunk_overruns(*bytes))
-        return make_error("Image decode error: A PNG chunk runs past the end of the file");
+    if (const auto fault = png_structure_fault(*bytes))
+        return make_error("Image decode error: " + std::string(*fault));
     if (decoder == nullptr) return make_error("Image decode error: No image decoder available");
     Result<DecodedImage> image = decoder(*bytes);
     if (!image) return make_error("Image decode error: " + image.error());

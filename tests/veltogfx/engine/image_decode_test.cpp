@@ -100,6 +100,11 @@ TEST(ImageDecode, ErrorTextsAndSizeCaps) {
         {"iVBORw0KGgoAAAANSUhEUgAAAAQAAAACCAYAAAB/qH1jALYABGdBTUEAALGPC/xhBW9kaWZ5ADIwMjYtMTItMjhU"
          "MDI6MTk6MzErMDA6MDDM8/vnAAAAAElFTkSuQmCC",
          "Image decode error: A PNG chunk runs past the end of the file"},
+        // A last chunk that swallows the end marker, before any image data.
+        {"iVBORw0KGgoAAAANSUhEUgAAAAQAAAACCAYAAAB/qH1jAAAABGdBTUEAgrGPC/"
+         "xhBQAAACBjSFJNAAB6JgAAgYQAOjAw"
+         "zPM9AAAAAAAAAPvnAAAAAElFTkSuQmCC",
+         "Image decode error: The PNG file ends before its image data"},
         // The frame behind an application extension whose blocks run past the end of the file.
         {"R0lGODlhBAACAPIHAAAAAP8AAAD/AP//AP//IfkEAAAAAAAh/"
          "wtJbWFnZU1hLGdpY2sNZ2FtbWF9MC40NTQ1NQAsAAAA"

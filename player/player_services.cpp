@@ -20,6 +20,7 @@
 #include "veltogfx/engine/gfx_engine.hpp"
 #include "veltogfx/gamepad_sdl/sdl_controller_library.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
+#include "veltogfx/image_sdl/sdl_image_decoder.hpp"
 #include "veltogfx/null/null_graphics_engine.hpp"
 #include "veltogfx/window/window.hpp"
 
@@ -49,7 +50,8 @@ core::PlayerServices player_services(std::string_view engines) {
     if (gfx::window::display_available())
         services.create_graphics_engine = []() -> Result<std::unique_ptr<GraphicsEngine>> {
             return std::unique_ptr<GraphicsEngine>(std::make_unique<gfx::GfxEngine>(
-                std::make_unique<gfx::GpuRenderer>(), gfx::make_sdl_controller_library()));
+                std::make_unique<gfx::GpuRenderer>(), gfx::sdl_decode_image,
+                gfx::make_sdl_controller_library()));
         };
     services.create_audio_engine = audio::make_sdl_audio_engine;
     return services;

@@ -19,6 +19,8 @@ PACKAGES=(
     libcurl4-openssl-dev libarchive-dev libstb-dev icoutils icnsutils python3 openssl
     # window and OpenGL device
     libsdl2-dev libepoxy-dev libgl-dev
+    # image decoding (PNG, JPEG, GIF, WebP, BMP, TIFF, ICO, QOI)
+    libsdl2-image-dev
     # the launcher window: its toolkit, fonts and file dialogs; its tests talk to the X server
     libimgui-dev fonts-dejavu-core zenity libx11-dev
     # sound output; the audio tests encode MP3, Ogg and FLAC clips with ffmpeg and measure a

@@ -22,47 +22,6 @@ namespace ev = gfxproto::event;
         return ev::Answer{};                                             \
     }
 
-// Images. GetImage and ToSpriteSheet answer only when they have copied something.
-VELTO_PENDING_LOADED(LoadTexture, name)
-VELTO_PENDING_LOADED(LoadSpriteSheet, name)
-VELTO_PENDING_SILENT(FreeTexture)
-VELTO_PENDING_SILENT(SetTextureFrameSize)
-VELTO_PENDING_SILENT(SetRenderTarget)
-VELTO_PENDING_SILENT(PutImage)
-VELTO_PENDING_SILENT(GetImage)
-VELTO_PENDING_LOADED(TextToImage, name)
-VELTO_PENDING_SILENT(ToSpriteSheet)
-
-std::optional<gfxproto::GfxEvent> run(GfxEngine&, gfxproto::CreateTexture& command) {
-    return ev::ResourceLoaded{std::move(command.name), command.width, command.height};
-}
-
-// Drawing and the palette.
-VELTO_PENDING_SILENT(Pset)
-VELTO_PENDING_SILENT(Line)
-VELTO_PENDING_SILENT(Circle)
-VELTO_PENDING_SILENT(Polygon)
-VELTO_PENDING_SILENT(Cls)
-VELTO_PENDING_SILENT(SetPalette)
-
-// Sprites.
-VELTO_PENDING_SILENT(EnableSprite)
-VELTO_PENDING_SILENT(DisableSprite)
-VELTO_PENDING_SILENT(SetSprite)
-VELTO_PENDING_SILENT(MoveSprite)
-VELTO_PENDING_SILENT(HideSprite)
-VELTO_PENDING_SILENT(ShowSprite)
-VELTO_PENDING_SILENT(SetSpriteTag)
-VELTO_PENDING_SILENT(SetSpriteAlpha)
-VELTO_PENDING_SILENT(SpriteStateUpdate)
-
-// Shaders. UpdateLayerShaderParams answers only a failure.
-VELTO_PENDING_ANSWER(CreateShader, Ack)
-VELTO_PENDING_ANSWER(SetSpriteShader, Ack)
-VELTO_PENDING_ANSWER(UpdateSpriteShaderParams, Ack)
-VELTO_PENDING_ANSWER(SetLayerShader, Ack)
-VELTO_PENDING_SILENT(UpdateLayerShaderParams)
-
 // Fonts, text and line input. The host answers a line input from a later event, when its line
 // ends.
 VELTO_PENDING_LOADED(LoadFont, name)

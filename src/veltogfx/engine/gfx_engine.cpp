@@ -1,5 +1,7 @@
 #include "veltogfx/engine/gfx_engine.hpp"
 
+#include <algorithm>
+#include <span>
 #include <utility>
 
 #include "veltobase/log.hpp"
@@ -18,9 +20,11 @@ GfxEvent graphics_error_event(std::string_view operation, std::string_view messa
                      hint ? std::optional<std::string>(std::string(*hint)) : std::nullopt};
 }
 
-GfxEngine::GfxEngine(std::unique_ptr<Renderer> renderer,
+GfxEngine::GfxEngine(std::unique_ptr<Renderer> renderer, ImageDecoder decoder,
                      std::unique_ptr<ControllerLibrary> controllers)
-    : renderer_(std::move(renderer)), physical_gamepad_(std::move(controllers)) {}
+    : renderer_(std::move(renderer)),
+      image_decoder_(decoder),
+      physical_gamepad_(std::move(controllers)) {}
 
 // ---- the turn
 
@@ -42,7 +46,10 @@ GraphicsEngine::Outcome GfxEngine::handle_command(GfxCommand command) {
 // line, the per-frame refresh of shader instances, composition. The transitions, the
 // typewriter and the shader refresh come with the parts of the engine they belong to.
 void GfxEngine::render_frame() {
+    for (const LayerId layer : update_transitions(*this))
+        queue_event(ev::TransitionFinished{layer});
     layers_.tick_animations(*renderer_, LayerManager::Clock::now());
+    tick_shaders();
     frame_renderer_.compose_frame(*this);
 }
 
@@ -98,14 +105,18 @@ GfxEvent GfxEngine::create_window(std::uint32_t width, std::uint32_t height, flo
 void GfxEngine::begin_frame() {
     const bool outermost = frame_depth_ == 0;
     if (frame_depth_ < ~std::uint32_t{0}) ++frame_depth_;
-    // Only the outermost frame starts afresh (the deferred drawings and the pixel batch are
-    // emptied here once the engine keeps them); a nested one keeps what the open frame drew.
-    if (outermost) layers_.begin_frame(*renderer_);
+    // Only the outermost frame starts afresh; a nested one keeps what the open frame drew.
+    if (outermost) {
+        pixel_batch_.clear();
+        deferred_.clear();
+        layers_.begin_frame(*renderer_);
+    }
 }
 
-// Every EndFrame, nested or not, first draws the pixel batch and the deferred drawings, once
-// the engine keeps them.
+// Every EndFrame, nested or not, first draws the pixel batch and then the deferred drawings.
 void GfxEngine::end_frame() {
+    flush_pixel_batch();
+    flush_deferred_draws();
     const std::uint32_t old = frame_depth_;
     frame_depth_ = old == 0 ? 0 : old - 1;
     if (old <= 1) {
@@ -116,15 +127,18 @@ void GfxEngine::end_frame() {
 
 // ---- layers
 
-// Also the place where the layers' shader bindings and text states are reset and the sprites
-// off layer 0 are switched off, once the engine keeps them.
+// Also the place where the layers' text states are reset, once the engine keeps them.
 void GfxEngine::reset_layers() {
     layers_.reset(*renderer_, screen_width_, screen_height_);
+    transitions_.drop_all();
+    layer_shaders_.fill({});
+    sprites_.switch_off_off_layer_zero();
 }
 
 void GfxEngine::free_layer(LayerId id) {
-    // The sprites on the layer and its shader binding are let go here too, once they exist.
     layers_.free_layer(id);
+    if (id < layer_shaders_.size()) layer_shaders_[id] = {};
+    sprites_.switch_off_on_layer(id);
 }
 
 // The window, fonts, glyphs, palette, sprites and gamepads stay; the text states are cleared
@@ -162,6 +176,137 @@ void GfxEngine::draw_on_layer(LayerId id, DrawingRoutine routine) {
     if (!target) return;
     (void)renderer_->draw_to_texture(*target, routine);
     if (id <= 99 && !layers_.frame_open()) layers_.present_layer(*renderer_, id);
+}
+
+}  // namespace velto::gfx
+
+namespace velto::gfx {
+
+void GfxEngine::set_pixel(std::int32_t x, std::int32_t y, std::int32_t color, LayerId layer) {
+    if (frame_depth_ > 0) {
+        pixel_batch_.push_back(PixelWrite{x, y, color, layer});
+        return;
+    }
+    const std::uint32_t rgba = palette_.lookup(color);
+    draw_on_layer(layer, [&](Canvas& canvas) {
+        canvas.set_color(red_of(rgba), green_of(rgba), blue_of(rgba), alpha_of(rgba));
+        canvas.pixel(x, y);
+    });
+}
+
+void GfxEngine::flush_pixel_batch() {
+    if (pixel_batch_.empty()) return;
+    flushing_.swap(pixel_batch_);
+    const bool direct = renderer_->supports_pixel_writes();
+    // Runs of one layer resolve their drawing target once.
+    for (std::size_t start = 0; start < flushing_.size();) {
+        const LayerId layer = flushing_[start].layer;
+        std::size_t end = start + 1;
+        while (end < flushing_.size() && flushing_[end].layer == layer) ++end;
+        const std::span<const PixelWrite> run(flushing_.data() + start, end - start);
+        if (direct) {
+            if (const auto target = draw_target_for(layer)) write_pixel_run(*target, run);
+        } else {
+            if (layer < 100) layers_.ensure_layer(*renderer_, layer, screen_width_, screen_height_);
+            draw_on_layer(layer, [&](Canvas& canvas) {
+                for (const PixelWrite& write : run) {
+                    const std::uint32_t rgba = palette_.lookup(write.color);
+                    canvas.set_color(red_of(rgba), green_of(rgba), blue_of(rgba), alpha_of(rgba));
+                    canvas.pixel(write.x, write.y);
+                }
+            });
+        }
+        start = end;
+    }
+    flushing_.clear();
+}
+
+// Writes that continue a row left to right touch distinct pixels, so one region write of the
+// part inside the texture does what their single writes would, with one upload instead of many.
+// Short stretches are not worth gathering.
+constexpr std::int64_t kMinRowWrite = 8;
+
+void GfxEngine::write_pixel_run(TextureHandle target, std::span<const PixelWrite> run) {
+    const std::optional<Size> size = renderer_->texture_info(target);
+    for (std::size_t start = 0; start < run.size();) {
+        std::size_t end = start + 1;
+        while (end < run.size() && run[end].y == run[start].y &&
+               std::int64_t{run[end].x} == std::int64_t{run[end - 1].x} + 1)
+            ++end;
+        const PixelWrite& first = run[start];
+        const std::int64_t from = std::max<std::int64_t>(first.x, 0);
+        const std::int64_t to =
+            size ? std::min<std::int64_t>(run[end - 1].x, std::int64_t{size->width} - 1) : -1;
+        const bool row_inside = size && first.y >= 0 && std::uint32_t(first.y) < size->height;
+        if (row_inside && to - from + 1 >= kMinRowWrite) {
+            region_bytes_.clear();
+            for (std::int64_t x = from; x <= to; ++x) {
+                const std::uint32_t rgba = palette_.lookup(run[start + (x - first.x)].color);
+                region_bytes_.insert(region_bytes_.end(),
+                                     {red_of(rgba), green_of(rgba), blue_of(rgba), alpha_of(rgba)});
+            }
+            (void)renderer_->write_texture_region(target, std::uint32_t(from),
+                                                  std::uint32_t(first.y),
+                                                  std::uint32_t(to - from + 1), 1, region_bytes_);
+        } else {
+            for (std::size_t i = start; i < end; ++i) {
+                const std::uint32_t rgba = palette_.lookup(run[i].color);
+                (void)renderer_->write_pixel(target, run[i].x, run[i].y, red_of(rgba),
+                                             green_of(rgba), blue_of(rgba), alpha_of(rgba));
+            }
+        }
+        start = end;
+    }
+}
+
+void GfxEngine::put_pixel(std::int32_t x, std::int32_t y, std::int32_t color, LayerId layer) {
+    if (frame_depth_ > 0) {
+        pixel_batch_.push_back(PixelWrite{x, y, color, layer});
+        return;
+    }
+    const std::optional<TextureHandle> target = draw_target_for(layer);
+    if (!target) return;
+    const std::uint32_t rgba = palette_.lookup(color);
+    (void)renderer_->write_pixel(*target, x, y, red_of(rgba), green_of(rgba), blue_of(rgba),
+                                 alpha_of(rgba));
+}
+
+void GfxEngine::bind_layer_shader(LayerId id, std::optional<std::string> shader) {
+    if (id < layer_shaders_.size()) layer_shaders_[id] = {std::move(shader), 0};
+}
+
+void GfxEngine::tick_shaders() {
+    sprites_.tick_shaders(*renderer_);
+    for (std::size_t id = 0; id < layer_shaders_.size(); ++id) {
+        LayerShaderBinding& binding = layer_shaders_[id];
+        if (!binding.shader) continue;
+        if (binding.tick < ~std::uint32_t{0}) ++binding.tick;
+        (void)renderer_->update_layer_shader_params(static_cast<std::uint8_t>(id), {},
+                                                    binding.tick);
+    }
+}
+
+ClipArea GfxEngine::draw_area(LayerId id) {
+    const std::optional<TextureHandle> target = draw_target_for(id);
+    if (!target) return {};
+    const std::optional<Size> size = renderer_->texture_info(*target);
+    return size ? ClipArea{0, 0, size->width, size->height} : ClipArea{};
+}
+
+void GfxEngine::flush_deferred_draws() {
+    if (deferred_.empty()) return;
+    std::vector<DeferredDraw> items = std::exchange(deferred_, {});
+    std::vector<LayerId> order;
+    for (const DeferredDraw& item : items)
+        if (std::find(order.begin(), order.end(), item.layer) == order.end())
+            order.push_back(item.layer);
+    for (const LayerId layer : order) {
+        const ClipArea area = draw_area(layer);
+        draw_on_layer(layer, [&](Canvas& canvas) {
+            for (const DeferredDraw& item : items)
+                if (item.layer == layer) draw_deferred(canvas, item, area);
+        });
+    }
 }
 
 }  // namespace velto::gfx

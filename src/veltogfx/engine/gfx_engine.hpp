@@ -5,20 +5,27 @@
 // the host turn (except in its modal dialogs) and starts no thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "veltogfx/engine/controller_library.hpp"
+#include "veltogfx/engine/drawing.hpp"
 #include "veltogfx/engine/event_handler.hpp"
 #include "veltogfx/engine/frame_renderer.hpp"
+#include "veltogfx/engine/image_decode.hpp"
 #include "veltogfx/engine/layer_manager.hpp"
+#include "veltogfx/engine/palette.hpp"
 #include "veltogfx/engine/physical_gamepad.hpp"
 #include "veltogfx/engine/sprite_source.hpp"
+#include "veltogfx/engine/sprite_table.hpp"
 #include "veltogfx/engine/texture_store.hpp"
+#include "veltogfx/engine/transitions.hpp"
 #include "veltogfx/engine/virtual_gamepad.hpp"
 #include "veltogfx/graphics_engine.hpp"
 #include "veltogfx/profiler.hpp"
@@ -34,12 +41,29 @@ namespace velto::gfx {
 inline constexpr std::string_view kDefaultFontName = "IBM EGA 8x8";
 inline constexpr float kDefaultFontSize = 8.0f;
 
+// A pixel set while a frame is open; its colour is looked up when the batch is drawn.
+struct PixelWrite {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t color = 0;  // palette index
+    LayerId layer = 0;
+};
+
+// Which shader a layer has bound and for how many frames.
+struct LayerShaderBinding {
+    std::optional<std::string> shader;
+    std::uint32_t tick = 0;
+};
+
 class GfxEngine final : public GraphicsEngine {
   public:
-    // `controllers` is the game-controller library of the physical gamepad; without one,
-    // enabling controllers logs that none could start.
-    explicit GfxEngine(std::unique_ptr<Renderer> renderer,
+    // Without a decoder every image upload fails to decode. `controllers` is the
+    // game-controller library of the physical gamepad; without one, enabling controllers logs
+    // that none could start.
+    explicit GfxEngine(std::unique_ptr<Renderer> renderer, ImageDecoder decoder = nullptr,
                        std::unique_ptr<ControllerLibrary> controllers = nullptr);
+    GfxEngine(std::unique_ptr<Renderer> renderer, std::unique_ptr<ControllerLibrary> controllers)
+        : GfxEngine(std::move(renderer), nullptr, std::move(controllers)) {}
 
     // --- The host loop's turn ---
     std::vector<GfxEvent> poll_events() override;
@@ -73,6 +97,27 @@ class GfxEngine final : public GraphicsEngine {
     [[nodiscard]] std::optional<TextureHandle> draw_target_for(LayerId id);
     // Draws into the layer; a layer below 100 shows the drawing at once while no frame is open.
     void draw_on_layer(LayerId id, DrawingRoutine routine);
+    // One pixel: batched while a frame is open, else drawn (blending) and shown at once.
+    void set_pixel(std::int32_t x, std::int32_t y, std::int32_t color, LayerId layer);
+    // Draws the pixel writes batched in the open frame, in order; each replaces its pixel.
+    void flush_pixel_batch();
+    // One replacing pixel write (a transparent colour erases): batched while a frame is open.
+    void put_pixel(std::int32_t x, std::int32_t y, std::int32_t color, LayerId layer);
+    // The pixels that drawing on the layer can reach: its drawing target's, none without one.
+    [[nodiscard]] ClipArea draw_area(LayerId id);
+    void queue_deferred(DeferredDraw item) { deferred_.push_back(std::move(item)); }
+    // Draws the shapes queued in the open frame, one canvas per layer, layers in the order of
+    // their first shape.
+    void flush_deferred_draws();
+    // Clears the enabled and visible flags of every sprite that shows the image.
+    void disable_sprites_showing(std::string_view image) { sprites_.switch_off_showing(image); }
+    // Layers 0 to 99 keep a binding record; others are not recorded.
+    void bind_layer_shader(LayerId id, std::optional<std::string> shader);
+    // One frame more for every bound sprite, then every bound layer, told to the renderer.
+    void tick_shaders();
+    [[nodiscard]] const LayerShaderBinding* layer_shader(LayerId id) const {
+        return id < layer_shaders_.size() ? &layer_shaders_[id] : nullptr;
+    }
     void queue_event(GfxEvent event) { pending_events_.push_back(std::move(event)); }
     // The pads' key changes, and the physical sticks, become events (gamepad_poll.cpp).
     void poll_virtual_gamepad();
@@ -95,6 +140,10 @@ class GfxEngine final : public GraphicsEngine {
     // The sprites that composition draws; none draws no sprites.
     [[nodiscard]] const SpriteSource* sprite_source() const { return sprite_source_; }
     void set_sprite_source(const SpriteSource* sprites) { sprite_source_ = sprites; }
+    [[nodiscard]] ImageDecoder image_decoder() const { return image_decoder_; }
+    [[nodiscard]] EnginePalette& palette() { return palette_; }
+    [[nodiscard]] SpriteTable& sprites() { return sprites_; }
+    [[nodiscard]] Transitions& transitions() { return transitions_; }
     [[nodiscard]] std::uint32_t screen_width() const { return screen_width_; }
     [[nodiscard]] std::uint32_t screen_height() const { return screen_height_; }
     [[nodiscard]] const std::string& current_font_name() const { return current_font_name_; }
@@ -104,9 +153,16 @@ class GfxEngine final : public GraphicsEngine {
     [[nodiscard]] Pixels& scratch_pixels() { return scratch_pixels_; }
 
   private:
+    void write_pixel_run(TextureHandle target, std::span<const PixelWrite> run);
+
     std::unique_ptr<Renderer> renderer_;
     LayerManager layers_;
     TextureStore textures_;
+    ImageDecoder image_decoder_;
+    EnginePalette palette_;
+    SpriteTable sprites_;
+    Transitions transitions_;
+    std::array<LayerShaderBinding, 100> layer_shaders_{};
     std::uint32_t screen_width_ = 800;
     std::uint32_t screen_height_ = 600;
     std::uint32_t frame_depth_ = 0;
@@ -121,6 +177,10 @@ class GfxEngine final : public GraphicsEngine {
     std::unique_ptr<LineInputKeys> line_input_;
     const SpriteSource* sprite_source_ = nullptr;
     FrameRenderer frame_renderer_;
+    std::vector<PixelWrite> pixel_batch_;
+    std::vector<PixelWrite> flushing_;  // the batch being drawn, kept for its capacity
+    std::vector<DeferredDraw> deferred_;
+    Pixels region_bytes_;  // one row of batched pixels on its way to the texture
 };
 
 }  // namespace velto::gfx

@@ -1,5 +1,8 @@
 #include "veltogfx/engine/texture_store.hpp"
 
+#include <algorithm>
+#include <climits>
+
 #include "veltobase/log.hpp"
 
 namespace velto::gfx {
@@ -12,6 +15,39 @@ std::optional<TextureHandle> TextureStore::take(Textures& textures, std::string_
     return texture;
 }
 
+Size frame_size(const ImageData& image) {
+    // A cell of no width or wider than the image is the image's whole width.
+    const std::uint32_t width = image.frame_width.value_or(image.width);
+    return {width != 0 && width <= image.width ? width : image.width,
+            image.frame_height.value_or(image.height)};
+}
+
+SourceRect frame_rect(const ImageData& image, std::uint32_t frame) {
+    const auto [fw, fh] = frame_size(image);
+    const std::uint32_t columns = fw == 0 ? 1 : image.width / fw;
+    const std::uint64_t x = std::uint64_t{fw} * (frame % columns);
+    const std::uint64_t y = std::uint64_t{fh} * (frame / columns);
+    // Coordinates beyond i32 lie outside every texture; keep them there without wrapping.
+    const auto clamp = [](std::uint64_t v) {
+        return static_cast<std::int32_t>(std::min<std::uint64_t>(v, INT32_MAX));
+    };
+    return SourceRect{clamp(x), clamp(y), fw, fh};
+}
+
+Result<Size> TextureStore::load_image(Renderer& renderer, ImageDecoder decoder, std::string name,
+                                      std::string_view text,
+                                      std::optional<std::uint32_t> frame_width,
+                                      std::optional<std::uint32_t> frame_height,
+                                      std::optional<std::string> content_key) {
+    Result<DecodedImage> decoded = decode_image_text(text, decoder);
+    if (!decoded) return std::move(decoded).take_error();
+    const Size size{decoded->width, decoded->height};
+    insert_pixels(renderer, std::move(name),
+                  ImageData{std::move(decoded->pixels), size.width, size.height, frame_width,
+                            frame_height, std::move(content_key)});
+    return size;
+}
+
 void TextureStore::insert_pixels(Renderer& renderer, std::string name, ImageData image) {
     drop_sprite_texture(renderer, name);
     images_.insert_or_assign(std::move(name), std::move(image));
@@ -22,7 +58,8 @@ void TextureStore::insert_gpu_image(Renderer& renderer, std::string name, Textur
     drop_sprite_texture(renderer, name);
     if (const auto target = take(render_targets_, name)) renderer.free_texture(*target);
     sprite_textures_.insert_or_assign(name, texture);
-    images_.insert_or_assign(std::move(name), ImageData{{}, width, height, width, height});
+    images_.insert_or_assign(std::move(name),
+                             ImageData{{}, width, height, width, height, std::nullopt});
 }
 
 void TextureStore::free(Renderer& renderer, std::string_view name) {
@@ -40,6 +77,11 @@ const std::string* TextureStore::slot_name(std::uint8_t slot) const {
 }
 
 const ImageData* TextureStore::image(std::string_view name) const {
+    const auto found = images_.find(name);
+    return found == images_.end() ? nullptr : &found->second;
+}
+
+ImageData* TextureStore::image(std::string_view name) {
     const auto found = images_.find(name);
     return found == images_.end() ? nullptr : &found->second;
 }

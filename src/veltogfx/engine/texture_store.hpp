@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "veltogfx/engine/image_decode.hpp"
 #include "veltogfx/renderer/renderer.hpp"
 
 namespace velto::gfx {
@@ -22,10 +23,24 @@ struct ImageData {
     std::uint32_t height = 0;
     std::optional<std::uint32_t> frame_width;  // sprite-sheet cells; absent: the whole image
     std::optional<std::uint32_t> frame_height;
+    // The key of the uploaded file, so that a key-only upload of other content is not answered
+    // with this picture.
+    std::optional<std::string> content_key;
 };
+
+// The size of one cell of the image's frame grid.
+[[nodiscard]] Size frame_size(const ImageData& image);
+// Where frame number n of the image's frame grid lies.
+[[nodiscard]] SourceRect frame_rect(const ImageData& image, std::uint32_t frame);
 
 class TextureStore {
   public:
+    // Decodes a Base64 image upload and stores it: its size, or the error text.
+    [[nodiscard]] Result<Size> load_image(Renderer& renderer, ImageDecoder decoder,
+                                          std::string name, std::string_view text,
+                                          std::optional<std::uint32_t> frame_width,
+                                          std::optional<std::uint32_t> frame_height,
+                                          std::optional<std::string> content_key);
     // Stores pixels made by the engine, dropping the name's old sprite texture (a render target
     // keeps its drawn content).
     void insert_pixels(Renderer& renderer, std::string name, ImageData image);
@@ -41,6 +56,7 @@ class TextureStore {
     [[nodiscard]] const std::string* slot_name(std::uint8_t slot) const;
 
     [[nodiscard]] const ImageData* image(std::string_view name) const;
+    [[nodiscard]] ImageData* image(std::string_view name);
     [[nodiscard]] std::vector<std::string> image_names() const;
     [[nodiscard]] std::optional<TextureHandle> sprite_texture(std::string_view name) const;
     [[nodiscard]] std::optional<TextureHandle> render_target(std::string_view name) const;

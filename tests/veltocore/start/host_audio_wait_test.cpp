@@ -77,8 +77,13 @@ TEST(HostLoopForegroundPlay, TheRequestIsAnsweredLaterAndTheTrafficBehindItWaits
     ASSERT_EQ(audio.executed.size(), 4u);
     EXPECT_TRUE(std::holds_alternative<audioproto::PauseAll>(audio.executed[0]));
     EXPECT_TRUE(std::holds_alternative<audioproto::PlayMml>(audio.executed[1]));
-    EXPECT_TRUE(std::holds_alternative<audioproto::ResumeAll>(audio.executed[2]));
-    EXPECT_TRUE(std::holds_alternative<audioproto::QueryMmlPlaying>(audio.executed[3]));
+    // Both waited behind the string; the command and the request travel on different queues,
+    // so either may run first once it ends.
+    const bool resume_first = std::holds_alternative<audioproto::ResumeAll>(audio.executed[2]);
+    EXPECT_TRUE(
+        std::holds_alternative<audioproto::ResumeAll>(audio.executed[resume_first ? 2 : 3]));
+    EXPECT_TRUE(
+        std::holds_alternative<audioproto::QueryMmlPlaying>(audio.executed[resume_first ? 3 : 2]));
 }
 
 // The real engine over a recording mixer: the string would play for over an hour.

@@ -8,6 +8,7 @@
 
 #include "software_renderer/software_renderer.hpp"
 #include "veltogfx/engine/gfx_engine.hpp"
+#include "veltogfx/image_sdl/sdl_image_decoder.hpp"
 #include "veltogfx/profiler.hpp"
 
 namespace velto::gfx::test {
@@ -55,7 +56,7 @@ class EngineTest : public ::testing::Test {
     EngineTest() {
         auto owned = std::make_unique<SoftwareRenderer>();
         renderer = owned.get();
-        engine = std::make_unique<GfxEngine>(std::move(owned));
+        engine = std::make_unique<GfxEngine>(std::move(owned), sdl_decode_image);
         EXPECT_TRUE(engine->handle_command(window_command(kWidth, kHeight, 1, 1)).reply);
         (void)renderer->take_calls();
     }

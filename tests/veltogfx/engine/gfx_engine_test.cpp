@@ -194,14 +194,13 @@ TEST_F(EngineTest, DrawingOutsideAFrameShowsAtOnceOnlyBelowTheImageSlots) {
 // ---- events and replies
 
 TEST_F(EngineTest, EventsQueuedByACommandComeBackWithItsReplyAndLeaveNothingPending) {
-    gfxproto::LoadTexture texture;
-    texture.name = "HERO";
+    const gfxproto::CreateTexture texture{"HERO", 1, 1, 0};
     const GraphicsEngine::Outcome outcome =
         run(batch_of({texture, video_frame(0, 2, 2, 15), video_frame(0, 1, 1, 3)}));
     EXPECT_EQ(error_of(outcome.reply).message,
               "Video frame data size mismatch: expected 16 bytes (2x2x4), got 15");
     ASSERT_EQ(outcome.events.size(), 2u);
-    EXPECT_EQ(outcome.events[0], GfxEvent(ev::ResourceLoaded{"HERO", std::nullopt, std::nullopt}));
+    EXPECT_EQ(outcome.events[0], GfxEvent(ev::ResourceLoaded{"HERO", 1, 1}));
     EXPECT_EQ(error_of(outcome.events[1]).message,
               "Video frame data size mismatch: expected 4 bytes (1x1x4), got 3");
     EXPECT_TRUE(engine->take_pending_events().empty());
@@ -269,10 +268,9 @@ TEST_P(BatchReplies, FirstErrorIsTheReplyAndEveryOtherReplyAnEvent) {
     EXPECT_EQ(kinds, GetParam().event_kinds);
 }
 
-gfxproto::LoadTexture load(std::string name) {
-    gfxproto::LoadTexture texture;
-    texture.name = std::move(name);
-    return texture;
+// A command that answers ResourceLoaded.
+gfxproto::CreateTexture load(std::string name) {
+    return {std::move(name), 1, 1, 0};
 }
 
 const std::string kMismatch16 = "Video frame data size mismatch: expected 16 bytes (2x2x4), got 15";
@@ -324,7 +322,11 @@ TEST_F(EngineTest, EveryKindIsTimedUnderItsOwnName) {
     ProfilingOn profiling;
     const std::vector<GfxCommand> commands =
         one_of_each_kind(std::make_index_sequence<GfxCommand::kind_count>());
+    // Shader updates fail, untimed, for a sprite or layer without a shader: give them one.
+    ASSERT_TRUE(renderer->create_shader("timed", "", {}, {}, {}).ok());
     for (const GfxCommand& command : commands) {
+        ASSERT_TRUE(renderer->set_sprite_shader(0, "timed", {}, {}).ok());
+        ASSERT_TRUE(renderer->set_layer_shader(0, "timed", {}, {}).ok());
         engine->profiler_begin_frame();
         (void)run(command);
         const FrameStats frame = engine->profiler().end_frame();
@@ -439,7 +441,7 @@ TEST_F(EngineTest, ShutdownLeavesLayerZeroNoImagesAndTheDefaultFont) {
     layer.height = 3;
     run(layer);
     run(gfxproto::SceneSnapshot{});
-    engine->textures().insert_pixels(*renderer, "HERO", ImageData{Pixels(16, 1), 2, 2, {}, {}});
+    engine->textures().insert_pixels(*renderer, "HERO", ImageData{Pixels(16, 1), 2, 2, {}, {}, {}});
     ASSERT_TRUE(engine->textures().ensure_sprite_texture(*renderer, "HERO"));
     engine->set_current_font("Liberation Mono", 12.0f);
 

@@ -223,7 +223,7 @@ TEST_F(EngineTest, DrawingOnABoundSlotGoesToTheImagesRenderTarget) {
     Pixels pixels(2 * 2 * 4, 0);
     pixels[0] = 200;
     pixels[3] = 255;
-    engine->textures().insert_pixels(*renderer, "CANVAS", ImageData{pixels, 2, 2, {}, {}});
+    engine->textures().insert_pixels(*renderer, "CANVAS", ImageData{pixels, 2, 2, {}, {}, {}});
     const auto sprite = engine->textures().ensure_sprite_texture(*renderer, "CANVAS");
     ASSERT_TRUE(sprite);
     engine->textures().bind_slot(100, "CANVAS");

@@ -13,7 +13,7 @@ class TextureLookups : public EngineTest {
   protected:
     TextureLookups() {
         engine->textures().insert_pixels(*renderer, "HERO",
-                                         ImageData{Pixels(2 * 2 * 4, 9), 2, 2, {}, {}});
+                                         ImageData{Pixels(2 * 2 * 4, 9), 2, 2, {}, {}, {}});
     }
 };
 

@@ -32,7 +32,7 @@ class TileMapBake : public EngineTest {
         run(layer);
         // Two tiles per row: tile value v sits at column (v - 1) mod 2, row (v - 1) / 2.
         engine->textures().insert_pixels(*renderer, "TILES",
-                                         ImageData{Pixels(32 * 64 * 4, 255), 32, 64, {}, {}});
+                                         ImageData{Pixels(32 * 64 * 4, 255), 32, 64, {}, {}, {}});
     }
 
     void map(std::vector<std::int32_t> tiles, std::uint32_t width, bool wrap_x = false,

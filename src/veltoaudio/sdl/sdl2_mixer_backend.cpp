@@ -23,10 +23,6 @@ MixState& mix_state() {
     return *state;
 }
 
-// The process's uses of SDL; SDL_Quit when the last ends.
-std::mutex sdl_users_mutex;
-int sdl_users = 0;
-
 std::string sdl_error() {
     return SDL_GetError();
 }
@@ -51,24 +47,26 @@ std::vector<std::string> sdl_audio_drivers() {
 }
 
 Result<std::unique_ptr<Sdl2MixerBackend>> Sdl2MixerBackend::init_sdl() {
-    std::lock_guard lock(sdl_users_mutex);
-    if (sdl_users == 0 && SDL_Init(0) != 0)
-        return make_error("Failed to initialize SDL2: " + sdl_error());
-    ++sdl_users;
+    if (SDL_Init(0) != 0) return make_error("Failed to initialize SDL2: " + sdl_error());
     return std::unique_ptr<Sdl2MixerBackend>(new Sdl2MixerBackend());
 }
 
 Sdl2MixerBackend::~Sdl2MixerBackend() {
     close();
-    std::lock_guard lock(sdl_users_mutex);
-    if (--sdl_users == 0) SDL_Quit();
 }
 
 Status Sdl2MixerBackend::open(int frequency, int channels) {
     // The decoders load on demand; asking for MP3 support once tells whether it is there.
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) != 0) Mix_Quit();
-    if (Mix_OpenAudio(frequency, AUDIO_S16LSB, 2, kChunkFrames) != 0)
+    // The mixer holds its own reference to SDL's audio only, never quitting SDL as a whole: the
+    // window and its GL context live on until the graphics engine releases them.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return make_error("Failed to open audio device: " + sdl_error());
+    if (Mix_OpenAudio(frequency, AUDIO_S16LSB, 2, kChunkFrames) != 0) {
+        std::string reason = sdl_error();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return make_error("Failed to open audio device: " + reason);
+    }
     Mix_AllocateChannels(channels);
     open_ = true;
     return ok_status();
@@ -188,6 +186,7 @@ void Sdl2MixerBackend::close() {
     }
     chunks_.clear();
     Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     open_ = false;
 }
 

@@ -12,6 +12,7 @@ namespace {
 constexpr std::string_view kLogTarget = "veltogfx::gpu_renderer";
 constexpr int kCreationPumps = 100;
 constexpr int kResizePumps = 10;
+constexpr int kMaxResizePumps = 50;  // half a second
 constexpr std::chrono::milliseconds kPumpTimeout{10};
 
 // Pumps the loop and forgets what arrived: input during window changes is not delivered.
@@ -26,18 +27,26 @@ Result<WindowMetrics> GpuRenderer::create_window(std::uint32_t width, std::uint3
                                                  float x_scale, float y_scale,
                                                  std::string_view title, bool fullscreen) {
     if (window_) {
+        std::optional<window::PixelSize> target;
         if (fullscreen) {
             window_->set_fullscreen(true);
+            target = window_->display_size();
         } else {
             window_->set_fullscreen(false);
             const window::PixelSize now = window_->size();
             const Size size =
                 requested_window_size(width, height, x_scale, y_scale, {now.width, now.height});
             window_->set_size(size.width, size.height);
+            target = window::PixelSize{size.width, size.height};
         }
         window_->set_title(title);
         if (event_loop_) {
-            for (int i = 0; i < kResizePumps; ++i) pump_discarding(*event_loop_);
+            // The display server applies the change in its own time; a busy one takes longer
+            // than the usual few pumps, so wait (bounded) until the window has the size asked.
+            for (int i = 0;
+                 i < kResizePumps || (i < kMaxResizePumps && target && window_->size() != *target);
+                 ++i)
+                pump_discarding(*event_loop_);
         }
         const window::PixelSize drawable = window_->drawable_size();
         physical_size_ = {std::max(drawable.width, 1u), std::max(drawable.height, 1u)};

@@ -98,6 +98,13 @@ PixelSize Window::drawable_size() const {
     return to_pixel_size(width, height);
 }
 
+std::optional<PixelSize> Window::display_size() const {
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    SDL_DisplayMode mode;
+    if (index < 0 || SDL_GetDesktopDisplayMode(index, &mode) != 0) return std::nullopt;
+    return to_pixel_size(mode.w, mode.h);
+}
+
 double Window::scale_factor() const {
     const PixelSize points = size();
     if (points.width == 0) return 1.0;

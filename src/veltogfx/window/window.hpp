@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,8 +76,10 @@ class Window {
 
     [[nodiscard]] PixelSize size() const;           // logical size in window points
     [[nodiscard]] PixelSize drawable_size() const;  // inner size in physical pixels
-    [[nodiscard]] double scale_factor() const;      // drawable width / window width
-    [[nodiscard]] std::uint32_t id() const;         // SDL's window id
+    // The size of the display the window is on, in points; nothing when SDL cannot tell.
+    [[nodiscard]] std::optional<PixelSize> display_size() const;
+    [[nodiscard]] double scale_factor() const;  // drawable width / window width
+    [[nodiscard]] std::uint32_t id() const;     // SDL's window id
 
     // The OpenGL context: current on the calling (main) thread for all GPU work.
     void make_context_current() const;

@@ -1,12 +1,12 @@
 // Composing one frame of 2,000 sprites on four layers (eight sprite sheets, some sprites
 // rotated or flipped) through GfxEngine::render_frame, on a renderer that only keeps its
-// textures: what is measured is the engine's work (the sprite list, its sort, the lookups and
-// the draw items), not a renderer's. The target is well under 1 ms a frame.
+// textures: what is measured is the engine's work (the sprite table's draw list, its sort, the
+// lookups and the draw items), not a renderer's. The target is well under 1 ms a frame.
 #include <benchmark/benchmark.h>
 
-#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "veltogfx/engine/gfx_engine.hpp"
 #include "veltogfx/renderer/recording_renderer.hpp"
@@ -38,34 +38,6 @@ class QuietRenderer final : public RecordingRenderer {
     std::uint64_t items = 0;
 };
 
-class ManySprites final : public SpriteSource {
-  public:
-    ManySprites() {
-        for (int sheet = 0; sheet < 8; ++sheet) names_.push_back("SHEET" + std::to_string(sheet));
-        for (std::uint16_t id = 0; id < 2000; ++id) {
-            SpriteView sprite;
-            sprite.id = id;
-            sprite.image = names_[id % 8];
-            sprite.layer = std::uint8_t(id % 4);
-            sprite.z_order = std::int32_t((id * 7919) % 13);
-            sprite.x = float(id % 640);
-            sprite.y = float((id * 3) % 480);
-            sprite.frame = id % 6;
-            sprite.rotation = id % 5 == 0 ? 30.0f : 0.0f;
-            sprite.flip_x = id % 7 == 0;
-            sprites_.push_back(sprite);
-        }
-    }
-    void shown_sprites(std::vector<SpriteView>& out) const override {
-        out.insert(out.end(), sprites_.begin(), sprites_.end());
-    }
-    const std::deque<std::string>& names() const { return names_; }
-
-  private:
-    std::deque<std::string> names_;
-    std::vector<SpriteView> sprites_;
-};
-
 void BM_ComposeFrame(benchmark::State& state) {
     auto owned = std::make_unique<QuietRenderer>();
     QuietRenderer* renderer = owned.get();
@@ -78,12 +50,26 @@ void BM_ComposeFrame(benchmark::State& state) {
     (void)engine.handle_command(window);
     for (LayerId layer = 1; layer < 4; ++layer)
         engine.layers().ensure_layer(*renderer, layer, 640, 480);
-    ManySprites sprites;
-    for (const std::string& name : sprites.names()) {
-        ImageData sheet{Pixels(std::size_t{96} * 64 * 4, 255), 96, 64, 32, 32};
-        engine.textures().insert_pixels(*renderer, name, std::move(sheet));
+    std::vector<std::string> sheets;
+    for (int sheet = 0; sheet < 8; ++sheet) {
+        sheets.push_back("SHEET" + std::to_string(sheet));
+        ImageData pixels{Pixels(std::size_t{96} * 64 * 4, 255), 96, 64, 32, 32};
+        engine.textures().insert_pixels(*renderer, sheets.back(), std::move(pixels));
     }
-    engine.set_sprite_source(&sprites);
+    for (std::uint16_t id = 0; id < 2000; ++id) {
+        gfxproto::SetSprite sprite;
+        sprite.id = id;
+        sprite.texture = sheets[id % 8];
+        sprite.layer = std::uint8_t(id % 4);
+        sprite.z_order = std::int32_t((id * 7919) % 13);
+        sprite.x = float(id % 640);
+        sprite.y = float((id * 3) % 480);
+        sprite.frame = id % 6;
+        sprite.rotate = id % 5 == 0 ? 30.0f : 0.0f;
+        sprite.flip_x = id % 7 == 0;
+        sprite.visible = true;
+        (void)engine.handle_command(sprite);
+    }
     for (auto _ : state) {
         engine.render_frame();
         (void)renderer->take_calls();

@@ -51,11 +51,12 @@ void FrameRenderer::compose_frame(GfxEngine& engine) {
     // Drawing done outside BeginFrame/EndFrame is shown too.
     if (!layers.frame_open()) layers.swap_and_prepare(renderer);
 
-    shown_.clear();
-    if (const SpriteSource* sprites = engine.sprite_source()) sprites->shown_sprites(shown_);
-    const std::vector<PadImageButton> pad_buttons = engine.virtual_gamepad().image_buttons();
     TextureStore& store = engine.textures();
-    for (const SpriteView& sprite : shown_)
+    // A sprite without image data can have no texture, so the draw list names every texture
+    // to make.
+    engine.sprites().build_draw_items(store, layers, sprites_);
+    const std::vector<PadImageButton> pad_buttons = engine.virtual_gamepad().image_buttons();
+    for (const SpriteDrawItem& sprite : sprites_)
         (void)store.ensure_sprite_texture(renderer, sprite.image);
     for (const PadImageButton& button : pad_buttons)
         (void)store.ensure_sprite_texture(renderer, button.image);
@@ -66,7 +67,6 @@ void FrameRenderer::compose_frame(GfxEngine& engine) {
         if (const LayerParams* params = layers.params(LayerId(id)))
             layers_.emplace_back(LayerId(id), *params);
     }
-    build_sprite_draws(engine);
     compose_overlay(engine);
 
     renderer.queue_clear(0, 0, 0, 255);
@@ -92,39 +92,10 @@ void FrameRenderer::compose_frame(GfxEngine& engine) {
             renderer.set_current_layer(std::nullopt);
         }
         if (map != nullptr) compose_tile_map(engine, id, params);
-        while (next_sprite < draws_.size() && draws_[next_sprite].sprite->layer < id) ++next_sprite;
-        for (; next_sprite < draws_.size() && draws_[next_sprite].sprite->layer == id;
-             ++next_sprite)
-            compose_sprite(engine, draws_[next_sprite]);
+        while (next_sprite < sprites_.size() && sprites_[next_sprite].layer < id) ++next_sprite;
+        for (; next_sprite < sprites_.size() && sprites_[next_sprite].layer == id; ++next_sprite)
+            compose_sprite(engine, sprites_[next_sprite]);
     }
-}
-
-void FrameRenderer::build_sprite_draws(GfxEngine& engine) {
-    draws_.clear();
-    const LayerManager& layers = engine.layers();
-    const TextureStore& store = engine.textures();
-    for (const SpriteView& sprite : shown_) {
-        const ImageData* image = store.image(sprite.image);
-        if (image == nullptr) continue;
-        SpriteDraw draw{&sprite, image->frame_width, image->frame_height, image->width,
-                        image->height};
-        if (const LayerParams* params = layers.params(sprite.layer)) {
-            draw.scroll_x = params->scroll_x;
-            draw.scroll_y = params->scroll_y;
-        }
-        const std::uint32_t fw = image->frame_width.value_or(0);
-        const std::uint32_t fh = image->frame_height.value_or(0);
-        if (fw != 0 && fh != 0) {
-            const std::uint64_t frames =
-                std::uint64_t{image->width / fw} * std::uint64_t{image->height / fh};
-            if (sprite.frame < frames) draw.frame = sprite.frame;
-        }
-        draws_.push_back(draw);
-    }
-    std::stable_sort(draws_.begin(), draws_.end(), [](const SpriteDraw& a, const SpriteDraw& b) {
-        if (a.sprite->layer != b.sprite->layer) return a.sprite->layer < b.sprite->layer;
-        return a.sprite->z_order < b.sprite->z_order;
-    });
 }
 
 void FrameRenderer::compose_overlay(GfxEngine& engine) {
@@ -227,31 +198,32 @@ void FrameRenderer::compose_tile_map(GfxEngine& engine, LayerId id, const LayerP
     }
 }
 
-void FrameRenderer::compose_sprite(GfxEngine& engine, const SpriteDraw& draw) {
+void FrameRenderer::compose_sprite(GfxEngine& engine, const SpriteDrawItem& sprite) {
     Renderer& renderer = engine.renderer();
-    const SpriteView& sprite = *draw.sprite;
     const std::optional<TextureHandle> texture = shown_texture(engine.textures(), sprite.image);
     if (!texture) return;
     // A sprite with a shader gets its alpha through the shader.
     if (!renderer.has_sprite_shader(sprite.id))
         renderer.set_texture_alpha(*texture, alpha_byte(sprite.alpha));
 
-    TextureRegion source{0, 0, draw.texture_width, draw.texture_height};
-    const std::uint32_t fw = draw.frame_width.value_or(0);
-    const std::uint32_t fh = draw.frame_height.value_or(0);
+    // A grid wider than its image still cuts a cell: its one column.
+    TextureRegion source{0, 0, sprite.image_width, sprite.image_height};
+    const std::uint32_t fw = sprite.frame_width.value_or(0);
+    const std::uint32_t fh = sprite.frame_height.value_or(0);
     if (fw != 0 && fh != 0) {
-        const std::uint32_t columns = std::max<std::uint32_t>(1, draw.texture_width / fw);
-        source = TextureRegion{fw * (draw.frame % columns), fh * (draw.frame / columns), fw, fh};
+        const std::uint32_t columns = std::max<std::uint32_t>(1, sprite.image_width / fw);
+        source =
+            TextureRegion{fw * (sprite.frame % columns), fh * (sprite.frame / columns), fw, fh};
     }
-    const float w = float(truncate_u32(double(source.width) * double(sprite.scale_x)));
-    const float h = float(truncate_u32(double(source.height) * double(sprite.scale_y)));
-    const float left = sprite.x - float(draw.scroll_x) - sprite.origin_x * w;
-    const float top = sprite.y - float(draw.scroll_y) - sprite.origin_y * h;
+    const float w = float(truncate_u32(double(source.width) * double(sprite.scale.x)));
+    const float h = float(truncate_u32(double(source.height) * double(sprite.scale.y)));
+    const float left = sprite.x - sprite.scroll_x - sprite.origin.x * w;
+    const float top = sprite.y - sprite.scroll_y - sprite.origin.y * h;
 
     renderer.set_current_sprite(sprite.id);
     if (sprite.flip_x || sprite.flip_y || std::abs(sprite.rotation) > 0.0001f) {
-        const float pivot_x = left + sprite.pivot_x * w;
-        const float pivot_y = top + sprite.pivot_y * h;
+        const float pivot_x = left + sprite.rotate_origin.x * w;
+        const float pivot_y = top + sprite.rotate_origin.y * h;
         const float angle = sprite.rotation * kDegrees;
         const float c = std::cos(angle);
         const float s = std::sin(angle);

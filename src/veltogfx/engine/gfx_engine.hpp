@@ -22,7 +22,6 @@
 #include "veltogfx/engine/layer_manager.hpp"
 #include "veltogfx/engine/palette.hpp"
 #include "veltogfx/engine/physical_gamepad.hpp"
-#include "veltogfx/engine/sprite_source.hpp"
 #include "veltogfx/engine/sprite_table.hpp"
 #include "veltogfx/engine/texture_store.hpp"
 #include "veltogfx/engine/transitions.hpp"
@@ -137,9 +136,6 @@ class GfxEngine final : public GraphicsEngine {
     void set_line_input(std::unique_ptr<LineInputKeys> line_input) {
         line_input_ = std::move(line_input);
     }
-    // The sprites that composition draws; none draws no sprites.
-    [[nodiscard]] const SpriteSource* sprite_source() const { return sprite_source_; }
-    void set_sprite_source(const SpriteSource* sprites) { sprite_source_ = sprites; }
     [[nodiscard]] ImageDecoder image_decoder() const { return image_decoder_; }
     [[nodiscard]] EnginePalette& palette() { return palette_; }
     [[nodiscard]] SpriteTable& sprites() { return sprites_; }
@@ -175,7 +171,6 @@ class GfxEngine final : public GraphicsEngine {
     PhysicalGamepad physical_gamepad_;
     WindowInputState window_input_;
     std::unique_ptr<LineInputKeys> line_input_;
-    const SpriteSource* sprite_source_ = nullptr;
     FrameRenderer frame_renderer_;
     std::vector<PixelWrite> pixel_batch_;
     std::vector<PixelWrite> flushing_;  // the batch being drawn, kept for its capacity

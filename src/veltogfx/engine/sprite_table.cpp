@@ -12,7 +12,6 @@ namespace velto::gfx {
 namespace {
 
 constexpr float kAlphaEpsilon = 1.1920929e-7f;
-constexpr float kDegrees = 0.017453292f;
 
 // The scale that draws one frame of the image at w x h, when the image has data and a size.
 std::optional<gfxproto::Vec2F> scale_for(const TextureStore& textures, std::string_view image,
@@ -23,19 +22,6 @@ std::optional<gfxproto::Vec2F> scale_for(const TextureStore& textures, std::stri
     const float fh = static_cast<float>(data->frame_height.value_or(data->height));
     if (!(fw > 0.0f && fh > 0.0f)) return std::nullopt;
     return gfxproto::Vec2F{target.x / fw, target.y / fh};
-}
-
-std::uint32_t to_u32(float value) {
-    if (!(value > 0.0f)) return 0;
-    if (value >= 4294967295.0f) return std::numeric_limits<std::uint32_t>::max();
-    return static_cast<std::uint32_t>(value);
-}
-
-std::int32_t to_i32(float value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
-    if (value <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
 }
 
 bool has_grid(const std::optional<std::uint32_t>& w, const std::optional<std::uint32_t>& h) {
@@ -221,61 +207,6 @@ void SpriteTable::build_draw_items(const TextureStore& textures, const LayerMana
                          if (a.layer != b.layer) return a.layer < b.layer;
                          return a.z_order < b.z_order;
                      });
-}
-
-void draw_layer_sprites(Renderer& renderer, TextureStore& textures,
-                        const std::vector<SpriteDrawItem>& items, std::uint8_t layer) {
-    for (const SpriteDrawItem& item : items) {
-        if (item.layer != layer) continue;
-        std::optional<TextureHandle> texture = textures.render_target(item.image);
-        if (!texture) texture = textures.sprite_texture(item.image);
-        if (!texture) texture = textures.ensure_sprite_texture(renderer, item.image);
-        if (!texture) continue;
-        if (!renderer.has_sprite_shader(item.id)) {
-            const float alpha = std::clamp(item.alpha * 255.0f, 0.0f, 255.0f);
-            renderer.set_texture_alpha(*texture, static_cast<std::uint8_t>(alpha));
-        }
-        // A grid whose frames do not fit the image (width 0 or wider than it) draws the whole
-        // image, as an image without a grid does.
-        std::optional<TextureRegion> source;
-        float base_w = static_cast<float>(item.image_width);
-        float base_h = static_cast<float>(item.image_height);
-        if (has_grid(item.frame_width, item.frame_height) &&
-            *item.frame_width <= item.image_width) {
-            const std::uint32_t fw = *item.frame_width, fh = *item.frame_height;
-            const std::uint32_t columns = item.image_width / fw;
-            source =
-                TextureRegion{fw * (item.frame % columns), fh * (item.frame / columns), fw, fh};
-            base_w = static_cast<float>(fw);
-            base_h = static_cast<float>(fh);
-        }
-        const std::uint32_t w = to_u32(base_w * item.scale.x);
-        const std::uint32_t h = to_u32(base_h * item.scale.y);
-        const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-        const float px = item.x - item.scroll_x - item.origin.x * fw;
-        const float py = item.y - item.scroll_y - item.origin.y * fh;
-        renderer.set_current_sprite(item.id);
-        if (item.flip_x || item.flip_y || std::fabs(item.rotation) > 0.0001f) {
-            const float pivot_x = px + item.rotate_origin.x * fw;
-            const float pivot_y = py + item.rotate_origin.y * fh;
-            const float angle = item.rotation * kDegrees;
-            const float c = std::cos(angle), s = std::sin(angle);
-            auto turn = [&](float cx, float cy) {
-                const float dx = cx - pivot_x, dy = cy - pivot_y;
-                return Point{pivot_x + dx * c - dy * s, pivot_y + dx * s + dy * c};
-            };
-            const Corners corners{turn(px, py), turn(px + fw, py), turn(px, py + fh),
-                                  turn(px + fw, py + fh)};
-            const float u0 = item.flip_x ? 1.0f : 0.0f, u1 = 1.0f - u0;
-            const float v0 = item.flip_y ? 1.0f : 0.0f, v1 = 1.0f - v0;
-            const Corners uv{Point{u0, v0}, Point{u1, v0}, Point{u0, v1}, Point{u1, v1}};
-            (void)renderer.queue_draw_texture_region(*texture, source, corners, uv);
-        } else {
-            (void)renderer.queue_draw_texture(*texture, source,
-                                              DestRect{to_i32(px), to_i32(py), w, h});
-        }
-        renderer.set_current_sprite(std::nullopt);
-    }
 }
 
 }  // namespace velto::gfx

@@ -46,7 +46,8 @@ struct EngineSprite {
     std::uint8_t layer = 0;
 };
 
-// One sprite as a composed frame draws it.
+// One sprite as a composed frame draws it. Origin and pivot are fractions of the drawn size;
+// rotation is in degrees. The image name is valid until the sprite table changes.
 struct SpriteDrawItem {
     std::string_view image;
     std::optional<std::uint32_t> frame_width;
@@ -97,7 +98,8 @@ class SpriteTable {
     void tick_shaders(Renderer& renderer);
 
     // --- Composition ---
-    // The enabled, visible sprites with image data, by layer then z order, ties in id order.
+    // The enabled, visible sprites with image data, by layer then z order, ties in id order;
+    // frame composition draws them.
     void build_draw_items(const TextureStore& textures, const LayerManager& layers,
                           std::vector<SpriteDrawItem>& items) const;
 
@@ -112,9 +114,5 @@ class SpriteTable {
 
     std::array<EngineSprite, kSlots> slots_{};
 };
-
-// Queues the items of one layer onto the screen, in their order.
-void draw_layer_sprites(Renderer& renderer, TextureStore& textures,
-                        const std::vector<SpriteDrawItem>& items, std::uint8_t layer);
 
 }  // namespace velto::gfx

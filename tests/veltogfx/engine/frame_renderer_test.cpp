@@ -12,24 +12,67 @@
 namespace velto::gfx::test {
 namespace {
 
-// Sprites the test sets, in sprite-table order.
-class FakeSprites final : public SpriteSource {
+// A sprite as a test sets it; origin and pivot are fractions of the drawn size.
+struct TestSprite {
+    std::uint16_t id = 0;
+    std::string image;
+    std::uint8_t layer = 0;
+    std::int32_t z_order = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float alpha = 1.0f;
+    float scale_x = 1.0f;
+    float scale_y = 1.0f;
+    float rotation = 0.0f;
+    float origin_x = 0.0f;
+    float origin_y = 0.0f;
+    float pivot_x = 0.5f;
+    float pivot_y = 0.5f;
+    std::uint32_t frame = 0;
+    bool flip_x = false;
+    bool flip_y = false;
+};
+
+// The sprites a test sets, handed to the engine's sprite table through the interpreter's
+// commands before each frame, as a game's sprite world does.
+class Sprites {
   public:
-    SpriteView& add(std::uint16_t id, std::string image, std::uint8_t layer = 0) {
-        names_.push_back(std::move(image));
-        SpriteView view;
-        view.id = id;
-        view.image = names_.back();
-        view.layer = layer;
-        return views_.emplace_back(view);
+    TestSprite& add(std::uint16_t id, std::string image, std::uint8_t layer = 0) {
+        TestSprite& sprite = sprites_.emplace_back();
+        sprite.id = id;
+        sprite.image = std::move(image);
+        sprite.layer = layer;
+        return sprite;
     }
-    void shown_sprites(std::vector<SpriteView>& out) const override {
-        out.insert(out.end(), views_.begin(), views_.end());
+    void send(GfxEngine& engine) const {
+        for (const TestSprite& sprite : sprites_) {
+            gfxproto::SetSprite command;
+            command.id = sprite.id;
+            command.x = sprite.x;
+            command.y = sprite.y;
+            command.texture = sprite.image;
+            command.frame = sprite.frame;
+            command.alpha = sprite.alpha;
+            command.scale = gfxproto::Vec2F{sprite.scale_x, sprite.scale_y};
+            command.rotate = sprite.rotation;
+            command.flip_x = sprite.flip_x;
+            command.flip_y = sprite.flip_y;
+            command.layer = sprite.layer;
+            command.z_order = sprite.z_order;
+            command.visible = true;
+            command.rotate_origin = gfxproto::Vec2F{sprite.pivot_x, sprite.pivot_y};
+            (void)engine.handle_command(command);
+            gfxproto::SpriteState origin;
+            origin.id = sprite.id;
+            origin.x = sprite.x;
+            origin.y = sprite.y;
+            origin.origin = gfxproto::Vec2F{sprite.origin_x, sprite.origin_y};
+            (void)engine.handle_command(gfxproto::SpriteStateUpdate{{origin}});
+        }
     }
 
   private:
-    std::deque<std::string> names_;
-    std::deque<SpriteView> views_;
+    std::deque<TestSprite> sprites_;
 };
 
 ImageData solid_image(std::uint32_t width, std::uint32_t height, Rgba color,
@@ -66,8 +109,6 @@ std::vector<std::string> outline(const std::vector<PresentItem>& items) {
 
 class CompositionTest : public EngineTest {
   protected:
-    CompositionTest() { engine->set_sprite_source(&sprites); }
-
     void image(std::string name, ImageData data) {
         engine->textures().insert_pixels(*renderer, std::move(name), std::move(data));
     }
@@ -89,6 +130,7 @@ class CompositionTest : public EngineTest {
         return map;
     }
     const std::vector<PresentItem>& compose() {
+        sprites.send(*engine);
         engine->render_frame();
         return renderer->present_list();
     }
@@ -101,7 +143,7 @@ class CompositionTest : public EngineTest {
         return found;
     }
 
-    FakeSprites sprites;
+    Sprites sprites;
 };
 
 TEST_F(CompositionTest, ClearThenLayersAscendingEachWithMapAndSprites) {
@@ -114,6 +156,7 @@ TEST_F(CompositionTest, ClearThenLayersAscendingEachWithMapAndSprites) {
     sprites.add(5, "HERO", 2);
     sprites.add(6, "HERO", 9);   // layer 9 is not in the table
     sprites.add(8, "GHOST", 2);  // no such image
+    sprites.add(9, "", 2);       // no image name
     EXPECT_EQ(outline(compose()),
               (std::vector<std::string>{"clear", "texture 0", "texture 2", "tilemap 2", "sprite 5",
                                         "texture 3", "sprite 7"}));
@@ -264,6 +307,15 @@ TEST_F(CompositionTest, SpriteSourcesFramesOriginsAndScroll) {
          {0, 0, 2, 2},
          {2, 1, 2, 2}},
         {"one frame size only", solid_image(4, 4, kRed, 2), 1, 1, 0, 0, {0, 0, 4, 4}, {2, 1, 4, 4}},
+        // No frame fits across: frame 0 of a one-column grid, not the whole image.
+        {"frames wider than the image",
+         solid_image(4, 4, kRed, 8, 2),
+         1,
+         1,
+         0,
+         0,
+         {0, 0, 8, 2},
+         {2, 1, 8, 2}},
         // (2.5 - 3, 1.5 - 2) truncates toward zero.
         {"scaled about its centre",
          solid_image(3, 2, kRed),
@@ -276,7 +328,7 @@ TEST_F(CompositionTest, SpriteSourcesFramesOriginsAndScroll) {
         {"negative scale", solid_image(3, 2, kRed), 0, -1, 0, 0, {0, 0, 3, 2}, {2, 1, 0, 0}},
         {"on a scrolled layer", solid_image(3, 2, kRed), 0, 1, 0, 3, {0, 0, 3, 2}, {0, -1, 3, 2}},
     };
-    SpriteView& sprite = sprites.add(4, "HERO");
+    TestSprite& sprite = sprites.add(4, "HERO");
     sprite.x = 2.5f;
     sprite.y = 1.5f;
     for (const Case& c : cases) {
@@ -297,7 +349,7 @@ TEST_F(CompositionTest, SpriteSourcesFramesOriginsAndScroll) {
 
 TEST_F(CompositionTest, FlippedAndRotatedSpritesUseQuads) {
     image("HERO", solid_image(4, 2, kRed));
-    SpriteView& sprite = sprites.add(1, "HERO");
+    TestSprite& sprite = sprites.add(1, "HERO");
     sprite.x = 2;
     sprite.y = 2;
     struct Case {
@@ -393,7 +445,7 @@ TEST_F(CompositionTest, SceneOfLayersMapAndSpritesGivesItsPicture) {
     hero.pixels[4] = 0;  // the right pixel black
     hero.pixels[5] = hero.pixels[6] = 0;
     image("HERO", hero);
-    SpriteView& flipped = sprites.add(1, "HERO", 3);
+    TestSprite& flipped = sprites.add(1, "HERO", 3);
     flipped.x = 0;
     flipped.y = 5;
     flipped.flip_x = true;

@@ -1,6 +1,8 @@
 // The engine's sprite table: the id limit, the translucency rule, scale_to, sprite states, the
 // bulk switches, and the draw items and screen draws of a composed frame.
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine_fixture.hpp"
@@ -188,19 +190,24 @@ TEST_F(SpriteTest, LayerSpritesQueueTheirFrameAtTheAnchoredPlace) {
     flipped.flip_x = true;
     flipped.layer = 1;
     run(flipped);
-    const auto list = items();
+    engine->layers().ensure_layer(*renderer, 1, kWidth, kHeight);
     (void)renderer->take_calls();
-    draw_layer_sprites(*renderer, engine->textures(), list, 0);
-    const std::vector<std::string> calls = renderer->take_calls();
-    ASSERT_FALSE(calls.empty());
-    std::string drawn;
-    for (const auto& call : calls)
-        if (call.rfind("queue_draw_texture(", 0) == 0) drawn = call;
+    engine->render_frame();
+    std::optional<present_item::Texture> drawn;
+    std::size_t quads = 0;
+    for (const PresentItem& item : renderer->present_list()) {
+        if (item.sprite == std::optional<std::uint16_t>(1)) {
+            if (const auto* draw = std::get_if<present_item::Texture>(&item.draw)) drawn = *draw;
+        }
+        if (item.sprite == std::optional<std::uint16_t>(2))
+            quads += std::holds_alternative<present_item::Region>(item.draw);
+    }
     // Frame 5 of a 4-column grid is (16, 16); 32 x 32 anchored at its centre, scrolled by 10.
-    EXPECT_NE(drawn.find("16, 16, 16, 16"), std::string::npos) << drawn;
-    EXPECT_NE(drawn.find("74, 84, 32, 32"), std::string::npos) << drawn;
-    EXPECT_EQ(calls_with("queue_draw_texture_region"), 0u);
-    draw_layer_sprites(*renderer, engine->textures(), list, 1);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->source, (std::optional(TextureRegion{16, 16, 16, 16})));
+    EXPECT_EQ(drawn->destination, (DestRect{74, 84, 32, 32}));
+    // Only the flipped sprite on layer 1 is a quad.
+    EXPECT_EQ(quads, 1u);
     EXPECT_EQ(calls_with("queue_draw_texture_region"), 1u);
 }
 

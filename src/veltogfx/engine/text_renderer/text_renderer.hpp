@@ -33,6 +33,19 @@ struct CellSize {
     bool operator==(const CellSize&) const = default;
 };
 
+// RGBA pixels, rows from the top.
+struct TextImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+// Colours given as u32 are read from the low byte: red, green, blue, alpha.
+// Straight RGBA with the coverage as alpha, for labels drawn by the engine itself; empty pixels
+// when the image would be too large to hold.
+[[nodiscard]] TextImage render_text_rgba(const FontFace& font, std::string_view text, float size,
+                                         std::uint32_t colour);
+
 class TextRenderer {
   public:
     // Messages go to `log` one per line.
@@ -62,6 +75,13 @@ class TextRenderer {
     // A printable ASCII character (32-126), rasterised once per font and pixel size.
     [[nodiscard]] std::optional<RasterGlyph> ascii_glyph(std::string_view font, char32_t c,
                                                          float size);
+
+    // A text as white-on-transparent (or any colours) RGBA pixels, as `TextToImage` stores it;
+    // none for an empty text, one without width, or an image too large to hold.
+    [[nodiscard]] std::optional<TextImage> text_to_image(std::string_view text,
+                                                         std::string_view font, float size,
+                                                         std::uint32_t foreground,
+                                                         std::optional<std::uint32_t> background);
 
   private:
     struct Factors {

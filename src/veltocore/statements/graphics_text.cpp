@@ -10,6 +10,7 @@
 #include "veltocore/input/input_state.hpp"
 #include "veltocore/statements/graphics_args.hpp"
 #include "veltocore/statements/handlers.hpp"
+#include "veltogfx_protocol/font_cells.hpp"
 
 namespace velto::core {
 
@@ -18,22 +19,6 @@ namespace {
 std::optional<std::int32_t> signed_operand(const ast::OptExpr& operand, Interpreter& interpreter) {
     if (!operand) return std::nullopt;
     return narrow_signed(evaluate_expression(*operand, interpreter));
-}
-
-// A cell dimension computed in 32-bit floats, truncated and saturating.
-std::int32_t cell_pixels(float value) {
-    if (!(value > 0)) return 0;
-    if (value >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(value);
-}
-
-// Fonts whose characters are as wide as the font is high.
-bool square_cells(std::string_view font) {
-    constexpr std::array<std::string_view, 4> kSquare{"IBM BIOS", "IBM EGA 8x8", "Press Start 2P",
-                                                      "Silkscreen"};
-    for (std::string_view name : kSquare)
-        if (name == font) return true;
-    return false;
 }
 
 constexpr std::string_view kResetFont = "IBM BIOS";
@@ -47,11 +32,11 @@ void set_engine_font(Interpreter& interpreter, std::string name, std::uint32_t s
         if (const auto* error = std::get_if<gfxproto::event::Error>(&*reply))
             interpreter.report_graphics_error(words, error->message);
     const float points = static_cast<float>(size);
-    const std::int32_t width =
-        square_cells(name) ? cell_pixels(points) : cell_pixels(points * 0.6f);
+    const std::int32_t width = gfxproto::cell_pixels(points * gfxproto::cell_width_factor(name));
     interpreter.drawing().set_font(std::move(name), points);
-    interpreter.drawing().set_text_cell_size(interpreter.drawing().current_layer(), width,
-                                             cell_pixels(points * 1.25f));
+    interpreter.drawing().set_text_cell_size(
+        interpreter.drawing().current_layer(), width,
+        gfxproto::cell_pixels(points * gfxproto::kDefaultLineHeightFactor));
 }
 
 // PALETTE's colour conversion: an Integer's low 32 bits, a Float truncated and clamped.

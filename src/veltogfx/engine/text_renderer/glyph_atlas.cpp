@@ -1,0 +1,111 @@
+#include "veltogfx/engine/text_renderer/glyph_atlas.hpp"
+
+namespace velto::gfx {
+
+namespace {
+
+// Characters whose empty bitmap is right: they only move the pen.
+bool is_blank_character(char32_t c) {
+    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\f' || c == U'\r';
+}
+
+}  // namespace
+
+std::optional<AtlasPlace> AtlasPage::allocate(std::uint32_t width, std::uint32_t height) {
+    if (width >= kAtlasPageSize || height >= kAtlasPageSize) return std::nullopt;
+    const std::uint32_t w = width + 1;
+    const std::uint32_t h = height + 1;
+    for (AtlasShelf& shelf : shelves) {
+        if (h <= shelf.height && shelf.used_width + w <= kAtlasPageSize) {
+            const AtlasPlace place{shelf.used_width, shelf.y};
+            shelf.used_width += w;
+            return place;
+        }
+    }
+    const std::uint32_t y = shelves.empty() ? 0 : shelves.back().y + shelves.back().height;
+    if (y + h > kAtlasPageSize) return std::nullopt;
+    shelves.push_back({y, h, w});
+    return AtlasPlace{0, y};
+}
+
+std::optional<AtlasGlyph> GlyphAtlas::glyph(char32_t c, std::string_view font, float size,
+                                            TextRenderer& text, Renderer& renderer) {
+    const std::pair key{pixel_size_of(size), c};
+    auto by_font = glyphs_.find(font);
+    if (by_font != glyphs_.end())
+        if (const auto found = by_font->second.find(key); found != by_font->second.end())
+            return found->second;
+
+    std::optional<RasterGlyph> raster = text.ascii_glyph(font, c, size);
+    if (!raster) {
+        text.ensure_font_loaded(font);
+        const FontFace* face = text.font(font);
+        if (face == nullptr) return std::nullopt;
+        raster = face->rasterise_character(c, size);
+        // The font lacks it: the caller tries the emoji font.
+        if (raster->coverage.empty() && !is_blank_character(c)) return std::nullopt;
+    }
+    std::optional<AtlasGlyph> packed = pack(*raster, renderer);
+    if (!packed) return std::nullopt;
+    if (by_font == glyphs_.end())
+        by_font = glyphs_.emplace(std::string(font), decltype(by_font->second){}).first;
+    by_font->second.emplace(key, *packed);
+    return packed;
+}
+
+std::optional<AtlasGlyph> GlyphAtlas::pack(const RasterGlyph& glyph, Renderer& renderer) {
+    AtlasGlyph out;
+    out.left = glyph.left;
+    out.bottom = glyph.bottom;
+    out.advance = glyph.advance;
+    if (glyph.width == 0 || glyph.height == 0) return out;
+
+    AtlasPage* page = nullptr;
+    std::optional<AtlasPlace> place;
+    for (AtlasPage& candidate : pages_) {
+        place = candidate.allocate(glyph.width, glyph.height);
+        if (place) {
+            page = &candidate;
+            break;
+        }
+    }
+    if (!place) {
+        const std::vector<std::uint8_t> blank(std::size_t{kAtlasPageSize} * kAtlasPageSize * 4);
+        Result<TextureHandle> texture =
+            renderer.texture_from_pixels(kAtlasPageSize, kAtlasPageSize, blank);
+        if (!texture) return std::nullopt;
+        renderer.set_texture_flag(*texture, true);
+        page = &pages_.emplace_back(AtlasPage{*texture, {}});
+        place = page->allocate(glyph.width, glyph.height);
+        if (!place) return std::nullopt;
+    }
+
+    std::vector<std::uint8_t> pixels(glyph.coverage.size() * 4);
+    for (std::size_t i = 0; i < glyph.coverage.size(); ++i) {
+        pixels[i * 4] = pixels[i * 4 + 1] = pixels[i * 4 + 2] = 255;
+        pixels[i * 4 + 3] = glyph.coverage[i];
+    }
+    if (!renderer.write_texture_region(page->texture, place->x, place->y, glyph.width, glyph.height,
+                                       pixels))
+        return std::nullopt;
+    out.texture = page->texture;
+    out.x = place->x;
+    out.y = place->y;
+    out.width = glyph.width;
+    out.height = glyph.height;
+    return out;
+}
+
+bool GlyphAtlas::is_warmed(std::string_view font, std::uint32_t size) const {
+    const auto found = warmed_.find(font);
+    return found != warmed_.end() && found->second.contains(size);
+}
+
+void GlyphAtlas::mark_warmed(std::string_view font, std::uint32_t size) {
+    auto found = warmed_.find(font);
+    if (found == warmed_.end())
+        found = warmed_.emplace(std::string(font), std::set<std::uint32_t>{}).first;
+    found->second.insert(size);
+}
+
+}  // namespace velto::gfx

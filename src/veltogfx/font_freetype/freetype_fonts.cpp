@@ -1,0 +1,119 @@
+#include "veltogfx/font_freetype/freetype_fonts.hpp"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <woff2/decode.h>
+#include <woff2/output.h>
+
+#include <cmath>
+#include <exception>
+#include <string>
+
+namespace velto::gfx {
+
+namespace {
+
+std::string freetype_error_text(FT_Error error) {
+    const char* text = FT_Error_String(error);
+    return text ? std::string(text) : "FreeType error " + std::to_string(error);
+}
+
+// One FreeType library per face, so that faces share no state.
+class FreeTypeFace final : public FontFace {
+  public:
+    FreeTypeFace(FT_Library library, FT_Face face, std::vector<std::uint8_t> bytes)
+        : library_(library), face_(face), bytes_(std::move(bytes)) {}
+    ~FreeTypeFace() override {
+        FT_Done_Face(face_);
+        FT_Done_FreeType(library_);
+    }
+    FreeTypeFace(const FreeTypeFace&) = delete;
+    FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+
+    std::uint32_t glyph_index(char32_t character) const override {
+        return FT_Get_Char_Index(face_, character);
+    }
+
+    RasterGlyph rasterise(std::uint32_t glyph, float size) const override {
+        RasterGlyph out;
+        if (!(size > 0) || size > kMaxGlyphSize) return out;
+        const auto char_size = static_cast<FT_F26Dot6>(std::lround(size * 64.0f));
+        if (char_size <= 0 || FT_Set_Char_Size(face_, 0, char_size, 72, 72) != 0) return out;
+        if (FT_Load_Glyph(face_, glyph, FT_LOAD_DEFAULT) != 0) return out;
+        FT_GlyphSlot slot = face_->glyph;
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+            FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+            return out;
+        out.advance = static_cast<float>(slot->advance.x) / 64.0f;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
+            return out;
+        out.left = slot->bitmap_left;
+        out.bottom = slot->bitmap_top - static_cast<std::int32_t>(bitmap.rows);
+        out.width = bitmap.width;
+        out.height = bitmap.rows;
+        out.coverage.resize(std::size_t{bitmap.width} * bitmap.rows);
+        for (unsigned row = 0; row < bitmap.rows; ++row) {
+            const unsigned char* line =
+                bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+            for (unsigned column = 0; column < bitmap.width; ++column) {
+                std::uint8_t value = 0;
+                if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+                    value = (line[column / 8] & (0x80 >> (column % 8))) ? 255 : 0;
+                else
+                    value = line[column];
+                out.coverage[std::size_t{row} * bitmap.width + column] = value;
+            }
+        }
+        return out;
+    }
+
+  private:
+    FT_Library library_;
+    FT_Face face_;
+    std::vector<std::uint8_t> bytes_;  // FreeType reads the file from here while the face lives
+};
+
+Result<std::unique_ptr<FontFace>> parse_font(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > kMaxFontBytes)
+        return make_error("the font file is larger than " + std::to_string(kMaxFontBytes >> 20) +
+                          " MiB");
+    FT_Library library = nullptr;
+    if (FT_Error error = FT_Init_FreeType(&library)) return make_error(freetype_error_text(error));
+    std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+    FT_Face face = nullptr;
+    if (FT_Error error =
+            FT_New_Memory_Face(library, copy.data(), static_cast<FT_Long>(copy.size()), 0, &face)) {
+        FT_Done_FreeType(library);
+        return make_error(freetype_error_text(error));
+    }
+    return std::unique_ptr<FontFace>(
+        std::make_unique<FreeTypeFace>(library, face, std::move(copy)));
+}
+
+Result<std::vector<std::uint8_t>> unpack_woff2(std::span<const std::uint8_t> bytes) {
+    // The size the header declares, bounded before anything is allocated for it.
+    const std::size_t declared = woff2::ComputeWOFF2FinalSize(bytes.data(), bytes.size());
+    if (declared == 0) return make_error("invalid WOFF2 header");
+    if (declared > kMaxFontBytes)
+        return make_error("the unpacked font would be larger than " +
+                          std::to_string(kMaxFontBytes >> 20) + " MiB");
+    try {
+        std::vector<std::uint8_t> out(declared);
+        woff2::WOFF2MemoryOut sink(out.data(), out.size());
+        if (!woff2::ConvertWOFF2ToTTF(bytes.data(), bytes.size(), &sink))
+            return make_error("invalid WOFF2 data");
+        out.resize(sink.Size());
+        return out;
+    } catch (const std::exception& error) {  // the decoder's allocations
+        return make_error(error.what());
+    }
+}
+
+}  // namespace
+
+FontFacility freetype_font_facility() {
+    return FontFacility{&parse_font, &unpack_woff2};
+}
+
+}  // namespace velto::gfx

@@ -105,30 +105,18 @@ class LauncherWindow : public velto::packager::testing::PackagingTest {
 
     // The process's one window once it shows; absent when none appears.
     std::optional<XWindowId> window_of(const StartedProcess& process) {
-        const auto deadline = Clock::now() + kPatience;
-        while (Clock::now() < deadline) {
-            if (auto windows = x.windows_of(process.pid); !windows.empty()) {
-                EXPECT_EQ(windows.size(), 1u);
-                return windows.front();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ADD_FAILURE() << "no launcher window";
-        return std::nullopt;
+        const std::optional<XWindowId> window =
+            velto::testing::wait_for_window(x, process.pid, kPatience);
+        if (!window) ADD_FAILURE() << "no launcher window";
+        if (window) EXPECT_EQ(x.windows_of(process.pid).size(), 1u);
+        return window;
     }
 
     // The window's pixels once `ready` holds for them (other tests' windows may cover it for a
     // moment); the last picture taken when it never does.
     template <typename Ready>
     Picture picture_when(XWindowId window, Ready ready) {
-        Picture picture;
-        const auto deadline = Clock::now() + kPatience;
-        while (Clock::now() < deadline) {
-            picture = x.capture(window);
-            if (ready(picture)) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return picture;
+        return velto::testing::capture_when(x, window, ready, kPatience);
     }
 
     // Waits until the standard output holds `text`.

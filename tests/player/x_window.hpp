@@ -6,9 +6,11 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -60,5 +62,31 @@ class XConnection {
                                               long count) const;
     void* display_;
 };
+
+// The process's first window once it shows, waiting at most `patience`; absent when none does.
+inline std::optional<XWindowId> wait_for_window(const XConnection& x, pid_t pid,
+                                                std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (auto windows = x.windows_of(pid); !windows.empty()) return windows.front();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+// The window's pixels once `ready` holds for them (the program may not have drawn yet, other
+// tests' windows may cover it for a moment); the last picture taken when it never does.
+template <typename Ready>
+Picture capture_when(const XConnection& x, XWindowId window, Ready ready,
+                     std::chrono::milliseconds patience) {
+    Picture picture;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        picture = x.capture(window);
+        if (ready(picture)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return picture;
+}
 
 }  // namespace velto::testing

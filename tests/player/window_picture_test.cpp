@@ -1,0 +1,175 @@
+// Games played with the built player in a real window under a virtual display: the window shows
+// what the game drew, upright, in its palette colours and places, with the letterbox bars in the
+// clear colour; closing the window while the game waits in a long DELAY ends the run at once.
+// These need the real engines: on the null engines there is no picture to read.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../veltogfx/display_required.hpp"
+#include "play_sandbox.hpp"
+#include "player_process.hpp"
+#include "x_window.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using velto::testing::kOnNullEngines;
+using velto::testing::Picture;
+using velto::testing::ProcessOptions;
+using velto::testing::ProcessRun;
+using velto::testing::Rgb;
+using velto::testing::Sandbox;
+using velto::testing::StartedProcess;
+using velto::testing::XConnection;
+using velto::testing::XWindowId;
+using Clock = std::chrono::steady_clock;
+
+// Readiness bound only: a window that never shows fails here instead of hanging.
+constexpr auto kPatience = std::chrono::seconds(30);
+
+// The repository's examples, next to this directory's test data.
+const fs::path kExamples = fs::path(VELTO_TEST_DATA_DIR) / ".." / ".." / ".." / "examples";
+
+// One window pixel and the colour it must have.
+struct Spot {
+    const char* what;
+    int x, y;
+    Rgb colour;
+};
+
+constexpr Rgb kBlack{0, 0, 0};  // the clear colour under the letterbox bars
+constexpr Rgb kBlue{0x00, 0x00, 0xAA};
+constexpr Rgb kGreen{0x00, 0xAA, 0x00};
+constexpr Rgb kRed{0xAA, 0x00, 0x00};
+constexpr Rgb kLightRed{0xFF, 0x55, 0x55};
+constexpr Rgb kYellow{0xFF, 0xFF, 0x55};
+constexpr Rgb kWhite{0xFF, 0xFF, 0xFF};
+
+class WindowPicture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        VELTO_REQUIRE_DISPLAY();
+        if (kOnNullEngines) GTEST_SKIP() << "the null engines draw no window";
+        ASSERT_TRUE(x.connected());
+    }
+
+    StartedProcess start(const fs::path& game) {
+        ProcessOptions options;
+        options.display = true;
+        options.limit = std::chrono::seconds(60);
+        // The audio device a user's run gets, not the suite's dummy one (the clean end with an
+        // open sound device is checked by WindowRun).
+        options.env.emplace_back("SDL_AUDIODRIVER", "");
+        return sandbox.start(game, options);
+    }
+
+    // The process's one window once it shows; absent when none appears.
+    std::optional<XWindowId> window_of(const StartedProcess& process) {
+        const std::optional<XWindowId> window =
+            velto::testing::wait_for_window(x, process.pid, kPatience);
+        if (!window) ADD_FAILURE() << "no game window";
+        return window;
+    }
+
+    // The window's pixels once every spot holds; the last picture taken when they never do.
+    Picture picture_showing(XWindowId window, const std::vector<Spot>& spots) {
+        return velto::testing::capture_when(
+            x, window, [&](const Picture& picture) { return shows(picture, spots); }, kPatience);
+    }
+
+    static bool shows(const Picture& picture, const std::vector<Spot>& spots) {
+        if (picture.width != 640 || picture.height != 480) return false;
+        for (const Spot& spot : spots)
+            if (picture.at(spot.x, spot.y) != spot.colour) return false;
+        return true;
+    }
+
+    Sandbox sandbox;
+    XConnection x;
+};
+
+std::string text(Rgb colour) {
+    return "(" + std::to_string(colour.r) + ", " + std::to_string(colour.g) + ", " +
+           std::to_string(colour.b) + ")";
+}
+
+// The shapes example: 320 x 200 shown twice as large in a 640 x 480 window, so the picture
+// fills rows 40 to 439 and a screen pixel (x, y) covers window pixels (2x, 40 + 2y) and their
+// right and lower neighbours.
+TEST_F(WindowPicture, ShapesShowInTheirColoursAndPlacesUprightBetweenBars) {
+    const std::vector<Spot> spots = {
+        {"top bar", 320, 0, kBlack},
+        {"top bar's last row", 5, 39, kBlack},
+        {"bottom bar's first row", 5, 440, kBlack},
+        {"bottom bar", 639, 479, kBlack},
+        {"background's first row", 5, 40, kBlue},
+        {"background's last row", 5, 439, kBlue},
+        {"red box's top-left pixel", 40, 80, kRed},
+        {"left of the red box", 39, 80, kBlue},
+        {"above the red box", 40, 79, kBlue},
+        {"red box's bottom-right pixel", 199, 199, kRed},
+        {"right of the red box", 200, 199, kBlue},
+        {"below the red box", 199, 200, kBlue},
+        {"green box", 320, 140, kGreen},
+        {"green box's left edge", 240, 80, kGreen},
+        {"between the boxes", 220, 140, kBlue},
+        {"yellow disc's centre", 520, 140, kYellow},
+        {"triangle", 200, 340, kLightRed},
+        // Upside down, the red box would be here and the triangle at the top.
+        {"where a flipped red box would be", 120, 340, kBlue},
+        {"where a flipped triangle would be", 200, 140, kBlue},
+        {"hollow circle's inside", 480, 320, kBlue},
+        {"second dot", 16, 430, kWhite},
+        {"second dot's lower right", 17, 431, kWhite},
+        {"between dots", 20, 430, kBlue},
+        {"last dot", 624, 430, kWhite},
+    };
+    const StartedProcess game = start(kExamples / "shapes");
+    const std::optional<XWindowId> window = window_of(game);
+    ASSERT_TRUE(window);
+    const Picture picture = picture_showing(*window, spots);
+    EXPECT_EQ(x.title(*window), "Shapes");  // SCREEN's title, once the game has drawn
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 480);
+    for (const Spot& spot : spots) {
+        EXPECT_EQ(picture.at(spot.x, spot.y), spot.colour)
+            << spot.what << " at " << spot.x << ", " << spot.y << " is "
+            << text(picture.at(spot.x, spot.y));
+    }
+    x.request_close(*window);
+    const ProcessRun run = velto::testing::wait_process(game);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.signal, 0) << run.err;
+}
+
+TEST_F(WindowPicture, ClosingTheWindowEndsALongDelayAtOnce) {
+    const fs::path game = sandbox.root() / "games" / "waiting";
+    fs::create_directories(game);
+    std::ofstream(game / "main.bas") << "SCREEN 320, 200, 2, 2.4, \"Waiting\"\n"
+                                        "CLS 2\n"
+                                        "DELAY 60000\n"
+                                        "PRINT \"after the delay\"\n";
+    const StartedProcess started = start(game);
+    const std::optional<XWindowId> window = window_of(started);
+    ASSERT_TRUE(window);
+    // Green on screen: the game has reached its DELAY.
+    (void)picture_showing(*window, {{"background", 320, 240, kGreen}});
+    const auto closed = Clock::now();
+    x.request_close(*window);
+    const ProcessRun run = velto::testing::wait_process(started);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - closed);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.signal, 0) << run.err;
+    EXPECT_EQ(run.out.find("after the delay"), std::string::npos);
+    // Within half a second on a quiet machine; the bound leaves room for a busy one.
+    EXPECT_LT(took, std::chrono::seconds(3)) << took.count() << " ms";
+    RecordProperty("close_to_exit_ms", std::to_string(took.count()));
+}
+
+}  // namespace

@@ -86,9 +86,51 @@ std::optional<std::size_t> skip_gif_sub_blocks(Bytes b, std::size_t at) {
     return std::nullopt;
 }
 
+constexpr std::uint8_t kMaxGifCodeSize = 12;
+
+// Whether the LZW codes of a frame's data sub-blocks (from `at`) all name a table entry that
+// exists: SDL2_image's GIF loader writes through a null pointer on a first code that is not a
+// colour or on a code past the table's end.
+bool gif_lzw_codes_valid(Bytes b, std::size_t at, std::uint8_t code_size) {
+    const std::uint32_t clear = 1u << code_size;
+    std::uint32_t width = code_size + 1u;
+    std::uint32_t next = clear + 2;
+    bool after_clear = true;
+    std::uint32_t bits = 0;
+    std::uint32_t bit_count = 0;
+    while (at < b.size()) {
+        const std::size_t length = b[at++];
+        if (length == 0) return true;
+        for (std::size_t i = 0; i < length && at < b.size(); ++i) {
+            bits |= std::uint32_t(b[at++]) << bit_count;
+            bit_count += 8;
+            while (bit_count >= width) {
+                const std::uint32_t code = bits & ((1u << width) - 1);
+                bits >>= width;
+                bit_count -= width;
+                if (code == clear) {
+                    width = code_size + 1u;
+                    next = clear + 2;
+                    after_clear = true;
+                    continue;
+                }
+                if (code == clear + 1) return true;
+                if (after_clear ? code >= clear : code > next) return false;
+                if (!after_clear && next < 4096) {
+                    ++next;
+                    if (next >= (1u << width) && width < 12) ++width;
+                }
+                after_clear = false;
+            }
+        }
+    }
+    return true;
+}
+
 // The decoder makes each frame as large as its own descriptor says, which may exceed the
-// logical screen of the header: the size is what every frame that can be read reaches.
-std::optional<Size> gif_size(Bytes b) {
+// logical screen of the header: the size is what every frame that can be read reaches. With
+// `lzw_fault`, it is set when a frame the decoder would read holds an invalid LZW code.
+std::optional<Size> gif_walk(Bytes b, bool* lzw_fault) {
     if (b.size() < 10 || !(starts_with(b, "GIF87a") || starts_with(b, "GIF89a"))) {
         return std::nullopt;
     }
@@ -107,6 +149,20 @@ std::optional<Size> gif_size(Bytes b) {
             size.height = std::max(size.height, le16(b, at + 3) + le16(b, at + 7));
             std::size_t data = at + 10;
             if ((b[at + 9] & 0x80) != 0) data += 3u << ((b[at + 9] & 7) + 1);
+            // SDL2_image gives up on a frame without pixels or with an LZW code size above 12
+            // right after reading that byte, and looks for the next block from there, inside
+            // what would have been the frame's data.
+            const bool refused_frame =
+                data < b.size() &&
+                (b[data] > kMaxGifCodeSize || le16(b, at + 5) == 0 || le16(b, at + 7) == 0);
+            if (refused_frame) {
+                at = data + 1;
+                continue;
+            }
+            if (lzw_fault != nullptr && data < b.size() &&
+                !gif_lzw_codes_valid(b, data + 1, b[data])) {
+                *lzw_fault = true;
+            }
             const auto next = skip_gif_sub_blocks(b, data + 1);  // after the LZW code size
             at = next ? *next : at + 1;
         } else {
@@ -114,6 +170,10 @@ std::optional<Size> gif_size(Bytes b) {
         }
     }
     return size;
+}
+
+std::optional<Size> gif_size(Bytes b) {
+    return gif_walk(b, nullptr);
 }
 
 std::optional<Size> webp_size(Bytes b) {
@@ -226,13 +286,28 @@ Result<Pixels> decode_base64_strict(std::string_view text) {
     return bytes;
 }
 
-std::optional<Size> declared_image_size(Bytes bytes) {
-    for (const auto reader :
-         {png_size, jpeg_size, gif_size, webp_size, bmp_size, tiff_size, ico_size, qoi_size}) {
-        if (reader == jpeg_size && !starts_with(bytes, "\xFF\xD8")) continue;
-        if (const auto size = reader(bytes)) return size;
+std::optional<DeclaredImage> declared_image(Bytes bytes) {
+    struct Reader {
+        ImageFormat format;
+        std::optional<Size> (*size)(Bytes);
+    };
+    static constexpr Reader kReaders[] = {
+        {ImageFormat::Png, png_size}, {ImageFormat::Jpeg, jpeg_size},
+        {ImageFormat::Gif, gif_size}, {ImageFormat::Webp, webp_size},
+        {ImageFormat::Bmp, bmp_size}, {ImageFormat::Tiff, tiff_size},
+        {ImageFormat::Ico, ico_size}, {ImageFormat::Qoi, qoi_size},
+    };
+    for (const Reader& reader : kReaders) {
+        if (reader.format == ImageFormat::Jpeg && !starts_with(bytes, "\xFF\xD8")) continue;
+        if (const auto size = reader.size(bytes)) return DeclaredImage{reader.format, *size};
     }
     return std::nullopt;
+}
+
+std::optional<Size> declared_image_size(Bytes bytes) {
+    const auto declared = declared_image(bytes);
+    if (!declared) return std::nullopt;
+    return declared->size;
 }
 
 // What makes the decoder spin on a PNG: a chunk that claims more bytes than the file holds has it
@@ -248,6 +323,12 @@ std::optional<std::string_view> png_structure_fault(Bytes b) {
         at = static_cast<std::size_t>(end);
     }
     return "The PNG file ends before its image data";
+}
+
+std::optional<std::string_view> gif_structure_fault(Bytes b) {
+    bool lzw_fault = false;
+    if (!gif_walk(b, &lzw_fault) || !lzw_fault) return std::nullopt;
+    return "A GIF frame holds an invalid LZW code";
 }
 
 std::optional<std::string> oversized_image(std::uint64_t width, std::uint64_t height) {
@@ -267,8 +348,10 @@ Result<DecodedImage> decode_image_text(std::string_view text, ImageDecoder decod
     if (auto refused = oversized_image(declared->width, declared->height)) {
         return make_error("Image decode error: " + *refused);
     }
-    if (const auto fault = png_structure_fault(*bytes))
-        return make_error("Image decode error: " + std::string(*fault));
+    for (const auto check : {png_structure_fault, gif_structure_fault}) {
+        if (const auto fault = check(*bytes))
+            return make_error("Image decode error: " + std::string(*fault));
+    }
     if (decoder == nullptr) return make_error("Image decode error: No image decoder available");
     Result<DecodedImage> image = decoder(*bytes);
     if (!image) return make_error("Image decode error: " + image.error());

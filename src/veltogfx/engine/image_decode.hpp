@@ -32,8 +32,17 @@ inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 28;
 // Standard alphabet with "=" padding, nothing else; the error says what is wrong and where.
 [[nodiscard]] Result<Pixels> decode_base64_strict(std::string_view text);
 
-// The width and height in the header of a PNG, JPEG, GIF, WebP, BMP, TIFF, ICO or QOI file;
-// none when the bytes are none of these or the header is cut short.
+enum class ImageFormat : std::uint8_t { Png, Jpeg, Gif, Webp, Bmp, Tiff, Ico, Qoi };
+
+struct DeclaredImage {
+    ImageFormat format;
+    Size size;
+};
+
+// The format and the width and height in the header of a PNG, JPEG, GIF, WebP, BMP, TIFF, ICO
+// or QOI file; none when the bytes are none of these or the header is cut short. A decoder
+// must read the bytes as this format only, so that the size checked is the size decoded.
+[[nodiscard]] std::optional<DeclaredImage> declared_image(std::span<const std::uint8_t> bytes);
 [[nodiscard]] std::optional<Size> declared_image_size(std::span<const std::uint8_t> bytes);
 
 // Why a picture of this size is refused, or none when it may be decoded.

@@ -7,11 +7,43 @@
 
 namespace velto::gfx {
 
+namespace {
+
+SDL_Surface* (*loader_for(ImageFormat format))(SDL_RWops*) {
+    switch (format) {
+        case ImageFormat::Png:
+            return IMG_LoadPNG_RW;
+        case ImageFormat::Jpeg:
+            return IMG_LoadJPG_RW;
+        case ImageFormat::Gif:
+            return IMG_LoadGIF_RW;
+        case ImageFormat::Webp:
+            return IMG_LoadWEBP_RW;
+        case ImageFormat::Bmp:
+            return IMG_LoadBMP_RW;
+        case ImageFormat::Tiff:
+            return IMG_LoadTIF_RW;
+        case ImageFormat::Ico:
+            return IMG_LoadICO_RW;
+        case ImageFormat::Qoi:
+            return IMG_LoadQOI_RW;
+    }
+    return IMG_LoadPNG_RW;
+}
+
+}  // namespace
+
 Result<DecodedImage> sdl_decode_image(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return make_error("File too large");
+    const std::optional<DeclaredImage> declared = declared_image(bytes);
+    if (!declared) return make_error("The image format could not be determined");
+    SDL_Surface* (*const loader)(SDL_RWops*) = loader_for(declared->format);
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (stream == nullptr) return make_error(SDL_GetError());
-    SDL_Surface* decoded = IMG_Load_RW(stream, 1);
+    // The loader of the format whose header was measured: SDL2_image's own guess tries other
+    // formats first (an SVG text inside a WebP file, say), whose size no header check has seen.
+    SDL_Surface* decoded = loader(stream);
+    SDL_RWclose(stream);
     if (decoded == nullptr) return make_error(IMG_GetError());
     // ABGR8888 in SDL's packed naming is R, G, B, A in memory order on a little-endian host;
     // RGBA32 names the byte order on every host.

@@ -110,6 +110,25 @@ TEST(ImageDecode, ErrorTextsAndSizeCaps) {
          "wtJbWFnZU1hLGdpY2sNZ2FtbWF9MC40NTQ1NQAsAAAA"
          "AAT9/QAAAwYYQgcA/wAAAP8A//8AAAD//wD/AP//////IfljJQEAOw==",
          "Image decode error: Image of 64772x"},
+        // The decoder gives up on a frame right after its LZW code size byte and reads the
+        // next block from inside that frame's data: a frame with a code size above 12, ...
+        {"R0lGODlhBAAEAAAAACwAAAAABAAEAAANLAAAAABAnBAnAAICRAEAOw==",
+         "Image decode error: Image of 40000x10000 pixels is too large"},
+        // ... a frame of width 0, ...
+        {"R0lGODlhBAAEAAAAACwAAAAAAAAEAAACLAAAAAAgTiBOAAICRAEAOw==",
+         "Image decode error: Image of 20000x20000 pixels is too large"},
+        // ... and a frame of 0 x 0 with code size 15 behind stray bytes (found by fuzzing).
+        {"R0lGODlhBADyAEUABkVFRUVFRUUAYW1tBP8AADQ1NDUsNQCwLAAAAAAADzUABP//LCwAAAAANQT/AAAAAAAAAAAA"
+         "AAAAAAAAAAAAADxzdmcAAAAAAAAAAAAAAAAAAAAAAAAAAAAAACUAATs=",
+         "Image decode error: Image of 13612x65284 pixels is too large"},
+        // A first LZW code that is no colour (the decoder writes through a null pointer).
+        {"R0lGODlhBAAEAAAAACwAAAAAAwADAAACAre3ADs=",
+         "Image decode error: A GIF frame holds an invalid LZW code"},
+        // A WebP header before an SVG text: read as the WebP it claims to be (and fails), not
+        // as an SVG picture whose size no header check has seen.
+        {"UklGRjxzdmdXRUJQVlA4TCAgICAvQUFBQSB4PSIxIi8+PHJlY3Qgd2lkdGg9IjgiIGhlaWdodD0iOCIgZmlsbD0i"
+         "cmVkIi8+",
+         "Image decode error: "},
     };
     for (const Case& c : cases) {
         const Result<DecodedImage> image = decode_image_text(c.text, sdl_decode_image);

@@ -287,6 +287,12 @@ class GpuRenderer final : public Renderer {
                               gpu_renderer::ShaderInstance& instance,
                               const gpu_renderer::UserShader& shader, gpu::TextureView temp,
                               gpu::Buffer vertices, gpu::Buffer indices);
+    // One quad of a built-in pipeline: into `temp` (cleared, of `temp_size`), or without one onto
+    // the surface inside the screen viewport.
+    void draw_quad_pass(gpu::CommandEncoder& encoder, std::string_view label,
+                        gpu::TextureView target, std::optional<Size> temp_size,
+                        gpu::RenderPipeline pipeline, gpu::BindGroup group, gpu::Buffer vertices,
+                        gpu::Buffer indices);
     void draw_cursor(gpu::CommandEncoder& encoder, gpu::TextureView surface);
     void capture_frame(gpu::Texture surface_texture);
     // Bindings 0 to 7 of a user shader's bind group; 4 to 7 fall back to `sampled`.

@@ -120,32 +120,16 @@ void GpuRenderer::draw_tilemap(gpu::CommandEncoder& encoder, gpu::TextureView su
     if (const auto shaded = layer_shader_of(draw.layer)) {
         const gpu::TextureView temp =
             ensure_temp(tilemap_temp_, "tilemap_temp_texture", dest.width, dest.height);
-        {
-            gpu::RenderPass pass = encoder.begin_render_pass(
-                {"tilemap_to_temp_pass", {temp, gpu::LoadOp::clear, {0.0, 0.0, 0.0, 0.0}}});
-            pass.set_viewport(0.0f, 0.0f, static_cast<float>(dest.width),
-                              static_cast<float>(dest.height), 0.0f, 1.0f);
-            pass.set_pipeline(builtins_.tilemap_pipeline);
-            pass.set_bind_group(0, group);
-            pass.set_vertex_buffer(0, {builtins_.fullscreen_quad_vb});
-            pass.set_index_buffer({builtins_.fullscreen_quad_ib}, gpu::IndexFormat::uint16);
-            pass.draw_indexed(6);
-            pass.end();
-        }
+        draw_quad_pass(encoder, "tilemap_to_temp_pass", temp, Size{dest.width, dest.height},
+                       builtins_.tilemap_pipeline, group, builtins_.fullscreen_quad_vb,
+                       builtins_.fullscreen_quad_ib);
         shade_temp_to_screen(encoder, surface, "tilemap_layer_shader_bind_group",
                              "tilemap_shader_to_screen_pass", *shaded->first, *shaded->second, temp,
                              builtins_.viewport_quad_vb, builtins_.viewport_quad_ib);
         return;
     }
-    gpu::RenderPass pass =
-        encoder.begin_render_pass({"tilemap_pass", {surface, gpu::LoadOp::load}});
-    set_screen_viewport(pass);
-    pass.set_pipeline(builtins_.tilemap_pipeline);
-    pass.set_bind_group(0, group);
-    pass.set_vertex_buffer(0, {builtins_.viewport_quad_vb});
-    pass.set_index_buffer({builtins_.viewport_quad_ib}, gpu::IndexFormat::uint16);
-    pass.draw_indexed(6);
-    pass.end();
+    draw_quad_pass(encoder, "tilemap_pass", surface, std::nullopt, builtins_.tilemap_pipeline,
+                   group, builtins_.viewport_quad_vb, builtins_.viewport_quad_ib);
 }
 
 void GpuRenderer::draw_layer_wrap(gpu::CommandEncoder& encoder, gpu::TextureView surface,
@@ -172,30 +156,37 @@ void GpuRenderer::draw_layer_wrap(gpu::CommandEncoder& encoder, gpu::TextureView
     if (const auto shaded = layer_shader_of(draw.layer)) {
         const gpu::TextureView temp = ensure_temp(layer_wrap_temp_, "layer_wrap_temp_texture",
                                                   draw.destination_width, draw.destination_height);
-        {
-            gpu::RenderPass pass = encoder.begin_render_pass(
-                {"layer_wrap_to_temp_pass", {temp, gpu::LoadOp::clear, {0.0, 0.0, 0.0, 0.0}}});
-            pass.set_viewport(0.0f, 0.0f, static_cast<float>(draw.destination_width),
-                              static_cast<float>(draw.destination_height), 0.0f, 1.0f);
-            pass.set_pipeline(builtins_.layer_wrap_pipeline);
-            pass.set_bind_group(0, group);
-            pass.set_vertex_buffer(0, {builtins_.fullscreen_quad_vb});
-            pass.set_index_buffer({builtins_.fullscreen_quad_ib}, gpu::IndexFormat::uint16);
-            pass.draw_indexed(6);
-            pass.end();
-        }
+        draw_quad_pass(encoder, "layer_wrap_to_temp_pass", temp,
+                       Size{draw.destination_width, draw.destination_height},
+                       builtins_.layer_wrap_pipeline, group, builtins_.fullscreen_quad_vb,
+                       builtins_.fullscreen_quad_ib);
         shade_temp_to_screen(encoder, surface, "layer_wrap_shader_bind_group",
                              "layer_wrap_shader_to_screen_pass", *shaded->first, *shaded->second,
                              temp, builtins_.fullscreen_quad_vb, builtins_.fullscreen_quad_ib);
         return;
     }
+    draw_quad_pass(encoder, "layer_wrap_pass", surface, std::nullopt, builtins_.layer_wrap_pipeline,
+                   group, builtins_.fullscreen_quad_vb, builtins_.fullscreen_quad_ib);
+}
+
+void GpuRenderer::draw_quad_pass(gpu::CommandEncoder& encoder, std::string_view label,
+                                 gpu::TextureView target, std::optional<Size> temp_size,
+                                 gpu::RenderPipeline pipeline, gpu::BindGroup group,
+                                 gpu::Buffer vertices, gpu::Buffer indices) {
     gpu::RenderPass pass =
-        encoder.begin_render_pass({"layer_wrap_pass", {surface, gpu::LoadOp::load}});
-    set_screen_viewport(pass);
-    pass.set_pipeline(builtins_.layer_wrap_pipeline);
+        temp_size
+            ? encoder.begin_render_pass({label, {target, gpu::LoadOp::clear, {0.0, 0.0, 0.0, 0.0}}})
+            : encoder.begin_render_pass({label, {target, gpu::LoadOp::load}});
+    if (temp_size) {
+        pass.set_viewport(0.0f, 0.0f, static_cast<float>(temp_size->width),
+                          static_cast<float>(temp_size->height), 0.0f, 1.0f);
+    } else {
+        set_screen_viewport(pass);
+    }
+    pass.set_pipeline(pipeline);
     pass.set_bind_group(0, group);
-    pass.set_vertex_buffer(0, {builtins_.fullscreen_quad_vb});
-    pass.set_index_buffer({builtins_.fullscreen_quad_ib}, gpu::IndexFormat::uint16);
+    pass.set_vertex_buffer(0, {vertices});
+    pass.set_index_buffer({indices}, gpu::IndexFormat::uint16);
     pass.draw_indexed(6);
     pass.end();
 }

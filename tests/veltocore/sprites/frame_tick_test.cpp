@@ -101,14 +101,17 @@ TEST_F(FrameTick, FrameAndCueEventsCarryTheirArguments) {
     sprite(4);
     ASSERT_TRUE(world().attach_behavior(4, "run", {}, SpriteRandom::for_this_thread()));
     load(
-        "GOT$ = \"\"\nCUES = 0\nSUB OnFrame(id, frame)\n  GOT$ = GOT$ + STR$(id) + \"/\" + "
+        "GOT$ = \"\"\nFIRST = 0\nSECOND = 0\nSUB OnFrame(id, frame)\n  GOT$ = GOT$ + STR$(id) + "
+        "\"/\" + "
         "STR$(frame) + \";\"\nEND SUB\n"
-        "SUB OnCue(t)\n  CUES = CUES + t\nEND SUB\n"
+        // Each cue's handler may run beside the other, so each writes a variable of its own.
+        "SUB OnCue(t)\n  IF t < 1.75 THEN FIRST = t ELSE SECOND = t\nEND SUB\n"
         "CALL EVENT OnFrame() AS \"HERO_FRAME\"\nCALL EVENT OnCue() AS \"DRUM_CUE\"\n");
     (void)ticks(4);
     EXPECT_EQ(fired("HERO_FRAME"), 1u);
     EXPECT_EQ(fired("DRUM_CUE"), 2u);
-    EXPECT_TRUE(eventually("CUES", "3.5"));
+    EXPECT_TRUE(eventually("FIRST", "1.5"));
+    EXPECT_TRUE(eventually("SECOND", "2"));
     EXPECT_TRUE(eventually("GOT$", "4/3;"));
     // A failing channel ends the draining and nothing else.
     audio->fail = true;

@@ -1,7 +1,6 @@
 #include "veltoerror/text.hpp"
 
 namespace velto::error {
-namespace {
 
 bool is_white_space(char32_t c) {
     switch (c) {
@@ -24,6 +23,8 @@ bool is_white_space(char32_t c) {
             return c >= 0x2000 && c <= 0x200A;
     }
 }
+
+namespace {
 
 // Decodes the code point that starts at text[pos] and sets `length` to its byte count. A byte
 // that starts no well-formed sequence decodes as U+FFFD of length 1, which is not white space.

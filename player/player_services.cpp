@@ -12,12 +12,15 @@
 // store ("iap.json").
 #include "player_services.hpp"
 
+#include <iostream>
+
 #include "veltoaudio/null/null_audio_engine.hpp"
 #include "veltoaudio/sdl/sdl_audio_engine.hpp"
 #include "veltobase/log.hpp"
 #include "veltocore/store/desktop_store.hpp"
 #include "veltocore/video/video_service.hpp"
 #include "veltogfx/engine/gfx_engine.hpp"
+#include "veltogfx/font_freetype/freetype_fonts.hpp"
 #include "veltogfx/gamepad_sdl/sdl_controller_library.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
 #include "veltogfx/image_sdl/sdl_image_decoder.hpp"
@@ -49,9 +52,13 @@ core::PlayerServices player_services(std::string_view engines) {
     // are answered "Graphics engine not initialized".
     if (gfx::window::display_available())
         services.create_graphics_engine = []() -> Result<std::unique_ptr<GraphicsEngine>> {
-            return std::unique_ptr<GraphicsEngine>(std::make_unique<gfx::GfxEngine>(
-                std::make_unique<gfx::GpuRenderer>(), gfx::sdl_decode_image,
-                gfx::make_sdl_controller_library()));
+            auto engine = std::make_unique<gfx::GfxEngine>(std::make_unique<gfx::GpuRenderer>(),
+                                                           gfx::sdl_decode_image,
+                                                           gfx::make_sdl_controller_library());
+            engine->set_text_renderer(
+                std::make_unique<gfx::TextRenderer>(gfx::register_builtin_fonts(
+                    gfx::freetype_font_facility(), gfx::builtin_font_files(), std::cerr)));
+            return std::unique_ptr<GraphicsEngine>(std::move(engine));
         };
     services.create_audio_engine = audio::make_sdl_audio_engine;
     return services;

@@ -23,6 +23,8 @@
 #include "veltogfx/engine/palette.hpp"
 #include "veltogfx/engine/physical_gamepad.hpp"
 #include "veltogfx/engine/sprite_table.hpp"
+#include "veltogfx/engine/text_renderer/dialogs.hpp"
+#include "veltogfx/engine/text_renderer/text_renderer.hpp"
 #include "veltogfx/engine/texture_store.hpp"
 #include "veltogfx/engine/transitions.hpp"
 #include "veltogfx/engine/virtual_gamepad.hpp"
@@ -145,6 +147,13 @@ class GfxEngine final : public GraphicsEngine {
     [[nodiscard]] const std::string& current_font_name() const { return current_font_name_; }
     [[nodiscard]] float current_font_size() const { return current_font_size_; }
     void set_current_font(std::string name, float size);
+    // The font registry; none until the player gives the engine its fonts.
+    [[nodiscard]] TextRenderer* text_renderer() { return text_renderer_.get(); }
+    void set_text_renderer(std::unique_ptr<TextRenderer> fonts) {
+        text_renderer_ = std::move(fonts);
+    }
+    // The clock of the modal dialogs' passes (tests drive the dialogs with their own).
+    void set_dialog_clock(DialogClock clock) { dialog_clock_ = std::move(clock); }
     // Scratch storage that commands reuse, so that steady traffic allocates nothing.
     [[nodiscard]] Pixels& scratch_pixels() { return scratch_pixels_; }
 
@@ -171,6 +180,8 @@ class GfxEngine final : public GraphicsEngine {
     PhysicalGamepad physical_gamepad_;
     WindowInputState window_input_;
     std::unique_ptr<LineInputKeys> line_input_;
+    std::unique_ptr<TextRenderer> text_renderer_;
+    DialogClock dialog_clock_ = system_dialog_clock();
     FrameRenderer frame_renderer_;
     std::vector<PixelWrite> pixel_batch_;
     std::vector<PixelWrite> flushing_;  // the batch being drawn, kept for its capacity

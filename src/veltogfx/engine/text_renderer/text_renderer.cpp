@@ -135,6 +135,7 @@ TextRenderer register_builtin_fonts(FontFacility facility, const BuiltinFontFile
                                   gfxproto::cell_width_factor(kBiosFontName));
     renderer.register_font_source(std::string(kLiberationMonoFontName), files.liberation_mono,
                                   gfxproto::cell_width_factor(kLiberationMonoFontName));
+    renderer.set_emoji_source(files.emoji);
     log << "[veltogfx] Default font loaded, " << renderer.font_source_count()
         << " built-in fonts registered\n";
     return renderer;

@@ -40,6 +40,12 @@ struct TextImage {
     std::vector<std::uint8_t> pixels;
 };
 
+// An emoji's colour picture.
+using EmojiImage = TextImage;
+
+// The strikes asked for an emoji's picture, in this order (pixels per em).
+inline constexpr std::array<std::uint32_t, 3> kEmojiStrikes{136, 109, 72};
+
 // Colours given as u32 are read from the low byte: red, green, blue, alpha.
 // Straight RGBA with the coverage as alpha, for labels drawn by the engine itself; empty pixels
 // when the image would be too large to hold.
@@ -83,6 +89,16 @@ class TextRenderer {
                                                          std::uint32_t foreground,
                                                          std::optional<std::uint32_t> background);
 
+    // --- Colour emoji (emoji.cpp) ---
+    // The emoji font's file, parsed at the first emoji request.
+    void set_emoji_source(std::span<const std::uint8_t> bytes) { emoji_source_ = bytes; }
+    // The colour picture of a code point, resampled to pixel size x pixel size (kept as the
+    // strike drew it for 0); none when the emoji font cannot be loaded or has no picture for it.
+    // Pictures found are kept per code point and pixel size; misses are not, so they are looked
+    // up again.
+    [[nodiscard]] std::optional<EmojiImage> emoji_glyph(char32_t code_point,
+                                                        std::uint32_t pixel_size);
+
   private:
     struct Factors {
         float width;
@@ -97,6 +113,10 @@ class TextRenderer {
     std::map<std::string, std::unique_ptr<FontFace>, std::less<>> fonts_;
     // font name -> pixel size -> slot c - 32
     std::map<std::string, std::map<std::uint32_t, GlyphSlots>, std::less<>> ascii_glyphs_;
+    std::span<const std::uint8_t> emoji_source_;
+    bool emoji_load_attempted_ = false;
+    std::unique_ptr<FontFace> emoji_font_;
+    std::map<std::pair<char32_t, std::uint32_t>, EmojiImage> emoji_cache_;
 };
 
 // The renderer with the default font parsed and the other built-in fonts registered.

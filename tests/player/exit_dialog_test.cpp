@@ -64,17 +64,30 @@ class ExitDialog : public ::testing::Test {
         return picture.width == 640 && picture.height == 480 && picture.at(x_at, y_at) == colour;
     }
 
+    // Escape once the game shows; the window once the dialog is on it, none when it never is.
+    std::optional<XWindowId> escape_in(const StartedProcess& game) {
+        const std::optional<XWindowId> window =
+            velto::testing::wait_for_window(x, game.pid, kPatience);
+        if (!window || !showing(*window, 320, 20, kGreen)) {
+            ADD_FAILURE() << "the game did not show";
+            return std::nullopt;
+        }
+        x.press_key(*window, "Escape");
+        if (!showing(*window, 110, 150, kPanel)) {
+            ADD_FAILURE() << "no exit dialog";
+            return std::nullopt;
+        }
+        return window;
+    }
+
     Sandbox sandbox;
     XConnection x;
 };
 
 TEST_F(ExitDialog, EscapeThenYEndsTheRun) {
     const StartedProcess game = start_waiting_game();
-    const std::optional<XWindowId> window = velto::testing::wait_for_window(x, game.pid, kPatience);
+    const std::optional<XWindowId> window = escape_in(game);
     ASSERT_TRUE(window);
-    ASSERT_TRUE(showing(*window, 320, 20, kGreen));
-    x.press_key(*window, "Escape");
-    ASSERT_TRUE(showing(*window, 110, 150, kPanel)) << "no exit dialog";
     x.press_key(*window, "y", true);
     const ProcessRun run = velto::testing::wait_process(game);
     EXPECT_FALSE(run.timed_out);
@@ -84,11 +97,8 @@ TEST_F(ExitDialog, EscapeThenYEndsTheRun) {
 
 TEST_F(ExitDialog, EscapeThenNKeepsTheGameGoing) {
     const StartedProcess game = start_waiting_game();
-    const std::optional<XWindowId> window = velto::testing::wait_for_window(x, game.pid, kPatience);
+    const std::optional<XWindowId> window = escape_in(game);
     ASSERT_TRUE(window);
-    ASSERT_TRUE(showing(*window, 320, 20, kGreen));
-    x.press_key(*window, "Escape");
-    ASSERT_TRUE(showing(*window, 110, 150, kPanel)) << "no exit dialog";
     // Lower-case y does not answer; N does, and the game's picture comes back.
     x.press_key(*window, "y");
     x.press_key(*window, "n", true);

@@ -14,6 +14,11 @@ std::int32_t truncated(float value) {
     return static_cast<std::int32_t>(value);
 }
 
+// A screen edge as the signed amount the layouts compute with.
+std::int32_t edge(std::uint32_t pixels) {
+    return static_cast<std::int32_t>(std::min<std::uint32_t>(pixels, 2147483647));
+}
+
 bool is_enter(std::string_view key) {
     return key == "Enter" || key == "Return" || key == "KpEnter";
 }
@@ -38,8 +43,8 @@ ExitDialogLayout exit_dialog_layout(std::uint32_t width, std::uint32_t height,
                                     std::uint32_t title_width) {
     ExitDialogLayout out;
     const float s = dialog_scale(width, height);
-    const auto W = static_cast<std::int32_t>(std::min<std::uint32_t>(width, 2147483647));
-    const auto H = static_cast<std::int32_t>(std::min<std::uint32_t>(height, 2147483647));
+    const std::int32_t W = edge(width);
+    const std::int32_t H = edge(height);
     const std::int32_t p = scaled(20, s);
     const std::int32_t q = scaled(120, s);
     const std::int32_t t = scaled(180, s);
@@ -78,8 +83,8 @@ ExitDialogLayout exit_dialog_layout(std::uint32_t width, std::uint32_t height,
 LoginDialogLayout login_dialog_layout(std::uint32_t width, std::uint32_t height) {
     LoginDialogLayout out;
     const float s = dialog_scale(width, height);
-    const auto W = static_cast<std::int32_t>(std::min<std::uint32_t>(width, 2147483647));
-    const auto H = static_cast<std::int32_t>(std::min<std::uint32_t>(height, 2147483647));
+    const std::int32_t W = edge(width);
+    const std::int32_t H = edge(height);
     const std::int32_t p = scaled(20, s);
     const std::int32_t fw = scaled(200, s);
     const std::int32_t fh = scaled(28, s);

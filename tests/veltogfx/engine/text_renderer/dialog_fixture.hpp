@@ -90,6 +90,20 @@ class DialogTest : public ::testing::Test {
     std::function<void(int)> on_pass;
 };
 
+// The default font, for dialogs run without an engine, and a clock for dialogs that must not
+// open at all.
+struct DefaultFont {
+    std::ostringstream log;
+    TextRenderer fonts =
+        register_builtin_fonts(freetype_font_facility(), builtin_font_files(), log);
+    const FontFace* face = fonts.font("IBM EGA 8x8");
+};
+
+inline DialogClock no_pass_clock() {
+    return {[] { return DialogClock::TimePoint{}; },
+            [](std::chrono::milliseconds) { ADD_FAILURE() << "no pass expected"; }};
+}
+
 inline constexpr Rgba kBlack{0, 0, 0, 255};
 inline constexpr Rgba kWhite{255, 255, 255, 255};
 inline constexpr Rgba kPanel{40, 40, 50, 255};

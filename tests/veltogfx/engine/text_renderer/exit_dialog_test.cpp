@@ -117,12 +117,9 @@ class AnsweringRenderer final : public RecordingRenderer {
 };
 
 TEST(ExitDialogFallbackTest, WithoutAWindowASizeOrItsFontTheRendererIsAsked) {
-    std::ostringstream log;
-    TextRenderer fonts =
-        register_builtin_fonts(freetype_font_facility(), builtin_font_files(), log);
-    const FontFace* font = fonts.font("IBM EGA 8x8");
-    const DialogClock clock{[] { return DialogClock::TimePoint{}; },
-                            [](std::chrono::milliseconds) { FAIL() << "no pass expected"; }};
+    const DefaultFont ega;
+    const FontFace* font = ega.face;
+    const DialogClock clock = no_pass_clock();
     AnsweringRenderer renderer;
     // No window yet.
     EXPECT_TRUE(run_exit_dialog({renderer, font, sdl_decode_image, 640, 480, clock}));

@@ -220,12 +220,9 @@ TEST_F(LoginDialogTest, NothingOfTheCredentialsIsLoggedOrKeptInTheRendererCalls)
 }
 
 TEST(LoginDialogFallbackTest, WithoutAWindowASizeOrTheFontItGivesNothing) {
-    std::ostringstream log;
-    TextRenderer fonts =
-        register_builtin_fonts(freetype_font_facility(), builtin_font_files(), log);
-    const FontFace* font = fonts.font("IBM EGA 8x8");
-    const DialogClock clock{[] { return DialogClock::TimePoint{}; },
-                            [](std::chrono::milliseconds) { FAIL() << "no pass expected"; }};
+    const DefaultFont ega;
+    const FontFace* font = ega.face;
+    const DialogClock clock = no_pass_clock();
     SoftwareRenderer renderer;
     EXPECT_FALSE(run_login_dialog({renderer, font, nullptr, 640, 480, clock}));
     ASSERT_TRUE(renderer.create_window(640, 480, 1, 1, "t", false));

@@ -93,14 +93,17 @@ std::vector<GfxEvent> GfxEngine::take_pending_events() {
     return std::exchange(pending_events_, {});
 }
 
-// The exit question and the login dialog come with the engine's dialogs; until then nobody is
-// asked, as on the null engine: a confirmed exit, a cancelled login.
+// The dialogs draw with the default font straight from the registry.
 bool GfxEngine::confirm_exit_dialog() {
-    return true;
+    const FontFace* font = text_.font(kDefaultFontName);
+    return run_exit_dialog(
+        {*renderer_, font, image_decoder_, screen_width_, screen_height_, dialog_clock_});
 }
 
 std::optional<LoginCredentials> GfxEngine::show_login_dialog() {
-    return std::nullopt;
+    const FontFace* font = text_.font(kDefaultFontName);
+    return run_login_dialog(
+        {*renderer_, font, image_decoder_, screen_width_, screen_height_, dialog_clock_});
 }
 
 std::string GfxEngine::take_profile_report() {

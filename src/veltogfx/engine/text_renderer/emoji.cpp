@@ -17,6 +17,8 @@ std::optional<EmojiImage> TextRenderer::emoji_glyph(char32_t code_point, std::ui
     const std::pair key{code_point, pixel_size};
     if (const auto cached = emoji_cache_.find(key); cached != emoji_cache_.end())
         return cached->second;
+    // An engine given no emoji font (no font backend) has none to load or warn about.
+    if (emoji_source_.empty()) return std::nullopt;
     if (!emoji_load_attempted_) {
         emoji_load_attempted_ = true;
         *log_ << "[veltogfx] Lazy-loading emoji font...\n";

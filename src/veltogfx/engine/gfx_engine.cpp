@@ -130,7 +130,7 @@ void GfxEngine::end_frame() {
 // Also the place where the layers' text states are reset, once the engine keeps them.
 void GfxEngine::reset_layers() {
     layers_.reset(*renderer_, screen_width_, screen_height_);
-    transitions_.drop_all();
+    transitions_.drop_all(*renderer_);
     layer_shaders_.fill({});
     sprites_.switch_off_off_layer_zero();
 }

@@ -116,6 +116,7 @@ void FrameRenderer::compose_overlay(GfxEngine& engine) {
     // The overlay is drawn into the shown texture directly, every frame afresh.
     const std::optional<TextureHandle> front = layers.front_texture(kOverlayLayer);
     if (!front) return;
+    layers.front_drawn(kOverlayLayer);
     const std::optional<PadImage> image = pad.render();
     std::optional<TextureHandle> base;
     if (image) {

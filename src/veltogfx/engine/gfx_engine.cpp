@@ -154,7 +154,7 @@ void GfxEngine::end_frame() {
 void GfxEngine::reset_layers() {
     layers_.reset(*renderer_, screen_width_, screen_height_);
     reset_text_states();
-    transitions_.drop_all();
+    transitions_.drop_all(*renderer_);
     layer_shaders_.fill({});
     sprites_.switch_off_off_layer_zero();
 }

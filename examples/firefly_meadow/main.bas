@@ -18,8 +18,8 @@ CREATE LAYER 2, 320, 240
 BEGIN SCENE "title"
     SET LAYER 2
     CLS -1
-    TEXTTOIMAGE "FIREFLY MEADOW", "title", 24
-    PUTIMAGE (40, 80), "title", ALPHA(0.9)
+    TEXTTOIMAGE "FIREFLY MEADOW", "title", 16
+    PUTIMAGE (48, 80), "title", ALPHA(0.9)
     COLOR 15
     LOCATE 16, 9
     GPRINT WORDS RATE(20) "Press SPACE to begin"
@@ -60,11 +60,15 @@ y = 200
 SET SPRITE 0, x, y, "bearer" LAYER 1 ZORDER 5 SOLID BBOX(2, 2, 14, 16)
 RESERVE SPRITE lantern
 SET SPRITE lantern, x + 10, y - 6, "lantern", LAYER 1 PARENT (0) ALPHA(0.7)
+' A sprite stays hidden until it is shown.
+SHOW SPRITE 0
+SHOW SPRITE lantern
 
 ' The fireflies, blinking between the two frames of their sheet.
 CONST FLIES = 8
 FOR i = 1 TO FLIES
     SET SPRITE i, 20 + RND * 280, 30 + RND * 110, "firefly", i MOD 2 LAYER 1 TAG "fly"
+    SHOW SPRITE i
 NEXT i
 
 BOUNDARY ADD "meadow", (0, 0)-(319, 239) SOLID ENCLOSURE

@@ -12,7 +12,7 @@ constexpr std::uint32_t kDefaultDuration = 60;
 }  // namespace
 
 void clear_layer_command(GfxEngine& engine, const gfxproto::Cls& cls) {
-    engine.flush_pixel_batch();
+    engine.flush_frame_queues();
     const LayerId layer = cls.layer.value_or(engine.layers().current_layer());
     const std::uint32_t colour = engine.palette().lookup(cls.color.value_or(0));
     Renderer& renderer = engine.renderer();

@@ -230,6 +230,9 @@ void GfxEngine::set_pixel(std::int32_t x, std::int32_t y, std::int32_t color, La
 
 void GfxEngine::flush_pixel_batch() {
     if (pixel_batch_.empty()) return;
+    // Every shape queued in this frame came before these pixels (queuing one writes the batch
+    // out), so the shapes go first: a star set over a queued sky stays on top of it.
+    flush_deferred_draws();
     flushing_.swap(pixel_batch_);
     const bool direct = renderer_->supports_pixel_writes();
     // Runs of one layer resolve their drawing target once.
@@ -325,6 +328,11 @@ ClipArea GfxEngine::draw_area(LayerId id) {
     if (!target) return {};
     const std::optional<Size> size = renderer_->texture_info(*target);
     return size ? ClipArea{0, 0, size->width, size->height} : ClipArea{};
+}
+
+void GfxEngine::flush_frame_queues() {
+    flush_deferred_draws();
+    flush_pixel_batch();
 }
 
 void GfxEngine::flush_deferred_draws() {

@@ -106,8 +106,12 @@ class GfxEngine final : public GraphicsEngine {
     void draw_on_layer(LayerId id, DrawingRoutine routine);
     // One pixel: batched while a frame is open, else drawn (blending) and shown at once.
     void set_pixel(std::int32_t x, std::int32_t y, std::int32_t color, LayerId layer);
-    // Draws the pixel writes batched in the open frame, in order; each replaces its pixel.
+    // Draws the pixel writes batched in the open frame, in order; each replaces its pixel. The
+    // shapes queued before them are drawn first.
     void flush_pixel_batch();
+    // Draws everything the open frame has queued, in the order it came: before drawing that
+    // happens at once (a clear, an image), so that the picture keeps the program's order.
+    void flush_frame_queues();
     // One replacing pixel write (a transparent colour erases): batched while a frame is open.
     void put_pixel(std::int32_t x, std::int32_t y, std::int32_t color, LayerId layer);
     // The pixels that drawing on the layer can reach: its drawing target's, none without one.

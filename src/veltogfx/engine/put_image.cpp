@@ -143,7 +143,7 @@ void draw_single(Canvas& canvas, TextureHandle texture, const ImageData& image,
 }  // namespace
 
 void put_image(GfxEngine& engine, const gfxproto::PutImage& put) {
-    engine.flush_pixel_batch();
+    engine.flush_frame_queues();
     const LayerId layer = put.layer.value_or(engine.layers().current_layer());
     TextureStore& textures = engine.textures();
     const ImageData* image = textures.image(put.texture);

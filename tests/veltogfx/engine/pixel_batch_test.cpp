@@ -70,5 +70,42 @@ TEST_F(EngineTest, RowsOfBatchedPixelsLandAsTheirSingleWritesWould) {
     }
 }
 
+// Inside a frame shapes wait for its end while pixels wait in their batch; the picture still
+// keeps the order the program drew in.
+TEST_F(EngineTest, AFrameKeepsTheProgramsOrderBetweenShapesPixelsAndClears) {
+    const auto box = [](std::int32_t color) {
+        return gfxproto::GfxCommand{gfxproto::Line{0, 0, 3, 3, color, true, color, std::nullopt}};
+    };
+    const gfxproto::GfxCommand star{pset(1, 1, 15)};
+    const gfxproto::GfxCommand clear{gfxproto::Cls{4, std::nullopt}};
+    constexpr Rgba kBlue{0, 0, 170, 255};
+    constexpr Rgba kPaletteGreen{0, 170, 0, 255};
+    constexpr Rgba kPaletteRed{170, 0, 0, 255};
+    constexpr Rgba kWhite{255, 255, 255, 255};
+    struct Case {
+        const char* name;
+        std::vector<gfxproto::GfxCommand> frame;
+        Rgba at_1_1;
+        Rgba at_3_3;
+    };
+    const Case cases[] = {
+        {"a pixel over a queued box", {box(1), star}, kWhite, kBlue},
+        {"a box over a pixel", {star, box(2)}, kPaletteGreen, kPaletteGreen},
+        {"box, pixel, box", {box(1), star, box(2)}, kPaletteGreen, kPaletteGreen},
+        {"a clear wipes the box queued before it", {box(1), clear}, kPaletteRed, kPaletteRed},
+        {"a clear wipes the pixel before it", {box(1), star, clear}, kPaletteRed, kPaletteRed},
+        {"a pixel after a clear stays", {box(1), clear, star}, kWhite, kPaletteRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        paint(0, kRed);
+        run(gfxproto::BeginFrame{});
+        for (const gfxproto::GfxCommand& command : c.frame) run(command);
+        run(gfxproto::EndFrame{});
+        EXPECT_EQ(front_pixel(0, 1, 1), c.at_1_1);
+        EXPECT_EQ(front_pixel(0, 3, 3), c.at_3_3);
+    }
+}
+
 }  // namespace
 }  // namespace velto::gfx::test

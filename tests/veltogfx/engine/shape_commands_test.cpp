@@ -106,12 +106,12 @@ TEST_F(EngineTest, QueuedShapesKeepTheirPlaceAmongPixelWrites) {
     run(gfxproto::BeginFrame{});
     run(gfxproto::Pset{0, 0, 4, std::nullopt});  // flushed before the line covers it
     run(line(0, 0, 7, 0, 15));
-    run(gfxproto::Pset{1, 0, 4, std::nullopt});     // written at EndFrame before the line
+    run(gfxproto::Pset{1, 0, 4, std::nullopt});     // written at EndFrame after the line
     run(gfxproto::SetPalette{15, 0, 255, 0, 255});  // the queued line keeps its white
     EXPECT_EQ(front_pixel(0, 0, 0), kRed);
     run(gfxproto::EndFrame{});
     EXPECT_EQ(front_pixel(0, 0, 0), kWhite);
-    EXPECT_EQ(front_pixel(0, 1, 0), kWhite);
+    EXPECT_EQ(front_pixel(0, 1, 0), (Rgba{170, 0, 0, 255}));
 }
 
 TEST_F(EngineTest, EndFrameDrawsEachLayersShapesInOneCanvasInOrderOfFirstUse) {

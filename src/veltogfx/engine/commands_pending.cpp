@@ -22,8 +22,7 @@ namespace ev = gfxproto::event;
         return ev::Answer{};                                             \
     }
 
-// Fonts, text and line input. The host answers a line input from a later event, when its line
-// ends.
+// Fonts and text.
 VELTO_PENDING_LOADED(LoadFont, name)
 VELTO_PENDING_ANSWER(SetFont, Ready)
 VELTO_PENDING_ANSWER(EnsureGlyphs, Ready)
@@ -34,8 +33,6 @@ VELTO_PENDING_SILENT(Locate)
 VELTO_PENDING_SILENT(Print)
 VELTO_PENDING_SILENT(PrintAt)
 VELTO_PENDING_SILENT(SetCursor)
-VELTO_PENDING_SILENT(StartLineInput)
-VELTO_PENDING_SILENT(CancelLineInput)
 
 #undef VELTO_PENDING_SILENT
 #undef VELTO_PENDING_LOADED

@@ -49,6 +49,8 @@ void GfxEngine::render_frame() {
     for (const LayerId layer : update_transitions(*this))
         queue_event(ev::TransitionFinished{layer});
     layers_.tick_animations(*renderer_, LayerManager::Clock::now());
+    typing_.step_typewriter();
+    typing_.step_line_input();
     tick_shaders();
     frame_renderer_.compose_frame(*this);
 }

@@ -18,6 +18,7 @@
 #include "veltocore/store/desktop_store.hpp"
 #include "veltocore/video/video_service.hpp"
 #include "veltogfx/engine/gfx_engine.hpp"
+#include "veltogfx/font_freetype/freetype_fonts.hpp"
 #include "veltogfx/gamepad_sdl/sdl_controller_library.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
 #include "veltogfx/image_sdl/sdl_image_decoder.hpp"
@@ -51,7 +52,8 @@ core::PlayerServices player_services(std::string_view engines) {
         services.create_graphics_engine = []() -> Result<std::unique_ptr<GraphicsEngine>> {
             return std::unique_ptr<GraphicsEngine>(std::make_unique<gfx::GfxEngine>(
                 std::make_unique<gfx::GpuRenderer>(), gfx::sdl_decode_image,
-                gfx::make_sdl_controller_library()));
+                gfx::make_sdl_controller_library(),
+                gfx::FontBackend{gfx::freetype_font_facility(), gfx::builtin_font_files()}));
         };
     services.create_audio_engine = audio::make_sdl_audio_engine;
     return services;

@@ -1,8 +1,29 @@
 #include "veltoerror/text.hpp"
 
-#include "veltobase/white_space.hpp"
-
 namespace velto::error {
+
+bool is_white_space(char32_t c) {
+    switch (c) {
+        case 0x09:
+        case 0x0A:
+        case 0x0B:
+        case 0x0C:
+        case 0x0D:
+        case 0x20:
+        case 0x85:
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
+            return true;
+        default:
+            return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
 namespace {
 
 // Decodes the code point that starts at text[pos] and sets `length` to its byte count. A byte

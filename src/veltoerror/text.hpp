@@ -9,6 +9,9 @@
 
 namespace velto::error {
 
+// Whether the character has the Unicode White_Space property.
+[[nodiscard]] bool is_white_space(char32_t c);
+
 // Removes leading and trailing Unicode white space (the White_Space property) from UTF-8 text.
 // Bytes that are not well-formed UTF-8 count as text.
 [[nodiscard]] std::string_view trim_white_space(std::string_view text);

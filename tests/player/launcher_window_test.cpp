@@ -132,9 +132,13 @@ class LauncherWindow : public velto::packager::testing::PackagingTest {
     XConnection x;
 };
 
-// The processes whose parent is `parent`, with their command lines.
+// The processes whose parent is `parent`, with their command lines. A child caught between its
+// fork and its exec (the parent's command line, or none while the exec swaps it) is not counted
+// yet.
 std::vector<std::vector<std::string>> children_of(pid_t parent) {
     std::vector<std::vector<std::string>> found;
+    const std::string parent_cmdline =
+        read_whole(fs::path("/proc") / std::to_string(parent) / "cmdline");
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
         const std::string stat = read_whole(entry.path() / "stat");
@@ -147,6 +151,7 @@ std::vector<std::vector<std::string>> children_of(pid_t parent) {
         if (!(fields >> state >> ppid) || ppid != parent) continue;
         std::vector<std::string> args;
         const std::string cmdline = read_whole(entry.path() / "cmdline");
+        if (cmdline.empty() || cmdline == parent_cmdline) continue;
         for (std::size_t start = 0; start < cmdline.size();) {
             const std::size_t end = cmdline.find('\0', start);
             args.push_back(cmdline.substr(start, end - start));

@@ -60,7 +60,10 @@ void clear_layer_command(GfxEngine& engine, const gfxproto::Cls& cls) {
                                 DestRect{0, 0, engine.screen_width(), engine.screen_height()});
         });
     }
-    // The layer's text cursor goes back to the top-left here once the engine keeps text.
+    // The text cursor goes back to the top-left; the window and the origin stay.
+    TextState& text = engine.text_state(layer);
+    text.row = 0;
+    text.column = 0;
 }
 
 }  // namespace velto::gfx

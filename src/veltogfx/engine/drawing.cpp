@@ -114,6 +114,10 @@ void draw_or_queue(GfxEngine& engine, DeferredDraw item) {
 }  // namespace
 
 void draw_deferred(Canvas& canvas, const DeferredDraw& item, const ClipArea& area) {
+    if (const auto* text = std::get_if<DeferredText>(&item.shape)) {
+        draw_placed_text(canvas, *text);
+        return;
+    }
     if (const auto* line = std::get_if<DeferredLine>(&item.shape)) {
         if (!line->is_box) {
             use_color(canvas, line->outline);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "veltogfx/engine/rasterise.hpp"
+#include "veltogfx/engine/text_renderer/deferred_text.hpp"
 #include "veltogfx/renderer/renderer_types.hpp"
 #include "veltogfx_protocol/gfx_command.hpp"
 
@@ -38,7 +39,7 @@ struct DeferredPolygon {
 };
 
 struct DeferredDraw {
-    std::variant<DeferredLine, DeferredCircle, DeferredPolygon> shape;
+    std::variant<DeferredLine, DeferredCircle, DeferredPolygon, DeferredText> shape;
     std::uint8_t layer = 0;
 };
 

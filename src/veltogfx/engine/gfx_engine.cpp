@@ -8,6 +8,7 @@
 #include "veltoerror/friendly_texts.hpp"
 #include "veltogfx/engine/commands.hpp"
 #include "veltogfx/engine/event_handler.hpp"
+#include "veltogfx/engine/text_renderer/text_draw.hpp"
 
 namespace velto::gfx {
 
@@ -20,10 +21,30 @@ GfxEvent graphics_error_event(std::string_view operation, std::string_view messa
                      hint ? std::optional<std::string>(std::string(*hint)) : std::nullopt};
 }
 
+namespace {
+
+Result<std::unique_ptr<FontFace>> parse_no_font(std::span<const std::uint8_t>) {
+    return make_error("no font facility");
+}
+
+Result<std::vector<std::uint8_t>> unpack_no_font(std::span<const std::uint8_t>) {
+    return make_error("no font facility");
+}
+
+// The built-in fonts on the backend's facility; without one, a renderer that has no fonts.
+TextRenderer make_fonts(const FontBackend& fonts, std::ostream& log) {
+    if (fonts.facility.parse == nullptr || fonts.facility.unpack_woff2 == nullptr)
+        return TextRenderer(FontFacility{&parse_no_font, &unpack_no_font}, log);
+    return register_builtin_fonts(fonts.facility, fonts.files, log);
+}
+
+}  // namespace
+
 GfxEngine::GfxEngine(std::unique_ptr<Renderer> renderer, ImageDecoder decoder,
-                     std::unique_ptr<ControllerLibrary> controllers)
+                     std::unique_ptr<ControllerLibrary> controllers, FontBackend fonts)
     : renderer_(std::move(renderer)),
       image_decoder_(decoder),
+      text_(make_fonts(fonts, *font_log_)),
       physical_gamepad_(std::move(controllers)) {}
 
 // ---- the turn
@@ -129,9 +150,9 @@ void GfxEngine::end_frame() {
 
 // ---- layers
 
-// Also the place where the layers' text states are reset, once the engine keeps them.
 void GfxEngine::reset_layers() {
     layers_.reset(*renderer_, screen_width_, screen_height_);
+    reset_text_states();
     transitions_.drop_all();
     layer_shaders_.fill({});
     sprites_.switch_off_off_layer_zero();
@@ -143,12 +164,22 @@ void GfxEngine::free_layer(LayerId id) {
     sprites_.switch_off_on_layer(id);
 }
 
-// The window, fonts, glyphs, palette, sprites and gamepads stay; the text states are cleared
-// here once the engine keeps them.
+// The window, fonts, glyphs, palette, sprites and gamepads stay.
 void GfxEngine::shutdown() {
     layers_.reset(*renderer_, screen_width_, screen_height_);
+    reset_text_states();
     for (const std::string& name : textures_.image_names()) textures_.free(*renderer_, name);
     set_current_font(std::string(kDefaultFontName), kDefaultFontSize);
+}
+
+TextState& GfxEngine::text_state(LayerId id) {
+    std::optional<TextState>& state = text_states_[id];
+    if (!state) state.emplace();
+    return *state;
+}
+
+void GfxEngine::reset_text_states() {
+    for (std::optional<TextState>& state : text_states_) state.reset();
 }
 
 void GfxEngine::set_current_font(std::string name, float size) {
@@ -302,13 +333,21 @@ void GfxEngine::flush_deferred_draws() {
     for (const DeferredDraw& item : items)
         if (std::find(order.begin(), order.end(), item.layer) == order.end())
             order.push_back(item.layer);
+    // Texts are placed before their layer's drawing starts, so that the atlas uploads their
+    // glyphs outside it; their emoji textures live until every layer is drawn.
+    std::vector<TextureHandle> emoji;
     for (const LayerId layer : order) {
+        for (DeferredDraw& item : items)
+            if (auto* text = std::get_if<DeferredText>(&item.shape); text && item.layer == layer)
+                place_deferred_text(*this, *text, emoji);
         const ClipArea area = draw_area(layer);
         draw_on_layer(layer, [&](Canvas& canvas) {
             for (const DeferredDraw& item : items)
                 if (item.layer == layer) draw_deferred(canvas, item, area);
         });
     }
+    for (const TextureHandle texture : emoji) renderer_->free_texture(texture);
+    if (!emoji.empty()) renderer_->flush_freed_textures();
 }
 
 }  // namespace velto::gfx

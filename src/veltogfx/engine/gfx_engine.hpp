@@ -23,6 +23,11 @@
 #include "veltogfx/engine/palette.hpp"
 #include "veltogfx/engine/physical_gamepad.hpp"
 #include "veltogfx/engine/sprite_table.hpp"
+#include "veltogfx/engine/text_renderer/deferred_text.hpp"
+#include "veltogfx/engine/text_renderer/glyph_atlas.hpp"
+#include "veltogfx/engine/text_renderer/log_line_stream.hpp"
+#include "veltogfx/engine/text_renderer/text_renderer.hpp"
+#include "veltogfx/engine/text_renderer/text_state.hpp"
 #include "veltogfx/engine/texture_store.hpp"
 #include "veltogfx/engine/transitions.hpp"
 #include "veltogfx/engine/typewriter/text_typing.hpp"
@@ -59,9 +64,11 @@ class GfxEngine final : public GraphicsEngine {
   public:
     // Without a decoder every image upload fails to decode. `controllers` is the
     // game-controller library of the physical gamepad; without one, enabling controllers logs
-    // that none could start.
+    // that none could start. Without a font facility the engine has no fonts: text draws
+    // nothing and every font fails to load.
     explicit GfxEngine(std::unique_ptr<Renderer> renderer, ImageDecoder decoder = nullptr,
-                       std::unique_ptr<ControllerLibrary> controllers = nullptr);
+                       std::unique_ptr<ControllerLibrary> controllers = nullptr,
+                       FontBackend fonts = {});
     GfxEngine(std::unique_ptr<Renderer> renderer, std::unique_ptr<ControllerLibrary> controllers)
         : GfxEngine(std::move(renderer), nullptr, std::move(controllers)) {}
 
@@ -147,11 +154,20 @@ class GfxEngine final : public GraphicsEngine {
     [[nodiscard]] Transitions& transitions() { return transitions_; }
     [[nodiscard]] std::uint32_t screen_width() const { return screen_width_; }
     [[nodiscard]] std::uint32_t screen_height() const { return screen_height_; }
+    [[nodiscard]] TextRenderer& text() { return text_; }
+    [[nodiscard]] GlyphAtlas& atlas() { return atlas_; }
+    // The layer's text state, made with the defaults on first use.
+    [[nodiscard]] TextState& text_state(LayerId id);
+    [[nodiscard]] const TextState* find_text_state(LayerId id) const {
+        return text_states_[id] ? &*text_states_[id] : nullptr;
+    }
+    void reset_text_states();
     [[nodiscard]] const std::string& current_font_name() const { return current_font_name_; }
     [[nodiscard]] float current_font_size() const { return current_font_size_; }
     void set_current_font(std::string name, float size);
     // Scratch storage that commands reuse, so that steady traffic allocates nothing.
     [[nodiscard]] Pixels& scratch_pixels() { return scratch_pixels_; }
+    [[nodiscard]] std::vector<GlyphQuad>& scratch_quads() { return scratch_quads_; }
 
   private:
     void write_pixel_run(TextureHandle target, std::span<const PixelWrite> run);
@@ -167,11 +183,17 @@ class GfxEngine final : public GraphicsEngine {
     std::uint32_t screen_width_ = 800;
     std::uint32_t screen_height_ = 600;
     std::uint32_t frame_depth_ = 0;
+    // Declared before the text renderer, which writes to it.
+    std::unique_ptr<LogLineStream> font_log_ = std::make_unique<LogLineStream>();
+    TextRenderer text_;
+    GlyphAtlas atlas_;
+    std::array<std::optional<TextState>, 256> text_states_{};
     std::string current_font_name_{kDefaultFontName};
     float current_font_size_ = kDefaultFontSize;
     std::vector<GfxEvent> pending_events_;
     Profiler profiler_;
     Pixels scratch_pixels_;
+    std::vector<GlyphQuad> scratch_quads_;
     VirtualGamepad virtual_gamepad_;
     PhysicalGamepad physical_gamepad_;
     WindowInputState window_input_;

@@ -1,5 +1,5 @@
 // Float to integer conversions of the engine's drawing arithmetic: toward zero, saturating at
-// the integer's range, NaN giving 0.
+// the integer's range, NaN giving 0; and 64-bit positions saturated into 32 bits.
 #pragma once
 
 #include <cmath>
@@ -23,6 +23,15 @@ template <typename Int>
 }
 [[nodiscard]] constexpr std::uint32_t truncate_u32(double value) {
     return truncate_to<std::uint32_t>(value);
+}
+
+// A 64-bit position back into 32 bits, saturating.
+[[nodiscard]] constexpr std::int32_t saturate_i32(std::int64_t value) {
+    if (value < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    if (value > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(value);
 }
 
 }  // namespace velto::gfx

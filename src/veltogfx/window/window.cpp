@@ -33,6 +33,14 @@ void request_gl_context() {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
+// Without a window manager nothing resizes an X window made fullscreen: SDL records the display
+// size itself, and a configure notification still queued from mapping the window would put the
+// old size back when it is read later. Reading the queued notifications first keeps the size.
+void enter_fullscreen(SDL_Window* window, Uint32 mode) {
+    SDL_PumpEvents();
+    SDL_SetWindowFullscreen(window, mode);
+}
+
 }  // namespace
 
 Result<std::shared_ptr<Window>> Window::create(const EventLoop& loop,
@@ -56,7 +64,7 @@ Result<std::shared_ptr<Window>> Window::create(const EventLoop& loop,
         SDL_DestroyWindow(window);
         return make_error("Failed to create window: no OpenGL 3.3 core context: " + reason);
     }
-    if (attributes.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (attributes.fullscreen) enter_fullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return std::shared_ptr<Window>(new Window(loop.video(), window, context));
 }
 
@@ -77,7 +85,7 @@ void Window::set_size(std::uint32_t width, std::uint32_t height) {
 }
 
 void Window::set_fullscreen(bool fullscreen) {
-    SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    enter_fullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void Window::set_cursor_visible(bool visible) {

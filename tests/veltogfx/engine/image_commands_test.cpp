@@ -343,9 +343,14 @@ TEST_F(ImageCommands, FrameSizeTextToImageAndFree) {
     (void)reply(gfxproto::SetTextureFrameSize{"NOBODY", 2, 1});
     EXPECT_EQ(engine->textures().image("SHEET")->frame_width, 2u);
     EXPECT_EQ(engine->textures().image("NOBODY"), nullptr);
+    // This engine has no fonts: each character is a transparent gap of half the size.
     EXPECT_EQ(describe(reply(gfxproto::TextToImage{"hi", "LABEL", std::nullopt, 8})),
-              describe(ev::ResourceLoaded{"LABEL", 1, 1}));
-    EXPECT_EQ(engine->textures().image("LABEL")->pixels, Pixels(4, 0));
+              describe(ev::ResourceLoaded{"LABEL", 8, 8}));
+    EXPECT_EQ(engine->textures().image("LABEL")->pixels, Pixels(8 * 8 * 4, 0));
+    // A text that renders to nothing stores one transparent pixel.
+    EXPECT_EQ(describe(reply(gfxproto::TextToImage{"", "EMPTY", std::nullopt, 8})),
+              describe(ev::ResourceLoaded{"EMPTY", 1, 1}));
+    EXPECT_EQ(engine->textures().image("EMPTY")->pixels, Pixels(4, 0));
     (void)reply(gfxproto::FreeTexture{"SHEET"});
     EXPECT_EQ(engine->textures().image("SHEET"), nullptr);
 }

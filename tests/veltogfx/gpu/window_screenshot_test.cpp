@@ -71,7 +71,8 @@ Picture screenshot(const std::string& title) {
     const std::size_t id_at = info.find("Window id: ");
     if (id_at == std::string::npos) return {};
     const std::string id = info.substr(id_at + 11, info.find(' ', id_at + 11) - id_at - 11);
-    const std::string path = ::testing::TempDir() + "velto_window.xwd";
+    const std::string path =
+        ::testing::TempDir() + "velto_window_" + std::to_string(::getpid()) + ".xwd";
     run("xwd -silent -id " + id + " -out " + path);
     std::ifstream in(path, std::ios::binary);
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -123,6 +124,7 @@ class WindowScreenshotTest : public GpuTest {
         // On a busy machine the X server may take seconds to map the window, and xwd may miss it
         // now and then, so keep trying until a deadline and keep the last picture it gave.
         Picture shown;
+        move_to_the_display_corner();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
             SurfaceTexture frame = surface_->get_current_texture();
@@ -137,6 +139,18 @@ class WindowScreenshotTest : public GpuTest {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return shown;
+    }
+
+    // Tests running beside this one open their windows at the top left of the same display;
+    // the bottom right corner keeps ours in view.
+    void move_to_the_display_corner() {
+        SDL_Window* window = SDL_GetWindowFromID(window_->id());
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) != 0) return;
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        SDL_SetWindowPosition(window, mode.w - width - 8, mode.h - height - 8);
     }
 
     void configure(std::uint32_t width, std::uint32_t height) {

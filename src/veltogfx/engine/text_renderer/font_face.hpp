@@ -52,6 +52,13 @@ struct BuiltinFontFiles {
     std::span<const std::uint8_t> liberation_mono;
 };
 
+// What the engine's fonts are made of: the facility, and the files of the built-in fonts. An
+// absent parse function means no fonts at all.
+struct FontBackend {
+    FontFacility facility;
+    BuiltinFontFiles files;
+};
+
 // Fonts larger than this are refused, packed or unpacked.
 inline constexpr std::size_t kMaxFontBytes = std::size_t{64} << 20;
 // Glyphs are rasterised at most this many pixels per em; larger sizes give empty glyphs.

@@ -28,28 +28,58 @@ std::optional<AtlasPlace> AtlasPage::allocate(std::uint32_t width, std::uint32_t
     return AtlasPlace{0, y};
 }
 
+const AtlasGlyph* GlyphAtlas::SizeGlyphs::find(char32_t c) const {
+    if (c >= 32 && c <= 126) return ascii[c - 32] ? &*ascii[c - 32] : nullptr;
+    const auto found = other.find(c);
+    return found == other.end() ? nullptr : &found->second;
+}
+
+void GlyphAtlas::SizeGlyphs::store(char32_t c, const AtlasGlyph& glyph) {
+    if (c >= 32 && c <= 126)
+        ascii[c - 32] = glyph;
+    else
+        other.emplace(c, glyph);
+}
+
+GlyphAtlas::SizeGlyphs* GlyphAtlas::size_glyphs(std::string_view font, std::uint32_t pixels,
+                                                bool make) {
+    if (last_table_ != nullptr && last_pixels_ == pixels && last_font_ == font) return last_table_;
+    auto by_font = glyphs_.find(font);
+    if (by_font == glyphs_.end()) {
+        if (!make) return nullptr;
+        by_font = glyphs_.emplace(std::string(font), decltype(by_font->second){}).first;
+    }
+    auto table = by_font->second.find(pixels);
+    if (table == by_font->second.end()) {
+        if (!make) return nullptr;
+        table = by_font->second.emplace(pixels, SizeGlyphs{}).first;
+    }
+    last_font_ = by_font->first;
+    last_pixels_ = pixels;
+    last_table_ = &table->second;
+    return last_table_;
+}
+
 std::optional<AtlasGlyph> GlyphAtlas::glyph(char32_t c, std::string_view font, float size,
                                             TextRenderer& text, Renderer& renderer) {
-    const std::pair key{pixel_size_of(size), c};
-    auto by_font = glyphs_.find(font);
-    if (by_font != glyphs_.end())
-        if (const auto found = by_font->second.find(key); found != by_font->second.end())
-            return found->second;
+    const std::uint32_t pixels = pixel_size_of(size);
+    if (const SizeGlyphs* table = size_glyphs(font, pixels, false))
+        if (const AtlasGlyph* found = table->find(c)) return *found;
 
-    std::optional<RasterGlyph> raster = text.ascii_glyph(font, c, size);
-    if (!raster) {
+    std::optional<AtlasGlyph> packed;
+    if (const RasterGlyph* cached = text.cached_ascii_glyph(font, c, size)) {
+        packed = pack(*cached, renderer);
+    } else {
         text.ensure_font_loaded(font);
         const FontFace* face = text.font(font);
         if (face == nullptr) return std::nullopt;
-        raster = face->rasterise_character(c, size);
+        const RasterGlyph raster = face->rasterise_character(c, size);
         // The font lacks it: the caller tries the emoji font.
-        if (raster->coverage.empty() && !is_blank_character(c)) return std::nullopt;
+        if (raster.coverage.empty() && !is_blank_character(c)) return std::nullopt;
+        packed = pack(raster, renderer);
     }
-    std::optional<AtlasGlyph> packed = pack(*raster, renderer);
     if (!packed) return std::nullopt;
-    if (by_font == glyphs_.end())
-        by_font = glyphs_.emplace(std::string(font), decltype(by_font->second){}).first;
-    by_font->second.emplace(key, *packed);
+    size_glyphs(font, pixels, true)->store(c, *packed);
     return packed;
 }
 

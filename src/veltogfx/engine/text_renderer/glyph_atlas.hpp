@@ -3,6 +3,7 @@
 // glyphs live as long as the engine.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -68,12 +69,26 @@ class GlyphAtlas {
     [[nodiscard]] const std::vector<AtlasPage>& pages() const { return pages_; }
 
   private:
+    // The glyphs of one font at one pixel size: printable ASCII by slot, the rest by character.
+    struct SizeGlyphs {
+        std::array<std::optional<AtlasGlyph>, 95> ascii;
+        std::map<char32_t, AtlasGlyph> other;
+        [[nodiscard]] const AtlasGlyph* find(char32_t c) const;
+        void store(char32_t c, const AtlasGlyph& glyph);
+    };
+
     std::optional<AtlasGlyph> pack(const RasterGlyph& glyph, Renderer& renderer);
+    // The table of a font and pixel size; made when `make` is set, else none when it is new.
+    SizeGlyphs* size_glyphs(std::string_view font, std::uint32_t pixels, bool make);
 
     std::vector<AtlasPage> pages_;
-    // font name -> (pixel size, character) -> glyph
-    std::map<std::string, std::map<std::pair<std::uint32_t, char32_t>, AtlasGlyph>, std::less<>>
-        glyphs_;
+    // font name -> pixel size -> glyphs
+    std::map<std::string, std::map<std::uint32_t, SizeGlyphs>, std::less<>> glyphs_;
+    // The table asked for last, so that text in one font and size looks up no map; tables are
+    // never removed, so the pointer stays good.
+    std::string last_font_;
+    std::uint32_t last_pixels_ = 0;
+    SizeGlyphs* last_table_ = nullptr;
     std::map<std::string, std::set<std::uint32_t>, std::less<>> warmed_;
 };
 

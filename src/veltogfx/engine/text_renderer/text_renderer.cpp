@@ -1,5 +1,6 @@
 #include "veltogfx/engine/text_renderer/text_renderer.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -90,37 +91,73 @@ CellSize TextRenderer::cell_size(std::string_view font, float size) const {
             gfxproto::cell_pixels(factors.line_height * size)};
 }
 
+// Printable ASCII advances come from the glyph cache, as the glyphs drawn do, so that a text
+// measures what it draws.
 std::int32_t TextRenderer::measure_text(std::string_view text, std::string_view font_name,
                                         float size, float width_factor) {
-    ensure_font_loaded(font_name);
-    const FontFace* face = font(font_name);
-    if (face == nullptr)
-        return gfxproto::cell_pixels(width_factor * (size * static_cast<float>(count_chars(text))));
     std::int64_t width = 0;
-    for (std::size_t at = 0; at < text.size(); at = next_char_boundary(text, at))
-        width +=
-            gfxproto::cell_pixels(face->rasterise_character(decode_char(text, at), size).advance);
+    const FontFace* face = nullptr;
+    bool face_known = false;
+    for (std::size_t at = 0; at < text.size(); at = next_char_boundary(text, at)) {
+        const char32_t c = decode_char(text, at);
+        if (const RasterGlyph* glyph = cached_ascii_glyph(font_name, c, size)) {
+            width += gfxproto::cell_pixels(glyph->advance);
+            continue;
+        }
+        if (!face_known) {
+            ensure_font_loaded(font_name);
+            face = font(font_name);
+            face_known = true;
+        }
+        if (face == nullptr) {
+            return gfxproto::cell_pixels(width_factor *
+                                         (size * static_cast<float>(count_chars(text))));
+        }
+        width += gfxproto::cell_pixels(face->rasterise_character(c, size).advance);
+    }
     return static_cast<std::int32_t>(std::min<std::int64_t>(width, 2147483647));
 }
 
 std::optional<RasterGlyph> TextRenderer::ascii_glyph(std::string_view font_name, char32_t c,
                                                      float size) {
-    if (c < 32 || c > 126) return std::nullopt;
+    const RasterGlyph* glyph = cached_ascii_glyph(font_name, c, size);
+    if (glyph == nullptr) return std::nullopt;
+    return *glyph;
+}
+
+const RasterGlyph* TextRenderer::cached_ascii_glyph(std::string_view font_name, char32_t c,
+                                                    float size) {
+    if (c < 32 || c > 126) return nullptr;
     const std::uint32_t pixels = pixel_size_of(size);
-    if (const auto by_font = ascii_glyphs_.find(font_name); by_font != ascii_glyphs_.end())
-        if (const auto slots = by_font->second.find(pixels); slots != by_font->second.end())
-            if (const auto& glyph = slots->second[c - 32]) return glyph;
+    GlyphSlots* slots = nullptr;
+    if (last_slots_.slots != nullptr && last_slots_.pixels == pixels &&
+        last_slots_.font == font_name) {
+        slots = last_slots_.slots;
+    } else if (const auto by_font = ascii_glyphs_.find(font_name); by_font != ascii_glyphs_.end()) {
+        if (const auto found = by_font->second.find(pixels); found != by_font->second.end()) {
+            slots = &found->second;
+            last_slots_ = {by_font->first, pixels, slots};
+        }
+    }
+    if (slots != nullptr && (*slots)[c - 32]) return &*(*slots)[c - 32];
     ensure_font_loaded(font_name);
     const FontFace* face = font(font_name);
-    if (face == nullptr) return std::nullopt;
+    if (face == nullptr) return nullptr;
     RasterGlyph glyph = face->rasterise_character(c, size);
-    auto by_font = ascii_glyphs_.find(font_name);
-    if (by_font == ascii_glyphs_.end())
-        by_font =
-            ascii_glyphs_.emplace(std::string(font_name), std::map<std::uint32_t, GlyphSlots>{})
-                .first;
-    by_font->second[pixels][c - 32] = glyph;
-    return glyph;
+    if (slots == nullptr) {
+        auto by_font = ascii_glyphs_.find(font_name);
+        if (by_font == ascii_glyphs_.end())
+            by_font =
+                ascii_glyphs_.emplace(std::string(font_name), std::map<std::uint32_t, GlyphSlots>{})
+                    .first;
+        slots = &by_font->second[pixels];
+        last_slots_ = {by_font->first, pixels, slots};
+    }
+    return &(*slots)[c - 32].emplace(std::move(glyph));
+}
+
+std::optional<EmojiImage> TextRenderer::emoji_glyph(char32_t, std::uint32_t) {
+    return std::nullopt;
 }
 
 TextRenderer register_builtin_fonts(FontFacility facility, const BuiltinFontFiles& files,

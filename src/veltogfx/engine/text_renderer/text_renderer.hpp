@@ -40,6 +40,13 @@ struct TextImage {
     std::vector<std::uint8_t> pixels;
 };
 
+// A colour emoji image: RGBA pixels, rows from the top.
+struct EmojiImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
 // Colours given as u32 are read from the low byte: red, green, blue, alpha.
 // Straight RGBA with the coverage as alpha, for labels drawn by the engine itself; empty pixels
 // when the image would be too large to hold.
@@ -75,6 +82,14 @@ class TextRenderer {
     // A printable ASCII character (32-126), rasterised once per font and pixel size.
     [[nodiscard]] std::optional<RasterGlyph> ascii_glyph(std::string_view font, char32_t c,
                                                          float size);
+    // The same glyph where the cache keeps it, without a copy; valid while the renderer lives.
+    [[nodiscard]] const RasterGlyph* cached_ascii_glyph(std::string_view font, char32_t c,
+                                                        float size);
+
+    // The colour image of a character that the text fonts lack, at a pixel size; the one place
+    // where text drawing asks for emoji. None while the engine has no emoji font.
+    [[nodiscard]] std::optional<EmojiImage> emoji_glyph(char32_t code_point,
+                                                        std::uint32_t pixel_size);
 
     // A text as white-on-transparent (or any colours) RGBA pixels, as `TextToImage` stores it;
     // none for an empty text, one without width, or an image too large to hold.
@@ -97,6 +112,14 @@ class TextRenderer {
     std::map<std::string, std::unique_ptr<FontFace>, std::less<>> fonts_;
     // font name -> pixel size -> slot c - 32
     std::map<std::string, std::map<std::uint32_t, GlyphSlots>, std::less<>> ascii_glyphs_;
+    // The slots asked for last: text in one font and size looks up no map. Slots are never
+    // removed, so the pointer stays good.
+    struct LastSlots {
+        std::string font;
+        std::uint32_t pixels = 0;
+        GlyphSlots* slots = nullptr;
+    };
+    LastSlots last_slots_;
 };
 
 // The renderer with the default font parsed and the other built-in fonts registered.

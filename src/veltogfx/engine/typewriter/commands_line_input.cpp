@@ -1,11 +1,11 @@
 // StartLineInput and CancelLineInput. The host answers the request that started a line when the
 // line ends, from the LineInputComplete or LineInputCancelled event.
-#include <algorithm>
 #include <cstdint>
 
 #include "veltogfx/engine/command_handlers.hpp"
 #include "veltogfx/engine/gfx_engine.hpp"
-#include "veltogfx/engine/typewriter/text_seam.hpp"
+#include "veltogfx/engine/truncation.hpp"
+#include "veltogfx/engine/typewriter/text_runs.hpp"
 
 namespace velto::gfx::command_handlers {
 
@@ -13,8 +13,7 @@ namespace {
 
 // Cursor places come from programs: far-off cells saturate instead of overflowing.
 std::int32_t cell_place(std::int32_t cell, std::int32_t count, std::int32_t origin) {
-    const std::int64_t place = std::int64_t{cell} * count + origin;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(place, INT32_MIN, INT32_MAX));
+    return saturate_i32(std::int64_t{cell} * count + origin);
 }
 
 }  // namespace
@@ -22,11 +21,14 @@ std::int32_t cell_place(std::int32_t cell, std::int32_t count, std::int32_t orig
 std::optional<gfxproto::GfxEvent> run(GfxEngine& engine, gfxproto::StartLineInput& command) {
     engine.renderer().enable_text_input();
     const LayerId layer = command.layer.value_or(engine.layers().current_layer());
-    engine.layers().ensure_layer(engine.renderer(), layer, engine.screen_width(),
-                                 engine.screen_height());
+    // Image slots (100 and up) are drawn into through their image, not made as layers.
+    if (layer < 100)
+        engine.layers().ensure_layer(engine.renderer(), layer, engine.screen_width(),
+                                     engine.screen_height());
     // The line starts at the layer's cursor; the text window is not added.
-    const TextCursorPlace cursor = text_cursor(engine, layer);
-    const CharacterCell cell = character_cell(engine);
+    const TextState& cursor = engine.text_state(layer);
+    const CellSize cell =
+        engine.text().cell_size(engine.current_font_name(), engine.current_font_size());
     LineInputPlace place{
         command.x.value_or(cell_place(cell.width, cursor.column, cursor.origin_x)),
         command.y.value_or(cell_place(cell.line_height, cursor.row, cursor.origin_y)),
@@ -40,7 +42,7 @@ std::optional<gfxproto::GfxEvent> run(GfxEngine& engine, gfxproto::StartLineInpu
                                  place.background};
         const std::int32_t width =
             draw_text_run(engine, layer, *command.prompt, place.x, place.y, style, false, 0);
-        place.x = cell_place(1, width, place.x);
+        place.x = saturate_i32(std::int64_t{place.x} + width);
     }
     TextTyping& typing = engine.typing();
     typing.line_input().start(std::move(place), std::move(command.cursor_char), typing.now());

@@ -5,7 +5,7 @@
 
 #include "veltobase/utf8.hpp"
 #include "veltogfx/engine/gfx_engine.hpp"
-#include "veltogfx/engine/typewriter/text_seam.hpp"
+#include "veltogfx/engine/typewriter/text_runs.hpp"
 
 namespace velto::gfx {
 

@@ -2,6 +2,8 @@
 
 #include "veltobase/overloaded.hpp"
 #include "veltogfx/engine/gfx_engine.hpp"
+#include "veltogfx/engine/truncation.hpp"
+#include "veltogfx/engine/typewriter/text_runs.hpp"
 
 namespace velto::gfx {
 
@@ -11,19 +13,14 @@ namespace out = typewriter_output;
 
 // Cursor divisions take a cell below 2 pixels as 1, so a tiny font cannot divide by zero.
 std::int32_t cells(std::int64_t pixels, std::int32_t cell) {
-    const std::int64_t quotient = pixels / (cell < 2 ? 1 : cell);
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(quotient));
+    return saturate_i32(pixels / (cell < 2 ? 1 : cell));
 }
 }  // namespace
 
-void TextTyping::queue_print(TypewriterJob job) {
-    job.last_reveal = clock_();
-    typewriter_.push(std::move(job));
-}
-
 void TextTyping::step_typewriter() {
-    const MeasureWord measure = [this](std::string_view word, const TypewriterJob& job) {
-        return measure_text_width(engine_, word, job.font_name, job.font_size, job.width_factor);
+    const MeasureWord measure = [this](std::string_view word, const TypedPrint& print) {
+        return engine_.text().measure_text(word, print.font_name, print.font_size,
+                                           print.width_factor);
     };
     typewriter_.tick(measure, clock_(), outputs_);
     for (const TypewriterOutput& output : outputs_) {
@@ -36,7 +33,10 @@ void TextTyping::step_typewriter() {
                            const std::int32_t width =
                                draw_text_run(engine_, reveal.layer, reveal.character, reveal.x,
                                              reveal.y, style, false, 0);
-                           if (!typewriter_.empty()) typewriter_.front().pen_x += width;
+                           if (!typewriter_.empty()) {
+                               std::int32_t& pen = typewriter_.front().print.x;
+                               pen = saturate_i32(std::int64_t{pen} + width);
+                           }
                        },
                        [&](const out::JobDone& done) { finish_job(done); },
                    },
@@ -46,16 +46,16 @@ void TextTyping::step_typewriter() {
 
 // The cursor goes where the typing actually ended, in cells of the current font.
 void TextTyping::finish_job(const out::JobDone& done) {
-    const CharacterCell cell = character_cell(engine_);
-    std::int32_t row =
-        cells(std::int64_t{done.pen_y} - done.window_y1 - done.origin_y, cell.line_height);
-    std::int32_t column = 0;
+    const CellSize cell =
+        engine_.text().cell_size(engine_.current_font_name(), engine_.current_font_size());
+    TextState& state = engine_.text_state(done.layer);
+    state.row = cells(std::int64_t{done.pen_y} - done.window_y1 - done.origin_y, cell.line_height);
     if (done.newline) {
-        row = static_cast<std::int32_t>(static_cast<std::uint32_t>(row) + 1u);
+        state.column = 0;
+        state.row = saturate_i32(std::int64_t{state.row} + 1);
     } else {
-        column = cells(std::int64_t{done.pen_x} - done.window_x1 - done.origin_x, cell.width);
+        state.column = cells(std::int64_t{done.pen_x} - done.window_x1 - done.origin_x, cell.width);
     }
-    move_text_cursor(engine_, done.layer, row, column);
 }
 
 void TextTyping::step_line_input() {

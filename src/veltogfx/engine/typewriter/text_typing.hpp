@@ -3,11 +3,9 @@
 // the line input's line.
 #pragma once
 
-#include <map>
 #include <vector>
 
 #include "veltogfx/engine/typewriter/line_input.hpp"
-#include "veltogfx/engine/typewriter/text_seam.hpp"
 #include "veltogfx/engine/typewriter/typewriter.hpp"
 #include "veltogfx/engine/typewriter/typing_clock.hpp"
 
@@ -21,7 +19,7 @@ class TextTyping {
         : engine_(engine), clock_(std::move(clock)), line_input_(engine, clock_()) {}
 
     // A print with a rate: its pacing starts now.
-    void queue_print(TypewriterJob job);
+    void queue_print(TypedPrint print) { typewriter_.push(std::move(print), clock_()); }
     // The typewriter's step of a frame: its events queued, the revealed character drawn.
     void step_typewriter();
     // The line input's step of a frame: the cursor blinks and the line is redrawn.
@@ -31,8 +29,6 @@ class TextTyping {
     void set_clock(TypingClockReader clock) { clock_ = std::move(clock); }
     [[nodiscard]] Typewriter& typewriter() { return typewriter_; }
     [[nodiscard]] LineInput& line_input() { return line_input_; }
-    // The layers' text cursors, until the engine's text state keeps them.
-    [[nodiscard]] std::map<LayerId, TextCursorPlace>& cursors() { return cursors_; }
 
   private:
     void finish_job(const typewriter_output::JobDone& done);
@@ -42,7 +38,6 @@ class TextTyping {
     Typewriter typewriter_;
     LineInput line_input_;
     std::vector<TypewriterOutput> outputs_;  // one tick's, kept for the capacity
-    std::map<LayerId, TextCursorPlace> cursors_;
 };
 
 }  // namespace velto::gfx

@@ -14,39 +14,18 @@
 #include <vector>
 
 #include "veltogfx/engine/layer_manager.hpp"
+#include "veltogfx/engine/text_renderer/typed_print.hpp"
 #include "veltogfx/engine/typewriter/typing_clock.hpp"
 
 namespace velto::gfx {
 
-struct TextWindow {
-    std::int32_t x1 = 0;
-    std::int32_t y1 = 0;
-    std::int32_t x2 = 0;
-    std::int32_t y2 = 0;
-};
-
+// A print being typed out. The print's pen (x, y) is where the next character goes.
 struct TypewriterJob {
-    std::string text;
-    std::string font_name;
-    float font_size = 8.0f;
-    float width_factor = 0.6f;
-    float line_height_factor = 1.25f;
-    std::int32_t foreground = 15;  // palette indices, resolved at each reveal
-    std::optional<std::int32_t> background;
-    TextWindow window;
-    std::int32_t origin_x = 0;
-    std::int32_t origin_y = 0;
-    std::int32_t pen_x = 0;  // where the next character goes
-    std::int32_t pen_y = 0;
-    std::uint32_t rate = 0;  // milliseconds between two reveals
-    bool word_wrap = false;
-    bool newline = true;
-    LayerId layer = 0;
-
+    TypedPrint print;
     std::size_t revealed = 0;  // characters handled so far
     TypingTime last_reveal{};  // when queued, then at each reveal
 
-    // Where the next character starts in `text`, and the one before it, so that a tick steps
+    // Where the next character starts in the text, and the one before it, so that a tick steps
     // on from there.
     std::size_t next_byte = 0;
     char32_t previous = 0;
@@ -82,12 +61,15 @@ struct JobDone {
 using TypewriterOutput = std::variant<typewriter_output::Started, typewriter_output::Finished,
                                       typewriter_output::Reveal, typewriter_output::JobDone>;
 
-// The width of a word in a job's font, for word wrapping.
-using MeasureWord = std::function<std::int32_t(std::string_view word, const TypewriterJob& job)>;
+// The width of a word in a print's font, for word wrapping.
+using MeasureWord = std::function<std::int32_t(std::string_view word, const TypedPrint& print)>;
 
 class Typewriter {
   public:
-    void push(TypewriterJob job) { jobs_.push_back(std::move(job)); }
+    // Queues a print; its pacing starts at `now`.
+    void push(TypedPrint print, TypingTime now) {
+        jobs_.push_back(TypewriterJob{std::move(print), 0, now});
+    }
     // One frame's step: replaces `out` with what happened, in order.
     void tick(const MeasureWord& measure, TypingTime now, std::vector<TypewriterOutput>& out);
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/typewriter/typing_fixture.hpp"
-#include "veltogfx/engine/typewriter/text_seam.hpp"
+#include "veltogfx/engine/typewriter/text_runs.hpp"
 
 namespace velto::gfx::test {
 namespace {
@@ -39,7 +39,8 @@ TEST_F(EngineLineInput, OpensAfterItsPromptOrAtTheLayersCursor) {
 
     // Without a prompt nothing is drawn before the line opens; without a place it opens at the
     // layer's cursor, in cells of the current font (8 x 10).
-    move_text_cursor(*engine, 0, 2, 3);
+    engine->text_state(0).row = 2;
+    engine->text_state(0).column = 3;
     (void)renderer->take_calls();
     EXPECT_FALSE(run(line_at(std::nullopt, std::nullopt, "")).reply);
     EXPECT_EQ(renderer->take_calls(), std::vector<std::string>{"enable_text_input()"});

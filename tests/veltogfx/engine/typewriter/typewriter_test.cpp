@@ -20,20 +20,20 @@ constexpr TypingTime kQueued{};
 constexpr std::int32_t kCell = 4;  // width factor 0.5 at size 8
 constexpr std::int32_t kLine = 10;
 
-TypewriterJob job_of(std::string text, std::uint32_t rate) {
-    TypewriterJob job;
-    job.text = std::move(text);
-    job.font_name = "F";
-    job.font_size = 8;
-    job.width_factor = 0.5f;
-    job.window = {0, 0, 40, 100};
-    job.rate = rate;
-    job.last_reveal = kQueued;
-    return job;
+TypedPrint print_of(std::string text, std::uint32_t rate) {
+    TypedPrint print;
+    print.text = std::move(text);
+    print.font_name = "F";
+    print.font_size = 8;
+    print.width_factor = 0.5f;
+    print.line_height_factor = 1.25f;
+    print.window = {0, 0, 40, 100};
+    print.rate = rate;
+    return print;
 }
 
 // Every character is one cell wide, as drawn and as measured.
-const MeasureWord kCells = [](std::string_view word, const TypewriterJob&) {
+const MeasureWord kCells = [](std::string_view word, const TypedPrint&) {
     return static_cast<std::int32_t>(count_chars(word)) * kCell;
 };
 
@@ -52,7 +52,7 @@ std::vector<std::string> ticks_at(Typewriter& typewriter, const std::vector<int>
                            [&](const out::Reveal& r) {
                                said += std::string(r.character) + " at " + std::to_string(r.x) +
                                        "," + std::to_string(r.y);
-                               typewriter.front().pen_x += kCell;
+                               typewriter.front().print.x += kCell;
                            },
                            [&](const out::JobDone& d) {
                                said += "done at " + std::to_string(d.pen_x) + "," +
@@ -69,31 +69,31 @@ std::vector<std::string> ticks_at(Typewriter& typewriter, const std::vector<int>
 TEST(Typewriter, RevealsOneCharacterPerRateAndFramesTheTyping) {
     struct Case {
         const char* name;
-        std::vector<TypewriterJob> jobs;
+        std::vector<TypedPrint> prints;
         std::vector<int> times;
         std::vector<std::string> seen;
     };
-    TypewriterJob behind_origin = job_of("A\nB", 10);
+    TypedPrint behind_origin = print_of("A\nB", 10);
     behind_origin.window.x1 = 8;
     behind_origin.origin_x = 2;
-    behind_origin.pen_x = 20;
-    TypewriterJob wrapping = job_of("ab cd", 10);
+    behind_origin.x = 20;
+    TypedPrint wrapping = print_of("ab cd", 10);
     wrapping.window.x2 = 16;
     wrapping.word_wrap = true;
-    TypewriterJob no_word_wrap = wrapping;
+    TypedPrint no_word_wrap = wrapping;
     no_word_wrap.word_wrap = false;
     const std::vector<Case> cases = {
         {"two characters at rate 100",
-         {job_of("AB", 100)},
+         {print_of("AB", 100)},
          {50, 99, 100, 150, 199, 200, 299, 300, 301},
          {"50: started", "100: A at 0,0", "200: B at 4,0", "300: done at 8,0", "301: finished"}},
         {"two jobs run one after the other inside one start and finish",
-         {job_of("A", 10), job_of("B", 10)},
+         {print_of("A", 10), print_of("B", 10)},
          {0, 10, 20, 30, 40, 50},
          {"0: started", "10: A at 0,0", "20: done at 4,0", "30: B at 0,0", "40: done at 4,0",
           "50: finished"}},
         {"a clock reading before the queueing reveals nothing",
-         {job_of("A", 10)},
+         {print_of("A", 10)},
          {-5, 9, 10},
          {"-5: started", "10: A at 0,0"}},
         {"a line feed goes to the window's left plus origin, one line down, unseen",
@@ -113,7 +113,7 @@ TEST(Typewriter, RevealsOneCharacterPerRateAndFramesTheTyping) {
     };
     for (const Case& c : cases) {
         Typewriter typewriter;
-        for (const TypewriterJob& job : c.jobs) typewriter.push(job);
+        for (const TypedPrint& print : c.prints) typewriter.push(print, kQueued);
         EXPECT_EQ(ticks_at(typewriter, c.times), c.seen) << c.name;
     }
 }
@@ -140,10 +140,10 @@ TEST(Typewriter, CharacterPlaceAtTheRightEdge) {
         {"a word at the left edge stays", U'w', 0, true, 44, U' ', {0, 20}},
     };
     for (const Case& c : cases) {
-        TypewriterJob job = job_of("", 10);
-        job.pen_x = c.pen_x;
-        job.pen_y = 20;
-        job.word_wrap = c.word_wrap;
+        TypewriterJob job{print_of("", 10)};
+        job.print.x = c.pen_x;
+        job.print.y = 20;
+        job.print.word_wrap = c.word_wrap;
         job.revealed = 3;
         job.previous = c.previous;
         EXPECT_EQ(typewriter_char_position(c.c, job, c.word_width, kLine, kCell, 0, 40), c.place)

@@ -14,7 +14,7 @@ namespace velto::gfx::test {
 // The palette index that text runs in these tests are filled with, so that a run shows.
 inline constexpr std::int32_t kBackground = 4;
 
-class TypingTest : public EngineTest {
+class TypingTest : public PadScreenTest {
   protected:
     static constexpr std::uint32_t kScreenWidth = 64;
     static constexpr std::uint32_t kScreenHeight = 32;
@@ -32,11 +32,6 @@ class TypingTest : public EngineTest {
         at_ms(ms);
         engine->render_frame();
         return event_texts(engine->take_pending_events());
-    }
-
-    std::vector<std::string> turn(std::vector<WindowInputEvent> records) {
-        for (WindowInputEvent& record : records) renderer->push_window_event(std::move(record));
-        return event_texts(engine->poll_events());
     }
 
     [[nodiscard]] Rgba palette_colour(std::int32_t index) const {

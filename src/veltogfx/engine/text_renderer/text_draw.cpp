@@ -1,0 +1,219 @@
+#include "veltogfx/engine/text_renderer/text_draw.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "veltobase/utf8.hpp"
+#include "veltogfx/engine/gfx_engine.hpp"
+#include "veltogfx/engine/truncation.hpp"
+#include "veltogfx_protocol/font_cells.hpp"
+
+namespace velto::gfx {
+
+namespace {
+
+ColorF color_f(std::uint32_t rgba) {
+    return {red_of(rgba) / 255.0f, green_of(rgba) / 255.0f, blue_of(rgba) / 255.0f,
+            alpha_of(rgba) / 255.0f};
+}
+
+void use_color(Canvas& canvas, std::uint32_t rgba) {
+    canvas.set_color(red_of(rgba), green_of(rgba), blue_of(rgba), alpha_of(rgba));
+}
+
+std::uint32_t width_or_zero(std::int64_t width) {
+    return width < 1 ? 0u : static_cast<std::uint32_t>(std::min<std::int64_t>(width, 0xFFFFFFFF));
+}
+
+// The glyphs at the run's top-left: glyphs tinted with the foreground, emoji as they are.
+void draw_quads(Canvas& canvas, std::int32_t x, std::int32_t y, std::span<const GlyphQuad> quads,
+                const ColorF& tint) {
+    static constexpr ColorF kNoBackground{0, 0, 0, 0};
+    for (const GlyphQuad& quad : quads) {
+        const DestRect destination{saturate_i32(std::int64_t{x} + truncate_i32(quad.dx)),
+                                   saturate_i32(std::int64_t{y} + truncate_i32(quad.dy)),
+                                   quad.width, quad.height};
+        if (quad.emoji)
+            canvas.draw_texture(quad.texture, std::nullopt, destination);
+        else
+            canvas.draw_tinted_glyph(quad.texture, quad.source, destination, tint, kNoBackground);
+    }
+}
+
+void free_emoji_textures(Renderer& renderer, std::span<const GlyphQuad> quads) {
+    for (const GlyphQuad& quad : quads)
+        if (quad.emoji) renderer.free_texture(quad.texture);
+}
+
+float width_factor_of(std::string_view font) {
+    return gfxproto::cell_width_factor(font);
+}
+
+}  // namespace
+
+QuadLayout layout_glyph_quads(GfxEngine& engine, std::string_view text, std::string_view font,
+                              float size, std::vector<GlyphQuad>& quads) {
+    TextRenderer& fonts = engine.text();
+    GlyphAtlas& atlas = engine.atlas();
+    Renderer& renderer = engine.renderer();
+    const std::uint32_t pixels = pixel_size_of(size);
+    float pen = 0;
+    for (std::size_t at = 0; at < text.size(); at = next_char_boundary(text, at)) {
+        const char32_t c = decode_char(text, at);
+        if (const std::optional<AtlasGlyph> glyph = atlas.glyph(c, font, size, fonts, renderer)) {
+            if (glyph->width != 0 && glyph->height != 0) {
+                quads.push_back(
+                    {glyph->texture,
+                     SourceRect{static_cast<std::int32_t>(glyph->x),
+                                static_cast<std::int32_t>(glyph->y), glyph->width, glyph->height},
+                     pen + static_cast<float>(glyph->left),
+                     size - static_cast<float>(std::int64_t{glyph->height} + glyph->bottom),
+                     glyph->width, glyph->height, false});
+            }
+            pen += glyph->advance;
+            continue;
+        }
+        const std::optional<EmojiImage> emoji = fonts.emoji_glyph(c, pixels);
+        if (!emoji) {
+            pen += 0.5f * size;
+            continue;
+        }
+        Result<TextureHandle> texture =
+            renderer.texture_from_pixels(emoji->width, emoji->height, emoji->pixels);
+        if (!texture) continue;
+        renderer.set_texture_flag(*texture, true);
+        quads.push_back({*texture, SourceRect{0, 0, emoji->width, emoji->height}, pen, 0,
+                         emoji->width, emoji->height, true});
+        pen += static_cast<float>(emoji->width);
+    }
+    return {truncate_i32(pen), truncate_u32(size)};
+}
+
+std::int32_t render_text_run(GfxEngine& engine, LayerId layer, std::string_view text,
+                             std::int32_t x, std::int32_t y, std::uint32_t foreground,
+                             std::optional<std::uint32_t> background, std::string_view font,
+                             float size, bool erase, std::int32_t minimum_width) {
+    if (text.empty() && !erase) return 0;
+    std::vector<GlyphQuad>& quads = engine.scratch_quads();
+    quads.clear();
+    std::int32_t width = 0;
+    if (!text.empty()) width = layout_glyph_quads(engine, text, font, size, quads).advance;
+    if (width <= 0 && quads.empty() && !(erase && minimum_width > 0)) return width;
+
+    std::uint32_t height = std::max<std::uint32_t>(truncate_u32(size), 1);
+    for (const GlyphQuad& quad : quads)
+        height = std::max(height, truncate_u32(std::ceil(quad.dy + float(quad.height))));
+    const std::int32_t strip = std::max(width, erase ? minimum_width : 0);
+    const ColorF tint = color_f(foreground);
+    engine.draw_on_layer(layer, [&](Canvas& canvas) {
+        if (erase && strip >= 1) canvas.clear_rect(x, y, width_or_zero(strip), height);
+        if (background) {
+            use_color(canvas, *background);
+            canvas.fill_rect(x, y, width_or_zero(strip), height);
+        }
+        draw_quads(canvas, x, y, quads, tint);
+    });
+    free_emoji_textures(engine.renderer(), quads);
+    if (!text.empty()) engine.renderer().flush_freed_textures();
+    return width;
+}
+
+namespace {
+
+using Layout = std::vector<TextRun> (*)(std::string_view, std::int32_t, std::int32_t,
+                                        const TextWindow&, std::int32_t, std::int32_t, std::int32_t,
+                                        const TextMeasure&);
+
+void print_runs(GfxEngine& engine, LayerId layer, const PrintedText& print, Layout layout) {
+    const CellSize cell =
+        engine.text().cell_size(engine.current_font_name(), engine.current_font_size());
+    const TextMeasure measure{engine.text(), print.font, print.size, width_factor_of(print.font)};
+    for (const TextRun& run : layout(print.text, print.x, print.y, print.window, print.origin_x,
+                                     cell.width, cell.line_height, measure))
+        render_text_run(engine, layer, run.text, run.x, run.y, print.foreground, print.background,
+                        print.font, print.size, false, 0);
+}
+
+}  // namespace
+
+void print_char_wrapped(GfxEngine& engine, LayerId layer, const PrintedText& print) {
+    print_runs(engine, layer, print, &layout_chars);
+}
+
+void print_word_wrapped(GfxEngine& engine, LayerId layer, const PrintedText& print) {
+    print_runs(engine, layer, print, &layout_words);
+}
+
+void print_text_now(GfxEngine& engine, LayerId layer, std::string text, std::string font_name,
+                    float font_size, std::uint32_t foreground,
+                    std::optional<std::uint32_t> background, const TextWindow& window,
+                    std::int32_t x, std::int32_t y, std::int32_t origin_x, std::int32_t origin_y,
+                    bool word_wrap) {
+    if (engine.frame_depth() > 0) {
+        engine.queue_deferred({DeferredText{std::move(text),
+                                            std::move(font_name),
+                                            font_size,
+                                            x,
+                                            y,
+                                            window,
+                                            origin_x,
+                                            origin_y,
+                                            foreground,
+                                            background,
+                                            word_wrap,
+                                            {},
+                                            {}},
+                               layer});
+        return;
+    }
+    const PrintedText print{text,       x,          y,         window,   origin_x,
+                            foreground, background, font_name, font_size};
+    if (word_wrap)
+        print_word_wrapped(engine, layer, print);
+    else
+        print_char_wrapped(engine, layer, print);
+}
+
+void place_deferred_text(GfxEngine& engine, DeferredText& item, std::vector<TextureHandle>& made) {
+    const CellSize cell =
+        engine.text().cell_size(engine.current_font_name(), engine.current_font_size());
+    const TextMeasure measure{engine.text(), item.font_name, item.font_size,
+                              width_factor_of(item.font_name)};
+    const Layout layout = item.word_wrap ? &layout_words : &layout_chars;
+    item.runs.clear();
+    item.quads.clear();
+    for (const TextRun& run : layout(item.text, item.x, item.y, item.window, item.origin_x,
+                                     cell.width, cell.line_height, measure)) {
+        const std::size_t first = item.quads.size();
+        const QuadLayout placed =
+            layout_glyph_quads(engine, run.text, item.font_name, item.font_size, item.quads);
+        item.runs.push_back({run.x, run.y, placed.advance, first, item.quads.size() - first});
+    }
+    for (const GlyphQuad& quad : item.quads)
+        if (quad.emoji) made.push_back(quad.texture);
+}
+
+void draw_placed_text(Canvas& canvas, const DeferredText& item) {
+    const ColorF tint = color_f(item.foreground);
+    const std::uint32_t height = std::max<std::uint32_t>(truncate_u32(item.font_size), 1);
+    const std::span<const GlyphQuad> quads(item.quads);
+    for (const PlacedRun& run : item.runs) {
+        if (item.background) {
+            use_color(canvas, *item.background);
+            canvas.fill_rect(run.x, run.y, width_or_zero(run.width), height);
+        }
+        draw_quads(canvas, run.x, run.y, quads.subspan(run.first_quad, run.quad_count), tint);
+    }
+}
+
+std::uint32_t resolve_text_color(GfxEngine& engine, std::int32_t index) {
+    return engine.palette().lookup(index);
+}
+
+std::optional<std::uint32_t> resolve_text_background(GfxEngine& engine,
+                                                     std::optional<std::int32_t> index) {
+    if (!index) return std::nullopt;
+    return engine.palette().lookup(*index);
+}
+
+}  // namespace velto::gfx

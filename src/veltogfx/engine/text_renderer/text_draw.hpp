@@ -1,0 +1,71 @@
+// Text onto layers: a run of text becomes quads from the glyph atlas (or emoji images) and is
+// drawn in one drawing; prints lay a text out in runs and draw them at once, or place the runs of
+// a print deferred to the end of the frame.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "veltogfx/engine/layer_manager.hpp"
+#include "veltogfx/engine/text_renderer/deferred_text.hpp"
+#include "veltogfx/engine/text_renderer/text_layout.hpp"
+
+namespace velto::gfx {
+
+class GfxEngine;
+
+struct QuadLayout {
+    std::int32_t advance = 0;
+    std::uint32_t height = 0;  // the font size, truncated
+};
+
+// Appends the quads of the text to `quads`. A character the atlas cannot give is drawn from the
+// emoji font (a texture of its own, made here, which the caller frees after drawing), or leaves
+// half the size of space.
+QuadLayout layout_glyph_quads(GfxEngine& engine, std::string_view text, std::string_view font,
+                              float size, std::vector<GlyphQuad>& quads);
+
+// Draws a run with its top-left at (x, y); with `erase` the strip under it (at least
+// `minimum_width` wide) is cleared first. Returns the run's advance.
+std::int32_t render_text_run(GfxEngine& engine, LayerId layer, std::string_view text,
+                             std::int32_t x, std::int32_t y, std::uint32_t foreground,
+                             std::optional<std::uint32_t> background, std::string_view font,
+                             float size, bool erase, std::int32_t minimum_width);
+
+// What a print draws: the text, its pen, the window it wraps in, its font and resolved colours.
+struct PrintedText {
+    std::string_view text;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    TextWindow window;
+    std::int32_t origin_x = 0;
+    std::uint32_t foreground = 0;
+    std::optional<std::uint32_t> background;
+    std::string_view font;
+    float size = 0;
+};
+
+// Lay the text out (per character or per word) and draw each run at once.
+void print_char_wrapped(GfxEngine& engine, LayerId layer, const PrintedText& print);
+void print_word_wrapped(GfxEngine& engine, LayerId layer, const PrintedText& print);
+
+// A print drawn now, or queued for the end of the frame while one is open.
+void print_text_now(GfxEngine& engine, LayerId layer, std::string text, std::string font_name,
+                    float font_size, std::uint32_t foreground,
+                    std::optional<std::uint32_t> background, const TextWindow& window,
+                    std::int32_t x, std::int32_t y, std::int32_t origin_x, std::int32_t origin_y,
+                    bool word_wrap);
+
+// Lays a deferred print out with the current cell and turns its runs into quads; the emoji
+// textures made go to `made`.
+void place_deferred_text(GfxEngine& engine, DeferredText& item, std::vector<TextureHandle>& made);
+
+// The palette colour of a text colour index: transparent black for a negative one.
+[[nodiscard]] std::uint32_t resolve_text_color(GfxEngine& engine, std::int32_t index);
+[[nodiscard]] std::optional<std::uint32_t> resolve_text_background(
+    GfxEngine& engine, std::optional<std::int32_t> index);
+
+}  // namespace velto::gfx

@@ -1,0 +1,179 @@
+// Text printed by a game in a real window under a virtual display: PRINT and GPRINT draw the
+// 8 x 8 font's exact glyph pixels in their colours and cells, another font shows too, and all 25
+// rows of a SCREEN TEXT window are on screen. These need the real engines.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../veltogfx/display_required.hpp"
+#include "play_sandbox.hpp"
+#include "player_process.hpp"
+#include "x_window.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using velto::testing::Picture;
+using velto::testing::Rgb;
+using velto::testing::XWindowId;
+
+constexpr auto kPatience = std::chrono::seconds(30);
+constexpr Rgb kYellow{0xFF, 0xFF, 0x55};      // palette 14
+constexpr Rgb kLightRed{0xFF, 0x55, 0x55};    // palette 12
+constexpr Rgb kLightGreen{0x55, 0xFF, 0x55};  // palette 10
+
+// The first two cells of the first two text rows (16 x 18 window pixels): "AB" in yellow ("y")
+// from PRINT in the default font, "AB" in light red ("r") from GPRINT in "IBM BIOS"; "." is the
+// black the window is cleared to.
+constexpr std::string_view kReference[] = {
+    "................",  //
+    "..yyy...yyyyyy..",  //
+    ".yy.yy...yy..yy.",  //
+    "yy...yy..yy..yy.",  //
+    "yyyyyyy..yyyyy..",  //
+    "yy...yy..yy..yy.",  //
+    "yy...yy..yy..yy.",  //
+    "yy...yy.yyyyyy..",  //
+    "................",  //
+    "................",  //
+    "................",  //
+    "..rrr...rrrrrr..",  //
+    ".rr.rr...rr..rr.",  //
+    "rr...rr..rr..rr.",  //
+    "rrrrrrr..rrrrr..",  //
+    "rr...rr..rr..rr.",  //
+    "rr...rr..rr..rr.",  //
+    "rr...rr.rrrrrr..",  //
+};
+
+char letter_of(Rgb colour) {
+    if (colour == kYellow) return 'y';
+    if (colour == kLightRed) return 'r';
+    if (colour == Rgb{}) return '.';
+    return '?';
+}
+
+std::vector<std::string> cells_of(const Picture& picture) {
+    std::vector<std::string> rows;
+    if (picture.width < 16 || picture.height < 18) return rows;
+    for (int y = 0; y < 18; ++y) {
+        std::string row;
+        for (int x = 0; x < 16; ++x) row += letter_of(picture.at(x, y));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+class WindowText : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        VELTO_REQUIRE_DISPLAY();
+        if (velto::testing::kOnNullEngines) GTEST_SKIP() << "the null engines draw no window";
+        ASSERT_TRUE(x.connected());
+    }
+
+    // Runs the program in a window and returns its picture once `ready` holds (or the last one
+    // taken), then closes the window.
+    template <typename Ready>
+    Picture play(std::string_view name, std::string_view program, Ready ready) {
+        const fs::path game = sandbox.root() / "games" / std::string(name);
+        fs::create_directories(game);
+        std::ofstream(game / "main.bas") << program;
+        velto::testing::ProcessOptions options;
+        options.display = true;
+        options.limit = std::chrono::seconds(60);
+        const velto::testing::StartedProcess started = sandbox.start(game, options);
+        const std::optional<XWindowId> window =
+            velto::testing::wait_for_window(x, started.pid, kPatience);
+        Picture picture;
+        if (window) {
+            picture = velto::testing::capture_when(x, *window, ready, kPatience);
+            x.request_close(*window);
+        } else {
+            ADD_FAILURE() << "no game window";
+        }
+        const velto::testing::ProcessRun run = velto::testing::wait_process(started);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.signal, 0) << run.err;
+        return picture;
+    }
+
+    velto::testing::Sandbox sandbox;
+    velto::testing::XConnection x;
+};
+
+bool has_colour(const Picture& picture, int x0, int y0, int x1, int y1, Rgb colour) {
+    for (int y = y0; y < y1 && y < picture.height; ++y)
+        for (int x = x0; x < x1 && x < picture.width; ++x)
+            if (picture.at(x, y) == colour) return true;
+    return false;
+}
+
+TEST_F(WindowText, PrintAndGprintDrawExactGlyphsInTheirColoursAndFonts) {
+    const std::vector<std::string> reference(std::begin(kReference), std::end(kReference));
+    auto done = [&](const Picture& picture) {
+        return cells_of(picture) == reference && has_colour(picture, 0, 20, 64, 44, kLightGreen);
+    };
+    const Picture picture = play("printing",
+                                 "SCREEN 640, 480, 1, 1, \"Printing\"\n"
+                                 "COLOR 14\n"
+                                 "PRINT \"AB\"\n"
+                                 "SETFONT \"IBM BIOS\", 8\n"
+                                 "COLOR 12\n"
+                                 "GPRINT \"AB\"\n"
+                                 "SETFONT \"Liberation Mono\", 16\n"
+                                 "COLOR 10\n"
+                                 "GPRINT \"Hi\"\n"
+                                 "DELAY 60000\n",
+                                 done);
+    EXPECT_EQ(cells_of(picture), reference);
+    EXPECT_TRUE(has_colour(picture, 0, 20, 64, 44, kLightGreen))
+        << "the Liberation Mono line is missing";
+}
+
+// The bottom row of an 80 x 25 text screen: its "A" must show as whole as the top row's.
+TEST_F(WindowText, TheTwentyFifthRowOfATextScreenIsShown) {
+    struct Band {
+        int top, bottom;  // picture rows holding yellow ink, inclusive
+    };
+    auto bands_of = [](const Picture& picture) {
+        std::vector<Band> bands;
+        for (int y = 0; y < picture.height; ++y) {
+            if (!has_colour(picture, 0, y, picture.width, y + 1, kYellow)) continue;
+            if (!bands.empty() && bands.back().bottom == y - 1)
+                bands.back().bottom = y;
+            else
+                bands.push_back({y, y});
+        }
+        return bands;
+    };
+    // Two glyphs of the same height (one picture row may differ when the scale is fractional).
+    auto both_rows = [&](const Picture& picture) {
+        const std::vector<Band> bands = bands_of(picture);
+        if (bands.size() != 2) return false;
+        const int first = bands[0].bottom - bands[0].top;
+        const int last = bands[1].bottom - bands[1].top;
+        return first > 0 && last >= first - 1 && last <= first + 1;
+    };
+    const Picture picture = play("text_screen",
+                                 "SCREEN TEXT 80, 25\n"
+                                 "COLOR 14\n"
+                                 "LOCATE 1, 1\n"
+                                 "PRINT \"A\";\n"
+                                 "LOCATE 25, 1\n"
+                                 "PRINT \"A\";\n"
+                                 "DELAY 60000\n",
+                                 both_rows);
+    const std::vector<Band> bands = bands_of(picture);
+    ASSERT_TRUE(both_rows(picture)) << bands.size() << " bands of ink";
+    // Rows 1 and 25 are 240 text pixels apart; the glyph is 7 text pixels high.
+    const double scale = (bands[0].bottom - bands[0].top + 1) / 7.0;
+    EXPECT_NEAR(bands[1].top - bands[0].top, 240 * scale, 2 * scale);
+}
+
+}  // namespace

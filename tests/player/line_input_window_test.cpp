@@ -1,6 +1,7 @@
 // A game in a real window under the virtual display takes typed input: INPUT gets the line typed
 // into the window, and afterwards keys and the mouse reach KEYDOWN, INKEY$, MOUSEX and MOUSEY.
-// Keys and clicks are sent to the game's window with xdotool.
+// Keys and clicks are sent to the game's window with xdotool. A print with a rate is typed out
+// and TYPING ends with it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -133,6 +134,34 @@ TEST(LineInputWindow, TypedLineReachesInputThenKeysAndMouseReachTheGame) {
     const ProcessRun run = velto::testing::wait_process(started);
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 0) << run.err;
+}
+
+TEST(LineInputWindow, TypingEndsOnceAPrintWithARateIsTypedOut) {
+    VELTO_REQUIRE_DISPLAY();
+    if (kOnNullEngines) GTEST_SKIP() << "the null engines open no window";
+    Sandbox sandbox;
+    const fs::path game = sandbox.root() / "games" / "typewriter";
+    fs::create_directories(game);
+    // Five characters 20 ms apart take about a tenth of a second; the loop gives up at 10 s.
+    std::ofstream(game / "main.bas", std::ios::binary) << "SCREEN 320, 200\n"
+                                                          "PRINT RATE(20) \"Hello\"\n"
+                                                          "W = 0\n"
+                                                          "WHILE TYPING AND W < 1000\n"
+                                                          "  DELAY 10\n"
+                                                          "  W = W + 1\n"
+                                                          "WEND\n"
+                                                          "R$ = \"done\"\n"
+                                                          "IF TYPING THEN R$ = \"still typing\"\n"
+                                                          "SAVETEXT \"typed.txt\", R$\n";
+    ProcessOptions options;
+    options.display = true;
+    options.limit = std::chrono::seconds(60);
+    options.env = {{"TMPDIR", sandbox.temp().string()}, {"SDL_AUDIODRIVER", "dummy"}};
+    const ProcessRun run =
+        velto::testing::run_process(VELTOPLAYER_BIN, {"--no-splash", game.string()}, options);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(velto::testing::read_whole(game / "typed.txt"), "done");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the line input's line.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "veltogfx/engine/typewriter/line_input.hpp"

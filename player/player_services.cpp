@@ -12,6 +12,7 @@
 // store ("iap.json").
 #include "player_services.hpp"
 
+
 #include "veltoaudio/null/null_audio_engine.hpp"
 #include "veltoaudio/sdl/sdl_audio_engine.hpp"
 #include "veltobase/log.hpp"

@@ -20,8 +20,9 @@ PACKAGES=(
     # window and OpenGL device
     libsdl2-dev libepoxy-dev libgl-dev
     # fonts: parsing and rasterising (FreeType), WOFF2; the built-in fonts are made at build time
-    # from a console font with fontTools and embedded, with Liberation Mono
+    # from a console font with fontTools and embedded, with Liberation Mono and colour emoji
     libfreetype-dev libwoff-dev python3-fonttools console-setup-linux fonts-liberation
+    fonts-noto-color-emoji
     # image decoding (PNG, JPEG, GIF, WebP, BMP, TIFF, ICO, QOI)
     libsdl2-image-dev
     # the launcher window: its toolkit, fonts and file dialogs; its tests talk to the X server

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../veltogfx/display_required.hpp"
@@ -30,12 +31,12 @@ POLYGON ((40, 30), (60, 30), (60, 40), (40, 40)), 5, 5
 END
 )";
 
-TEST(DrawnGame, TheScreenShowsWhatTheProgramDrew) {
-    VELTO_REQUIRE_DISPLAY();
+// Runs `program` to its end and returns what its screen layer showed then.
+std::shared_ptr<Screen> run_drawn(std::string_view program) {
     const fs::path folder = fs::temp_directory_path() / "velto_drawn_game";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    std::ofstream(folder / "main.bas") << kGame;
+    std::ofstream(folder / "main.bas") << program;
 
     auto screen = std::make_shared<Screen>();
     const core::PlayerServices services = read_back_services(screen);
@@ -45,7 +46,12 @@ TEST(DrawnGame, TheScreenShowsWhatTheProgramDrew) {
     EXPECT_EQ(core::run_game(folder.string(), options, services), 0);
     fs::current_path(previous);
     fs::remove_all(folder);
+    return screen;
+}
 
+TEST(DrawnGame, TheScreenShowsWhatTheProgramDrew) {
+    VELTO_REQUIRE_DISPLAY();
+    const std::shared_ptr<Screen> screen = run_drawn(kGame);
     ASSERT_EQ(screen->width, 64u);
     ASSERT_EQ(screen->height, 48u);
     struct Point {
@@ -71,6 +77,37 @@ TEST(DrawnGame, TheScreenShowsWhatTheProgramDrew) {
                                              {50, 35, magenta},
                                              {39, 35, blue}}) {
         EXPECT_EQ(screen->at(p.x, p.y), p.expected) << p.x << "," << p.y;
+    }
+}
+
+// Pixels set inside a frame are written into the layer when it ends, right after the frame's
+// first drawing (the layer's own start-of-frame copy, a clear, shapes) used the GPU: they show
+// whatever came before them.
+TEST(DrawnGame, PixelsSetInAFrameShowWhateverWasDrawnBefore) {
+    VELTO_REQUIRE_DISPLAY();
+    struct Case {
+        const char* what;
+        const char* shapes;
+        Rgba background;
+    };
+    const Rgba none{0, 0, 0, 0}, blue{0, 0, 170, 255};
+    for (const Case& c : std::vector<Case>{
+             {"nothing", "", none},
+             {"a clear", "CLS 1\n", blue},
+             {"one circle", "CIRCLE (40, 20), 6, 14\n", none},
+             {"a clear and a circle", "CLS 1\nCIRCLE (40, 20), 6, 14\n", blue},
+             {"two circles", "CIRCLE (40, 20), 6, 14\nCIRCLE (40, 20), 3, 12\n", none},
+             {"a clear and two boxes",
+              "CLS 1\nLINE (30, 30)-(40, 40), 4, BF\nLINE (50, 30)-(60, 40), 2, BF\n", blue},
+         }) {
+        SCOPED_TRACE(c.what);
+        const std::string program = std::string("SCREEN 64, 48\nBEGIN FRAME\n") + c.shapes +
+                                    "PSET (5, 5), 15\nPSET (6, 5), 10\nEND FRAME\nEND\n";
+        const std::shared_ptr<Screen> screen = run_drawn(program);
+        ASSERT_EQ(screen->width, 64u);
+        EXPECT_EQ(screen->at(5, 5), (Rgba{255, 255, 255, 255}));
+        EXPECT_EQ(screen->at(6, 5), (Rgba{85, 255, 85, 255}));
+        EXPECT_EQ(screen->at(7, 5), c.background) << "beside the pixels";
     }
 }
 

@@ -1,12 +1,14 @@
 // Games played with the built player in a real window under a virtual display: the window shows
 // what the game drew, upright, in its palette colours and places, with the letterbox bars in the
 // clear colour; closing the window while the game waits in a long DELAY ends the run at once.
+// A game with ships over a scrolled tile map matches its reference picture pixel by pixel.
 // These need the real engines: on the null engines there is no picture to read.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "../veltogfx/display_required.hpp"
 #include "play_sandbox.hpp"
 #include "player_process.hpp"
+#include "veltogfx/image_sdl/sdl_image_decoder.hpp"
 #include "x_window.hpp"
 
 namespace {
@@ -142,6 +145,54 @@ TEST_F(WindowPicture, ShapesShowInTheirColoursAndPlacesUprightBetweenBars) {
             << spot.what << " at " << spot.x << ", " << spot.y << " is "
             << text(picture.at(spot.x, spot.y));
     }
+    x.request_close(*window);
+    const ProcessRun run = velto::testing::wait_process(game);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.signal, 0) << run.err;
+}
+
+// The tile_scroll example: ships over a tile map scrolled by (37, 6), shown twice as large
+// between bars of 40 rows. Every window pixel is compared with the reference picture of its
+// 320 x 200 screen, which make_tile_scroll.py composes from the same tiles, map and ships.
+TEST_F(WindowPicture, ShipsOverAScrolledTileMapMatchTheReferencePixelByPixel) {
+    std::ifstream file(fs::path(VELTO_TEST_DATA_DIR) / "window" / "tile_scroll.png",
+                       std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>()};
+    const auto reference = velto::gfx::sdl_decode_image(bytes);
+    ASSERT_TRUE(reference) << reference.error();
+    ASSERT_EQ(reference->width, 320u);
+    ASSERT_EQ(reference->height, 200u);
+    // The window pixel (x, y) as the reference says it must be.
+    const auto expected = [&](int x, int y) {
+        if (y < 40 || y >= 440) return kBlack;
+        const std::size_t i = (std::size_t(y - 40) / 2 * 320 + std::size_t(x) / 2) * 4;
+        return Rgb{reference->pixels[i], reference->pixels[i + 1], reference->pixels[i + 2]};
+    };
+    // Spots that only the whole picture shows: a ship on the map, one on its own layer, and
+    // the map's scrolled tiles.
+    const std::vector<Spot> spots = {
+        {"ship on the map", 2 * 90, 40 + 2 * 104, expected(180, 248)},
+        {"ship on its own layer", 2 * 298, 40 + 2 * 180, expected(596, 400)},
+        {"a tile", 2 * 5, 40 + 2 * 5, expected(10, 50)}};
+    const StartedProcess game = start(kExamples / "tile_scroll");
+    const std::optional<XWindowId> window = window_of(game);
+    ASSERT_TRUE(window);
+    const Picture picture = picture_showing(*window, spots);
+    EXPECT_EQ(x.title(*window), "Tile Scroll");
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 480);
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x_ = 0; x_ < 640; ++x_) {
+            if (picture.at(x_, y) == expected(x_, y)) continue;
+            if (++wrong <= 10) {
+                ADD_FAILURE() << "window pixel " << x_ << ", " << y << " is "
+                              << text(picture.at(x_, y)) << ", not " << text(expected(x_, y));
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
     x.request_close(*window);
     const ProcessRun run = velto::testing::wait_process(game);
     EXPECT_FALSE(run.timed_out);

@@ -122,6 +122,24 @@ void XConnection::request_close(XWindowId window) const {
     XFlush(x(display_));
 }
 
+void XConnection::press_key(XWindowId window, const char* keysym, bool shifted) const {
+    Display* display = x(display_);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XKeyEvent key{};
+    key.display = display;
+    key.window = window;
+    key.root = DefaultRootWindow(display);
+    key.time = CurrentTime;
+    key.same_screen = True;
+    key.keycode = XKeysymToKeycode(display, XStringToKeysym(keysym));
+    key.state = shifted ? ShiftMask : 0;
+    key.type = KeyPress;
+    XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
+    key.type = KeyRelease;
+    XSendEvent(display, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
+    XFlush(display);
+}
+
 std::vector<long> XConnection::cardinals(XWindowId window, const char* property, long count) const {
     Atom type = 0;
     int format = 0;

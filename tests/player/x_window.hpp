@@ -1,7 +1,7 @@
 // The test's own connection to the X server: finds the windows a process opened, reads their
-// size hints and icon, takes their pixels and closes them the way a window manager's close
-// button does (WM_DELETE_WINDOW). Xlib stays in x_window.cpp: its macros (Status, None, Bool)
-// would clash with the player's names.
+// size hints and icon, takes their pixels, types keys into them and closes them the way a window
+// manager's close button does (WM_DELETE_WINDOW). Xlib stays in x_window.cpp: its macros (Status,
+// None, Bool) would clash with the player's names.
 #pragma once
 
 #include <sys/types.h>
@@ -56,6 +56,9 @@ class XConnection {
     [[nodiscard]] Picture capture(XWindowId window) const;
     // What a window manager sends when the user clicks the close button.
     void request_close(XWindowId window) const;
+    // A press and release of the key with this X keysym name ("Escape", "y"), sent to the window
+    // after it takes the input focus; `shifted` holds Shift, so that a letter types its capital.
+    void press_key(XWindowId window, const char* keysym, bool shifted = false) const;
 
   private:
     [[nodiscard]] std::vector<long> cardinals(XWindowId window, const char* property,

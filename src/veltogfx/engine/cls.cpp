@@ -45,6 +45,7 @@ void clear_layer_command(GfxEngine& engine, const gfxproto::Cls& cls) {
         const std::size_t index = static_cast<std::size_t>(*cls.effect);
         engine.transitions().start_cls_transition(renderer, layer, index, colour,
                                                   target.has_value(), target, duration);
+        begin_fade(engine, layer);
         engine.queue_event(gfxproto::event::TransitionStarted{
             layer, std::string(transition_effects()[index].event)});
     } else if (!target) {

@@ -42,7 +42,7 @@ Reply run(GfxEngine& engine, gfxproto::ResetLayers&) {
 
 Reply run(GfxEngine& engine, gfxproto::DestroyLayer& layer) {
     engine.layers().destroy_layer(engine.renderer(), layer.id);
-    engine.transitions().drop(layer.id);
+    engine.transitions().drop(engine.renderer(), layer.id);
     return std::nullopt;
 }
 

@@ -73,7 +73,9 @@ void FrameRenderer::compose_frame(GfxEngine& engine) {
     std::size_t next_sprite = 0;
     for (const auto& [id, params] : layers_) {
         const LayerTileMap* map = layers.tile_map(id);
-        if (const std::optional<TextureHandle> front = layers.front_texture(id)) {
+        std::optional<TextureHandle> front = layers.front_texture(id);
+        if (front) {
+            if (const auto outgoing = engine.transitions().shown_instead(id)) front = outgoing;
             renderer.set_texture_flag(*front, true);
             renderer.set_texture_alpha(*front, alpha_byte(params.alpha));
             renderer.set_current_layer(id);
@@ -114,6 +116,7 @@ void FrameRenderer::compose_overlay(GfxEngine& engine) {
     // The overlay is drawn into the shown texture directly, every frame afresh.
     const std::optional<TextureHandle> front = layers.front_texture(kOverlayLayer);
     if (!front) return;
+    layers.front_drawn(kOverlayLayer);
     const std::optional<PadImage> image = pad.render();
     std::optional<TextureHandle> base;
     if (image) {

@@ -64,8 +64,7 @@ GraphicsEngine::Outcome GfxEngine::handle_command(GfxCommand command) {
 
 // Everything that moves by itself advances, in this order, then the frame is composed: screen
 // transitions (queuing TransitionFinished), layer animations, the typewriter and the line-input
-// line, the per-frame refresh of shader instances, composition. The transitions, the
-// typewriter and the shader refresh come with the parts of the engine they belong to.
+// line, the per-frame refresh of shader instances, composition.
 void GfxEngine::render_frame() {
     for (const LayerId layer : update_transitions(*this))
         queue_event(ev::TransitionFinished{layer});
@@ -95,14 +94,17 @@ std::vector<GfxEvent> GfxEngine::take_pending_events() {
     return std::exchange(pending_events_, {});
 }
 
-// The exit question and the login dialog come with the engine's dialogs; until then nobody is
-// asked, as on the null engine: a confirmed exit, a cancelled login.
+// The dialogs draw with the default font straight from the registry.
 bool GfxEngine::confirm_exit_dialog() {
-    return true;
+    const FontFace* font = text_.font(kDefaultFontName);
+    return run_exit_dialog(
+        {*renderer_, font, image_decoder_, screen_width_, screen_height_, dialog_clock_});
 }
 
 std::optional<LoginCredentials> GfxEngine::show_login_dialog() {
-    return std::nullopt;
+    const FontFace* font = text_.font(kDefaultFontName);
+    return run_login_dialog(
+        {*renderer_, font, image_decoder_, screen_width_, screen_height_, dialog_clock_});
 }
 
 std::string GfxEngine::take_profile_report() {
@@ -153,7 +155,7 @@ void GfxEngine::end_frame() {
 void GfxEngine::reset_layers() {
     layers_.reset(*renderer_, screen_width_, screen_height_);
     reset_text_states();
-    transitions_.drop_all();
+    transitions_.drop_all(*renderer_);
     layer_shaders_.fill({});
     sprites_.switch_off_off_layer_zero();
 }

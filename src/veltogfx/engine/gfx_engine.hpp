@@ -24,6 +24,7 @@
 #include "veltogfx/engine/physical_gamepad.hpp"
 #include "veltogfx/engine/sprite_table.hpp"
 #include "veltogfx/engine/text_renderer/deferred_text.hpp"
+#include "veltogfx/engine/text_renderer/dialogs.hpp"
 #include "veltogfx/engine/text_renderer/glyph_atlas.hpp"
 #include "veltogfx/engine/text_renderer/log_line_stream.hpp"
 #include "veltogfx/engine/text_renderer/text_renderer.hpp"
@@ -165,6 +166,8 @@ class GfxEngine final : public GraphicsEngine {
     [[nodiscard]] const std::string& current_font_name() const { return current_font_name_; }
     [[nodiscard]] float current_font_size() const { return current_font_size_; }
     void set_current_font(std::string name, float size);
+    // The clock of the modal dialogs' passes (tests drive the dialogs with their own).
+    void set_dialog_clock(DialogClock clock) { dialog_clock_ = std::move(clock); }
     // Scratch storage that commands reuse, so that steady traffic allocates nothing.
     [[nodiscard]] Pixels& scratch_pixels() { return scratch_pixels_; }
     [[nodiscard]] std::vector<GlyphQuad>& scratch_quads() { return scratch_quads_; }
@@ -199,6 +202,7 @@ class GfxEngine final : public GraphicsEngine {
     WindowInputState window_input_;
     std::unique_ptr<LineInputKeys> line_input_;
     TextTyping typing_{*this};
+    DialogClock dialog_clock_ = system_dialog_clock();
     FrameRenderer frame_renderer_;
     std::vector<PixelWrite> pixel_batch_;
     std::vector<PixelWrite> flushing_;  // the batch being drawn, kept for its capacity

@@ -84,6 +84,7 @@ void LayerManager::reset(Renderer& renderer, std::uint32_t screen_width,
 }
 
 void LayerManager::free_textures(Renderer& renderer, LayerId id) {
+    back_matches_.reset(id);
     if (const auto front = std::exchange(front_[id], std::nullopt)) renderer.free_texture(*front);
     if (const auto back = std::exchange(back_[id], std::nullopt)) renderer.free_texture(*back);
 }
@@ -117,6 +118,7 @@ void LayerManager::ensure_layer(Renderer& renderer, LayerId id, std::uint32_t de
 std::optional<TextureHandle> LayerManager::draw_target(LayerId id) {
     if (back_[id]) {
         drawn_.set(id);
+        back_matches_.reset(id);
         any_drawn_ = true;
         return back_[id];
     }
@@ -125,16 +127,22 @@ std::optional<TextureHandle> LayerManager::draw_target(LayerId id) {
 
 void LayerManager::blit_front_to_back(Renderer& renderer, LayerId id, const char* step) {
     if (!front_[id] || !back_[id]) return;
-    if (Status copied = renderer.blit(*front_[id], *back_[id]); !copied && step != nullptr) {
-        log::line(kTag, std::string("ERROR in ") + step + " blit layer " + std::to_string(id) +
-                            ": " + copied.error());
+    if (Status copied = renderer.blit(*front_[id], *back_[id]); !copied) {
+        if (step != nullptr)
+            log::line(kTag, std::string("ERROR in ") + step + " blit layer " + std::to_string(id) +
+                                ": " + copied.error());
+        return;
     }
+    back_matches_.set(id);
 }
 
 void LayerManager::begin_frame(Renderer& renderer) {
     frame_open_ = true;
-    for (std::size_t id = 0; id < kLayerCount; ++id)
-        blit_front_to_back(renderer, LayerId(id), "begin_frame");
+    for (std::size_t id = 0; id < kLayerCount; ++id) {
+        // Frames start many times a frame (each drawing statement outside a frame opens one):
+        // copying full-size layers that already match costs the GPU most of a frame.
+        if (!back_matches_[id]) blit_front_to_back(renderer, LayerId(id), "begin_frame");
+    }
 }
 
 void LayerManager::swap_and_prepare(Renderer& renderer) {

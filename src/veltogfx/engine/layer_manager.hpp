@@ -89,6 +89,8 @@ class LayerManager {
     [[nodiscard]] std::optional<TextureHandle> front_texture(LayerId id) const {
         return front_[id];
     }
+    // Something drew into the layer's front texture itself: its back no longer holds a copy.
+    void front_drawn(LayerId id) { back_matches_.reset(id); }
     [[nodiscard]] std::optional<TextureHandle> back_texture(LayerId id) const { return back_[id]; }
     // The frame opens: drawing continues on top of what each layer shows.
     void begin_frame(Renderer& renderer);
@@ -145,6 +147,9 @@ class LayerManager {
     std::map<LayerId, LayerAnimation> animations_;
     std::map<LayerId, LayerTileMap> tile_maps_;
     std::bitset<kLayerCount> drawn_;
+    // Layers whose back buffer holds a copy of the front since the last blit and was not handed
+    // out for drawing since: the next frame's start need not copy them again.
+    std::bitset<kLayerCount> back_matches_;
     // Freed layers not made again since. Frame layers of an animation are out of the table too,
     // but drawing on them keeps feeding the animation.
     std::bitset<kLayerCount> freed_;

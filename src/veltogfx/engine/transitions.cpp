@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "veltobase/log.hpp"
 #include "veltogfx/engine/gfx_engine.hpp"
@@ -114,6 +115,10 @@ constexpr std::string_view kWipeY =
 #undef VELTO_SHOW_DESTINATION
 #undef VELTO_WIPE_DISCARD
 
+void release_outgoing(Renderer& renderer, LayerTransition& t) {
+    if (t.outgoing) renderer.free_texture(*std::exchange(t.outgoing, std::nullopt));
+}
+
 void debug_line(const std::string& text) {
     log::record(log::Level::debug, kLogTarget, text);
 }
@@ -196,6 +201,24 @@ const LayerTransition* Transitions::find(std::uint8_t layer) const {
     return found == active_.end() ? nullptr : &found->second;
 }
 
+std::optional<TextureHandle> Transitions::shown_instead(std::uint8_t layer) const {
+    const LayerTransition* t = find(layer);
+    if (t == nullptr || t->second_half) return std::nullopt;
+    return t->outgoing;
+}
+
+void Transitions::drop(Renderer& renderer, std::uint8_t layer) {
+    const auto found = active_.find(layer);
+    if (found == active_.end()) return;
+    release_outgoing(renderer, found->second);
+    active_.erase(found);
+}
+
+void Transitions::drop_all(Renderer& renderer) {
+    for (auto& [layer, t] : active_) release_outgoing(renderer, t);
+    active_.clear();
+}
+
 void Transitions::start_cls_transition(Renderer& renderer, std::uint8_t layer, std::size_t effect,
                                        std::uint32_t colour, bool use_target_image,
                                        std::optional<TextureHandle> target,
@@ -253,7 +276,25 @@ void Transitions::start_transition(Renderer& renderer, std::uint8_t layer, std::
     } else {
         debug_line("No target image for layer " + std::to_string(layer) + " transition");
     }
+    if (const auto old = active_.find(layer); old != active_.end())
+        release_outgoing(renderer, old->second);
     active_[layer] = std::move(transition);
+}
+
+void begin_fade(GfxEngine& engine, std::uint8_t layer) {
+    const auto found = engine.transitions().active_.find(layer);
+    if (found == engine.transitions().active_.end() || !found->second.is_fade) return;
+    LayerTransition& t = found->second;
+    const std::optional<TextureHandle> drawn = engine.draw_target_for(layer);
+    if (!drawn) return;
+    const std::optional<Size> size = engine.renderer().texture_info(*drawn);
+    if (!size) return;
+    Result<TextureHandle> copy =
+        engine.renderer().copy_texture_region(*drawn, {0, 0, size->width, size->height});
+    // Without a copy the fade goes the plain way: the layer is filled at the midpoint.
+    if (!copy) return;
+    t.outgoing = *copy;
+    fill_with_destination(engine, layer, t);
 }
 
 std::vector<std::uint8_t> update_transitions(GfxEngine& engine) {
@@ -282,18 +323,30 @@ std::vector<std::uint8_t> update_transitions(GfxEngine& engine) {
             t.second_half = true;
             t.progress = 0.0f;
             midpoints.push_back(layer);
+            // The second half starts from the destination: showing the layer itself for this
+            // one frame would flash the new picture before it fades in.
+            values.emplace_back(layer, 1.0f);
+            continue;
         }
         values.emplace_back(layer, std::min(t.progress, 1.0f));
     }
-    for (const std::uint8_t layer : midpoints)
-        fill_with_destination(engine, layer, machine.active_.at(layer));
+    for (const std::uint8_t layer : midpoints) {
+        LayerTransition& t = machine.active_.at(layer);
+        // With the outgoing picture the layer has held the destination since the start.
+        if (t.outgoing)
+            release_outgoing(renderer, t);
+        else
+            fill_with_destination(engine, layer, t);
+    }
     for (const auto& [layer, value] : values)
         (void)renderer.update_layer_shader_params(layer, {{"progress", value}}, 0);
     for (const std::uint8_t layer : finished) {
-        const LayerTransition t = machine.active_.at(layer);
+        LayerTransition t = machine.active_.at(layer);
         machine.active_.erase(layer);
         (void)renderer.set_layer_shader(layer, std::nullopt, {}, {});
-        fill_with_destination(engine, layer, t);
+        release_outgoing(renderer, t);
+        // A fade has come back in to the game's new picture, which stays.
+        if (!t.is_fade) fill_with_destination(engine, layer, t);
         if (LayerParams* params = engine.layers().params(layer)) params->alpha = 1.0f;
     }
     return finished;

@@ -5,6 +5,7 @@
 #include <woff2/decode.h>
 #include <woff2/output.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -63,6 +64,40 @@ class FreeTypeFace final : public FontFace {
                 else
                     value = line[column];
                 out.coverage[std::size_t{row} * bitmap.width + column] = value;
+            }
+        }
+        return out;
+    }
+
+    std::optional<ColourBitmap> colour_glyph(std::uint32_t glyph,
+                                             std::uint32_t ppem) const override {
+        int strike = -1;
+        for (FT_Int i = 0; i < face_->num_fixed_sizes; ++i)
+            if ((face_->available_sizes[i].y_ppem + 32) >> 6 == static_cast<FT_Pos>(ppem))
+                strike = i;
+        if (strike < 0 || FT_Select_Size(face_, strike) != 0) return std::nullopt;
+        if (FT_Load_Glyph(face_, glyph, FT_LOAD_COLOR) != 0) return std::nullopt;
+        const FT_Bitmap& bitmap = face_->glyph->bitmap;
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_BGRA || bitmap.width == 0 || bitmap.rows == 0)
+            return std::nullopt;
+        ColourBitmap out{bitmap.width, bitmap.rows,
+                         std::vector<std::uint8_t>(std::size_t{bitmap.width} * bitmap.rows * 4)};
+        for (unsigned row = 0; row < bitmap.rows; ++row) {
+            const unsigned char* line =
+                bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+            for (unsigned column = 0; column < bitmap.width; ++column) {
+                // FreeType hands premultiplied BGRA; the picture is straight RGBA.
+                const unsigned char* bgra = line + std::size_t{column} * 4;
+                std::uint8_t* rgba = &out.rgba[(std::size_t{row} * bitmap.width + column) * 4];
+                const unsigned alpha = bgra[3];
+                const auto straight = [alpha](unsigned value) {
+                    return static_cast<std::uint8_t>(
+                        alpha == 0 ? 0 : std::min(255u, (value * 255 + alpha / 2) / alpha));
+                };
+                rgba[0] = straight(bgra[2]);
+                rgba[1] = straight(bgra[1]);
+                rgba[2] = straight(bgra[0]);
+                rgba[3] = static_cast<std::uint8_t>(alpha);
             }
         }
         return out;

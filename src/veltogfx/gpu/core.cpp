@@ -130,12 +130,15 @@ void Core::bind_vertex_array(GLuint vertex_array) {
     if (tracing()) trace(testing::TraceOp::gl_bind_vertex_array, {}, {}, vertex_array);
 }
 
+// The unit is made active even when it holds the texture already: uploads and parameter calls
+// that follow act on the active unit's texture, and a draw since may have made another unit
+// active (the upload would then land in whatever texture that unit holds).
 void Core::bind_texture(std::uint32_t unit, GLuint texture, std::string_view texture_label) {
-    if (gl.textures[unit] == texture) return;
     if (gl.active_unit != unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
         gl.active_unit = unit;
     }
+    if (gl.textures[unit] == texture) return;
     glBindTexture(GL_TEXTURE_2D, texture);
     gl.textures[unit] = texture;
     if (tracing() && unit != kScratchUnit) {

@@ -7,19 +7,14 @@
 #include <optional>
 #include <vector>
 
+#include "veltobase/lanczos.hpp"
 #include "veltobase/result.hpp"
 
 namespace velto::packager {
 
-struct RgbaImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;  // rows top to bottom, 4 bytes a pixel
-};
-
-// Scales to exactly width × height (the aspect ratio is not kept). Colours are filtered
-// weighted by their alpha, so transparent pixels do not bleed into the edges.
-[[nodiscard]] RgbaImage resize_lanczos3(const RgbaImage& image, int width, int height);
+// The scaling is the one of veltobase (lanczos.hpp).
+using RgbaImage = RgbaPixels;
+using velto::resize_lanczos3;
 
 // Decodes the icon image (any format the image reader knows). Error: `Other` "failed to open
 // icon: <why>".

@@ -169,6 +169,31 @@ TEST_F(EngineTest, OnlyTheLayersDrawnInAFrameSwap) {
     EXPECT_EQ(renderer->pixel(*engine->layers().back_texture(1), 0, 0), kRed);
 }
 
+// A frame starts from what each layer shows; a back that already holds that copy is not copied
+// again, while one drawn on since (in a frame or outside one) is.
+TEST_F(EngineTest, AFrameStartCopiesOnlyLayersWhoseBackWasDrawnOnSince) {
+    for (LayerId id : {1, 2}) run(create_layer(id, 4, 4));
+    run(gfxproto::BeginFrame{});
+    run(gfxproto::EndFrame{});
+    std::size_t blits = calls_starting("blit(");
+    run(gfxproto::BeginFrame{});
+    EXPECT_EQ(calls_starting("blit(") - blits, 0u);
+    paint(1, kRed);
+    run(gfxproto::EndFrame{});
+    // Outside a frame the drawing shows at once and the back takes a copy; a back handed out
+    // for drawing since may differ, so the next frame starts by copying the front over it.
+    plot(2, 1, 1, kGreen);
+    (void)engine->draw_target_for(2);
+    blits = calls_starting("blit(");
+    run(gfxproto::BeginFrame{});
+    EXPECT_EQ(calls_starting("blit(") - blits, 1u);
+    paint(1, kBlue);  // drawn on the back of a frame started from red
+    run(gfxproto::EndFrame{});
+    EXPECT_EQ(front_pixel(1, 0, 0), kBlue);
+    EXPECT_EQ(front_pixel(2, 1, 1), kGreen);
+    EXPECT_EQ(renderer->pixel(*engine->layers().back_texture(2), 1, 1), kGreen);
+}
+
 TEST_F(EngineTest, FailedCopiesBetweenALayersTexturesAreReportedAndTheLoopGoesOn) {
     for (LayerId id : {2, 3}) run(create_layer(id, 4, 4));
     // Layer 2 loses its back texture behind the engine's back.

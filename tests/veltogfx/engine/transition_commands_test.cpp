@@ -1,5 +1,5 @@
 // Cls and screen transitions on a controlled clock, and the shader commands' replies: the
-// branches of Cls, the 16 ms pacing, fade halves with their midpoint fill, the final fill, one
+// branches of Cls, the 16 ms pacing, fade halves with their outgoing picture, the final fill, one
 // compile per effect, the events, and the shader bindings with their per-frame tick.
 #include <string>
 #include <vector>
@@ -41,6 +41,19 @@ class TransitionTest : public EngineTest {
                 if (std::holds_alternative<ev::TransitionFinished>(event)) return n;
         }
         return 0;
+    }
+
+    // The pixel composition showed for the layer in the last rendered frame: the layer's own
+    // texture, or what a transition shows in its place.
+    Rgba shown_pixel(LayerId layer, std::uint32_t x, std::uint32_t y) {
+        const auto& items = renderer->present_list();
+        for (auto item = items.rbegin(); item != items.rend(); ++item) {
+            const auto* texture = std::get_if<present_item::Texture>(&item->draw);
+            if (texture == nullptr || item->layer != layer) continue;
+            return renderer->pixel(texture->texture, x, y).value_or(Rgba{});
+        }
+        ADD_FAILURE() << "nothing shown for layer " << int(layer);
+        return {};
     }
 
     std::size_t calls_with(std::string_view part) const {
@@ -87,12 +100,14 @@ TEST_F(TransitionTest, EffectsStartWithTheirEventAndLeaveTheLayerAsItWas) {
         {gfxproto::TransitionKind::WipeX, "WipeX"},
         {gfxproto::TransitionKind::WipeY, "WipeY"}};
     for (const auto& [kind, name] : effects) {
+        paint(0, kRed);
         const auto outcome = run(cls(15, kind));
         ASSERT_EQ(outcome.events.size(), 1u) << name;
         const auto* started = std::get_if<ev::TransitionStarted>(&outcome.events[0]);
         ASSERT_NE(started, nullptr);
         EXPECT_EQ(started->effect, name);
-        EXPECT_EQ(front_pixel(0, 1, 1), kRed) << name;
+        frame(0ms);  // composes without advancing the transition
+        EXPECT_EQ(shown_pixel(0, 1, 1), kRed) << name;
         EXPECT_EQ(renderer->layer_shader(0),
                   std::string(transition_effects()[std::size_t(kind)].shader));
     }
@@ -119,19 +134,45 @@ TEST_F(TransitionTest, ATransitionAdvancesOnlyEvery16MsAndFillsTheLayerAtItsEnd)
     EXPECT_TRUE(frame().empty());
 }
 
-TEST_F(TransitionTest, AFadeGoesOutFillsAtItsMidpointAndComesBackIn) {
+// The fade shows the old picture going out to the colour, then comes back in to what the game
+// drew after its Cls, which stays when the fade is over.
+TEST_F(TransitionTest, AFadeComesBackInToWhatWasDrawnAfterItsClsAndKeepsIt) {
     paint(0, kRed);
     gfxproto::Cls fade = cls(1, gfxproto::TransitionKind::Fade);
-    fade.speed = 1200;
+    fade.speed = 1200;  // three updates a half
     run(fade);
-    frame();
-    frame();
-    EXPECT_EQ(front_pixel(0, 0, 0), kRed);
-    frame();  // the first half completes: the layer gets the colour
-    EXPECT_FALSE(engine->transitions().find(0) == nullptr);
+    plot(0, 2, 2, kGreen);
+    const Rgba blue{0, 0, 170, 255};
+    for (int update = 1; update <= 2; ++update) {
+        frame();
+        EXPECT_EQ(shown_pixel(0, 0, 0), kRed) << update;
+        EXPECT_EQ(shown_pixel(0, 2, 2), kRed) << update;
+    }
+    // The layer itself holds the colour and the new drawing from the start.
+    EXPECT_EQ(front_pixel(0, 0, 0), blue);
+    EXPECT_EQ(front_pixel(0, 2, 2), kGreen);
+    frame();  // the midpoint: from here the layer itself is shown
+    ASSERT_NE(engine->transitions().find(0), nullptr);
     EXPECT_TRUE(engine->transitions().find(0)->second_half);
-    EXPECT_EQ(front_pixel(0, 0, 0), (Rgba{0, 0, 170, 255}));
+    EXPECT_EQ(shown_pixel(0, 0, 0), blue);
+    EXPECT_EQ(shown_pixel(0, 2, 2), kGreen);
+    EXPECT_EQ(calls_starting("free_texture("), 1u) << "the outgoing picture is let go";
     EXPECT_EQ(frames_to_finish(10), 3u);
+    EXPECT_FALSE(renderer->layer_shader(0));
+    EXPECT_EQ(front_pixel(0, 0, 0), blue);
+    EXPECT_EQ(front_pixel(0, 2, 2), kGreen);
+    frame();
+    EXPECT_EQ(shown_pixel(0, 2, 2), kGreen);
+}
+
+// Stopping a fade early lets its outgoing picture go too.
+TEST_F(TransitionTest, AFadeReplacedOrDroppedLetsItsOutgoingPictureGo) {
+    run(cls(1, gfxproto::TransitionKind::Fade));
+    run(cls(2, gfxproto::TransitionKind::Fade));
+    EXPECT_EQ(calls_starting("free_texture("), 1u);
+    run(gfxproto::ResetLayers{});
+    EXPECT_GE(calls_starting("free_texture("), 2u);
+    EXPECT_EQ(engine->transitions().find(0), nullptr);
 }
 
 TEST_F(TransitionTest, DurationsSetTheNumberOfUpdates) {

@@ -317,3 +317,25 @@ TEST_F(DrawingTest, NewTexturesReadAsTransparentBlack) {
 
 }  // namespace
 }  // namespace velto::gfx::gpu::test
+
+namespace velto::gfx::gpu::test {
+namespace {
+
+// An upload goes to its texture when that texture is still bound for uploads but a draw since
+// has sampled another texture on another unit: the texture of a frame's single pixel writes,
+// last bound when it was made, is written again after the frame's shapes were drawn.
+TEST_F(DrawingTest, AWriteAfterADrawLandsInItsOwnTexture) {
+    const Texture sampled = make_texture(2, 2, Pixels(2 * 2 * 4, 0));
+    const Texture drawn = make_target(2, 2);
+    const Texture written = make_target(2, 2);  // made last: still bound for uploads
+    draw_textured(drawn, sampled, std::nullopt);
+    const std::array<std::uint8_t, 4> white{255, 255, 255, 255};
+    device_->queue().write_texture({written, {1, 0, 0}}, std::as_bytes(std::span(white)), {0, 4, 1},
+                                   {1, 1, 1});
+    EXPECT_EQ(pixel_at(read_back(written, 2, 2), 2, 1, 0), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(read_back(sampled, 2, 2), Pixels(2 * 2 * 4, 0));
+    EXPECT_EQ(error_count(), 0u) << errors_text();
+}
+
+}  // namespace
+}  // namespace velto::gfx::gpu::test

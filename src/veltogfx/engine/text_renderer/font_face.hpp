@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -23,6 +24,13 @@ struct RasterGlyph {
     bool operator==(const RasterGlyph&) const = default;
 };
 
+// A glyph's colour picture from a bitmap strike: straight RGBA, rows from the top.
+struct ColourBitmap {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
 // A parsed font; it keeps its own copy of the file's bytes.
 class FontFace {
   public:
@@ -33,6 +41,12 @@ class FontFace {
     [[nodiscard]] virtual RasterGlyph rasterise(std::uint32_t glyph, float size) const = 0;
     [[nodiscard]] RasterGlyph rasterise_character(char32_t character, float size) const {
         return rasterise(glyph_index(character), size);
+    }
+    // The glyph's picture in the colour bitmap strike of exactly `ppem` pixels per em; none when
+    // the font has no such strike, the glyph no picture there, or the picture does not decode.
+    [[nodiscard]] virtual std::optional<ColourBitmap> colour_glyph(std::uint32_t /*glyph*/,
+                                                                   std::uint32_t /*ppem*/) const {
+        return std::nullopt;
     }
 };
 
@@ -50,6 +64,7 @@ struct BuiltinFontFiles {
     std::span<const std::uint8_t> ega_8x8;
     std::span<const std::uint8_t> bios;
     std::span<const std::uint8_t> liberation_mono;
+    std::span<const std::uint8_t> emoji;  // colour bitmap strikes, parsed at the first emoji
 };
 
 // What the engine's fonts are made of: the facility, and the files of the built-in fonts. An

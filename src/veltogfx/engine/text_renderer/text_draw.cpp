@@ -45,10 +45,6 @@ void free_emoji_textures(Renderer& renderer, std::span<const GlyphQuad> quads) {
         if (quad.emoji) renderer.free_texture(quad.texture);
 }
 
-float width_factor_of(std::string_view font) {
-    return gfxproto::cell_width_factor(font);
-}
-
 }  // namespace
 
 QuadLayout layout_glyph_quads(GfxEngine& engine, std::string_view text, std::string_view font,
@@ -127,7 +123,8 @@ using Layout = std::vector<TextRun> (*)(std::string_view, std::int32_t, std::int
 void print_runs(GfxEngine& engine, LayerId layer, const PrintedText& print, Layout layout) {
     const CellSize cell =
         engine.text().cell_size(engine.current_font_name(), engine.current_font_size());
-    const TextMeasure measure{engine.text(), print.font, print.size, width_factor_of(print.font)};
+    const TextMeasure measure{engine.text(), print.font, print.size,
+                              gfxproto::cell_width_factor(print.font)};
     for (const TextRun& run : layout(print.text, print.x, print.y, print.window, print.origin_x,
                                      cell.width, cell.line_height, measure))
         render_text_run(engine, layer, run.text, run.x, run.y, print.foreground, print.background,
@@ -178,7 +175,7 @@ void place_deferred_text(GfxEngine& engine, DeferredText& item, std::vector<Text
     const CellSize cell =
         engine.text().cell_size(engine.current_font_name(), engine.current_font_size());
     const TextMeasure measure{engine.text(), item.font_name, item.font_size,
-                              width_factor_of(item.font_name)};
+                              gfxproto::cell_width_factor(item.font_name)};
     const Layout layout = item.word_wrap ? &layout_words : &layout_chars;
     item.runs.clear();
     item.quads.clear();

@@ -156,10 +156,6 @@ const RasterGlyph* TextRenderer::cached_ascii_glyph(std::string_view font_name, 
     return &(*slots)[c - 32].emplace(std::move(glyph));
 }
 
-std::optional<EmojiImage> TextRenderer::emoji_glyph(char32_t, std::uint32_t) {
-    return std::nullopt;
-}
-
 TextRenderer register_builtin_fonts(FontFacility facility, const BuiltinFontFiles& files,
                                     std::ostream& log) {
     TextRenderer renderer(facility, log);
@@ -172,6 +168,7 @@ TextRenderer register_builtin_fonts(FontFacility facility, const BuiltinFontFile
                                   gfxproto::cell_width_factor(kBiosFontName));
     renderer.register_font_source(std::string(kLiberationMonoFontName), files.liberation_mono,
                                   gfxproto::cell_width_factor(kLiberationMonoFontName));
+    renderer.set_emoji_source(files.emoji);
     log << "[veltogfx] Default font loaded, " << renderer.font_source_count()
         << " built-in fonts registered\n";
     return renderer;

@@ -40,12 +40,11 @@ struct TextImage {
     std::vector<std::uint8_t> pixels;
 };
 
-// A colour emoji image: RGBA pixels, rows from the top.
-struct EmojiImage {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<std::uint8_t> pixels;
-};
+// An emoji's colour picture.
+using EmojiImage = TextImage;
+
+// The strikes asked for an emoji's picture, in this order (pixels per em).
+inline constexpr std::array<std::uint32_t, 3> kEmojiStrikes{136, 109, 72};
 
 // Colours given as u32 are read from the low byte: red, green, blue, alpha.
 // Straight RGBA with the coverage as alpha, for labels drawn by the engine itself; empty pixels
@@ -86,17 +85,22 @@ class TextRenderer {
     [[nodiscard]] const RasterGlyph* cached_ascii_glyph(std::string_view font, char32_t c,
                                                         float size);
 
-    // The colour image of a character that the text fonts lack, at a pixel size; the one place
-    // where text drawing asks for emoji. None while the engine has no emoji font.
-    [[nodiscard]] std::optional<EmojiImage> emoji_glyph(char32_t code_point,
-                                                        std::uint32_t pixel_size);
-
     // A text as white-on-transparent (or any colours) RGBA pixels, as `TextToImage` stores it;
     // none for an empty text, one without width, or an image too large to hold.
     [[nodiscard]] std::optional<TextImage> text_to_image(std::string_view text,
                                                          std::string_view font, float size,
                                                          std::uint32_t foreground,
                                                          std::optional<std::uint32_t> background);
+
+    // --- Colour emoji (emoji.cpp) ---
+    // The emoji font's file, parsed at the first emoji request.
+    void set_emoji_source(std::span<const std::uint8_t> bytes) { emoji_source_ = bytes; }
+    // The colour picture of a code point, resampled to pixel size x pixel size (kept as the
+    // strike drew it for 0); none when the emoji font cannot be loaded or has no picture for it.
+    // Pictures found are kept per code point and pixel size; misses are not, so they are looked
+    // up again.
+    [[nodiscard]] std::optional<EmojiImage> emoji_glyph(char32_t code_point,
+                                                        std::uint32_t pixel_size);
 
   private:
     struct Factors {
@@ -120,6 +124,10 @@ class TextRenderer {
         GlyphSlots* slots = nullptr;
     };
     LastSlots last_slots_;
+    std::span<const std::uint8_t> emoji_source_;
+    bool emoji_load_attempted_ = false;
+    std::unique_ptr<FontFace> emoji_font_;
+    std::map<std::pair<char32_t, std::uint32_t>, EmojiImage> emoji_cache_;
 };
 
 // The renderer with the default font parsed and the other built-in fonts registered.

@@ -16,6 +16,9 @@ namespace {
 constexpr std::string_view kCellA =
     "........|..###...|.##.##..|##...##.|#######.|##...##.|##...##.|##...##.";
 
+constexpr std::string_view kBlankCell =
+    "........|........|........|........|........|........|........|........";
+
 class TextEngineTest : public ::testing::Test {
   protected:
     static constexpr std::uint32_t kWidth = 64;
@@ -186,6 +189,22 @@ TEST_F(TextEngineTest, TextWindowsOriginsAndLocate) {
     run(own);
     EXPECT_EQ(picture(56, 0, 8, 8, color(15)), kCellA);   // 48 + the origin 8
     EXPECT_EQ(picture(56, 10, 8, 8, color(15)), kCellA);  // the line feed returns there
+}
+
+TEST_F(TextEngineTest, WordWrappedPrintsMoveWholeWordsToTheNextLine) {
+    for (const bool in_frame : {false, true}) {
+        engine->reset_layers();
+        run(gfxproto::SetTextWindow{0, 0, 40, 48, std::nullopt});
+        gfxproto::Print p = print("AA AAA");
+        p.word_wrap = true;
+        if (in_frame) run(gfxproto::BeginFrame{});
+        run(p);
+        if (in_frame) run(gfxproto::EndFrame{});
+        EXPECT_EQ(picture(8, 0, 8, 8, color(15)), kCellA) << in_frame;
+        EXPECT_EQ(picture(24, 0, 8, 8, color(15)), kBlankCell) << in_frame;
+        EXPECT_EQ(picture(16, 10, 8, 8, color(15)), kCellA) << in_frame;
+        EXPECT_EQ(state().row, 2) << in_frame;
+    }
 }
 
 TEST_F(TextEngineTest, LocateFlagsAndTextColourAreRecordedOnTheCurrentLayer) {

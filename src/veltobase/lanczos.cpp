@@ -1,10 +1,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
-#include "veltopackager/icon/rgba_image.hpp"
+#include "veltobase/lanczos.hpp"
 
-namespace velto::packager {
+namespace velto {
 namespace {
 
 constexpr double kRadius = 3.0;
@@ -59,7 +60,7 @@ struct FloatImage {
 
 // The first pass reads the bytes and premultiplies them as it goes, so a large source is never
 // held as doubles.
-FloatImage scale_rows(const RgbaImage& image, int width) {
+FloatImage scale_rows(const RgbaPixels& image, int width) {
     const std::vector<Taps> taps = make_taps(image.width, width);
     FloatImage out{width, image.height, std::vector<double>(std::size_t(width) * image.height * 4)};
     for (int y = 0; y < image.height; ++y) {
@@ -99,8 +100,8 @@ std::uint8_t to_byte(double value) {
     return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
 }
 
-RgbaImage unpremultiplied(const FloatImage& image) {
-    RgbaImage out{image.width, image.height, std::vector<std::uint8_t>(image.values.size())};
+RgbaPixels unpremultiplied(const FloatImage& image) {
+    RgbaPixels out{image.width, image.height, std::vector<std::uint8_t>(image.values.size())};
     for (std::size_t i = 0; i < image.values.size(); i += 4) {
         const double alpha = std::clamp(image.values[i + 3], 0.0, 255.0);
         out.pixels[i + 3] = to_byte(alpha);
@@ -112,8 +113,8 @@ RgbaImage unpremultiplied(const FloatImage& image) {
 
 }  // namespace
 
-RgbaImage resize_lanczos3(const RgbaImage& image, int width, int height) {
+RgbaPixels resize_lanczos3(const RgbaPixels& image, int width, int height) {
     return unpremultiplied(scale_columns(scale_rows(image, width), height));
 }
 
-}  // namespace velto::packager
+}  // namespace velto

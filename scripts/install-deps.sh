@@ -32,8 +32,8 @@ PACKAGES=(
     libsdl2-mixer-dev ffmpeg sox
     # video playback and lip sync decoding; the video tests make their clips with ffmpeg
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
-    # headless graphics tests: software OpenGL, window screenshots
-    xvfb xauth libgl1-mesa-dri x11-apps x11-utils
+    # headless graphics tests: software OpenGL, window screenshots, typed keys and clicks
+    xvfb xauth libgl1-mesa-dri x11-apps x11-utils xdotool
     # offline GLSL check of translated shaders
     glslang-tools
     # the multiplayer room client: WebSocket on standalone Asio (TLS through libssl-dev); its

@@ -64,12 +64,13 @@ GraphicsEngine::Outcome GfxEngine::handle_command(GfxCommand command) {
 
 // Everything that moves by itself advances, in this order, then the frame is composed: screen
 // transitions (queuing TransitionFinished), layer animations, the typewriter and the line-input
-// line, the per-frame refresh of shader instances, composition. The transitions, the
-// typewriter and the shader refresh come with the parts of the engine they belong to.
+// line, the per-frame refresh of shader instances, composition.
 void GfxEngine::render_frame() {
     for (const LayerId layer : update_transitions(*this))
         queue_event(ev::TransitionFinished{layer});
     layers_.tick_animations(*renderer_, LayerManager::Clock::now());
+    typing_.step_typewriter();
+    typing_.step_line_input();
     tick_shaders();
     frame_renderer_.compose_frame(*this);
 }

@@ -31,6 +31,7 @@
 #include "veltogfx/engine/text_renderer/text_state.hpp"
 #include "veltogfx/engine/texture_store.hpp"
 #include "veltogfx/engine/transitions.hpp"
+#include "veltogfx/engine/typewriter/text_typing.hpp"
 #include "veltogfx/engine/virtual_gamepad.hpp"
 #include "veltogfx/graphics_engine.hpp"
 #include "veltogfx/profiler.hpp"
@@ -143,11 +144,15 @@ class GfxEngine final : public GraphicsEngine {
     [[nodiscard]] VirtualGamepad& virtual_gamepad() { return virtual_gamepad_; }
     [[nodiscard]] PhysicalGamepad& physical_gamepad() { return physical_gamepad_; }
     [[nodiscard]] WindowInputState& window_input() { return window_input_; }
-    // The line input that keys and typed text go to; none while there is no line input.
-    [[nodiscard]] LineInputKeys* line_input() { return line_input_.get(); }
+    // The line input that keys and typed text go to: the engine's own, unless one was set.
+    [[nodiscard]] LineInputKeys* line_input() {
+        return line_input_ ? line_input_.get() : &typing_.line_input();
+    }
     void set_line_input(std::unique_ptr<LineInputKeys> line_input) {
         line_input_ = std::move(line_input);
     }
+    // The typewriter and the line input, with their clock.
+    [[nodiscard]] TextTyping& typing() { return typing_; }
     [[nodiscard]] ImageDecoder image_decoder() const { return image_decoder_; }
     [[nodiscard]] EnginePalette& palette() { return palette_; }
     [[nodiscard]] SpriteTable& sprites() { return sprites_; }
@@ -200,6 +205,7 @@ class GfxEngine final : public GraphicsEngine {
     PhysicalGamepad physical_gamepad_;
     WindowInputState window_input_;
     std::unique_ptr<LineInputKeys> line_input_;
+    TextTyping typing_{*this};
     DialogClock dialog_clock_ = system_dialog_clock();
     FrameRenderer frame_renderer_;
     std::vector<PixelWrite> pixel_batch_;

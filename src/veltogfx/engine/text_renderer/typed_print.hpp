@@ -32,7 +32,7 @@ struct TypedPrint {
     LayerId layer = 0;
 };
 
-// Hands the job to the typewriter; until the engine has one, the text is printed at once.
+// Hands the job to the typewriter, which types it out from the next frame on.
 void start_typewriter_job(GfxEngine& engine, TypedPrint job);
 
 }  // namespace velto::gfx

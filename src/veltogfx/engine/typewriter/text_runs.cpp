@@ -1,0 +1,33 @@
+#include "veltogfx/engine/typewriter/text_runs.hpp"
+
+#include "veltogfx/engine/gfx_engine.hpp"
+#include "veltogfx/engine/text_renderer/text_draw.hpp"
+
+namespace velto::gfx {
+
+std::int32_t draw_text_run(GfxEngine& engine, LayerId layer, std::string_view text, std::int32_t x,
+                           std::int32_t y, const TextRunStyle& style, bool erase,
+                           std::int32_t min_width) {
+    return render_text_run(engine, layer, text, x, y, resolve_text_color(engine, style.foreground),
+                           resolve_text_background(engine, style.background), style.font_name,
+                           style.font_size, erase, min_width);
+}
+
+std::int32_t text_run_width(GfxEngine& engine, std::string_view text, std::string_view font_name,
+                            float font_size) {
+    std::vector<GlyphQuad>& quads = engine.scratch_quads();
+    quads.clear();
+    const std::int32_t width =
+        layout_glyph_quads(engine, text, font_name, font_size, quads).advance;
+    // Emoji are made as textures of their own for the layout; a measurement keeps none.
+    bool freed = false;
+    for (const GlyphQuad& quad : quads) {
+        if (!quad.emoji) continue;
+        engine.renderer().free_texture(quad.texture);
+        freed = true;
+    }
+    if (freed) engine.renderer().flush_freed_textures();
+    return width;
+}
+
+}  // namespace velto::gfx

@@ -1,0 +1,167 @@
+// A game in a real window under the virtual display takes typed input: INPUT gets the line typed
+// into the window, and afterwards keys and the mouse reach KEYDOWN, INKEY$, MOUSEX and MOUSEY.
+// Keys and clicks are sent to the game's window with xdotool. A print with a rate is typed out
+// and TYPING ends with it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "../veltogfx/display_required.hpp"
+#include "play_sandbox.hpp"
+#include "player_process.hpp"
+#include "x_window.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using velto::testing::kOnNullEngines;
+using velto::testing::Picture;
+using velto::testing::ProcessOptions;
+using velto::testing::ProcessRun;
+using velto::testing::Rgb;
+using velto::testing::Sandbox;
+using velto::testing::StartedProcess;
+using velto::testing::XConnection;
+using velto::testing::XWindowId;
+
+// Readiness bounds only: a step that never comes fails here instead of hanging.
+constexpr auto kPatience = std::chrono::seconds(30);
+constexpr Rgb kBlue{0x00, 0x00, 0xAA};
+
+// Each stage's result goes to a file of its own, so the test knows when to act next. The loops
+// give up after about 30 s so that a lost key cannot leave the game running.
+constexpr std::string_view kTypingGame =
+    "SCREEN 320, 200\n"
+    "COLOR 15, 1\n"
+    "INPUT \"Name? \", N$\n"
+    "SAVETEXT \"name.txt\", N$\n"
+    "W = 0\n"
+    "WHILE INKEY$ <> \"q\" AND W < 3000\n"
+    "  DELAY 10\n"
+    "  W = W + 1\n"
+    "WEND\n"
+    "K$ = \"up\"\n"
+    "IF KEYDOWN(\"Q\") THEN K$ = \"held\"\n"
+    "SAVETEXT \"key.txt\", K$\n"
+    "W = 0\n"
+    "WHILE NOT MOUSEDOWN(0) AND W < 3000\n"
+    "  DELAY 10\n"
+    "  W = W + 1\n"
+    "WEND\n"
+    "SAVETEXT \"mouse.txt\", STR$(MOUSEX) + \",\" + STR$(MOUSEY)\n";
+
+bool xdotool(const std::string& args) {
+    return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The file's text once the game has written it; absent when it never does.
+std::optional<std::string> wait_for_file(const fs::path& path) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (fs::exists(path)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // written whole
+            return velto::testing::read_whole(path);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+std::string without_spaces(std::string text) {
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n' || c == '\r'; });
+    return text;
+}
+
+TEST(LineInputWindow, TypedLineReachesInputThenKeysAndMouseReachTheGame) {
+    VELTO_REQUIRE_DISPLAY();
+    if (kOnNullEngines) GTEST_SKIP() << "the null engines open no window";
+    if (!xdotool("version")) GTEST_SKIP() << "xdotool is not installed";
+    XConnection x;
+    ASSERT_TRUE(x.connected());
+    Sandbox sandbox;
+    const fs::path game = sandbox.root() / "games" / "typing";
+    fs::create_directories(game);
+    std::ofstream(game / "main.bas", std::ios::binary) << kTypingGame;
+
+    ProcessOptions options;
+    options.display = true;
+    options.limit = std::chrono::seconds(90);
+    options.env = {{"TMPDIR", sandbox.temp().string()}, {"SDL_AUDIODRIVER", "dummy"}};
+    const StartedProcess started =
+        velto::testing::start_process(VELTOPLAYER_BIN, {"--no-splash", game.string()}, options);
+    const std::optional<XWindowId> window =
+        velto::testing::wait_for_window(x, started.pid, kPatience);
+    ASSERT_TRUE(window) << "no game window";
+    const std::string id = std::to_string(*window);
+
+    // The prompt's background shows once the line input is open and waiting for keys.
+    const Picture prompt = velto::testing::capture_when(
+        x, *window,
+        [](const Picture& picture) {
+            return std::find(picture.pixels.begin(), picture.pixels.end(), kBlue) !=
+                   picture.pixels.end();
+        },
+        kPatience);
+    ASSERT_NE(std::find(prompt.pixels.begin(), prompt.pixels.end(), kBlue), prompt.pixels.end())
+        << "no prompt drawn";
+    ASSERT_TRUE(xdotool("type --window " + id + " --delay 30 bob"));
+    ASSERT_TRUE(xdotool("key --window " + id + " BackSpace b Return"));
+    const std::optional<std::string> name = wait_for_file(game / "name.txt");
+    ASSERT_TRUE(name) << "INPUT never returned";
+    EXPECT_EQ(*name, "bob");
+
+    // After the line, a held key is a key again.
+    ASSERT_TRUE(xdotool("keydown --window " + id + " q"));
+    const std::optional<std::string> key = wait_for_file(game / "key.txt");
+    (void)xdotool("keyup --window " + id + " q");
+    ASSERT_TRUE(key) << "INKEY$ never saw the key";
+    EXPECT_EQ(*key, "held");
+
+    // The 320 x 200 screen fills the default 640 x 480 window at scale 2 between bars of 40.
+    ASSERT_TRUE(xdotool("mousemove --window " + id + " 300 240"));
+    ASSERT_TRUE(xdotool("mousedown --window " + id + " 1"));
+    const std::optional<std::string> mouse = wait_for_file(game / "mouse.txt");
+    (void)xdotool("mouseup --window " + id + " 1");
+    ASSERT_TRUE(mouse) << "MOUSEDOWN never saw the click";
+    EXPECT_EQ(without_spaces(*mouse), "150,100");
+
+    const ProcessRun run = velto::testing::wait_process(started);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+}
+
+TEST(LineInputWindow, TypingEndsOnceAPrintWithARateIsTypedOut) {
+    VELTO_REQUIRE_DISPLAY();
+    if (kOnNullEngines) GTEST_SKIP() << "the null engines open no window";
+    Sandbox sandbox;
+    const fs::path game = sandbox.root() / "games" / "typewriter";
+    fs::create_directories(game);
+    // Five characters 20 ms apart take about a tenth of a second; the loop gives up at 10 s.
+    std::ofstream(game / "main.bas", std::ios::binary) << "SCREEN 320, 200\n"
+                                                          "PRINT RATE(20) \"Hello\"\n"
+                                                          "W = 0\n"
+                                                          "WHILE TYPING AND W < 1000\n"
+                                                          "  DELAY 10\n"
+                                                          "  W = W + 1\n"
+                                                          "WEND\n"
+                                                          "R$ = \"done\"\n"
+                                                          "IF TYPING THEN R$ = \"still typing\"\n"
+                                                          "SAVETEXT \"typed.txt\", R$\n";
+    ProcessOptions options;
+    options.display = true;
+    options.limit = std::chrono::seconds(60);
+    options.env = {{"TMPDIR", sandbox.temp().string()}, {"SDL_AUDIODRIVER", "dummy"}};
+    const ProcessRun run =
+        velto::testing::run_process(VELTOPLAYER_BIN, {"--no-splash", game.string()}, options);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(velto::testing::read_whole(game / "typed.txt"), "done");
+}
+
+}  // namespace

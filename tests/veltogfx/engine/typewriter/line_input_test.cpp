@@ -1,0 +1,184 @@
+// The engine's line input: where StartLineInput opens it, what keys and typed text do to it, the
+// blinking cursor, the echo of a submitted line, cancelling, and the order of a turn's events.
+#include <gtest/gtest.h>
+
+#include "engine/typewriter/typing_fixture.hpp"
+#include "veltogfx/engine/typewriter/text_runs.hpp"
+
+namespace velto::gfx::test {
+namespace {
+
+namespace in = input;
+
+gfxproto::StartLineInput line_at(std::optional<std::int32_t> x, std::optional<std::int32_t> y,
+                                 std::optional<std::string> prompt = std::nullopt) {
+    gfxproto::StartLineInput start;
+    start.prompt = std::move(prompt);
+    start.x = x;
+    start.y = y;
+    start.font_name = "F";
+    start.font_size = 8;
+    start.fg_color = 15;
+    start.bg_color = kBackground;
+    return start;
+}
+
+class EngineLineInput : public TypingTest {
+  protected:
+    LineInput& line() { return engine->typing().line_input(); }
+    std::int32_t width_of(std::string_view text) { return text_run_width(*engine, text, "F", 8); }
+};
+
+TEST_F(EngineLineInput, OpensAfterItsPromptOrAtTheLayersCursor) {
+    EXPECT_FALSE(run(line_at(2, 3, "Hi")).reply);
+    EXPECT_EQ(renderer->calls().front(), "enable_text_input()");
+    EXPECT_TRUE(line().active());
+    EXPECT_EQ(line().place().x, 2 + width_of("Hi"));
+    EXPECT_EQ(line().place().y, 3);
+    EXPECT_EQ(front_pixel(0, 2, 3), palette_colour(kBackground));
+
+    // Without a prompt nothing is drawn before the line opens; without a place it opens at the
+    // layer's cursor, in cells of the current font (8 x 10).
+    engine->text_state(0).row = 2;
+    engine->text_state(0).column = 3;
+    (void)renderer->take_calls();
+    EXPECT_FALSE(run(line_at(std::nullopt, std::nullopt, "")).reply);
+    EXPECT_EQ(renderer->take_calls(), std::vector<std::string>{"enable_text_input()"});
+    EXPECT_EQ(line().place().x, 24);
+    EXPECT_EQ(line().place().y, 20);
+}
+
+TEST_F(EngineLineInput, KeysEditTheLineUntilEnterOrEscape) {
+    struct Case {
+        const char* name;
+        std::vector<WindowInputEvent> records;
+        std::vector<GfxEvent> events;
+    };
+    const std::vector<Case> cases = {
+        {"three typed, one taken back, Enter",
+         {in::KeyDown{"a", 4, 0}, in::TextInput{"a"}, in::KeyDown{"b", 5, 0}, in::TextInput{"b"},
+          in::KeyDown{"c", 6, 0}, in::TextInput{"c"}, in::KeyDown{"Backspace", 42, 0},
+          in::KeyDown{"Enter", 40, 0}, in::TextInput{"\r"}},
+         {ev::LineInputComplete{"ab"}}},
+        {"Backspace takes a whole character",
+         {in::TextInput{"\xC3\xA9\xE2\x82\xAC"}, in::KeyDown{"Backspace", 42, 0},
+          in::KeyDown{"Return", 40, 0}},
+         {ev::LineInputComplete{"\xC3\xA9"}}},
+        {"Backspace on an empty line does nothing",
+         {in::KeyDown{"Backspace", 42, 0}, in::TextInput{"x"}, in::KeyDown{"KpEnter", 88, 0}},
+         {ev::LineInputComplete{"x"}}},
+        {"the line's events come after the turn's other events",
+         {in::TextInput{"q"}, in::KeyDown{"Enter", 40, 0}, in::MouseMove{3, 4}},
+         {ev::MouseMove{3, 4}, ev::LineInputComplete{"q"}}},
+        {"Escape gives up without a key event",
+         {in::TextInput{"abc"}, in::KeyDown{"Escape", 41, 0}},
+         {ev::LineInputCancelled{}}},
+        {"other keys are taken, not passed on",
+         {in::KeyDown{"Left", 80, 0}, in::KeyDown{"F1", 58, 0}, in::KeyDown{"Enter", 40, 0}},
+         {ev::LineInputComplete{""}}},
+    };
+    for (const Case& c : cases) {
+        (void)run(line_at(0, 0));
+        (void)renderer->take_calls();
+        EXPECT_EQ(turn(c.records), event_texts(c.events)) << c.name;
+        EXPECT_FALSE(line().active()) << c.name;
+        EXPECT_EQ(calls_starting("disable_text_input()"), 1u) << c.name;
+        EXPECT_TRUE(engine->window_input().held_keys.empty()) << c.name;
+    }
+    // With no line open, keys are keys again and typed text is nobody's.
+    EXPECT_EQ(turn({in::KeyDown{"a", 4, 0}, in::TextInput{"a"}}),
+              event_texts({ev::KeyDown{"a", 4, 0}}));
+    EXPECT_EQ(line().buffer(), "");
+}
+
+TEST_F(EngineLineInput, LineIsRedrawnOverItsWidestStripAndEchoedOnce) {
+    paint(0, kRed);
+    gfxproto::StartLineInput start = line_at(0, 0);
+    start.bg_color.reset();
+    (void)run(start);
+    (void)turn({in::TextInput{"abc"}});
+    (void)frame_at(0);
+    EXPECT_EQ(line().display_text(), "abc_");
+    const std::uint32_t widest = std::uint32_t(width_of("abc_"));
+    EXPECT_EQ(run_of(kClear, 0), widest);
+    EXPECT_EQ(front_pixel(0, widest, 0), kRed);
+    // Taking a character back leaves nothing of the longer line.
+    (void)turn({in::KeyDown{"Backspace", 42, 0}});
+    (void)frame_at(10);
+    EXPECT_EQ(line().display_text(), "ab_");
+    EXPECT_EQ(run_of(kClear, 0), widest);
+
+    // The echo wipes the same strip and draws the text without the cursor.
+    paint(0, kRed);
+    (void)renderer->take_calls();
+    EXPECT_EQ(turn({in::KeyDown{"Enter", 40, 0}}), event_texts({ev::LineInputComplete{"ab"}}));
+    EXPECT_EQ(calls_starting("draw_to_texture"), 1u);
+    EXPECT_EQ(run_of(kClear, 0), widest);
+    // The closed line is not drawn again.
+    (void)renderer->take_calls();
+    (void)frame_at(20);
+    EXPECT_EQ(calls_starting("draw_to_texture"), 0u);
+}
+
+TEST_F(EngineLineInput, CursorBlinksEveryHalfSecondAtTheNextFrame) {
+    at_ms(0);
+    (void)run(line_at(0, 0));
+    (void)turn({in::TextInput{"ab"}});
+    struct Frame {
+        int ms;
+        bool visible;
+    };
+    for (const Frame f : std::vector<Frame>{{0, true},
+                                            {499, true},
+                                            {520, false},
+                                            {1000, false},
+                                            {1020, true},
+                                            {1519, true},
+                                            {1520, false}}) {
+        (void)frame_at(f.ms);
+        EXPECT_EQ(line().cursor_visible(), f.visible) << f.ms;
+        EXPECT_EQ(line().display_text(), f.visible ? "ab_" : "ab") << f.ms;
+    }
+    // The hidden cursor's place is still wiped.
+    EXPECT_EQ(filled_width(0), std::uint32_t(width_of("ab_")));
+}
+
+TEST_F(EngineLineInput, CancelClosesAnOpenLineOnly) {
+    (void)run(line_at(0, 0));
+    (void)turn({in::TextInput{"ab"}});
+    (void)frame_at(0);
+    (void)renderer->take_calls();
+    GraphicsEngine::Outcome cancelled = run(gfxproto::CancelLineInput{});
+    EXPECT_FALSE(cancelled.reply);
+    EXPECT_EQ(renderer->take_calls(), std::vector<std::string>{"disable_text_input()"});
+    EXPECT_EQ(event_texts(cancelled.events), event_texts({ev::LineInputCancelled{}}));
+    // What was drawn last stays.
+    EXPECT_EQ(filled_width(0), std::uint32_t(width_of("ab_")));
+
+    EXPECT_TRUE(run(gfxproto::CancelLineInput{}).events.empty());
+}
+
+TEST_F(EngineLineInput, ANewStartReplacesTheOpenLine) {
+    (void)run(line_at(0, 0));
+    (void)turn({in::TextInput{"old"}});
+    (void)run(line_at(0, 10));
+    EXPECT_EQ(turn({in::TextInput{"new"}, in::KeyDown{"Enter", 40, 0}}),
+              event_texts({ev::LineInputComplete{"new"}}));
+}
+
+TEST_F(EngineLineInput, LineShowsAtOnceInsideAFrame) {
+    (void)run(gfxproto::BeginFrame{});
+    (void)run(line_at(0, 0));
+    (void)turn({in::TextInput{"ab"}});
+    (void)frame_at(0);
+    EXPECT_EQ(filled_width(0), std::uint32_t(width_of("ab_")));
+    // The echo, over the strip the line had, shows at once too: with what else the frame drew.
+    paint(0, kRed);
+    EXPECT_EQ(turn({in::KeyDown{"Enter", 40, 0}}), event_texts({ev::LineInputComplete{"ab"}}));
+    EXPECT_EQ(filled_width(0), std::uint32_t(width_of("ab_")));
+    EXPECT_EQ(front_pixel(0, std::uint32_t(width_of("ab_")), 0), kRed);
+    (void)run(gfxproto::EndFrame{});
+}
+
+}  // namespace
+}  // namespace velto::gfx::test

@@ -17,6 +17,7 @@
 #include "veltocore/start/host_loop.hpp"
 #include "veltocore/start/modes.hpp"
 #include "veltocore/start/player_services.hpp"
+#include "veltocore/start/splash.hpp"
 #include "veltocore/start/startup_phases.hpp"
 #include "veltocore/start/stop_signals.hpp"
 
@@ -152,8 +153,8 @@ int run_with_music(GameRun& run, ast::Program program) {
         // Every window the game makes from now on carries the game's name.
         (void)run.channels.graphics.interpreter->send(gfxproto::SetWindowTitle{*run.game_name});
     }
-    Result<StartedInterpreter> started =
-        start_game_interpreter(std::move(program), ends, run.game_folder, run.debugger);
+    Result<StartedInterpreter> started = start_game_interpreter(
+        std::move(program), ends, run.game_folder, run.debugger, std::nullopt, run.game_name);
     if (!started) {
         shut_down_audio(run.audio_engine.get());
         return start_failed("Error: Failed to start the interpreter thread: " + started.error());
@@ -225,9 +226,14 @@ int run_game(const std::string& game_path, const GameRunOptions& options,
     run.purchases =
         start_purchase_client(services.store.get(), store_setup, run.channels.system.host);
 
-    // The splash program comes with the graphics engine; until then every run starts as with
-    // --no-splash.
-    if (options.no_splash) log::line(kTag, "Splash skipped (--no-splash flag)");
+    if (options.no_splash) {
+        log::line(kTag, "Splash skipped (--no-splash flag)");
+    } else if (!services.display) {
+        // A terminal run: the splash would only fail to open its window.
+        log::info("veltoplayer", "Splash skipped: no display");
+    } else if (run_splash(run, mark) == SplashResult::end_run) {
+        return 0;
+    }
     return run_with_music(run, std::move(program).value());
 }
 

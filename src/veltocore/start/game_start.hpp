@@ -12,6 +12,7 @@
 #include "veltocore/ast/program.hpp"
 #include "veltocore/start/player_options.hpp"
 #include "veltocore/start/player_services.hpp"
+#include "veltocore/start/splash_program.hpp"
 
 namespace velto::core {
 
@@ -24,6 +25,8 @@ struct GameRunOptions {
     bool escape_exit = true;
     bool no_splash = false;
     Console* console = nullptr;  // none: standard output and standard input
+    // The program shown before the game (splash.hpp); the player's own unless a test gives one.
+    SplashProgram splash = SplashProgram::embedded();
 };
 
 // The four channels between the interpreters and the host, each with its two ends.

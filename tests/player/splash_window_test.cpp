@@ -156,7 +156,7 @@ TEST_F(SplashWindow, ClosingTheWindowDuringTheSplashEndsTheRunBeforeTheGame) {
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err.find(kComplete), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("Division by zero"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("divide by zero"), std::string::npos) << run.err;
     EXPECT_TRUE(sandbox.temp_is_empty()) << "the cart's extraction folder was left behind";
 }
 

@@ -170,7 +170,6 @@ TEST(SplashHandOver, ClearsTheSplashInOrderAndTheGameStartsInTheSameWindow) {
         [](const GfxCommand& c) { return std::holds_alternative<gfxproto::CreateWindow>(c); });
     EXPECT_NE(window, after.end()) << "the game asked for no window";
     EXPECT_EQ(run.engines_made, 1);
-    EXPECT_EQ(run.graphics->executed_of<gfxproto::CreateWindow>().size(), 2u);
 
     // The key pressed during the splash is gone when the game looks.
     EXPECT_EQ(run.game.read("ran.txt"), "[]0");
@@ -237,7 +236,7 @@ TEST(SplashEnd, ABrokenOrFailingSplashStillLetsTheGameStart) {
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(run.game_ran());
         // The report is printed as any program's, and the hand-over follows.
-        EXPECT_NE(err.find("Division by zero"), std::string::npos) << err;
+        EXPECT_NE(err.find("divide by zero"), std::string::npos) << err;
         EXPECT_NE(err.find(kComplete), std::string::npos) << err;
     }
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "../veltogfx/display_required.hpp"
 #include "play_sandbox.hpp"
@@ -161,7 +162,18 @@ TEST_F(SplashWindow, ClosingTheWindowDuringTheSplashEndsTheRunBeforeTheGame) {
 }
 
 TEST_F(SplashWindow, TheStartUpReportNamesTheSplashPhases) {
-    const StartedProcess started = start(blue_game("profiled", "DELAY 3000\n"), {"--profile"});
+    // The report comes every 300 frames; the game waits until the test has read one.
+    const StartedProcess started = start(blue_game("profiled", "DELAY 60000\n"), {"--profile"});
+    const std::optional<XWindowId> window = window_of(started);
+    ASSERT_TRUE(window);
+    std::string err;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (err.find("=== Startup Breakdown ===") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        err = velto::testing::read_whole(started.err);
+    }
+    x.request_close(*window);
     const ProcessRun run = velto::testing::wait_process(started);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     for (const char* phase : {"\npre_splash ", "\nsplash_parse ", "\nsplash_spawn "})

@@ -144,6 +144,23 @@ RunChannels RunChannels::create() {
                        system::SystemChannel::create(), VideoChannel::create()};
 }
 
+HostLoopParts host_loop_parts(GameRun& run, StartedInterpreter started) {
+    return HostLoopParts{.graphics = run.channels.graphics.host,
+                         .audio = run.channels.audio.host,
+                         .system = run.channels.system.host,
+                         .engine_slot = run.engine_slot,
+                         .audio_engine = run.audio_engine.get(),
+                         .interpreter_thread = std::move(started.thread),
+                         .stop = std::move(started.stop),
+                         .window_size = run.options.window_size,
+                         .fullscreen = run.options.fullscreen,
+                         .escape_exit = run.options.escape_exit,
+                         .purchases = run.purchases,
+                         .remote = {},
+                         .create_graphics_engine = run.services.create_graphics_engine,
+                         .console = run.options.console};
+}
+
 int run_with_music(GameRun& run, ast::Program program) {
     load_music_bank(run.audio_engine.get());
 
@@ -161,20 +178,7 @@ int run_with_music(GameRun& run, ast::Program program) {
     }
     if (run.on_interpreter_started) run.on_interpreter_started();
 
-    host_loop(HostLoopParts{.graphics = run.channels.graphics.host,
-                            .audio = run.channels.audio.host,
-                            .system = run.channels.system.host,
-                            .engine_slot = run.engine_slot,
-                            .audio_engine = run.audio_engine.get(),
-                            .interpreter_thread = std::move(started->thread),
-                            .stop = std::move(started->stop),
-                            .window_size = run.options.window_size,
-                            .fullscreen = run.options.fullscreen,
-                            .escape_exit = run.options.escape_exit,
-                            .purchases = run.purchases,
-                            .remote = {},
-                            .create_graphics_engine = run.services.create_graphics_engine,
-                            .console = run.options.console});
+    host_loop(host_loop_parts(run, std::move(started).value()));
     shut_down_audio(run.audio_engine.get());
     // Releasing the sender closes the purchase client's queue.
     run.purchases.reset();

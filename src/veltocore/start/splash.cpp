@@ -134,21 +134,8 @@ SplashResult run_splash(GameRun& run, std::chrono::steady_clock::time_point& mar
     }
     lap_startup_phase(mark, "splash_spawn");
 
-    const bool closed = splash_host_loop(
-        HostLoopParts{.graphics = run.channels.graphics.host,
-                      .audio = run.channels.audio.host,
-                      .system = run.channels.system.host,
-                      .engine_slot = run.engine_slot,
-                      .audio_engine = run.audio_engine.get(),
-                      .interpreter_thread = std::move(started->thread),
-                      .stop = std::move(started->stop),
-                      .window_size = run.options.window_size,
-                      .fullscreen = run.options.fullscreen,
-                      .escape_exit = run.options.escape_exit,
-                      .purchases = nullptr,
-                      .remote = {},
-                      .create_graphics_engine = run.services.create_graphics_engine,
-                      .console = run.options.console});
+    // The purchase client, if any, is the game's: the splash never reaches it.
+    const bool closed = splash_host_loop(host_loop_parts(run, std::move(started).value()));
     if (closed) {
         if (run.audio_engine) (void)run.audio_engine->handle_command(audioproto::Shutdown{});
         return SplashResult::end_run;

@@ -7,7 +7,7 @@
 //            not initialized"; the audio engine on the sound device (veltoaudio/sdl; without
 //            a device the run goes on without sound);
 //   null     the null backends (veltogfx/null, veltoaudio/null): engines that accept every
-//            command and draw or play nothing, for headless runs and CI.
+//            command and draw or play nothing, for headless runs and CI; no splash is shown.
 // Videos are decoded by the FFmpeg video service (veltocore/video); every run gets the desktop
 // store ("iap.json").
 #include "player_services.hpp"
@@ -49,13 +49,15 @@ core::PlayerServices player_services(std::string_view engines) {
     // Without a display the run is a terminal run from the start: no engine is offered, so the
     // default screen a program gets without asking costs it no error lines, and window requests
     // are answered "Graphics engine not initialized".
-    if (gfx::window::display_available())
+    if (gfx::window::display_available()) {
         services.create_graphics_engine = []() -> Result<std::unique_ptr<GraphicsEngine>> {
             return std::unique_ptr<GraphicsEngine>(std::make_unique<gfx::GfxEngine>(
                 std::make_unique<gfx::GpuRenderer>(), gfx::sdl_decode_image,
                 gfx::make_sdl_controller_library(),
                 gfx::FontBackend{gfx::freetype_font_facility(), gfx::builtin_font_files()}));
         };
+        services.display = true;
+    }
     services.create_audio_engine = audio::make_sdl_audio_engine;
     return services;
 }

@@ -62,7 +62,9 @@ class Sandbox {
     // The player started on a game, to be sent signals before its end is waited for.
     StartedProcess start(const path& game, ProcessOptions options = {}) const {
         options.env.emplace_back("TMPDIR", temp().string());
-        return start_process(VELTOPLAYER_BIN, {game.string()}, options);
+        std::vector<std::string> args{game.string()};
+        if (options.display && !options.splash) args.insert(args.begin(), "--no-splash");
+        return start_process(VELTOPLAYER_BIN, args, options);
     }
 
     // A copy of a game folder, for games that write files.

@@ -46,6 +46,9 @@ struct ProcessOptions {
     // Off: the process sees no display, so that the player stays on the terminal and what a
     // game prints comes to standard output, also when the tests run under a virtual display.
     bool display = false;
+    // Off: a game played in a Sandbox with a display skips the splash (--no-splash), so that
+    // only the splash's own tests wait for it.
+    bool splash = false;
 };
 
 inline std::string read_whole(const std::filesystem::path& path) {

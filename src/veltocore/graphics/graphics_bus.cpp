@@ -58,12 +58,22 @@ Result<ScreenSize> GraphicsBus::window_ready(const gfxproto::GfxEvent& reply, Wi
     return requested;
 }
 
+std::string GraphicsBus::window_title() const {
+    std::lock_guard lock(title_mutex_);
+    return title_.value_or("VeltoBASIC");
+}
+
+void GraphicsBus::set_window_title(std::string title) {
+    std::lock_guard lock(title_mutex_);
+    title_ = std::move(title);
+}
+
 Result<std::optional<ScreenSize>> GraphicsBus::init_default_screen() {
     if (is_screen_initialized()) return std::optional<ScreenSize>{};
     constexpr ScreenSize kDefault{640, 480};
     // Without a channel there is no host to ask; the screen counts as made all the same.
     Result<gfxproto::GfxEvent> reply =
-        channel_ ? send_and_wait(gfxproto::CreateWindow{std::string(window_title()), kDefault.width,
+        channel_ ? send_and_wait(gfxproto::CreateWindow{window_title(), kDefault.width,
                                                         kDefault.height, 1.0f, 1.0f, false, false})
                  : Result<gfxproto::GfxEvent>(gfxproto::GfxEvent(ev::Ack{}));
     if (!reply) return std::move(reply).take_error();
@@ -102,7 +112,7 @@ Status GraphicsBus::create_text_window(std::uint32_t columns, std::uint32_t rows
     // The text window's size stays the engine's own; the input state keeps its screen size.
     if (Result<ScreenSize> ready = window_ready(*reply, WindowKind::Text, {}); !ready)
         return std::move(ready).take_error();
-    (void)send(gfxproto::SetWindowTitle{std::string(window_title())});
+    (void)send(gfxproto::SetWindowTitle{window_title()});
     mark_screen_initialized();
     load_default_palette();
     return ok_status();

@@ -89,7 +89,10 @@ class GraphicsBus : public GraphicsBusTables {
     // SCREEN TEXT.
     Status create_text_window(std::uint32_t columns, std::uint32_t rows, float scale_x,
                               float scale_y, bool modern);
-    [[nodiscard]] static std::string_view window_title() { return "VeltoBASIC"; }
+    // The title of the windows the bus asks for: the game's name once the run has set it,
+    // "VeltoBASIC" before.
+    [[nodiscard]] std::string window_title() const;
+    void set_window_title(std::string title);
 
     // ---- uploads and blocking requests (graphics_requests.cpp). Images and fonts travel as
     // Base64; when the engine's manifest lists their content key, only the key is sent first.
@@ -154,6 +157,8 @@ class GraphicsBus : public GraphicsBusTables {
     std::atomic<bool> screen_{false};
     std::atomic<bool> engine_ready_{false};
     std::mutex frame_mutex_;
+    mutable std::mutex title_mutex_;
+    std::optional<std::string> title_;
     std::atomic<int> frame_depth_{0};
     std::optional<std::uint8_t> upload_slot_;  // set once, before the run
     cache::AssetCache asset_cache_;

@@ -1,5 +1,6 @@
-// The game's interpreter: built on the interpreter ends of the run's channels, with its file
-// access confined to the game folder, and started on the interpreter thread.
+// The interpreters of a run: built on the interpreter ends of the run's channels and started on a
+// thread of their own. The game's has its file access confined to the game folder; the splash
+// builds its own on the same ends (splash.hpp).
 #pragma once
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "veltoaudio_protocol/audio_channel.hpp"
 #include "veltobase/result.hpp"
@@ -19,12 +21,14 @@
 namespace velto::core {
 
 class Debugger;
+class Interpreter;
+struct InterpreterOptions;
 
 struct InterpreterEnds {
-    std::shared_ptr<gfxproto::GfxChannel> graphics;
-    std::shared_ptr<audioproto::AudioChannel> audio;
-    std::shared_ptr<system::SystemChannel> system;
-    std::shared_ptr<VideoChannel> video;
+    std::shared_ptr<gfxproto::GfxMessageChannel> graphics;
+    std::shared_ptr<audioproto::AudioMessageChannel> audio;
+    std::shared_ptr<system::SystemMessageChannel> system;
+    std::shared_ptr<VideoMessageChannel> video;  // none: no video bus
 };
 
 class NetState;
@@ -41,12 +45,23 @@ struct StartedInterpreter {
     std::shared_ptr<std::atomic<bool>> stop;
 };
 
+// The options of an interpreter on the ends; file access and sandbox are the caller's to add.
+[[nodiscard]] InterpreterOptions interpreter_options(const InterpreterEnds& ends);
+
+// Starts the thread (named `name` in failure reports) that runs the program on the interpreter
+// to its end, its BASIC threads and timers included, and then releases both. Fails only when
+// the thread cannot be created.
+[[nodiscard]] Result<StartedInterpreter> start_interpreter_thread(
+    std::string name, ast::Program program, std::shared_ptr<Interpreter> interpreter);
+
 // Builds the interpreter (a networked one for a room) and starts the interpreter thread, which
 // runs the program and then releases the program and the interpreter. A debugger, when given, is
-// installed before the thread starts. Fails only when the thread cannot be created.
+// installed before the thread starts; a window title (a cart's game name) names every window the
+// game asks for. Fails only when the thread cannot be created.
 [[nodiscard]] Result<StartedInterpreter> start_game_interpreter(
     ast::Program program, const InterpreterEnds& ends, const std::filesystem::path& game_folder,
     std::shared_ptr<Debugger> debugger = nullptr,
-    std::optional<NetworkedRun> networked = std::nullopt);
+    std::optional<NetworkedRun> networked = std::nullopt,
+    std::optional<std::string> window_title = std::nullopt);
 
 }  // namespace velto::core

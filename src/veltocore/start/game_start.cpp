@@ -17,6 +17,7 @@
 #include "veltocore/start/host_loop.hpp"
 #include "veltocore/start/modes.hpp"
 #include "veltocore/start/player_services.hpp"
+#include "veltocore/start/splash.hpp"
 #include "veltocore/start/startup_phases.hpp"
 #include "veltocore/start/stop_signals.hpp"
 
@@ -143,6 +144,23 @@ RunChannels RunChannels::create() {
                        system::SystemChannel::create(), VideoChannel::create()};
 }
 
+HostLoopParts host_loop_parts(GameRun& run, StartedInterpreter started) {
+    return HostLoopParts{.graphics = run.channels.graphics.host,
+                         .audio = run.channels.audio.host,
+                         .system = run.channels.system.host,
+                         .engine_slot = run.engine_slot,
+                         .audio_engine = run.audio_engine.get(),
+                         .interpreter_thread = std::move(started.thread),
+                         .stop = std::move(started.stop),
+                         .window_size = run.options.window_size,
+                         .fullscreen = run.options.fullscreen,
+                         .escape_exit = run.options.escape_exit,
+                         .purchases = run.purchases,
+                         .remote = {},
+                         .create_graphics_engine = run.services.create_graphics_engine,
+                         .console = run.options.console};
+}
+
 int run_with_music(GameRun& run, ast::Program program) {
     load_music_bank(run.audio_engine.get());
 
@@ -152,28 +170,15 @@ int run_with_music(GameRun& run, ast::Program program) {
         // Every window the game makes from now on carries the game's name.
         (void)run.channels.graphics.interpreter->send(gfxproto::SetWindowTitle{*run.game_name});
     }
-    Result<StartedInterpreter> started =
-        start_game_interpreter(std::move(program), ends, run.game_folder, run.debugger);
+    Result<StartedInterpreter> started = start_game_interpreter(
+        std::move(program), ends, run.game_folder, run.debugger, std::nullopt, run.game_name);
     if (!started) {
         shut_down_audio(run.audio_engine.get());
         return start_failed("Error: Failed to start the interpreter thread: " + started.error());
     }
     if (run.on_interpreter_started) run.on_interpreter_started();
 
-    host_loop(HostLoopParts{.graphics = run.channels.graphics.host,
-                            .audio = run.channels.audio.host,
-                            .system = run.channels.system.host,
-                            .engine_slot = run.engine_slot,
-                            .audio_engine = run.audio_engine.get(),
-                            .interpreter_thread = std::move(started->thread),
-                            .stop = std::move(started->stop),
-                            .window_size = run.options.window_size,
-                            .fullscreen = run.options.fullscreen,
-                            .escape_exit = run.options.escape_exit,
-                            .purchases = run.purchases,
-                            .remote = {},
-                            .create_graphics_engine = run.services.create_graphics_engine,
-                            .console = run.options.console});
+    host_loop(host_loop_parts(run, std::move(started).value()));
     shut_down_audio(run.audio_engine.get());
     // Releasing the sender closes the purchase client's queue.
     run.purchases.reset();
@@ -225,9 +230,14 @@ int run_game(const std::string& game_path, const GameRunOptions& options,
     run.purchases =
         start_purchase_client(services.store.get(), store_setup, run.channels.system.host);
 
-    // The splash program comes with the graphics engine; until then every run starts as with
-    // --no-splash.
-    if (options.no_splash) log::line(kTag, "Splash skipped (--no-splash flag)");
+    if (options.no_splash) {
+        log::line(kTag, "Splash skipped (--no-splash flag)");
+    } else if (!services.display) {
+        // A terminal run: the splash would only fail to open its window.
+        log::info("veltoplayer", "Splash skipped: no display");
+    } else if (run_splash(run, mark) == SplashResult::end_run) {
+        return 0;
+    }
     return run_with_music(run, std::move(program).value());
 }
 

@@ -10,8 +10,11 @@
 #include <string_view>
 
 #include "veltocore/ast/program.hpp"
+#include "veltocore/start/game_interpreter.hpp"
+#include "veltocore/start/host_loop.hpp"
 #include "veltocore/start/player_options.hpp"
 #include "veltocore/start/player_services.hpp"
+#include "veltocore/start/splash_program.hpp"
 
 namespace velto::core {
 
@@ -24,6 +27,8 @@ struct GameRunOptions {
     bool escape_exit = true;
     bool no_splash = false;
     Console* console = nullptr;  // none: standard output and standard input
+    // The program shown before the game (splash.hpp); the player's own unless a test gives one.
+    SplashProgram splash = SplashProgram::embedded();
 };
 
 // The four channels between the interpreters and the host, each with its two ends.
@@ -60,6 +65,10 @@ int run_game(const std::string& game_path, const GameRunOptions& options,
 // Starts the video service thread (detached) and the audio engine (a failure of audio only
 // warns). Fails with the whole error line when the video thread cannot be created.
 [[nodiscard]] Status start_video_and_audio(GameRun& run);
+
+// What the host loop serving that interpreter thread takes from the run: its host ends, engines,
+// window options, purchase client and console.
+[[nodiscard]] HostLoopParts host_loop_parts(GameRun& run, StartedInterpreter started);
 
 // Loads the music bank, starts the interpreter thread on the program and serves it with the host
 // loop until the run ends; then shuts the audio engine down. Returns the exit code.

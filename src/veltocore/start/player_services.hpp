@@ -94,6 +94,8 @@ struct PlayerServices {
     VideoServiceBody run_video_service;
     // None: this build has no store, and "iap.json" is not read.
     std::shared_ptr<StoreServices> store;
+    // The graphics engine opens real windows on a display: the splash shows before the game.
+    bool display = false;
 };
 
 }  // namespace velto::core

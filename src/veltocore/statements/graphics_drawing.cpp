@@ -53,9 +53,9 @@ std::optional<ScreenSize> screen_mode_size(std::uint32_t mode) {
 
 void execute(const ast::Screen& statement, const ast::Statement&, Interpreter& interpreter) {
     constexpr std::string_view kWords = "SCREEN";
-    std::string title = statement.title ? text_operand(*statement.title, interpreter)
-                                        : std::string(GraphicsBus::window_title());
     GraphicsBus& bus = interpreter.graphics_bus();
+    std::string title =
+        statement.title ? text_operand(*statement.title, interpreter) : bus.window_title();
     ScreenSize size;
     if (statement.native) {
         if (Status made = bus.create_window(0, 0, 1.0f, 1.0f, std::move(title), true); !made) {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "host_loop_rig.hpp"
+#include "game_folder_rig.hpp"
 
 namespace velto::core {
 namespace {
@@ -16,43 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeAudioEngine;
 using testing::FakePurchaseSender;
-
-// A game folder of its own; the current directory (which the run changes) comes back after.
-class GameFolderRig {
-  public:
-    GameFolderRig() : previous_(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "velto-start-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        folder_ = pattern;
-        write("main.bas", "X = 1\n");
-    }
-    ~GameFolderRig() {
-        std::error_code ec;
-        fs::current_path(previous_, ec);
-        fs::remove_all(folder_, ec);
-    }
-    GameFolderRig(const GameFolderRig&) = delete;
-    GameFolderRig& operator=(const GameFolderRig&) = delete;
-
-    void write(const std::string& name, const std::string& text) {
-        std::ofstream(folder_ / name, std::ios::binary) << text;
-    }
-
-    // Runs the game; gives its exit code and what it wrote on standard error.
-    std::pair<int, std::string> run(const PlayerServices& services) {
-        GameRunOptions options;
-        options.console = &console;
-        ::testing::internal::CaptureStderr();
-        const int code = run_game(folder_.string(), options, services);
-        return {code, ::testing::internal::GetCapturedStderr()};
-    }
-
-    testing::FakeConsole console;
-
-  private:
-    fs::path previous_;
-    fs::path folder_;
-};
+using testing::GameFolderRig;
 
 TEST(GameStartMusic, BankIsLoggedByTheEnginesReply) {
     struct Case {

@@ -1,6 +1,7 @@
 // Compiling loop bodies into register code, resolving their slots and running their passes.
 #include "veltocore/eval/body_code.hpp"
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <span>
@@ -31,6 +32,9 @@ class BodyCode::Builder {
 
     bool add_block(const ast::Block& block);
     bool add_statement(const ast::Block& block, std::uint32_t index);
+    // Whether the step's instructions can run in doubles: arithmetic, and for a condition also
+    // comparisons and logic, as long as no arithmetic takes a comparison's Integer.
+    [[nodiscard]] bool floats_only(const Step& step) const;
     bool add_target(const ast::LValue& target, Step& step);
     // Instructions that leave the value of `expression` in register `free` or above; `out`
     // says where it is then.
@@ -210,6 +214,7 @@ bool BodyCode::Builder::add_statement(const ast::Block& block, std::uint32_t ind
             !add_target(assignment->target, step))
             return false;
         step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
+        step.floats = floats_only(step);
         code.steps_.push_back(step);
         return true;
     }
@@ -219,6 +224,7 @@ bool BodyCode::Builder::add_statement(const ast::Block& block, std::uint32_t ind
         return false;
     step.code = StatementCode::If;
     step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
+    step.floats = floats_only(step);
     const std::size_t at = code.steps_.size();
     code.steps_.push_back(step);
     if (!add_block(choice->then_block)) return false;
@@ -227,6 +233,40 @@ bool BodyCode::Builder::add_statement(const ast::Block& block, std::uint32_t ind
         if (!add_block(*choice->else_block)) return false;
         code.steps_[at].else_count =
             static_cast<std::uint16_t>(code.steps_.size() - at - 1 - code.steps_[at].then_count);
+    }
+    return true;
+}
+
+bool BodyCode::Builder::floats_only(const Step& step) const {
+    std::array<bool, kMaxRegisters> logical{};
+    const auto takes_logical = [&](Operand operand) {
+        return operand.source == Source::Register && logical[operand.index];
+    };
+    for (std::size_t i = step.first; i < step.first + step.count; ++i) {
+        const Instruction& instruction = code.instructions_[i];
+        bool logic = false;
+        switch (instruction.code) {
+            case Code::Not:
+                logic = true;
+                break;
+            case Code::Combine: {
+                using Op = ast::BinaryOp;
+                const Op op = instruction.op;
+                if (op == Op::IntDiv || op == Op::Mod) return false;
+                logic = op != Op::Add && op != Op::Sub && op != Op::Mul && op != Op::Div;
+                if (!logic && (takes_logical(instruction.a) || takes_logical(instruction.b)))
+                    return false;
+                break;
+            }
+            case Code::Negate:
+            case Code::Apply:
+                if (takes_logical(instruction.a)) return false;
+                break;
+            default:
+                break;
+        }
+        if (logic && step.code != StatementCode::If) return false;
+        logical[instruction.target] = logic;
     }
     return true;
 }
@@ -303,23 +343,170 @@ namespace {
 
 [[gnu::always_inline]] inline Number operand_of(BodyCode::Operand operand, const Number* registers,
                                                 const BodyCode::Frame& frame,
-                                                const std::vector<Number>& constants) {
+                                                const Number* constants) {
     switch (operand.source) {
         case BodyCode::Source::Register:
             return registers[operand.index];
-        case BodyCode::Source::Slot:
-            return numbers::number_in(frame.read[operand.index]);
+        case BodyCode::Source::Slot: {
+            const Value& value = *frame.read[operand.index];
+            if (value.is_float()) [[likely]]
+                return Number::floating(value.as_float());
+            return numbers::number_in(&value);
+        }
         default:
             return constants[operand.index];
     }
 }
 
+// The operators on two Floats, the common case, without the general operators' dispatch over
+// kinds; false for the others and for a division (which may divide by zero).
+[[gnu::always_inline]] inline bool combine_floats(ast::BinaryOp op, double x, double y,
+                                                  Number& out) {
+    using Op = ast::BinaryOp;
+    switch (op) {
+        case Op::Add:
+            out = Number::floating(x + y);
+            return true;
+        case Op::Sub:
+            out = Number::floating(x - y);
+            return true;
+        case Op::Mul:
+            out = Number::floating(x * y);
+            return true;
+        case Op::Lt:
+            out = Number::boolean(x < y);
+            return true;
+        case Op::Le:
+            out = Number::boolean(x <= y);
+            return true;
+        case Op::Gt:
+            out = Number::boolean(x > y);
+            return true;
+        case Op::Ge:
+            out = Number::boolean(x >= y);
+            return true;
+        case Op::Eq:
+            out = Number::boolean(x == y);
+            return true;
+        case Op::Ne:
+            out = Number::boolean(x != y);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Register storage left uninitialised: every register is written before it is read.
+union Registers {
+    Registers() {}
+    Number at[BodyCode::kMaxRegisters];
+};
+
 }  // namespace
 
-bool BodyCode::evaluate(const Step& step, const Frame& frame, Number& out, Number& index) const {
-    Number registers[kMaxRegisters];
+[[gnu::always_inline]] inline bool BodyCode::evaluate_floats(const Step& step, const Frame& frame,
+                                                             double& out, double& index) const {
+    double registers[kMaxRegisters];
+    const Number* const constants = constants_.data();
+    const auto operand = [&](Operand from, double& value) {
+        switch (from.source) {
+            case Source::Register:
+                value = registers[from.index];
+                return true;
+            case Source::Slot: {
+                const Value& held = *frame.read[from.index];
+                value = held.as_float();
+                return held.is_float();
+            }
+            default:
+                value = constants[from.index].f;
+                return true;
+        }
+    };
+    const Instruction* instruction = instructions_.data() + step.first;
+    for (const Instruction* end = instruction + step.count; instruction != end; ++instruction) {
+        double& target = registers[instruction->target];
+        const Code code = instruction->code;
+        double a;
+        if (code >= Code::Cell) {
+            const Value* owner = frame.read[instruction->a.index];
+            if (code != Code::Member) {
+                double at;
+                if (!operand(instruction->b, at) || !owner->is_array()) return false;
+                const std::int64_t cell = Value::from_float(at).to_i64();
+                owner = owner->peek_element_unshared(std::span<const std::int64_t>(&cell, 1));
+                if (!owner) return false;
+            }
+            if (code != Code::Cell) {
+                if (!owner->is_object()) return false;
+                owner = owner->peek_member_unshared(keys_[instruction->key]);
+                if (!owner) return false;
+            }
+            if (!owner->is_float()) return false;
+            target = owner->as_float();
+            continue;
+        }
+        if (!operand(instruction->a, a)) return false;
+        switch (code) {
+            case Code::Move:
+                target = a;
+                break;
+            case Code::Negate:
+                target = -a;
+                break;
+            case Code::Not:
+                target = a == 0.0 ? 1.0 : 0.0;
+                break;
+            case Code::Apply:
+                target = calls_[instruction->b.index].function(a);
+                break;
+            default: {
+                double b;
+                if (!operand(instruction->b, b)) return false;
+                using Op = ast::BinaryOp;
+                switch (instruction->op) {
+                    case Op::Add:
+                        target = a + b;
+                        break;
+                    case Op::Sub:
+                        target = a - b;
+                        break;
+                    case Op::Mul:
+                        target = a * b;
+                        break;
+                    case Op::Div:
+                        if (b == 0.0) return false;
+                        target = a / b;
+                        break;
+                    case Op::And:
+                        target = a != 0.0 && b != 0.0 ? 1.0 : 0.0;
+                        break;
+                    case Op::Or:
+                        target = a != 0.0 || b != 0.0 ? 1.0 : 0.0;
+                        break;
+                    default: {
+                        Number compared;
+                        (void)combine_floats(instruction->op, a, b, compared);
+                        target = static_cast<double>(compared.i);
+                        break;
+                    }
+                }
+                break;
+            }
+        }
+    }
+    if (!operand(step.value, out)) return false;
+    return (step.code != StatementCode::StoreCell && step.code != StatementCode::StoreCellMember) ||
+           operand(step.cell, index);
+}
+
+[[gnu::always_inline]] inline bool BodyCode::evaluate(const Step& step, const Frame& frame,
+                                                      Number& out, Number& index) const {
+    Registers storage;
+    Number* const registers = storage.at;
+    const Number* const constants = constants_.data();
     const auto operand = [&](Operand from) {
-        return operand_of(from, registers, frame, constants_);
+        return operand_of(from, registers, frame, constants);
     };
     const Instruction* instruction = instructions_.data() + step.first;
     for (const Instruction* end = instruction + step.count; instruction != end; ++instruction) {
@@ -366,6 +553,9 @@ bool BodyCode::evaluate(const Step& step, const Frame& frame, Number& out, Numbe
                 break;
             default: {
                 const Number b = operand(instruction->b);
+                if (a.kind == NumberKind::Float && b.kind == NumberKind::Float &&
+                    combine_floats(instruction->op, a.f, b.f, target)) [[likely]]
+                    break;
                 if (!b.valid()) return false;
                 target = numbers::combine(instruction->op, a, b);
                 if (!target.valid()) return false;
@@ -379,7 +569,8 @@ bool BodyCode::evaluate(const Step& step, const Frame& frame, Number& out, Numbe
     return out.valid();
 }
 
-bool BodyCode::store(const Step& step, Frame& frame, Number value, Number index) const {
+[[gnu::always_inline]] inline bool BodyCode::store(const Step& step, Frame& frame, Number value,
+                                                   Number index) const {
     if (step.code == StatementCode::Assign) {
         Value& target = *frame.write[step.target];
         if (value.kind == NumberKind::Float && target.is_float())
@@ -418,8 +609,17 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
         }
         Number value;
         Number index;
-        const bool done = evaluate(*step, frame, value, index) &&
-                          (step->code == StatementCode::If || store(*step, frame, value, index));
+        double x;
+        double at;
+        bool done;
+        if (step->floats && evaluate_floats(*step, frame, x, at)) [[likely]] {
+            value = Number::floating(x);
+            index = Number::floating(at);
+            done = step->code == StatementCode::If || store(*step, frame, value, index);
+        } else {
+            done = evaluate(*step, frame, value, index) &&
+                   (step->code == StatementCode::If || store(*step, frame, value, index));
+        }
         if (!done) [[unlikely]] {
             // Not numbers, a target of another kind, or an error to report: the tree walker
             // runs the statement, and has nothing done twice, as neither a read nor a failed

@@ -96,6 +96,8 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint8_t key = 0;
         std::uint16_t then_count = 0;
         std::uint16_t else_count = 0;
+        // Computed in doubles first: no operator whose Integer result arithmetic goes on with.
+        bool floats = false;
     };
     // A builtin call, or an array read (no function): the routine its name gave when compiled,
     // which the name must still give when the loop starts (a FUNCTION of that name may be
@@ -117,6 +119,10 @@ class BodyCode final : public ast::EvalCache::Entry {
                    Frame& frame) const;
     [[nodiscard]] bool evaluate(const Step& step, const Frame& frame, numbers::Number& out,
                                 numbers::Number& index) const;
+    // evaluate for a step whose operands all hold Floats; false when one does not, or for a
+    // division by zero.
+    [[nodiscard]] bool evaluate_floats(const Step& step, const Frame& frame, double& out,
+                                       double& index) const;
     // Carries out a store; false when the tree walker must (a target of another kind, a cell
     // out of range).
     [[nodiscard]] bool store(const Step& step, Frame& frame, numbers::Number value,

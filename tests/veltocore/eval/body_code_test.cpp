@@ -59,7 +59,9 @@ TEST_P(BodyCodeAgrees, WithTheTreeWalker) {
     const Outcome outcome = run_with(*coded, true);
     EXPECT_EQ(outcome.variables, reference.variables);
     EXPECT_EQ(outcome.errors, reference.errors);
-    if (c.compiled) EXPECT_TRUE(outcome.errors.empty() || c.errors) << outcome.errors[0];
+    if (c.compiled && !c.errors) {
+        EXPECT_TRUE(outcome.errors.empty()) << outcome.errors[0];
+    }
     const ast::For* loop = last_loop(coded->statements);
     ASSERT_NE(loop, nullptr);
     const ast::EvalCache::Entry* entry = loop->cache.get();
@@ -79,6 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"MixedComparisonsAndLogic",
                  "A = 0\nK = 2 MOD 5\nFOR I = 1 TO 9\n  A = A + (I > K AND I <= 6 OR I = 9) - "
                  "(K <> I)\nNEXT\n",
+                 true},
+        // Comparisons added up stay Integers; conditions over Floats give the same truth.
+        BodyCase{"ComparisonsAsNumbers",
+                 "X = 2.5\nR = 0\nQ = 0\nFOR I = 1 TO 3\n  R = (X > I) + (X < 5)\n  IF X > I AND "
+                 "NOT X = 3 OR SQR(X) > 9 THEN Q = Q + 1\nNEXT\n",
                  true},
         BodyCase{"IfElse",
                  "A = 0\nB = 0\nFOR I = 1 TO 20\n  IF I MOD 3 = 0 THEN A = A + 1 ELSE B = B + I\n"

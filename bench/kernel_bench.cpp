@@ -2,7 +2,10 @@
 // file, run it on a fresh interpreter to its end, and write what its PRINT statements printed
 // to standard output. A stand-in host answers the graphics requests, so no window is needed.
 //
-//   kernel_bench <game folder>
+//   kernel_bench [--tree-walker] <game folder>
+//
+// --tree-walker runs every loop body on the tree walker, without its register code, for
+// comparing the two.
 //
 // bench/compare.sh times it like the other runtimes, and uses the player itself instead when
 // the player runs a game headless with PRINT on standard output.
@@ -12,8 +15,10 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <thread>
 
+#include "veltocore/eval/body_code.hpp"
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/start/game_source.hpp"
 #include "veltogfx_protocol/gfx_channel.hpp"
@@ -67,12 +72,14 @@ class StandInHost {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: kernel_bench <game folder>\n";
+    using namespace velto::core;
+    const bool tree_walker = argc == 3 && std::string_view(argv[1]) == "--tree-walker";
+    if (argc != 2 && !tree_walker) {
+        std::cerr << "usage: kernel_bench [--tree-walker] <game folder>\n";
         return 2;
     }
-    using namespace velto::core;
-    const std::filesystem::path folder = argv[1];
+    set_body_code_enabled(!tree_walker);
+    const std::filesystem::path folder = argv[argc - 1];
     Result<std::filesystem::path> entered = enter_game_folder(folder);
     if (!entered) {
         std::cerr << entered.error() << "\n";

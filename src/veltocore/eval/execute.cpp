@@ -5,6 +5,7 @@
 
 #include "veltobase/log.hpp"
 #include "veltocore/debug/debugger.hpp"
+#include "veltocore/eval/body_code.hpp"
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/number_program.hpp"
 #include "veltocore/eval/shader/shader_compiler.hpp"
@@ -70,11 +71,11 @@ template <bool checked = false>
 }
 
 [[gnu::always_inline]] inline void run_block(const ast::Block& block, Interpreter& interpreter,
-                                             BlockEnd unknown_label,
-                                             const StopFlag* stop = nullptr) {
+                                             BlockEnd unknown_label, const StopFlag* stop = nullptr,
+                                             std::size_t first = 0) {
     const ast::Statement* const statements = block.data();
     const std::size_t n = block.size();
-    std::size_t i = 0;
+    std::size_t i = first;
     while (i < n) {
         if (stop && stop->is_set()) [[unlikely]]
             return;
@@ -143,13 +144,31 @@ void execute_nested_block(const ast::Block& block, Interpreter& interpreter) {
     run_block(block, interpreter, BlockEnd::PassOutward);
 }
 
-void run_for_passes(const ast::Block& body, Interpreter& interpreter, std::int32_t binding,
+void execute_nested_block_from(const ast::Block& block, Interpreter& interpreter,
+                               std::size_t first) {
+    run_block(block, interpreter, BlockEnd::PassOutward, nullptr, first);
+}
+
+void run_for_passes(const ast::For& loop, Interpreter& interpreter, std::int32_t binding,
                     double value, double end, double step) {
     VariableRegistry& registry = interpreter.registry();
+    const ast::Block& body = loop.body;
+    // The register code runs while nothing unusual is going on; the tree walker otherwise, and
+    // for the rest of the loop once the code has handed a pass over to it.
+    const BodyCode* code = nullptr;
+    BodyCode::Frame frame;
+    if (body_code_enabled() && !interpreter.anything_unusual() && !interpreter.shared().trace) {
+        code = BodyCode::of(loop, interpreter);
+        if (code && !code->resolve(interpreter, frame)) code = nullptr;
+    }
     for (;;) {
         if (interpreter.must_stop() || interpreter.loop_exit_requested()) break;
         if ((step < 0 && value < end) || (step >= 0 && value > end)) break;
-        run_block(body, interpreter, BlockEnd::PassOutward);
+        if (code) [[likely]] {
+            if (!code->run_pass(interpreter, frame)) code = nullptr;
+        } else {
+            run_block(body, interpreter, BlockEnd::PassOutward);
+        }
         if (interpreter.pass_ends()) break;
         // The body may have set the variable to anything.
         Value& current = registry.local_at(binding);
@@ -188,13 +207,13 @@ namespace {
     return true;
 }
 
+[[gnu::always_inline]] inline void run_statement_body(const ast::Statement& statement,
+                                                      Interpreter& interpreter);
+
 template <bool checked>
 [[gnu::always_inline]] inline void run_statement(const ast::Statement& statement,
                                                  Interpreter& interpreter) {
-    const ast::SourcePosition& position = statement.position;
-    interpreter.set_position(position.line, position.column);
-    if (position.file && position.file.get() != interpreter.recorded_file) [[unlikely]]
-        interpreter.set_current_file(position.file);
+    record_position(statement, interpreter);
     if (Debugger* debugger = interpreter.debugger()) [[unlikely]] {
         // A pause in the debugger may end with a stop.
         consult_debugger(*debugger, statement, interpreter);
@@ -202,13 +221,16 @@ template <bool checked>
     }
     if (!checked && (interpreter.stop_requested() || interpreter.ended())) [[unlikely]]
         return;
-    if (interpreter.count_statement() > kStatementBudget) [[unlikely]] {
-        interpreter.report_statement_budget_exceeded();
+    if (!count_within_budget(interpreter)) [[unlikely]]
         return;
-    }
     if (interpreter.shared().trace) [[unlikely]] {
         if (trace_enabled()) trace_statement(interpreter, statement, std::nullopt);
     }
+    run_statement_body(statement, interpreter);
+}
+
+[[gnu::always_inline]] inline void run_statement_body(const ast::Statement& statement,
+                                                      Interpreter& interpreter) {
     try {
         // The commonest kinds go straight to their handlers; the dispatch over every kind is
         // a large function whose entry costs more than these statements themselves.
@@ -240,6 +262,10 @@ template <bool checked>
 
 void execute_statement(const ast::Statement& statement, Interpreter& interpreter) {
     run_statement(statement, interpreter);
+}
+
+void execute_statement_body(const ast::Statement& statement, Interpreter& interpreter) {
+    run_statement_body(statement, interpreter);
 }
 
 void run_program(const ast::Program& program, Interpreter& interpreter) {

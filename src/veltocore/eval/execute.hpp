@@ -63,13 +63,37 @@ void execute_block(const ast::Block& block, Interpreter& interpreter);
 void execute_routine_body(const ast::Block& block, Interpreter& interpreter, const StopFlag* stop);
 // A compound statement's body: an unknown GOTO label stays pending for the enclosing block.
 void execute_nested_block(const ast::Block& block, Interpreter& interpreter);
+// execute_nested_block from the statement at `first` on.
+void execute_nested_block_from(const ast::Block& block, Interpreter& interpreter,
+                               std::size_t first);
 // The passes of a FOR loop whose variable is the calling thread's local `binding` (the
 // innermost binding of its name for the whole loop): from `value`, stepping by `step`, until
 // it passes `end`, the body ends the loop, or the run stops. The body runs in place, so that a
-// short body does not pay a call per pass.
-void run_for_passes(const ast::Block& body, Interpreter& interpreter, std::int32_t binding,
+// short body does not pay a call per pass, and from its register code when it has one.
+void run_for_passes(const ast::For& loop, Interpreter& interpreter, std::int32_t binding,
                     double value, double end, double step);
 void execute_statement(const ast::Statement& statement, Interpreter& interpreter);
+// A statement after its start (below, and the debugger and trace): its handler, with a value
+// limit or a failed allocation reported.
+void execute_statement_body(const ast::Statement& statement, Interpreter& interpreter);
+
+// The start of every statement: its position recorded for errors and listings.
+[[gnu::always_inline]] inline void record_position(const ast::Statement& statement,
+                                                   Interpreter& interpreter) {
+    const ast::SourcePosition& position = statement.position;
+    interpreter.set_position(position.line, position.column);
+    if (position.file && position.file.get() != interpreter.recorded_file) [[unlikely]]
+        interpreter.set_current_file(position.file);
+}
+// Counts the statement; false (and reported) when the statements since the last yield are
+// more than the budget allows, and the statement does not run.
+[[gnu::always_inline]] inline bool count_within_budget(Interpreter& interpreter) {
+    if (interpreter.count_statement() > kStatementBudget) [[unlikely]] {
+        interpreter.report_statement_budget_exceeded();
+        return false;
+    }
+    return true;
+}
 
 // ---- trace
 // The variable names an expression or a target reads, in walking order.

@@ -87,6 +87,7 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
         shared->net = net;
         // The network thread touches the shared state from the start.
         enable_concurrency();
+        shared->unusual.store(true, std::memory_order_seq_cst);
     } else {
         shared->patterns = std::make_shared<PatternRuntime>();
         shared->sprites = std::make_shared<SpriteWorld>();
@@ -114,6 +115,7 @@ std::shared_ptr<Interpreter> Interpreter::create_networked(std::shared_ptr<NetSt
 
 std::shared_ptr<Interpreter> Interpreter::fork_context() {
     enable_concurrency();
+    shared_->unusual.store(true, std::memory_order_seq_cst);
     std::shared_ptr<Interpreter> fork(new Interpreter(shared_));
     fork->drawing_.copy_from(drawing_);
     fork->player_slot_ = player_slot_;
@@ -122,6 +124,7 @@ std::shared_ptr<Interpreter> Interpreter::fork_context() {
 
 void Interpreter::set_debugger(std::shared_ptr<Debugger> debugger) {
     // A stopped thread answers the debug client itself, so no other thread reads the variables.
+    if (debugger) shared_->unusual.store(true, std::memory_order_seq_cst);
     shared_->debugger = std::move(debugger);
 }
 

@@ -3,8 +3,8 @@
 // (`schedule()`: timers, threads, events, render hooks and their threads), the random generator,
 // the statement counters and the stop and pause flags) behind one shared handle, and the small
 // per-context states (call stack, namespace, pending GOTO, loop-exit and return flags, the
-// drawing state (`drawing()`), scene scopes). `fork_context` makes a second context for a procedure that runs on
-// another thread: it shares every component and starts with its own per-context state.
+// drawing state (`drawing()`), scene scopes). `fork_context` makes a second context for a procedure
+// that runs on another thread: it shares every component and starts with its own per-context state.
 //
 // The player builds one with `Interpreter::create`, installs a debugger if any, and calls
 // `run_program` (execute.hpp) on the interpreter thread. Statement handlers, builtins and the
@@ -101,6 +101,11 @@ struct SharedComponents {
 
     std::atomic<bool> stop{false};
     std::atomic<bool> pause{false};
+    // Raised (never lowered) with the stop, the end of any context, a debugger and a second
+    // context (a thread that may touch the variables), so that register code tests one flag
+    // before each statement instead of each of them. While it is down, the run's one context
+    // is the only thread that reaches its variables and their arrays and objects.
+    std::atomic<bool> unusual{false};
     std::atomic<std::uint64_t> statement_counter{0};
     std::atomic<std::uint64_t> yield_mark{0};
     bool trace = false;  // VELTOCORE_TRACE, read once when the interpreter is built
@@ -320,16 +325,24 @@ class Interpreter : public InterpreterContext {
         return shared_->stop.load(std::memory_order_acquire);
     }
     void request_stop() noexcept {
+        shared_->unusual.store(true, std::memory_order_seq_cst);
         shared_->stop.store(true, std::memory_order_seq_cst);
         shared_->wake->notify_all();
     }
     [[nodiscard]] bool ended() const noexcept { return ended_.load(std::memory_order_acquire); }
     void set_ended() noexcept {
+        shared_->unusual.store(true, std::memory_order_seq_cst);
         ended_.store(true, std::memory_order_seq_cst);
         shared_->wake->notify_all();
     }
     // The stop flag or this context's ended flag.
     [[nodiscard]] bool must_stop() const noexcept { return stop_requested() || ended(); }
+    // Anything that register code leaves to the tree walker: a stop, an end, a debugger, a
+    // second context, or a pause.
+    [[nodiscard, gnu::always_inline]] bool anything_unusual() const noexcept {
+        return shared_->unusual.load(std::memory_order_acquire) ||
+               shared_->pause.load(std::memory_order_relaxed);
+    }
     // Sleeps up to `ms` milliseconds; true when the context must stop (it wakes at once then).
     bool sleep_unless_stopped(double ms) {
         return shared_->wake->sleep_ms(ms, [this] { return must_stop(); });

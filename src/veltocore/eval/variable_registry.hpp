@@ -162,6 +162,11 @@ class VariableRegistry {
     [[nodiscard, gnu::always_inline]] const Value* find_local(const Symbol* symbol) {
         return stack().find(symbol);
     }
+    // The same, to write in place: for register code, which finds a loop's variables once and
+    // runs only while no other thread touches them.
+    [[nodiscard, gnu::always_inline]] Value* local_storage(const Symbol* symbol) {
+        return stack().find(symbol);
+    }
     [[nodiscard]] bool has_local(std::string_view name);
     [[nodiscard]] bool has_local(const Symbol* symbol) { return find_local(symbol) != nullptr; }
 

@@ -132,7 +132,7 @@ void execute(const ast::For& statement, const ast::Statement&, Interpreter& inte
         // The loop's own local stays the innermost binding of its name for the whole loop
         // (routine calls in the body bind above it and are gone when they return), so each
         // pass reads and steps it in place.
-        run_for_passes(statement.body, interpreter, registry.innermost_binding(symbol), start, end,
+        run_for_passes(statement, interpreter, registry.innermost_binding(symbol), start, end,
                        step);
         interpreter.clear_loop_exit();
         return;

@@ -266,6 +266,11 @@ class Value {
     // must be of the matching kind.
     [[nodiscard]] const Value* peek_element(std::span<const std::int64_t> indices) const noexcept;
     [[nodiscard]] const Value* peek_member(const HashedKey& upper_key) const;
+    // The same for a caller that knows that no other thread reaches the storage (the only
+    // context of a run), also while concurrency is enabled.
+    [[nodiscard]] const Value* peek_element_unshared(
+        std::span<const std::int64_t> indices) const noexcept;
+    [[nodiscard]] const Value* peek_member_unshared(const HashedKey& upper_key) const;
 
   private:
     friend class ArrayRef;

@@ -93,6 +93,11 @@ inline Value Value::array_element(std::span<const std::int64_t> indices) const {
 inline const Value* Value::peek_element(std::span<const std::int64_t> indices) const noexcept {
     if (concurrency_enabled()) [[unlikely]]
         return nullptr;
+    return peek_element_unshared(indices);
+}
+
+inline const Value* Value::peek_element_unshared(
+    std::span<const std::int64_t> indices) const noexcept {
     const auto* storage = static_cast<const detail::ArrayStorage*>(p_);
     if (storage->poisoned.load(std::memory_order_relaxed)) [[unlikely]]
         return nullptr;
@@ -103,6 +108,10 @@ inline const Value* Value::peek_element(std::span<const std::int64_t> indices) c
 inline const Value* Value::peek_member(const HashedKey& upper_key) const {
     if (concurrency_enabled()) [[unlikely]]
         return nullptr;
+    return peek_member_unshared(upper_key);
+}
+
+inline const Value* Value::peek_member_unshared(const HashedKey& upper_key) const {
     const auto* storage = static_cast<const detail::ObjectStorage*>(p_);
     if (storage->poisoned.load(std::memory_order_relaxed)) [[unlikely]]
         return nullptr;

@@ -1,0 +1,655 @@
+// Compiling loop bodies into register code, resolving their slots and running their passes.
+#include "veltocore/eval/body_code.hpp"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <span>
+
+#include "veltocore/eval/execute.hpp"
+
+namespace velto::core {
+
+using numbers::Number;
+using numbers::NumberKind;
+
+namespace {
+std::atomic<bool> g_body_code{true};
+}  // namespace
+
+void set_body_code_enabled(bool enabled) noexcept {
+    g_body_code.store(enabled, std::memory_order_relaxed);
+}
+
+bool body_code_enabled() noexcept {
+    return g_body_code.load(std::memory_order_relaxed);
+}
+
+// Collects the code of a body; false from any step means the body is not covered.
+class BodyCode::Builder {
+  public:
+    Builder(BodyCode& code, Interpreter& interpreter) : code(code), interpreter(interpreter) {}
+
+    bool add_block(const ast::Block& block);
+    bool add_statement(const ast::Block& block, std::uint32_t index);
+    // Whether the step's instructions can run in doubles: arithmetic, and for a condition also
+    // comparisons and logic, as long as no arithmetic takes a comparison's Integer.
+    [[nodiscard]] bool floats_only(const Step& step) const;
+    bool add_target(const ast::LValue& target, Step& step);
+    // Instructions that leave the value of `expression` in register `free` or above; `out`
+    // says where it is then.
+    bool add_expression(const ast::Expr& expression, std::uint8_t free, Operand& out);
+    bool add_call(const ast::Call& call, std::uint8_t free, Operand& out);
+    bool add_cell(const ast::Call& call, std::uint8_t free, Code code, std::uint8_t key,
+                  Operand& out);
+    bool add_member(const ast::MemberAccess& member, std::uint8_t free, Operand& out);
+    // A cell A(I) with A an array variable and no routine named A: its slot and index.
+    bool cell_of(const ast::Name& name, std::span<const ast::Expr> indices, std::uint8_t free,
+                 std::uint8_t& slot, Operand& index);
+    bool key_of(const ast::Name& key, std::uint8_t& out);
+    bool dotted(const ast::Name& flat);
+    bool slot_of(const ast::Name& name, bool written, std::uint8_t& out);
+    bool emit(const Instruction& instruction);
+
+    BodyCode& code;
+    Interpreter& interpreter;
+};
+
+bool BodyCode::Builder::slot_of(const ast::Name& name, bool written, std::uint8_t& out) {
+    // A name with "$" holds a text: its statements would always go the tree walker's way.
+    const std::string_view text = name.view();
+    if (text.empty() || text.back() == '$') return false;
+    Symbol* symbol = interpreter.symbol(name, true);
+    if (!symbol || symbol->dotted) return false;
+    for (std::size_t i = 0; i < code.slots_.size(); ++i) {
+        if (code.slots_[i] == symbol) {
+            if (written) code.written_[i] = true;
+            out = static_cast<std::uint8_t>(i);
+            return true;
+        }
+    }
+    if (code.slots_.size() == kMaxSlots) return false;
+    out = static_cast<std::uint8_t>(code.slots_.size());
+    code.slots_.push_back(symbol);
+    code.written_.push_back(written);
+    return true;
+}
+
+bool BodyCode::Builder::emit(const Instruction& instruction) {
+    if (code.instructions_.size() == kMaxInstructions) return false;
+    code.instructions_.push_back(instruction);
+    return true;
+}
+
+bool BodyCode::Builder::key_of(const ast::Name& key, std::uint8_t& out) {
+    if (key.view().empty() || code.keys_.size() == 255) return false;
+    out = static_cast<std::uint8_t>(code.keys_.size());
+    code.keys_.push_back(HashedKey{key.view(), key.hash()});
+    return true;
+}
+
+bool BodyCode::Builder::dotted(const ast::Name& flat) {
+    if (flat.view().empty()) return false;
+    Symbol* symbol = interpreter.symbol(flat, true);
+    if (!symbol) return false;
+    code.dotted_.push_back(symbol);
+    return true;
+}
+
+bool BodyCode::Builder::cell_of(const ast::Name& name, std::span<const ast::Expr> indices,
+                                std::uint8_t free, std::uint8_t& slot, Operand& index) {
+    if (indices.size() != 1 || interpreter.has_namespace() || interpreter.find_routine(name) ||
+        code.calls_.size() == 255 || !slot_of(name, false, slot) ||
+        !add_expression(indices[0], free, index))
+        return false;
+    code.calls_.push_back(CallSite{nullptr, nullptr, &name});
+    return true;
+}
+
+bool BodyCode::Builder::add_cell(const ast::Call& call, std::uint8_t free, Code cell,
+                                 std::uint8_t key, Operand& out) {
+    Instruction read;
+    read.code = cell;
+    read.target = free;
+    read.key = key;
+    read.a.source = Source::Slot;
+    if (!cell_of(call.name, call.args, free, read.a.index, read.b)) return false;
+    out = Operand{Source::Register, free};
+    return emit(read);
+}
+
+bool BodyCode::Builder::add_member(const ast::MemberAccess& member, std::uint8_t free,
+                                   Operand& out) {
+    std::uint8_t key;
+    if (member.key.empty() || !key_of(member.key, key)) return false;
+    if (const auto* call = std::get_if<ast::Call>(&member.object->node))
+        return add_cell(*call, free, Code::CellMember, key, out);
+    const auto* base = std::get_if<ast::Variable>(&member.object->node);
+    Instruction read;
+    read.code = Code::Member;
+    read.target = free;
+    read.key = key;
+    read.a.source = Source::Slot;
+    if (!base || !dotted(member.flat) || !slot_of(base->name, false, read.a.index)) return false;
+    out = Operand{Source::Register, free};
+    return emit(read);
+}
+
+bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Operand& out) {
+    if (call.args.size() != 1 || interpreter.has_namespace()) return false;
+    const Callable* routine = interpreter.find_routine(call.name);
+    if (!routine) return add_cell(call, free, Code::Cell, 0, out);
+    if (!routine->is_builtin || routine->variadic || routine->params.size() != 1) return false;
+    const FloatFunction function = float_function_of(routine->builtin);
+    if (!function || code.calls_.size() == 255) return false;
+    Operand argument;
+    if (!add_expression(call.args[0], free, argument)) return false;
+    Instruction apply;
+    apply.code = Code::Apply;
+    apply.target = free;
+    apply.a = argument;
+    apply.b.index = static_cast<std::uint8_t>(code.calls_.size());
+    code.calls_.push_back(CallSite{function, routine, &call.name});
+    out = Operand{Source::Register, free};
+    return emit(apply);
+}
+
+bool BodyCode::Builder::add_expression(const ast::Expr& expression, std::uint8_t free,
+                                       Operand& out) {
+    if (free >= kMaxRegisters) return false;
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Number: {
+            if (code.constants_.size() == 256) return false;
+            out = Operand{Source::Constant, static_cast<std::uint8_t>(code.constants_.size())};
+            code.constants_.push_back(Number::floating(std::get_if<ast::Number>(&node)->value));
+            return true;
+        }
+        case ast::ExprKind::Variable: {
+            std::uint8_t slot;
+            if (!slot_of(std::get_if<ast::Variable>(&node)->name, false, slot)) return false;
+            out = Operand{Source::Slot, slot};
+            return true;
+        }
+        case ast::ExprKind::Unary: {
+            const auto& unary = *std::get_if<ast::Unary>(&node);
+            Instruction step;
+            step.code = unary.op == ast::UnaryOp::Neg ? Code::Negate : Code::Not;
+            step.target = free;
+            if (!add_expression(*unary.operand, free, step.a)) return false;
+            out = Operand{Source::Register, free};
+            return emit(step);
+        }
+        case ast::ExprKind::Binary: {
+            const auto& binary = *std::get_if<ast::Binary>(&node);
+            Instruction step;
+            step.code = Code::Combine;
+            step.op = binary.op;
+            step.target = free;
+            if (!add_expression(*binary.left, free, step.a) ||
+                !add_expression(*binary.right, static_cast<std::uint8_t>(free + 1), step.b))
+                return false;
+            out = Operand{Source::Register, free};
+            return emit(step);
+        }
+        case ast::ExprKind::Call:
+            return add_call(*std::get_if<ast::Call>(&node), free, out);
+        case ast::ExprKind::MemberAccess:
+            return add_member(*std::get_if<ast::MemberAccess>(&node), free, out);
+        default:
+            return false;
+    }
+}
+
+bool BodyCode::Builder::add_statement(const ast::Block& block, std::uint32_t index) {
+    if (code.steps_.size() == kMaxStatements) return false;
+    const ast::Statement& statement = block[index];
+    Step step;
+    step.statement = &statement;
+    step.block = &block;
+    step.index = index;
+    step.first = static_cast<std::uint16_t>(code.instructions_.size());
+    if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) {
+        if (!add_expression(assignment->value, 0, step.value) ||
+            !add_target(assignment->target, step))
+            return false;
+        step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
+        step.floats = floats_only(step);
+        code.steps_.push_back(step);
+        return true;
+    }
+    const auto* choice = statement.kind.get_if<ast::If>();
+    if (!choice || !choice->elseif_clauses.empty() ||
+        !add_expression(choice->condition, 0, step.value))
+        return false;
+    step.code = StatementCode::If;
+    step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
+    step.floats = floats_only(step);
+    const std::size_t at = code.steps_.size();
+    code.steps_.push_back(step);
+    if (!add_block(choice->then_block)) return false;
+    code.steps_[at].then_count = static_cast<std::uint16_t>(code.steps_.size() - at - 1);
+    if (choice->else_block) {
+        if (!add_block(*choice->else_block)) return false;
+        code.steps_[at].else_count =
+            static_cast<std::uint16_t>(code.steps_.size() - at - 1 - code.steps_[at].then_count);
+    }
+    return true;
+}
+
+bool BodyCode::Builder::floats_only(const Step& step) const {
+    std::array<bool, kMaxRegisters> logical{};
+    const auto takes_logical = [&](Operand operand) {
+        return operand.source == Source::Register && logical[operand.index];
+    };
+    for (std::size_t i = step.first; i < step.first + step.count; ++i) {
+        const Instruction& instruction = code.instructions_[i];
+        bool logic = false;
+        switch (instruction.code) {
+            case Code::Not:
+                logic = true;
+                break;
+            case Code::Combine: {
+                using Op = ast::BinaryOp;
+                const Op op = instruction.op;
+                if (op == Op::IntDiv || op == Op::Mod) return false;
+                logic = op != Op::Add && op != Op::Sub && op != Op::Mul && op != Op::Div;
+                if (!logic && (takes_logical(instruction.a) || takes_logical(instruction.b)))
+                    return false;
+                break;
+            }
+            case Code::Negate:
+            case Code::Apply:
+                if (takes_logical(instruction.a)) return false;
+                break;
+            default:
+                break;
+        }
+        if (logic && step.code != StatementCode::If) return false;
+        logical[instruction.target] = logic;
+    }
+    return true;
+}
+
+bool BodyCode::Builder::add_target(const ast::LValue& target, Step& step) {
+    if (const auto* variable = std::get_if<ast::LValue::Variable>(&target.node)) {
+        step.code = StatementCode::Assign;
+        return slot_of(variable->name, true, step.target);
+    }
+    // The cell's index goes above the value's register.
+    if (const auto* cell = std::get_if<ast::LValue::Subscript>(&target.node)) {
+        const auto* base = std::get_if<ast::LValue::Variable>(&cell->base->node);
+        step.code = StatementCode::StoreCell;
+        return base && cell_of(base->name, cell->indices, 1, step.target, step.cell);
+    }
+    const auto* member = std::get_if<ast::LValue::Member>(&target.node);
+    if (!member || !key_of(member->member, step.key)) return false;
+    if (const auto* cell = std::get_if<ast::LValue::Subscript>(&member->base->node)) {
+        const auto* base = std::get_if<ast::LValue::Variable>(&cell->base->node);
+        step.code = StatementCode::StoreCellMember;
+        return base && cell_of(base->name, cell->indices, 1, step.target, step.cell);
+    }
+    const auto* base = std::get_if<ast::LValue::Variable>(&member->base->node);
+    step.code = StatementCode::StoreMember;
+    return base && dotted(member->flat) && slot_of(base->name, false, step.target);
+}
+
+bool BodyCode::Builder::add_block(const ast::Block& block) {
+    for (std::size_t i = 0; i < block.size(); ++i)
+        if (!add_statement(block, static_cast<std::uint32_t>(i))) return false;
+    return true;
+}
+
+const BodyCode* BodyCode::of(const ast::For& loop, Interpreter& interpreter) {
+    const ast::EvalCache::Entry* entry = loop.cache.get();
+    if (!entry) [[unlikely]] {
+        auto code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid()));
+        Builder builder(*code, interpreter);
+        if (loop.body.empty() || !builder.add_block(loop.body))
+            entry = loop.cache.publish_nothing();
+        else
+            entry = loop.cache.publish(std::move(code));
+    }
+    if (entry == ast::EvalCache::nothing()) return nullptr;
+    const auto* code = static_cast<const BodyCode*>(entry);
+    return code->registry_uid_ == interpreter.registry().uid() ? code : nullptr;
+}
+
+bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
+    if (interpreter.has_namespace() || interpreter.has_byref_aliases()) return false;
+    VariableRegistry& registry = interpreter.registry();
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        Symbol* symbol = slots_[i];
+        if (symbol->reserved.load(std::memory_order_acquire)) return false;
+        const bool global = symbol->has_global.load(std::memory_order_acquire);
+        Value* local = registry.local_storage(symbol);
+        frame.read[i] = local ? local : global ? &symbol->global : &registry.unassigned();
+        if (!written_[i]) continue;
+        // An existing global wins for writing; a write that would make a new variable is left
+        // to the tree walker.
+        if (symbol->is_const.load(std::memory_order_acquire)) return false;
+        frame.write[i] = global ? &symbol->global : local;
+        if (!frame.write[i]) return false;
+    }
+    for (const CallSite& site : calls_)
+        if (interpreter.find_routine(*site.name) != site.routine) return false;
+    for (const Symbol* symbol : dotted_)
+        if (registry.exists(symbol)) return false;
+    frame.stale = false;
+    return true;
+}
+
+namespace {
+
+[[gnu::always_inline]] inline Number operand_of(BodyCode::Operand operand, const Number* registers,
+                                                const BodyCode::Frame& frame,
+                                                const Number* constants) {
+    switch (operand.source) {
+        case BodyCode::Source::Register:
+            return registers[operand.index];
+        case BodyCode::Source::Slot: {
+            const Value& value = *frame.read[operand.index];
+            if (value.is_float()) [[likely]]
+                return Number::floating(value.as_float());
+            return numbers::number_in(&value);
+        }
+        default:
+            return constants[operand.index];
+    }
+}
+
+// The operators on two Floats, the common case, without the general operators' dispatch over
+// kinds; false for the others and for a division (which may divide by zero).
+[[gnu::always_inline]] inline bool combine_floats(ast::BinaryOp op, double x, double y,
+                                                  Number& out) {
+    using Op = ast::BinaryOp;
+    switch (op) {
+        case Op::Add:
+            out = Number::floating(x + y);
+            return true;
+        case Op::Sub:
+            out = Number::floating(x - y);
+            return true;
+        case Op::Mul:
+            out = Number::floating(x * y);
+            return true;
+        case Op::Lt:
+            out = Number::boolean(x < y);
+            return true;
+        case Op::Le:
+            out = Number::boolean(x <= y);
+            return true;
+        case Op::Gt:
+            out = Number::boolean(x > y);
+            return true;
+        case Op::Ge:
+            out = Number::boolean(x >= y);
+            return true;
+        case Op::Eq:
+            out = Number::boolean(x == y);
+            return true;
+        case Op::Ne:
+            out = Number::boolean(x != y);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Register storage left uninitialised: every register is written before it is read.
+union Registers {
+    Registers() {}
+    Number at[BodyCode::kMaxRegisters];
+};
+
+}  // namespace
+
+[[gnu::always_inline]] inline bool BodyCode::evaluate_floats(const Step& step, const Frame& frame,
+                                                             double& out, double& index) const {
+    double registers[kMaxRegisters];
+    const Number* const constants = constants_.data();
+    const auto operand = [&](Operand from, double& value) {
+        switch (from.source) {
+            case Source::Register:
+                value = registers[from.index];
+                return true;
+            case Source::Slot: {
+                const Value& held = *frame.read[from.index];
+                value = held.as_float();
+                return held.is_float();
+            }
+            default:
+                value = constants[from.index].f;
+                return true;
+        }
+    };
+    const Instruction* instruction = instructions_.data() + step.first;
+    for (const Instruction* end = instruction + step.count; instruction != end; ++instruction) {
+        double& target = registers[instruction->target];
+        const Code code = instruction->code;
+        double a;
+        if (code >= Code::Cell) {
+            const Value* owner = frame.read[instruction->a.index];
+            if (code != Code::Member) {
+                double at;
+                if (!operand(instruction->b, at) || !owner->is_array()) return false;
+                const std::int64_t cell = Value::from_float(at).to_i64();
+                owner = owner->peek_element_unshared(std::span<const std::int64_t>(&cell, 1));
+                if (!owner) return false;
+            }
+            if (code != Code::Cell) {
+                if (!owner->is_object()) return false;
+                owner = owner->peek_member_unshared(keys_[instruction->key]);
+                if (!owner) return false;
+            }
+            if (!owner->is_float()) return false;
+            target = owner->as_float();
+            continue;
+        }
+        if (!operand(instruction->a, a)) return false;
+        switch (code) {
+            case Code::Move:
+                target = a;
+                break;
+            case Code::Negate:
+                target = -a;
+                break;
+            case Code::Not:
+                target = a == 0.0 ? 1.0 : 0.0;
+                break;
+            case Code::Apply:
+                target = calls_[instruction->b.index].function(a);
+                break;
+            default: {
+                double b;
+                if (!operand(instruction->b, b)) return false;
+                using Op = ast::BinaryOp;
+                switch (instruction->op) {
+                    case Op::Add:
+                        target = a + b;
+                        break;
+                    case Op::Sub:
+                        target = a - b;
+                        break;
+                    case Op::Mul:
+                        target = a * b;
+                        break;
+                    case Op::Div:
+                        if (b == 0.0) return false;
+                        target = a / b;
+                        break;
+                    case Op::And:
+                        target = a != 0.0 && b != 0.0 ? 1.0 : 0.0;
+                        break;
+                    case Op::Or:
+                        target = a != 0.0 || b != 0.0 ? 1.0 : 0.0;
+                        break;
+                    default: {
+                        Number compared;
+                        (void)combine_floats(instruction->op, a, b, compared);
+                        target = static_cast<double>(compared.i);
+                        break;
+                    }
+                }
+                break;
+            }
+        }
+    }
+    if (!operand(step.value, out)) return false;
+    return (step.code != StatementCode::StoreCell && step.code != StatementCode::StoreCellMember) ||
+           operand(step.cell, index);
+}
+
+[[gnu::always_inline]] inline bool BodyCode::evaluate(const Step& step, const Frame& frame,
+                                                      Number& out, Number& index) const {
+    Registers storage;
+    Number* const registers = storage.at;
+    const Number* const constants = constants_.data();
+    const auto operand = [&](Operand from) {
+        return operand_of(from, registers, frame, constants);
+    };
+    const Instruction* instruction = instructions_.data() + step.first;
+    for (const Instruction* end = instruction + step.count; instruction != end; ++instruction) {
+        Number& target = registers[instruction->target];
+        const Code code = instruction->code;
+        if (code >= Code::Cell) {
+            // An array's cell, an object's member or a cell's member, read in place.
+            const Value* owner = frame.read[instruction->a.index];
+            if (code != Code::Member) {
+                const Number at = operand(instruction->b);
+                if (!at.valid() || !owner->is_array()) return false;
+                const std::int64_t cell = at.as_i64();
+                owner = owner->peek_element_unshared(std::span<const std::int64_t>(&cell, 1));
+                if (!owner) return false;
+                if (code == Code::Cell) {
+                    target = numbers::number_in(owner);
+                    if (!target.valid()) return false;
+                    continue;
+                }
+            }
+            if (!owner->is_object()) return false;
+            target = numbers::number_in(owner->peek_member_unshared(keys_[instruction->key]));
+            if (!target.valid()) return false;
+            continue;
+        }
+        const Number a = operand(instruction->a);
+        if (!a.valid()) return false;
+        switch (code) {
+            case Code::Move:
+                target = a;
+                break;
+            case Code::Negate:
+                target = a.kind == NumberKind::Integer
+                             ? Number::integer(numbers::wrap(0 - static_cast<std::uint64_t>(a.i)))
+                             : Number::floating(-a.f);
+                break;
+            case Code::Not:
+                target = Number::boolean(!a.truthy());
+                break;
+            case Code::Apply:
+                // The builtins take Floats; an Integer argument goes the general way.
+                if (a.kind != NumberKind::Float) return false;
+                target = Number::floating(calls_[instruction->b.index].function(a.f));
+                break;
+            default: {
+                const Number b = operand(instruction->b);
+                if (a.kind == NumberKind::Float && b.kind == NumberKind::Float &&
+                    combine_floats(instruction->op, a.f, b.f, target)) [[likely]]
+                    break;
+                if (!b.valid()) return false;
+                target = numbers::combine(instruction->op, a, b);
+                if (!target.valid()) return false;
+                break;
+            }
+        }
+    }
+    out = operand(step.value);
+    if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember)
+        index = operand(step.cell);
+    return out.valid();
+}
+
+[[gnu::always_inline]] inline bool BodyCode::store(const Step& step, Frame& frame, Number value,
+                                                   Number index) const {
+    if (step.code == StatementCode::Assign) {
+        Value& target = *frame.write[step.target];
+        if (value.kind == NumberKind::Float && target.is_float())
+            target.overwrite_float(value.f);
+        else
+            target = value.value();
+        return true;
+    }
+    const Value& owner = *frame.read[step.target];
+    if (step.code == StatementCode::StoreMember)
+        return owner.is_object() && owner.insert_member(keys_[step.key], value.value());
+    if (!index.valid() || !owner.is_array()) return false;
+    const std::int64_t at = index.as_i64();
+    const std::span<const std::int64_t> cell(&at, 1);
+    if (step.code == StatementCode::StoreCell) return owner.set_array_element(cell, value.value());
+    // A member of a cell that is not an Object is dropped, as the tree walker drops it.
+    const Value* element = owner.peek_element_unshared(cell);
+    if (!element) return false;
+    (void)element->insert_member(keys_[step.key], value.value());
+    return true;
+}
+
+BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interpreter& interpreter,
+                                   Frame& frame) const {
+    while (step != end) {
+        if (interpreter.anything_unusual() || (frame.stale && !resolve(interpreter, frame)))
+            [[unlikely]] {
+            execute_nested_block_from(*step->block, interpreter, step->index);
+            return Flow::HandedOver;
+        }
+        const ast::Statement& statement = *step->statement;
+        record_position(statement, interpreter);
+        if (!count_within_budget(interpreter)) [[unlikely]] {
+            step = after(step);
+            continue;
+        }
+        Number value;
+        Number index;
+        double x;
+        double at;
+        bool done;
+        if (step->floats && evaluate_floats(*step, frame, x, at)) [[likely]] {
+            value = Number::floating(x);
+            index = Number::floating(at);
+            done = step->code == StatementCode::If || store(*step, frame, value, index);
+        } else {
+            done = evaluate(*step, frame, value, index) &&
+                   (step->code == StatementCode::If || store(*step, frame, value, index));
+        }
+        if (!done) [[unlikely]] {
+            // Not numbers, a target of another kind, or an error to report: the tree walker
+            // runs the statement, and has nothing done twice, as neither a read nor a failed
+            // store has an effect.
+            execute_statement_body(statement, interpreter);
+            frame.stale = true;
+            step = after(step);
+            continue;
+        }
+        if (step->code != StatementCode::If) {
+            ++step;
+            continue;
+        }
+        const Step* then_begin = step + 1;
+        const Step* else_begin = then_begin + step->then_count;
+        const Step* next = else_begin + step->else_count;
+        const Flow flow = value.truthy() ? run_steps(then_begin, else_begin, interpreter, frame)
+                                         : run_steps(else_begin, next, interpreter, frame);
+        if (flow == Flow::HandedOver) [[unlikely]] {
+            execute_nested_block_from(*step->block, interpreter, step->index + 1);
+            return Flow::HandedOver;
+        }
+        step = next;
+    }
+    return Flow::Next;
+}
+
+bool BodyCode::run_pass(Interpreter& interpreter, Frame& frame) const {
+    return run_steps(steps_.data(), steps_.data() + steps_.size(), interpreter, frame) ==
+           Flow::Next;
+}
+
+}  // namespace velto::core

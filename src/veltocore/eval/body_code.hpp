@@ -1,0 +1,145 @@
+// Register code for loop bodies. A FOR body made only of assignments of number arithmetic to
+// plain variables, array cells (`A(I)`) and members (`OBJ.KEY`, `A(I).KEY`), and of IF
+// statements over such bodies, is compiled the first time the loop runs into a flat list of
+// instructions over numbered slots (one per variable) and registers. The arithmetic may read
+// cells and members and call the one-argument float builtins (SIN, SQR ...).
+// Each time the loop starts, every slot is resolved to the storage that the tree walker would
+// read and write on this thread now (the innermost local, or the global, which wins for
+// writing), and the passes then run without a name look-up or a Value per operation.
+//
+// The tree walker stays the reference. A statement whose operands are not numbers or whose
+// arithmetic must report an error (a division by zero) is run by the tree walker, which gives
+// the same result and reports what has to be reported. Anything unusual before a statement (a
+// stop, the end, a pause, a debugger, a second thread) hands the rest of the pass and the loop
+// to the tree walker. A body with any other statement, or a slot that needs more than a plain
+// read or write when the loop starts (a pseudo-variable, a constant, a namespace, BYREF aliases,
+// a variable to be written that does not exist yet, a routine named like an array read, a
+// variable named like a member, OBJ.KEY), runs on the tree walker alone.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "veltocore/ast/program.hpp"
+#include "veltocore/builtins/float_functions.hpp"
+#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/number_ops.hpp"
+
+namespace velto::core {
+
+// Off, every loop runs on the tree walker: for tests that compare the two.
+void set_body_code_enabled(bool enabled) noexcept;
+[[nodiscard]] bool body_code_enabled() noexcept;
+
+class BodyCode final : public ast::EvalCache::Entry {
+  public:
+    static constexpr std::size_t kMaxSlots = 24;
+    static constexpr std::size_t kMaxRegisters = 16;
+    static constexpr std::size_t kMaxStatements = 48;
+    static constexpr std::size_t kMaxInstructions = 192;
+
+    // The storage of each slot for one run of the loop on the calling thread.
+    struct Frame {
+        std::array<const Value*, kMaxSlots> read{};
+        std::array<Value*, kMaxSlots> write{};
+        bool stale = false;  // a statement ran on the tree walker: resolve again
+    };
+
+    // The code of a FOR loop's body, compiled on first use; null when the body has anything the
+    // code does not cover, or the code was made for another run's variables.
+    [[nodiscard]] static const BodyCode* of(const ast::For& loop, Interpreter& interpreter);
+
+    // Each slot's storage as the tree walker would find it now; false when a slot needs more
+    // than a plain read or write (see above).
+    [[nodiscard]] bool resolve(Interpreter& interpreter, Frame& frame) const;
+
+    // One pass of the body. False when something unusual came up: the tree walker has then
+    // finished the pass, and runs the rest of the loop.
+    [[nodiscard]] bool run_pass(Interpreter& interpreter, Frame& frame) const;
+
+    // Where an operand comes from: a register, a slot's variable or a constant.
+    enum class Source : std::uint8_t { Register, Slot, Constant };
+    struct Operand {
+        Source source = Source::Register;
+        std::uint8_t index = 0;
+    };
+    // Move copies `a`; Negate, Not and Apply (a one-argument float builtin, the call `b.index`)
+    // work on `a`; Combine applies a binary operator to `a` and `b`. Cell reads the cell `b` of
+    // the array in slot `a.index`, CellMember the member `key` of that cell, Member the member
+    // `key` of the object in slot `a.index`.
+    enum class Code : std::uint8_t { Move, Negate, Not, Apply, Combine, Cell, CellMember, Member };
+    struct Instruction {
+        Code code = Code::Move;
+        ast::BinaryOp op = ast::BinaryOp::Add;
+        std::uint8_t target = 0;  // a register
+        std::uint8_t key = 0;
+        Operand a;
+        Operand b;
+    };
+    // Assign writes a variable; StoreCell the cell `cell` of the array in slot `target`,
+    // StoreCellMember the member `key` of that cell, StoreMember the member `key` of the object
+    // in slot `target`.
+    enum class StatementCode : std::uint8_t { Assign, StoreCell, StoreCellMember, StoreMember, If };
+    // One statement of the body, in tree order: an IF is followed by the statements of its
+    // THEN block and then of its ELSE block.
+    struct Step {
+        StatementCode code = StatementCode::Assign;
+        const ast::Statement* statement = nullptr;
+        const ast::Block* block = nullptr;  // the block that holds it, and where
+        std::uint32_t index = 0;
+        std::uint16_t first = 0;  // its instructions
+        std::uint16_t count = 0;
+        Operand value;  // the assigned value, or the condition
+        Operand cell;   // the index of a cell written
+        std::uint8_t target = 0;
+        std::uint8_t key = 0;
+        std::uint16_t then_count = 0;
+        std::uint16_t else_count = 0;
+        // Computed in doubles first: no operator whose Integer result arithmetic goes on with.
+        bool floats = false;
+    };
+    // A builtin call, or an array read (no function): the routine its name gave when compiled,
+    // which the name must still give when the loop starts (a FUNCTION of that name may be
+    // defined later).
+    struct CallSite {
+        FloatFunction function = nullptr;
+        const Callable* routine = nullptr;
+        const ast::Name* name = nullptr;
+    };
+
+  private:
+    class Builder;
+    friend class Builder;
+    enum class Flow : std::uint8_t { Next, HandedOver };
+
+    explicit BodyCode(std::uint64_t registry_uid) : registry_uid_(registry_uid) {}
+
+    Flow run_steps(const Step* begin, const Step* end, Interpreter& interpreter,
+                   Frame& frame) const;
+    [[nodiscard]] bool evaluate(const Step& step, const Frame& frame, numbers::Number& out,
+                                numbers::Number& index) const;
+    // evaluate for a step whose operands all hold Floats; false when one does not, or for a
+    // division by zero.
+    [[nodiscard]] bool evaluate_floats(const Step& step, const Frame& frame, double& out,
+                                       double& index) const;
+    // Carries out a store; false when the tree walker must (a target of another kind, a cell
+    // out of range).
+    [[nodiscard]] bool store(const Step& step, Frame& frame, numbers::Number value,
+                             numbers::Number index) const;
+    [[nodiscard]] static const Step* after(const Step* step) noexcept {
+        return step + 1 + step->then_count + step->else_count;
+    }
+
+    std::uint64_t registry_uid_;
+    std::vector<Symbol*> slots_;
+    std::vector<bool> written_;
+    std::vector<numbers::Number> constants_;
+    std::vector<CallSite> calls_;
+    std::vector<HashedKey> keys_;  // upper-case member names, in the tree
+    std::vector<Symbol*> dotted_;  // OBJ.KEY names that must not be variables
+    std::vector<Instruction> instructions_;
+    std::vector<Step> steps_;
+};
+
+}  // namespace velto::core

@@ -1,0 +1,205 @@
+// FOR bodies run from register code when they can. Each program here runs once on the tree
+// walker alone and once with register code; the variables and the errors (with their
+// positions) must be the same, and the loops that the code covers must have been compiled.
+#include "veltocore/eval/body_code.hpp"
+#include "source_fixture.hpp"
+
+namespace velto::core::test {
+namespace {
+
+struct BodyCase {
+    std::string name;
+    std::string program;
+    bool compiled;        // the last FOR loop of the program has register code
+    bool errors = false;  // the run reports an error
+};
+
+// Every global, typed, and every error with its position.
+struct Outcome {
+    std::vector<std::string> variables;
+    std::vector<std::string> errors;
+};
+
+Outcome run_with(const ast::Program& program, bool body_code) {
+    set_body_code_enabled(body_code);
+    auto sink = std::make_shared<RecordingSystemSink>();
+    InterpreterOptions options;
+    options.system = sink;
+    auto interpreter = Interpreter::create(std::move(options));
+    (void)run_program_to_end(program, *interpreter);
+    set_body_code_enabled(true);
+    Outcome outcome;
+    for (const VariableEntry& entry : interpreter->registry().globals())
+        outcome.variables.push_back(entry.name + " = " + std::string(entry.value.type_name()) +
+                                    " " + entry.value.display());
+    std::sort(outcome.variables.begin(), outcome.variables.end());
+    for (const ErrorReport& report : sink->reports())
+        outcome.errors.push_back(std::to_string(report.line) + ":" + std::to_string(report.column) +
+                                 " " + report.message);
+    return outcome;
+}
+
+const ast::For* last_loop(const ast::Block& block) {
+    const ast::For* found = nullptr;
+    for (const ast::Statement& statement : block) {
+        if (const auto* loop = statement.kind.get_if<ast::For>()) found = loop;
+        if (const auto* sub = statement.kind.get_if<ast::SubDef>())
+            if (const ast::For* inner = last_loop(sub->body)) found = inner;
+    }
+    return found;
+}
+
+class BodyCodeAgrees : public ::testing::TestWithParam<BodyCase> {};
+
+TEST_P(BodyCodeAgrees, WithTheTreeWalker) {
+    const BodyCase& c = GetParam();
+    const auto walked = parse_program(c.program);
+    const auto coded = parse_program(c.program);
+    const Outcome reference = run_with(*walked, false);
+    const Outcome outcome = run_with(*coded, true);
+    EXPECT_EQ(outcome.variables, reference.variables);
+    EXPECT_EQ(outcome.errors, reference.errors);
+    if (c.compiled && !c.errors) {
+        EXPECT_TRUE(outcome.errors.empty()) << outcome.errors[0];
+    }
+    const ast::For* loop = last_loop(coded->statements);
+    ASSERT_NE(loop, nullptr);
+    const ast::EvalCache::Entry* entry = loop->cache.get();
+    EXPECT_EQ(entry != nullptr && entry != ast::EvalCache::nothing(), c.compiled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, BodyCodeAgrees,
+    ::testing::Values(
+        BodyCase{"FloatArithmetic", "S = 0\nFOR I = 1 TO 100\n  S = S + I * 2 - 3 / 4\nNEXT\n",
+                 true},
+        // Integers wrap; MOD, \ and NOT keep their Integer results.
+        BodyCase{"IntegerArithmetic",
+                 "K = 7 MOD 4\nM = K\nFOR I = 1 TO 70\n  K = K * 3 + 1\n  M = (M + K) MOD 1000 "
+                 "\\ 3\n  N = NOT K - -M\nNEXT\n",
+                 true},
+        BodyCase{"MixedComparisonsAndLogic",
+                 "A = 0\nK = 2 MOD 5\nFOR I = 1 TO 9\n  A = A + (I > K AND I <= 6 OR I = 9) - "
+                 "(K <> I)\nNEXT\n",
+                 true},
+        // Comparisons added up stay Integers; conditions over Floats give the same truth.
+        BodyCase{"ComparisonsAsNumbers",
+                 "X = 2.5\nR = 0\nQ = 0\nFOR I = 1 TO 3\n  R = (X > I) + (X < 5)\n  IF X > I AND "
+                 "NOT X = 3 OR SQR(X) > 9 THEN Q = Q + 1\nNEXT\n",
+                 true},
+        BodyCase{"IfElse",
+                 "A = 0\nB = 0\nFOR I = 1 TO 20\n  IF I MOD 3 = 0 THEN A = A + 1 ELSE B = B + I\n"
+                 "  IF A > 2 THEN\n    IF B > 40 THEN B = B - 1\n    A = A - 2\n  END IF\nNEXT\n",
+                 true},
+        BodyCase{"FloatBuiltins",
+                 "T = 0\nX = 0.3\nFOR J = 1 TO 50\n  T = T + SIN(X * J) * SQR(J + X) - ABS(-J)\n"
+                 "NEXT\n",
+                 false},
+        BodyCase{"FloatBuiltinsCompiled",
+                 "T = 0\nX = 0.3\nFOR J = 1 TO 50\n  T = T + SIN(X * J) * SQR(J + X)\nNEXT\n",
+                 true},
+        // The loop variable changed by the body, and a loop that never runs its body.
+        BodyCase{"LoopVariableWritten",
+                 "S = 0\nFOR Q = 5 TO 1\n  S = 1\nNEXT\nFOR I = 1 TO 10\n  I = I + 1\n  S = S + "
+                 "I\nNEXT\n",
+                 true},
+        // The one Integer quotient that does not fit is reported.
+        BodyCase{"IntegerOverflow",
+                 "K = 1 MOD 2\nFOR I = 1 TO 63\n  K = K + K\nNEXT\nNEG = -(1 MOD 2)\nR = 0\nFOR "
+                 "I = 1 TO 2\n  R = K \\ NEG\nNEXT\n",
+                 true, true},
+        // Cells: read, written, counted, and out of range at both ends.
+        BodyCase{"Cells",
+                 "DIM A(20) AS INTEGER\nC = 0\nFOR I = 2 TO 19\n  IF A(I) = 0 THEN C = C + 1\n "
+                 " A(I) = I * 2.5\n  A(I - 1) = A(I) + A(I - 1)\nNEXT\n",
+                 true},
+        BodyCase{"CellWrittenOutOfRange", "DIM A(3) AS FLOAT\nFOR I = 1 TO 5\n  A(I) = I\nNEXT\n",
+                 true, true},
+        BodyCase{"CellReadOutOfRange",
+                 "DIM A(3) AS FLOAT\nS = 0\nFOR I = 1 TO 5\n  S = S + A(I)\nNEXT\n", true},
+        // A(I) on an Object is a member keyed by the index's text; on a number it makes one.
+        BodyCase{"CellsOfOtherKinds",
+                 "D = {a: 1}\nN = 0\nFOR I = 1 TO 3\n  D(I) = I * 2\n  N(I) = D(I) + 1\nNEXT\n",
+                 true},
+        // Members of objects in cells and in variables; a member of a cell that holds no
+        // Object is dropped.
+        BodyCase{"CellMembers",
+                 "DIM ENT(5) AS OBJECT\nFOR I = 0 TO 4\n  ENT(I) = {x: I, vx: 2 - I}\nNEXT\nFOR I "
+                 "= 0 TO "
+                 "6\n  ENT(I MOD 5).x = ENT(I MOD 5).x + ENT(I MOD 5).vx\n  IF ENT(I MOD 5).x < 0 "
+                 "OR ENT(I MOD "
+                 "5).x > 3 THEN ENT(I MOD 5).vx = -ENT(I MOD 5).vx\nNEXT\nX0 = ENT(0).x\nX1 = "
+                 "ENT(1).vx\n",
+                 true},
+        BodyCase{"VariableMembers",
+                 "P = {x: 0.5}\nFOR I = 0 TO 6\n  P.x = P.x + I\n  P.y = I\nNEXT\nPY = P.y\n",
+                 true},
+        // A member missing at first is added; a member of a cell that holds no Object is
+        // dropped.
+        BodyCase{"MembersOfOtherKinds",
+                 "DIM ENT(5) AS OBJECT\nENT(4) = {x: 1}\nDIM N(2) AS FLOAT\nFOR I = 0 TO 6\n  "
+                 "N(1).x = I\n  ENT(4).w = ENT(4).x + I\nNEXT\nW = ENT(4).w\nNX = N(1)\n",
+                 true},
+        // A FUNCTION named like the array is called, not indexed.
+        BodyCase{"RoutineNamedLikeACell",
+                 "FUNCTION F(X)\n  RETURN X * 3\nEND FUNCTION\nS = 0\nFOR I = 1 TO 3\n  S = S + "
+                 "F(I)\nNEXT\n",
+                 false},
+        // A division by zero is reported once at its statement; the run ends there.
+        BodyCase{"DivisionByZero",
+                 "Z = 0\nR = 0\nFOR I = 1 TO 5\n  R = R + I\n  IF I = 3 THEN R = 1 / Z\n  R = R "
+                 "* 2\nNEXT\n",
+                 true, true},
+        // Operands that are not numbers go the tree walker's way, statement by statement.
+        BodyCase{"TextOperands",
+                 "T = \"ab\"\nN = 0\nFOR I = 1 TO 3\n  T = T + I\n  N = N + 1\nNEXT\n", true},
+        BodyCase{"ArrayOperand",
+                 "DIM L(3) AS INTEGER\nN = 0\nFOR I = 1 TO 3\n  N = N + 1\n  N = L + 1\nNEXT\n",
+                 true},
+        // A variable written before it exists is made by the tree walker.
+        BodyCase{"NewVariable", "FOR I = 1 TO 4\n  FRESH = FRESH + I\nNEXT\n", true},
+        BodyCase{"ConstantTarget",
+                 "CONST LIMIT = 3\nFOR I = 1 TO 2\n  LIMIT = I\nNEXT\nAFTER = 1\n", true, true},
+        // More statements than the budget allows between two yields.
+        BodyCase{"StatementBudget", "S = 0\nFOR I = 1 TO 120000\n  S = S + 1\nNEXT\n", true, true},
+        // Dynamic scoping: the callee's loop reads the caller's local and the parameter, and
+        // writes the existing global where there is one, as the tree walker does.
+        BodyCase{"CallersScopes",
+                 "G = 100\nR = 0\nSUB INNER(G)\n  FOR I = 1 TO 4\n    G = G + I\n    C = C + "
+                 "G\n  NEXT\nEND SUB\nSUB OUTER()\n  C = 1\n  CALL INNER(5)\n  R = C\nEND "
+                 "SUB\nCALL OUTER()\n",
+                 true},
+        // A FUNCTION takes a builtin's name between two runs of the loop: the second run calls
+        // the FUNCTION.
+        BodyCase{
+            "BuiltinNameTaken",
+            "T = 0\nSUB ADD_ROOTS()\n  FOR J = 1 TO 3\n    T = T + SQR(J)\n  NEXT\nEND SUB\n"
+            "CALL ADD_ROOTS()\nFUNCTION SQR(X)\n  RETURN 100\nEND FUNCTION\nCALL ADD_ROOTS()\n",
+            true},
+        // Statements the code does not cover keep the whole body on the tree walker.
+        BodyCase{"OtherStatements", "S = 0\nFOR I = 1 TO 5\n  S = S + I\n  PRINT S;\nNEXT\n",
+                 false},
+        BodyCase{"ElseIf",
+                 "S = 0\nFOR I = 1 TO 5\n  IF I = 1 THEN\n    S = 1\n  ELSEIF I = 2 THEN\n    S = "
+                 "2\n  END IF\nNEXT\n",
+                 false}),
+    [](const ::testing::TestParamInfo<BodyCase>& info) { return info.param.name; });
+
+TEST(BodyCode, OneTreeOnTwoInterpretersInTurn) {
+    // The code belongs to the first run's variables; the second run uses the tree walker and
+    // must see its own.
+    const auto program = parse_program("S = 0\nFOR I = 1 TO 10\n  S = S + I * W\nNEXT\n");
+    std::vector<std::string> results;
+    for (const double weight : {1.0, 3.0}) {
+        InterpreterOptions options;
+        options.system = std::make_shared<RecordingSystemSink>();
+        auto interpreter = Interpreter::create(std::move(options));
+        interpreter->assign_variable("W", Value::from_float(weight));
+        (void)run_program_to_end(*program, *interpreter);
+        results.push_back(interpreter->get_variable("S").display());
+    }
+    EXPECT_EQ(results, (std::vector<std::string>{"55", "165"}));
+}
+
+}  // namespace
+}  // namespace velto::core::test

@@ -2,6 +2,7 @@
 // renderer, and at its end the screen layer is read back and compared, pixel by pixel at chosen
 // points, with what the program drew (shapes and pixels).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -33,7 +34,9 @@ END
 
 // Runs `program` to its end and returns what its screen layer showed then.
 std::shared_ptr<Screen> run_drawn(std::string_view program) {
-    const fs::path folder = fs::temp_directory_path() / "velto_drawn_game";
+    // One folder per process: the same test runs at once on the other engine variant.
+    const fs::path folder =
+        fs::temp_directory_path() / ("velto_drawn_game_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     std::ofstream(folder / "main.bas") << program;

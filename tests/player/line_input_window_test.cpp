@@ -124,6 +124,10 @@ TEST(LineInputWindow, TypedLineReachesInputThenKeysAndMouseReachTheGame) {
     EXPECT_EQ(*key, "held");
 
     // The 320 x 200 screen fills the default 640 x 480 window at scale 2 between bars of 40.
+    // Other tests open their windows at the display's top left: out there, and on top, the
+    // pointer's moves reach this window and no other.
+    ASSERT_TRUE(xdotool("windowmove --sync " + id + " 620 520"));
+    ASSERT_TRUE(xdotool("windowraise " + id));
     ASSERT_TRUE(xdotool("mousemove --window " + id + " 300 240"));
     ASSERT_TRUE(xdotool("mousedown --window " + id + " 1"));
     const std::optional<std::string> mouse = wait_for_file(game / "mouse.txt");

@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "../veltogfx/private_display.hpp"
+
 namespace velto::testing {
 
 namespace {
@@ -20,7 +22,7 @@ int ignore_error(Display*, XErrorEvent*) {
 }
 }  // namespace
 
-XConnection::XConnection() : display_(XOpenDisplay(nullptr)) {
+XConnection::XConnection() : display_((gfx::test::PrivateDisplay::use(), XOpenDisplay(nullptr))) {
     XSetErrorHandler(ignore_error);
 }
 

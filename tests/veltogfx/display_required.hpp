@@ -1,4 +1,5 @@
-// Tests that need a display skip without one, except on CI (CI=true), where they fail.
+// Tests that need a display skip without one, except on CI (CI=true), where they fail. Each
+// test process that needs one draws on a display of its own (private_display.hpp).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "private_display.hpp"
 #include "veltogfx/window/window.hpp"
 
 namespace velto::gfx::test {
@@ -39,6 +41,7 @@ class UnsetEnv {
 
 #define VELTO_REQUIRE_DISPLAY()                                              \
     do {                                                                     \
+        ::velto::gfx::test::PrivateDisplay::use();                           \
         if (!::velto::gfx::window::display_available()) {                    \
             if (::velto::gfx::test::on_ci()) {                               \
                 FAIL() << "no display: GPU and window tests must run on CI"; \

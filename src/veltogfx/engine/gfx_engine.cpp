@@ -170,6 +170,8 @@ void GfxEngine::free_layer(LayerId id) {
 void GfxEngine::shutdown() {
     layers_.reset(*renderer_, screen_width_, screen_height_);
     reset_text_states();
+    // What the old program still had to type would otherwise go on over the next one's screen.
+    typing_.typewriter().clear();
     for (const std::string& name : textures_.image_names()) textures_.free(*renderer_, name);
     set_current_font(std::string(kDefaultFontName), kDefaultFontSize);
 }

@@ -73,6 +73,13 @@ class Typewriter {
     // One frame's step: replaces `out` with what happened, in order.
     void tick(const MeasureWord& measure, TypingTime now, std::vector<TypewriterOutput>& out);
 
+    // Drops every print still to type, without events: for the engine's shutdown, after which
+    // nobody waits for them.
+    void clear() {
+        jobs_.clear();
+        typing_ = false;
+    }
+
     [[nodiscard]] bool typing() const { return typing_; }
     [[nodiscard]] bool empty() const { return jobs_.empty(); }
     [[nodiscard]] std::size_t size() const { return jobs_.size(); }

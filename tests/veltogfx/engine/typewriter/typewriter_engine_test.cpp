@@ -42,6 +42,20 @@ TEST_F(TypingTest, FramesRevealTheTextAtItsRateBetweenTypingEvents) {
     EXPECT_EQ(frame_at(500), std::vector<std::string>{});
 }
 
+TEST_F(TypingTest, ShutdownDropsWhatIsStillToType) {
+    at_ms(0);
+    engine->typing().queue_print(print_job("ABCD", 100));
+    EXPECT_EQ(frame_at(0), event_texts({ev::TypingStarted{}}));
+    (void)frame_at(100);
+    engine->shutdown();
+    EXPECT_FALSE(engine->typing().typewriter().typing());
+    EXPECT_EQ(frame_at(500), std::vector<std::string>{});
+    EXPECT_EQ(filled_width(0), 0u);
+    // A print after the shutdown is typed as a first one.
+    engine->typing().queue_print(print_job("E", 100));
+    EXPECT_EQ(frame_at(600), event_texts({ev::TypingStarted{}}));
+}
+
 TEST_F(TypingTest, PrintWithARateIsTypedInsteadOfDrawnAtOnce) {
     gfxproto::Print print;
     print.text = "Hi";

@@ -48,6 +48,11 @@ class RefCount {
     [[nodiscard]] std::uint32_t count() const noexcept {
         return count_.load(std::memory_order_relaxed);
     }
+    // For a payload made once for the whole process: a count this high is never released to
+    // zero (that would take a billion live copies).
+    void make_permanent() noexcept {
+        count_.store(std::uint32_t{1} << 30, std::memory_order_relaxed);
+    }
 
   private:
     std::atomic<std::uint32_t> count_{1};

@@ -157,5 +157,31 @@ TEST_F(TextCalls, WrongArgumentCountsAreErrorsOfTheCall) {
     }
 }
 
+// Two runs of their own on two threads, with no context shared, still share the records of
+// one-character texts; neither run may disturb the other's texts through them.
+TEST(TextRecords, IndependentRunsOnTwoThreadsShareOneCharacterTexts) {
+    const std::string source =
+        "S$ = \"\"\nFOR I = 1 TO 3000\n  C$ = CHR$(65 + I MOD 26)\n  S$ = S$ + C$\nNEXT\n"
+        "R$ = MID$(S$, 1, 1) + MID$(S$, 2999, 2)\n";
+    // A tree each, so that nothing but the texts' records is common to the two runs.
+    const std::shared_ptr<const ast::Program> programs[2] = {parse_program(source),
+                                                             parse_program(source)};
+    std::string results[2];
+    std::thread runs[2];
+    for (int k = 0; k < 2; ++k) {
+        runs[k] = std::thread([&programs, &results, k] {
+            InterpreterOptions options;
+            options.system = std::make_shared<RecordingSystemSink>();
+            std::shared_ptr<Interpreter> interpreter = Interpreter::create(std::move(options));
+            (void)run_program_to_end(*programs[k], *interpreter);
+            results[k] = interpreter->get_variable("R$").display() + " " +
+                         std::to_string(interpreter->get_variable("S$").display().size());
+        });
+    }
+    for (std::thread& run : runs) run.join();
+    EXPECT_EQ(results[0], "BJK 3000");
+    EXPECT_EQ(results[1], "BJK 3000");
+}
+
 }  // namespace
 }  // namespace velto::core::test

@@ -12,9 +12,12 @@ constexpr BuiltinSpec kBuiltins[] = {
 };
 static_assert(std::size(kBuiltins) == 134);
 
-Callable make_descriptor(const BuiltinSpec& spec, BuiltinBody body) {
-    if (spec.variadic) return Callable::new_variadic_builtin(spec.name, body);
-    Callable out = Callable::new_builtin(spec.name, {}, body);
+Callable make_descriptor(const BuiltinSpec& spec, const BuiltinBinding* binding) {
+    BuiltinBody body = binding ? binding->body : nullptr;
+    Callable out = spec.variadic ? Callable::new_variadic_builtin(spec.name, body)
+                                 : Callable::new_builtin(spec.name, {}, body);
+    if (binding) out.direct = binding->direct;
+    if (spec.variadic) return out;
     for (std::size_t i = 0; i < spec.param_count(); ++i)
         out.params.push_back(Parameter{upper_name(spec.params[i]), false});
     return out;
@@ -24,10 +27,10 @@ void register_family(Interpreter& interpreter, BuiltinFamily family,
                      std::span<const BuiltinBinding> bodies) {
     for (const BuiltinSpec& spec : kBuiltins) {
         if (spec.family != family) continue;
-        BuiltinBody body = nullptr;
+        const BuiltinBinding* found = nullptr;
         for (const BuiltinBinding& binding : bodies)
-            if (binding.name == spec.name) body = binding.body;
-        interpreter.functions().insert(make_descriptor(spec, body));
+            if (binding.name == spec.name) found = &binding;
+        interpreter.functions().insert(make_descriptor(spec, found));
     }
 }
 

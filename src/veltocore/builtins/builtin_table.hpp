@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "veltocore/eval/function_table.hpp"
 
@@ -40,7 +41,19 @@ struct BuiltinSpec {
 struct BuiltinBinding {
     std::string_view name;
     BuiltinBody body;
+    BuiltinArgsBody direct = nullptr;
 };
+
+// A body written over an argument array, as both forms: calls give it their own array, every
+// other caller a list.
+template <BuiltinArgsBody body>
+Value with_list(Interpreter& interpreter, std::vector<Value>&& args) {
+    return body(interpreter, std::span<Value>(args));
+}
+template <BuiltinArgsBody body>
+[[nodiscard]] constexpr BuiltinBinding direct_binding(std::string_view name) {
+    return BuiltinBinding{name, with_list<body>, body};
+}
 
 // The bodies of each family, by builtin name (any order).
 std::span<const BuiltinBinding> ai_builtin_bodies();

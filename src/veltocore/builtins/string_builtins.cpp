@@ -10,10 +10,11 @@
 #include <re2/re2.h>
 
 #include "veltobase/unicode_case.hpp"
+#include "veltobase/utf8.hpp"
 #include "veltocore/builtins/arg_text.hpp"
 #include "veltocore/builtins/builtin_table.hpp"
 #include "veltocore/builtins/json_reader.hpp"
-#include "veltobase/utf8.hpp"
+#include "veltocore/builtins/text_measures.hpp"
 #include "veltocore/builtins/value_json.hpp"
 #include "veltocore/eval/interpreter.hpp"
 #include "veltoerror/text.hpp"
@@ -54,17 +55,27 @@ Value repeat_char(std::size_t times, char32_t code) {
     return Value::from_text(out);
 }
 
-Value len_fn(Interpreter&, std::vector<Value>&& args) {
-    return Value::from_int(static_cast<std::int64_t>(ArgText(args[0]).view().size()));
+std::int64_t text_len(std::string_view text, bool) {
+    return static_cast<std::int64_t>(text.size());
 }
 
-Value left_fn(Interpreter&, std::vector<Value>&& args) {
+std::int64_t text_asc(std::string_view text, bool) {
+    return text.empty() ? 0 : static_cast<std::int64_t>(decode_char(text, 0));
+}
+
+template <TextMeasure measure>
+Value measure_fn(Interpreter&, std::span<Value> args) {
+    const ArgText text(args[0]);
+    return Value::from_int(measure(text, text.ascii()));
+}
+
+Value left_fn(Interpreter&, std::span<Value> args) {
     const ArgText text(args[0]);
     const std::string_view s = text;
     return same_or_text(args[0], s.substr(0, skip_chars(s, count_arg(args[1]), text.ascii())));
 }
 
-Value right_fn(Interpreter&, std::vector<Value>&& args) {
+Value right_fn(Interpreter&, std::span<Value> args) {
     const ArgText text(args[0]);
     const std::string_view s = text;
     const std::size_t n = count_arg(args[1]);
@@ -73,7 +84,7 @@ Value right_fn(Interpreter&, std::vector<Value>&& args) {
     return Value::from_text(s.substr(skip_chars(s, chars - n, text.ascii())));
 }
 
-Value mid_fn(Interpreter&, std::vector<Value>&& args) {
+Value mid_fn(Interpreter&, std::span<Value> args) {
     const ArgText text(args[0]);
     const std::string_view s = text;
     const std::int64_t start = args[1].to_i64();
@@ -83,20 +94,13 @@ Value mid_fn(Interpreter&, std::vector<Value>&& args) {
                         rest.substr(0, skip_chars(rest, count_arg(args[2]), text.ascii())));
 }
 
-Value chr_fn(Interpreter&, std::vector<Value>&& args) {
+Value chr_fn(Interpreter&, std::span<Value> args) {
     const std::uint32_t code = code_arg(args[0]);
-    std::string out;
-    if (is_scalar_value(code)) append_utf8(out, code);
-    return Value::from_text(out);
+    if (!is_scalar_value(code)) return Value::from_text("");
+    return Value::from_char(code);
 }
 
-Value asc_fn(Interpreter&, std::vector<Value>&& args) {
-    const ArgText text(args[0]);
-    if (text.view().empty()) return Value::from_int(0);
-    return Value::from_int(decode_char(text, 0));
-}
-
-Value instr_fn(Interpreter&, std::vector<Value>&& args) {
+Value instr_fn(Interpreter&, std::span<Value> args) {
     const ArgText haystack(args[0]);
     const ArgText needle(args[1]);
     const std::size_t at = haystack.view().find(needle.view());
@@ -106,7 +110,7 @@ Value instr_fn(Interpreter&, std::vector<Value>&& args) {
 enum class TrimSide { Both, Left, Right };
 
 template <TrimSide side>
-Value trim_fn(Interpreter&, std::vector<Value>&& args) {
+Value trim_fn(Interpreter&, std::span<Value> args) {
     const ArgText text(args[0]);
     const std::string_view s = text;
     const std::string_view inner = error::trim_white_space(s);
@@ -124,19 +128,19 @@ Value trim_fn(Interpreter&, std::vector<Value>&& args) {
     return Value::from_text(inner);
 }
 
-Value ucase_fn(Interpreter&, std::vector<Value>&& args) {
+Value ucase_fn(Interpreter&, std::span<Value> args) {
     return Value::from_text(unicode::to_upper(ArgText(args[0]).view()));
 }
 
-Value lcase_fn(Interpreter&, std::vector<Value>&& args) {
+Value lcase_fn(Interpreter&, std::span<Value> args) {
     return Value::from_text(unicode::to_lower(ArgText(args[0]).view()));
 }
 
-Value space_fn(Interpreter&, std::vector<Value>&& args) {
+Value space_fn(Interpreter&, std::span<Value> args) {
     return repeat_char(count_arg(args[0]), U' ');
 }
 
-Value string_fn(Interpreter&, std::vector<Value>&& args) {
+Value string_fn(Interpreter&, std::span<Value> args) {
     const Value& pick = args[1];
     char32_t code = U' ';
     if (pick.is_string()) {
@@ -149,7 +153,7 @@ Value string_fn(Interpreter&, std::vector<Value>&& args) {
     return repeat_char(count_arg(args[0]), code);
 }
 
-Value replace_fn(Interpreter&, std::vector<Value>&& args) {
+Value replace_fn(Interpreter&, std::span<Value> args) {
     const ArgText text(args[0]);
     const ArgText search(args[1]);
     const ArgText replacement(args[2]);
@@ -188,11 +192,11 @@ Value display_text(Value& value) {
     return Value::from_text(value.display());
 }
 
-Value str_fn(Interpreter&, std::vector<Value>&& args) {
+Value str_fn(Interpreter&, std::span<Value> args) {
     return display_text(args[0]);
 }
 
-Value val_fn(Interpreter&, std::vector<Value>&& args) {
+Value val_fn(Interpreter&, std::span<Value> args) {
     const ArgText text(args[0]);
     const std::string_view number = error::trim_white_space(text);
     if (const auto integer = parse_integer_text(number)) return Value::from_int(*integer);
@@ -201,7 +205,7 @@ Value val_fn(Interpreter&, std::vector<Value>&& args) {
 }
 
 template <int base>
-Value digits_fn(Interpreter&, std::vector<Value>&& args) {
+Value digits_fn(Interpreter&, std::span<Value> args) {
     const auto pattern = static_cast<std::uint64_t>(args[0].to_i64());
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, pattern, base);
@@ -212,7 +216,7 @@ Value digits_fn(Interpreter&, std::vector<Value>&& args) {
         std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
 }
 
-Value split_fn(Interpreter&, std::vector<Value>&& args) {
+Value split_fn(Interpreter&, std::span<Value> args) {
     const ArgText text(args[0]);
     const ArgText delimiter(args[1]);
     const std::string_view s = text;
@@ -243,7 +247,7 @@ Value split_fn(Interpreter&, std::vector<Value>&& args) {
 }
 
 // Arrays of several dimensions are joined in storage order, so a grid is not lost.
-Value join_fn(Interpreter&, std::vector<Value>&& args) {
+Value join_fn(Interpreter&, std::span<Value> args) {
     if (!args[0].is_array()) return display_text(args[0]);
     const ArgText delimiter(args[1]);
     const std::vector<Value> cells = args[0].as_array().to_values();
@@ -296,7 +300,7 @@ bool wildcard_match(std::string_view text_utf8, std::string_view pattern_utf8) {
     return p == pattern.size();
 }
 
-Value match_fn(Interpreter&, std::vector<Value>&& args) {
+Value match_fn(Interpreter&, std::span<Value> args) {
     return Value::from_bool(wildcard_match(ArgText(args[0]), ArgText(args[1])));
 }
 
@@ -317,7 +321,7 @@ const re2::RE2* compiled_pattern(std::string_view pattern) {
     return cache.emplace(std::string(pattern), std::move(regex)).first->second.get();
 }
 
-Value regex_fn(Interpreter&, std::vector<Value>&& args) {
+Value regex_fn(Interpreter&, std::span<Value> args) {
     const ArgText text(args[0]);
     const ArgText pattern(args[1]);
     const re2::RE2* regex = compiled_pattern(pattern);
@@ -326,11 +330,11 @@ Value regex_fn(Interpreter&, std::vector<Value>&& args) {
     return Value::from_bool(re2::RE2::PartialMatch(re2::StringPiece(s.data(), s.size()), *regex));
 }
 
-Value serialize_fn(Interpreter&, std::vector<Value>&& args) {
+Value serialize_fn(Interpreter&, std::span<Value> args) {
     return Value::from_text(value_to_json(args[0]));
 }
 
-Value deserialize_fn(Interpreter&, std::vector<Value>&& args) {
+Value deserialize_fn(Interpreter&, std::span<Value> args) {
     const ArgText text(args[0]);
     const std::string_view json = error::trim_white_space(text);
     if (json.empty()) return Value::from_text("");
@@ -340,37 +344,43 @@ Value deserialize_fn(Interpreter&, std::vector<Value>&& args) {
 }
 
 constexpr BuiltinBinding kStringBodies[] = {
-    {"LEN", len_fn},
-    {"LEFT$", left_fn},
-    {"RIGHT$", right_fn},
-    {"MID$", mid_fn},
-    {"CHR$", chr_fn},
-    {"ASC", asc_fn},
-    {"INSTR", instr_fn},
-    {"TRIM$", trim_fn<TrimSide::Both>},
-    {"LTRIM$", trim_fn<TrimSide::Left>},
-    {"RTRIM$", trim_fn<TrimSide::Right>},
-    {"UCASE$", ucase_fn},
-    {"LCASE$", lcase_fn},
-    {"SPACE$", space_fn},
-    {"STRING$", string_fn},
-    {"REPLACE$", replace_fn},
-    {"STR$", str_fn},
-    {"VAL", val_fn},
-    {"HEX$", digits_fn<16>},
-    {"OCT$", digits_fn<8>},
-    {"SPLIT$", split_fn},
-    {"JOIN$", join_fn},
-    {"MATCH", match_fn},
-    {"REGEX", regex_fn},
-    {"SERIALIZE$", serialize_fn},
-    {"DESERIALIZE$", deserialize_fn},
+    direct_binding<measure_fn<text_len>>("LEN"),
+    direct_binding<left_fn>("LEFT$"),
+    direct_binding<right_fn>("RIGHT$"),
+    direct_binding<mid_fn>("MID$"),
+    direct_binding<chr_fn>("CHR$"),
+    direct_binding<measure_fn<text_asc>>("ASC"),
+    direct_binding<instr_fn>("INSTR"),
+    direct_binding<trim_fn<TrimSide::Both>>("TRIM$"),
+    direct_binding<trim_fn<TrimSide::Left>>("LTRIM$"),
+    direct_binding<trim_fn<TrimSide::Right>>("RTRIM$"),
+    direct_binding<ucase_fn>("UCASE$"),
+    direct_binding<lcase_fn>("LCASE$"),
+    direct_binding<space_fn>("SPACE$"),
+    direct_binding<string_fn>("STRING$"),
+    direct_binding<replace_fn>("REPLACE$"),
+    direct_binding<str_fn>("STR$"),
+    direct_binding<val_fn>("VAL"),
+    direct_binding<digits_fn<16>>("HEX$"),
+    direct_binding<digits_fn<8>>("OCT$"),
+    direct_binding<split_fn>("SPLIT$"),
+    direct_binding<join_fn>("JOIN$"),
+    direct_binding<match_fn>("MATCH"),
+    direct_binding<regex_fn>("REGEX"),
+    direct_binding<serialize_fn>("SERIALIZE$"),
+    direct_binding<deserialize_fn>("DESERIALIZE$"),
 };
 
 }  // namespace
 
 std::span<const BuiltinBinding> string_builtin_bodies() {
     return kStringBodies;
+}
+
+TextMeasure text_measure_of(BuiltinBody body) noexcept {
+    if (body == with_list<measure_fn<text_len>>) return text_len;
+    if (body == with_list<measure_fn<text_asc>>) return text_asc;
+    return nullptr;
 }
 
 }  // namespace velto::core

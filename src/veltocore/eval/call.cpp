@@ -1,4 +1,6 @@
 // The call protocol, routine definitions and RETURN.
+#include <array>
+
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/fast_eval.hpp"
 #include "veltocore/eval/index_list.hpp"
@@ -47,6 +49,17 @@ Value read_container(const Value& container, std::string_view name, std::span<co
     return Value();
 }
 
+// A builtin over an argument array on this frame: no list to find, fill and give back.
+constexpr std::size_t kDirectArguments = 4;
+
+Value call_direct(const Callable& routine, std::span<const ast::Expr> args,
+                  Interpreter& interpreter) {
+    std::array<Value, kDirectArguments> values;
+    for (std::size_t i = 0; i < args.size(); ++i)
+        values[i] = evaluate_operand(args[i], interpreter);
+    return routine.direct(interpreter, std::span<Value>(values.data(), args.size()));
+}
+
 [[gnu::noinline]] Value call_builtin(const Callable& routine, std::span<const ast::Expr> args,
                                      Interpreter& interpreter) {
     if (!routine.variadic && args.size() != routine.params.size()) {
@@ -54,6 +67,8 @@ Value read_container(const Value& container, std::string_view name, std::span<co
                                                 routine.params);
         return Value();
     }
+    if (routine.direct && args.size() <= kDirectArguments) [[likely]]
+        return call_direct(routine, args, interpreter);
     ArgumentList list;
     std::vector<Value>& values = list.values();
     values.reserve(args.size());

@@ -201,9 +201,13 @@ namespace {
     const auto* binary = std::get_if<ast::Binary>(&assignment.value.node);
     if (!variable || !binary) return false;
     const numbers::Number result = NumberProgram::evaluate(*binary, interpreter);
-    interpreter.assign_variable_byref(
-        variable->name,
-        result.valid() ? result.value() : evaluate_binary_uncompiled(*binary, interpreter));
+    if (result.valid()) [[likely]] {
+        interpreter.assign_variable_byref(variable->name, result.value());
+        return true;
+    }
+    if (append_to_text_variable(variable->name, *binary, interpreter)) return true;
+    interpreter.assign_variable_byref(variable->name,
+                                      evaluate_binary_uncompiled(*binary, interpreter));
     return true;
 }
 

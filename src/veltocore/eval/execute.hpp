@@ -47,6 +47,12 @@ void execute_return(const ast::Return& statement, Interpreter& interpreter);
 
 // ---- assignment
 void assign_lvalue(const ast::LValue& target, Value value, Interpreter& interpreter);
+// `NAME = NAME + X` (or `NAME + X + Y ...`) with NAME holding a String: the texts of X, Y ...
+// appended to the variable's text where it is when nothing else shares that text, else the
+// assignment as the general way makes it. False, with nothing evaluated, for any other shape or
+// when NAME holds no String or needs more than a plain read.
+bool append_to_text_variable(const ast::Name& target, const ast::Binary& value,
+                             Interpreter& interpreter);
 [[nodiscard]] Value read_lvalue(const ast::LValue& target, Interpreter& interpreter);
 void exec_dim(const std::vector<ast::DimDecl>& decls, Interpreter& interpreter);
 void exec_const(const ast::Const& statement, Interpreter& interpreter);

@@ -2,6 +2,7 @@
 #include <array>
 #include <limits>
 
+#include "veltocore/builtins/text_measures.hpp"
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/fast_eval.hpp"
 #include "veltocore/eval/index_list.hpp"
@@ -96,6 +97,7 @@ Value general_binary(ast::BinaryOp op, const Value& left, const Value& right,
 // the same result, since nothing has happened in between.
 
 Number pure_number(const ast::Expr& expression, Interpreter& interpreter);
+Number pure_call(const ast::Call& call, Interpreter& interpreter);
 const Value* pure_cell(const ast::Call& call, Interpreter& interpreter);
 const Value* pure_member(const ast::MemberAccess& node, Interpreter& interpreter);
 
@@ -108,10 +110,32 @@ const Value* pure_member(const ast::MemberAccess& node, Interpreter& interpreter
     if (ast::expr_kind(node) == ast::ExprKind::Variable)
         return number_in(interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name));
     if (ast::expr_kind(node) == ast::ExprKind::Call)
-        return number_in(pure_cell(*std::get_if<ast::Call>(&node), interpreter));
+        return pure_call(*std::get_if<ast::Call>(&node), interpreter);
     if (ast::expr_kind(node) == ast::ExprKind::MemberAccess)
         return number_in(pure_member(*std::get_if<ast::MemberAccess>(&node), interpreter));
     return pure_number(expression, interpreter);
+}
+
+// LEN or ASC of a variable holding a String: measured where the text is.
+Number measured_text(const Callable& routine, const ast::Call& call, Interpreter& interpreter) {
+    if (!routine.is_builtin || call.args.size() != 1) return {};
+    const TextMeasure measure = text_measure_of(routine.builtin);
+    if (!measure) return {};
+    const auto* variable = std::get_if<ast::Variable>(&call.args[0].node);
+    if (!variable) return {};
+    const Value* text = interpreter.peek_variable(variable->name);
+    if (!text || !text->is_string()) return {};
+    return Number::integer(measure(text->as_text(), text->text_is_ascii()));
+}
+
+// A cell of an array variable (see pure_cell), or a text measure of a variable.
+Number pure_call(const ast::Call& call, Interpreter& interpreter) {
+    if (interpreter.has_namespace()) return {};
+    if (const Callable* routine = interpreter.find_routine(call.name))
+        return measured_text(*routine, call, interpreter);
+    const Value* container = interpreter.peek_variable(call.name);
+    if (!container || !container->is_array()) return {};
+    return number_in(peek_array_cell(*container, call.args, interpreter));
 }
 
 // A(I, ...) naming no routine, with A an array variable: its cell, read in place.
@@ -147,7 +171,7 @@ Number pure_number(const ast::Expr& expression, Interpreter& interpreter) {
         case ast::ExprKind::Variable:
             return number_in(interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name));
         case ast::ExprKind::Call:
-            return number_in(pure_cell(*std::get_if<ast::Call>(&node), interpreter));
+            return pure_call(*std::get_if<ast::Call>(&node), interpreter);
         case ast::ExprKind::MemberAccess:
             return number_in(pure_member(*std::get_if<ast::MemberAccess>(&node), interpreter));
         case ast::ExprKind::Unary: {

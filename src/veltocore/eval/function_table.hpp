@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +36,8 @@ struct Parameter {
 // A builtin's body: the calling context and the evaluated arguments, in call order. It never
 // fails; it reports its own runtime errors and returns its fallback value.
 using BuiltinBody = Value (*)(Interpreter& interpreter, std::vector<Value>&& args);
+// The same over arguments that the call keeps in an array of its own, so it builds no list.
+using BuiltinArgsBody = Value (*)(Interpreter& interpreter, std::span<Value> args);
 
 struct RoutinePosition {
     std::shared_ptr<const std::string> file;
@@ -47,6 +50,8 @@ struct Callable {
     std::vector<Parameter> params;
     // Builtin form: the body, or none while the builtin's family is not built yet.
     BuiltinBody builtin = nullptr;
+    // The body over the call's own argument array, for builtins that have one (calls prefer it).
+    BuiltinArgsBody direct = nullptr;
     bool is_builtin = false;
     bool variadic = false;
     // User form: the statements of the SUB or FUNCTION, inside the program tree.

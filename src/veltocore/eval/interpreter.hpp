@@ -212,6 +212,15 @@ class Interpreter : public InterpreterContext {
         }
         assign_variable(name, std::move(value));
     }
+    // The storage that assigning a tree name's variable would replace, for changing the value
+    // there: null when the assignment needs more than a plain store (a namespace, BYREF aliases,
+    // a constant, a variable not made yet, other threads).
+    [[nodiscard]] Value* store_slot(const ast::Name& name) {
+        if (has_namespace() || byref_alias_count_.load(std::memory_order_relaxed) != 0)
+            return nullptr;
+        Symbol* target = cached_symbol(name);
+        return target ? registry().store_slot(target) : nullptr;
+    }
     void assign_variable_byref(std::string_view name, Value value) {
         assign_variable_byref(name, std::hash<std::string_view>{}(name), std::move(value));
     }

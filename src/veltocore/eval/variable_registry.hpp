@@ -217,6 +217,15 @@ class VariableRegistry {
         set_new(own, symbol, std::move(value));
         return true;
     }
+    // The storage that `set` of the symbol would replace, for a caller that changes the value
+    // where it is: null for a constant, for a name with no variable yet, and while other threads
+    // may look at variables.
+    [[nodiscard, gnu::always_inline]] Value* store_slot(Symbol* symbol) {
+        if (concurrency_enabled() || symbol->is_const.load(std::memory_order_acquire))
+            return nullptr;
+        if (symbol->has_global.load(std::memory_order_acquire)) return &symbol->global;
+        return stack().find(symbol);
+    }
     [[nodiscard]] bool exists(std::string_view name);
     [[nodiscard]] bool exists(const Symbol* symbol) {
         return symbol->has_global.load(std::memory_order_acquire) || find_local(symbol);

@@ -33,23 +33,33 @@ inline void enable_concurrency() noexcept {
 class RefCount {
   public:
     void add() noexcept {
-        if (concurrency_enabled())
+        if (concurrency_enabled()) {
             count_.fetch_add(1, std::memory_order_relaxed);
-        else
-            count_.store(count_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            return;
+        }
+        const std::uint32_t count = count_.load(std::memory_order_relaxed);
+        if (count < kPermanent) [[likely]]
+            count_.store(count + 1, std::memory_order_relaxed);
     }
     // True when this was the last reference.
     [[nodiscard]] bool release() noexcept {
         if (concurrency_enabled()) return count_.fetch_sub(1, std::memory_order_acq_rel) == 1;
-        const std::uint32_t left = count_.load(std::memory_order_relaxed) - 1;
-        count_.store(left, std::memory_order_relaxed);
-        return left == 0;
+        const std::uint32_t count = count_.load(std::memory_order_relaxed);
+        if (count >= kPermanent) [[unlikely]]
+            return false;
+        count_.store(count - 1, std::memory_order_relaxed);
+        return count == 1;
     }
     [[nodiscard]] std::uint32_t count() const noexcept {
         return count_.load(std::memory_order_relaxed);
     }
+    // For a payload made once for the whole process and shared by every interpreter, also by
+    // independent ones on different threads: plain counting leaves it alone, and atomic
+    // counting never brings it near zero (that would take a billion live copies).
+    void make_permanent() noexcept { count_.store(kPermanent, std::memory_order_relaxed); }
 
   private:
+    static constexpr std::uint32_t kPermanent = std::uint32_t{1} << 30;
     std::atomic<std::uint32_t> count_{1};
 };
 

@@ -1,11 +1,14 @@
 // Value construction, release and the conversions to integer, float and truth value.
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <new>
 
 #include "veltobase/unicode_case.hpp"
+#include "veltobase/utf8.hpp"
 #include "veltocore/value/value.hpp"
 
 namespace velto::core {
@@ -88,16 +91,64 @@ void free_payload(ValueKind kind, Counted* payload) noexcept {
 
 }  // namespace detail
 
+namespace detail {
+
+TextRep* new_text_rep(std::size_t capacity) {
+    void* memory = ::operator new(sizeof(TextRep) + capacity);
+    auto* rep = new (memory) TextRep();
+    rep->capacity = capacity;
+    return rep;
+}
+
+namespace {
+
+// The empty text and the 128 texts of one ASCII character, made once and shared by every value
+// that holds one of them, so CHR$, a one-character slice and "" allocate nothing. They live as
+// long as the process.
+TextRep* const* short_texts() {
+    static TextRep* const* const table = [] {
+        static TextRep* reps[129];
+        for (std::size_t i = 0; i < 129; ++i) {
+            TextRep* rep = new_text_rep(1);
+            rep->refs.make_permanent();
+            rep->size = i == 128 ? 0 : 1;
+            rep->chars()[0] = static_cast<char>(i == 128 ? 0 : i);
+            reps[i] = rep;
+        }
+        return reps;
+    }();
+    return table;
+}
+
+}  // namespace
+}  // namespace detail
+
 Value Value::from_text(std::string_view text) {
+    if (text.size() <= 1) {
+        const auto index = text.empty() ? 128 : static_cast<unsigned char>(text[0]);
+        if (index <= 128) return short_text(index);
+    }
     if (text.size() > kMaxTextBytes)
         throw ValueLimitError("Text too large: " + std::to_string(text.size()) +
                               " bytes (the limit is " + std::to_string(kMaxTextBytes) + ")");
-    void* memory = ::operator new(sizeof(detail::TextRep) + text.size());
-    auto* rep = new (memory) detail::TextRep();
+    detail::TextRep* rep = detail::new_text_rep(text.size());
     rep->size = text.size();
     rep->ascii = is_ascii_text(text);
-    if (!text.empty()) std::memcpy(rep->chars(), text.data(), text.size());
+    std::memcpy(rep->chars(), text.data(), text.size());
     return adopt(ValueKind::String, rep);
+}
+
+Value Value::short_text(std::size_t index) noexcept {
+    detail::TextRep* rep = detail::short_texts()[index];
+    rep->refs.add();
+    return adopt(ValueKind::String, rep);
+}
+
+Value Value::from_char(char32_t code) {
+    if (code < 128) return short_text(code);
+    std::string bytes;
+    append_utf8(bytes, code);
+    return from_text(bytes);
 }
 
 Value Value::from_range(Range range) {

@@ -165,6 +165,8 @@ class Value {
     [[nodiscard]] static Value from_bool(bool v) noexcept { return from_int(v ? 1 : 0); }
     // Throws ValueLimitError beyond kMaxTextBytes.
     [[nodiscard]] static Value from_text(std::string_view text);
+    // The one-character text of a scalar value (the caller checks that it is one).
+    [[nodiscard]] static Value from_char(char32_t code);
     [[nodiscard]] static Value from_range(Range range);
     [[nodiscard]] static Value from_mutation(Mutation mutation);
     [[nodiscard]] static Value from_coordinate(Coordinate coordinate);
@@ -233,6 +235,13 @@ class Value {
     // dimensions show it.
     void fmt_diagnostic(std::string& out) const;
 
+    // For `S$ = S$ + X`: when this String's text is held by this value and `copy` alone,
+    // releases `copy` and appends the tail to the text where it is (into a larger buffer when
+    // it has no room left), so building a text piece by piece costs no copy of it per piece.
+    // False, with both values left as they were, when anything else shares the text. Throws
+    // ValueLimitError as `add` does when the result would be too large.
+    bool append_unshared(Value& copy, std::string_view tail, bool tail_ascii);
+
     // Arithmetic; the result is a new value, the operands are left alone. Text results beyond
     // kMaxTextBytes throw ValueLimitError.
     [[nodiscard]] static Value add(const Value& left, const Value& right);
@@ -284,6 +293,8 @@ class Value {
         if (value < -9223372036854775808.0) return INT64_MIN;
         return static_cast<std::int64_t>(value);
     }
+    // The shared text of no character (index 128) or of one ASCII character.
+    [[nodiscard]] static Value short_text(std::size_t index) noexcept;
     [[nodiscard]] std::int64_t other_to_i64() const;
     [[nodiscard]] double other_to_f64() const;
     [[nodiscard]] bool other_is_truthy() const;

@@ -1,5 +1,7 @@
 // Arithmetic and comparison primitives on which the expression operators are built.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "veltocore/value/value.hpp"
@@ -38,14 +40,18 @@ Value repeat_text(const Value& text, std::int64_t count) {
     return Value::from_text(out);
 }
 
+void check_joined_size(std::size_t a, std::size_t b) {
+    if (a + b > kMaxTextBytes)
+        throw ValueLimitError("Text too large: joining " + std::to_string(a) + " and " +
+                              std::to_string(b) + " bytes exceeds the limit of " +
+                              std::to_string(kMaxTextBytes) + " bytes");
+}
+
 Value concat_display(const Value& left, const Value& right) {
     if (left.is_string() && right.is_string()) {
         const std::string_view a = left.as_text();
         const std::string_view b = right.as_text();
-        if (a.size() + b.size() > kMaxTextBytes)
-            throw ValueLimitError("Text too large: joining " + std::to_string(a.size()) + " and " +
-                                  std::to_string(b.size()) + " bytes exceeds the limit of " +
-                                  std::to_string(kMaxTextBytes) + " bytes");
+        check_joined_size(a.size(), b.size());
         std::string out;
         out.reserve(a.size() + b.size());
         out.append(a).append(b);
@@ -71,6 +77,34 @@ Ordering numeric_order(double a, double b) {
 }
 
 }  // namespace
+
+bool Value::append_unshared(Value& copy, std::string_view tail, bool tail_ascii) {
+    if (kind_ != ValueKind::String || copy.kind_ != ValueKind::String || copy.p_ != p_ ||
+        p_->refs.count() != 2)
+        return false;
+    auto* rep = static_cast<detail::TextRep*>(p_);
+    check_joined_size(rep->size, tail.size());
+    const std::size_t size = rep->size + tail.size();
+    if (size > rep->capacity) {
+        // Doubling keeps the copies of a text built piece by piece linear in its length.
+        const std::size_t capacity =
+            std::min(kMaxTextBytes, std::max({size, rep->size * 2, std::size_t{32}}));
+        detail::TextRep* grown = detail::new_text_rep(capacity);
+        grown->size = rep->size;
+        grown->ascii = rep->ascii;
+        std::memcpy(grown->chars(), rep->chars(), rep->size);
+        copy = Value();
+        detail::release_payload(ValueKind::String, rep);
+        p_ = grown;
+        rep = grown;
+    } else {
+        copy = Value();
+    }
+    std::memcpy(rep->chars() + rep->size, tail.data(), tail.size());
+    rep->size = size;
+    rep->ascii = rep->ascii && tail_ascii;
+    return true;
+}
 
 Value Value::add(const Value& left, const Value& right) {
     if (left.is_integer() && right.is_integer())

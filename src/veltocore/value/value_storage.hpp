@@ -7,16 +7,23 @@
 
 namespace velto::core::detail {
 
-// Immutable text: its bytes follow the record in the same allocation. `ascii` (no byte above
-// 127) lets character-counting builtins index by byte.
+// Text: its bytes follow the record in the same allocation. `ascii` (no byte above 127) lets
+// character-counting builtins index by byte. A text is never changed while two values share it;
+// the one holder of a text may append to it (Value::append_unshared), into the `capacity` bytes
+// after the record.
 struct TextRep : Counted {
     std::size_t size = 0;
+    std::size_t capacity = 0;
     bool ascii = true;
     [[nodiscard]] const char* chars() const noexcept {
         return reinterpret_cast<const char*>(this + 1);
     }
     [[nodiscard]] char* chars() noexcept { return reinterpret_cast<char*>(this + 1); }
 };
+
+// A record with room for `capacity` bytes of text, holding none yet; its count is 1. Throws
+// std::bad_alloc.
+[[nodiscard]] TextRep* new_text_rep(std::size_t capacity);
 
 struct RangeRep : Counted {
     Range value;

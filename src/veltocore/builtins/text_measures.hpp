@@ -1,0 +1,18 @@
+// LEN and ASC as the plain functions of a text they are, so that arithmetic can apply them to a
+// text variable in place, without an argument list or a copy of the text.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "veltocore/eval/function_table.hpp"
+
+namespace velto::core {
+
+// The number a builtin gives for a String argument; `ascii` says the text has no byte above 127.
+using TextMeasure = std::int64_t (*)(std::string_view text, bool ascii);
+
+// The measure behind a builtin body, or null when the body is not one of those builtins.
+[[nodiscard]] TextMeasure text_measure_of(BuiltinBody body) noexcept;
+
+}  // namespace velto::core

@@ -1,5 +1,6 @@
 // The window surface: an off-screen texture of the configured size, shown upright by a flipped
-// blit into the window and a buffer swap.
+// blit into the window and a buffer swap; or the window's back buffer under the same name, drawn
+// into directly and shown by the swap alone.
 #include <algorithm>
 
 #include "veltobase/log.hpp"

@@ -95,6 +95,19 @@ TEST_F(DrawnParts, ACapturedFrameEqualsWhatWasShown) {
     EXPECT_EQ(*captured, expected_picture());
 }
 
+// At a scale that is not a whole number a shrunken quad could sample other texels at their
+// edges, so every texture is drawn whole.
+TEST_F(DrawnParts, AtAScaleThatIsNotWholeEveryLayerIsDrawnWhole) {
+    const auto metrics = renderer_->create_window(64, 48, 1.5f, 1.5f, "one and a half", false);
+    ASSERT_TRUE(metrics.ok()) << metrics.error();
+    ASSERT_EQ(renderer_->physical_size().value(), (Size{96, 72}));
+    queue_layers();
+    renderer_->present();
+    for (std::size_t quad = 0; quad < 4; ++quad) {
+        EXPECT_EQ(quad_extent(quad), std::pair(64L, 48L)) << quad;
+    }
+}
+
 // What can have left a texel other than transparent black, after each way of writing a target.
 TEST_F(DrawnParts, WritesCopiesAndClearsKeepTheDrawnPartTrue) {
     const TextureHandle green = texture(4, 4, solid(4, 4, {0, 255, 0, 255}));

@@ -12,7 +12,6 @@
 // store ("iap.json").
 #include "player_services.hpp"
 
-
 #include "veltoaudio/null/null_audio_engine.hpp"
 #include "veltoaudio/sdl/sdl_audio_engine.hpp"
 #include "veltobase/log.hpp"
@@ -52,7 +51,7 @@ core::PlayerServices player_services(std::string_view engines) {
     if (gfx::window::display_available()) {
         services.create_graphics_engine = []() -> Result<std::unique_ptr<GraphicsEngine>> {
             return std::unique_ptr<GraphicsEngine>(std::make_unique<gfx::GfxEngine>(
-                std::make_unique<gfx::GpuRenderer>(), gfx::sdl_decode_image,
+                std::make_unique<gfx::GpuRenderer>(/*into_window=*/true), gfx::sdl_decode_image,
                 gfx::make_sdl_controller_library(),
                 gfx::FontBackend{gfx::freetype_font_facility(), gfx::builtin_font_files()}));
         };

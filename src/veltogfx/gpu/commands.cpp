@@ -151,6 +151,7 @@ bool prepare_draw(Core& core, std::string_view what) {
     }
 
     core.bind_draw_framebuffer(pass.framebuffer);
+    core.set_window_orientation(pass.window);
     core.set_scissor_test(pass.scissor);
     core.set_framebuffer_srgb(is_srgb(pass.format));
     core.use_program(pipeline->program, pipeline->label);
@@ -290,10 +291,12 @@ void RenderPass::set_viewport(float x, float y, float width, float height, float
         return;
     }
     core->bind_draw_framebuffer(core->pass.framebuffer);
+    // The window's rows count from the bottom.
+    const float gl_y = core->pass.window ? static_cast<float>(core->pass.height) - y - height : y;
     if (core->has_viewport_float) {
-        glViewportIndexedf(0, x, y, width, height);
+        glViewportIndexedf(0, x, gl_y, width, height);
     } else {
-        glViewport(static_cast<GLint>(std::lround(x)), static_cast<GLint>(std::lround(y)),
+        glViewport(static_cast<GLint>(std::lround(x)), static_cast<GLint>(std::lround(gl_y)),
                    static_cast<GLsizei>(std::lround(width)),
                    static_cast<GLsizei>(std::lround(height)));
     }
@@ -312,7 +315,8 @@ void RenderPass::set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_
         core->fail("RenderPass::set_scissor_rect: the rectangle reaches outside the attachment");
         return;
     }
-    glScissor(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width),
+    const std::uint32_t gl_y = core->pass.window ? core->pass.height - y - height : y;
+    glScissor(static_cast<GLint>(x), static_cast<GLint>(gl_y), static_cast<GLsizei>(width),
               static_cast<GLsizei>(height));
     core->pass.scissor = true;
     core->set_scissor_test(true);
@@ -430,7 +434,7 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
         return RenderPass(core_, 0);
     }
     const GLuint framebuffer = core.framebuffer_of(*texture);
-    if (framebuffer == 0) return RenderPass(core_, 0);
+    if (framebuffer == 0 && !texture->window) return RenderPass(core_, 0);
 
     detail::PassState& pass = core.pass;
     pass = {};
@@ -442,6 +446,7 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
     pass.height = texture->height;
     pass.format = texture->format;
     pass.framebuffer = framebuffer;
+    pass.window = texture->window;
     encoder->pass_open = true;
 
     core.bind_draw_framebuffer(framebuffer);

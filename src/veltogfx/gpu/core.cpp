@@ -59,6 +59,7 @@ Core::Core(std::shared_ptr<window::Window> window_, Limits limits_, std::string 
     has_debug_labels = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug");
     has_viewport_float =
         epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_viewport_array");
+    has_clip_control = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     if (has_debug_labels) {
         glEnable(GL_DEBUG_OUTPUT);
         glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
@@ -220,7 +221,14 @@ void Core::forget_gl_framebuffer(GLuint framebuffer) {
     if (gl.read_framebuffer == framebuffer) gl.read_framebuffer = 0;
 }
 
+void Core::set_window_orientation(bool window) {
+    if (gl.clip_upper_left == window || !has_clip_control) return;
+    glClipControl(window ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    gl.clip_upper_left = window;
+}
+
 GLuint Core::framebuffer_of(TextureObject& texture) {
+    if (texture.window) return 0;
     if (texture.fbo != 0) return texture.fbo;
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);

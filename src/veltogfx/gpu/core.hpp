@@ -42,6 +42,8 @@ struct TextureObject {
     TextureUsages usage = 0;
     GLuint gl = 0;
     GLuint fbo = 0;  // made on first use as a target or copy source
+    // The window's own back buffer (framebuffer 0): no storage, only drawn into.
+    bool window = false;
     bool valid = false;
     bool destroyed = false;
 };
@@ -151,6 +153,7 @@ struct PassState {
     std::uint32_t height = 0;
     TextureFormat format = TextureFormat::rgba8unorm;
     GLuint framebuffer = 0;
+    bool window = false;  // into the window, whose rows run bottom-up
     bool scissor = false;
     RenderPipeline pipeline;
     BindGroup group0;
@@ -179,6 +182,7 @@ struct GlState {
     std::optional<BlendState> blend_funcs;
     bool scissor = false;
     bool framebuffer_srgb = false;
+    bool clip_upper_left = false;
     GLuint active_unit = 0;
     std::array<GLuint, kTrackedUnits> textures{};
     std::array<GLuint, kTrackedUnits> samplers{};
@@ -224,6 +228,9 @@ struct Core {
     void set_blend(const std::optional<BlendState>& blend);
     void set_scissor_test(bool enabled);
     void set_framebuffer_srgb(bool enabled);
+    // Drawing into the window rather than a texture: clip space is turned over once more, so
+    // that the picture the shaders turn upside down for textures comes out upright.
+    void set_window_orientation(bool window);
     void forget_gl_texture(GLuint texture);
     void forget_gl_buffer(GLuint buffer);
     void forget_gl_program(GLuint program);
@@ -249,6 +256,7 @@ struct Core {
     bool lost = false;
     bool has_debug_labels = false;
     bool has_viewport_float = false;
+    bool has_clip_control = false;  // needed to draw into the window directly
     std::function<void(const GpuError&)> on_error;
     std::function<void(DeviceLostReason, std::string_view)> on_lost;
 

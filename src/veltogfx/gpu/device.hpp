@@ -208,16 +208,20 @@ class SurfaceTexture {
     [[nodiscard]] SurfaceStatus status() const { return status_; }
     // Null unless the status is success or suboptimal.
     [[nodiscard]] Texture texture() const { return texture_; }
+    // The texture is the window's back buffer: what is drawn into it is shown without a copy,
+    // and it can only be drawn into.
+    [[nodiscard]] bool in_window() const { return in_window_; }
     void present();
 
   private:
     friend class Surface;
     SurfaceTexture(std::shared_ptr<detail::SurfaceState> state, SurfaceStatus status,
-                   Texture texture)
-        : state_(std::move(state)), status_(status), texture_(texture) {}
+                   Texture texture, bool in_window = false)
+        : state_(std::move(state)), status_(status), texture_(texture), in_window_(in_window) {}
     std::shared_ptr<detail::SurfaceState> state_;
     SurfaceStatus status_ = SurfaceStatus::validation;
     Texture texture_;
+    bool in_window_ = false;
 };
 
 // The window as a presentation target: an off-screen RGBA8 texture of the configured size,
@@ -229,6 +233,10 @@ class Surface {
     // A new size re-creates the texture, so a resized window can be refitted.
     void configure(const Device& device, const SurfaceConfiguration& configuration) const;
     [[nodiscard]] SurfaceTexture get_current_texture() const;
+    // As above, but the frame may be drawn straight into the window's back buffer, sparing the
+    // copy; it is, unless the surface is sRGB or not of the window's size, or the GL lacks clip
+    // control. Frames that must be read back (captures) take the off-screen texture.
+    [[nodiscard]] SurfaceTexture get_current_texture(bool into_window) const;
 
     [[nodiscard]] const std::shared_ptr<window::Window>& window() const;
 

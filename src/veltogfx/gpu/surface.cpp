@@ -1,5 +1,6 @@
 // The window surface: an off-screen texture of the configured size, shown upright by a flipped
-// blit into the window and a buffer swap.
+// blit into the window and a buffer swap; or the window's back buffer under the same name, drawn
+// into directly and shown by the swap alone.
 #include <algorithm>
 
 #include "veltobase/log.hpp"
@@ -60,7 +61,11 @@ std::optional<std::string> configuration_error(const SurfaceConfiguration& confi
 
 void release_surface_texture(detail::SurfaceState& state) {
     if (state.core && state.texture) detail::release_texture(*state.core, state.texture);
+    if (state.core && state.window_texture) {
+        detail::release_texture(*state.core, state.window_texture);
+    }
     state.texture = {};
+    state.window_texture = {};
     state.acquired = false;
 }
 
@@ -104,11 +109,24 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& config
                                     .format = configuration.format,
                                     .usage = configuration.usage},
                                    nullptr);
+        detail::TextureObject window;
+        window.label = "surface_texture";
+        window.width = configuration.width;
+        window.height = configuration.height;
+        window.format = configuration.format;
+        window.usage = texture_usage::render_attachment;
+        window.window = true;
+        window.valid = true;
+        state_->window_texture = core.textures.insert(std::move(window));
     }
     state_->configuration = configuration;
 }
 
 SurfaceTexture Surface::get_current_texture() const {
+    return get_current_texture(false);
+}
+
+SurfaceTexture Surface::get_current_texture(bool into_window) const {
     detail::SurfaceState& state = *state_;
     std::optional<SurfaceStatus> forced = detail::next_surface_outcome();
     if (forced && *forced != SurfaceStatus::success && *forced != SurfaceStatus::suboptimal) {
@@ -134,11 +152,18 @@ SurfaceTexture Surface::get_current_texture() const {
         drawable.height != state.configuration->height) {
         status = SurfaceStatus::suboptimal;
     }
+    if (into_window && status == SurfaceStatus::success && state.window_texture &&
+        state.core->has_clip_control && state.configuration->format == TextureFormat::rgba8unorm) {
+        return SurfaceTexture(state_, status, state.window_texture, true);
+    }
     return SurfaceTexture(state_, status, state.texture);
 }
 
 SurfaceTexture::SurfaceTexture(SurfaceTexture&& other) noexcept
-    : state_(std::move(other.state_)), status_(other.status_), texture_(other.texture_) {
+    : state_(std::move(other.state_)),
+      status_(other.status_),
+      texture_(other.texture_),
+      in_window_(other.in_window_) {
     other.texture_ = {};
 }
 
@@ -156,11 +181,19 @@ void SurfaceTexture::present() {
     if (core.lost) return;
     detail::TextureObject* texture = core.live_texture(shown, "SurfaceTexture::present");
     if (texture == nullptr) return;
+    const auto width = static_cast<GLint>(texture->width);
+    const auto height = static_cast<GLint>(texture->height);
+    if (in_window_) {
+        state.window->swap_buffers();
+        state.pacer.after_swap(detail::present_clock());
+        if (detail::tracing()) {
+            detail::trace(testing::TraceOp::present, texture->label, {}, width, height);
+        }
+        return;
+    }
     const GLuint source = core.framebuffer_of(*texture);
     if (source == 0) return;
     const window::PixelSize drawable = state.window->drawable_size();
-    const auto width = static_cast<GLint>(texture->width);
-    const auto height = static_cast<GLint>(texture->height);
     const auto window_height = static_cast<GLint>(drawable.height);
     core.set_scissor_test(false);
     core.set_framebuffer_srgb(false);

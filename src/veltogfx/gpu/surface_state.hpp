@@ -17,6 +17,7 @@ struct SurfaceState {
     std::shared_ptr<Core> core;  // the device of the last configuration
     std::optional<SurfaceConfiguration> configuration;
     Texture texture;
+    Texture window_texture;  // the window's back buffer, under the same label and size
     bool acquired = false;
     PresentPacer pacer;
 };

@@ -116,6 +116,11 @@ void BuiltinFactory::make_tilemap_pipeline(BuiltinObjects& objects) const {
     make_pass_pipeline("tilemap", tilemap_shader_source(), 2,
                        {objects.tilemap_shader, objects.tilemap_bgl, objects.tilemap_layout,
                         objects.tilemap_pipeline});
+    // The same pipeline for maps without animations, under the same name.
+    objects.still_tilemap_shader = shader("tilemap_still_shader", still_tilemap_shader_source());
+    objects.still_tilemap_pipeline =
+        make_render_pipeline(device_, "tilemap_pipeline", objects.tilemap_layout,
+                             objects.still_tilemap_shader, textured_vertex_layout(), format_, true);
 }
 
 void BuiltinFactory::make_layer_wrap_pipeline(BuiltinObjects& objects) const {

@@ -1,7 +1,9 @@
 // Drawing into a texture: the engine's routine records onto a canvas, the batcher turns that into
 // geometry and ranges, and one command buffer draws them: a pass per clear, one pass for each run
 // of draws between clears, one indexed draw per range.
+#include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "veltobase/overloaded.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
@@ -26,6 +28,65 @@ void for_each_sampled(const DrawOp& op, F&& visit) {
                    [&](const draw_op::TexturedPolygon& o) { visit(o.texture); },
                    [&](const draw_op::TintedGlyph& o) { visit(o.texture); }, [](const auto&) {}},
         op);
+}
+
+// The pixels that the indexed vertices can touch, with a pixel to spare on each side for the
+// rasteriser's rounding.
+template <typename Vertex>
+TextureRegion covered_pixels(const std::vector<Vertex>& vertices,
+                             const std::vector<std::uint32_t>& indices, std::uint32_t first,
+                             std::uint32_t count, Size target) {
+    float left = 1.0f, right = -1.0f, top = -1.0f, bottom = 1.0f;  // clip space, y up
+    const std::size_t end = std::min<std::size_t>(std::size_t{first} + count, indices.size());
+    for (std::size_t i = first; i < end; ++i) {
+        if (indices[i] >= vertices.size()) continue;
+        const Vertex& vertex = vertices[indices[i]];
+        left = std::min(left, vertex.x);
+        right = std::max(right, vertex.x);
+        bottom = std::min(bottom, vertex.y);
+        top = std::max(top, vertex.y);
+    }
+    if (right < left || top < bottom) return {};
+    const auto w = static_cast<float>(target.width);
+    const auto h = static_cast<float>(target.height);
+    const auto to_pixels = [](float value, float size) { return std::clamp(value, 0.0f, size); };
+    const float x0 = to_pixels(std::floor((left + 1.0f) * 0.5f * w) - 1.0f, w);
+    const float x1 = to_pixels(std::ceil((right + 1.0f) * 0.5f * w) + 1.0f, w);
+    const float y0 = to_pixels(std::floor((1.0f - top) * 0.5f * h) - 1.0f, h);
+    const float y1 = to_pixels(std::ceil((1.0f - bottom) * 0.5f * h) + 1.0f, h);
+    return {static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
+            static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0)};
+}
+
+// Where the draw list leaves anything but transparent black in the target.
+void note_batch(TextureRecord& target, const BatchOutput& batch) {
+    const Size size{target.width, target.height};
+    for (const DrawListEntry& entry : batch.draw_list) {
+        std::visit(
+            Overloaded{
+                [&](const draw_entry::Clear& clear) {
+                    if (clear.color == ColorF{0, 0, 0, 0}) {
+                        note_blank(target);
+                    } else {
+                        note_unknown(target);
+                    }
+                },
+                [&](const draw_entry::ColoredRange& range) {
+                    note_drawn(target, covered_pixels(batch.colored_vertices, batch.colored_indices,
+                                                      range.first, range.count, size));
+                },
+                [&](const draw_entry::ClearRange& range) {
+                    note_drawn(target, covered_pixels(batch.colored_vertices, batch.colored_indices,
+                                                      range.first, range.count, size));
+                },
+                [&](const auto& range) {
+                    note_drawn(target,
+                               covered_pixels(batch.textured_vertices, batch.textured_indices,
+                                              range.first, range.count, size));
+                },
+            },
+            entry);
+    }
 }
 
 }  // namespace
@@ -57,6 +118,7 @@ Status GpuRenderer::draw_to_texture(TextureHandle target, DrawingRoutine routine
     if (batch.draw_list.empty()) return ok_status();
     upload_batch(batch);
     encode_batch(target, *record, batch);
+    note_batch(*table_.plain(target), batch);
     return ok_status();
 }
 

@@ -201,6 +201,7 @@ void GpuRenderer::warm_up() {
         {builtins_.screen_blend_pipeline, textured},
         {builtins_.tinted_text_pipeline, textured},
         {builtins_.tilemap_pipeline, tilemap},
+        {builtins_.still_tilemap_pipeline, tilemap},
         {builtins_.layer_wrap_pipeline, wrap},
     };
     gpu::CommandEncoder encoder = device.create_command_encoder("warmup_encoder");

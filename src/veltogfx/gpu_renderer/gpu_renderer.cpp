@@ -59,6 +59,8 @@ std::string duration_text(std::chrono::nanoseconds duration) {
 
 GpuRenderer::GpuRenderer() = default;
 
+GpuRenderer::GpuRenderer(bool into_window) : into_window_(into_window) {}
+
 GpuRenderer::~GpuRenderer() {
     // Instances and shaders go before the device that made them.
     sprite_shaders_.clear();

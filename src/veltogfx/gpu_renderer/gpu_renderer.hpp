@@ -36,10 +36,10 @@ struct BuiltinObjects {
     gpu::BindGroupLayout colored_bgl, textured_bgl, tilemap_bgl, layer_wrap_bgl;
     gpu::PipelineLayout colored_layout, textured_layout, tilemap_layout, layer_wrap_layout;
     gpu::ShaderModule colored_shader, textured_shader, tinted_text_shader, tilemap_shader,
-        layer_wrap_shader;
+        still_tilemap_shader, layer_wrap_shader;
     gpu::RenderPipeline colored_pipeline, colored_pipeline_blend, textured_pipeline,
         textured_pipeline_noblend, screen_blend_pipeline, tinted_text_pipeline, tilemap_pipeline,
-        layer_wrap_pipeline;
+        still_tilemap_pipeline, layer_wrap_pipeline;
     gpu::Buffer fullscreen_quad_vb, fullscreen_quad_ib, viewport_quad_vb, viewport_quad_ib;
 };
 
@@ -119,6 +119,11 @@ struct CaptureStaging {
 class GpuRenderer final : public Renderer {
   public:
     GpuRenderer();
+    // `into_window`: frames that start with a clear and need no read-back and no user shader
+    // are drawn straight into the window's back buffer instead of an off-screen surface that is
+    // then copied to the window (one full-screen copy less each frame). `read_surface` then reads
+    // what the last off-screen frame left.
+    explicit GpuRenderer(bool into_window);
     ~GpuRenderer() override;
     GpuRenderer(const GpuRenderer&) = delete;
     GpuRenderer& operator=(const GpuRenderer&) = delete;
@@ -222,6 +227,8 @@ class GpuRenderer final : public Renderer {
         std::uint16_t sprite) const;
     [[nodiscard]] const gpu_renderer::ShaderInstance* layer_shader_instance(
         std::uint8_t layer) const;
+    // The last frame shown was drawn straight into the window, not onto the surface texture.
+    [[nodiscard]] bool last_frame_in_window() const { return last_frame_in_window_; }
     // The surface's last presented frame, read back (RGBA, rows top first).
     [[nodiscard]] Result<Pixels> read_surface();
 
@@ -264,6 +271,8 @@ class GpuRenderer final : public Renderer {
     void refit_to_window();
     void draw_frame(gpu::SurfaceTexture& frame);
     void set_screen_viewport(gpu::RenderPass& pass) const;
+    // The logical screen shows at a whole-number scale from a whole pixel on.
+    [[nodiscard]] bool whole_pixel_scale() const;
     void draw_batch(gpu::CommandEncoder& encoder, gpu::TextureView surface,
                     const gpu_renderer::screen_draw::Batch& batch);
     void draw_range(gpu::RenderPass& pass, const gpu_renderer::DrawRange& range);
@@ -362,6 +371,8 @@ class GpuRenderer final : public Renderer {
     float frame_time_total_ = 0.0f;
     bool text_input_enabled_ = false;
     bool capture_requested_ = false;
+    bool into_window_ = false;
+    bool last_frame_in_window_ = false;
     std::optional<Pixels> captured_frame_;
 };
 

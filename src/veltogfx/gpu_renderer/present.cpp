@@ -1,6 +1,8 @@
 // Presentation: the queue operations that fill the present list, `present` itself (the frame
 // clock, acquisition outcomes, conversion, upload, passes, capture and the deferred releases),
 // the cursor image, and the window input pump with its refit on resize.
+#include <cmath>
+
 #include "veltobase/log.hpp"
 #include "veltogfx/gpu_renderer/builtin_pipelines.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
@@ -85,7 +87,14 @@ void GpuRenderer::present() {
     ensure_fullscreen_quad();
     ensure_viewport_quad();
     if (!surface_) return;
-    gpu::SurfaceTexture frame = surface_->get_current_texture();
+    // Straight into the window when no capture reads the frame afterwards, no user shader is
+    // about (one may read its fragment's position, which the window counts from its other edge),
+    // and the frame covers the whole window first (a back buffer's contents do not outlive the
+    // swap).
+    const bool into_window = into_window_ && !capture_requested_ && sprite_shaders_.empty() &&
+                             layer_shaders_.empty() && !present_list_.empty() &&
+                             std::holds_alternative<present_item::Clear>(present_list_.front());
+    gpu::SurfaceTexture frame = surface_->get_current_texture(into_window);
     switch (frame.status()) {
         case gpu::SurfaceStatus::success:
         case gpu::SurfaceStatus::suboptimal:
@@ -115,6 +124,7 @@ void GpuRenderer::present() {
         flush_freed_textures();
         return;  // the surface texture goes back unshown
     }
+    last_frame_in_window_ = frame.in_window();
     draw_frame(frame);
     flush_freed_textures();
 }
@@ -140,7 +150,8 @@ void GpuRenderer::draw_frame(gpu::SurfaceTexture& frame) {
 
     const ShaderKeys keys{[this](std::uint16_t sprite) { return sprite_shaders_.contains(sprite); },
                           [this](std::uint8_t layer) { return layer_shaders_.contains(layer); }};
-    const ScreenFrame& screen = screen_builder_.build(frame_items_, logical_size_, table_, keys);
+    const ScreenFrame& screen =
+        screen_builder_.build(frame_items_, logical_size_, table_, keys, whole_pixel_scale());
     ensure_screen_pipelines(screen);
     if (!screen.vertices.empty()) {
         constexpr gpu::BufferUsages kVertex =
@@ -185,6 +196,15 @@ void GpuRenderer::draw_frame(gpu::SurfaceTexture& frame) {
     frame.present();
     device.poll(gpu::Maintain::poll);
     device.release(surface);
+}
+
+bool GpuRenderer::whole_pixel_scale() const {
+    if (logical_size_.width == 0 || logical_size_.height == 0) return false;
+    const auto whole = [](float value) { return value == std::floor(value); };
+    const float scale = viewport_width_ / static_cast<float>(logical_size_.width);
+    return scale >= 1.0f && whole(scale) &&
+           viewport_height_ == scale * static_cast<float>(logical_size_.height) &&
+           whole(viewport_x_) && whole(viewport_y_);
 }
 
 void GpuRenderer::ensure_screen_pipelines(const ScreenFrame& frame) {

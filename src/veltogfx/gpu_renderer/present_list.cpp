@@ -20,6 +20,37 @@ std::optional<SourceRect> source_rect(const std::optional<TextureRegion>& region
 
 constexpr Corners kUnitCorners{Point{0, 0}, Point{1, 0}, Point{0, 1}, Point{1, 1}};
 
+Corners rect_corners(float x, float y, float width, float height) {
+    return {Point{x, y}, Point{x + width, y}, Point{x, y + height}, Point{x + width, y + height}};
+}
+
+// Blending a transparent black texel changes nothing, so a blended draw of a texture at its own
+// scale needs to cover only the part that holds anything (a layer that was never drawn on, the
+// area a few shapes touched). Without such a part the quad keeps its place but has no area: the
+// frame's ranges and index counts stay those of the queued items. Shaders may make something of
+// transparent texels, so drawn with one the quad stays whole.
+void cover_drawn_part(const TextureRecord& record, const present_item::Texture& item,
+                      std::optional<TextureRegion>& source, Corners& corners) {
+    if (!record.drawn || !record.blend) return;
+    const TextureRegion whole{0, 0, record.width, record.height};
+    const TextureRegion from = item.source.value_or(whole);
+    if (intersect(from, whole) != from || from.width != item.destination.width ||
+        from.height != item.destination.height) {
+        return;
+    }
+    const auto x = static_cast<float>(item.destination.x);
+    const auto y = static_cast<float>(item.destination.y);
+    const TextureRegion part = intersect(from, *record.drawn);
+    if (part.width == 0 || part.height == 0) {
+        corners = rect_corners(x, y, 0.0f, 0.0f);
+        return;
+    }
+    source = part;
+    corners = rect_corners(x + static_cast<float>(part.x - from.x),
+                           y + static_cast<float>(part.y - from.y), static_cast<float>(part.width),
+                           static_cast<float>(part.height));
+}
+
 }  // namespace
 
 ParamArray tilemap_params(const TileMapDraw& draw) {
@@ -61,7 +92,8 @@ ParamArray layer_wrap_params(const present_item::LayerWrap& item, std::uint8_t a
 }
 
 const ScreenFrame& ScreenDrawBuilder::build(std::span<const PresentItem> items, Size logical,
-                                            const TextureTable& table, const ShaderKeys& keys) {
+                                            const TextureTable& table, const ShaderKeys& keys,
+                                            bool cover_drawn_parts) {
     out_.vertices.clear();
     out_.indices.clear();
     out_.draws.clear();
@@ -81,14 +113,17 @@ const ScreenFrame& ScreenDrawBuilder::build(std::span<const PresentItem> items, 
                     if (t.layer && keys.layer_has_shader && keys.layer_has_shader(*t.layer)) {
                         layer = t.layer;
                     }
-                    const auto x = static_cast<float>(t.destination.x);
-                    const auto y = static_cast<float>(t.destination.y);
-                    const float right = x + static_cast<float>(t.destination.width);
-                    const float bottom = y + static_cast<float>(t.destination.height);
-                    const Corners corners{Point{x, y}, Point{right, y}, Point{x, bottom},
-                                          Point{right, bottom}};
-                    add_quads(t.texture, t.source, corners, kUnitCorners, layer,
-                              sprite_key(t.sprite));
+                    const std::optional<std::uint16_t> sprite = sprite_key(t.sprite);
+                    std::optional<TextureRegion> source = t.source;
+                    Corners corners = rect_corners(static_cast<float>(t.destination.x),
+                                                   static_cast<float>(t.destination.y),
+                                                   static_cast<float>(t.destination.width),
+                                                   static_cast<float>(t.destination.height));
+                    if (const TextureRecord* record = table.plain(t.texture);
+                        cover_drawn_parts && record != nullptr && !layer && !sprite) {
+                        cover_drawn_part(*record, t, source, corners);
+                    }
+                    add_quads(t.texture, source, corners, kUnitCorners, layer, sprite);
                 },
                 [&](const present_item::TextureQuad& t) {
                     add_quads(t.texture, t.source, t.corners, t.texture_coords, std::nullopt,

@@ -108,9 +108,13 @@ struct ShaderKeys {
 
 class ScreenDrawBuilder {
   public:
-    // Converts `items` for a logical screen of `logical` size; valid until the next call.
+    // Converts `items` for a logical screen of `logical` size; valid until the next call. With
+    // `cover_drawn_parts` (for a screen shown at a whole-number scale, where shrinking a quad
+    // cannot move a sampled texel), a blended texture drawn at its own size covers only the part
+    // of it that may hold anything but transparent black (`TextureRecord::drawn`).
     const ScreenFrame& build(std::span<const PresentItem> items, Size logical,
-                             const TextureTable& table, const ShaderKeys& keys);
+                             const TextureTable& table, const ShaderKeys& keys,
+                             bool cover_drawn_parts = false);
     [[nodiscard]] const ScreenFrame& frame() const { return out_; }
 
   private:

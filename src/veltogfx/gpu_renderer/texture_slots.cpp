@@ -96,6 +96,7 @@ TextureHandle GpuRenderer::create_render_target(std::uint32_t width, std::uint32
     record.height = height;
     record.format = render_target_format();
     record.render_target = true;
+    gpu_renderer::note_blank(record);  // the device makes new textures transparent black
     const TextureHandle id = table_.take_id();
     table_.textures.emplace(id, std::move(record));
     return id;
@@ -136,6 +137,7 @@ Status GpuRenderer::update_texture(TextureHandle texture, std::span<const std::u
     if (!queue_) return error_of(errors::kQueueNotInitialized);
     queue_->write_texture({record->texture}, std::as_bytes(pixels),
                           {0, bytes_per_row, record->height}, {record->width, record->height, 1});
+    gpu_renderer::note_unknown(*table_.plain(texture));
     return ok_status();
 }
 
@@ -169,20 +171,21 @@ void GpuRenderer::flush_freed_textures() {
 Status GpuRenderer::write_texture_region(TextureHandle texture, std::uint32_t x, std::uint32_t y,
                                          std::uint32_t width, std::uint32_t height,
                                          std::span<const std::uint8_t> pixels) {
-    const TextureRecord* record = table_.plain(texture);
+    TextureRecord* record = table_.plain(texture);
     if (record == nullptr) return error_of(errors::kSubRegionTextureNotFound);
     if (!queue_) return error_of(errors::kQueueNotInitialized);
     VELTO_TRY(check_region({x, y, width, height}, {record->width, record->height}));
     VELTO_TRY(check_pixel_data(width, height, pixels.size()));
     queue_->write_texture({record->texture, {x, y, 0}}, std::as_bytes(pixels),
                           {0, width * 4, height}, {width, height, 1});
+    gpu_renderer::note_drawn(*record, {x, y, width, height});
     return ok_status();
 }
 
 Status GpuRenderer::write_pixel(TextureHandle texture, std::int32_t x, std::int32_t y,
                                 std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                                 std::uint8_t alpha) {
-    const TextureRecord* record = table_.plain(texture);
+    TextureRecord* record = table_.plain(texture);
     if (record == nullptr) return error_of(errors::kTextureNotFound);
     if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= record->width ||
         static_cast<std::uint32_t>(y) >= record->height) {
@@ -193,6 +196,8 @@ Status GpuRenderer::write_pixel(TextureHandle texture, std::int32_t x, std::int3
     queue_->write_texture(
         {record->texture, {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 0}},
         std::as_bytes(std::span(texel)), {0, 4, 1}, {1, 1, 1});
+    gpu_renderer::note_drawn(*record,
+                             {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 1, 1});
     return ok_status();
 }
 
@@ -234,18 +239,19 @@ void GpuRenderer::set_texture_flag(TextureHandle texture, bool blend) {
 Status GpuRenderer::blit(TextureHandle source, TextureHandle destination) {
     const TextureRecord* from = table_.plain(source);
     if (from == nullptr) return error_of(errors::kBlitSourceNotFound);
-    const TextureRecord* to = table_.plain(destination);
+    TextureRecord* to = table_.plain(destination);
     if (to == nullptr) return error_of(errors::kBlitDestinationNotFound);
     if (source == destination) return ok_status();  // a texture already holds itself
     if (!copyable(from->format, to->format)) {
         return make_error("blit: the two textures' pixel formats differ");
     }
+    const std::uint32_t width = std::min(from->width, to->width);
+    const std::uint32_t height = std::min(from->height, to->height);
     gpu::CommandEncoder encoder = device_->create_command_encoder();
-    encoder.copy_texture_to_texture(
-        {from->texture}, {to->texture},
-        {std::min(from->width, to->width), std::min(from->height, to->height), 1});
+    encoder.copy_texture_to_texture({from->texture}, {to->texture}, {width, height, 1});
     const gpu::CommandBuffer commands = encoder.finish();
     queue_->submit(std::span(&commands, 1));
+    gpu_renderer::note_copied(*to, from->drawn, {0, 0, width, height}, 0, 0);
     return ok_status();
 }
 
@@ -258,6 +264,7 @@ Result<TextureHandle> GpuRenderer::copy_texture_region(TextureHandle source, Tex
         return make_error("Cannot copy between textures whose pixel formats differ");
     }
     const gpu::Texture from_texture = from->texture;
+    const std::optional<TextureRegion> from_drawn = from->drawn;
     const TextureHandle id =
         create_render_target(region.width, region.height, "copy_texture_region_dst");
     gpu::CommandEncoder encoder = device_->create_command_encoder();
@@ -265,6 +272,7 @@ Result<TextureHandle> GpuRenderer::copy_texture_region(TextureHandle source, Tex
                                     {table_.plain(id)->texture}, {region.width, region.height, 1});
     const gpu::CommandBuffer commands = encoder.finish();
     queue_->submit(std::span(&commands, 1));
+    gpu_renderer::note_copied(*table_.plain(id), from_drawn, region, 0, 0);
     return id;
 }
 

@@ -21,6 +21,76 @@ const TextureRecord* TextureTable::plain(TextureHandle id) const {
     return find_in(textures, id);
 }
 
+namespace {
+
+// The rectangle with these edges, empty when they do not enclose anything.
+TextureRegion between(std::uint64_t left, std::uint64_t top, std::uint64_t right,
+                      std::uint64_t bottom) {
+    if (right <= left || bottom <= top) return {};
+    return {std::uint32_t(left), std::uint32_t(top), std::uint32_t(right - left),
+            std::uint32_t(bottom - top)};
+}
+
+std::uint64_t right_of(TextureRegion r) {
+    return std::uint64_t{r.x} + r.width;
+}
+
+std::uint64_t bottom_of(TextureRegion r) {
+    return std::uint64_t{r.y} + r.height;
+}
+
+TextureRegion bounding(TextureRegion a, TextureRegion b) {
+    if (a.width == 0 || a.height == 0) return b;
+    if (b.width == 0 || b.height == 0) return a;
+    return between(std::min(a.x, b.x), std::min(a.y, b.y), std::max(right_of(a), right_of(b)),
+                   std::max(bottom_of(a), bottom_of(b)));
+}
+
+TextureRegion whole(const TextureRecord& record) {
+    return {0, 0, record.width, record.height};
+}
+
+}  // namespace
+
+TextureRegion intersect(TextureRegion a, TextureRegion b) {
+    return between(std::max(a.x, b.x), std::max(a.y, b.y), std::min(right_of(a), right_of(b)),
+                   std::min(bottom_of(a), bottom_of(b)));
+}
+
+void note_drawn(TextureRecord& record, TextureRegion area) {
+    if (!record.drawn) return;
+    record.drawn = bounding(*record.drawn, intersect(area, whole(record)));
+}
+
+void note_unknown(TextureRecord& record) {
+    record.drawn.reset();
+}
+
+void note_blank(TextureRecord& record) {
+    record.drawn = TextureRegion{};
+}
+
+void note_copied(TextureRecord& record, const std::optional<TextureRegion>& from,
+                 TextureRegion area, std::uint32_t x, std::uint32_t y) {
+    const TextureRegion target = intersect({x, y, area.width, area.height}, whole(record));
+    if (!from) {
+        // Unknown texels arrive: the rest of the texture keeps what it knew.
+        note_drawn(record, target);
+        return;
+    }
+    const TextureRegion part = intersect(*from, area);
+    TextureRegion placed{};
+    if (part.width != 0 && part.height != 0) {
+        placed =
+            intersect({part.x - area.x + x, part.y - area.y + y, part.width, part.height}, target);
+    }
+    if (target == whole(record)) {
+        record.drawn = placed;  // nothing of the old contents is left
+        return;
+    }
+    note_drawn(record, placed);
+}
+
 SplitTextureRecord* TextureTable::split(TextureHandle id) {
     return find_in(split_textures, id);
 }

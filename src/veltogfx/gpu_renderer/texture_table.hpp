@@ -27,7 +27,21 @@ struct TextureRecord {
     std::uint8_t alpha = 255;
     gpu::TextureFormat format = gpu::TextureFormat::rgba8unorm;
     bool render_target = false;  // can be drawn into
+    // Every texel outside this rectangle is transparent black (0, 0, 0, 0); unset when that is
+    // not known. An empty rectangle: the whole texture is transparent.
+    std::optional<TextureRegion> drawn{};
 };
+
+// Keeping `drawn` true: writes that may leave anything but transparent black in `area`, writes
+// whose effect is not known, and a clear to transparent black.
+void note_drawn(TextureRecord& record, TextureRegion area);
+void note_unknown(TextureRecord& record);
+void note_blank(TextureRecord& record);
+// The texels of `area` copied from `source` (whose `drawn` is `from`) to (x, y) of `record`.
+void note_copied(TextureRecord& record, const std::optional<TextureRegion>& from,
+                 TextureRegion area, std::uint32_t x, std::uint32_t y);
+// The common part of two rectangles; empty (0 x 0) when they do not meet.
+[[nodiscard]] TextureRegion intersect(TextureRegion a, TextureRegion b);
 
 struct TexturePiece {
     TextureHandle id{};  // a plain texture of the table

@@ -117,19 +117,22 @@ void GpuRenderer::draw_tilemap(gpu::CommandEncoder& encoder, gpu::TextureView su
     update_viewport_quad(
         {left, top, 0, 0, right, top, 1, 0, right, bottom, 1, 1, left, bottom, 0, 1});
 
+    // Slot 9: the number of animations.
+    const gpu::RenderPipeline pipeline = draw.params[9] == 0.0f && builtins_.still_tilemap_pipeline
+                                             ? builtins_.still_tilemap_pipeline
+                                             : builtins_.tilemap_pipeline;
     if (const auto shaded = layer_shader_of(draw.layer)) {
         const gpu::TextureView temp =
             ensure_temp(tilemap_temp_, "tilemap_temp_texture", dest.width, dest.height);
         draw_quad_pass(encoder, "tilemap_to_temp_pass", temp, Size{dest.width, dest.height},
-                       builtins_.tilemap_pipeline, group, builtins_.fullscreen_quad_vb,
-                       builtins_.fullscreen_quad_ib);
+                       pipeline, group, builtins_.fullscreen_quad_vb, builtins_.fullscreen_quad_ib);
         shade_temp_to_screen(encoder, surface, "tilemap_layer_shader_bind_group",
                              "tilemap_shader_to_screen_pass", *shaded->first, *shaded->second, temp,
                              builtins_.viewport_quad_vb, builtins_.viewport_quad_ib);
         return;
     }
-    draw_quad_pass(encoder, "tilemap_pass", surface, std::nullopt, builtins_.tilemap_pipeline,
-                   group, builtins_.viewport_quad_vb, builtins_.viewport_quad_ib);
+    draw_quad_pass(encoder, "tilemap_pass", surface, std::nullopt, pipeline, group,
+                   builtins_.viewport_quad_vb, builtins_.viewport_quad_ib);
 }
 
 void GpuRenderer::draw_layer_wrap(gpu::CommandEncoder& encoder, gpu::TextureView surface,

@@ -95,6 +95,9 @@ fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
 // width, height (pixels); params[2]: time (ms), animation count, destination x, y;
 // params[3]: destination width, height, wrap x, wrap y; params[4 + 2k], params[5 + 2k]:
 // animation k (base id, frame time, frame count, frame 0; frames 1 to 4).
+// Every fragment runs every step (a software rasteriser masks branches rather than taking them),
+// so the shader keeps off integer division, which such a rasteriser does lane by lane: cells,
+// wraps and tile-set cells are counted in f32, exactly, since every value stays below 2^23.
 constexpr const char* kTilemapFragment = R"(
 @group(0) @binding(1) var tileset_texture: texture_2d<f32>;
 @group(0) @binding(2) var tileset_sampler: sampler;
@@ -111,6 +114,8 @@ fn tile_id(texel: vec4<f32>) -> i32 {
 
 // The frame an animation of the id shows at this time; the first animation of the id decides.
 fn animated_id(id: i32, time_ms: f32, count: i32) -> i32 {
+    var shown = id;
+    var found = false;
     for (var k = 0; k < 6; k += 1) {
         if k >= count {
             break;
@@ -118,32 +123,24 @@ fn animated_id(id: i32, time_ms: f32, count: i32) -> i32 {
         let head = uniforms.params[4 + 2 * k];
         let rest = uniforms.params[5 + 2 * k];
         let frame_count = i32(head.z);
-        if i32(head.x) == id && frame_count > 0 && head.y > 0.0 {
-            let frame = i32((time_ms % (head.y * f32(frame_count))) / head.y);
-            if frame == 0 {
-                return i32(head.w);
-            }
-            if frame == 1 {
-                return i32(rest.x);
-            }
-            if frame == 2 {
-                return i32(rest.y);
-            }
-            if frame == 3 {
-                return i32(rest.z);
-            }
-            if frame == 4 {
-                return i32(rest.w);
-            }
-            return id;
-        }
+        let hit = !found && i32(head.x) == id && frame_count > 0 && head.y > 0.0;
+        let frame = i32((time_ms % (head.y * f32(frame_count))) / head.y);
+        var frame_id = id;
+        frame_id = select(frame_id, i32(rest.w), frame == 4);
+        frame_id = select(frame_id, i32(rest.z), frame == 3);
+        frame_id = select(frame_id, i32(rest.y), frame == 2);
+        frame_id = select(frame_id, i32(rest.x), frame == 1);
+        frame_id = select(frame_id, i32(head.w), frame == 0);
+        shown = select(shown, frame_id, hit);
+        found = found || hit;
     }
-    return id;
+    return shown;
 }
 
-// Wraps a cell index into 0 .. n - 1; `%` keeps the sign of its left side.
-fn wrap_cell(i: i32, n: i32) -> i32 {
-    return ((i % n) + n) % n;
+// A whole number (below 2^23 in size) wrapped into 0 .. n - 1, n a whole number of at least 1:
+// the quotient's floor taken half a unit off any multiple of n, so rounding cannot cross it.
+fn wrap_whole(i: f32, n: f32) -> f32 {
+    return i - n * floor((i + 0.5) / n);
 }
 
 @fragment
@@ -155,37 +152,41 @@ fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
     let dest = uniforms.params[3].xy;
     let world_x = in.uv.x * dest.x + scroll.x;
     let world_y = in.uv.y * dest.y + scroll.y;
-    let map_w = i32(map_size.x);
-    let map_h = i32(map_size.y);
-    var column = i32(floor(world_x / tile.x));
-    var row = i32(floor(world_y / tile.y));
-    var outside = false;
-    if uniforms.params[3].z > 0.5 {
-        column = wrap_cell(column, map_w);
-    } else if column < 0 || column >= map_w {
-        outside = true;
-        column = 0;
-    }
-    if uniforms.params[3].w > 0.5 {
-        row = wrap_cell(row, map_h);
-    } else if row < 0 || row >= map_h {
-        outside = true;
-        row = 0;
-    }
+    let column = floor(world_x / tile.x);
+    let row = floor(world_y / tile.y);
+    // Without wrapping, a cell off the map is outside and reads cell 0; a map of no columns
+    // (or rows) wraps everything to 0.
+    let wrap_x = uniforms.params[3].z > 0.5;
+    let wrap_y = uniforms.params[3].w > 0.5;
+    let off_x = column < 0.0 || column >= map_size.x;
+    let off_y = row < 0.0 || row >= map_size.y;
+    let outside = (!wrap_x && off_x) || (!wrap_y && off_y);
+    let wrapped_x = select(wrap_whole(column, map_size.x), 0.0, map_size.x < 1.0);
+    let wrapped_y = select(wrap_whole(row, map_size.y), 0.0, map_size.y < 1.0);
+    let cell_x = select(select(column, 0.0, off_x), wrapped_x, wrap_x);
+    let cell_y = select(select(row, 0.0, off_y), wrapped_y, wrap_y);
     let cell = textureSample(map_texture, tileset_sampler,
-                             vec2<f32>((f32(column) + 0.5) / map_size.x,
-                                       (f32(row) + 0.5) / map_size.y));
+                             vec2<f32>((cell_x + 0.5) / map_size.x, (cell_y + 0.5) / map_size.y));
+)";
+
+// Which tile the cell shows: the animated form, and the one for maps without animations.
+constexpr const char* kAnimatedTileId = R"(
     let id = animated_id(tile_id(cell), uniforms.params[2].x, i32(uniforms.params[2].y));
-    var n = 0u;
-    if id > 0 {
-        n = u32(id - 1);
-    }
-    let per_row = max(u32(tileset_size.x / tile.x), 1u);
+)";
+constexpr const char* kStillTileId = R"(
+    let id = tile_id(cell);
+)";
+
+constexpr const char* kTilemapFragmentEnd = R"(
+    let n = f32(max(id - 1, 0));
+    let per_row = f32(max(u32(tileset_size.x / tile.x), 1u));
+    let tile_row = floor((n + 0.5) / per_row);
+    let tile_column = n - tile_row * per_row;
     let sub_x = ((world_x % tile.x) + tile.x) % tile.x;
     let sub_y = ((world_y % tile.y) + tile.y) % tile.y;
     let colour = textureSample(tileset_texture, tileset_sampler,
-                               vec2<f32>((f32(n % per_row) * tile.x + sub_x) / tileset_size.x,
-                                         (f32(n / per_row) * tile.y + sub_y) / tileset_size.y));
+                               vec2<f32>((tile_column * tile.x + sub_x) / tileset_size.x,
+                                         (tile_row * tile.y + sub_y) / tileset_size.y));
     return select(vec4<f32>(0.0, 0.0, 0.0, 0.0), colour, !outside && id > 0);
 }
 )";
@@ -247,7 +248,15 @@ const std::string& tinted_text_shader_source() {
 
 const std::string& tilemap_shader_source() {
     static const std::string source = std::string("// tilemap_shader\n") + kUniformsBlock +
-                                      kTexturedVertexStage + kTilemapFragment;
+                                      kTexturedVertexStage + kTilemapFragment + kAnimatedTileId +
+                                      kTilemapFragmentEnd;
+    return source;
+}
+
+const std::string& still_tilemap_shader_source() {
+    static const std::string source = std::string("// tilemap_still_shader\n") + kUniformsBlock +
+                                      kTexturedVertexStage + kTilemapFragment + kStillTileId +
+                                      kTilemapFragmentEnd;
     return source;
 }
 

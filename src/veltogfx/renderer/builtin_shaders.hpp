@@ -16,6 +16,9 @@ namespace velto::gfx {
 [[nodiscard]] const std::string& tinted_text_shader_source();
 // The 288-byte Uniforms block; 1 tileset_texture, 2 tileset_sampler, 3 map_texture.
 [[nodiscard]] const std::string& tilemap_shader_source();
+// The tile map for maps without animations: the same picture without the animation step, which
+// every fragment would otherwise run (software rasterisers mask branches rather than take them).
+[[nodiscard]] const std::string& still_tilemap_shader_source();
 // The 288-byte Uniforms block; 1 layer_texture, 2 layer_sampler.
 [[nodiscard]] const std::string& layer_wrap_shader_source();
 

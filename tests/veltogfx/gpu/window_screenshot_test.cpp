@@ -109,6 +109,17 @@ Picture screenshot(const std::string& title) {
     return picture;
 }
 
+// Fails at the first pixel where two pictures of one size differ.
+void expect_same_pixels(const Picture& shown, const Picture& expected) {
+    for (std::uint32_t i = 0; i < expected.width * expected.height; ++i) {
+        ASSERT_EQ(
+            std::vector<std::uint8_t>(shown.rgba.begin() + i * 4, shown.rgba.begin() + i * 4 + 4),
+            std::vector<std::uint8_t>(expected.rgba.begin() + i * 4,
+                                      expected.rgba.begin() + i * 4 + 4))
+            << "pixel " << i % expected.width << ", " << i / expected.width;
+    }
+}
+
 class WindowScreenshotTest : public GpuTest {
   protected:
     WindowScreenshotTest() {
@@ -119,16 +130,19 @@ class WindowScreenshotTest : public GpuTest {
     std::string title() const { return "gpu test " + std::to_string(::getpid()); }
 
     // Presents frames drawn by `draw` until the window shows `expected` (other tests' windows may
-    // cover ours for a while); the last screenshot taken.
-    Picture present_until_shown(const std::function<void(Texture)>& draw, const Picture& expected) {
+    // cover ours for a while); the last screenshot taken. `into_window` asks for frames drawn
+    // straight into the window's back buffer.
+    Picture present_until_shown(const std::function<void(Texture)>& draw, const Picture& expected,
+                                bool into_window = false) {
         // On a busy machine the X server may take seconds to map the window, and xwd may miss it
         // now and then, so keep trying until a deadline and keep the last picture it gave.
         Picture shown;
         move_to_the_display_corner();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
-            SurfaceTexture frame = surface_->get_current_texture();
+            SurfaceTexture frame = surface_->get_current_texture(into_window);
             if (!frame.texture()) return shown;
+            EXPECT_EQ(frame.in_window(), into_window);
             draw(frame.texture());
             frame.present();
             SDL_RaiseWindow(SDL_GetWindowFromID(window_->id()));
@@ -171,13 +185,7 @@ TEST_F(WindowScreenshotTest, ShowsThePresentedSurfaceUpright) {
         [&](Texture target) { draw_textured(target, image, std::nullopt); }, reference);
     ASSERT_EQ(shown.width, reference.width);
     ASSERT_EQ(shown.height, reference.height);
-    for (std::uint32_t i = 0; i < reference.width * reference.height; ++i) {
-        ASSERT_EQ(
-            std::vector<std::uint8_t>(shown.rgba.begin() + i * 4, shown.rgba.begin() + i * 4 + 4),
-            std::vector<std::uint8_t>(reference.rgba.begin() + i * 4,
-                                      reference.rgba.begin() + i * 4 + 4))
-            << "pixel " << i % reference.width << ", " << i / reference.width;
-    }
+    expect_same_pixels(shown, reference);
 
     // After a resize, a surface configured to the new size fills the whole window.
     window_->set_size(40, 30);
@@ -193,6 +201,87 @@ TEST_F(WindowScreenshotTest, ShowsThePresentedSurfaceUpright) {
         },
         teal);
     EXPECT_EQ(refitted, teal);
+    EXPECT_EQ(error_count(), 0u) << errors_text();
+}
+
+// Drawn straight into the window, a frame must come out as the off-screen route shows it: upright,
+// with viewports and scissor rectangles counted from the top left.
+TEST_F(WindowScreenshotTest, FrameDrawnIntoTheWindowIsUprightWithItsRectangles) {
+    configure(24, 16);
+    // A 12 x 8 image whose every texel differs: in the top-left quarter, any flip shows.
+    Pixels gradient;
+    for (std::uint32_t y = 0; y < 8; ++y) {
+        for (std::uint32_t x = 0; x < 12; ++x) {
+            gradient.insert(gradient.end(), {static_cast<std::uint8_t>(x * 20),
+                                             static_cast<std::uint8_t>(y * 30), 200, 255});
+        }
+    }
+    const Texture image = make_texture(12, 8, gradient);
+    Picture expected{24, 16, {}};
+    for (std::uint32_t y = 0; y < 16; ++y) {
+        for (std::uint32_t x = 0; x < 24; ++x) {
+            if (x < 12 && y < 8) {
+                expected.rgba.insert(expected.rgba.end(), gradient.begin() + (y * 12 + x) * 4,
+                                     gradient.begin() + (y * 12 + x) * 4 + 4);
+            } else if (x >= 16 && y >= 12) {
+                expected.rgba.insert(expected.rgba.end(), {255, 0, 0, 255});
+            } else {
+                expected.rgba.insert(expected.rgba.end(), {0, 0, 255, 255});
+            }
+        }
+    }
+    const RenderPipeline textured = textured_pipeline(std::nullopt);
+    const BindGroup image_group = textured_group(image);
+    const Buffer quad = vertex_buffer({-1, 1, 0, 0, 1, 1,  1, 0, -1, -1, 0, 1,  //
+                                       1,  1, 1, 0, 1, -1, 1, 1, -1, -1, 0, 1});
+    const RenderPipeline colored = colored_pipeline(std::nullopt);
+    const BindGroup red = colored_group(uniform_buffer({1, 0, 0, 1}));
+    const Buffer cover = vertex_buffer({-1, 1, 1, 1, -1, -1, 1, 1, 1, -1, -1, -1});
+    const Picture shown = present_until_shown(
+        [&](Texture target) {
+            CommandEncoder encoder = device_->create_command_encoder("into_window");
+            {
+                RenderPass pass = encoder.begin_render_pass(
+                    {.label = "into_window",
+                     .color_attachment = {
+                         device_->create_view(target), LoadOp::clear, {0, 0, 1, 1}}});
+                pass.set_viewport(0, 0, 12, 8, 0, 1);
+                pass.set_pipeline(textured);
+                pass.set_bind_group(0, image_group);
+                pass.set_vertex_buffer(0, {quad});
+                pass.draw(6);
+                pass.set_viewport(0, 0, 24, 16, 0, 1);
+                pass.set_scissor_rect(16, 12, 8, 4);
+                pass.set_pipeline(colored);
+                pass.set_bind_group(0, red);
+                pass.set_vertex_buffer(0, {cover});
+                pass.draw(6);
+            }
+            const CommandBuffer commands = encoder.finish();
+            device_->queue().submit(std::span(&commands, 1));
+        },
+        expected, true);
+    ASSERT_EQ(shown.width, expected.width);
+    ASSERT_EQ(shown.height, expected.height);
+    expect_same_pixels(shown, expected);
+    EXPECT_EQ(error_count(), 0u) << errors_text();
+}
+
+// The window's back buffer is only drawn into; a frame that must be read back takes the
+// off-screen texture.
+TEST_F(WindowScreenshotTest, WindowFrameCannotBeCopiedFrom) {
+    configure(24, 16);
+    {
+        SurfaceTexture frame = surface_->get_current_texture(true);
+        ASSERT_TRUE(frame.in_window());
+        (void)read_back(frame.texture(), 24, 16);
+        EXPECT_GT(error_count(), 0u);
+    }
+    forget_errors();
+    SurfaceTexture frame = surface_->get_current_texture();
+    EXPECT_FALSE(frame.in_window());
+    clear(frame.texture(), {0, 1, 0, 1});
+    EXPECT_EQ(read_back(frame.texture(), 1, 1), (Pixels{0, 255, 0, 255}));
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }
 

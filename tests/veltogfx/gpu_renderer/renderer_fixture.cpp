@@ -45,7 +45,7 @@ void GpuRendererTest::SetUp() {
     gpu::testing::set_present_clock(&clock_);
     gpu::testing::set_max_texture_size_override(max_texture_size_);
     gpu::testing::set_surface_capabilities_override(capabilities_);
-    renderer_.emplace();
+    renderer_.emplace(into_window_);
     const auto metrics =
         renderer_->create_window(width_, height_, 1.0f, 1.0f, "renderer test", false);
     ASSERT_TRUE(metrics.ok()) << metrics.error();

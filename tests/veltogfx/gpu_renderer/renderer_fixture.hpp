@@ -41,6 +41,7 @@ class GpuRendererTest : public ::testing::Test {
     std::optional<gpu::SurfaceCapabilities> capabilities_;
     std::uint32_t width_ = 64;
     std::uint32_t height_ = 48;
+    bool into_window_ = false;  // frames may be drawn straight into the window
 
     TextureHandle target(std::uint32_t width, std::uint32_t height);
     TextureHandle texture(std::uint32_t width, std::uint32_t height, const Bytes& pixels);

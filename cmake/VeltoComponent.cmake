@@ -3,6 +3,10 @@
 add_library(velto_warnings INTERFACE)
 target_compile_options(velto_warnings INTERFACE -Wall -Wextra)
 
+# A library that nothing in a binary calls is not loaded when it starts: every shared library
+# costs the start of every run its loading and symbol lookups.
+add_link_options(LINKER:--as-needed)
+
 if(VELTO_SANITIZE_ADDRESS)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -49,9 +49,11 @@ int main(int argc, char** argv) {
     prepare_windows_process(argc);
 #endif
     std::vector<std::string> args(argv, argv + argc);
-    const char* engines = std::getenv("VELTO_ENGINES");
-    const velto::core::PlayerServices services =
-        velto::player::player_services(engines != nullptr ? engines : "");
+    // Made only for a mode that runs a game: with a display set, making them connects to it.
+    const velto::core::PlayerServicesFactory services = [] {
+        const char* engines = std::getenv("VELTO_ENGINES");
+        return velto::player::player_services(engines != nullptr ? engines : "");
+    };
     int code = velto::core::player_main(args, services, velto::player::run_launcher_window);
     std::fflush(stdout);
     std::fflush(stderr);

@@ -5,12 +5,7 @@
 #include <limits>
 #include <utility>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/error.h>
-#include <libavutil/mem.h>
-}
+#include "veltomedia/ffmpeg_api.hpp"
 
 namespace velto::media {
 namespace {
@@ -35,8 +30,10 @@ int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDict
 }  // namespace
 
 std::string error_text(int code) {
+    Result<const FfmpegApi*> api = load_ffmpeg();
+    if (!api) return "error " + std::to_string(code);
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    (*api)->av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -47,8 +44,8 @@ struct MediaInput::Source {
 
     ~Source() {
         if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
+            ffmpeg().av_freep(&io->buffer);
+            ffmpeg().avio_context_free(&io);
         }
     }
 
@@ -88,29 +85,30 @@ struct MediaInput::Source {
 };
 
 Result<MediaInput> MediaInput::open(std::span<const std::uint8_t> bytes, FormatSet formats) {
+    if (Result<const FfmpegApi*> api = load_ffmpeg(); !api) return make_error(api.error());
     MediaInput input;
     input.source_ = std::make_unique<Source>();
     input.source_->bytes = bytes;
-    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
+    auto* buffer = static_cast<std::uint8_t*>(ffmpeg().av_malloc(kIoBufferSize));
     if (!buffer) return make_error(error_text(AVERROR(ENOMEM)));
-    input.source_->io = avio_alloc_context(buffer, kIoBufferSize, 0, input.source_.get(),
-                                           &Source::read, nullptr, &Source::seek);
+    input.source_->io = ffmpeg().avio_alloc_context(buffer, kIoBufferSize, 0, input.source_.get(),
+                                                    &Source::read, nullptr, &Source::seek);
     if (!input.source_->io) {
-        av_free(buffer);
+        ffmpeg().av_free(buffer);
         return make_error(error_text(AVERROR(ENOMEM)));
     }
-    AVFormatContext* format = avformat_alloc_context();
+    AVFormatContext* format = ffmpeg().avformat_alloc_context();
     if (!format) return make_error(error_text(AVERROR(ENOMEM)));
     format->pb = input.source_->io;
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
     format->io_open = refuse_nested_open;
-    format->format_whitelist = av_strdup(whitelist_of(formats));
-    format->protocol_whitelist = av_strdup("none");
+    format->format_whitelist = ffmpeg().av_strdup(whitelist_of(formats));
+    format->protocol_whitelist = ffmpeg().av_strdup("none");
     // On failure avformat_open_input frees the context.
-    if (int code = avformat_open_input(&format, nullptr, nullptr, nullptr); code < 0)
+    if (int code = ffmpeg().avformat_open_input(&format, nullptr, nullptr, nullptr); code < 0)
         return make_error(error_text(code));
     input.format_ = format;
-    if (int code = avformat_find_stream_info(format, nullptr); code < 0)
+    if (int code = ffmpeg().avformat_find_stream_info(format, nullptr); code < 0)
         return make_error(error_text(code));
     return input;
 }
@@ -120,7 +118,7 @@ MediaInput::MediaInput(MediaInput&& other) noexcept
 
 MediaInput& MediaInput::operator=(MediaInput&& other) noexcept {
     if (this != &other) {
-        if (format_) avformat_close_input(&format_);
+        if (format_) ffmpeg().avformat_close_input(&format_);
         format_ = std::exchange(other.format_, nullptr);
         source_ = std::move(other.source_);
     }
@@ -128,12 +126,12 @@ MediaInput& MediaInput::operator=(MediaInput&& other) noexcept {
 }
 
 MediaInput::~MediaInput() {
-    if (format_) avformat_close_input(&format_);
+    if (format_) ffmpeg().avformat_close_input(&format_);
 }
 
 int MediaInput::best_stream(MediaType type) const {
     const AVMediaType wanted = type == MediaType::Video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
-    const int index = av_find_best_stream(format_, wanted, -1, -1, nullptr, 0);
+    const int index = ffmpeg().av_find_best_stream(format_, wanted, -1, -1, nullptr, 0);
     return index < 0 ? -1 : index;
 }
 
@@ -161,33 +159,33 @@ int MediaInput::channel_count(int stream) const {
 }
 
 MediaInput::ReadOutcome MediaInput::read(AVPacket* packet) {
-    const int code = av_read_frame(format_, packet);
+    const int code = ffmpeg().av_read_frame(format_, packet);
     if (code >= 0) return {true, 0};
     if (code == AVERROR_EOF) return {false, 0};
     return {false, code};
 }
 
 void MediaInput::seek_us(std::int64_t position) {
-    (void)avformat_seek_file(format_, -1, std::numeric_limits<std::int64_t>::min(), position,
-                             position, 0);
+    (void)ffmpeg().avformat_seek_file(format_, -1, std::numeric_limits<std::int64_t>::min(),
+                                      position, position, 0);
 }
 
 Result<Decoder> Decoder::create(MediaInput& input, int stream) {
     Decoder decoder;
     const AVCodecParameters* parameters = input.context()->streams[stream]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
-    decoder.codec_ = avcodec_alloc_context3(codec);
+    const AVCodec* codec = ffmpeg().avcodec_find_decoder(parameters->codec_id);
+    decoder.codec_ = ffmpeg().avcodec_alloc_context3(codec);
     if (!decoder.codec_) return make_error(error_text(AVERROR(ENOMEM)));
-    if (int code = avcodec_parameters_to_context(decoder.codec_, parameters); code < 0)
+    if (int code = ffmpeg().avcodec_parameters_to_context(decoder.codec_, parameters); code < 0)
         return make_error(error_text(code));
     decoder.stream_ = stream;
     return decoder;
 }
 
 Status Decoder::open() {
-    const AVCodec* codec = avcodec_find_decoder(codec_->codec_id);
+    const AVCodec* codec = ffmpeg().avcodec_find_decoder(codec_->codec_id);
     if (!codec) return make_error(error_text(AVERROR_DECODER_NOT_FOUND));
-    if (int code = avcodec_open2(codec_, codec, nullptr); code < 0)
+    if (int code = ffmpeg().avcodec_open2(codec_, codec, nullptr); code < 0)
         return make_error(error_text(code));
     return ok_status();
 }
@@ -197,7 +195,7 @@ Decoder::Decoder(Decoder&& other) noexcept
 
 Decoder& Decoder::operator=(Decoder&& other) noexcept {
     if (this != &other) {
-        avcodec_free_context(&codec_);
+        if (codec_) ffmpeg().avcodec_free_context(&codec_);
         codec_ = std::exchange(other.codec_, nullptr);
         stream_ = other.stream_;
     }
@@ -205,7 +203,7 @@ Decoder& Decoder::operator=(Decoder&& other) noexcept {
 }
 
 Decoder::~Decoder() {
-    avcodec_free_context(&codec_);
+    if (codec_) ffmpeg().avcodec_free_context(&codec_);
 }
 
 }  // namespace velto::media

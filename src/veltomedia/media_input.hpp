@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "veltobase/result.hpp"
 
@@ -27,6 +28,9 @@ enum class MediaType { Video, Audio };
 
 // FFmpeg's text for an error code.
 [[nodiscard]] std::string error_text(int code);
+
+// The files of the FFmpeg libraries, in the order they are opened when the first medium is.
+[[nodiscard]] std::vector<std::string> ffmpeg_library_files();
 
 class Decoder;
 

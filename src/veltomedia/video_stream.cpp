@@ -2,12 +2,7 @@
 
 #include <utility>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/frame.h>
-#include <libswscale/swscale.h>
-}
+#include "veltomedia/ffmpeg_api.hpp"
 
 namespace velto::media {
 
@@ -25,13 +20,13 @@ std::variant<VideoStream, VideoStream::Failure> VideoStream::open(
     stream.decoder_ = std::make_unique<Decoder>(std::move(decoder).value());
     if (Status opened = stream.decoder_->open(); !opened)
         return Failure{Step::Decoder, opened.error()};
-    stream.packet_ = av_packet_alloc();
-    stream.frame_ = av_frame_alloc();
+    stream.packet_ = ffmpeg().av_packet_alloc();
+    stream.frame_ = ffmpeg().av_frame_alloc();
     if (target_width == 0 || target_height == 0) return stream;
     AVCodecContext* codec = stream.decoder_->context();
-    stream.scaler_ = sws_getContext(codec->width, codec->height, codec->pix_fmt,
-                                    static_cast<int>(target_width), static_cast<int>(target_height),
-                                    AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    stream.scaler_ = ffmpeg().sws_getContext(
+        codec->width, codec->height, codec->pix_fmt, static_cast<int>(target_width),
+        static_cast<int>(target_height), AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!stream.scaler_) return Failure{Step::Scaler, error_text(AVERROR(EINVAL))};
     stream.target_width_ = target_width;
     stream.target_height_ = target_height;
@@ -66,9 +61,10 @@ VideoStream::~VideoStream() {
 }
 
 void VideoStream::release() {
-    av_packet_free(&packet_);
-    av_frame_free(&frame_);
-    sws_freeContext(std::exchange(scaler_, nullptr));
+    // A stream whose input failed to open holds nothing of FFmpeg's (the library may be absent).
+    if (packet_) ffmpeg().av_packet_free(&packet_);
+    if (frame_) ffmpeg().av_frame_free(&frame_);
+    if (scaler_) ffmpeg().sws_freeContext(std::exchange(scaler_, nullptr));
     decoder_.reset();
     input_.reset();
 }
@@ -87,25 +83,25 @@ VideoStream::Packet VideoStream::read_packet() {
 }
 
 void VideoStream::drop_packet() {
-    av_packet_unref(packet_);
+    ffmpeg().av_packet_unref(packet_);
 }
 
 int VideoStream::send_packet() {
-    return avcodec_send_packet(decoder_->context(), packet_);
+    return ffmpeg().avcodec_send_packet(decoder_->context(), packet_);
 }
 
 int VideoStream::send_end() {
-    return avcodec_send_packet(decoder_->context(), nullptr);
+    return ffmpeg().avcodec_send_packet(decoder_->context(), nullptr);
 }
 
 bool VideoStream::receive_frame() {
-    av_frame_unref(frame_);
-    return avcodec_receive_frame(decoder_->context(), frame_) >= 0;
+    ffmpeg().av_frame_unref(frame_);
+    return ffmpeg().avcodec_receive_frame(decoder_->context(), frame_) >= 0;
 }
 
 int VideoStream::scale_into(std::vector<std::uint8_t>& pixels) {
     // The decoder may change size mid-stream; the scaler follows the frame.
-    scaler_ = sws_getCachedContext(
+    scaler_ = ffmpeg().sws_getCachedContext(
         scaler_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
         static_cast<int>(target_width_), static_cast<int>(target_height_), AV_PIX_FMT_RGBA,
         SWS_BILINEAR, nullptr, nullptr, nullptr);
@@ -113,14 +109,14 @@ int VideoStream::scale_into(std::vector<std::uint8_t>& pixels) {
     pixels.resize(static_cast<std::size_t>(target_width_) * target_height_ * 4);
     std::uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
     int strides[4] = {static_cast<int>(target_width_ * 4), 0, 0, 0};
-    const int rows =
-        sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
+    const int rows = ffmpeg().sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height,
+                                        planes, strides);
     return rows < 0 ? rows : 0;
 }
 
 void VideoStream::seek_us(std::int64_t position) {
     input_->seek_us(position);
-    avcodec_flush_buffers(decoder_->context());
+    ffmpeg().avcodec_flush_buffers(decoder_->context());
 }
 
 }  // namespace velto::media

@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace velto::audio {
 namespace {
@@ -38,6 +39,42 @@ void post_mix_trampoline(void*, Uint8* stream, int length) {
     if (state.second) state.second(samples);
 }
 
+// The mixer holds a reference to SDL's audio only, never to SDL as a whole: the window and its
+// GL context live on until the graphics engine releases them. On ALSA the reference is kept
+// until the process ends once taken: giving it back waits for the driver's hot-plug thread,
+// which looks for devices every 100 ms, so every run paid up to that at its end, and a run on a
+// machine without a sound card paid it at its start as well, after the failed open.
+struct AudioSubsystem {
+    std::mutex mutex;
+    bool kept = false;
+};
+
+AudioSubsystem& audio_subsystem() {
+    static auto* subsystem = new AudioSubsystem;
+    return *subsystem;
+}
+
+Status take_audio_subsystem() {
+    AudioSubsystem& subsystem = audio_subsystem();
+    std::lock_guard lock(subsystem.mutex);
+    if (subsystem.kept) return ok_status();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return make_error("Failed to open audio device: " + sdl_error());
+    return ok_status();
+}
+
+void give_back_audio_subsystem() {
+    AudioSubsystem& subsystem = audio_subsystem();
+    std::lock_guard lock(subsystem.mutex);
+    if (subsystem.kept) return;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver != nullptr && std::string_view(driver) == "alsa") {
+        subsystem.kept = true;
+        return;
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 }  // namespace
 
 std::vector<std::string> sdl_audio_drivers() {
@@ -58,13 +95,10 @@ Sdl2MixerBackend::~Sdl2MixerBackend() {
 Status Sdl2MixerBackend::open(int frequency, int channels) {
     // The decoders load on demand; asking for MP3 support once tells whether it is there.
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) != 0) Mix_Quit();
-    // The mixer holds its own reference to SDL's audio only, never quitting SDL as a whole: the
-    // window and its GL context live on until the graphics engine releases them.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return make_error("Failed to open audio device: " + sdl_error());
+    if (Status taken = take_audio_subsystem(); !taken) return taken;
     if (Mix_OpenAudio(frequency, AUDIO_S16LSB, 2, kChunkFrames) != 0) {
         std::string reason = sdl_error();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        give_back_audio_subsystem();
         return make_error("Failed to open audio device: " + reason);
     }
     Mix_AllocateChannels(channels);
@@ -186,7 +220,7 @@ void Sdl2MixerBackend::close() {
     }
     chunks_.clear();
     Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    give_back_audio_subsystem();
     open_ = false;
 }
 

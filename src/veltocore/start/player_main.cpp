@@ -63,6 +63,12 @@ int relaunch_with_choice(const PlayChoice& choice, const std::string& argv0) {
 
 int player_main(const std::vector<std::string>& args, const PlayerServices& services,
                 const launcher::LauncherWindow& launcher_window) {
+    return player_main(args, PlayerServicesFactory([&services] { return services; }),
+                       launcher_window);
+}
+
+int player_main(const std::vector<std::string>& args, const PlayerServicesFactory& make_services,
+                const launcher::LauncherWindow& launcher_window) {
     // A packaging job may still run when the launcher has closed.
     if (args.size() == 1) return finish_process(run_launcher(args[0], launcher_window));
     if (args.size() >= 2 && args[1] == "package")
@@ -79,7 +85,10 @@ int player_main(const std::vector<std::string>& args, const PlayerServices& serv
     }
     // A run may leave threads behind (the video service, an interpreter that did not stop in
     // time); the process then ends without running static destructors under them.
-    const int code = dispatch_mode(std::get<PlayerOptions>(parsed), services);
+    const PlayerOptions& options = std::get<PlayerOptions>(parsed);
+    // Validation only parses: it needs no engine.
+    const PlayerServices services = options.validate ? PlayerServices{} : make_services();
+    const int code = dispatch_mode(options, services);
     end_process_if_stopped_by_signal();
     return finish_process(code);
 }

@@ -1,7 +1,9 @@
-// The executable's entry (player/main.cpp hands it the engines): chooses between the launcher, the `package` subcommand and a game run,
-// parses the options and dispatches to one mode. Returns the process exit code.
+// The executable's entry (player/main.cpp hands it the engines): chooses between the launcher,
+// the `package` subcommand and a game run, parses the options and dispatches to one mode.
+// Returns the process exit code.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,13 @@ namespace velto::core {
 // args[0] is the program's own path; a game runs on the engines that `services` makes. Without
 // arguments the launcher window is shown (a build without one ends there with 0).
 int player_main(const std::vector<std::string>& args, const PlayerServices& services,
+                const launcher::LauncherWindow& launcher_window = {});
+
+// The same, with the services made only once a mode runs a game (--remote, --dap, a normal
+// run): making them may probe for a display, which help, --validate, the launcher and
+// `package` never need.
+using PlayerServicesFactory = std::function<PlayerServices()>;
+int player_main(const std::vector<std::string>& args, const PlayerServicesFactory& make_services,
                 const launcher::LauncherWindow& launcher_window = {});
 
 // The dispatch after parsing: --validate, --remote, --dap, then the normal run.

@@ -1,20 +1,13 @@
-#include <curl/curl.h>
-
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
+#include "veltopackager/http/curl_api.hpp"
 #include "veltopackager/http/http_client.hpp"
 #include "veltopackager/http/url_parts.hpp"
 #include "veltopackager/package_error.hpp"
 
 namespace velto::packager {
 namespace {
-
-void init_curl_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool is_redirect_status(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -132,18 +125,20 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 }
 
 struct EasyFree {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    const CurlApi* api;
+    void operator()(CURL* handle) const { api->curl_easy_cleanup(handle); }
 };
 
 class CurlHttpClient final : public HttpClient {
   public:
     Result<int> get(const std::string& url, HttpBody& body) override {
-        init_curl_once();
+        Result<const CurlApi*> api = load_curl();
+        if (!api) return std::move(api).take_error();
         std::string current = url;
         for (int redirects = 0;; ++redirects) {
             VELTO_TRY(check_transport_address(current));
             Exchange exchange(body);
-            VELTO_TRY(perform(current, exchange));
+            VELTO_TRY(perform(**api, current, exchange));
             if (!exchange.redirect) return exchange.status;
             if (redirects == kMaxRedirects)
                 return package_error(PackageErrorKind::Http, "too many redirects (more than " +
@@ -156,24 +151,24 @@ class CurlHttpClient final : public HttpClient {
     }
 
   private:
-    static Status perform(const std::string& url, Exchange& exchange) {
-        std::unique_ptr<CURL, EasyFree> curl(curl_easy_init());
+    static Status perform(const CurlApi& api, const std::string& url, Exchange& exchange) {
+        std::unique_ptr<CURL, EasyFree> curl(api.curl_easy_init(), EasyFree{&api});
         if (!curl) return package_error(PackageErrorKind::Http, "cannot start a request");
         char detail[CURL_ERROR_SIZE] = {};
-        curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, detail);
-        curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, on_header);
-        curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &exchange);
-        curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, on_body);
-        curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &exchange);
-        const CURLcode code = curl_easy_perform(curl.get());
+        api.curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+        api.curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+        api.curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 0L);
+        api.curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+        api.curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, detail);
+        api.curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, on_header);
+        api.curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &exchange);
+        api.curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, on_body);
+        api.curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &exchange);
+        const CURLcode code = api.curl_easy_perform(curl.get());
         if (exchange.body_error) return *exchange.body_error;
         if (code == CURLE_WRITE_ERROR && exchange.stopped) return ok_status();
         if (code != CURLE_OK) {
-            const std::string why = detail[0] != '\0' ? detail : curl_easy_strerror(code);
+            const std::string why = detail[0] != '\0' ? detail : api.curl_easy_strerror(code);
             return package_error(PackageErrorKind::Http, "request to " + url + " failed: " + why);
         }
         if (!exchange.headers_done)

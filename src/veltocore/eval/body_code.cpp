@@ -16,7 +16,20 @@ using numbers::NumberKind;
 
 namespace {
 std::atomic<bool> g_body_code{true};
+std::atomic<bool> g_every_routine{false};
+
+// Whether the code pays for itself: entering it costs more than the tree walker's start of a
+// block, and it gains on assignments of arithmetic, not on a body of conditions and RETURNs.
+bool worth_running(const std::vector<BodyCode::Step>& steps) {
+    for (const BodyCode::Step& step : steps)
+        if (!step.values && step.code <= BodyCode::StatementCode::StoreMember) return true;
+    return g_every_routine.load(std::memory_order_relaxed);
+}
 }  // namespace
+
+void set_register_code_for_every_routine(bool every) noexcept {
+    g_every_routine.store(every, std::memory_order_relaxed);
+}
 
 void set_body_code_enabled(bool enabled) noexcept {
     g_body_code.store(enabled, std::memory_order_relaxed);
@@ -579,7 +592,8 @@ const BodyCode* BodyCode::of(const Callable& routine, Interpreter& interpreter) 
         auto code =
             std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), routine.body));
         Builder builder(*code, interpreter);
-        if (routine.body->empty() || !builder.add_block(*routine.body))
+        if (routine.body->empty() || !builder.add_block(*routine.body) ||
+            !worth_running(code->steps_))
             entry = routine.code.publish_nothing();
         else
             entry = routine.code.publish(std::move(code));
@@ -590,7 +604,10 @@ const BodyCode* BodyCode::of(const Callable& routine, Interpreter& interpreter) 
 }
 
 bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
-    if (interpreter.has_namespace() || interpreter.has_byref_aliases()) return false;
+    if (interpreter.has_namespace()) return false;
+    // A BYREF alias changes only how its own name is written (through to the caller's
+    // variable as well): a slot written under such a name is left to the tree walker.
+    const bool aliases = interpreter.has_byref_aliases();
     VariableRegistry& registry = interpreter.registry();
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         Symbol* symbol = slots_[i];
@@ -602,6 +619,8 @@ bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
         // An existing global wins for writing; a write that would make a new variable is left
         // to the tree walker.
         if (symbol->is_const.load(std::memory_order_acquire)) return false;
+        if (aliases && interpreter.byref_alias(symbol->name)) [[unlikely]]
+            return false;
         frame.write[i] = global ? &symbol->global : local;
         if (!frame.write[i] && !body_) return false;
     }

@@ -12,13 +12,15 @@
 // the same result and reports what has to be reported. Anything unusual before a statement (a
 // stop, the end, a pause, a debugger, a second thread) hands the rest of the pass and the loop
 // to the tree walker. A body with any other statement, or a slot that needs more than a plain
-// read or write when the loop starts (a pseudo-variable, a constant, a namespace, BYREF aliases,
+// read or write when the loop starts (a pseudo-variable, a constant, a namespace, a BYREF alias
+// written,
 // a variable to be written that does not exist yet, a routine named like an array read, a
 // variable named like a member, OBJ.KEY), runs on the tree walker alone.
 //
-// A routine's body has register code of the same kind, made on its first call, with a slot for
-// each parameter and each other variable it names. The slots are resolved each time the body is
-// entered, after the parameters are bound, so dynamic scoping keeps its meaning: a name the
+// A routine's body with an assignment over numbers has register code of the same kind (a body
+// of conditions and RETURNs alone is cheaper on the tree walker), made on its first call, with a
+// slot for each parameter and each other variable it names. The slots are resolved each time the
+// body is entered, after the parameters are bound, so dynamic scoping keeps its meaning: a name the
 // routine does not declare is found in the callers' scopes, innermost first, and an existing
 // global wins for writing. A variable that a statement creates is made by the tree walker the
 // first time. Statements that call routines (a FUNCTION in an expression, CALL, a SUB called by
@@ -43,6 +45,9 @@ namespace velto::core {
 // Off, every loop runs on the tree walker: for tests that compare the two.
 void set_body_code_enabled(bool enabled) noexcept;
 [[nodiscard]] bool body_code_enabled() noexcept;
+// Routine bodies without an assignment over numbers run on the tree walker, which is cheaper
+// to enter; on, they too run from register code: for tests of that code.
+void set_register_code_for_every_routine(bool every) noexcept;
 
 class BodyCode final : public ast::EvalCache::Entry {
   public:

@@ -36,8 +36,9 @@ class ValueRegisters {
 }  // namespace
 
 void run_routine_body(const Callable& routine, Interpreter& interpreter) {
-    if (body_code_enabled() && !interpreter.anything_unusual() && !interpreter.shared().trace)
-        [[likely]] {
+    // A body known to have no code goes to the tree walker at once.
+    if (routine.code.get() != ast::EvalCache::nothing() && body_code_enabled() &&
+        !interpreter.anything_unusual() && !interpreter.shared().trace) {
         if (const BodyCode* code = BodyCode::of(routine, interpreter)) {
             BodyCode::Frame frame;
             if (code->resolve(interpreter, frame)) {

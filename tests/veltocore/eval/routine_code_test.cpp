@@ -25,12 +25,14 @@ struct Outcome {
 Outcome run_with(const ast::Program& program, bool body_code,
                  const std::vector<std::string>& routines) {
     set_body_code_enabled(body_code);
+    set_register_code_for_every_routine(body_code);
     auto sink = std::make_shared<RecordingSystemSink>();
     InterpreterOptions options;
     options.system = sink;
     auto interpreter = Interpreter::create(std::move(options));
     (void)run_program_to_end(program, *interpreter);
     set_body_code_enabled(true);
+    set_register_code_for_every_routine(false);
     Outcome outcome;
     for (const VariableEntry& entry : interpreter->registry().globals())
         outcome.variables.push_back(entry.name + " = " + std::string(entry.value.type_name()) +
@@ -104,6 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
             "SUB INC(BYREF V, BY)\n  V = V + BY\nEND SUB\nSUB TWICE()\n  N = 1\n  CALL INC(N, "
             "2)\n  CALL INC(N, 3)\n  TOTAL = N\nEND SUB\nTOTAL = 0\nCALL TWICE()\n",
             {"TWICE"}},
+        // A SUB's parameters are BYREF unless BYVAL: the aliased parameter is written through to
+        // the caller's variable, other variables and loops run from register code.
+        RoutineCase{"ByrefParametersOfASub",
+                    "DIM ENT(3) AS OBJECT\nFOR I = 0 TO 2\n  ENT(I) = {x: I, vx: 2}\nNEXT\nSUB "
+                    "MOVE(I, K)\n  ENT(I).x = ENT(I).x + ENT(I).vx * K\n  T = ENT(I).x\n  FOR J = "
+                    "1 TO 3\n    T = T + J\n  NEXT\n  K = K + T\nEND SUB\nT = 0\nK = 1\nFOR I = 0 "
+                    "TO 2\n  CALL MOVE(I, K)\nNEXT\nX2 = ENT(2).x\n",
+                    {"MOVE"}},
         // The implicit result, RETURN without a value, RETURN from nested IFs and from a loop.
         RoutineCase{"Returns",
                     "FUNCTION SIGN(X)\n  IF X > 0 THEN\n    IF X > 100 THEN RETURN 2\n    RETURN "
@@ -175,6 +185,24 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     true}),
     [](const ::testing::TestParamInfo<RoutineCase>& info) { return info.param.name; });
+
+// By default only a body with an assignment over numbers gets register code.
+TEST(RoutineCode, OnlyBodiesWithArithmeticAssignments) {
+    InterpreterOptions options;
+    options.system = std::make_shared<RecordingSystemSink>();
+    auto interpreter = Interpreter::create(std::move(options));
+    const auto program = parse_program(
+        "FUNCTION FIB(N)\n  IF N < 2 THEN RETURN N\n  RETURN FIB(N - 1) + FIB(N - 2)\nEND "
+        "FUNCTION\nSUB STEP(BYVAL I)\n  X = X + I * 2\nEND SUB\nX = FIB(6)\nCALL STEP(3)\n");
+    (void)run_program_to_end(*program, *interpreter);
+    EXPECT_EQ(interpreter->get_variable("X").display(), "14");
+    const auto has_code = [&](std::string_view name) {
+        const ast::EvalCache::Entry* entry = interpreter->functions().find(name)->code.get();
+        return entry != nullptr && entry != ast::EvalCache::nothing();
+    };
+    EXPECT_FALSE(has_code("FIB"));
+    EXPECT_TRUE(has_code("STEP"));
+}
 
 // How deep the calls went depends on the stack each path takes; the report and its place not.
 TEST(RoutineCode, RunawayRecursionIsReported) {

@@ -53,7 +53,9 @@ class BodyCode::Builder {
     bool add_value_statement(const ast::Block& block, std::uint32_t index);
     bool add_tree_statement(const ast::Block& block, std::uint32_t index);
     // add_expression over Values: every part the code does not cover becomes a Tree step.
-    bool add_value(const ast::Expr& expression, std::uint8_t free, Operand& out);
+    bool add_value(const ast::Expr& expression, std::uint8_t free, Operand& out) {
+        return add_operand(expression, free, out, true);
+    }
     bool add_tree(const ast::Expr& expression, std::uint8_t free, Operand& out);
     // A call with arguments that run nothing (so they may be evaluated again): an Invoke.
     bool add_invoke(const ast::Name& name, std::span<const ast::Expr> args, std::uint8_t free,
@@ -75,7 +77,12 @@ class BodyCode::Builder {
     bool add_target(const ast::LValue& target, Step& step);
     // Instructions that leave the value of `expression` in register `free` or above; `out`
     // says where it is then.
-    bool add_expression(const ast::Expr& expression, std::uint8_t free, Operand& out);
+    bool add_expression(const ast::Expr& expression, std::uint8_t free, Operand& out) {
+        return add_operand(expression, free, out, false);
+    }
+    bool add_operand(const ast::Expr& expression, std::uint8_t free, Operand& out, bool values);
+    bool add_number_leaf(const ast::Expr& expression, std::uint8_t free, Operand& out);
+    bool add_value_leaf(const ast::Expr& expression, std::uint8_t free, Operand& out);
     bool add_call(const ast::Call& call, std::uint8_t free, Operand& out);
     bool add_cell(const ast::Call& call, std::uint8_t free, Code code, std::uint8_t key,
                   Operand& out);
@@ -217,8 +224,10 @@ bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Opera
     return emit(apply);
 }
 
-bool BodyCode::Builder::add_expression(const ast::Expr& expression, std::uint8_t free,
-                                       Operand& out) {
+// Literals and operators, over numbers or over Values; the leaves go to add_number_leaf or
+// add_value_leaf.
+bool BodyCode::Builder::add_operand(const ast::Expr& expression, std::uint8_t free, Operand& out,
+                                    bool values) {
     if (free >= kMaxRegisters) return false;
     const auto& node = expression.node;
     switch (ast::expr_kind(node)) {
@@ -228,18 +237,12 @@ bool BodyCode::Builder::add_expression(const ast::Expr& expression, std::uint8_t
             code.constants_.push_back(Number::floating(std::get_if<ast::Number>(&node)->value));
             return true;
         }
-        case ast::ExprKind::Variable: {
-            std::uint8_t slot;
-            if (!slot_of(std::get_if<ast::Variable>(&node)->name, false, slot)) return false;
-            out = Operand{Source::Slot, slot};
-            return true;
-        }
         case ast::ExprKind::Unary: {
             const auto& unary = *std::get_if<ast::Unary>(&node);
             Instruction step;
             step.code = unary.op == ast::UnaryOp::Neg ? Code::Negate : Code::Not;
             step.target = free;
-            if (!add_expression(*unary.operand, free, step.a)) return false;
+            if (!add_operand(*unary.operand, free, step.a, values)) return false;
             out = Operand{Source::Register, free};
             return emit(step);
         }
@@ -249,11 +252,27 @@ bool BodyCode::Builder::add_expression(const ast::Expr& expression, std::uint8_t
             step.code = Code::Combine;
             step.op = binary.op;
             step.target = free;
-            if (!add_expression(*binary.left, free, step.a) ||
-                !add_expression(*binary.right, static_cast<std::uint8_t>(free + 1), step.b))
+            if (!add_operand(*binary.left, free, step.a, values) ||
+                !add_operand(*binary.right, static_cast<std::uint8_t>(free + 1), step.b, values))
                 return false;
             out = Operand{Source::Register, free};
             return emit(step);
+        }
+        default:
+            return values ? add_value_leaf(expression, free, out)
+                          : add_number_leaf(expression, free, out);
+    }
+}
+
+bool BodyCode::Builder::add_number_leaf(const ast::Expr& expression, std::uint8_t free,
+                                        Operand& out) {
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Variable: {
+            std::uint8_t slot;
+            if (!slot_of(std::get_if<ast::Variable>(&node)->name, false, slot)) return false;
+            out = Operand{Source::Slot, slot};
+            return true;
         }
         case ast::ExprKind::Call:
             return add_call(*std::get_if<ast::Call>(&node), free, out);
@@ -445,16 +464,10 @@ bool BodyCode::Builder::add_invoke(const ast::Name& name, std::span<const ast::E
     return emit(call);
 }
 
-bool BodyCode::Builder::add_value(const ast::Expr& expression, std::uint8_t free, Operand& out) {
-    if (free >= kMaxRegisters) return false;
+bool BodyCode::Builder::add_value_leaf(const ast::Expr& expression, std::uint8_t free,
+                                       Operand& out) {
     const auto& node = expression.node;
     switch (ast::expr_kind(node)) {
-        case ast::ExprKind::Number: {
-            if (code.constants_.size() == 256) return false;
-            out = Operand{Source::Constant, static_cast<std::uint8_t>(code.constants_.size())};
-            code.constants_.push_back(Number::floating(std::get_if<ast::Number>(&node)->value));
-            return true;
-        }
         case ast::ExprKind::Variable: {
             // Read when the tree walker reads it, through its general read: a call later in the
             // statement may change it.
@@ -466,27 +479,6 @@ bool BodyCode::Builder::add_value(const ast::Expr& expression, std::uint8_t free
             code.names_.push_back(&std::get_if<ast::Variable>(&node)->name);
             out = Operand{Source::Register, free};
             return emit(load);
-        }
-        case ast::ExprKind::Unary: {
-            const auto& unary = *std::get_if<ast::Unary>(&node);
-            Instruction step;
-            step.code = unary.op == ast::UnaryOp::Neg ? Code::Negate : Code::Not;
-            step.target = free;
-            if (!add_value(*unary.operand, free, step.a)) return false;
-            out = Operand{Source::Register, free};
-            return emit(step);
-        }
-        case ast::ExprKind::Binary: {
-            const auto& binary = *std::get_if<ast::Binary>(&node);
-            Instruction step;
-            step.code = Code::Combine;
-            step.op = binary.op;
-            step.target = free;
-            if (!add_value(*binary.left, free, step.a) ||
-                !add_value(*binary.right, static_cast<std::uint8_t>(free + 1), step.b))
-                return false;
-            out = Operand{Source::Register, free};
-            return emit(step);
         }
         case ast::ExprKind::Call: {
             const auto& call = *std::get_if<ast::Call>(&node);

@@ -3,8 +3,7 @@
 // and the call stack an error sees must be the same, and the routines named must have code.
 #include <thread>
 
-#include "source_fixture.hpp"
-#include "veltocore/eval/body_code.hpp"
+#include "register_code_fixture.hpp"
 
 namespace velto::core::test {
 namespace {
@@ -16,47 +15,14 @@ struct RoutineCase {
     bool errors = false;                // the run reports an error
 };
 
-struct Outcome {
-    std::vector<std::string> variables;  // every global, typed
-    std::vector<std::string> errors;     // with their positions
-    std::vector<std::string> compiled;
-};
-
-Outcome run_with(const ast::Program& program, bool body_code,
-                 const std::vector<std::string>& routines) {
-    set_body_code_enabled(body_code);
-    set_register_code_for_every_routine(body_code);
-    auto sink = std::make_shared<RecordingSystemSink>();
-    InterpreterOptions options;
-    options.system = sink;
-    auto interpreter = Interpreter::create(std::move(options));
-    (void)run_program_to_end(program, *interpreter);
-    set_body_code_enabled(true);
-    set_register_code_for_every_routine(false);
-    Outcome outcome;
-    for (const VariableEntry& entry : interpreter->registry().globals())
-        outcome.variables.push_back(entry.name + " = " + std::string(entry.value.type_name()) +
-                                    " " + entry.value.display());
-    std::sort(outcome.variables.begin(), outcome.variables.end());
-    for (const ErrorReport& report : sink->reports())
-        outcome.errors.push_back(std::to_string(report.line) + ":" + std::to_string(report.column) +
-                                 " " + report.message);
-    for (const std::string& name : routines) {
-        const Callable* routine = interpreter->functions().find(name);
-        const ast::EvalCache::Entry* entry = routine ? routine->code.get() : nullptr;
-        if (entry && entry != ast::EvalCache::nothing()) outcome.compiled.push_back(name);
-    }
-    return outcome;
-}
-
 class RoutineCodeAgrees : public ::testing::TestWithParam<RoutineCase> {};
 
 TEST_P(RoutineCodeAgrees, WithTheTreeWalker) {
     const RoutineCase& c = GetParam();
     const auto walked = parse_program(c.program);
     const auto coded = parse_program(c.program);
-    const Outcome reference = run_with(*walked, false, c.compiled);
-    const Outcome outcome = run_with(*coded, true, c.compiled);
+    const Outcome reference = run_with(*walked, false, true, c.compiled);
+    const Outcome outcome = run_with(*coded, true, true, c.compiled);
     EXPECT_EQ(outcome.variables, reference.variables);
     EXPECT_EQ(outcome.errors, reference.errors);
     EXPECT_EQ(!outcome.errors.empty(), c.errors)
@@ -209,7 +175,7 @@ TEST(RoutineCode, RunawayRecursionIsReported) {
     const std::string source =
         "FUNCTION DOWN(N)\n  RETURN DOWN(N + 1) + 1\nEND FUNCTION\nR = DOWN(0)\nAFTER = 1\n";
     for (const bool coded : {false, true}) {
-        const Outcome outcome = run_with(*parse_program(source), coded, {});
+        const Outcome outcome = run_with(*parse_program(source), coded, true);
         ASSERT_EQ(outcome.errors.size(), 1u);
         EXPECT_TRUE(outcome.errors[0].starts_with("2:3 Too many nested routine calls ("))
             << outcome.errors[0];
@@ -266,8 +232,8 @@ TEST(RoutineCode, ProcedureThreadCallsTheSameRoutine) {
         "0\nFOR J = 1 TO 200\n  M = M + SUMTO(10)\nNEXT\nCALL AWAIT()\n";
     const auto walked = parse_program(source);
     const auto coded = parse_program(source);
-    const Outcome reference = run_with(*walked, false, {});
-    const Outcome outcome = run_with(*coded, true, {});
+    const Outcome reference = run_with(*walked, false, true);
+    const Outcome outcome = run_with(*coded, true, true);
     EXPECT_EQ(outcome.variables, reference.variables);
     EXPECT_TRUE(outcome.errors.empty());
 }

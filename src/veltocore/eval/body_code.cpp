@@ -1,6 +1,7 @@
 // Compiling loop bodies into register code, resolving their slots and running their passes.
 #include "veltocore/eval/body_code.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -15,7 +16,20 @@ using numbers::NumberKind;
 
 namespace {
 std::atomic<bool> g_body_code{true};
+std::atomic<bool> g_every_routine{false};
+
+// Whether the code pays for itself: entering it costs more than the tree walker's start of a
+// block, and it gains on assignments of arithmetic, not on a body of conditions and RETURNs.
+bool worth_running(const std::vector<BodyCode::Step>& steps) {
+    for (const BodyCode::Step& step : steps)
+        if (!step.values && step.code <= BodyCode::StatementCode::StoreMember) return true;
+    return g_every_routine.load(std::memory_order_relaxed);
+}
 }  // namespace
+
+void set_register_code_for_every_routine(bool every) noexcept {
+    g_every_routine.store(every, std::memory_order_relaxed);
+}
 
 void set_body_code_enabled(bool enabled) noexcept {
     g_body_code.store(enabled, std::memory_order_relaxed);
@@ -28,17 +42,47 @@ bool body_code_enabled() noexcept {
 // Collects the code of a body; false from any step means the body is not covered.
 class BodyCode::Builder {
   public:
-    Builder(BodyCode& code, Interpreter& interpreter) : code(code), interpreter(interpreter) {}
+    Builder(BodyCode& code, Interpreter& interpreter)
+        : code(code), interpreter(interpreter), routine(code.body_ != nullptr) {}
 
     bool add_block(const ast::Block& block);
     bool add_statement(const ast::Block& block, std::uint32_t index);
+    // A statement over numbers; false when it has anything else.
+    bool add_number_statement(const ast::Block& block, std::uint32_t index);
+    // A routine's statement over Values; false when it has to be a tree walker's step.
+    bool add_value_statement(const ast::Block& block, std::uint32_t index);
+    bool add_tree_statement(const ast::Block& block, std::uint32_t index);
+    // add_expression over Values: every part the code does not cover becomes a Tree step.
+    bool add_value(const ast::Expr& expression, std::uint8_t free, Operand& out) {
+        return add_operand(expression, free, out, true);
+    }
+    bool add_tree(const ast::Expr& expression, std::uint8_t free, Operand& out);
+    // A call with arguments that run nothing (so they may be evaluated again): an Invoke.
+    bool add_invoke(const ast::Name& name, std::span<const ast::Expr> args, std::uint8_t free,
+                    Operand& out);
+    // Whether evaluating the expression runs nothing of the program's: no routine of its own,
+    // no builtin other than the float ones.
+    [[nodiscard]] bool runs_nothing(const ast::Expr& expression);
+    // Everything added since a mark is taken back when a statement is tried another way.
+    struct Mark {
+        std::size_t slots, constants, calls, keys, dotted, instructions, steps, names, trees,
+            invokes, arguments;
+    };
+    [[nodiscard]] Mark mark() const;
+    void restore(const Mark& mark);
+    void finish(Step& step);
     // Whether the step's instructions can run in doubles: arithmetic, and for a condition also
     // comparisons and logic, as long as no arithmetic takes a comparison's Integer.
     [[nodiscard]] bool floats_only(const Step& step) const;
     bool add_target(const ast::LValue& target, Step& step);
     // Instructions that leave the value of `expression` in register `free` or above; `out`
     // says where it is then.
-    bool add_expression(const ast::Expr& expression, std::uint8_t free, Operand& out);
+    bool add_expression(const ast::Expr& expression, std::uint8_t free, Operand& out) {
+        return add_operand(expression, free, out, false);
+    }
+    bool add_operand(const ast::Expr& expression, std::uint8_t free, Operand& out, bool values);
+    bool add_number_leaf(const ast::Expr& expression, std::uint8_t free, Operand& out);
+    bool add_value_leaf(const ast::Expr& expression, std::uint8_t free, Operand& out);
     bool add_call(const ast::Call& call, std::uint8_t free, Operand& out);
     bool add_cell(const ast::Call& call, std::uint8_t free, Code code, std::uint8_t key,
                   Operand& out);
@@ -53,7 +97,30 @@ class BodyCode::Builder {
 
     BodyCode& code;
     Interpreter& interpreter;
+    const bool routine;
 };
+
+BodyCode::Builder::Mark BodyCode::Builder::mark() const {
+    return Mark{code.slots_.size(),   code.constants_.size(), code.calls_.size(),
+                code.keys_.size(),    code.dotted_.size(),    code.instructions_.size(),
+                code.steps_.size(),   code.names_.size(),     code.trees_.size(),
+                code.invokes_.size(), code.arguments_.size()};
+}
+
+void BodyCode::Builder::restore(const Mark& mark) {
+    code.slots_.resize(mark.slots);
+    code.written_.resize(mark.slots);
+    code.constants_.resize(mark.constants);
+    code.calls_.resize(mark.calls);
+    code.keys_.resize(mark.keys);
+    code.dotted_.resize(mark.dotted);
+    code.instructions_.resize(mark.instructions);
+    code.steps_.resize(mark.steps);
+    code.names_.resize(mark.names);
+    code.trees_.resize(mark.trees);
+    code.invokes_.resize(mark.invokes);
+    code.arguments_.resize(mark.arguments);
+}
 
 bool BodyCode::Builder::slot_of(const ast::Name& name, bool written, std::uint8_t& out) {
     // A name with "$" holds a text: its statements would always go the tree walker's way.
@@ -61,6 +128,8 @@ bool BodyCode::Builder::slot_of(const ast::Name& name, bool written, std::uint8_
     if (text.empty() || text.back() == '$') return false;
     Symbol* symbol = interpreter.symbol(name, true);
     if (!symbol || symbol->dotted) return false;
+    // A routine reads a pseudo-variable over Values instead of giving up its whole body.
+    if (routine && symbol->reserved.load(std::memory_order_acquire)) return false;
     for (std::size_t i = 0; i < code.slots_.size(); ++i) {
         if (code.slots_[i] == symbol) {
             if (written) code.written_[i] = true;
@@ -76,7 +145,8 @@ bool BodyCode::Builder::slot_of(const ast::Name& name, bool written, std::uint8_
 }
 
 bool BodyCode::Builder::emit(const Instruction& instruction) {
-    if (code.instructions_.size() == kMaxInstructions) return false;
+    if (code.instructions_.size() == (routine ? kMaxRoutineInstructions : kMaxInstructions))
+        return false;
     code.instructions_.push_back(instruction);
     return true;
 }
@@ -154,8 +224,10 @@ bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Opera
     return emit(apply);
 }
 
-bool BodyCode::Builder::add_expression(const ast::Expr& expression, std::uint8_t free,
-                                       Operand& out) {
+// Literals and operators, over numbers or over Values; the leaves go to add_number_leaf or
+// add_value_leaf.
+bool BodyCode::Builder::add_operand(const ast::Expr& expression, std::uint8_t free, Operand& out,
+                                    bool values) {
     if (free >= kMaxRegisters) return false;
     const auto& node = expression.node;
     switch (ast::expr_kind(node)) {
@@ -165,18 +237,12 @@ bool BodyCode::Builder::add_expression(const ast::Expr& expression, std::uint8_t
             code.constants_.push_back(Number::floating(std::get_if<ast::Number>(&node)->value));
             return true;
         }
-        case ast::ExprKind::Variable: {
-            std::uint8_t slot;
-            if (!slot_of(std::get_if<ast::Variable>(&node)->name, false, slot)) return false;
-            out = Operand{Source::Slot, slot};
-            return true;
-        }
         case ast::ExprKind::Unary: {
             const auto& unary = *std::get_if<ast::Unary>(&node);
             Instruction step;
             step.code = unary.op == ast::UnaryOp::Neg ? Code::Negate : Code::Not;
             step.target = free;
-            if (!add_expression(*unary.operand, free, step.a)) return false;
+            if (!add_operand(*unary.operand, free, step.a, values)) return false;
             out = Operand{Source::Register, free};
             return emit(step);
         }
@@ -186,11 +252,27 @@ bool BodyCode::Builder::add_expression(const ast::Expr& expression, std::uint8_t
             step.code = Code::Combine;
             step.op = binary.op;
             step.target = free;
-            if (!add_expression(*binary.left, free, step.a) ||
-                !add_expression(*binary.right, static_cast<std::uint8_t>(free + 1), step.b))
+            if (!add_operand(*binary.left, free, step.a, values) ||
+                !add_operand(*binary.right, static_cast<std::uint8_t>(free + 1), step.b, values))
                 return false;
             out = Operand{Source::Register, free};
             return emit(step);
+        }
+        default:
+            return values ? add_value_leaf(expression, free, out)
+                          : add_number_leaf(expression, free, out);
+    }
+}
+
+bool BodyCode::Builder::add_number_leaf(const ast::Expr& expression, std::uint8_t free,
+                                        Operand& out) {
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Variable: {
+            std::uint8_t slot;
+            if (!slot_of(std::get_if<ast::Variable>(&node)->name, false, slot)) return false;
+            out = Operand{Source::Slot, slot};
+            return true;
         }
         case ast::ExprKind::Call:
             return add_call(*std::get_if<ast::Call>(&node), free, out);
@@ -202,7 +284,17 @@ bool BodyCode::Builder::add_expression(const ast::Expr& expression, std::uint8_t
 }
 
 bool BodyCode::Builder::add_statement(const ast::Block& block, std::uint32_t index) {
-    if (code.steps_.size() == kMaxStatements) return false;
+    if (code.steps_.size() == (routine ? kMaxRoutineStatements : kMaxStatements)) return false;
+    const Mark before = mark();
+    if (add_number_statement(block, index)) return true;
+    if (!routine) return false;
+    restore(before);
+    if (add_value_statement(block, index)) return true;
+    restore(before);
+    return add_tree_statement(block, index);
+}
+
+bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint32_t index) {
     const ast::Statement& statement = block[index];
     Step step;
     step.statement = &statement;
@@ -215,6 +307,15 @@ bool BodyCode::Builder::add_statement(const ast::Block& block, std::uint32_t ind
             return false;
         step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
         step.floats = floats_only(step);
+        code.steps_.push_back(step);
+        return true;
+    }
+    if (const auto* ret = statement.kind.get_if<ast::Return>()) {
+        if (!routine || (ret->value && !add_expression(*ret->value, 0, step.value))) return false;
+        step.code = StatementCode::Return;
+        step.has_value = ret->value.has_value();
+        step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
+        step.floats = step.has_value && floats_only(step);
         code.steps_.push_back(step);
         return true;
     }
@@ -300,10 +401,170 @@ bool BodyCode::Builder::add_block(const ast::Block& block) {
     return true;
 }
 
+bool BodyCode::Builder::runs_nothing(const ast::Expr& expression) {
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Number:
+        case ast::ExprKind::String:
+        case ast::ExprKind::Variable:
+            return true;
+        case ast::ExprKind::Unary:
+            return runs_nothing(*std::get_if<ast::Unary>(&node)->operand);
+        case ast::ExprKind::Binary: {
+            const auto& binary = *std::get_if<ast::Binary>(&node);
+            return runs_nothing(*binary.left) && runs_nothing(*binary.right);
+        }
+        case ast::ExprKind::MemberAccess:
+            return runs_nothing(*std::get_if<ast::MemberAccess>(&node)->object);
+        case ast::ExprKind::Call: {
+            const auto& call = *std::get_if<ast::Call>(&node);
+            if (const Callable* found = interpreter.find_routine(call.name))
+                if (!found->is_builtin || !float_function_of(found->builtin)) return false;
+            for (const ast::Expr& arg : call.args)
+                if (!runs_nothing(arg)) return false;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool BodyCode::Builder::add_tree(const ast::Expr& expression, std::uint8_t free, Operand& out) {
+    if (code.trees_.size() == 256) return false;
+    Instruction step;
+    step.code = Code::Tree;
+    step.target = free;
+    step.a.index = static_cast<std::uint8_t>(code.trees_.size());
+    code.trees_.push_back(&expression);
+    out = Operand{Source::Register, free};
+    return emit(step);
+}
+
+bool BodyCode::Builder::add_invoke(const ast::Name& name, std::span<const ast::Expr> args,
+                                   std::uint8_t free, Operand& out) {
+    if (code.invokes_.size() == 256 || code.arguments_.size() + args.size() > 0xffff ||
+        free + args.size() > kMaxRegisters)
+        return false;
+    for (const ast::Expr& arg : args)
+        if (!runs_nothing(arg)) return false;
+    InvokeSite site{&name, args, static_cast<std::uint16_t>(code.arguments_.size())};
+    // The arguments' places are kept apart from arguments_ while they are compiled: an argument
+    // may hold a call of its own.
+    std::array<Operand, kMaxRegisters> places;
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (!add_value(args[i], static_cast<std::uint8_t>(free + i), places[i])) return false;
+    site.first = static_cast<std::uint16_t>(code.arguments_.size());
+    code.arguments_.insert(code.arguments_.end(), places.begin(), places.begin() + args.size());
+    Instruction call;
+    call.code = Code::Invoke;
+    call.target = free;
+    call.a.index = static_cast<std::uint8_t>(code.invokes_.size());
+    code.invokes_.push_back(site);
+    out = Operand{Source::Register, free};
+    return emit(call);
+}
+
+bool BodyCode::Builder::add_value_leaf(const ast::Expr& expression, std::uint8_t free,
+                                       Operand& out) {
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Variable: {
+            // Read when the tree walker reads it, through its general read: a call later in the
+            // statement may change it.
+            if (code.names_.size() == 256) return add_tree(expression, free, out);
+            Instruction load;
+            load.code = Code::Load;
+            load.target = free;
+            load.a.index = static_cast<std::uint8_t>(code.names_.size());
+            code.names_.push_back(&std::get_if<ast::Variable>(&node)->name);
+            out = Operand{Source::Register, free};
+            return emit(load);
+        }
+        case ast::ExprKind::Call: {
+            const auto& call = *std::get_if<ast::Call>(&node);
+            const Callable* found = interpreter.find_routine(call.name);
+            const bool counted =
+                found && (found->variadic || found->params.size() == call.args.size());
+            const Mark before = mark();
+            if (counted && add_invoke(call.name, call.args, free, out)) return true;
+            restore(before);
+            return add_tree(expression, free, out);
+        }
+        default:
+            return add_tree(expression, free, out);
+    }
+}
+
+void BodyCode::Builder::finish(Step& step) {
+    step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
+    std::uint8_t registers = 0;
+    for (std::size_t i = step.first; i < code.instructions_.size(); ++i)
+        registers = std::max<std::uint8_t>(registers, code.instructions_[i].target + 1);
+    step.registers = registers;
+}
+
+bool BodyCode::Builder::add_value_statement(const ast::Block& block, std::uint32_t index) {
+    const ast::Statement& statement = block[index];
+    Step step;
+    step.statement = &statement;
+    step.block = &block;
+    step.index = index;
+    step.values = true;
+    step.first = static_cast<std::uint16_t>(code.instructions_.size());
+    if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) {
+        if (!add_value(assignment->value, 0, step.value)) return false;
+        step.code = std::holds_alternative<ast::LValue::Variable>(assignment->target.node)
+                        ? StatementCode::Assign
+                        : StatementCode::StoreCell;
+    } else if (const auto* ret = statement.kind.get_if<ast::Return>()) {
+        if (ret->value && !add_value(*ret->value, 0, step.value)) return false;
+        step.code = StatementCode::Return;
+        step.has_value = ret->value.has_value();
+    } else if (const auto* call = statement.kind.get_if<ast::CallBasic>()) {
+        const Callable* found = interpreter.find_routine(call->name);
+        if (!found || (!found->variadic && found->params.size() != call->args.size()) ||
+            !add_invoke(call->name, call->args, 0, step.value))
+            return false;
+        step.code = StatementCode::Call;
+    } else if (const auto* choice = statement.kind.get_if<ast::If>()) {
+        if (!choice->elseif_clauses.empty() || !add_value(choice->condition, 0, step.value))
+            return false;
+        step.code = StatementCode::If;
+        finish(step);
+        const std::size_t at = code.steps_.size();
+        code.steps_.push_back(step);
+        if (!add_block(choice->then_block)) return false;
+        code.steps_[at].then_count = static_cast<std::uint16_t>(code.steps_.size() - at - 1);
+        if (choice->else_block) {
+            if (!add_block(*choice->else_block)) return false;
+            code.steps_[at].else_count = static_cast<std::uint16_t>(code.steps_.size() - at - 1 -
+                                                                    code.steps_[at].then_count);
+        }
+        return true;
+    } else {
+        return false;
+    }
+    finish(step);
+    code.steps_.push_back(step);
+    return true;
+}
+
+bool BodyCode::Builder::add_tree_statement(const ast::Block& block, std::uint32_t index) {
+    if (code.steps_.size() == kMaxRoutineStatements) return false;
+    Step step;
+    step.code = StatementCode::Tree;
+    step.statement = &block[index];
+    step.block = &block;
+    step.index = index;
+    step.first = static_cast<std::uint16_t>(code.instructions_.size());
+    code.steps_.push_back(step);
+    return true;
+}
+
 const BodyCode* BodyCode::of(const ast::For& loop, Interpreter& interpreter) {
     const ast::EvalCache::Entry* entry = loop.cache.get();
     if (!entry) [[unlikely]] {
-        auto code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid()));
+        auto code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), nullptr));
         Builder builder(*code, interpreter);
         if (loop.body.empty() || !builder.add_block(loop.body))
             entry = loop.cache.publish_nothing();
@@ -315,8 +576,30 @@ const BodyCode* BodyCode::of(const ast::For& loop, Interpreter& interpreter) {
     return code->registry_uid_ == interpreter.registry().uid() ? code : nullptr;
 }
 
+const BodyCode* BodyCode::of(const Callable& routine, Interpreter& interpreter) {
+    const ast::EvalCache::Entry* entry = routine.code.get();
+    if (!entry) [[unlikely]] {
+        // Made where names mean what they mean outside a namespace.
+        if (interpreter.has_namespace() || !routine.body) return nullptr;
+        auto code =
+            std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), routine.body));
+        Builder builder(*code, interpreter);
+        if (routine.body->empty() || !builder.add_block(*routine.body) ||
+            !worth_running(code->steps_))
+            entry = routine.code.publish_nothing();
+        else
+            entry = routine.code.publish(std::move(code));
+    }
+    if (entry == ast::EvalCache::nothing()) return nullptr;
+    const auto* code = static_cast<const BodyCode*>(entry);
+    return code->registry_uid_ == interpreter.registry().uid() ? code : nullptr;
+}
+
 bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
-    if (interpreter.has_namespace() || interpreter.has_byref_aliases()) return false;
+    if (interpreter.has_namespace()) return false;
+    // A BYREF alias changes only how its own name is written (through to the caller's
+    // variable as well): a slot written under such a name is left to the tree walker.
+    const bool aliases = interpreter.has_byref_aliases();
     VariableRegistry& registry = interpreter.registry();
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         Symbol* symbol = slots_[i];
@@ -328,8 +611,10 @@ bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
         // An existing global wins for writing; a write that would make a new variable is left
         // to the tree walker.
         if (symbol->is_const.load(std::memory_order_acquire)) return false;
+        if (aliases && interpreter.byref_alias(symbol->name)) [[unlikely]]
+            return false;
         frame.write[i] = global ? &symbol->global : local;
-        if (!frame.write[i]) return false;
+        if (!frame.write[i] && !body_) return false;
     }
     for (const CallSite& site : calls_)
         if (interpreter.find_routine(*site.name) != site.routine) return false;
@@ -572,7 +857,10 @@ union Registers {
 [[gnu::always_inline]] inline bool BodyCode::store(const Step& step, Frame& frame, Number value,
                                                    Number index) const {
     if (step.code == StatementCode::Assign) {
-        Value& target = *frame.write[step.target];
+        Value* written = frame.write[step.target];
+        if (!written) [[unlikely]]
+            return false;  // a routine's new variable: the tree walker makes it
+        Value& target = *written;
         if (value.kind == NumberKind::Float && target.is_float())
             target.overwrite_float(value.f);
         else
@@ -642,6 +930,116 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
             execute_nested_block_from(*step->block, interpreter, step->index + 1);
             return Flow::HandedOver;
         }
+        step = next;
+    }
+    return Flow::Next;
+}
+
+BodyCode::Flow BodyCode::run_routine_steps(const Step* step, const Step* end,
+                                           Interpreter& interpreter, Frame& frame) const {
+    while (step != end) {
+        if (interpreter.anything_unusual() || (frame.stale && !resolve(interpreter, frame)))
+            [[unlikely]] {
+            hand_over(*step, step->index, interpreter);
+            return Flow::HandedOver;
+        }
+        const ast::Statement& statement = *step->statement;
+        record_position(statement, interpreter);
+        if (!count_within_budget(interpreter)) [[unlikely]] {
+            step = after(step);
+            continue;
+        }
+        bool truth = false;
+        if (step->values || step->code == StatementCode::Tree) {
+            if (step->code == StatementCode::Tree) {
+                execute_statement_body(statement, interpreter);
+            } else {
+                Value value = evaluate_values(*step, interpreter);
+                switch (step->code) {
+                    case StatementCode::Assign: {
+                        const auto& assignment = *statement.kind.get_if<ast::Assignment>();
+                        interpreter.assign_variable_byref(
+                            std::get_if<ast::LValue::Variable>(&assignment.target.node)->name,
+                            std::move(value));
+                        break;
+                    }
+                    case StatementCode::If:
+                        truth = value.is_truthy();
+                        break;
+                    case StatementCode::Return:
+                        if (step->has_value)
+                            interpreter.set_return_value(std::move(value));
+                        else
+                            interpreter.request_return();
+                        break;
+                    case StatementCode::Call:
+                        break;
+                    default:
+                        assign_lvalue(statement.kind.get_if<ast::Assignment>()->target,
+                                      std::move(value), interpreter);
+                        break;
+                }
+            }
+            // A call or the tree walker may have made variables or moved the scopes' storage.
+            frame.stale = true;
+            if (interpreter.has_pending_goto()) [[unlikely]] {
+                hand_over(*step, step->index + 1, interpreter);
+                return Flow::HandedOver;
+            }
+            if (interpreter.should_stop_block()) return Flow::Stopped;
+            if (step->code != StatementCode::If) {
+                step = after(step);
+                continue;
+            }
+        } else {
+            if (step->code == StatementCode::Return && !step->has_value) {
+                interpreter.request_return();
+                return Flow::Stopped;
+            }
+            Number value;
+            Number index;
+            double x;
+            double at;
+            bool done;
+            const bool stores =
+                step->code != StatementCode::If && step->code != StatementCode::Return;
+            if (step->floats && evaluate_floats(*step, frame, x, at)) [[likely]] {
+                value = Number::floating(x);
+                index = Number::floating(at);
+                done = !stores || store(*step, frame, value, index);
+            } else {
+                done = evaluate(*step, frame, value, index) &&
+                       (!stores || store(*step, frame, value, index));
+            }
+            if (!done) [[unlikely]] {
+                // As in a loop body: nothing has happened yet, so the tree walker runs the
+                // statement from the start (and makes a variable that does not exist yet).
+                execute_statement_body(statement, interpreter);
+                frame.stale = true;
+                if (interpreter.should_stop_block()) return Flow::Stopped;
+                step = after(step);
+                continue;
+            }
+            if (step->code == StatementCode::Return) {
+                interpreter.set_return_value(value.value());
+                return Flow::Stopped;
+            }
+            if (step->code != StatementCode::If) {
+                ++step;
+                continue;
+            }
+            truth = value.truthy();
+        }
+        const Step* then_begin = step + 1;
+        const Step* else_begin = then_begin + step->then_count;
+        const Step* next = else_begin + step->else_count;
+        const Flow flow = truth ? run_routine_steps(then_begin, else_begin, interpreter, frame)
+                                : run_routine_steps(else_begin, next, interpreter, frame);
+        if (flow == Flow::HandedOver) [[unlikely]] {
+            hand_over(*step, step->index + 1, interpreter);
+            return Flow::HandedOver;
+        }
+        if (flow == Flow::Stopped) return Flow::Stopped;
         step = next;
     }
     return Flow::Next;

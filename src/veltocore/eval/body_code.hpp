@@ -12,13 +12,27 @@
 // the same result and reports what has to be reported. Anything unusual before a statement (a
 // stop, the end, a pause, a debugger, a second thread) hands the rest of the pass and the loop
 // to the tree walker. A body with any other statement, or a slot that needs more than a plain
-// read or write when the loop starts (a pseudo-variable, a constant, a namespace, BYREF aliases,
+// read or write when the loop starts (a pseudo-variable, a constant, a namespace, a BYREF alias
+// written,
 // a variable to be written that does not exist yet, a routine named like an array read, a
 // variable named like a member, OBJ.KEY), runs on the tree walker alone.
+//
+// A routine's body with an assignment over numbers has register code of the same kind (a body
+// of conditions and RETURNs alone is cheaper on the tree walker), made on its first call, with a
+// slot for each parameter and each other variable it names. The slots are resolved each time the
+// body is entered, after the parameters are bound, so dynamic scoping keeps its meaning: a name the
+// routine does not declare is found in the callers' scopes, innermost first, and an existing
+// global wins for writing. A variable that a statement creates is made by the tree walker the
+// first time. Statements that call routines (a FUNCTION in an expression, CALL, a SUB called by
+// name) or read texts run as instructions over Values, in the tree walker's order and with its
+// operators, so they never need to run twice; RETURN is an instruction too. A statement the code
+// does not cover (a loop, PRINT ...) is run by the tree walker as one step, and anything unusual
+// hands the rest of the body to it.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "veltocore/ast/program.hpp"
@@ -31,6 +45,9 @@ namespace velto::core {
 // Off, every loop runs on the tree walker: for tests that compare the two.
 void set_body_code_enabled(bool enabled) noexcept;
 [[nodiscard]] bool body_code_enabled() noexcept;
+// Routine bodies without an assignment over numbers run on the tree walker, which is cheaper
+// to enter; on, they too run from register code: for tests of that code.
+void set_register_code_for_every_routine(bool every) noexcept;
 
 class BodyCode final : public ast::EvalCache::Entry {
   public:
@@ -39,16 +56,23 @@ class BodyCode final : public ast::EvalCache::Entry {
     static constexpr std::size_t kMaxStatements = 48;
     static constexpr std::size_t kMaxInstructions = 192;
 
-    // The storage of each slot for one run of the loop on the calling thread.
+    // Routine bodies may be longer.
+    static constexpr std::size_t kMaxRoutineStatements = 1024;
+    static constexpr std::size_t kMaxRoutineInstructions = 4096;
+
+    // The storage of each slot for one run of the loop (or routine body) on the calling thread;
+    // filled by resolve. A routine's variable that does not exist yet has no storage to write.
     struct Frame {
-        std::array<const Value*, kMaxSlots> read{};
-        std::array<Value*, kMaxSlots> write{};
+        std::array<const Value*, kMaxSlots> read;
+        std::array<Value*, kMaxSlots> write;
         bool stale = false;  // a statement ran on the tree walker: resolve again
     };
 
     // The code of a FOR loop's body, compiled on first use; null when the body has anything the
     // code does not cover, or the code was made for another run's variables.
     [[nodiscard]] static const BodyCode* of(const ast::For& loop, Interpreter& interpreter);
+    // The same for a user routine's body.
+    [[nodiscard]] static const BodyCode* of(const Callable& routine, Interpreter& interpreter);
 
     // Each slot's storage as the tree walker would find it now; false when a slot needs more
     // than a plain read or write (see above).
@@ -57,6 +81,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     // One pass of the body. False when something unusual came up: the tree walker has then
     // finished the pass, and runs the rest of the loop.
     [[nodiscard]] bool run_pass(Interpreter& interpreter, Frame& frame) const;
+    // A routine body, to its end, a RETURN, or the hand-over to the tree walker.
+    void run_body(Interpreter& interpreter, Frame& frame) const;
 
     // Where an operand comes from: a register, a slot's variable or a constant.
     enum class Source : std::uint8_t { Register, Slot, Constant };
@@ -68,7 +94,22 @@ class BodyCode final : public ast::EvalCache::Entry {
     // work on `a`; Combine applies a binary operator to `a` and `b`. Cell reads the cell `b` of
     // the array in slot `a.index`, CellMember the member `key` of that cell, Member the member
     // `key` of the object in slot `a.index`.
-    enum class Code : std::uint8_t { Move, Negate, Not, Apply, Combine, Cell, CellMember, Member };
+    // Over Values only: Load reads the variable `a.index` (of names_) the general way, Tree
+    // evaluates the expression `a.index` (of trees_) on the tree walker, Invoke calls the
+    // routine of the call `a.index` (of invokes_) with its arguments.
+    enum class Code : std::uint8_t {
+        Move,
+        Negate,
+        Not,
+        Apply,
+        Combine,
+        Cell,
+        CellMember,
+        Member,
+        Load,
+        Tree,
+        Invoke
+    };
     struct Instruction {
         Code code = Code::Move;
         ast::BinaryOp op = ast::BinaryOp::Add;
@@ -80,7 +121,19 @@ class BodyCode final : public ast::EvalCache::Entry {
     // Assign writes a variable; StoreCell the cell `cell` of the array in slot `target`,
     // StoreCellMember the member `key` of that cell, StoreMember the member `key` of the object
     // in slot `target`.
-    enum class StatementCode : std::uint8_t { Assign, StoreCell, StoreCellMember, StoreMember, If };
+    // Return ends the routine (with `value` when `has_value`), Call makes a call and drops its
+    // value, Tree runs the statement on the tree walker. Over Values, every target other than a
+    // variable is StoreCell, assigned the tree walker's way.
+    enum class StatementCode : std::uint8_t {
+        Assign,
+        StoreCell,
+        StoreCellMember,
+        StoreMember,
+        If,
+        Return,
+        Call,
+        Tree
+    };
     // One statement of the body, in tree order: an IF is followed by the statements of its
     // THEN block and then of its ELSE block.
     struct Step {
@@ -98,6 +151,10 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint16_t else_count = 0;
         // Computed in doubles first: no operator whose Integer result arithmetic goes on with.
         bool floats = false;
+        // Computed over Values, in `registers` registers.
+        bool values = false;
+        bool has_value = false;
+        std::uint8_t registers = 0;
     };
     // A builtin call, or an array read (no function): the routine its name gave when compiled,
     // which the name must still give when the loop starts (a FUNCTION of that name may be
@@ -108,12 +165,31 @@ class BodyCode final : public ast::EvalCache::Entry {
         const ast::Name* name = nullptr;
     };
 
+    // A call made over Values: the call's name and arguments in the tree, and where the
+    // argument values are (arguments_[first] on).
+    struct InvokeSite {
+        const ast::Name* name = nullptr;
+        std::span<const ast::Expr> args;
+        std::uint16_t first = 0;
+    };
+
   private:
     class Builder;
     friend class Builder;
-    enum class Flow : std::uint8_t { Next, HandedOver };
+    // Stopped: a RETURN, or a flag that ends the block (an EXIT, a stop), came up.
+    enum class Flow : std::uint8_t { Next, HandedOver, Stopped };
 
-    explicit BodyCode(std::uint64_t registry_uid) : registry_uid_(registry_uid) {}
+    BodyCode(std::uint64_t registry_uid, const ast::Block* body)
+        : registry_uid_(registry_uid), body_(body) {}
+
+    Flow run_routine_steps(const Step* begin, const Step* end, Interpreter& interpreter,
+                           Frame& frame) const;
+    // A step over Values: never fails, reports what the tree walker reports.
+    [[nodiscard]] Value evaluate_values(const Step& step, Interpreter& interpreter) const;
+    [[nodiscard]] Value invoke(const InvokeSite& site, Value* registers,
+                               Interpreter& interpreter) const;
+    // The hand-over of `block` from the statement at `index` on.
+    void hand_over(const Step& step, std::size_t index, Interpreter& interpreter) const;
 
     Flow run_steps(const Step* begin, const Step* end, Interpreter& interpreter,
                    Frame& frame) const;
@@ -132,6 +208,7 @@ class BodyCode final : public ast::EvalCache::Entry {
     }
 
     std::uint64_t registry_uid_;
+    const ast::Block* body_;  // a routine's body; null for a loop's
     std::vector<Symbol*> slots_;
     std::vector<bool> written_;
     std::vector<numbers::Number> constants_;
@@ -140,6 +217,10 @@ class BodyCode final : public ast::EvalCache::Entry {
     std::vector<Symbol*> dotted_;  // OBJ.KEY names that must not be variables
     std::vector<Instruction> instructions_;
     std::vector<Step> steps_;
+    std::vector<const ast::Name*> names_;
+    std::vector<const ast::Expr*> trees_;
+    std::vector<InvokeSite> invokes_;
+    std::vector<Operand> arguments_;
 };
 
 }  // namespace velto::core

@@ -136,44 +136,36 @@ using ArgumentValues = InlineValues<6>;
 
 // A plain routine called where no BYREF alias is active: parameters bound straight into the new
 // scope, and nothing to write back or restore afterwards.
-Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
-                 Interpreter& interpreter) {
-    ArgumentValues values(args.size());
-    for (const ast::Expr& arg : args) values.push(evaluate_operand(arg, interpreter));
+Value call_plain_with(const Callable& routine, std::span<Value> values, Interpreter& interpreter) {
     if (!interpreter.enter_call()) [[unlikely]]
         return Value();
     const ActiveCall call(interpreter, routine);
     VariableRegistry::CallScope scope = interpreter.registry().open_call_scope();
     Symbol* const* symbols = routine.param_symbols.data();
-    for (std::size_t i = 0; i < args.size(); ++i) scope.bind(symbols[i], std::move(values[i]));
-    execute_block(*routine.body, interpreter);
+    for (std::size_t i = 0; i < values.size(); ++i) scope.bind(symbols[i], std::move(values[i]));
+    run_routine_body(routine, interpreter);
     // The result is made before the scope goes: the implicit one reads the routine's locals.
     if (interpreter.end_return()) return interpreter.returned_value();
     return implicit_result(routine, interpreter);
 }
 
-// Any other call of a user routine: the argument count checked, BYREF parameters bound as
-// aliases and written back, the routine's namespace entered and left.
-[[gnu::noinline]] Value call_general(const Callable& routine, std::span<const ast::Expr> args,
-                                     Interpreter& interpreter) {
-    if (args.size() != routine.params.size()) {
-        interpreter.report_argument_count_error(routine.name, routine.params.size(), args.size(),
-                                                routine.params);
-        return Value();
-    }
-    // Every argument in the caller's scope first, left to right; a BYREF parameter given a plain
-    // variable takes its value and remembers its name.
+Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
+                 Interpreter& interpreter) {
     ArgumentValues values(args.size());
+    for (const ast::Expr& arg : args) values.push(evaluate_operand(arg, interpreter));
+    return call_plain_with(routine, values.span(), interpreter);
+}
+
+// Any other call of a user routine, once its arguments are evaluated: BYREF parameters given a
+// plain variable bound as aliases of it and written back, the routine's namespace entered and
+// left.
+[[gnu::noinline]] Value call_general_with(const Callable& routine, std::span<const ast::Expr> args,
+                                          std::span<Value> values, Interpreter& interpreter) {
     std::vector<std::pair<std::string_view, std::string_view>> aliases;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const Parameter& param = routine.params[i];
         const auto* variable = std::get_if<ast::Variable>(&args[i].node);
-        if (param.by_ref && variable) {
-            aliases.emplace_back(param.name, variable->name.view());
-            values.push(interpreter.get_variable(variable->name));
-        } else {
-            values.push(evaluate_operand(args[i], interpreter));
-        }
+        if (routine.params[i].by_ref && variable)
+            aliases.emplace_back(routine.params[i].name, variable->name.view());
     }
     if (!interpreter.enter_call()) return Value();
     VariableRegistry& registry = interpreter.registry();
@@ -193,7 +185,7 @@ Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
     std::optional<std::string> saved_namespace;
     if (dotted) saved_namespace = enter_routine_namespace(interpreter, routine.name);
 
-    execute_block(*routine.body, interpreter);
+    run_routine_body(routine, interpreter);
 
     std::vector<std::pair<std::string, Value>> write_back;
     if (!aliases.empty()) {
@@ -214,6 +206,26 @@ Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
     return result;
 }
 
+[[gnu::noinline]] Value call_general(const Callable& routine, std::span<const ast::Expr> args,
+                                     Interpreter& interpreter) {
+    if (args.size() != routine.params.size()) {
+        interpreter.report_argument_count_error(routine.name, routine.params.size(), args.size(),
+                                                routine.params);
+        return Value();
+    }
+    // Every argument in the caller's scope first, left to right; a BYREF parameter given a plain
+    // variable takes its value (and call_general_with remembers its name).
+    ArgumentValues values(args.size());
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const auto* variable = std::get_if<ast::Variable>(&args[i].node);
+        if (routine.params[i].by_ref && variable)
+            values.push(interpreter.get_variable(variable->name));
+        else
+            values.push(evaluate_operand(args[i], interpreter));
+    }
+    return call_general_with(routine, args, values.span(), interpreter);
+}
+
 Value call_user(const Callable& routine, std::span<const ast::Expr> args,
                 Interpreter& interpreter) {
     // A plain routine's parameters are all resolved, so its symbol list counts them.
@@ -228,6 +240,41 @@ Value call_found(const Callable* routine, std::span<const ast::Expr> args,
     if (routine->is_builtin) return call_builtin(*routine, args, interpreter);
     return call_user(*routine, args, interpreter);
 }
+
+}  // namespace
+
+Value call_with_arguments(const Callable& routine, std::span<const ast::Expr> args,
+                          std::span<Value> values, Interpreter& interpreter) {
+    if (routine.is_builtin) {
+        if (!routine.variadic && values.size() != routine.params.size()) {
+            interpreter.report_argument_count_error(routine.name, routine.params.size(),
+                                                    values.size(), routine.params);
+            return Value();
+        }
+        if (!routine.builtin) {
+            interpreter.report_runtime_error(
+                routine.name,
+                "internal error: the builtin " + routine.name + " is not available yet");
+            return Value();
+        }
+        ArgumentList list;
+        std::vector<Value>& moved = list.values();
+        moved.reserve(values.size());
+        for (Value& value : values) moved.push_back(std::move(value));
+        return routine.builtin(interpreter, std::move(moved));
+    }
+    if (routine.plain && values.size() == routine.param_symbols.size() &&
+        !interpreter.has_byref_aliases()) [[likely]]
+        return call_plain_with(routine, values, interpreter);
+    if (values.size() != routine.params.size()) {
+        interpreter.report_argument_count_error(routine.name, routine.params.size(), values.size(),
+                                                routine.params);
+        return Value();
+    }
+    return call_general_with(routine, args, values, interpreter);
+}
+
+namespace {
 
 std::vector<Parameter> parameters_of(const std::vector<ast::Param>& declared, bool by_value) {
     std::vector<Parameter> out;

@@ -149,6 +149,17 @@ void execute_nested_block_from(const ast::Block& block, Interpreter& interpreter
     run_block(block, interpreter, BlockEnd::PassOutward, nullptr, first);
 }
 
+void resume_block(const ast::Block& block, Interpreter& interpreter, std::size_t next,
+                  bool outermost) {
+    const BlockEnd unknown_label = outermost ? BlockEnd::Report : BlockEnd::PassOutward;
+    if (interpreter.has_pending_goto()) {
+        const std::optional<std::size_t> target = follow_goto(block, interpreter, unknown_label);
+        if (!target) return;
+        next = *target;
+    }
+    run_block(block, interpreter, unknown_label, nullptr, next);
+}
+
 void run_for_passes(const ast::For& loop, Interpreter& interpreter, std::int32_t binding,
                     double value, double end, double step) {
     VariableRegistry& registry = interpreter.registry();

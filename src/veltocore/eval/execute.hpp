@@ -25,6 +25,10 @@ namespace velto::core {
 // A Binary node the general way, for a caller that has just tried its compiled form.
 [[nodiscard]] Value evaluate_binary_uncompiled(const ast::Binary& node, Interpreter& interpreter);
 
+// A binary operator on two evaluated operands, as a Binary node gives it (errors reported).
+[[nodiscard]] Value combine_values(ast::BinaryOp op, const Value& left, const Value& right,
+                                   Interpreter& interpreter);
+
 // ---- routines
 // The single call protocol: a routine, else an element of an array or a member of an object
 // named like it. `name` is upper-case.
@@ -33,6 +37,19 @@ namespace velto::core {
 // The same for a name of the program tree (found through its number, without hashing).
 [[nodiscard]] Value call_routine(const ast::Name& name, std::span<const ast::Expr> args,
                                  Interpreter& interpreter);
+// A call whose arguments the caller has evaluated already, in its own scope and left to right;
+// `args` are their expressions (a BYREF parameter given a plain variable aliases it). The
+// argument count is checked here; the values are moved from.
+[[nodiscard]] Value call_with_arguments(const Callable& routine, std::span<const ast::Expr> args,
+                                        std::span<Value> values, Interpreter& interpreter);
+// A user routine's body once its parameters are bound: from its register code when it has one,
+// else on the tree walker.
+void run_routine_body(const Callable& routine, Interpreter& interpreter);
+// The rest of a block after the statement before `next` (or at the label of a pending GOTO):
+// for register code that hands a block over to the tree walker. `outermost` for a routine's own
+// body, where an unknown label is reported.
+void resume_block(const ast::Block& block, Interpreter& interpreter, std::size_t next,
+                  bool outermost);
 // The routine under the current namespace first, then under the name as given.
 [[nodiscard]] const Callable* lookup_routine(std::string_view name, Interpreter& interpreter);
 [[nodiscard]] const Callable* lookup_routine(const ast::Name& name, Interpreter& interpreter);

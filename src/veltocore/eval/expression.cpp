@@ -221,12 +221,7 @@ Value general_binary_node(const ast::Binary& node, Interpreter& interpreter) {
 
 Value values_binary(const ast::Binary& node, const Value& left, const Value& right,
                     Interpreter& interpreter) {
-    const Number a = number_in(&left);
-    const Number b = number_in(&right);
-    if (a.valid() && b.valid()) {
-        if (const Number result = combine(node.op, a, b); result.valid()) return result.value();
-    }
-    return general_binary(node.op, left, right, interpreter);
+    return combine_values(node.op, left, right, interpreter);
 }
 
 // &NAME: the variable (or dotted object path) named by the inner value's text.
@@ -468,6 +463,16 @@ inline Value eval(const ast::Expr& expression, Interpreter& interpreter) {
 
 Value evaluate_expression(const ast::Expr& expression, Interpreter& interpreter) {
     return eval(expression, interpreter);
+}
+
+Value combine_values(ast::BinaryOp op, const Value& left, const Value& right,
+                     Interpreter& interpreter) {
+    const Number a = number_in(&left);
+    const Number b = number_in(&right);
+    if (a.valid() && b.valid()) {
+        if (const Number result = combine(op, a, b); result.valid()) return result.value();
+    }
+    return general_binary(op, left, right, interpreter);
 }
 
 Value evaluate_binary_uncompiled(const ast::Binary& node, Interpreter& interpreter) {

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "veltocore/ast/eval_cache.hpp"
 #include "veltocore/value/value.hpp"
 
 namespace velto::ast {
@@ -67,6 +68,8 @@ struct Callable {
     bool dotted = false;  // the name holds a '.', so calls switch to its namespace
     // Parameters resolved, none BYREF and no namespace to switch to: a call only binds values.
     bool plain = false;
+    // The body's register code, made on the first call (eval/body_code.hpp).
+    ast::EvalCache code;
 
     [[nodiscard]] static Callable new_builtin(std::string_view name,
                                               std::initializer_list<std::string_view> params,

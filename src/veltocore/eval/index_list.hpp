@@ -113,6 +113,11 @@ class InlineValues {
     [[nodiscard]] const Value& operator[](std::size_t i) const noexcept {
         return const_cast<InlineValues&>(*this)[i];
     }
+    // The values in order, to be moved from.
+    [[nodiscard]] std::span<Value> span() noexcept {
+        if (heap_.capacity() != 0) return std::span<Value>(heap_);
+        return std::span<Value>(inline_size_ == 0 ? nullptr : slot(0), inline_size_);
+    }
 
   private:
     [[nodiscard]] Value* slot(std::size_t i) noexcept {

@@ -1,8 +1,7 @@
 // FOR bodies run from register code when they can. Each program here runs once on the tree
 // walker alone and once with register code; the variables and the errors (with their
 // positions) must be the same, and the loops that the code covers must have been compiled.
-#include "veltocore/eval/body_code.hpp"
-#include "source_fixture.hpp"
+#include "register_code_fixture.hpp"
 
 namespace velto::core::test {
 namespace {
@@ -13,31 +12,6 @@ struct BodyCase {
     bool compiled;        // the last FOR loop of the program has register code
     bool errors = false;  // the run reports an error
 };
-
-// Every global, typed, and every error with its position.
-struct Outcome {
-    std::vector<std::string> variables;
-    std::vector<std::string> errors;
-};
-
-Outcome run_with(const ast::Program& program, bool body_code) {
-    set_body_code_enabled(body_code);
-    auto sink = std::make_shared<RecordingSystemSink>();
-    InterpreterOptions options;
-    options.system = sink;
-    auto interpreter = Interpreter::create(std::move(options));
-    (void)run_program_to_end(program, *interpreter);
-    set_body_code_enabled(true);
-    Outcome outcome;
-    for (const VariableEntry& entry : interpreter->registry().globals())
-        outcome.variables.push_back(entry.name + " = " + std::string(entry.value.type_name()) +
-                                    " " + entry.value.display());
-    std::sort(outcome.variables.begin(), outcome.variables.end());
-    for (const ErrorReport& report : sink->reports())
-        outcome.errors.push_back(std::to_string(report.line) + ":" + std::to_string(report.column) +
-                                 " " + report.message);
-    return outcome;
-}
 
 const ast::For* last_loop(const ast::Block& block) {
     const ast::For* found = nullptr;

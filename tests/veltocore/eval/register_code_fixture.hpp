@@ -1,0 +1,48 @@
+// Runs a program on a fresh interpreter with or without register code and gathers what the
+// two runs must agree on, for the tests that compare the register code with the tree walker.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "source_fixture.hpp"
+#include "veltocore/eval/body_code.hpp"
+
+namespace velto::core::test {
+
+struct Outcome {
+    std::vector<std::string> variables;  // every global, typed
+    std::vector<std::string> errors;     // with their positions
+    std::vector<std::string> compiled;   // the routines asked about that have register code
+};
+
+// `every_routine`: routine bodies get register code even where it would not pay.
+inline Outcome run_with(const ast::Program& program, bool body_code, bool every_routine = false,
+                        const std::vector<std::string>& routines = {}) {
+    set_body_code_enabled(body_code);
+    set_register_code_for_every_routine(every_routine);
+    auto sink = std::make_shared<RecordingSystemSink>();
+    InterpreterOptions options;
+    options.system = sink;
+    auto interpreter = Interpreter::create(std::move(options));
+    (void)run_program_to_end(program, *interpreter);
+    set_body_code_enabled(true);
+    set_register_code_for_every_routine(false);
+    Outcome outcome;
+    for (const VariableEntry& entry : interpreter->registry().globals())
+        outcome.variables.push_back(entry.name + " = " + std::string(entry.value.type_name()) +
+                                    " " + entry.value.display());
+    std::sort(outcome.variables.begin(), outcome.variables.end());
+    for (const ErrorReport& report : sink->reports())
+        outcome.errors.push_back(std::to_string(report.line) + ":" + std::to_string(report.column) +
+                                 " " + report.message);
+    for (const std::string& name : routines) {
+        const Callable* routine = interpreter->functions().find(name);
+        const ast::EvalCache::Entry* entry = routine ? routine->code.get() : nullptr;
+        if (entry && entry != ast::EvalCache::nothing()) outcome.compiled.push_back(name);
+    }
+    return outcome;
+}
+
+}  // namespace velto::core::test

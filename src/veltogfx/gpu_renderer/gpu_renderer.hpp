@@ -40,6 +40,10 @@ struct BuiltinObjects {
     gpu::RenderPipeline colored_pipeline, colored_pipeline_blend, textured_pipeline,
         textured_pipeline_noblend, screen_blend_pipeline, tinted_text_pipeline, tilemap_pipeline,
         still_tilemap_pipeline, layer_wrap_pipeline;
+    // Tile maps with their wrap settings in the shader, by `tilemap_variant_index`; each made
+    // when a frame first shows such a map.
+    std::array<gpu::ShaderModule, 8> fixed_tilemap_shaders;
+    std::array<gpu::RenderPipeline, 8> fixed_tilemap_pipelines;
     gpu::Buffer fullscreen_quad_vb, fullscreen_quad_ib, viewport_quad_vb, viewport_quad_ib;
 };
 

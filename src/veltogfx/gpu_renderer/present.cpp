@@ -217,6 +217,11 @@ void GpuRenderer::ensure_screen_pipelines(const ScreenFrame& frame) {
     const BuiltinFactory factory(*device_, *surface_format_);
     if (maps && !builtins_.tilemap_pipeline) factory.make_tilemap_pipeline(builtins_);
     if (wraps && !builtins_.layer_wrap_pipeline) factory.make_layer_wrap_pipeline(builtins_);
+    if (!maps) return;
+    for (const ScreenDraw& draw : frame.draws) {
+        if (const auto* map = std::get_if<present_item::TileMap>(&draw))
+            factory.make_fixed_tilemap_pipeline(builtins_, tilemap_variant_of(map->params));
+    }
 }
 
 void GpuRenderer::set_screen_viewport(gpu::RenderPass& pass) const {

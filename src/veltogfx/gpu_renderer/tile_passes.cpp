@@ -2,6 +2,7 @@
 // screen, or through a temporary texture when the layer has a shader. Uniform buffers and bind
 // groups are made per draw and released once the frame is recorded.
 #include "veltobase/log.hpp"
+#include "veltogfx/gpu_renderer/builtin_pipelines.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
 
 namespace velto::gfx {
@@ -117,10 +118,16 @@ void GpuRenderer::draw_tilemap(gpu::CommandEncoder& encoder, gpu::TextureView su
     update_viewport_quad(
         {left, top, 0, 0, right, top, 1, 0, right, bottom, 1, 1, left, bottom, 0, 1});
 
-    // Slot 9: the number of animations.
-    const gpu::RenderPipeline pipeline = draw.params[9] == 0.0f && builtins_.still_tilemap_pipeline
-                                             ? builtins_.still_tilemap_pipeline
-                                             : builtins_.tilemap_pipeline;
+    // The kind of map's own pipeline once made; else the one reading the wrap settings per
+    // fragment (slot 9: the number of animations).
+    const TilemapVariant variant = tilemap_variant_of(draw.params);
+    gpu::RenderPipeline pipeline =
+        builtins_.fixed_tilemap_pipelines[tilemap_variant_index(variant)];
+    if (!pipeline) {
+        pipeline = !variant.animated && builtins_.still_tilemap_pipeline
+                       ? builtins_.still_tilemap_pipeline
+                       : builtins_.tilemap_pipeline;
+    }
     if (const auto shaded = layer_shader_of(draw.layer)) {
         const gpu::TextureView temp =
             ensure_temp(tilemap_temp_, "tilemap_temp_texture", dest.width, dest.height);

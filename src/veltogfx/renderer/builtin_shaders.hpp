@@ -19,6 +19,14 @@ namespace velto::gfx {
 // The tile map for maps without animations: the same picture without the animation step, which
 // every fragment would otherwise run (software rasterisers mask branches rather than take them).
 [[nodiscard]] const std::string& still_tilemap_shader_source();
+// The tile map with its wrap settings fixed in the shader rather than read per fragment, with or
+// without the animation step: one shader for each of the eight kinds of map.
+struct TilemapVariant {
+    bool animated = false;
+    bool wrap_x = false;
+    bool wrap_y = false;
+};
+[[nodiscard]] std::string fixed_tilemap_shader_source(const TilemapVariant& variant);
 // The 288-byte Uniforms block; 1 layer_texture, 2 layer_sampler.
 [[nodiscard]] const std::string& layer_wrap_shader_source();
 

@@ -22,7 +22,9 @@ TilemapVariant tilemap_variant_of(const ParamArray& params) {
 }
 
 std::size_t tilemap_variant_index(const TilemapVariant& variant) {
-    return (variant.animated ? 4u : 0u) + (variant.wrap_x ? 2u : 0u) + (variant.wrap_y ? 1u : 0u);
+    const std::size_t wraps = (variant.wrap_x ? 2u : 0u) + (variant.wrap_y ? 1u : 0u);
+    if (variant.over_clear) return 8u + wraps;  // still maps only
+    return (variant.animated ? 4u : 0u) + wraps;
 }
 
 gpu::VertexBufferLayout colored_vertex_layout() {
@@ -141,7 +143,7 @@ void BuiltinFactory::make_fixed_tilemap_pipeline(BuiltinObjects& objects,
         shader("tilemap_fixed_wrap_shader", fixed_tilemap_shader_source(variant));
     objects.fixed_tilemap_pipelines[index] = make_render_pipeline(
         device_, "tilemap_pipeline", objects.tilemap_layout, objects.fixed_tilemap_shaders[index],
-        textured_vertex_layout(), format_, true);
+        textured_vertex_layout(), format_, !variant.over_clear);
 }
 
 void BuiltinFactory::make_layer_wrap_pipeline(BuiltinObjects& objects) const {

@@ -196,7 +196,17 @@ constexpr const char* kTilemapFragmentEnd = R"(
     let sub_y = world_y - row * tile.y;
     let colour = textureLoad(tileset_texture, vec2<i32>(i32(tile_column * tile.x + sub_x),
                                                         i32(tile_row * tile.y + sub_y)), 0);
-    return select(vec4<f32>(0.0, 0.0, 0.0, 0.0), colour, !outside && id > 0);
+    let shown = select(vec4<f32>(0.0, 0.0, 0.0, 0.0), colour, !outside && id > 0);
+)";
+
+// The map's colour for blending, or already blended over the opaque colour params[4] that the
+// frame was cleared to (the map's pipeline then writes without blending, which reads no target).
+constexpr const char* kBlendedEnd = R"(
+    return shown;
+}
+)";
+constexpr const char* kOverClearEnd = R"(
+    return vec4<f32>(mix(uniforms.params[4].rgb, shown.rgb, shown.a), 1.0);
 }
 )";
 
@@ -258,14 +268,16 @@ const std::string& tinted_text_shader_source() {
 const std::string& tilemap_shader_source() {
     static const std::string source = std::string("// tilemap_shader\n") + kUniformsBlock +
                                       kTexturedVertexStage + kTilemapFragment + kWrapFromParams +
-                                      kTilemapCell + kAnimatedTileId + kTilemapFragmentEnd;
+                                      kTilemapCell + kAnimatedTileId + kTilemapFragmentEnd +
+                                      kBlendedEnd;
     return source;
 }
 
 const std::string& still_tilemap_shader_source() {
     static const std::string source = std::string("// tilemap_still_shader\n") + kUniformsBlock +
                                       kTexturedVertexStage + kTilemapFragment + kWrapFromParams +
-                                      kTilemapCell + kStillTileId + kTilemapFragmentEnd;
+                                      kTilemapCell + kStillTileId + kTilemapFragmentEnd +
+                                      kBlendedEnd;
     return source;
 }
 
@@ -275,7 +287,8 @@ std::string fixed_tilemap_shader_source(const TilemapVariant& variant) {
                              ";\n    let wrap_y = " + flag(variant.wrap_y) + ";\n";
     return std::string("// tilemap_fixed_wrap_shader\n") + kUniformsBlock + kTexturedVertexStage +
            kTilemapFragment + wrap + kTilemapCell +
-           (variant.animated ? kAnimatedTileId : kStillTileId) + kTilemapFragmentEnd;
+           (variant.animated ? kAnimatedTileId : kStillTileId) + kTilemapFragmentEnd +
+           (variant.over_clear ? kOverClearEnd : kBlendedEnd);
 }
 
 const std::string& layer_wrap_shader_source() {

@@ -170,19 +170,30 @@ TEST_F(TilePasses, EveryKindOfMapWrapsAsItsSettingsSay) {
     }
 }
 
-// A tile set with partly transparent texels mixes with what lies below; empty cells leave it.
-TEST_F(TilePasses, APartlyTransparentTileSetBlendsOverTheFrame) {
+// A tile set with partly transparent texels mixes with what lies below, whether that is the
+// clear colour alone (blended in the map's shader) or a picture drawn between (blended by the
+// pipeline); empty cells leave it as it was.
+TEST_F(TilePasses, APartlyTransparentTileSetBlendsOverWhatLiesBelow) {
     TileMapDraw draw = map(4, 1, {2, 0});
     Bytes pixels = tileset_pixels(4, 1);
     for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 128;
     draw.tileset = texture(16, 4, pixels);
-    renderer_->queue_clear(0, 0, 255, 255);
-    ASSERT_TRUE(renderer_->queue_draw_tilemap(draw).ok());
-    renderer_->present();
-    const Texel tile = surface_at(2, 1);
-    const Texel expected = {15, 100, 240, 255};  // (30, 200, 225) half over (0, 0, 255)
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(tile[c], expected[c], 2) << c;
-    EXPECT_EQ(surface_at(6, 1), (Texel{0, 0, 255, 255}));
+    const TextureHandle red = texture(2, 2, solid(2, 2, {255, 0, 0, 255}));
+    for (const bool picture_between : {false, true}) {
+        SCOPED_TRACE(picture_between ? "over a red picture" : "over the clear colour");
+        renderer_->queue_clear(0, 0, 255, 255);
+        if (picture_between)
+            ASSERT_TRUE(renderer_->queue_draw_texture(red, std::nullopt, {0, 0, 16, 16}).ok());
+        ASSERT_TRUE(renderer_->queue_draw_tilemap(draw).ok());
+        renderer_->present();
+        // (30, 200, 225) half over (0, 0, 255) or (255, 0, 0).
+        const Texel expected =
+            picture_between ? Texel{142, 100, 113, 255} : Texel{15, 100, 240, 255};
+        const Texel tile = surface_at(2, 1);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(tile[c], expected[c], 2) << c;
+        EXPECT_EQ(surface_at(6, 1),
+                  picture_between ? (Texel{255, 0, 0, 255}) : (Texel{0, 0, 255, 255}));
+    }
 }
 
 TEST_F(TilePasses, AnimationsPickTheirFrameByTimeAndOnlySixAct) {

@@ -172,11 +172,16 @@ bool prepare_draw(Core& core, std::string_view what) {
         for (const detail::SamplerUse& use : pipeline->samplers) {
             const detail::BoundResource* texture_resource =
                 resource_at(*group, use.texture_binding);
-            const detail::BoundResource* sampler_resource =
-                resource_at(*group, use.sampler_binding);
             const detail::TextureObject* texture =
                 core.textures.get(core.views.get(texture_resource->view)->texture);
             core.bind_texture(use.unit, texture->gl, texture->label);
+            // A texture only fetched from keeps its own nearest filtering: no sampler object.
+            if (use.sampler_binding == kNoSamplerBinding) {
+                core.bind_sampler(use.unit, 0);
+                continue;
+            }
+            const detail::BoundResource* sampler_resource =
+                resource_at(*group, use.sampler_binding);
             core.bind_sampler(use.unit, core.samplers.get(sampler_resource->sampler)->gl);
         }
     }

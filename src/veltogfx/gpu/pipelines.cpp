@@ -154,7 +154,8 @@ std::optional<std::string> bind_program_resources(
                 return "binding " + std::to_string(sampled.texture_binding) +
                        " is not a texture in the layout";
             }
-            if (sampler == nullptr || sampler->type != BindingType::sampler) {
+            const bool loaded = sampled.sampler_binding == kNoSamplerBinding;
+            if (!loaded && (sampler == nullptr || sampler->type != BindingType::sampler)) {
                 return "binding " + std::to_string(sampled.sampler_binding) +
                        " is not a sampler in the layout";
             }

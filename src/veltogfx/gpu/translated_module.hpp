@@ -33,9 +33,13 @@ struct UniformBlockBinding {
     std::uint8_t stage_mask = 0;  // stage_bit of each entry point stage that reads it
 };
 
-// Every (texture, sampler) pair that the module samples becomes one `sampler2D`. The device
-// binds the texture view of `texture_binding` and the sampler object of `sampler_binding` to the
-// texture unit it gives this sampler.
+// `sampler_binding` of a texture that the module only fetches texels from (textureLoad).
+inline constexpr std::uint32_t kNoSamplerBinding = 0xFFFFFFFFu;
+
+// Every (texture, sampler) pair that the module samples becomes one `sampler2D`, and so does
+// every texture it loads texels from. The device binds the texture view of `texture_binding`
+// and the sampler object of `sampler_binding` (none for kNoSamplerBinding) to the texture unit
+// it gives this sampler.
 struct SampledTextureBinding {
     std::string glsl_sampler_name;
     std::uint32_t texture_binding = 0;

@@ -16,6 +16,17 @@ gpu::BindGroupLayoutEntry fragment(std::uint32_t binding, BindingType type) {
 
 }  // namespace
 
+TilemapVariant tilemap_variant_of(const ParamArray& params) {
+    return {
+        .animated = params[9] != 0.0f, .wrap_x = params[14] > 0.5f, .wrap_y = params[15] > 0.5f};
+}
+
+std::size_t tilemap_variant_index(const TilemapVariant& variant) {
+    const std::size_t wraps = (variant.wrap_x ? 2u : 0u) + (variant.wrap_y ? 1u : 0u);
+    if (variant.over_clear) return 8u + wraps;  // still maps only
+    return (variant.animated ? 4u : 0u) + wraps;
+}
+
 gpu::VertexBufferLayout colored_vertex_layout() {
     return {8, {{gpu::VertexFormat::float32x2, 0, 0}}};
 }
@@ -121,6 +132,18 @@ void BuiltinFactory::make_tilemap_pipeline(BuiltinObjects& objects) const {
     objects.still_tilemap_pipeline =
         make_render_pipeline(device_, "tilemap_pipeline", objects.tilemap_layout,
                              objects.still_tilemap_shader, textured_vertex_layout(), format_, true);
+}
+
+void BuiltinFactory::make_fixed_tilemap_pipeline(BuiltinObjects& objects,
+                                                 const TilemapVariant& variant) const {
+    if (!objects.tilemap_layout) return;
+    const std::size_t index = tilemap_variant_index(variant);
+    if (objects.fixed_tilemap_pipelines[index]) return;
+    objects.fixed_tilemap_shaders[index] =
+        shader("tilemap_fixed_wrap_shader", fixed_tilemap_shader_source(variant));
+    objects.fixed_tilemap_pipelines[index] = make_render_pipeline(
+        device_, "tilemap_pipeline", objects.tilemap_layout, objects.fixed_tilemap_shaders[index],
+        textured_vertex_layout(), format_, !variant.over_clear);
 }
 
 void BuiltinFactory::make_layer_wrap_pipeline(BuiltinObjects& objects) const {

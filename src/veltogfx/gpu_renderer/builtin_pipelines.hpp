@@ -7,6 +7,7 @@
 
 #include "veltogfx/gpu/device.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
+#include "veltogfx/renderer/builtin_shaders.hpp"
 
 namespace velto::gfx::gpu_renderer {
 
@@ -21,6 +22,11 @@ namespace velto::gfx::gpu_renderer {
                                                        gpu::ShaderModule module,
                                                        gpu::VertexBufferLayout vertex_layout,
                                                        gpu::TextureFormat format, bool blend);
+
+// The kind of map a tile-map draw shows (animation count params[9], wrap x and y params[14]
+// and params[15]), and its place in `BuiltinObjects::fixed_tilemap_pipelines`.
+[[nodiscard]] TilemapVariant tilemap_variant_of(const ParamArray& params);
+[[nodiscard]] std::size_t tilemap_variant_index(const TilemapVariant& variant);
 
 class BuiltinFactory {
   public:
@@ -38,6 +44,9 @@ class BuiltinFactory {
     void make_tinted_text_pipeline(BuiltinObjects& objects) const;
     // Each with its shader, bind-group layout and pipeline layout.
     void make_tilemap_pipeline(BuiltinObjects& objects) const;
+    // The pipeline of one fixed-wrap kind of map, under the label "tilemap_pipeline"; needs the
+    // tile-map layout.
+    void make_fixed_tilemap_pipeline(BuiltinObjects& objects, const TilemapVariant& variant) const;
     void make_layer_wrap_pipeline(BuiltinObjects& objects) const;
 
   private:

@@ -40,6 +40,10 @@ struct BuiltinObjects {
     gpu::RenderPipeline colored_pipeline, colored_pipeline_blend, textured_pipeline,
         textured_pipeline_noblend, screen_blend_pipeline, tinted_text_pipeline, tilemap_pipeline,
         still_tilemap_pipeline, layer_wrap_pipeline;
+    // Tile maps with their wrap settings in the shader, by `tilemap_variant_index`; each made
+    // when a frame first shows such a map.
+    std::array<gpu::ShaderModule, 12> fixed_tilemap_shaders;
+    std::array<gpu::RenderPipeline, 12> fixed_tilemap_pipelines;
     gpu::Buffer fullscreen_quad_vb, fullscreen_quad_ib, viewport_quad_vb, viewport_quad_ib;
 };
 
@@ -284,8 +288,10 @@ class GpuRenderer final : public Renderer {
                                    const gpu_renderer::UserShader& shader,
                                    const gpu_renderer::DrawRange& range,
                                    const gpu_renderer::TextureRecord& texture);
+    // `clear_under`: the colour the frame was cleared to just before, when nothing lies between.
     void draw_tilemap(gpu::CommandEncoder& encoder, gpu::TextureView surface,
-                      const gpu_renderer::present_item::TileMap& draw);
+                      const gpu_renderer::present_item::TileMap& draw,
+                      const ColorF* clear_under = nullptr);
     void draw_layer_wrap(gpu::CommandEncoder& encoder, gpu::TextureView surface,
                          const gpu_renderer::present_item::LayerWrap& draw);
     // The layer's shader instance and its shader, when both exist.

@@ -164,10 +164,13 @@ void GpuRenderer::draw_frame(gpu::SurfaceTexture& frame) {
     }
 
     gpu::CommandEncoder encoder = device.create_command_encoder("present_encoder");
+    const ColorF* cleared = nullptr;  // the clear just drawn, while nothing lies over it
     for (const ScreenDraw& draw : screen.draws) {
+        const ColorF* under = std::exchange(cleared, nullptr);
         std::visit(
             Overloaded{
                 [&](const present_item::Clear& clear) {
+                    cleared = &clear.color;
                     gpu::RenderPass pass = encoder.begin_render_pass(
                         {"clear_screen",
                          {surface,
@@ -177,7 +180,9 @@ void GpuRenderer::draw_frame(gpu::SurfaceTexture& frame) {
                     pass.end();
                 },
                 [&](const screen_draw::Batch& batch) { draw_batch(encoder, surface, batch); },
-                [&](const present_item::TileMap& map) { draw_tilemap(encoder, surface, map); },
+                [&](const present_item::TileMap& map) {
+                    draw_tilemap(encoder, surface, map, under);
+                },
                 [&](const present_item::LayerWrap& wrap) {
                     draw_layer_wrap(encoder, surface, wrap);
                 },
@@ -217,6 +222,18 @@ void GpuRenderer::ensure_screen_pipelines(const ScreenFrame& frame) {
     const BuiltinFactory factory(*device_, *surface_format_);
     if (maps && !builtins_.tilemap_pipeline) factory.make_tilemap_pipeline(builtins_);
     if (wraps && !builtins_.layer_wrap_pipeline) factory.make_layer_wrap_pipeline(builtins_);
+    if (!maps) return;
+    for (std::size_t i = 0; i < frame.draws.size(); ++i) {
+        const auto* map = std::get_if<present_item::TileMap>(&frame.draws[i]);
+        if (map == nullptr) continue;
+        TilemapVariant variant = tilemap_variant_of(map->params);
+        factory.make_fixed_tilemap_pipeline(builtins_, variant);
+        if (i > 0 && std::holds_alternative<present_item::Clear>(frame.draws[i - 1]) &&
+            !variant.animated) {
+            variant.over_clear = true;
+            factory.make_fixed_tilemap_pipeline(builtins_, variant);
+        }
+    }
 }
 
 void GpuRenderer::set_screen_viewport(gpu::RenderPass& pass) const {

@@ -2,6 +2,7 @@
 // screen, or through a temporary texture when the layer has a shader. Uniform buffers and bind
 // groups are made per draw and released once the frame is recorded.
 #include "veltobase/log.hpp"
+#include "veltogfx/gpu_renderer/builtin_pipelines.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
 
 namespace velto::gfx {
@@ -83,7 +84,7 @@ void GpuRenderer::shade_temp_to_screen(gpu::CommandEncoder& encoder, gpu::Textur
 }
 
 void GpuRenderer::draw_tilemap(gpu::CommandEncoder& encoder, gpu::TextureView surface,
-                               const present_item::TileMap& draw) {
+                               const present_item::TileMap& draw, const ColorF* clear_under) {
     if (!builtins_.tilemap_pipeline) return log_error("Tilemap pipeline not initialized");
     if (!builtins_.tilemap_bgl) return;
     const TextureRecord* tileset = table_.plain(draw.tileset);
@@ -96,7 +97,18 @@ void GpuRenderer::draw_tilemap(gpu::CommandEncoder& encoder, gpu::TextureView su
 
     const auto w = static_cast<float>(logical_size_.width);
     const auto h = static_cast<float>(logical_size_.height);
-    const std::array<float, 72> block = uniform_block(frame_time_total_, w, h, draw.params);
+    // A still map straight over the clear colour blends with it in the shader (params[4], free
+    // without animations) and writes without blending; not through a layer shader's texture.
+    const auto shaded = layer_shader_of(draw.layer);
+    TilemapVariant variant = tilemap_variant_of(draw.params);
+    ParamArray params = draw.params;
+    if (clear_under && !variant.animated && !shaded &&
+        builtins_.fixed_tilemap_pipelines[tilemap_variant_index(
+            {.wrap_x = variant.wrap_x, .wrap_y = variant.wrap_y, .over_clear = true})]) {
+        variant.over_clear = true;
+        std::copy(clear_under->begin(), clear_under->end(), params.begin() + 16);
+    }
+    const std::array<float, 72> block = uniform_block(frame_time_total_, w, h, params);
     const gpu::Buffer uniforms = device_->create_buffer_init(
         {"tilemap_uniforms", std::as_bytes(std::span(block)), gpu::buffer_usage::uniform});
     frame_buffers_.push_back(uniforms);
@@ -117,11 +129,16 @@ void GpuRenderer::draw_tilemap(gpu::CommandEncoder& encoder, gpu::TextureView su
     update_viewport_quad(
         {left, top, 0, 0, right, top, 1, 0, right, bottom, 1, 1, left, bottom, 0, 1});
 
-    // Slot 9: the number of animations.
-    const gpu::RenderPipeline pipeline = draw.params[9] == 0.0f && builtins_.still_tilemap_pipeline
-                                             ? builtins_.still_tilemap_pipeline
-                                             : builtins_.tilemap_pipeline;
-    if (const auto shaded = layer_shader_of(draw.layer)) {
+    // The kind of map's own pipeline once made; else the one reading the wrap settings per
+    // fragment (slot 9: the number of animations).
+    gpu::RenderPipeline pipeline =
+        builtins_.fixed_tilemap_pipelines[tilemap_variant_index(variant)];
+    if (!pipeline) {
+        pipeline = !variant.animated && builtins_.still_tilemap_pipeline
+                       ? builtins_.still_tilemap_pipeline
+                       : builtins_.tilemap_pipeline;
+    }
+    if (shaded) {
         const gpu::TextureView temp =
             ensure_temp(tilemap_temp_, "tilemap_temp_texture", dest.width, dest.height);
         draw_quad_pass(encoder, "tilemap_to_temp_pass", temp, Size{dest.width, dest.height},

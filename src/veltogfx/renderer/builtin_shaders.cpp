@@ -98,6 +98,8 @@ fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
 // Every fragment runs every step (a software rasteriser masks branches rather than taking them),
 // so the shader keeps off integer division, which such a rasteriser does lane by lane: cells,
 // wraps and tile-set cells are counted in f32, exactly, since every value stays below 2^23.
+// Both textures are read texel by texel: a load takes no coordinate scaling or sampler state,
+// and a texel past the tile set's edge repeats the edge, as the clamping sampler did.
 constexpr const char* kTilemapFragment = R"(
 @group(0) @binding(1) var tileset_texture: texture_2d<f32>;
 @group(0) @binding(2) var tileset_sampler: sampler;
@@ -154,10 +156,18 @@ fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
     let world_y = in.uv.y * dest.y + scroll.y;
     let column = floor(world_x / tile.x);
     let row = floor(world_y / tile.y);
-    // Without wrapping, a cell off the map is outside and reads cell 0; a map of no columns
-    // (or rows) wraps everything to 0.
+)";
+
+// The wrap settings, read from the parameters or fixed in the shader (the GLSL compiler then
+// drops the steps of the setting not taken).
+constexpr const char* kWrapFromParams = R"(
     let wrap_x = uniforms.params[3].z > 0.5;
     let wrap_y = uniforms.params[3].w > 0.5;
+)";
+
+constexpr const char* kTilemapCell = R"(
+    // Without wrapping, a cell off the map is outside and reads cell 0; a map of no columns
+    // (or rows) wraps everything to 0.
     let off_x = column < 0.0 || column >= map_size.x;
     let off_y = row < 0.0 || row >= map_size.y;
     let outside = (!wrap_x && off_x) || (!wrap_y && off_y);
@@ -165,8 +175,7 @@ fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
     let wrapped_y = select(wrap_whole(row, map_size.y), 0.0, map_size.y < 1.0);
     let cell_x = select(select(column, 0.0, off_x), wrapped_x, wrap_x);
     let cell_y = select(select(row, 0.0, off_y), wrapped_y, wrap_y);
-    let cell = textureSample(map_texture, tileset_sampler,
-                             vec2<f32>((cell_x + 0.5) / map_size.x, (cell_y + 0.5) / map_size.y));
+    let cell = textureLoad(map_texture, vec2<i32>(i32(cell_x), i32(cell_y)), 0);
 )";
 
 // Which tile the cell shows: the animated form, and the one for maps without animations.
@@ -182,12 +191,22 @@ constexpr const char* kTilemapFragmentEnd = R"(
     let per_row = f32(max(u32(tileset_size.x / tile.x), 1u));
     let tile_row = floor((n + 0.5) / per_row);
     let tile_column = n - tile_row * per_row;
-    let sub_x = ((world_x % tile.x) + tile.x) % tile.x;
-    let sub_y = ((world_y % tile.y) + tile.y) % tile.y;
-    let colour = textureSample(tileset_texture, tileset_sampler,
-                               vec2<f32>((tile_column * tile.x + sub_x) / tileset_size.x,
-                                         (tile_row * tile.y + sub_y) / tileset_size.y));
-    return select(vec4<f32>(0.0, 0.0, 0.0, 0.0), colour, !outside && id > 0);
+    // The place inside the tile, from the cell's own floor: no further division.
+    let sub_x = world_x - column * tile.x;
+    let sub_y = world_y - row * tile.y;
+    let colour = textureLoad(tileset_texture, vec2<i32>(i32(tile_column * tile.x + sub_x),
+                                                        i32(tile_row * tile.y + sub_y)), 0);
+    let shown = select(vec4<f32>(0.0, 0.0, 0.0, 0.0), colour, !outside && id > 0);
+)";
+
+// The map's colour for blending, or already blended over the opaque colour params[4] that the
+// frame was cleared to (the map's pipeline then writes without blending, which reads no target).
+constexpr const char* kBlendedEnd = R"(
+    return shown;
+}
+)";
+constexpr const char* kOverClearEnd = R"(
+    return vec4<f32>(mix(uniforms.params[4].rgb, shown.rgb, shown.a), 1.0);
 }
 )";
 
@@ -248,16 +267,28 @@ const std::string& tinted_text_shader_source() {
 
 const std::string& tilemap_shader_source() {
     static const std::string source = std::string("// tilemap_shader\n") + kUniformsBlock +
-                                      kTexturedVertexStage + kTilemapFragment + kAnimatedTileId +
-                                      kTilemapFragmentEnd;
+                                      kTexturedVertexStage + kTilemapFragment + kWrapFromParams +
+                                      kTilemapCell + kAnimatedTileId + kTilemapFragmentEnd +
+                                      kBlendedEnd;
     return source;
 }
 
 const std::string& still_tilemap_shader_source() {
     static const std::string source = std::string("// tilemap_still_shader\n") + kUniformsBlock +
-                                      kTexturedVertexStage + kTilemapFragment + kStillTileId +
-                                      kTilemapFragmentEnd;
+                                      kTexturedVertexStage + kTilemapFragment + kWrapFromParams +
+                                      kTilemapCell + kStillTileId + kTilemapFragmentEnd +
+                                      kBlendedEnd;
     return source;
+}
+
+std::string fixed_tilemap_shader_source(const TilemapVariant& variant) {
+    const auto flag = [](bool on) { return on ? "true" : "false"; };
+    const std::string wrap = std::string("\n    let wrap_x = ") + flag(variant.wrap_x) +
+                             ";\n    let wrap_y = " + flag(variant.wrap_y) + ";\n";
+    return std::string("// tilemap_fixed_wrap_shader\n") + kUniformsBlock + kTexturedVertexStage +
+           kTilemapFragment + wrap + kTilemapCell +
+           (variant.animated ? kAnimatedTileId : kStillTileId) + kTilemapFragmentEnd +
+           (variant.over_clear ? kOverClearEnd : kBlendedEnd);
 }
 
 const std::string& layer_wrap_shader_source() {

@@ -19,6 +19,17 @@ namespace velto::gfx {
 // The tile map for maps without animations: the same picture without the animation step, which
 // every fragment would otherwise run (software rasterisers mask branches rather than take them).
 [[nodiscard]] const std::string& still_tilemap_shader_source();
+// The tile map with its wrap settings fixed in the shader rather than read per fragment, with or
+// without the animation step, blended over the target or over the clear colour.
+struct TilemapVariant {
+    bool animated = false;
+    bool wrap_x = false;
+    bool wrap_y = false;
+    // Still maps drawn straight over the frame's clear colour (params[4]): blended in the shader,
+    // for a pipeline without blending.
+    bool over_clear = false;
+};
+[[nodiscard]] std::string fixed_tilemap_shader_source(const TilemapVariant& variant);
 // The 288-byte Uniforms block; 1 layer_texture, 2 layer_sampler.
 [[nodiscard]] const std::string& layer_wrap_shader_source();
 

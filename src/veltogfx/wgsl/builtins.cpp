@@ -157,6 +157,7 @@ constexpr std::array kBuiltins{
     Builtin{"dot", BuiltinShape::dot, floats, GlslForm::same_name, eval_dot},
     Builtin{"select", BuiltinShape::select, any_element, GlslForm::helper, eval_select},
     Builtin{"textureSample", BuiltinShape::texture_sample, floats, GlslForm::texture, nullptr},
+    Builtin{"textureLoad", BuiltinShape::texture_load, floats, GlslForm::texel_fetch, nullptr},
 };
 
 // WGSL's other built-in functions, so that using one says it is not supported rather than
@@ -237,7 +238,6 @@ constexpr std::string_view kUnsupportedBuiltins[] = {"acos",
                                                      "textureDimensions",
                                                      "textureGather",
                                                      "textureGatherCompare",
-                                                     "textureLoad",
                                                      "textureNumLayers",
                                                      "textureNumLevels",
                                                      "textureNumSamples",

@@ -21,6 +21,7 @@ enum class BuiltinShape : std::uint8_t {
     dot,             // f(vecN, vecN) -> element
     select,          // f(T, T, bool) -> T, or f(vecN, vecN, vecN<bool>) -> vecN
     texture_sample,  // f(texture_2d<f32>, sampler, vec2<f32>) -> vec4<f32>
+    texture_load,    // f(texture_2d<f32>, vec2<i32 or u32>, i32 or u32) -> vec4<f32>
 };
 
 // Element types an overload accepts.
@@ -35,11 +36,12 @@ enum ElementSet : std::uint8_t {
 
 // How the call is written in GLSL.
 enum class GlslForm : std::uint8_t {
-    same_name,  // glsl_name(args)
-    abs,        // abs(x), and x itself for u32
-    clamp,      // min(max(e, low), high): GLSL leaves clamp undefined for low > high
-    helper,     // a helper function emitted with the shader (velto_<name>)
-    texture,    // texture(sampler2D of the pair, coords)
+    same_name,    // glsl_name(args)
+    abs,          // abs(x), and x itself for u32
+    clamp,        // min(max(e, low), high): GLSL leaves clamp undefined for low > high
+    helper,       // a helper function emitted with the shader (velto_<name>)
+    texture,      // texture(sampler2D of the pair, coords)
+    texel_fetch,  // texelFetch(sampler2D of the texture alone, coords clamped to it, level)
 };
 
 struct Builtin {

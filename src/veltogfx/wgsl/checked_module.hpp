@@ -37,11 +37,12 @@ struct ExprInfo {
     CallKind call = CallKind::none;
     const Builtin* builtin = nullptr;
     std::uint32_t function = kNoId;  // user_function: Module::functions index
-    std::uint32_t pair = kNoId;      // textureSample: CheckedModule::pairs index
+    std::uint32_t pair = kNoId;      // textureSample, textureLoad: CheckedModule::pairs index
     std::uint32_t member = kNoId;    // member: struct member index; kNoId for a swizzle
 };
 
-// A (texture, sampler) pair that some textureSample uses; GLSL samples it as one sampler2D.
+// A (texture, sampler) pair that some textureSample uses, or a texture that some textureLoad
+// reads (sampler kNoId); GLSL reads each as one sampler2D.
 struct SampledPair {
     std::uint32_t texture = 0;  // Module::globals indexes
     std::uint32_t sampler = 0;

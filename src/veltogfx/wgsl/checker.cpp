@@ -1051,6 +1051,7 @@ class Checker {
         const std::string what = "the built-in function " + quoted(builtin.name);
         check_arity(expr, what, argument_count(builtin.shape));
         if (builtin.shape == BuiltinShape::texture_sample) return check_texture_sample(id);
+        if (builtin.shape == BuiltinShape::texture_load) return check_texture_load(id);
         const std::vector<ExprId> args = check_args(expr);
         for (const ExprId arg : args) expect_value(arg);
 
@@ -1113,7 +1114,8 @@ class Checker {
             info.type = info.type.with_scalar(concrete_default(info.type.scalar));
     }
 
-    std::uint32_t handle_argument(ExprId arg, TypeKind kind, std::string_view what) {
+    std::uint32_t handle_argument(ExprId arg, TypeKind kind, std::string_view what,
+                                  std::string_view function = "textureSample") {
         const Expr& expr = m_.exprs[arg];
         const bool named = expr.kind == ExprKind::identifier;
         const bool local = named && find_local(text(expr.name));
@@ -1123,8 +1125,8 @@ class Checker {
         if (!symbol || symbol->kind != SymbolKind::uniform ||
             out_.global_types[symbol->index].kind != kind) {
             fail(expr.span,
-                 "the " + std::string(what) +
-                     " argument of 'textureSample' must name a module-scope " +
+                 "the " + std::string(what) + " argument of '" + std::string(function) +
+                     "' must name a module-scope " +
                      std::string(kind == TypeKind::sampler ? "sampler" : "texture_2d<f32>"));
         }
         out_.exprs[arg].type = out_.global_types[symbol->index];
@@ -1143,6 +1145,36 @@ class Checker {
         expect_type(coords, Type::of_vector(ScalarKind::f32, 2),
                     "the coordinates of 'textureSample'");
         if (!fn_) fail(expr.span, "textureSample is not a constant expression");
+        use_pair(info, texture, sampler);
+        if (!fn_->info->fragment_only) fn_->info->fragment_only = expr.span;
+    }
+
+    // textureLoad(texture, coords, level): one texel, no sampler; allowed in both stages.
+    void check_texture_load(ExprId id) {
+        const Expr& expr = m_.exprs[id];
+        ExprInfo& info = out_.exprs[id];
+        const std::uint32_t texture =
+            handle_argument(m_.arg(expr, 0), TypeKind::texture_2d, "first", "textureLoad");
+        const ExprId coords = m_.arg(expr, 1);
+        const ExprId level = m_.arg(expr, 2);
+        for (const ExprId arg : {coords, level}) {
+            check_expr(arg);
+            expect_value(arg);
+        }
+        // i32 unless given as u32; abstract integers become i32.
+        const auto integer_of = [&](ExprId arg) {
+            return out_.exprs[arg].type.scalar == ScalarKind::u32 ? ScalarKind::u32
+                                                                  : ScalarKind::i32;
+        };
+        expect_type(coords, Type::of_vector(integer_of(coords), 2),
+                    "the coordinates of 'textureLoad'");
+        expect_type(level, Type::of_scalar(integer_of(level)), "the level of 'textureLoad'");
+        if (!fn_) fail(expr.span, "textureLoad is not a constant expression");
+        use_pair(info, texture, kNoId);
+    }
+
+    // The call reads `texture` through `sampler` (kNoId: the texture alone).
+    void use_pair(ExprInfo& info, std::uint32_t texture, std::uint32_t sampler) {
         const auto [it, inserted] =
             pair_index_.emplace((std::uint64_t{texture} << 32) | sampler,
                                 static_cast<std::uint32_t>(out_.pairs.size()));
@@ -1151,7 +1183,6 @@ class Checker {
         info.pair = pair;
         info.type = Type::of_vector(ScalarKind::f32, 4);
         fn_->info->pairs.push_back(pair);
-        if (!fn_->info->fragment_only) fn_->info->fragment_only = expr.span;
     }
 
     // ---- statements

@@ -282,7 +282,8 @@ class EntryPointChecker {
         entry.resources = entry.uniforms;
         for (const std::uint32_t pair : entry.pairs) {
             entry.resources.push_back(out_.pairs[pair].texture);
-            entry.resources.push_back(out_.pairs[pair].sampler);
+            if (out_.pairs[pair].sampler != kNoId)
+                entry.resources.push_back(out_.pairs[pair].sampler);
         }
         sort_unique(entry.resources);
     }

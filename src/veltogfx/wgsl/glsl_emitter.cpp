@@ -115,9 +115,10 @@ class Emitter {
             const auto [it, inserted] = sampled_index_.emplace(
                 pair, static_cast<std::uint32_t>(out.sampled_textures.size()));
             if (inserted) {
+                const std::uint32_t sampler = c_.pairs[pair].sampler;
                 out.sampled_textures.push_back(gpu::SampledTextureBinding{
                     pair_name(pair), m_.globals[c_.pairs[pair].texture].binding,
-                    m_.globals[c_.pairs[pair].sampler].binding, 0});
+                    sampler == kNoId ? gpu::kNoSamplerBinding : m_.globals[sampler].binding, 0});
             }
             out.sampled_textures[it->second].stage_mask |= bit;
         }
@@ -133,8 +134,11 @@ class Emitter {
     }
 
     std::string pair_name(std::uint32_t pair) const {
-        return "velto_texture_" + std::to_string(m_.globals[c_.pairs[pair].texture].binding) +
-               "_sampler_" + std::to_string(m_.globals[c_.pairs[pair].sampler].binding);
+        const std::string texture =
+            "velto_texture_" + std::to_string(m_.globals[c_.pairs[pair].texture].binding);
+        const std::uint32_t sampler = c_.pairs[pair].sampler;
+        if (sampler == kNoId) return texture + "_loaded";
+        return texture + "_sampler_" + std::to_string(m_.globals[sampler].binding);
     }
 
     // ---- one shader
@@ -679,6 +683,14 @@ class Emitter {
             }
             case GlslForm::texture:
                 return "texture(" + pair_name(i.pair) + ", " + expr(m_.arg(e, 2)) + ")";
+            case GlslForm::texel_fetch: {
+                // GLSL leaves a fetch outside the texture undefined; WGSL lets it return any
+                // texel of the level, so the coordinates are clamped into it.
+                const std::string name = pair_name(i.pair);
+                const std::string level = "int(" + expr(m_.arg(e, 2)) + ")";
+                return "texelFetch(" + name + ", clamp(ivec2(" + expr(m_.arg(e, 1)) +
+                       "), ivec2(0), textureSize(" + name + ", " + level + ") - 1), " + level + ")";
+            }
         }
         return "0";
     }

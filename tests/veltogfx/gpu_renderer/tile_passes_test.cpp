@@ -143,6 +143,59 @@ TEST_F(TilePasses, ScrollingLeftWrapsOrLeavesTheEdgeEmpty) {
     }
 }
 
+// Each kind of map (wrap in x, in y, animated) has a pipeline of its own; a map of tiles 1 to 4
+// scrolled up and left by (5, 2) shows, at the top left, tile 3 (or its animation frame 7)
+// only when it wraps both ways, and tile 1 at the map's own first cell whatever the kind.
+TEST_F(TilePasses, EveryKindOfMapWrapsAsItsSettingsSay) {
+    for (const bool wrap_x : {false, true}) {
+        for (const bool wrap_y : {false, true}) {
+            for (const bool animated : {false, true}) {
+                TileMapDraw draw = map(8, 1, {1, 2, 3, 4});
+                draw.scroll_x = -5;
+                draw.scroll_y = -2;
+                draw.wrap_x = wrap_x;
+                draw.wrap_y = wrap_y;
+                if (animated) draw.animations = {3, 100, 2, 7, 8, 0, 0, 0};
+                show(draw);
+                const Texel corner = !(wrap_x && wrap_y) ? kBlack
+                                     : animated          ? tile_colour(7)
+                                                         : tile_colour(3);
+                SCOPED_TRACE(testing::Message() << "wrap x " << wrap_x << ", wrap y " << wrap_y
+                                                << ", animated " << animated);
+                EXPECT_EQ(surface_at(0, 0), corner);
+                EXPECT_EQ(surface_at(5, 3), tile_colour(1));
+                EXPECT_EQ(surface_at(9, 3), tile_colour(2));
+            }
+        }
+    }
+}
+
+// A tile set with partly transparent texels mixes with what lies below, whether that is the
+// clear colour alone (blended in the map's shader) or a picture drawn between (blended by the
+// pipeline); empty cells leave it as it was.
+TEST_F(TilePasses, APartlyTransparentTileSetBlendsOverWhatLiesBelow) {
+    TileMapDraw draw = map(4, 1, {2, 0});
+    Bytes pixels = tileset_pixels(4, 1);
+    for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 128;
+    draw.tileset = texture(16, 4, pixels);
+    const TextureHandle red = texture(2, 2, solid(2, 2, {255, 0, 0, 255}));
+    for (const bool picture_between : {false, true}) {
+        SCOPED_TRACE(picture_between ? "over a red picture" : "over the clear colour");
+        renderer_->queue_clear(0, 0, 255, 255);
+        if (picture_between)
+            ASSERT_TRUE(renderer_->queue_draw_texture(red, std::nullopt, {0, 0, 16, 16}).ok());
+        ASSERT_TRUE(renderer_->queue_draw_tilemap(draw).ok());
+        renderer_->present();
+        // (30, 200, 225) half over (0, 0, 255) or (255, 0, 0).
+        const Texel expected =
+            picture_between ? Texel{142, 100, 113, 255} : Texel{15, 100, 240, 255};
+        const Texel tile = surface_at(2, 1);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(tile[c], expected[c], 2) << c;
+        EXPECT_EQ(surface_at(6, 1),
+                  picture_between ? (Texel{255, 0, 0, 255}) : (Texel{0, 0, 255, 255}));
+    }
+}
+
 TEST_F(TilePasses, AnimationsPickTheirFrameByTimeAndOnlySixAct) {
     struct Case {
         const char* name;

@@ -115,6 +115,32 @@ TEST(EmitTest, ConstructsBecomeTheirGlsl) {
     }
 }
 
+TEST(EmitTest, TextureLoadFetchesTheTextureAloneInsideItsBounds) {
+    const std::string source = test_support::frame_with(
+        {"let t = textureLoad(sprite_texture, vec2<i32>(i32(TIME), 2), 0);",
+         "let u = textureLoad(sprite_texture, vec2<u32>(3u), 0u);",
+         "let s = textureSample(sprite_texture, sprite_sampler, UV);"},
+        "t + u + s");
+    const Result<gpu::TranslatedModule> module = translate_user_shader({"case", source});
+    ASSERT_TRUE(module) << module.error();
+    const std::string& glsl = module->find_entry_point("fs_main")->glsl_source;
+    EXPECT_NE(glsl.find("uniform sampler2D velto_texture_1_loaded;"), std::string::npos) << glsl;
+    EXPECT_NE(glsl.find("texelFetch(velto_texture_1_loaded, clamp(ivec2("), std::string::npos)
+        << glsl;
+    EXPECT_NE(glsl.find("textureSize(velto_texture_1_loaded, int(0)) - 1), int(0))"),
+              std::string::npos)
+        << glsl;
+    // The loaded texture binds without a sampler, beside the sampled pair of the same texture.
+    int loaded = 0;
+    for (const gpu::SampledTextureBinding& binding : module->sampled_textures) {
+        EXPECT_EQ(binding.texture_binding, 1u);
+        if (binding.sampler_binding == gpu::kNoSamplerBinding) ++loaded;
+    }
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(module->sampled_textures.size(), 2u);
+    EXPECT_EQ(test_support::offline_glsl_problems(*module), "");
+}
+
 TEST(EmitTest, VertexStageFlipsClipYAndMapsDepth) {
     const Result<gpu::TranslatedModule> module = translate({"frame", test_support::frame_with({})});
     ASSERT_TRUE(module) << module.error();

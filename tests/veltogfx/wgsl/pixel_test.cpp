@@ -140,6 +140,35 @@ TEST_F(TranslatedShaderPixelTest, RemaindersTruncateAndIntegerDivisionByZeroIsDe
     EXPECT_THAT(pixel(pixels, 3, 3), NearColour(Colour{191, 64, 223, 255}));
 }
 
+// Each texel of the sprite is (30 x, 30 y, 0, 255); a load past an edge reads the edge.
+TEST_F(TranslatedShaderPixelTest, TextureLoadReadsOneTexelAndClampsOutsideTheTexture) {
+    Pixels sprite;
+    for (std::uint32_t y = 0; y < kSize; ++y) {
+        for (std::uint32_t x = 0; x < kSize; ++x) {
+            const std::array<std::uint8_t, 4> texel = {static_cast<std::uint8_t>(30 * x),
+                                                       static_cast<std::uint8_t>(30 * y), 0, 255};
+            sprite.insert(sprite.end(), texel.begin(), texel.end());
+        }
+    }
+    const std::string source = test_support::frame_with(
+        {"let at = vec2<i32>(i32(uniforms.params[0].x), i32(uniforms.params[0].y));",
+         "let t = textureLoad(sprite_texture, at, 0);"},
+        "t");
+    struct Case {
+        float x, y;
+        Colour expected;
+    };
+    for (const Case& c : {Case{3, 5, {90, 150, 0, 255}}, Case{0, 0, {0, 0, 0, 255}},
+                          Case{-2, 9, {0, 210, 0, 255}}, Case{20, 4, {210, 120, 0, 255}}}) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        UniformValues uniforms;
+        uniforms.params[0] = c.x;
+        uniforms.params[1] = c.y;
+        const Pixels pixels = draw(source, uniforms, sprite);
+        EXPECT_THAT(pixel(pixels, 2, 6), NearColour(c.expected));
+    }
+}
+
 TEST_F(TranslatedShaderPixelTest, ScreenIsTheFragmentPositionFromTheTopLeft) {
     const Pixels pixels =
         draw(test_support::frame_with({}, "vec4<f32>(SCREEN.x / 8.0, SCREEN.y / 8.0, UV.y, 1.0)"),
@@ -210,6 +239,11 @@ TEST_F(TranslatedShaderPixelTest, RendererBuiltInsLinkWithTheirLayouts) {
         {0, fragment, BindingType::uniform_buffer},
         {1, fragment, BindingType::texture},
         {2, fragment, BindingType::sampler}};
+    const std::string fixed_wrap = fixed_tilemap_shader_source({.animated = true, .wrap_x = true});
+    const std::vector<gpu::BindGroupLayoutEntry> tilemap = {{0, both, BindingType::uniform_buffer},
+                                                            {1, fragment, BindingType::texture},
+                                                            {2, fragment, BindingType::sampler},
+                                                            {3, fragment, BindingType::texture}};
     const struct {
         const char* file;
         const std::string& source;
@@ -222,13 +256,8 @@ TEST_F(TranslatedShaderPixelTest, RendererBuiltInsLinkWithTheirLayouts) {
          position_only},
         {"textured", textured_shader_source(), textured, position_and_uv},
         {"tinted_text", tinted_text_shader_source(), textured, position_and_uv},
-        {"tilemap",
-         tilemap_shader_source(),
-         {{0, both, BindingType::uniform_buffer},
-          {1, fragment, BindingType::texture},
-          {2, fragment, BindingType::sampler},
-          {3, fragment, BindingType::texture}},
-         position_and_uv},
+        {"tilemap", tilemap_shader_source(), tilemap, position_and_uv},
+        {"tilemap_fixed_wrap", fixed_wrap, tilemap, position_and_uv},
         {"layer_wrap",
          layer_wrap_shader_source(),
          {{0, both, BindingType::uniform_buffer},

@@ -151,6 +151,16 @@ Value call_plain_with(const Callable& routine, std::span<Value> values, Interpre
 
 Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
                  Interpreter& interpreter) {
+    // One or two arguments, the common calls, are made in place on this frame, left to right.
+    if (args.size() == 1) {
+        std::array<Value, 1> values{evaluate_operand(args[0], interpreter)};
+        return call_plain_with(routine, values, interpreter);
+    }
+    if (args.size() == 2) {
+        std::array<Value, 2> values{evaluate_operand(args[0], interpreter),
+                                    evaluate_operand(args[1], interpreter)};
+        return call_plain_with(routine, values, interpreter);
+    }
     ArgumentValues values(args.size());
     for (const ast::Expr& arg : args) values.push(evaluate_operand(arg, interpreter));
     return call_plain_with(routine, values.span(), interpreter);

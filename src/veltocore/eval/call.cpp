@@ -1,5 +1,6 @@
 // The call protocol, routine definitions and RETURN.
 #include <array>
+#include <utility>
 
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/fast_eval.hpp"
@@ -149,11 +150,35 @@ Value call_plain_with(const Callable& routine, std::span<Value> values, Interpre
     return implicit_result(routine, interpreter);
 }
 
-Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
-                 Interpreter& interpreter) {
+// The arguments, made in place on this frame, left to right (a braced list is evaluated in
+// order).
+template <std::size_t... I>
+[[gnu::always_inline]] inline Value call_plain_fixed(const Callable& routine,
+                                                     std::span<const ast::Expr> args,
+                                                     Interpreter& interpreter,
+                                                     std::index_sequence<I...>) {
+    std::array<Value, sizeof...(I)> values{evaluate_operand(args[I], interpreter)...};
+    return call_plain_with(routine, values, interpreter);
+}
+
+// Three or more arguments: kept out of call_plain, whose frame stays small for the short lists.
+[[gnu::noinline]] Value call_plain_long(const Callable& routine, std::span<const ast::Expr> args,
+                                        Interpreter& interpreter) {
+    if (args.size() == 3)
+        return call_plain_fixed(routine, args, interpreter, std::make_index_sequence<3>());
     ArgumentValues values(args.size());
     for (const ast::Expr& arg : args) values.push(evaluate_operand(arg, interpreter));
     return call_plain_with(routine, values.span(), interpreter);
+}
+
+Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
+                 Interpreter& interpreter) {
+    if (args.size() == 1)
+        return call_plain_fixed(routine, args, interpreter, std::make_index_sequence<1>());
+    if (args.size() == 2)
+        return call_plain_fixed(routine, args, interpreter, std::make_index_sequence<2>());
+    if (args.empty()) return call_plain_with(routine, {}, interpreter);
+    return call_plain_long(routine, args, interpreter);
 }
 
 // Any other call of a user routine, once its arguments are evaluated: BYREF parameters given a

@@ -204,6 +204,16 @@ Value values_binary(const ast::Binary& node, const Value& left, const Value& rig
 [[gnu::noinline]] Value general_binary_node(const ast::Binary& node, Interpreter& interpreter);
 
 Value general_binary_node(const ast::Binary& node, Interpreter& interpreter) {
+    // A call of a user routine on the left gives no number in place (it is neither a text
+    // measure nor a cell): it is called at once, without that look-up.
+    if (const auto* call = std::get_if<ast::Call>(&node.left->node)) {
+        const Callable* routine = nullptr;
+        if (!interpreter.has_namespace() && interpreter.cached_routine(call->name, routine) &&
+            routine && !routine->is_builtin) {
+            const Value left_value = call_routine(call->name, call->args, interpreter);
+            return values_binary(node, left_value, eval(*node.right, interpreter), interpreter);
+        }
+    }
     const Number left = operand_number(*node.left, interpreter);
     if (left.valid()) {
         const Number right = operand_number(*node.right, interpreter);

@@ -83,6 +83,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "FUNCTION PEEK()\n  RETURN SECRET\nEND FUNCTION\n"
                  "FUNCTION HOLDS(SECRET)\n  RETURN PEEK()\nEND FUNCTION\nSECRET = 1\n",
                  "HOLDS(9) * 10 + SECRET", "91"},
+        CallCase{"ArgumentsKeepTheirOrder",
+                 "FUNCTION DIGITS(A, B, C)\n  RETURN A * 100 + B * 10 + C\nEND FUNCTION\n"
+                 "FUNCTION PAIR(A, B)\n  RETURN A * 10 + B\nEND FUNCTION\n",
+                 "DIGITS(1, 2, 3) * 100 + PAIR(4, 5)", "12345"},
+        // A call on the left of an operator runs before the right operand is evaluated.
+        CallCase{"LeftCallRunsBeforeTheRightOperand",
+                 "C = 0\nFUNCTION NEXTC()\n  C = C + 1\n  RETURN C\nEND FUNCTION\n",
+                 "NEXTC() - NEXTC() * 10", "-19"},
+        CallCase{"TextResultOnTheLeftOfAnOperator",
+                 "FUNCTION GREET$(W$)\n  RETURN \"hi \" + W$\nEND FUNCTION\n",
+                 "LEN(GREET$(\"a\") + \"!\") * 10 + LEN(GREET$(\"b\") + GREET$(\"c\"))", "58"},
         CallCase{"RecursionRestoresEachParameter", kFib + "N = -1\n", "FIB(15) * 10 + N", "6099"},
         CallCase{"ReturnInsideALoopEndsTheCallOnly",
                  "FUNCTION FIRSTOVER(LIMIT)\n  FOR I = 1 TO 100\n    IF I * I > LIMIT THEN "

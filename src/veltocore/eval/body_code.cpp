@@ -18,11 +18,15 @@ namespace {
 std::atomic<bool> g_body_code{true};
 std::atomic<bool> g_every_routine{false};
 
-// Whether the code pays for itself: entering it costs more than the tree walker's start of a
-// block, and it gains on assignments of arithmetic, not on a body of conditions and RETURNs.
+// Whether the code pays for itself: entering it (resolving its slots) costs more than the tree
+// walker's start of a block, and it gains on assignments of arithmetic, not on a body of
+// conditions and RETURNs. One such assignment does not make up for the entry: a one-line
+// FUNCTION such as `TWICE = N * 2` ran dearer from the code than on the tree walker.
 bool worth_running(const std::vector<BodyCode::Step>& steps) {
+    int arithmetic = 0;
     for (const BodyCode::Step& step : steps)
-        if (!step.values && step.code <= BodyCode::StatementCode::StoreMember) return true;
+        if (!step.values && step.code <= BodyCode::StatementCode::StoreMember && ++arithmetic == 2)
+            return true;
     return g_every_routine.load(std::memory_order_relaxed);
 }
 }  // namespace

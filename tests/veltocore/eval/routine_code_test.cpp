@@ -159,15 +159,17 @@ TEST(RoutineCode, OnlyBodiesWithArithmeticAssignments) {
     auto interpreter = Interpreter::create(std::move(options));
     const auto program = parse_program(
         "FUNCTION FIB(N)\n  IF N < 2 THEN RETURN N\n  RETURN FIB(N - 1) + FIB(N - 2)\nEND "
-        "FUNCTION\nSUB STEP(BYVAL I)\n  X = X + I * 2\nEND SUB\nX = FIB(6)\nCALL STEP(3)\n");
+        "FUNCTION\nSUB STEP(BYVAL I)\n  X = X + I * 2\n  X = X - I\nEND SUB\n"
+        "SUB ONE(BYVAL I)\n  X = X + I\nEND SUB\nX = FIB(6)\nCALL STEP(3)\nCALL ONE(1)\n");
     (void)run_program_to_end(*program, *interpreter);
-    EXPECT_EQ(interpreter->get_variable("X").display(), "14");
+    EXPECT_EQ(interpreter->get_variable("X").display(), "12");
     const auto has_code = [&](std::string_view name) {
         const ast::EvalCache::Entry* entry = interpreter->functions().find(name)->code.get();
         return entry != nullptr && entry != ast::EvalCache::nothing();
     };
     EXPECT_FALSE(has_code("FIB"));
     EXPECT_TRUE(has_code("STEP"));
+    EXPECT_FALSE(has_code("ONE"));  // one assignment does not pay for entering the code
 }
 
 // How deep the calls went depends on the stack each path takes; the report and its place not.

@@ -565,6 +565,12 @@ bool BodyCode::Builder::add_tree_statement(const ast::Block& block, std::uint32_
     return true;
 }
 
+const BodyCode* BodyCode::usable(const ast::EvalCache::Entry* entry, Interpreter& interpreter) {
+    if (entry == ast::EvalCache::nothing()) return nullptr;
+    const auto* code = static_cast<const BodyCode*>(entry);
+    return code->registry_uid_ == interpreter.registry().uid() ? code : nullptr;
+}
+
 const BodyCode* BodyCode::of(const ast::For& loop, Interpreter& interpreter) {
     const ast::EvalCache::Entry* entry = loop.cache.get();
     if (!entry) [[unlikely]] {
@@ -575,9 +581,7 @@ const BodyCode* BodyCode::of(const ast::For& loop, Interpreter& interpreter) {
         else
             entry = loop.cache.publish(std::move(code));
     }
-    if (entry == ast::EvalCache::nothing()) return nullptr;
-    const auto* code = static_cast<const BodyCode*>(entry);
-    return code->registry_uid_ == interpreter.registry().uid() ? code : nullptr;
+    return usable(entry, interpreter);
 }
 
 const BodyCode* BodyCode::of(const Callable& routine, Interpreter& interpreter) {
@@ -594,9 +598,7 @@ const BodyCode* BodyCode::of(const Callable& routine, Interpreter& interpreter) 
         else
             entry = routine.code.publish(std::move(code));
     }
-    if (entry == ast::EvalCache::nothing()) return nullptr;
-    const auto* code = static_cast<const BodyCode*>(entry);
-    return code->registry_uid_ == interpreter.registry().uid() ? code : nullptr;
+    return usable(entry, interpreter);
 }
 
 bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {

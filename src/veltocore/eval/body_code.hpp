@@ -181,6 +181,9 @@ class BodyCode final : public ast::EvalCache::Entry {
 
     BodyCode(std::uint64_t registry_uid, const ast::Block* body)
         : registry_uid_(registry_uid), body_(body) {}
+    // The code a cache entry holds, when it was made for this interpreter's variables.
+    [[nodiscard]] static const BodyCode* usable(const ast::EvalCache::Entry* entry,
+                                                Interpreter& interpreter);
 
     Flow run_routine_steps(const Step* begin, const Step* end, Interpreter& interpreter,
                            Frame& frame) const;

@@ -45,4 +45,19 @@ inline Outcome run_with(const ast::Program& program, bool body_code, bool every_
     return outcome;
 }
 
+// Runs `program` on two interpreters one after the other, with W = 1 and W = 3, and gives S of
+// each: code made for the first run's variables must not serve the second.
+inline std::vector<std::string> run_weighted_in_turn(const ast::Program& program) {
+    std::vector<std::string> results;
+    for (const double weight : {1.0, 3.0}) {
+        InterpreterOptions options;
+        options.system = std::make_shared<RecordingSystemSink>();
+        auto interpreter = Interpreter::create(std::move(options));
+        interpreter->assign_variable("W", Value::from_float(weight));
+        (void)run_program_to_end(program, *interpreter);
+        results.push_back(interpreter->get_variable("S").display());
+    }
+    return results;
+}
+
 }  // namespace velto::core::test

@@ -191,16 +191,7 @@ TEST(RoutineCode, OneTreeOnTwoInterpretersInTurn) {
     const auto program = parse_program(
         "FUNCTION SCALED(X)\n  RETURN X * W\nEND FUNCTION\nS = 0\nFOR I = 1 TO 10\n  S = S + "
         "SCALED(I)\nNEXT\n");
-    std::vector<std::string> results;
-    for (const double weight : {1.0, 3.0}) {
-        InterpreterOptions options;
-        options.system = std::make_shared<RecordingSystemSink>();
-        auto interpreter = Interpreter::create(std::move(options));
-        interpreter->assign_variable("W", Value::from_float(weight));
-        (void)run_program_to_end(*program, *interpreter);
-        results.push_back(interpreter->get_variable("S").display());
-    }
-    EXPECT_EQ(results, (std::vector<std::string>{"55", "165"}));
+    EXPECT_EQ(run_weighted_in_turn(*program), (std::vector<std::string>{"55", "165"}));
 }
 
 TEST(RoutineCode, TwoInterpretersOnOneTreeAtOnce) {

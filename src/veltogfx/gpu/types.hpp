@@ -315,6 +315,13 @@ struct BlendState {
         return {{BlendFactor::src_alpha, BlendFactor::one_minus_src_alpha, BlendOperation::add},
                 {BlendFactor::one, BlendFactor::one_minus_src_alpha, BlendOperation::add}};
     }
+    // The same picture from a source whose colour is already multiplied by its alpha:
+    // colour = src + dst * (1 - src.a); alpha as above. Software rasterisers blend this one
+    // with fewer fixed-point multiplies.
+    [[nodiscard]] static constexpr BlendState premultiplied_alpha_blending() {
+        return {{BlendFactor::one, BlendFactor::one_minus_src_alpha, BlendOperation::add},
+                {BlendFactor::one, BlendFactor::one_minus_src_alpha, BlendOperation::add}};
+    }
 };
 
 // Absent blend: the source replaces the target.

@@ -47,6 +47,23 @@ gpu::RenderPipeline make_render_pipeline(const gpu::Device& device, std::string_
                                           .fragment = {module, "fs_main", {{format, blending}}}});
 }
 
+namespace {
+
+// Blended textured draws: the premultiplied twin of the textured shader, premultiplied blending.
+gpu::RenderPipeline make_premultiplied_pipeline(const gpu::Device& device, std::string_view label,
+                                                const BuiltinObjects& objects,
+                                                gpu::TextureFormat format) {
+    return device.create_render_pipeline(
+        {.label = label,
+         .layout = objects.textured_layout,
+         .vertex = {objects.premultiplied_textured_shader, "vs_main", {textured_vertex_layout()}},
+         .fragment = {objects.premultiplied_textured_shader,
+                      "fs_main",
+                      {{format, gpu::BlendState::premultiplied_alpha_blending()}}}});
+}
+
+}  // namespace
+
 gpu::ShaderModule BuiltinFactory::shader(std::string_view label, const std::string& source) const {
     auto translated = wgsl::translate({label, source});
     if (!translated.ok()) {
@@ -67,6 +84,8 @@ void BuiltinFactory::make_shared_objects(BuiltinObjects& objects) const {
           fragment(2, BindingType::sampler)}});
     objects.colored_shader = shader("colored_shader", colored_shader_source());
     objects.textured_shader = shader("textured_shader", textured_shader_source());
+    objects.premultiplied_textured_shader =
+        shader("textured_shader_premultiplied", premultiplied_textured_shader_source());
     objects.colored_layout =
         device_.create_pipeline_layout({"colored_pipeline_layout", {objects.colored_bgl}});
     objects.textured_layout =
@@ -81,8 +100,7 @@ void BuiltinFactory::make_colored_pipeline(BuiltinObjects& objects, bool blend) 
 
 void BuiltinFactory::make_textured_pipelines(BuiltinObjects& objects) const {
     objects.textured_pipeline =
-        make_render_pipeline(device_, "textured_pipeline", objects.textured_layout,
-                             objects.textured_shader, textured_vertex_layout(), format_, true);
+        make_premultiplied_pipeline(device_, "textured_pipeline", objects, format_);
     objects.textured_pipeline_noblend =
         make_render_pipeline(device_, "textured_pipeline_noblend", objects.textured_layout,
                              objects.textured_shader, textured_vertex_layout(), format_, false);
@@ -90,8 +108,7 @@ void BuiltinFactory::make_textured_pipelines(BuiltinObjects& objects) const {
 
 void BuiltinFactory::make_screen_blend_pipeline(BuiltinObjects& objects) const {
     objects.screen_blend_pipeline =
-        make_render_pipeline(device_, "screen_blend_pipeline", objects.textured_layout,
-                             objects.textured_shader, textured_vertex_layout(), format_, true);
+        make_premultiplied_pipeline(device_, "screen_blend_pipeline", objects, format_);
 }
 
 void BuiltinFactory::make_tinted_text_pipeline(BuiltinObjects& objects) const {

@@ -37,6 +37,8 @@ struct BuiltinObjects {
     gpu::PipelineLayout colored_layout, textured_layout, tilemap_layout, layer_wrap_layout;
     gpu::ShaderModule colored_shader, textured_shader, tinted_text_shader, tilemap_shader,
         still_tilemap_shader, layer_wrap_shader;
+    // textured_pipeline and screen_blend_pipeline draw with this twin and premultiplied blending.
+    gpu::ShaderModule premultiplied_textured_shader;
     gpu::RenderPipeline colored_pipeline, colored_pipeline_blend, textured_pipeline,
         textured_pipeline_noblend, screen_blend_pipeline, tinted_text_pipeline, tilemap_pipeline,
         still_tilemap_pipeline, layer_wrap_pipeline;

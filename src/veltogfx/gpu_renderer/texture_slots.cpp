@@ -56,6 +56,8 @@ TextureHandle GpuRenderer::create_plain_texture(std::uint32_t width, std::uint32
     record.view = device_->create_view(texture);
     record.width = width;
     record.height = height;
+    // Known transparent borders (a sprite's corners) are then left out of blended screen draws.
+    record.drawn = gpu_renderer::visible_part(pixels, width, height);
     const TextureHandle id = table_.take_id();
     table_.textures.emplace(id, std::move(record));
     return id;

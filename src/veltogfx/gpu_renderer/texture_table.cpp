@@ -57,6 +57,43 @@ TextureRegion intersect(TextureRegion a, TextureRegion b) {
                    std::min(bottom_of(a), bottom_of(b)));
 }
 
+TextureRegion visible_part(std::span<const std::uint8_t> pixels, std::uint32_t width,
+                           std::uint32_t height) {
+    const auto texel_set = [&](std::uint32_t x, std::uint32_t y) {
+        const std::uint8_t* texel = pixels.data() + (std::size_t{y} * width + x) * 4;
+        return (texel[0] | texel[1] | texel[2] | texel[3]) != 0;
+    };
+    const auto row_set = [&](std::uint32_t y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            if (texel_set(x, y)) return true;
+        }
+        return false;
+    };
+    std::uint32_t top = 0;
+    while (top < height && !row_set(top)) ++top;
+    if (top == height) return {};
+    std::uint32_t bottom = height;
+    while (!row_set(bottom - 1)) --bottom;
+    // Each row is searched only up to the edges found so far, so an opaque image costs a texel
+    // or two a row.
+    std::uint32_t left = width, right = 0;
+    for (std::uint32_t y = top; y < bottom; ++y) {
+        for (std::uint32_t x = 0; x < left; ++x) {
+            if (texel_set(x, y)) {
+                left = x;
+                break;
+            }
+        }
+        for (std::uint32_t x = width; x > right; --x) {
+            if (texel_set(x - 1, y)) {
+                right = x;
+                break;
+            }
+        }
+    }
+    return between(left, top, right, bottom);
+}
+
 void note_drawn(TextureRecord& record, TextureRegion area) {
     if (!record.drawn) return;
     record.drawn = bounding(*record.drawn, intersect(area, whole(record)));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +41,10 @@ void note_blank(TextureRecord& record);
 // The texels of `area` copied from `source` (whose `drawn` is `from`) to (x, y) of `record`.
 void note_copied(TextureRecord& record, const std::optional<TextureRegion>& from,
                  TextureRegion area, std::uint32_t x, std::uint32_t y);
+// The smallest rectangle of a width x height RGBA image outside which every texel is transparent
+// black; empty when the whole image is.
+[[nodiscard]] TextureRegion visible_part(std::span<const std::uint8_t> pixels, std::uint32_t width,
+                                         std::uint32_t height);
 // The common part of two rectangles; empty (0 x 0) when they do not meet.
 [[nodiscard]] TextureRegion intersect(TextureRegion a, TextureRegion b);
 

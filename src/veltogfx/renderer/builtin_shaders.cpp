@@ -73,6 +73,28 @@ fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
 }
 )";
 
+// The textured shader's blended twin: the colour leaves multiplied by its alpha, for the
+// premultiplied blend; what lands in the target is the same.
+constexpr const char* kPremultipliedTexturedFragment = R"(
+struct AlphaBlock {
+    alpha: f32,
+    _pad0: f32,
+    _pad1: f32,
+    _pad2: f32,
+};
+
+@group(0) @binding(0) var<uniform> block: AlphaBlock;
+@group(0) @binding(1) var tex: texture_2d<f32>;
+@group(0) @binding(2) var tex_sampler: sampler;
+
+@fragment
+fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
+    let texel = textureSample(tex, tex_sampler, in.uv);
+    let alpha = texel.a * block.alpha;
+    return vec4<f32>(texel.rgb * alpha, alpha);
+}
+)";
+
 constexpr const char* kTintedTextFragment = R"(
 struct TintBlock {
     fg_color: vec4<f32>,
@@ -256,6 +278,12 @@ const std::string& colored_shader_source() {
 const std::string& textured_shader_source() {
     static const std::string source =
         std::string("// textured_shader\n") + kTexturedVertexStage + kTexturedFragment;
+    return source;
+}
+
+const std::string& premultiplied_textured_shader_source() {
+    static const std::string source = std::string("// textured_shader_premultiplied\n") +
+                                      kTexturedVertexStage + kPremultipliedTexturedFragment;
     return source;
 }
 

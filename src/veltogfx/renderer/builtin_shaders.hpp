@@ -12,6 +12,8 @@ namespace velto::gfx {
 [[nodiscard]] const std::string& colored_shader_source();
 // Uniform block (16 bytes): alpha and three pads; binding 1 tex, 2 tex_sampler.
 [[nodiscard]] const std::string& textured_shader_source();
+// The textured shader with its colour premultiplied by the alpha, for the blended pipelines.
+[[nodiscard]] const std::string& premultiplied_textured_shader_source();
 // Uniform block (32 bytes): fg_color, bg_color; bindings as textured.
 [[nodiscard]] const std::string& tinted_text_shader_source();
 // The 288-byte Uniforms block; 1 tileset_texture, 2 tileset_sampler, 3 map_texture.

@@ -1,6 +1,7 @@
 // Frames that cover only the drawn part of a blended texture (a layer never drawn on, one drawn
-// then cleared, one with a few shapes) must show what drawing the whole texture shows, and keep
-// their ranges; frames drawn straight into the window must trace as those drawn off-screen.
+// then cleared, one with a few shapes, an image with a transparent border) must show what drawing
+// the whole texture shows, and keep their ranges; frames drawn straight into the window must
+// trace as those drawn off-screen.
 #include <cmath>
 #include <functional>
 
@@ -169,6 +170,82 @@ TEST_F(DrawnParts, WritesCopiesAndClearsKeepTheDrawnPartTrue) {
         renderer_->free_texture(layer);
         renderer_->free_texture(red);
     }
+}
+
+TEST(VisiblePart, IsTheBoxOfTexelsThatAreNotTransparentBlack) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> set;  // on a 5 x 4 image
+        Texel value;
+        TextureRegion expected;
+    };
+    const std::vector<Case> cases = {
+        {"all transparent black", {}, kRed, {}},
+        {"one texel", {{2, 1}}, kRed, {2, 1, 1, 1}},
+        {"the corners", {{0, 0}, {4, 3}}, kRed, {0, 0, 5, 4}},
+        {"a column and a row", {{1, 0}, {1, 2}, {3, 2}}, kRed, {1, 0, 3, 3}},
+        // Transparent but not black: what it shows through a shader is not known.
+        {"transparent white", {{4, 1}}, Texel{255, 255, 255, 0}, {4, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        Bytes pixels(5 * 4 * 4, 0);
+        for (const auto& [x, y] : c.set)
+            std::copy(c.value.begin(), c.value.end(), pixels.begin() + (y * 5 + x) * 4);
+        EXPECT_EQ(gpu_renderer::visible_part(pixels, 5, 4), c.expected) << c.name;
+    }
+}
+
+// A ball-like image: a transparent black border round a half-transparent, then opaque middle.
+TEST_F(DrawnParts, AnImageIsCoveredOnlyInsideItsTransparentBorderAndBlendsAsWhole) {
+    Bytes ball(16 * 16 * 4, 0);
+    for (std::uint32_t y = 3; y < 13; ++y) {
+        for (std::uint32_t x = 2; x < 12; ++x) {
+            const Texel value = x == 2 ? Texel{200, 100, 50, 128} : Texel{20, 40, 60, 255};
+            std::copy(value.begin(), value.end(), ball.begin() + (y * 16 + x) * 4);
+        }
+    }
+    const TextureHandle base = texture(64, 48, pattern(64, 48));
+    const TextureHandle sprite = texture(16, 16, ball);
+    renderer_->set_texture_alpha(sprite, 128);
+    renderer_->queue_clear(0, 0, 0, 255);
+    quad(base, {0, 0, 64, 48});
+    renderer_->set_current_sprite(1);
+    ASSERT_TRUE(
+        renderer_->queue_draw_texture(sprite, TextureRegion{0, 0, 16, 16}, {20, 10, 16, 16}).ok());
+    renderer_->set_current_sprite(std::nullopt);
+    renderer_->present();
+
+    EXPECT_EQ(quad_extent(1), std::pair(10L, 10L));
+    const Bytes under = pattern(64, 48);
+    const Bytes shown = surface();
+    for (std::uint32_t y = 0; y < 48; ++y) {
+        for (std::uint32_t x = 0; x < 64; ++x) {
+            Texel expected = texel(under, 64, x, y);
+            if (x >= 22 && x < 32 && y >= 13 && y < 23) {
+                const Texel value = x == 22 ? Texel{200, 100, 50, 128} : Texel{20, 40, 60, 255};
+                const double a = value[3] / 255.0 * (128 / 255.0);
+                for (std::size_t i = 0; i < 3; ++i)
+                    expected[i] = std::uint8_t(std::lround(value[i] * a + expected[i] * (1 - a)));
+            }
+            const Texel got = texel(shown, 64, x, y);
+            for (std::size_t i = 0; i < 4; ++i)
+                ASSERT_NEAR(got[i], expected[i], 1) << x << ", " << y << " channel " << i;
+        }
+    }
+}
+
+// Blended textures leave the shader premultiplied; into a transparent target that must still
+// store the colour scaled by the coverage and the coverage as alpha, as plain blending does.
+TEST_F(DrawnParts, BlendingIntoATransparentTargetKeepsColourAndCoverage) {
+    const TextureHandle half = texture(1, 1, {200, 100, 50, 128});
+    renderer_->set_texture_alpha(half, 128);
+    const TextureHandle target = this->target(1, 1);
+    draw(target, [&](Canvas& canvas) { canvas.draw_texture(half, std::nullopt, {0, 0, 1, 1}); });
+    const double a = 128 / 255.0 * (128 / 255.0);
+    const Texel got = texel(read(target), 1, 0, 0);
+    const Texel expected{std::uint8_t(std::lround(200 * a)), std::uint8_t(std::lround(100 * a)),
+                         std::uint8_t(std::lround(50 * a)), std::uint8_t(std::lround(255 * a))};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(got[i], expected[i], 1) << "channel " << i;
 }
 
 // Frames drawn straight into the window.

@@ -54,7 +54,8 @@ fn fs_main() -> @location(0) vec4<f32> {
 }
 )";
 
-constexpr const char* kTexturedFragment = R"(
+// The textured shader's block and bindings, shared by its plain and premultiplied forms.
+constexpr const char* kTexturedBindings = R"(
 struct AlphaBlock {
     alpha: f32,
     _pad0: f32,
@@ -65,7 +66,9 @@ struct AlphaBlock {
 @group(0) @binding(0) var<uniform> block: AlphaBlock;
 @group(0) @binding(1) var tex: texture_2d<f32>;
 @group(0) @binding(2) var tex_sampler: sampler;
+)";
 
+constexpr const char* kTexturedFragment = R"(
 @fragment
 fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
     let texel = textureSample(tex, tex_sampler, in.uv);
@@ -73,20 +76,9 @@ fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
 }
 )";
 
-// The textured shader's blended twin: the colour leaves multiplied by its alpha, for the
-// premultiplied blend; what lands in the target is the same.
+// The blended form: the colour leaves multiplied by its alpha, for the premultiplied blend;
+// what lands in the target is the same.
 constexpr const char* kPremultipliedTexturedFragment = R"(
-struct AlphaBlock {
-    alpha: f32,
-    _pad0: f32,
-    _pad1: f32,
-    _pad2: f32,
-};
-
-@group(0) @binding(0) var<uniform> block: AlphaBlock;
-@group(0) @binding(1) var tex: texture_2d<f32>;
-@group(0) @binding(2) var tex_sampler: sampler;
-
 @fragment
 fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
     let texel = textureSample(tex, tex_sampler, in.uv);
@@ -276,14 +268,15 @@ const std::string& colored_shader_source() {
 }
 
 const std::string& textured_shader_source() {
-    static const std::string source =
-        std::string("// textured_shader\n") + kTexturedVertexStage + kTexturedFragment;
+    static const std::string source = std::string("// textured_shader\n") + kTexturedVertexStage +
+                                      kTexturedBindings + kTexturedFragment;
     return source;
 }
 
 const std::string& premultiplied_textured_shader_source() {
     static const std::string source = std::string("// textured_shader_premultiplied\n") +
-                                      kTexturedVertexStage + kPremultipliedTexturedFragment;
+                                      kTexturedVertexStage + kTexturedBindings +
+                                      kPremultipliedTexturedFragment;
     return source;
 }
 

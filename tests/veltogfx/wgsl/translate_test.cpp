@@ -102,6 +102,7 @@ TEST(TranslateTest, RendererBuiltInsTranslateCompileAndLink) {
     const Case cases[] = {
         {"colored", colored_shader_source(), 16, 0},
         {"textured", textured_shader_source(), 16, 1},
+        {"textured_premultiplied", premultiplied_textured_shader_source(), 16, 1},
         {"tinted_text", tinted_text_shader_source(), 32, 1},
         {"tilemap", tilemap_shader_source(), 288, 2},
         {"layer_wrap", layer_wrap_shader_source(), 288, 1},

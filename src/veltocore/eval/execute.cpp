@@ -216,7 +216,9 @@ namespace {
         interpreter.assign_variable_byref(variable->name, result.value());
         return true;
     }
-    if (append_to_text_variable(variable->name, *binary, interpreter)) return true;
+    if (has_append_shape(variable->name, *binary) &&
+        append_to_text_variable(variable->name, *binary, interpreter))
+        return true;
     interpreter.assign_variable_byref(variable->name,
                                       evaluate_binary_uncompiled(*binary, interpreter));
     return true;

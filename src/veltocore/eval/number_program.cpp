@@ -48,12 +48,17 @@ class NumberProgram::Builder {
   public:
     explicit Builder(Interpreter& interpreter) : interpreter(interpreter) {}
 
-    // Steps that leave the value of `expression` on the stack.
+    // Steps that leave the value of `expression` on the stack; `measured` says then whether
+    // that value is a text measure (an Integer) rather than a Float.
     bool add(const ast::Expr& expression, std::size_t depth);
     bool add_binary(const ast::Binary& binary, std::size_t depth);
-    // Steps that apply `step` (an operator or Compare) to the top and `right`.
+    // Steps that apply `step` (an operator or Compare) to the top and `right`. An Integer
+    // measure is computed in doubles only beside a Float, which makes the general operators
+    // give a Float too; two measures would give an Integer.
     bool add_applied(Step step, const ast::Expr& right, std::size_t depth);
     bool add_call(const ast::Call& call, std::size_t depth);
+    // LEN or ASC of a text variable.
+    bool add_measure(const ast::Call& call, const Callable& routine);
     // Steps that leave 1 or 0 for a comparison, AND, OR or NOT of conditions.
     bool add_condition(const ast::Expr& expression, std::size_t depth);
     bool add_condition_binary(const ast::Binary& binary, std::size_t depth);
@@ -68,6 +73,7 @@ class NumberProgram::Builder {
     std::size_t step_count = 0;
     std::array<CallSite, kMaxCalls> calls{};
     std::size_t call_count = 0;
+    bool measured = false;
 };
 
 bool NumberProgram::Builder::operand(const ast::Expr& expression, Step& step) {
@@ -89,10 +95,12 @@ bool NumberProgram::Builder::operand(const ast::Expr& expression, Step& step) {
 }
 
 bool NumberProgram::Builder::add_applied(Step step, const ast::Expr& right, std::size_t depth) {
+    const bool left_measured = measured;
     if (!operand(right, step)) {
-        if (!add(right, depth + 1)) return false;
+        if (!add(right, depth + 1) || (left_measured && measured)) return false;
         step.source = Source::Stack;
     }
+    measured = false;
     return push(step);
 }
 
@@ -100,12 +108,14 @@ bool NumberProgram::Builder::add(const ast::Expr& expression, std::size_t depth)
     if (depth > kMaxDepth) return false;
     const auto& node = expression.node;
     Step step;
+    measured = false;
     if (operand(expression, step)) {
         step.code = Code::Push;
         return push(step);
     }
     if (const auto* unary = std::get_if<ast::Unary>(&node)) {
-        if (unary->op != ast::UnaryOp::Neg || !add(*unary->operand, depth + 1)) return false;
+        if (unary->op != ast::UnaryOp::Neg || !add(*unary->operand, depth + 1) || measured)
+            return false;
         step.code = Code::Negate;
         return push(step);
     }
@@ -121,12 +131,30 @@ bool NumberProgram::Builder::add_call(const ast::Call& call, std::size_t depth) 
     if (!routine || !routine->is_builtin || routine->variadic || routine->params.size() != 1)
         return false;
     const FloatFunction function = float_function_of(routine->builtin);
-    if (!function || !add(call.args[0], depth + 1)) return false;
+    if (!function) return add_measure(call, *routine);
+    if (!add(call.args[0], depth + 1) || measured) return false;
     Step step;
     step.code = Code::Apply;
     step.call = static_cast<std::uint8_t>(call_count);
-    calls[call_count++] = CallSite{function, routine, &call.name};
+    calls[call_count++] = CallSite{function, nullptr, routine, &call.name};
     return push(step);
+}
+
+bool NumberProgram::Builder::add_measure(const ast::Call& call, const Callable& routine) {
+    const TextMeasure measure = text_measure_of(routine.builtin);
+    const auto* variable = std::get_if<ast::Variable>(&call.args[0].node);
+    if (!measure || !variable) return false;
+    Symbol* symbol = interpreter.symbol(variable->name, true);
+    if (!symbol) return false;
+    Step step;
+    step.code = Code::Measure;
+    step.source = Source::Stack;  // no operand of its own to read: the text is read in place
+    step.operand.symbol = symbol;
+    step.call = static_cast<std::uint8_t>(call_count);
+    calls[call_count++] = CallSite{nullptr, measure, &routine, &call.name};
+    if (!push(step)) return false;
+    measured = true;
+    return true;
 }
 
 bool NumberProgram::Builder::add_binary(const ast::Binary& binary, std::size_t depth) {
@@ -212,7 +240,8 @@ Number NumberProgram::compile(const ast::Binary& node, Interpreter& interpreter)
         return {};
     }
     const Step& second = builder.steps[1];
-    if (builder.step_count == 2 && second.source != Source::Stack) {
+    if (builder.step_count == 2 && builder.steps[0].code == Code::Push &&
+        second.source != Source::Stack) {
         // [Push a][operation b], the operation one of Add .. Div or Compare.
         if (!store_pair(node, builder.steps[0], second, uid)) return {};
         return evaluate(node, interpreter);
@@ -315,6 +344,16 @@ Number NumberProgram::run_steps(Interpreter& interpreter) const {
                 if (interpreter.find_routine(*site.name) != site.routine) [[unlikely]]
                     return {};
                 stack[top - 1] = site.function(stack[top - 1]);
+                break;
+            }
+            case Code::Measure: {
+                const CallSite& site = calls()[step.call];
+                if (interpreter.find_routine(*site.name) != site.routine) [[unlikely]]
+                    return {};
+                const Value* text = registry.peek(step.operand.symbol);
+                if (!text || !text->is_string()) return {};
+                stack[top++] =
+                    static_cast<double>(site.measure(text->as_text(), text->text_is_ascii()));
                 break;
             }
             case Code::Not:

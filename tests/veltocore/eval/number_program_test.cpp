@@ -114,6 +114,43 @@ TEST_F(FloatArithmetic, ABuiltinNameTakenByAFunctionLaterCallsTheFunction) {
     EXPECT_EQ(global("S$"), "4.5 1600.5 ");
 }
 
+// LEN and ASC of a text variable are computed in place beside a Float; two measures together,
+// a negated one and a variable that holds no text go the general way, which gives Integers.
+class MeasuresBesideFloats : public SourceTest, public ::testing::WithParamInterface<ArithmeticCase> {};
+
+TEST_P(MeasuresBesideFloats, GiveWhatTheGeneralOperatorsGive) {
+    run("T$ = \"h\xc3\xa9llo\"\nE$ = \"\"\nU$ = \"\xc3\xa9\"\nN = 3\nA = 7\nR = " +
+        GetParam().expression + "\n");
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_EQ(typed("R"), GetParam().typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MeasuresBesideFloats,
+                         ::testing::Values(ArithmeticCase{"A + LEN(T$)", "FLOAT 13"},  // bytes
+                                           ArithmeticCase{"A + ASC(T$) + LEN(E$) * 2", "FLOAT 111"},
+                                           ArithmeticCase{"LEN(T$) * 0.5 - A", "FLOAT -4"},
+                                           ArithmeticCase{"A + ASC(U$)", "FLOAT 240"},
+                                           ArithmeticCase{"LEN(T$) > A - 2", "INTEGER 1"},
+                                           ArithmeticCase{"ASC(T$) + LEN(T$)", "INTEGER 110"},
+                                           ArithmeticCase{"-LEN(T$) + A", "FLOAT 1"},
+                                           ArithmeticCase{"A + LEN(N)", "FLOAT 8"},
+                                           ArithmeticCase{"A + LEN(NEVERSET$)", "FLOAT 8"}));
+
+TEST_F(FloatArithmetic, AFunctionNamedLikeATextMeasureIsCalledOnceDefined) {
+    run("S$ = \"\"\nT$ = \"abc\"\n"
+        "FOR I = 1 TO 2\n"
+        "  R = LEN(T$) + 0.5\n"
+        "  S$ = S$ + STR$(R) + \" \"\n"
+        "  IF I = 1 THEN\n"
+        "    FUNCTION LEN(X$)\n"
+        "      RETURN 100\n"
+        "    END FUNCTION\n"
+        "  END IF\n"
+        "NEXT\n");
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_EQ(global("S$"), "3.5 100.5 ");
+}
+
 // The main program's wait until two threads have stored R1 and R2.
 constexpr std::string_view kAwaitBothThreads =
     "WAITED = 0\n"

@@ -2,6 +2,7 @@
 #include "veltocore/eval/number_program.hpp"
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <new>
 #include <span>
@@ -48,13 +49,14 @@ class NumberProgram::Builder {
   public:
     explicit Builder(Interpreter& interpreter) : interpreter(interpreter) {}
 
-    // Steps that leave the value of `expression` on the stack; `measured` says then whether
-    // that value is a text measure (an Integer) rather than a Float.
+    // Steps that leave the value of `expression` on the stack; `integer` says then whether
+    // that value is an Integer (a text measure, MOD, \\) rather than a Float.
     bool add(const ast::Expr& expression, std::size_t depth);
     bool add_binary(const ast::Binary& binary, std::size_t depth);
-    // Steps that apply `step` (an operator or Compare) to the top and `right`. An Integer
-    // measure is computed in doubles only beside a Float, which makes the general operators
-    // give a Float too; two measures would give an Integer.
+    // Steps that apply `step` (an operator or Compare) to the top and `right`. An Integer is
+    // computed in doubles only beside a Float, which makes the general operators give a Float
+    // too (two Integers would give an Integer), and is never an operand of MOD or \\ (which
+    // take whole 64-bit numbers).
     bool add_applied(Step step, const ast::Expr& right, std::size_t depth);
     bool add_call(const ast::Call& call, std::size_t depth);
     // LEN or ASC of a text variable.
@@ -73,7 +75,7 @@ class NumberProgram::Builder {
     std::size_t step_count = 0;
     std::array<CallSite, kMaxCalls> calls{};
     std::size_t call_count = 0;
-    bool measured = false;
+    bool integer = false;
 };
 
 bool NumberProgram::Builder::operand(const ast::Expr& expression, Step& step) {
@@ -95,12 +97,14 @@ bool NumberProgram::Builder::operand(const ast::Expr& expression, Step& step) {
 }
 
 bool NumberProgram::Builder::add_applied(Step step, const ast::Expr& right, std::size_t depth) {
-    const bool left_measured = measured;
+    const bool whole = step.code == Code::Mod || step.code == Code::IntDiv;
+    const bool left_integer = integer;
+    if (whole && left_integer) return false;
     if (!operand(right, step)) {
-        if (!add(right, depth + 1) || (left_measured && measured)) return false;
+        if (!add(right, depth + 1) || (integer && (left_integer || whole))) return false;
         step.source = Source::Stack;
     }
-    measured = false;
+    integer = whole;
     return push(step);
 }
 
@@ -108,13 +112,13 @@ bool NumberProgram::Builder::add(const ast::Expr& expression, std::size_t depth)
     if (depth > kMaxDepth) return false;
     const auto& node = expression.node;
     Step step;
-    measured = false;
+    integer = false;
     if (operand(expression, step)) {
         step.code = Code::Push;
         return push(step);
     }
     if (const auto* unary = std::get_if<ast::Unary>(&node)) {
-        if (unary->op != ast::UnaryOp::Neg || !add(*unary->operand, depth + 1) || measured)
+        if (unary->op != ast::UnaryOp::Neg || !add(*unary->operand, depth + 1) || integer)
             return false;
         step.code = Code::Negate;
         return push(step);
@@ -132,7 +136,7 @@ bool NumberProgram::Builder::add_call(const ast::Call& call, std::size_t depth) 
         return false;
     const FloatFunction function = float_function_of(routine->builtin);
     if (!function) return add_measure(call, *routine);
-    if (!add(call.args[0], depth + 1) || measured) return false;
+    if (!add(call.args[0], depth + 1) || integer) return false;
     Step step;
     step.code = Code::Apply;
     step.call = static_cast<std::uint8_t>(call_count);
@@ -153,7 +157,7 @@ bool NumberProgram::Builder::add_measure(const ast::Call& call, const Callable& 
     step.call = static_cast<std::uint8_t>(call_count);
     calls[call_count++] = CallSite{nullptr, measure, &routine, &call.name};
     if (!push(step)) return false;
-    measured = true;
+    integer = true;
     return true;
 }
 
@@ -171,6 +175,12 @@ bool NumberProgram::Builder::add_binary(const ast::Binary& binary, std::size_t d
             break;
         case ast::BinaryOp::Div:
             step.code = Code::Div;
+            break;
+        case ast::BinaryOp::Mod:
+            step.code = Code::Mod;
+            break;
+        case ast::BinaryOp::IntDiv:
+            step.code = Code::IntDiv;
             break;
         default:
             return false;
@@ -235,7 +245,9 @@ Number NumberProgram::compile(const ast::Binary& node, Interpreter& interpreter)
     const bool condition = is_condition(node.op);
     const bool compiled =
         condition ? builder.add_condition_binary(node, 0) : builder.add_binary(node, 0);
-    if (!compiled) {
+    // A whole-number result (MOD, \\ at the top) is an Integer, which the doubles do not give;
+    // stored back, it would keep the variables it reads from being Floats, too.
+    if (!compiled || builder.integer) {
         (void)node.cache.publish_nothing();
         return {};
     }
@@ -256,6 +268,23 @@ Number NumberProgram::compile(const ast::Binary& node, Interpreter& interpreter)
                               const_cast<CallSite*>(program->calls()));
     (void)node.cache.publish(std::unique_ptr<ast::EvalCache::Entry>(program));
     return evaluate(node, interpreter);
+}
+
+// MOD and \\ as the general operators make them, on the operands' whole numbers; false for a
+// division by zero and the one quotient that does not fit, which the general way reports.
+bool NumberProgram::divide_whole(bool remainder, double& top, double value) {
+    const std::int64_t a = Value::from_float(top).to_i64();
+    const std::int64_t b = Value::from_float(value).to_i64();
+    if (b == 0) return false;
+    std::int64_t result;
+    if (b == -1) {
+        if (!remainder && a == std::numeric_limits<std::int64_t>::min()) return false;
+        result = remainder ? 0 : -a;
+    } else {
+        result = remainder ? a % b : a / b;
+    }
+    top = static_cast<double>(result);
+    return true;
 }
 
 template <NumberProgram::Code code>
@@ -371,6 +400,10 @@ Number NumberProgram::run_steps(Interpreter& interpreter) const {
                 break;
             case Code::Div:
                 if (!combine<Code::Div>(step.comparison, stack[top - 1], value)) return {};
+                break;
+            case Code::Mod:
+            case Code::IntDiv:
+                if (!divide_whole(step.code == Code::Mod, stack[top - 1], value)) return {};
                 break;
             case Code::Compare:
                 (void)combine<Code::Compare>(step.comparison, stack[top - 1], value);

@@ -1,12 +1,12 @@
 // Float arithmetic compiled once into a flat list of steps. Number literals are floats and so are
 // FOR variables, so most arithmetic of a game is float arithmetic. A Binary node whose subtree
 // holds only number literals, plain variables, + - * /, unary minus, the one-argument float
-// builtins (SIN, SQR ...) and LEN or ASC of a text variable beside a float operand, or is a
-// condition (comparisons of such arithmetic joined by AND, OR
-// and NOT), is compiled the first time it is evaluated; its variables are resolved to the
-// registry's symbols then. One operation on two literals or variables is kept in the node's own
-// cache slot, anything longer as a NumberProgram. A run reads each variable without a name
-// look-up and computes in doubles, without the type dispatch of the general operators.
+// builtins (SIN, SQR ...), MOD and \ and LEN or ASC of a text variable (whose Integers stand
+// beside a Float), or is a condition (comparisons of such arithmetic joined by AND, OR and NOT), is
+// compiled the first time it is evaluated; its variables are resolved to the registry's symbols
+// then. One operation on two literals or variables is kept in the node's own cache slot, anything
+// longer as a NumberProgram. A run reads each variable without a name look-up and computes in
+// doubles, without the type dispatch of the general operators.
 //
 // The run gives what the ordinary evaluation gives, or nothing when it cannot say: a variable
 // that holds anything but a Float or needs more than a plain read, a division by zero, a
@@ -67,6 +67,8 @@ class NumberProgram final : public ast::EvalCache::Entry {
         Sub,
         Mul,
         Div,
+        Mod,
+        IntDiv,
         Compare,
         And,
         Or
@@ -155,6 +157,7 @@ class NumberProgram final : public ast::EvalCache::Entry {
     // leaving 1 or 0; false for a division by zero.
     template <Code code>
     [[nodiscard]] static bool combine(ast::BinaryOp comparison, double& top, double value);
+    [[nodiscard]] static bool divide_whole(bool remainder, double& top, double value);
     [[nodiscard]] static bool combine(Code code, ast::BinaryOp comparison, double& top,
                                       double value);
 

@@ -1214,9 +1214,12 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
         const Step* then_begin = step + 1;
         const Step* else_begin = then_begin + step->then_count;
         const Step* next = else_begin + step->else_count;
-        const Flow flow = value.truthy() ? run_steps(then_begin, else_begin, interpreter, frame)
-                                         : run_steps(else_begin, next, interpreter, frame);
-        if (flow == Flow::HandedOver) [[unlikely]] {
+        // A branch without statements (most IFs have no ELSE) is not entered.
+        const bool truth = value.truthy();
+        const Step* branch = truth ? then_begin : else_begin;
+        const Step* branch_end = truth ? else_begin : next;
+        if (branch != branch_end &&
+            run_steps(branch, branch_end, interpreter, frame) == Flow::HandedOver) [[unlikely]] {
             execute_nested_block_from(*step->block, interpreter, step->index + 1);
             return Flow::HandedOver;
         }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "veltocore/eval/execute.hpp"
 
@@ -383,6 +384,30 @@ bool BodyCode::Builder::floats_only(const Step& step) const {
     return true;
 }
 
+namespace {
+
+// The binary operators of the float form, as data.
+constexpr std::pair<ast::BinaryOp, BodyCode::FloatCode> kFloatOperators[] = {
+    {ast::BinaryOp::Add, BodyCode::FloatCode::Add}, {ast::BinaryOp::Sub, BodyCode::FloatCode::Sub},
+    {ast::BinaryOp::Mul, BodyCode::FloatCode::Mul}, {ast::BinaryOp::Div, BodyCode::FloatCode::Div},
+    {ast::BinaryOp::And, BodyCode::FloatCode::And}, {ast::BinaryOp::Or, BodyCode::FloatCode::Or},
+    {ast::BinaryOp::Lt, BodyCode::FloatCode::Lt},   {ast::BinaryOp::Le, BodyCode::FloatCode::Le},
+    {ast::BinaryOp::Gt, BodyCode::FloatCode::Gt},   {ast::BinaryOp::Ge, BodyCode::FloatCode::Ge},
+    {ast::BinaryOp::Eq, BodyCode::FloatCode::Eq},   {ast::BinaryOp::Ne, BodyCode::FloatCode::Ne},
+};
+
+bool float_operator(ast::BinaryOp op, BodyCode::FloatCode& out) {
+    for (const auto& [binary, code] : kFloatOperators) {
+        if (binary == op) {
+            out = code;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void BodyCode::Builder::add_float_form(Step& step) {
     if (!step.floats) return;
     const std::size_t start = code.float_ops_.size();
@@ -421,7 +446,6 @@ void BodyCode::Builder::add_float_form(Step& step) {
                 return static_cast<std::uint8_t>(kFloatConstantsAt + constant_count++);
         }
     };
-    using Op = ast::BinaryOp;
     for (std::size_t i = step.first; i < step.first + step.count && fits; ++i) {
         const Instruction& instruction = code.instructions_[i];
         FloatOp op;
@@ -440,47 +464,7 @@ void BodyCode::Builder::add_float_form(Step& step) {
                 op.code = FloatCode::Apply;
                 break;
             case Code::Combine:
-                switch (instruction.op) {
-                    case Op::Add:
-                        op.code = FloatCode::Add;
-                        break;
-                    case Op::Sub:
-                        op.code = FloatCode::Sub;
-                        break;
-                    case Op::Mul:
-                        op.code = FloatCode::Mul;
-                        break;
-                    case Op::Div:
-                        op.code = FloatCode::Div;
-                        break;
-                    case Op::And:
-                        op.code = FloatCode::And;
-                        break;
-                    case Op::Or:
-                        op.code = FloatCode::Or;
-                        break;
-                    case Op::Lt:
-                        op.code = FloatCode::Lt;
-                        break;
-                    case Op::Le:
-                        op.code = FloatCode::Le;
-                        break;
-                    case Op::Gt:
-                        op.code = FloatCode::Gt;
-                        break;
-                    case Op::Ge:
-                        op.code = FloatCode::Ge;
-                        break;
-                    case Op::Eq:
-                        op.code = FloatCode::Eq;
-                        break;
-                    case Op::Ne:
-                        op.code = FloatCode::Ne;
-                        break;
-                    default:
-                        fits = false;
-                        break;
-                }
+                fits = float_operator(instruction.op, op.code);
                 op.b = place(instruction.b);
                 break;
             case Code::Cell:

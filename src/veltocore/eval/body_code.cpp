@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <span>
 #include <utility>
@@ -461,7 +462,9 @@ void BodyCode::Builder::add_float_form(Step& step) {
                 op.code = FloatCode::Not;
                 break;
             case Code::Apply:
-                op.code = FloatCode::Apply;
+                op.code = code.calls_[instruction.b.index].function == square_root_function()
+                              ? FloatCode::SquareRoot
+                              : FloatCode::Apply;
                 break;
             case Code::Combine:
                 fits = float_operator(instruction.op, op.code);
@@ -697,6 +700,11 @@ bool BodyCode::Builder::add_tree_statement(const ast::Block& block, std::uint32_
     return true;
 }
 
+void BodyCode::number_steps() noexcept {
+    for (std::size_t i = 0; i < steps_.size(); ++i)
+        steps_[i].order = static_cast<std::uint8_t>(std::min<std::size_t>(i, 64));
+}
+
 const BodyCode* BodyCode::usable(const ast::EvalCache::Entry* entry, Interpreter& interpreter) {
     if (entry == ast::EvalCache::nothing()) return nullptr;
     const auto* code = static_cast<const BodyCode*>(entry);
@@ -708,10 +716,12 @@ const BodyCode* BodyCode::of(const ast::For& loop, Interpreter& interpreter) {
     if (!entry) [[unlikely]] {
         auto code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), nullptr));
         Builder builder(*code, interpreter);
-        if (loop.body.empty() || !builder.add_block(loop.body))
+        if (loop.body.empty() || !builder.add_block(loop.body)) {
             entry = loop.cache.publish_nothing();
-        else
+        } else {
+            code->number_steps();
             entry = loop.cache.publish(std::move(code));
+        }
     }
     return usable(entry, interpreter);
 }
@@ -725,10 +735,12 @@ const BodyCode* BodyCode::of(const Callable& routine, Interpreter& interpreter) 
             std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), routine.body));
         Builder builder(*code, interpreter);
         if (routine.body->empty() || !builder.add_block(*routine.body) ||
-            !worth_running(code->steps_))
+            !worth_running(code->steps_)) {
             entry = routine.code.publish_nothing();
-        else
+        } else {
+            code->number_steps();
             entry = routine.code.publish(std::move(code));
+        }
     }
     return usable(entry, interpreter);
 }
@@ -847,17 +859,18 @@ bool BodyCode::run_float_form(const Step& step, const Frame& frame, double& out,
     const Number* const constants = constants_.data();
     const FloatOp* op = float_ops_.data() + step.float_first;
     // Threaded: each operation jumps straight to the next one's code; the form ends in End.
-    static constexpr const void* kNext[] = {&&load_slot,  &&load_constant,
-                                            &&cell,       &&cell,
-                                            &&cell,       &&move,
-                                            &&negate,     &&logical_not,
-                                            &&apply,      &&add,
-                                            &&sub,        &&mul,
-                                            &&div,        &&logical_and,
-                                            &&logical_or, &&lt,
-                                            &&le,         &&gt,
-                                            &&ge,         &&eq,
-                                            &&ne,         &&end};
+    static constexpr const void* kNext[] = {&&load_slot,   &&load_constant,
+                                            &&cell,        &&cell,
+                                            &&cell,        &&move,
+                                            &&negate,      &&logical_not,
+                                            &&apply,       &&square_root,
+                                            &&add,         &&sub,
+                                            &&mul,         &&div,
+                                            &&logical_and, &&logical_or,
+                                            &&lt,          &&le,
+                                            &&gt,          &&ge,
+                                            &&eq,          &&ne,
+                                            &&end};
     static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::End) + 1);
 #define VELTO_NEXT goto* kNext[static_cast<std::size_t>((++op)->code)]
     goto* kNext[static_cast<std::size_t>(op->code)];
@@ -899,6 +912,9 @@ logical_not:
     VELTO_NEXT;
 apply:
     v[op->target] = calls_[op->a].function(v[op->b]);
+    VELTO_NEXT;
+square_root:
+    v[op->target] = std::sqrt(v[op->b]);
     VELTO_NEXT;
 add:
     v[op->target] = v[op->a] + v[op->b];
@@ -1047,8 +1063,7 @@ end:
                                                                    double& out,
                                                                    double& index) const {
     if (!step.floats) return false;
-    const auto at = static_cast<std::size_t>(&step - steps_.data());
-    const std::uint64_t bit = at < 64 ? std::uint64_t{1} << at : 0;
+    const std::uint64_t bit = step.order < 64 ? std::uint64_t{1} << step.order : 0;
     if (frame.mixed & bit) return false;
     if (evaluate_floats(step, frame, out, index)) [[likely]]
         return true;

@@ -164,6 +164,8 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint8_t float_count = 0;
         std::uint8_t float_value = 0;
         std::uint8_t float_cell = 0;
+        // Its place among the code's steps, up to 64 (Frame::mixed has a bit for the first 64).
+        std::uint8_t order = 64;
     };
     // A float step's instructions over one array of doubles: the registers, then the slots'
     // values and the constants it reads, loaded first, so that an operand is only an index.
@@ -177,6 +179,7 @@ class BodyCode final : public ast::EvalCache::Entry {
         Negate,
         Not,
         Apply,
+        SquareRoot,
         Add,
         Sub,
         Mul,
@@ -234,6 +237,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     [[nodiscard]] static const BodyCode* usable(const ast::EvalCache::Entry* entry,
                                                 Interpreter& interpreter);
 
+    // Gives each step its order.
+    void number_steps() noexcept;
     Flow run_routine_steps(const Step* begin, const Step* end, Interpreter& interpreter,
                            Frame& frame) const;
     // A step over Values: never fails, reports what the tree walker reports.

@@ -167,30 +167,30 @@ void GpuRenderer::draw_frame(gpu::SurfaceTexture& frame) {
     const ColorF* cleared = nullptr;  // the clear just drawn, while nothing lies over it
     for (const ScreenDraw& draw : screen.draws) {
         const ColorF* under = std::exchange(cleared, nullptr);
-        std::visit(Overloaded{
-                       [&](const present_item::Clear& clear) {
-                           cleared = &clear.color;
-                           gpu::RenderPass pass = encoder.begin_render_pass(
-                               {"clear_screen",
-                                {surface,
-                                 gpu::LoadOp::clear,
-                                 {clear.color[0], clear.color[1], clear.color[2], 1.0}}});
-                           set_screen_viewport(pass);
-                           pass.end();
-                       },
-                       [&](const screen_draw::Batch& batch) {
-                           draw_batch(encoder, surface, batch);
-                           if (under != nullptr && batch_draws_nothing(screen, batch))
-                               cleared = under;
-                       },
-                       [&](const present_item::TileMap& map) {
-                           draw_tilemap(encoder, surface, map, under);
-                       },
-                       [&](const present_item::LayerWrap& wrap) {
-                           draw_layer_wrap(encoder, surface, wrap);
-                       },
-                   },
-                   draw);
+        std::visit(
+            Overloaded{
+                [&](const present_item::Clear& clear) {
+                    cleared = &clear.color;
+                    gpu::RenderPass pass = encoder.begin_render_pass(
+                        {"clear_screen",
+                         {surface,
+                          gpu::LoadOp::clear,
+                          {clear.color[0], clear.color[1], clear.color[2], 1.0}}});
+                    set_screen_viewport(pass);
+                    pass.end();
+                },
+                [&](const screen_draw::Batch& batch) { draw_batch(encoder, surface, batch); },
+                [&](const present_item::TileMap& map) {
+                    draw_tilemap(encoder, surface, map, under);
+                },
+                [&](const present_item::LayerWrap& wrap) {
+                    draw_layer_wrap(encoder, surface, wrap);
+                },
+            },
+            draw);
+        // A batch that covers nothing (blank layers) leaves the clear showing for what follows.
+        const auto* batch = std::get_if<screen_draw::Batch>(&draw);
+        if (under && batch && batch_draws_nothing(screen, *batch)) cleared = under;
     }
     draw_cursor(encoder, surface);
     const gpu::CommandBuffer commands = encoder.finish();

@@ -30,6 +30,15 @@ std::array<float, 72> uniform_block(float time, float width, float height,
     return block;
 }
 
+// A map picture's texture with its view and the bind group that shows it, when made.
+void release_picture_texture(const gpu::Device& device, TileMapCacheEntry& entry) {
+    if (!entry.texture) return;
+    device.release(entry.bind_group);
+    device.release(entry.view);
+    device.destroy(entry.texture);
+    device.release(entry.texture);
+}
+
 }  // namespace
 
 std::optional<std::pair<ShaderInstance*, const UserShader*>> GpuRenderer::layer_shader_of(
@@ -206,12 +215,7 @@ bool GpuRenderer::make_tilemap_picture(gpu::CommandEncoder& encoder, TileMapCach
     if (!pipeline || !builtins_.cached_tilemap_pipeline) return false;
     const gpu::Device& device = *device_;
     if (!entry.texture || entry.width != picture.width || entry.height != picture.height) {
-        if (entry.texture) {
-            device.release(entry.bind_group);
-            device.release(entry.view);
-            device.destroy(entry.texture);
-            device.release(entry.texture);
-        }
+        release_picture_texture(device, entry);
         entry.texture = device.create_texture(
             {.label = "tilemap_picture_texture",
              .size = {picture.width, picture.height, 1},
@@ -263,13 +267,9 @@ bool GpuRenderer::make_tilemap_picture(gpu::CommandEncoder& encoder, TileMapCach
 void GpuRenderer::drop_tilemap_pictures(TextureHandle texture) {
     std::erase_if(tilemap_pictures_, [&](TileMapCacheEntry& entry) {
         if (entry.key.map != texture && entry.key.tileset != texture) return false;
-        if (device_ && entry.texture) {
-            device_->release(entry.bind_group);
-            device_->release(entry.view);
-            device_->destroy(entry.texture);
-            device_->release(entry.texture);
-        }
-        if (device_ && entry.alpha_uniform) device_->release(entry.alpha_uniform);
+        if (!device_) return true;
+        release_picture_texture(*device_, entry);
+        if (entry.alpha_uniform) device_->release(entry.alpha_uniform);
         return true;
     });
 }

@@ -148,14 +148,17 @@ void BuiltinFactory::make_fixed_tilemap_pipeline(BuiltinObjects& objects,
 
 void BuiltinFactory::make_tilemap_picture_pipelines(BuiltinObjects& objects) const {
     if (objects.cached_tilemap_pipeline || !objects.tilemap_layout) return;
-    // The picture: the still map without wrap, unblended over the cleared picture (its texels
-    // exactly as the tile set has them), or already blended over a clear colour.
-    make_fixed_tilemap_pipeline(objects, {});
+    // The picture: the map without wrap, unblended over the cleared picture (its texels exactly
+    // as the tile set has them), or (a still map) already blended over a clear colour.
+    for (const bool animated : {false, true}) {
+        const TilemapVariant variant{.animated = animated};
+        make_fixed_tilemap_pipeline(objects, variant);
+        (animated ? objects.tilemap_picture_pipeline_animated : objects.tilemap_picture_pipeline) =
+            make_render_pipeline(device_, "tilemap_picture_pipeline", objects.tilemap_layout,
+                                 objects.fixed_tilemap_shaders[tilemap_variant_index(variant)],
+                                 textured_vertex_layout(), format_, false);
+    }
     make_fixed_tilemap_pipeline(objects, {.over_clear = true});
-    objects.tilemap_picture_pipeline =
-        make_render_pipeline(device_, "tilemap_picture_pipeline", objects.tilemap_layout,
-                             objects.fixed_tilemap_shaders[tilemap_variant_index({})],
-                             textured_vertex_layout(), format_, false);
     objects.repeat_sampler = device_.create_sampler({.label = "tilemap_picture_sampler",
                                                      .address_mode_u = gpu::AddressMode::repeat,
                                                      .address_mode_v = gpu::AddressMode::repeat});

@@ -49,8 +49,8 @@ struct BuiltinObjects {
     // without blending, then shown through the textured shader under the tile map's pipeline
     // name, blended or (straight over the clear colour) not; sampled repeating for wraps.
     gpu::Sampler repeat_sampler;
-    gpu::RenderPipeline tilemap_picture_pipeline, cached_tilemap_pipeline,
-        cached_tilemap_pipeline_noblend;
+    gpu::RenderPipeline tilemap_picture_pipeline, tilemap_picture_pipeline_animated,
+        cached_tilemap_pipeline, cached_tilemap_pipeline_noblend;
     gpu::Buffer fullscreen_quad_vb, fullscreen_quad_ib, viewport_quad_vb, viewport_quad_ib;
 };
 

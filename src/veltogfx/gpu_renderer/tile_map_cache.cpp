@@ -8,8 +8,8 @@ namespace {
 
 // The tile-map parameters read here (see `tilemap_params`).
 constexpr std::size_t kScrollX = 0, kScrollY = 1, kTileWidth = 2, kTileHeight = 3, kMapWidth = 4,
-                      kMapHeight = 5, kTilesetWidth = 6, kTilesetHeight = 7, kAnimations = 9,
-                      kWrapX = 14, kWrapY = 15;
+                      kMapHeight = 5, kTilesetWidth = 6, kTilesetHeight = 7, kTime = 8,
+                      kAnimations = 9, kWrapX = 14, kWrapY = 15, kAnimationTable = 16;
 
 // One axis of the quad: where it lies on the screen (logical pixels) and in the picture (0 to 1,
 // or beyond while wrapping).
@@ -37,7 +37,6 @@ std::optional<Span> span(std::int64_t position, std::int64_t length, std::int64_
 }  // namespace
 
 std::optional<Size> cacheable_picture(const ParamArray& params, std::uint32_t max_edge) {
-    if (params[kAnimations] != 0.0f) return std::nullopt;
     const auto whole = [](float value) {
         return value >= 1.0f && value <= 65536.0f && value == std::floor(value);
     };
@@ -52,8 +51,27 @@ std::optional<Size> cacheable_picture(const ParamArray& params, std::uint32_t ma
     return Size{std::uint32_t(width), std::uint32_t(height)};
 }
 
+std::optional<std::array<std::int32_t, 6>> settled_animation_frames(const ParamArray& params) {
+    std::array<std::int32_t, 6> frames;
+    frames.fill(-1);
+    const double time = params[kTime];
+    // Well beyond the f32 error of the shader's remainder and quotient at this time.
+    const double margin = 2.0 + time * 0x1p-20;
+    const auto count = std::min<std::size_t>(std::size_t(std::max(params[kAnimations], 0.0f)), 6);
+    for (std::size_t k = 0; k < count; ++k) {
+        const double frame_time = params[kAnimationTable + 8 * k + 1];
+        const double frame_count = std::trunc(params[kAnimationTable + 8 * k + 2]);
+        if (frame_count <= 0.0 || frame_time <= 0.0) continue;
+        const double into_frame = std::fmod(time, frame_time);
+        if (into_frame < margin || frame_time - into_frame < margin) return std::nullopt;
+        frames[k] = std::int32_t(std::fmod(time, frame_time * frame_count) / frame_time);
+    }
+    return frames;
+}
+
 TileMapCacheKey tile_map_cache_key(const present_item::TileMap& draw, std::uint64_t map_stamp,
-                                   std::uint64_t tileset_stamp, const ColorF* clear_under) {
+                                   std::uint64_t tileset_stamp, const ColorF* clear_under,
+                                   const std::array<std::int32_t, 6>& frames) {
     const ParamArray& p = draw.params;
     TileMapCacheKey key{draw.map,
                         draw.tileset,
@@ -61,7 +79,12 @@ TileMapCacheKey tile_map_cache_key(const present_item::TileMap& draw, std::uint6
                         tileset_stamp,
                         {p[kTileWidth], p[kTileHeight], p[kMapWidth], p[kMapHeight],
                          p[kTilesetWidth], p[kTilesetHeight]}};
-    if (clear_under != nullptr) {
+    key.animation_count = p[kAnimations];
+    if (key.animation_count != 0.0f) {
+        std::copy_n(p.begin() + kAnimationTable, key.animation_table.size(),
+                    key.animation_table.begin());
+        key.animation_frames = frames;
+    } else if (clear_under != nullptr) {
         key.over_clear = true;
         key.clear = *clear_under;
     }

@@ -19,8 +19,8 @@ namespace velto::gfx::gpu_renderer {
 // which every write to a texture advances (update, region and pixel writes, copies, drawing
 // into it); the tile size, the tile-set size (and so the tiles per row) and the map size come
 // from the draw's parameters; a map drawn straight over the frame's clear colour is cached
-// already blended over that colour. Maps with animations are never cached: their picture
-// changes with the time.
+// already blended over that colour. A map with animations keeps its picture while every
+// animation shows the frame it showed when the picture was made (its table and frames count).
 struct TileMapCacheKey {
     TextureHandle map{};
     TextureHandle tileset{};
@@ -30,6 +30,9 @@ struct TileMapCacheKey {
     std::array<float, 6> layout{};
     bool over_clear = false;
     ColorF clear{};  // zero unless `over_clear`
+    float animation_count = 0.0f;
+    std::array<float, 48> animation_table{};
+    std::array<std::int32_t, 6> animation_frames{};  // -1 for an animation that does not act
 
     bool operator==(const TileMapCacheKey&) const = default;
 };
@@ -52,15 +55,24 @@ inline constexpr std::uint64_t kMaxCachedTexels = 4u << 20;
 inline constexpr std::size_t kMaxCachedMaps = 8;
 
 // The size of the whole map's picture (map size times tile size) when a draw with these
-// parameters can be shown from one: no animations, whole sizes of at least 1, each side within
-// `max_edge` and the whole within `kMaxCachedTexels`.
+// parameters can be shown from one: whole sizes of at least 1, each side within `max_edge` and
+// the whole within `kMaxCachedTexels`.
 [[nodiscard]] std::optional<Size> cacheable_picture(const ParamArray& params,
                                                     std::uint32_t max_edge);
 
+// The frame each of the draw's animations shows at its time (-1 for one that does not act), as
+// the map's shader picks it; none when the time lies so close to a change of frame of any of
+// them that the shader's f32 arithmetic might see it on the other side.
+[[nodiscard]] std::optional<std::array<std::int32_t, 6>> settled_animation_frames(
+    const ParamArray& params);
+
+// Without `frames` for a map without animations. Maps with animations are never taken as over
+// the clear: the shader that blends over it keeps the colour where the animation table starts.
 [[nodiscard]] TileMapCacheKey tile_map_cache_key(const present_item::TileMap& draw,
                                                  std::uint64_t map_stamp,
                                                  std::uint64_t tileset_stamp,
-                                                 const ColorF* clear_under);
+                                                 const ColorF* clear_under,
+                                                 const std::array<std::int32_t, 6>& frames);
 
 // The quad that shows a `picture`-sized map picture on the destination of a draw, scrolled by
 // the draw's scroll: positions in clip space of the `logical` screen, then texture coordinates,

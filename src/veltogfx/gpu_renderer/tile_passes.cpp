@@ -165,19 +165,24 @@ void GpuRenderer::draw_tilemap(gpu::CommandEncoder& encoder, gpu::TextureView su
                    builtins_.viewport_quad_vb, builtins_.viewport_quad_ib);
 }
 
-// A still map's picture is made the second time the map is drawn unchanged, so that a map that
-// changes every frame costs no picture each frame. The entry of a map is found by its texture;
-// its key (tile_map_cache.hpp) says whether the picture still shows the map: any write to the map
-// or tile-set texture, another tile, tile-set or map size, or another clear colour below makes it
-// stale, and the map is then drawn tile by tile until it is seen unchanged again.
+// A map's picture is made the second time the map is drawn unchanged, so that a map that changes
+// every frame costs no picture each frame. The entry of a map is found by its texture; its key
+// (tile_map_cache.hpp) says whether the picture still shows the map: any write to the map or
+// tile-set texture, another tile, tile-set or map size, another clear colour below, another
+// animation table or another frame of an animation makes it stale, and the map is then drawn
+// tile by tile until it is seen unchanged again.
 bool GpuRenderer::draw_tilemap_picture(gpu::CommandEncoder& encoder, gpu::TextureView surface,
                                        const present_item::TileMap& draw,
                                        const TextureRecord& tileset, const TextureRecord& map,
                                        const ColorF* clear_under) {
     const std::optional<Size> picture = cacheable_picture(draw.params, max_texture_size_);
     if (!picture || !device_ || !surface_format_) return false;
+    // Right at a change of an animation's frame the map is drawn tile by tile, whatever the
+    // picture holds: the shader alone says which side of the change this frame is on.
+    const auto frames = settled_animation_frames(draw.params);
+    if (!frames) return false;
     const TileMapCacheKey key =
-        tile_map_cache_key(draw, map.contents_stamp, tileset.contents_stamp, clear_under);
+        tile_map_cache_key(draw, map.contents_stamp, tileset.contents_stamp, clear_under, *frames);
     const auto entry =
         std::find_if(tilemap_pictures_.begin(), tilemap_pictures_.end(),
                      [&](const TileMapCacheEntry& e) { return e.key.map == draw.map; });
@@ -211,7 +216,8 @@ bool GpuRenderer::make_tilemap_picture(gpu::CommandEncoder& encoder, TileMapCach
     const gpu::RenderPipeline pipeline =
         entry.key.over_clear
             ? builtins_.fixed_tilemap_pipelines[tilemap_variant_index({.over_clear = true})]
-            : builtins_.tilemap_picture_pipeline;
+        : entry.key.animation_count != 0.0f ? builtins_.tilemap_picture_pipeline_animated
+                                            : builtins_.tilemap_picture_pipeline;
     if (!pipeline || !builtins_.cached_tilemap_pipeline) return false;
     const gpu::Device& device = *device_;
     if (!entry.texture || entry.width != picture.width || entry.height != picture.height) {

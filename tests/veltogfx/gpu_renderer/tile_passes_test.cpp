@@ -502,6 +502,27 @@ TEST_F(TilePasses, OnlyABlankLayerBetweenLeavesAMapOverTheClear) {
     }
 }
 
+// An animated map keeps its picture while every animation stays on its frame: each time shows
+// the frame the map's own shader picks for it, around the changes of frame too, and the picture
+// is made again for each new frame.
+TEST_F(TilePasses, AnAnimatedMapsPictureShowsTheFrameOfEachTime) {
+    TileMapDraw draw = map(8, 2, {3, 1});
+    draw.animations = {3, 100, 2, 7, 8, 0, 0, 0};
+    int pictures = 0;
+    for (const std::uint32_t time : {0u, 10u, 20u, 60u, 99u, 100u, 101u, 130u, 160u, 199u, 200u,
+                                     230u, 260u, 550u, 551u, 552u}) {
+        draw.time_ms = time;
+        gpu::testing::start_trace();
+        show(draw);
+        for (const std::string& line : trace_lines({TraceOp::begin_pass}))
+            pictures += line.starts_with("begin_pass tilemap_picture_pass") ? 1 : 0;
+        const int frame = static_cast<int>(time % 200 / 100);
+        EXPECT_EQ(cells(2), (std::vector<Texel>{tile_colour(frame == 0 ? 7 : 8), tile_colour(1)}))
+            << "at " << time << " ms";
+    }
+    EXPECT_GE(pictures, 3);
+}
+
 TEST_F(TilePasses, AZeroSizedDestinationDrawsNothing) {
     ASSERT_TRUE(
         renderer_->create_shader("pass", wgsl::test_support::frame_with({}), {}, {}, {}).ok());

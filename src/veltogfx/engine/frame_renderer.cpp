@@ -56,8 +56,18 @@ void FrameRenderer::compose_frame(GfxEngine& engine) {
     // to make.
     engine.sprites().build_draw_items(store, layers, sprites_);
     const std::vector<PadImageButton> pad_buttons = engine.virtual_gamepad().image_buttons();
-    for (const SpriteDrawItem& sprite : sprites_)
-        (void)store.ensure_sprite_texture(renderer, sprite.image);
+    // Nothing later in the frame makes or drops a sprite image's texture, so what each sprite
+    // shows is found here, once for a run of sprites of one image.
+    std::optional<std::string_view> last_image;
+    std::optional<TextureHandle> last_texture;
+    for (SpriteDrawItem& sprite : sprites_) {
+        if (last_image != sprite.image) {
+            (void)store.ensure_sprite_texture(renderer, sprite.image);
+            last_texture = shown_texture(store, sprite.image);
+            last_image = sprite.image;
+        }
+        sprite.texture = last_texture;
+    }
     for (const PadImageButton& button : pad_buttons)
         (void)store.ensure_sprite_texture(renderer, button.image);
 
@@ -203,7 +213,7 @@ void FrameRenderer::compose_tile_map(GfxEngine& engine, LayerId id, const LayerP
 
 void FrameRenderer::compose_sprite(GfxEngine& engine, const SpriteDrawItem& sprite) {
     Renderer& renderer = engine.renderer();
-    const std::optional<TextureHandle> texture = shown_texture(engine.textures(), sprite.image);
+    const std::optional<TextureHandle>& texture = sprite.texture;
     if (!texture) return;
     // A sprite with a shader gets its alpha through the shader.
     if (!renderer.has_sprite_shader(sprite.id))

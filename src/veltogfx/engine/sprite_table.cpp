@@ -167,10 +167,16 @@ void SpriteTable::tick_shaders(Renderer& renderer) {
 void SpriteTable::build_draw_items(const TextureStore& textures, const LayerManager& layers,
                                    std::vector<SpriteDrawItem>& items) const {
     items.clear();
+    // Sprites mostly share a few images: a run of one name looks its image up once.
+    std::optional<std::string_view> last_name;
+    const ImageData* image = nullptr;
     for (std::size_t id = 0; id < kSlots; ++id) {
         const EngineSprite& slot = slots_[id];
         if (!slot.enabled || !slot.visible || slot.image.empty()) continue;
-        const ImageData* image = textures.image(slot.image);
+        if (last_name != std::string_view(slot.image)) {
+            image = textures.image(slot.image);
+            last_name = slot.image;
+        }
         if (image == nullptr) continue;
         std::uint32_t frame = 0;
         if (has_grid(image->frame_width, image->frame_height)) {

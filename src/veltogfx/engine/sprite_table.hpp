@@ -50,6 +50,7 @@ struct EngineSprite {
 // rotation is in degrees. The image name is valid until the sprite table changes.
 struct SpriteDrawItem {
     std::string_view image;
+    std::optional<TextureHandle> texture;  // what the image shows, found once a frame
     std::optional<std::uint32_t> frame_width;
     std::optional<std::uint32_t> frame_height;
     std::uint32_t image_width = 0;

@@ -700,9 +700,33 @@ bool BodyCode::Builder::add_tree_statement(const ast::Block& block, std::uint32_
     return true;
 }
 
-void BodyCode::number_steps() noexcept {
+void BodyCode::number_steps() {
     for (std::size_t i = 0; i < steps_.size(); ++i)
         steps_[i].order = static_cast<std::uint8_t>(std::min<std::size_t>(i, 64));
+    member_hints_ = std::make_unique<std::atomic<std::uint32_t>[]>(keys_.size());
+}
+
+[[gnu::always_inline]] inline const Value* BodyCode::member_of(const Value& object,
+                                                               std::uint8_t key) const noexcept {
+    std::atomic<std::uint32_t>& kept = member_hints_[key];
+    const std::uint32_t before = kept.load(std::memory_order_relaxed);
+    std::uint32_t hint = before;
+    const Value* member = object.peek_member_unshared_at(keys_[key], hint);
+    if (hint != before) [[unlikely]]
+        kept.store(hint, std::memory_order_relaxed);
+    return member;
+}
+
+// A Float member given a Float, while no other thread can look, is overwritten where it is.
+void BodyCode::put_member(const Value& owner, std::uint8_t key, Number value) const {
+    if (value.kind == NumberKind::Float && owner.is_object() && !concurrency_enabled()) {
+        if (const Value* member = member_of(owner, key); member && member->is_float()) {
+            // Members live in the object's own storage, which the handle shares, not owns.
+            const_cast<Value*>(member)->overwrite_float(value.f);
+            return;
+        }
+    }
+    (void)owner.insert_member(keys_[key], value.value());
 }
 
 const BodyCode* BodyCode::usable(const ast::EvalCache::Entry* entry, Interpreter& interpreter) {
@@ -831,20 +855,6 @@ namespace {
     }
 }
 
-// The member of an Object (nothing for another kind, as the tree walker drops it); a Float
-// member given a Float, while no other thread can look, is overwritten where it is.
-[[gnu::always_inline]] inline void put_member(const Value& owner, const HashedKey& key,
-                                              Number value) {
-    if (value.kind == NumberKind::Float && owner.is_object() && !concurrency_enabled()) {
-        if (const Value* member = owner.peek_member_unshared(key); member && member->is_float()) {
-            // Members live in the object's own storage, which the handle shares, not owns.
-            const_cast<Value*>(member)->overwrite_float(value.f);
-            return;
-        }
-    }
-    (void)owner.insert_member(key, value.value());
-}
-
 // Register storage left uninitialised: every register is written before it is read.
 union Registers {
     Registers() {}
@@ -853,8 +863,8 @@ union Registers {
 
 }  // namespace
 
-bool BodyCode::run_float_form(const Step& step, const Frame& frame, double& out,
-                              double& index) const {
+bool BodyCode::run_float_form(const Step& step, const Frame& frame, double& out, double& index,
+                              CellSeen& seen) const {
     double v[kFloatValues];
     const Number* const constants = constants_.data();
     const FloatOp* op = float_ops_.data() + step.float_first;
@@ -887,14 +897,19 @@ cell : {
     // An array's cell, an object's member or a cell's member, read in place.
     const Value* owner = frame.read[op->a];
     if (op->code != FloatCode::Member) {
-        if (!owner->is_array()) return false;
-        const std::int64_t at = Value::from_float(v[op->b]).to_i64();
-        owner = owner->peek_element_unshared(std::span<const std::int64_t>(&at, 1));
-        if (!owner) return false;
+        if (seen.cell && seen.slot == op->a && seen.at == v[op->b]) {
+            owner = seen.cell;
+        } else {
+            if (!owner->is_array()) return false;
+            const std::int64_t at = Value::from_float(v[op->b]).to_i64();
+            owner = owner->peek_element_unshared(std::span<const std::int64_t>(&at, 1));
+            if (!owner) return false;
+            seen = CellSeen{owner, op->a, v[op->b]};
+        }
     }
     if (op->code != FloatCode::Cell) {
         if (!owner->is_object()) return false;
-        owner = owner->peek_member_unshared(keys_[op->key]);
+        owner = member_of(*owner, op->key);
         if (!owner) return false;
     }
     if (!owner->is_float()) return false;
@@ -962,9 +977,10 @@ end:
 }
 
 [[gnu::always_inline]] inline bool BodyCode::evaluate_floats(const Step& step, const Frame& frame,
-                                                             double& out, double& index) const {
+                                                             double& out, double& index,
+                                                             CellSeen& seen) const {
     if (step.float_count != 0) [[likely]]
-        return run_float_form(step, frame, out, index);
+        return run_float_form(step, frame, out, index, seen);
     double registers[kMaxRegisters];
     const Number* const constants = constants_.data();
     const auto operand = [&](Operand from, double& value) {
@@ -998,7 +1014,7 @@ end:
             }
             if (code != Code::Cell) {
                 if (!owner->is_object()) return false;
-                owner = owner->peek_member_unshared(keys_[instruction->key]);
+                owner = member_of(*owner, instruction->key);
                 if (!owner) return false;
             }
             if (!owner->is_float()) return false;
@@ -1060,12 +1076,12 @@ end:
 }
 
 [[gnu::always_inline]] inline bool BodyCode::evaluate_floats_first(const Step& step, Frame& frame,
-                                                                   double& out,
-                                                                   double& index) const {
+                                                                   double& out, double& index,
+                                                                   CellSeen& seen) const {
     if (!step.floats) return false;
     const std::uint64_t bit = step.order < 64 ? std::uint64_t{1} << step.order : 0;
     if (frame.mixed & bit) return false;
-    if (evaluate_floats(step, frame, out, index)) [[likely]]
+    if (evaluate_floats(step, frame, out, index, seen)) [[likely]]
         return true;
     frame.mixed |= bit;
     return false;
@@ -1099,7 +1115,7 @@ end:
                 }
             }
             if (!owner->is_object()) return false;
-            target = numbers::number_in(owner->peek_member_unshared(keys_[instruction->key]));
+            target = numbers::number_in(member_of(*owner, instruction->key));
             if (!target.valid()) return false;
             continue;
         }
@@ -1141,7 +1157,7 @@ end:
 }
 
 [[gnu::always_inline]] inline bool BodyCode::store(const Step& step, Frame& frame, Number value,
-                                                   Number index) const {
+                                                   Number index, const CellSeen& seen) const {
     if (step.code == StatementCode::Assign) {
         Value* written = frame.write[step.target];
         if (!written) [[unlikely]]
@@ -1156,7 +1172,7 @@ end:
     const Value& owner = *frame.read[step.target];
     if (step.code == StatementCode::StoreMember) {
         if (!owner.is_object()) return false;
-        put_member(owner, keys_[step.key], value);
+        put_member(owner, step.key, value);
         return true;
     }
     if (!index.valid() || !owner.is_array()) return false;
@@ -1164,9 +1180,11 @@ end:
     const std::span<const std::int64_t> cell(&at, 1);
     if (step.code == StatementCode::StoreCell) return owner.set_array_element(cell, value.value());
     // A member of a cell that is not an Object is dropped, as the tree walker drops it.
-    const Value* element = owner.peek_element_unshared(cell);
+    const bool seen_cell = seen.cell && seen.slot == step.target &&
+                           index.kind == NumberKind::Float && index.f == seen.at;
+    const Value* element = seen_cell ? seen.cell : owner.peek_element_unshared(cell);
     if (!element) return false;
-    put_member(*element, keys_[step.key], value);
+    put_member(*element, step.key, value);
     return true;
 }
 
@@ -1189,13 +1207,14 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
         double x;
         double at;
         bool done;
-        if (evaluate_floats_first(*step, frame, x, at)) [[likely]] {
+        CellSeen seen;
+        if (evaluate_floats_first(*step, frame, x, at, seen)) [[likely]] {
             value = Number::floating(x);
             index = Number::floating(at);
-            done = step->code == StatementCode::If || store(*step, frame, value, index);
+            done = step->code == StatementCode::If || store(*step, frame, value, index, seen);
         } else {
             done = evaluate(*step, frame, value, index) &&
-                   (step->code == StatementCode::If || store(*step, frame, value, index));
+                   (step->code == StatementCode::If || store(*step, frame, value, index, seen));
         }
         if (!done) [[unlikely]] {
             // Not numbers, a target of another kind, or an error to report: the tree walker
@@ -1295,13 +1314,14 @@ BodyCode::Flow BodyCode::run_routine_steps(const Step* step, const Step* end,
             bool done;
             const bool stores =
                 step->code != StatementCode::If && step->code != StatementCode::Return;
-            if (evaluate_floats_first(*step, frame, x, at)) [[likely]] {
+            CellSeen seen;
+            if (evaluate_floats_first(*step, frame, x, at, seen)) [[likely]] {
                 value = Number::floating(x);
                 index = Number::floating(at);
-                done = !stores || store(*step, frame, value, index);
+                done = !stores || store(*step, frame, value, index, seen);
             } else {
                 done = evaluate(*step, frame, value, index) &&
-                       (!stores || store(*step, frame, value, index));
+                       (!stores || store(*step, frame, value, index, seen));
             }
             if (!done) [[unlikely]] {
                 // As in a loop body: nothing has happened yet, so the tree walker runs the

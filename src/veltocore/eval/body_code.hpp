@@ -31,7 +31,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -237,8 +239,22 @@ class BodyCode final : public ast::EvalCache::Entry {
     [[nodiscard]] static const BodyCode* usable(const ast::EvalCache::Entry* entry,
                                                 Interpreter& interpreter);
 
-    // Gives each step its order.
-    void number_steps() noexcept;
+    // The cell of an array a step read last: its slot, the index as read, and the cell. A
+    // step's reads and its store of the same cell find it once (nothing between them changes
+    // the array).
+    struct CellSeen {
+        const Value* cell = nullptr;
+        std::uint8_t slot = 0;
+        double at = 0.0;
+    };
+
+    // Gives each step its order and each member site its position hint.
+    void number_steps();
+    // The member `key` (of keys_) of an Object, looked for first where the site found it last.
+    [[nodiscard]] const Value* member_of(const Value& object, std::uint8_t key) const noexcept;
+    // The member `key` of an Object set to a number (nothing for another kind, as the tree
+    // walker drops it).
+    void put_member(const Value& owner, std::uint8_t key, numbers::Number value) const;
     Flow run_routine_steps(const Step* begin, const Step* end, Interpreter& interpreter,
                            Frame& frame) const;
     // A step over Values: never fails, reports what the tree walker reports.
@@ -255,17 +271,17 @@ class BodyCode final : public ast::EvalCache::Entry {
     // evaluate for a step whose operands all hold Floats; false when one does not, or for a
     // division by zero.
     [[nodiscard]] bool evaluate_floats(const Step& step, const Frame& frame, double& out,
-                                       double& index) const;
+                                       double& index, CellSeen& seen) const;
     // evaluate_floats by the step's float form.
     [[nodiscard]] bool run_float_form(const Step& step, const Frame& frame, double& out,
-                                      double& index) const;
+                                      double& index, CellSeen& seen) const;
     // Carries out a store; false when the tree walker must (a target of another kind, a cell
     // out of range).
     [[nodiscard]] bool store(const Step& step, Frame& frame, numbers::Number value,
-                             numbers::Number index) const;
+                             numbers::Number index, const CellSeen& seen) const;
     // The doubles when the step may run in them and has not failed to in this run.
     [[nodiscard]] bool evaluate_floats_first(const Step& step, Frame& frame, double& out,
-                                             double& index) const;
+                                             double& index, CellSeen& seen) const;
     [[nodiscard]] static const Step* after(const Step* step) noexcept {
         return step + 1 + step->then_count + step->else_count;
     }
@@ -277,6 +293,9 @@ class BodyCode final : public ast::EvalCache::Entry {
     std::vector<numbers::Number> constants_;
     std::vector<CallSite> calls_;
     std::vector<HashedKey> keys_;  // upper-case member names, in the tree
+    // Per key of keys_, where its member was found last; a hint only, so threads that run
+    // the same code may overwrite each other's.
+    std::unique_ptr<std::atomic<std::uint32_t>[]> member_hints_;
     std::vector<Symbol*> dotted_;  // OBJ.KEY names that must not be variables
     std::vector<Instruction> instructions_;
     std::vector<FloatOp> float_ops_;

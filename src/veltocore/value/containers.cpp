@@ -99,13 +99,29 @@ class EqualPathEntry {
 }  // namespace
 
 const Value* MemberList::find_indexed(const HashedKey& key) const noexcept {
+    const std::size_t at = position(key);
+    return at < entries_.size() ? &entries_[at].value : nullptr;
+}
+
+std::size_t MemberList::position(const HashedKey& key) const noexcept {
+    if (index_.empty()) {
+        for (std::size_t i = 0; i < hashes_.size(); ++i)
+            if (hashes_[i] == key.hash && same_key(entries_[i].key, key.text)) return i;
+        return entries_.size();
+    }
     const std::size_t mask = index_.size() - 1;
     for (std::size_t slot = key.hash & mask;; slot = (slot + 1) & mask) {
         const std::uint32_t at = index_[slot];
-        if (at == 0) return nullptr;
-        if (hashes_[at - 1] == key.hash && same_key(entries_[at - 1].key, key.text))
-            return &entries_[at - 1].value;
+        if (at == 0) return entries_.size();
+        if (hashes_[at - 1] == key.hash && same_key(entries_[at - 1].key, key.text)) return at - 1;
     }
+}
+
+const Value* MemberList::find_moving(const HashedKey& key, std::uint32_t& hint) const noexcept {
+    const std::size_t at = position(key);
+    if (at == entries_.size()) return nullptr;
+    hint = static_cast<std::uint32_t>(at);
+    return &entries_[at].value;
 }
 
 void MemberList::place(std::size_t position) noexcept {

@@ -280,6 +280,9 @@ class Value {
     [[nodiscard]] const Value* peek_element_unshared(
         std::span<const std::int64_t> indices) const noexcept;
     [[nodiscard]] const Value* peek_member_unshared(const HashedKey& upper_key) const;
+    // peek_member_unshared trying the member's last known position first (MemberList::find_at).
+    [[nodiscard]] const Value* peek_member_unshared_at(const HashedKey& upper_key,
+                                                       std::uint32_t& hint) const;
 
   private:
     friend class ArrayRef;
@@ -364,6 +367,16 @@ class MemberList {
     [[nodiscard]] Value* find(const HashedKey& key) noexcept {
         return const_cast<Value*>(static_cast<const MemberList&>(*this).find(key));
     }
+    // find for a caller that keeps where it last found the key (`hint`, any number at first,
+    // moved to where the key is): objects made alike hold a key at the same position, so a
+    // site that reads one member of many of them finds it with one comparison.
+    [[nodiscard]] const Value* find_at(const HashedKey& key, std::uint32_t& hint) const noexcept {
+        const std::size_t at = hint;
+        if (at < hashes_.size() && hashes_[at] == key.hash && same_key(entries_[at].key, key.text))
+            [[likely]]
+            return &entries_[at].value;
+        return find_moving(key, hint);
+    }
     // The member under the key, added at the end as Integer 0 when missing.
     Value& slot(const HashedKey& key);
 
@@ -386,6 +399,10 @@ class MemberList {
     static constexpr std::size_t kLinearLimit = 8;
 
     [[nodiscard]] const Value* find_indexed(const HashedKey& key) const noexcept;
+    // Where the key is, size() when missing.
+    [[nodiscard]] std::size_t position(const HashedKey& key) const noexcept;
+    [[nodiscard]] const Value* find_moving(const HashedKey& key,
+                                           std::uint32_t& hint) const noexcept;
     void place(std::size_t position) noexcept;
     void rebuild_index();
 

@@ -125,6 +125,14 @@ inline const Value* Value::peek_member_unshared(const HashedKey& upper_key) cons
     return storage->members.find(upper_key);
 }
 
+inline const Value* Value::peek_member_unshared_at(const HashedKey& upper_key,
+                                                   std::uint32_t& hint) const {
+    const auto* storage = static_cast<const detail::ObjectStorage*>(p_);
+    if (storage->poisoned.load(std::memory_order_relaxed)) [[unlikely]]
+        return nullptr;
+    return storage->members.find_at(upper_key, hint);
+}
+
 inline bool Value::insert_member(const HashedKey& upper_key, Value member) const {
     if (kind_ != ValueKind::Object) return false;
     auto& storage = *static_cast<detail::ObjectStorage*>(p_);

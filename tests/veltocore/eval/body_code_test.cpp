@@ -136,6 +136,33 @@ INSTANTIATE_TEST_SUITE_P(
                  "DIM ENT(5) AS OBJECT\nENT(4) = {x: 1}\nDIM N(2) AS FLOAT\nFOR I = 0 TO 6\n  "
                  "N(1).x = I\n  ENT(4).w = ENT(4).x + I\nNEXT\nW = ENT(4).w\nNX = N(1)\n",
                  true},
+        // Each read of a member site tries where it found the member last: objects whose
+        // members lie in other orders, gain members (past the size that indexes them) or
+        // lose one to a replacement, and a member whose kind changes all read the same.
+        BodyCase{"MembersInOtherPlaces",
+                 "DIM ENT(4) AS OBJECT\nENT(0) = {x: 1, vx: 2}\nENT(1) = {vx: 3, x: 4}\nENT(2) "
+                 "= {a: 0, b: 0, c: 0, d: 0, e: 0, f: 0, g: 0, h: 0, i: 0, vx: 5, x: 6}\nENT(3) = "
+                 "{x: 7, vx: 1}\nS = 0\nSUB MOVE_ALL()\n  FOR I = 0 TO 3\n    ENT(I).x = "
+                 "ENT(I).x + ENT(I).vx\n    S = S + ENT(I).x\n  NEXT\nEND SUB\nCALL "
+                 "MOVE_ALL()\nENT(1) = {q: 1, x: 1, vx: -1}\nENT(0).k = 1\nENT(2).vx = 2 MOD "
+                 "5\nCALL MOVE_ALL()\nENT(1) = {x: 5, q: 2, vx: 1}\nCALL MOVE_ALL()\nENT(3).vx "
+                 "= \"t\"\nCALL MOVE_ALL()\nX0 = ENT(0).x\nX1 = ENT(1).x\nX2 = ENT(2).x\nX3 = "
+                 "ENT(3).x\n",
+                 true, true},
+        // One statement reads two arrays and writes a cell it did not read last, or another
+        // cell of the array it read: each store finds its own cell.
+        BodyCase{"CellsOfTwoArrays",
+                 "DIM ENT(4) AS OBJECT\nDIM OTHER(4) AS OBJECT\nFOR I = 0 TO 3\n  ENT(I) = {x: "
+                 "I, vx: 1}\n  OTHER(I) = {x: 10 * I, vx: 5}\nNEXT\nFOR I = 0 TO 2\n  ENT(I).x "
+                 "= ENT(I).vx + OTHER(I).x\n  OTHER(I + 1).vx = OTHER(I).vx + ENT(I).x\n  "
+                 "ENT(I).vx = ENT(I + 0.5).vx + ENT(I + 1).x\nNEXT\nA0 = ENT(0).x\nA1 = "
+                 "ENT(1).vx\nB1 = OTHER(1).x\nB2 = OTHER(2).vx\nB3 = OTHER(3).vx\n",
+                 true},
+        // A missing member and a cell out of range are reported at the same place.
+        BodyCase{"MissingMemberAndCell",
+                 "DIM ENT(2) AS OBJECT\nENT(0) = {x: 1, vx: 2}\nENT(1) = {x: 1}\nS = 0\nFOR I = "
+                 "0 TO 2\n  S = S + ENT(I).vx\nNEXT\n",
+                 true, true},
         // A FUNCTION named like the array is called, not indexed.
         BodyCase{"RoutineNamedLikeACell",
                  "FUNCTION F(X)\n  RETURN X * 3\nEND FUNCTION\nS = 0\nFOR I = 1 TO 3\n  S = S + "

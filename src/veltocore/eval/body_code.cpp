@@ -35,6 +35,10 @@ void set_register_code_for_every_routine(bool every) noexcept {
     g_every_routine.store(every, std::memory_order_relaxed);
 }
 
+bool register_code_for_every_routine() noexcept {
+    return g_every_routine.load(std::memory_order_relaxed);
+}
+
 void set_body_code_enabled(bool enabled) noexcept {
     g_body_code.store(enabled, std::memory_order_relaxed);
 }

@@ -48,6 +48,7 @@ void set_body_code_enabled(bool enabled) noexcept;
 // Routine bodies without an assignment over numbers run on the tree walker, which is cheaper
 // to enter; on, they too run from register code: for tests of that code.
 void set_register_code_for_every_routine(bool every) noexcept;
+[[nodiscard]] bool register_code_for_every_routine() noexcept;
 
 class BodyCode final : public ast::EvalCache::Entry {
   public:

@@ -2,8 +2,10 @@
 #include <array>
 #include <utility>
 
+#include "veltocore/eval/body_code.hpp"
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/fast_eval.hpp"
+#include "veltocore/eval/frame_code.hpp"
 #include "veltocore/eval/index_list.hpp"
 
 namespace velto::core {
@@ -135,19 +137,43 @@ class ActiveCall {
 // variable. A few live inline; a longer list takes the heap.
 using ArgumentValues = InlineValues<6>;
 
+// The frame code of a routine, while nothing unusual asks for the tree walker (and while the
+// register code of every routine body is not under test).
+[[gnu::always_inline]] inline const FrameCode* frame_code_for(const Callable& routine,
+                                                              Interpreter& interpreter) {
+    if (routine.frame_code.get() == ast::EvalCache::nothing() || !body_code_enabled() ||
+        interpreter.anything_unusual() || interpreter.shared().trace ||
+        register_code_for_every_routine()) [[unlikely]]
+        return nullptr;
+    return FrameCode::of(routine, interpreter);
+}
+
 // A plain routine called where no BYREF alias is active: parameters bound straight into the new
-// scope, and nothing to write back or restore afterwards.
-Value call_plain_with(const Callable& routine, std::span<Value> values, Interpreter& interpreter) {
+// scope (`bind` binds them), and nothing to write back or restore afterwards.
+template <typename Bind>
+[[gnu::always_inline]] inline Value call_plain_bound(const Callable& routine,
+                                                     Interpreter& interpreter, Bind&& bind) {
     if (!interpreter.enter_call()) [[unlikely]]
         return Value();
     const ActiveCall call(interpreter, routine);
     VariableRegistry::CallScope scope = interpreter.registry().open_call_scope();
-    Symbol* const* symbols = routine.param_symbols.data();
-    for (std::size_t i = 0; i < values.size(); ++i) scope.bind(symbols[i], std::move(values[i]));
+    bind(scope);
+    if (const FrameCode* code = frame_code_for(routine, interpreter)) {
+        Value result;
+        if (code->run(interpreter, scope, result)) return result;
+        return implicit_result(routine, interpreter);
+    }
     run_routine_body(routine, interpreter);
     // The result is made before the scope goes: the implicit one reads the routine's locals.
     if (interpreter.end_return()) return interpreter.returned_value();
     return implicit_result(routine, interpreter);
+}
+
+Value call_plain_with(const Callable& routine, std::span<Value> values, Interpreter& interpreter) {
+    return call_plain_bound(routine, interpreter, [&](VariableRegistry::CallScope& scope) {
+        scope.bind_each(routine.param_symbols.data(), values.size(),
+                        [&](std::size_t i) { return std::move(values[i]); });
+    });
 }
 
 // The arguments, made in place on this frame, left to right (a braced list is evaluated in
@@ -267,6 +293,14 @@ Value call_found(const Callable* routine, std::span<const ast::Expr> args,
 }
 
 }  // namespace
+
+Value call_plain_numbers(const Callable& routine, const numbers::Number* arguments,
+                         Interpreter& interpreter) {
+    return call_plain_bound(routine, interpreter, [&](VariableRegistry::CallScope& scope) {
+        scope.bind_each(routine.param_symbols.data(), routine.param_symbols.size(),
+                        [&](std::size_t i) { return arguments[i].value(); });
+    });
+}
 
 Value call_with_arguments(const Callable& routine, std::span<const ast::Expr> args,
                           std::span<Value> values, Interpreter& interpreter) {

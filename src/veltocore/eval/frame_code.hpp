@@ -1,0 +1,153 @@
+// Register code over a call's frame, for routines made only of IF and RETURN statements (a
+// recursive FIB, a GCD, a clamp). The body is compiled on the first call into instructions over
+// registers, the call's parameters by number and constants; the value of a RETURN is handed
+// back to the caller directly, without the interpreter's return flag.
+//
+// The call's scope is still pushed and its parameters bound as the tree walker binds them, so
+// dynamic scoping keeps its meaning: a callee that reads or writes a name this routine declares
+// finds the parameter, listings and error reports see the same scopes. A parameter is read from
+// its binding by number, which is the innermost local of its name while the call runs; a
+// namespace, a pseudo-variable of that name or a registered mutation read it the general way.
+// Every other variable is read the general way, and every call goes through the one call
+// protocol with its arguments evaluated in the caller's scope, left to right.
+//
+// Each statement records its position and counts against the budget as on the tree walker.
+// Anything unusual before a statement (a stop, the end, a pause, a debugger, a second context,
+// a loop exit left by a callee) hands the rest of the body to the tree walker.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "veltocore/ast/program.hpp"
+#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/number_ops.hpp"
+
+namespace velto::core {
+
+class FrameCode final : public ast::EvalCache::Entry {
+  public:
+    static constexpr std::size_t kMaxParameters = 16;
+    static constexpr std::size_t kMaxRegisters = 16;
+    static constexpr std::size_t kMaxSites = 16;
+    static constexpr std::size_t kMaxStatements = 64;
+    static constexpr std::size_t kMaxInstructions = 1024;
+
+    // The code of a plain routine's body, compiled on its first call; null when the body has a
+    // statement other than IF and RETURN, or the code was made for another run's variables.
+    [[nodiscard, gnu::always_inline]] static const FrameCode* of(const Callable& routine,
+                                                                 Interpreter& interpreter) {
+        const ast::EvalCache::Entry* entry = routine.frame_code.get();
+        if (!entry) [[unlikely]]
+            entry = compile(routine, interpreter);
+        if (entry == ast::EvalCache::nothing() || !entry) return nullptr;
+        const auto* code = static_cast<const FrameCode*>(entry);
+        return code->registry_uid_ == interpreter.registry().uid() ? code : nullptr;
+    }
+
+    // Runs the body on the call's scope, whose parameters are bound. True with `result` when a
+    // RETURN gave a value; false when the routine yields its implicit result.
+    [[nodiscard]] bool run(Interpreter& interpreter, const VariableRegistry::CallScope& scope,
+                           Value& result) const;
+
+    enum class Source : std::uint8_t { Register, Parameter, Constant };
+    struct Operand {
+        Source source = Source::Register;
+        std::uint8_t index = 0;
+    };
+    // The body as one stream of instructions:
+    // - Statement starts the statement statements_[`jump`] (position, budget, the hand-over);
+    // - JumpUnless goes on at `jump` when `a` is false (an IF), Jump at `jump` (past an ELSE);
+    // - Return ends the call with `a`, ReturnNothing and End without a value;
+    // - Move copies `a` into `target`, Negate and Not work on `a`, Combine applies `op` to `a`
+    //   and `b`; Load reads the variable names_[site] the general way; Tree evaluates
+    //   trees_[site] on the tree walker;
+    // - Find looks up the routine of the call sites_[site]: a user routine given the right number
+    //   of arguments is kept for the Call that follows the instructions of its arguments;
+    //   anything else is called the general way at once, and the run goes on at `jump`.
+    enum class Code : std::uint8_t {
+        Statement,
+        JumpUnless,
+        Jump,
+        Return,
+        ReturnNothing,
+        End,
+        Move,
+        Negate,
+        Not,
+        Combine,
+        Load,
+        Tree,
+        Find,
+        Call
+    };
+    struct Instruction {
+        Code code = Code::End;
+        ast::BinaryOp op = ast::BinaryOp::Add;
+        std::uint8_t target = 0;
+        std::uint8_t site = 0;
+        std::uint16_t jump = 0;
+        Operand a;
+        Operand b;
+    };
+    // A statement of the body: where it is in the tree, and the IF whose block holds it (-1 for
+    // the body's own statements).
+    struct StatementSite {
+        const ast::Statement* statement = nullptr;
+        const ast::Block* block = nullptr;
+        std::uint32_t index = 0;
+        std::int32_t parent = -1;
+    };
+    struct Site {
+        const ast::Name* name = nullptr;
+        std::span<const ast::Expr> args;
+        std::uint8_t first = 0;  // the register of the first argument
+    };
+
+  private:
+    class Builder;
+    friend class Builder;
+    enum class Flow : std::uint8_t { Returned, NoValue, HandedOver };
+
+    // Compiles and publishes the code of a routine's body (or that it has none); null when it
+    // cannot be made here (in a namespace).
+    static const ast::EvalCache::Entry* compile(const Callable& routine, Interpreter& interpreter);
+
+    FrameCode(std::uint64_t registry_uid, const Callable& routine)
+        : registry_uid_(registry_uid), routine_(routine) {}
+
+    struct Run;
+    // The stream over numbers while every operand and result is one; from the first that is not
+    // (a text, an error to report, a node for the tree walker) over Values, to the end.
+    Flow run_numbers(Run& run) const;
+    // The stream over Values from `from` on, the registers given as numbers and `pending`
+    // (when `pending_register` is not negative) as the value of that register.
+    Flow run_values(Run& run, const Instruction* from, const numbers::Number* numbers,
+                    int pending_register, Value pending) const;
+    // The start of a statement; false with the flow when the body ends there instead.
+    [[nodiscard, gnu::always_inline]] inline bool enter_statement(std::size_t index, Run& run,
+                                                                  Flow& flow) const;
+    // The rest of the body from that statement on, on the tree walker.
+    [[gnu::noinline]] void hand_over(std::size_t index, Interpreter& interpreter) const;
+    [[nodiscard, gnu::always_inline]] inline numbers::Number parameter_number(std::size_t index,
+                                                                              const Run& run) const;
+    [[nodiscard]] Value parameter(std::size_t index, const Run& run) const;
+
+    std::uint64_t registry_uid_;
+    const Callable& routine_;
+    std::uint8_t registers_ = 0;
+    std::vector<numbers::Number> constants_;
+    std::vector<const ast::Name*> names_;
+    std::vector<const ast::Expr*> trees_;
+    std::vector<Site> sites_;
+    std::vector<StatementSite> statements_;
+    std::vector<Instruction> instructions_;
+};
+
+// A call of a plain routine (no BYREF parameter, no namespace) where no BYREF alias is active,
+// with one number per parameter.
+[[nodiscard]] Value call_plain_numbers(const Callable& routine, const numbers::Number* arguments,
+                                       Interpreter& interpreter);
+
+}  // namespace velto::core

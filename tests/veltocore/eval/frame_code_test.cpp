@@ -1,0 +1,155 @@
+// Routines made of IF and RETURN statements run from register code over the call's frame. Each
+// program here runs once on the tree walker alone and once with that code; the variables and
+// the errors (with their positions and texts) must be the same, and the routines named must
+// have had the code.
+#include "register_code_fixture.hpp"
+
+namespace velto::core::test {
+namespace {
+
+struct FrameCase {
+    std::string name;
+    std::string program;
+    std::vector<std::string> framed;  // routines that must have frame code afterwards
+    bool errors = false;
+};
+
+struct FrameOutcome {
+    Outcome outcome;
+    std::vector<std::string> framed;
+    std::vector<std::string> friendly;
+};
+
+FrameOutcome run_framed(const std::string& source, bool code,
+                        const std::vector<std::string>& routines) {
+    const auto program = parse_program(source);
+    set_body_code_enabled(code);
+    auto sink = std::make_shared<RecordingSystemSink>();
+    InterpreterOptions options;
+    options.system = sink;
+    auto interpreter = Interpreter::create(std::move(options));
+    (void)run_program_to_end(*program, *interpreter);
+    set_body_code_enabled(true);
+    FrameOutcome result;
+    for (const VariableEntry& entry : interpreter->registry().globals())
+        result.outcome.variables.push_back(entry.name + " = " +
+                                           std::string(entry.value.type_name()) + " " +
+                                           entry.value.display());
+    std::sort(result.outcome.variables.begin(), result.outcome.variables.end());
+    for (const ErrorReport& report : sink->reports()) {
+        result.outcome.errors.push_back(std::to_string(report.line) + ":" +
+                                        std::to_string(report.column) + " " + report.message);
+        result.friendly.push_back(report.friendly_message.value_or(""));
+    }
+    for (const std::string& name : routines) {
+        const Callable* routine = interpreter->functions().find(name);
+        const ast::EvalCache::Entry* entry = routine ? routine->frame_code.get() : nullptr;
+        if (entry && entry != ast::EvalCache::nothing()) result.framed.push_back(name);
+    }
+    return result;
+}
+
+class FrameCodeAgrees : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(FrameCodeAgrees, WithTheTreeWalker) {
+    const FrameCase& c = GetParam();
+    const FrameOutcome reference = run_framed(c.program, false, c.framed);
+    const FrameOutcome framed = run_framed(c.program, true, c.framed);
+    EXPECT_EQ(framed.outcome.variables, reference.outcome.variables);
+    EXPECT_EQ(framed.outcome.errors, reference.outcome.errors);
+    EXPECT_EQ(framed.friendly, reference.friendly);
+    EXPECT_EQ(!framed.outcome.errors.empty(), c.errors)
+        << (framed.outcome.errors.empty() ? "" : framed.outcome.errors[0]);
+    EXPECT_TRUE(reference.framed.empty());
+    EXPECT_EQ(framed.framed, c.framed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, FrameCodeAgrees,
+    ::testing::Values(
+        FrameCase{"Fib",
+                  "FUNCTION FIB(N)\n  IF N < 2 THEN RETURN N\n  RETURN FIB(N - 1) + FIB(N - 2)\n"
+                  "END FUNCTION\nR = FIB(16)\nK = 9 MOD 10\nRI = FIB(K)\nRS = FIB(\"3\")\n",
+                  {"FIB"}},
+        FrameCase{"GcdWithElse",
+                  "FUNCTION GCD(A, B)\n  IF B = 0 THEN\n    RETURN A\n  ELSE\n    RETURN GCD(B, "
+                  "A MOD B)\n  END IF\nEND FUNCTION\nG1 = GCD(1071, 462)\nG2 = GCD(17, 5)\n",
+                  {"GCD"}},
+        // A callee that names the caller's parameter reads it (dynamic scoping), and one that
+        // writes it between two reads of it in one expression changes the second read only.
+        FrameCase{"CalleesSeeTheParameters",
+                  "FUNCTION PEEK()\n  RETURN N * 10\nEND FUNCTION\nFUNCTION BUMP()\n  N = N + "
+                  "5\n  RETURN 1\nEND FUNCTION\nFUNCTION OUTER(N)\n  IF N > 100 THEN RETURN 0\n  "
+                  "RETURN N * 1000 + PEEK() + BUMP() + N\nEND FUNCTION\nN = 2\nR = OUTER(7)\n",
+                  {"PEEK", "OUTER"}},
+        // A parameter named like a global is the local for reading; the global stays.
+        FrameCase{"ParameterNamedLikeAGlobal",
+                  "G = 1\nFUNCTION TWICE(G)\n  RETURN G * 2\nEND FUNCTION\nR = TWICE(21) + G\n",
+                  {"TWICE"}},
+        // Without a RETURN value the routine yields the variable of its name.
+        FrameCase{"ImplicitResults",
+                  "FUNCTION F(X)\n  IF X > 0 THEN RETURN\n  IF X < 0 THEN RETURN X\nEND "
+                  "FUNCTION\nF = 5\nA = F(1)\nB = F(0)\nC = F(-2)\n",
+                  {"F"}},
+        FrameCase{"TextsBuiltinsAndCells",
+                  "DIM T(4) AS INTEGER\nT(2) = 40\nFUNCTION PICK$(A$, B$, K)\n  IF LEN(A$) > K THEN RETURN "
+                  "A$ + \"!\"\n  RETURN B$ + STR$(T(K) + ABS(-K))\nEND FUNCTION\nP$ = "
+                  "PICK$(\"long\", \"b\", 2)\nQ$ = PICK$(\"ab\", \"b\", 2)\n",
+                  {"PICK$"}},
+        // Arguments that call routines run once each, left to right, in the caller's scope.
+        FrameCase{"ArgumentsInTheCallersScope",
+                  "ID = 0\nFUNCTION NEXTID()\n  ID = ID + 1\n  RETURN ID\nEND FUNCTION\nFUNCTION "
+                  "PAIR(A, B)\n  RETURN A * 10 + B\nEND FUNCTION\nFUNCTION SWAP(A, B)\n  RETURN "
+                  "PAIR(B, A) * 100 + PAIR(NEXTID(), NEXTID())\nEND FUNCTION\nR = SWAP(1, 2)\n",
+                  {"PAIR", "SWAP"}},
+        FrameCase{"ErrorDeepInARecursion",
+                  "FUNCTION DIVE(N)\n  IF N = 0 THEN RETURN 1 / N\n  RETURN DIVE(N - 1) + "
+                  "1\nEND FUNCTION\nR = DIVE(40)\nAFTER = 1\n",
+                  {"DIVE"},
+                  true},
+        FrameCase{"WrongArgumentCountAndUnknownRoutine",
+                  "FUNCTION TWO(A, B)\n  RETURN A + B\nEND FUNCTION\nFUNCTION CALLER(X)\n  IF X "
+                  "THEN RETURN TWO(1)\n  RETURN MISSING(3) + 1\nEND FUNCTION\nR = CALLER(0)\nS = "
+                  "CALLER(1)\nAFTER = 1\n",
+                  {"CALLER"},
+                  true},
+        // The statements of frame code count against the budget as the tree walker's do.
+        FrameCase{"StatementBudget",
+                  "FUNCTION FIB(N)\n  IF N < 2 THEN RETURN N\n  RETURN FIB(N - 1) + FIB(N - "
+                  "2)\nEND FUNCTION\nR = FIB(24)\nAFTER = 1\n",
+                  {"FIB"},
+                  true},
+        // A second context starts in the middle of a recursion: the rest runs on the tree
+        // walker, with the same result.
+        FrameCase{"ThreadStartedMidway",
+                  "FUNCTION KICK()\n  CALL THREAD IDLE() AS \"idle\"\n  RETURN 100\nEND "
+                  "FUNCTION\nSUB IDLE()\n  DELAY 1\nEND SUB\nFUNCTION F(N)\n  IF N = 0 THEN RETURN "
+                  "KICK()\n  RETURN F(N - 1) + N\nEND FUNCTION\nR = F(10)\nS = F(3)\n",
+                  {"F"}}),
+    [](const ::testing::TestParamInfo<FrameCase>& info) { return info.param.name; });
+
+TEST(FrameCode, RunawayRecursionIsReported) {
+    const std::string source =
+        "FUNCTION DOWN(N)\n  IF N < 0 THEN RETURN 0\n  RETURN DOWN(N + 1) + 1\nEND FUNCTION\nR = "
+        "DOWN(0)\nAFTER = 1\n";
+    for (const bool code : {false, true}) {
+        const FrameOutcome result = run_framed(source, code, {"DOWN"});
+        ASSERT_EQ(result.outcome.errors.size(), 1u);
+        EXPECT_TRUE(result.outcome.errors[0].starts_with("3:3 Too many nested routine calls ("))
+            << result.outcome.errors[0];
+        EXPECT_EQ(std::count(result.outcome.variables.begin(), result.outcome.variables.end(),
+                             "AFTER = Integer 1"),
+                  0);
+        EXPECT_EQ(result.framed.size(), code ? 1u : 0u);
+    }
+}
+
+TEST(FrameCode, OneTreeOnTwoInterpretersInTurn) {
+    const auto program = parse_program(
+        "FUNCTION SCALED(X)\n  IF X < 0 THEN RETURN 0\n  RETURN X * W\nEND FUNCTION\nS = 0\nFOR "
+        "I = 1 TO 10\n  S = S + SCALED(I)\nNEXT\n");
+    EXPECT_EQ(run_weighted_in_turn(*program), (std::vector<std::string>{"55", "165"}));
+}
+
+}  // namespace
+}  // namespace velto::core::test

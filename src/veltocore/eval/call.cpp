@@ -143,7 +143,7 @@ using ArgumentValues = InlineValues<6>;
                                                               Interpreter& interpreter) {
     if (routine.frame_code.get() == ast::EvalCache::nothing() || !body_code_enabled() ||
         interpreter.anything_unusual() || interpreter.shared().trace ||
-        register_code_for_every_routine()) [[unlikely]]
+        register_code_for_every_routine() || !frame_code_enabled()) [[unlikely]]
         return nullptr;
     return FrameCode::of(routine, interpreter);
 }

@@ -221,7 +221,10 @@ const ast::EvalCache::Entry* FrameCode::compile(const Callable& routine, Interpr
         for (std::size_t j = 0; j < i; ++j)
             if (routine.param_symbols[i] == routine.param_symbols[j]) fits = false;
     Builder builder(*code);
-    if (!fits || !builder.add_block(*routine.body, -1) || !builder.finish())
+    // A lone RETURN of arithmetic is as cheap on the tree walker, which keeps a one-operation
+    // expression in the tree node itself.
+    if (!fits || !builder.add_block(*routine.body, -1) || !builder.finish() ||
+        (code->statements_.size() < 2 && code->sites_.empty()))
         return routine.frame_code.publish_nothing();
     return routine.frame_code.publish(std::move(code));
 }

@@ -16,6 +16,7 @@
 // a loop exit left by a callee) hands the rest of the body to the tree walker.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -25,6 +26,18 @@
 #include "veltocore/eval/number_ops.hpp"
 
 namespace velto::core {
+
+// Off, routines of IF and RETURN statements run as they would without frame code: for
+// measuring the two against each other.
+namespace detail {
+inline std::atomic<bool> g_frame_code{true};
+}  // namespace detail
+inline void set_frame_code_enabled(bool enabled) noexcept {
+    detail::g_frame_code.store(enabled, std::memory_order_relaxed);
+}
+[[nodiscard]] inline bool frame_code_enabled() noexcept {
+    return detail::g_frame_code.load(std::memory_order_relaxed);
+}
 
 class FrameCode final : public ast::EvalCache::Entry {
   public:

@@ -14,54 +14,22 @@ struct FrameCase {
     bool errors = false;
 };
 
-struct FrameOutcome {
-    Outcome outcome;
-    std::vector<std::string> framed;
-    std::vector<std::string> friendly;
-};
-
-FrameOutcome run_framed(const std::string& source, bool code,
-                        const std::vector<std::string>& routines) {
-    const auto program = parse_program(source);
-    set_body_code_enabled(code);
-    auto sink = std::make_shared<RecordingSystemSink>();
-    InterpreterOptions options;
-    options.system = sink;
-    auto interpreter = Interpreter::create(std::move(options));
-    (void)run_program_to_end(*program, *interpreter);
-    set_body_code_enabled(true);
-    FrameOutcome result;
-    for (const VariableEntry& entry : interpreter->registry().globals())
-        result.outcome.variables.push_back(entry.name + " = " +
-                                           std::string(entry.value.type_name()) + " " +
-                                           entry.value.display());
-    std::sort(result.outcome.variables.begin(), result.outcome.variables.end());
-    for (const ErrorReport& report : sink->reports()) {
-        result.outcome.errors.push_back(std::to_string(report.line) + ":" +
-                                        std::to_string(report.column) + " " + report.message);
-        result.friendly.push_back(report.friendly_message.value_or(""));
-    }
-    for (const std::string& name : routines) {
-        const Callable* routine = interpreter->functions().find(name);
-        const ast::EvalCache::Entry* entry = routine ? routine->frame_code.get() : nullptr;
-        if (entry && entry != ast::EvalCache::nothing()) result.framed.push_back(name);
-    }
-    return result;
+Outcome run_framed(const std::string& source, bool code, const std::vector<std::string>& routines) {
+    return run_with(*parse_program(source), code, false, routines, &Callable::frame_code);
 }
 
 class FrameCodeAgrees : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(FrameCodeAgrees, WithTheTreeWalker) {
     const FrameCase& c = GetParam();
-    const FrameOutcome reference = run_framed(c.program, false, c.framed);
-    const FrameOutcome framed = run_framed(c.program, true, c.framed);
-    EXPECT_EQ(framed.outcome.variables, reference.outcome.variables);
-    EXPECT_EQ(framed.outcome.errors, reference.outcome.errors);
+    const Outcome reference = run_framed(c.program, false, c.framed);
+    const Outcome framed = run_framed(c.program, true, c.framed);
+    EXPECT_EQ(framed.variables, reference.variables);
+    EXPECT_EQ(framed.errors, reference.errors);
     EXPECT_EQ(framed.friendly, reference.friendly);
-    EXPECT_EQ(!framed.outcome.errors.empty(), c.errors)
-        << (framed.outcome.errors.empty() ? "" : framed.outcome.errors[0]);
-    EXPECT_TRUE(reference.framed.empty());
-    EXPECT_EQ(framed.framed, c.framed);
+    EXPECT_EQ(!framed.errors.empty(), c.errors) << (framed.errors.empty() ? "" : framed.errors[0]);
+    EXPECT_TRUE(reference.compiled.empty());
+    EXPECT_EQ(framed.compiled, c.framed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,13 +46,15 @@ INSTANTIATE_TEST_SUITE_P(
         // A callee that names the caller's parameter reads it (dynamic scoping), and one that
         // writes it between two reads of it in one expression changes the second read only.
         FrameCase{"CalleesSeeTheParameters",
-                  "FUNCTION PEEK()\n  RETURN N * 10\nEND FUNCTION\nFUNCTION BUMP()\n  N = N + "
+                  "FUNCTION PEEK()\n  IF N < 0 THEN RETURN 0\n  RETURN N * 10\nEND "
+                  "FUNCTION\nFUNCTION BUMP()\n  N = N + "
                   "5\n  RETURN 1\nEND FUNCTION\nFUNCTION OUTER(N)\n  IF N > 100 THEN RETURN 0\n  "
                   "RETURN N * 1000 + PEEK() + BUMP() + N\nEND FUNCTION\nN = 2\nR = OUTER(7)\n",
                   {"PEEK", "OUTER"}},
         // A parameter named like a global is the local for reading; the global stays.
         FrameCase{"ParameterNamedLikeAGlobal",
-                  "G = 1\nFUNCTION TWICE(G)\n  RETURN G * 2\nEND FUNCTION\nR = TWICE(21) + G\n",
+                  "G = 1\nFUNCTION TWICE(G)\n  IF G < 0 THEN RETURN 0\n  RETURN G * 2\nEND "
+                  "FUNCTION\nR = TWICE(21) + G\n",
                   {"TWICE"}},
         // Without a RETURN value the routine yields the variable of its name.
         FrameCase{"ImplicitResults",
@@ -92,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "FUNCTION\nF = 5\nA = F(1)\nB = F(0)\nC = F(-2)\n",
                   {"F"}},
         FrameCase{"TextsBuiltinsAndCells",
-                  "DIM T(4) AS INTEGER\nT(2) = 40\nFUNCTION PICK$(A$, B$, K)\n  IF LEN(A$) > K THEN RETURN "
+                  "DIM T(4) AS INTEGER\nT(2) = 40\nFUNCTION PICK$(A$, B$, K)\n  IF LEN(A$) > K "
+                  "THEN RETURN "
                   "A$ + \"!\"\n  RETURN B$ + STR$(T(K) + ABS(-K))\nEND FUNCTION\nP$ = "
                   "PICK$(\"long\", \"b\", 2)\nQ$ = PICK$(\"ab\", \"b\", 2)\n",
                   {"PICK$"}},
@@ -101,16 +72,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "ID = 0\nFUNCTION NEXTID()\n  ID = ID + 1\n  RETURN ID\nEND FUNCTION\nFUNCTION "
                   "PAIR(A, B)\n  RETURN A * 10 + B\nEND FUNCTION\nFUNCTION SWAP(A, B)\n  RETURN "
                   "PAIR(B, A) * 100 + PAIR(NEXTID(), NEXTID())\nEND FUNCTION\nR = SWAP(1, 2)\n",
-                  {"PAIR", "SWAP"}},
+                  {"SWAP"}},
         FrameCase{"ErrorDeepInARecursion",
                   "FUNCTION DIVE(N)\n  IF N = 0 THEN RETURN 1 / N\n  RETURN DIVE(N - 1) + "
                   "1\nEND FUNCTION\nR = DIVE(40)\nAFTER = 1\n",
                   {"DIVE"},
                   true},
-        FrameCase{"WrongArgumentCountAndUnknownRoutine",
+        // Each run ends at its first error: a wrong argument count, an unknown routine.
+        FrameCase{"WrongArgumentCount",
                   "FUNCTION TWO(A, B)\n  RETURN A + B\nEND FUNCTION\nFUNCTION CALLER(X)\n  IF X "
-                  "THEN RETURN TWO(1)\n  RETURN MISSING(3) + 1\nEND FUNCTION\nR = CALLER(0)\nS = "
-                  "CALLER(1)\nAFTER = 1\n",
+                  "THEN RETURN TWO(1)\n  RETURN MISSING(3) + 1\nEND FUNCTION\nR = CALLER(1)\nAFTER "
+                  "= 1\n",
+                  {"CALLER"},
+                  true},
+        FrameCase{"UnknownRoutine",
+                  "FUNCTION TWO(A, B)\n  RETURN A + B\nEND FUNCTION\nFUNCTION CALLER(X)\n  IF X "
+                  "THEN RETURN TWO(1)\n  RETURN MISSING(3) + 1\nEND FUNCTION\nR = CALLER(0)\nAFTER "
+                  "= 1\n",
                   {"CALLER"},
                   true},
         // The statements of frame code count against the budget as the tree walker's do.
@@ -133,14 +111,13 @@ TEST(FrameCode, RunawayRecursionIsReported) {
         "FUNCTION DOWN(N)\n  IF N < 0 THEN RETURN 0\n  RETURN DOWN(N + 1) + 1\nEND FUNCTION\nR = "
         "DOWN(0)\nAFTER = 1\n";
     for (const bool code : {false, true}) {
-        const FrameOutcome result = run_framed(source, code, {"DOWN"});
-        ASSERT_EQ(result.outcome.errors.size(), 1u);
-        EXPECT_TRUE(result.outcome.errors[0].starts_with("3:3 Too many nested routine calls ("))
-            << result.outcome.errors[0];
-        EXPECT_EQ(std::count(result.outcome.variables.begin(), result.outcome.variables.end(),
-                             "AFTER = Integer 1"),
+        const Outcome result = run_framed(source, code, {"DOWN"});
+        ASSERT_EQ(result.errors.size(), 1u);
+        EXPECT_TRUE(result.errors[0].starts_with("3:3 Too many nested routine calls ("))
+            << result.errors[0];
+        EXPECT_EQ(std::count(result.variables.begin(), result.variables.end(), "AFTER = Integer 1"),
                   0);
-        EXPECT_EQ(result.framed.size(), code ? 1u : 0u);
+        EXPECT_EQ(result.compiled.size(), code ? 1u : 0u);
     }
 }
 

@@ -7,38 +7,26 @@
 #include <fstream>
 #include <optional>
 
-#include "../veltogfx/display_required.hpp"
 #include "play_sandbox.hpp"
 #include "player_process.hpp"
+#include "window_game.hpp"
 #include "x_window.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using velto::testing::kOnNullEngines;
 using velto::testing::Picture;
 using velto::testing::ProcessOptions;
 using velto::testing::ProcessRun;
 using velto::testing::Rgb;
-using velto::testing::Sandbox;
 using velto::testing::StartedProcess;
-using velto::testing::XConnection;
 using velto::testing::XWindowId;
-
-// Readiness bound only: a window or dialog that never shows fails here instead of hanging.
-constexpr auto kPatience = std::chrono::seconds(30);
 
 constexpr Rgb kPanel{40, 40, 50};  // the dialog's panel
 constexpr Rgb kGreen{0, 0xAA, 0};  // the game's screen
 
-class ExitDialog : public ::testing::Test {
+class ExitDialog : public velto::testing::WindowGameTest {
   protected:
-    void SetUp() override {
-        VELTO_REQUIRE_DISPLAY();
-        if (kOnNullEngines) GTEST_SKIP() << "the null engines draw no window";
-        ASSERT_TRUE(x.connected());
-    }
-
     // A 640 x 480 game that shows green and waits, then says it finished.
     StartedProcess start_waiting_game() {
         const fs::path game = sandbox.root() / "games" / "waiting";
@@ -55,19 +43,15 @@ class ExitDialog : public ::testing::Test {
 
     // Whether the window shows the pixel (a point of the 640 x 480 screen) in that colour.
     bool showing(XWindowId window, int x_at, int y_at, Rgb colour) {
-        const Picture picture = velto::testing::capture_when(
-            x, window,
-            [&](const Picture& p) {
-                return p.width == 640 && p.height == 480 && p.at(x_at, y_at) == colour;
-            },
-            kPatience);
+        const Picture picture = picture_when(window, [&](const Picture& p) {
+            return p.width == 640 && p.height == 480 && p.at(x_at, y_at) == colour;
+        });
         return picture.width == 640 && picture.height == 480 && picture.at(x_at, y_at) == colour;
     }
 
     // Escape once the game shows; the window once the dialog is on it, none when it never is.
     std::optional<XWindowId> escape_in(const StartedProcess& game) {
-        const std::optional<XWindowId> window =
-            velto::testing::wait_for_window(x, game.pid, kPatience);
+        const std::optional<XWindowId> window = window_of(game);
         if (!window || !showing(*window, 320, 20, kGreen)) {
             ADD_FAILURE() << "the game did not show";
             return std::nullopt;
@@ -79,9 +63,6 @@ class ExitDialog : public ::testing::Test {
         }
         return window;
     }
-
-    Sandbox sandbox;
-    XConnection x;
 };
 
 TEST_F(ExitDialog, EscapeThenYEndsTheRun) {

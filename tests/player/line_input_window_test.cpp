@@ -12,26 +12,22 @@
 #include <string>
 #include <thread>
 
-#include "../veltogfx/display_required.hpp"
 #include "play_sandbox.hpp"
 #include "player_process.hpp"
+#include "window_game.hpp"
 #include "x_window.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using velto::testing::kOnNullEngines;
+using velto::testing::kWindowPatience;
 using velto::testing::Picture;
 using velto::testing::ProcessOptions;
 using velto::testing::ProcessRun;
 using velto::testing::Rgb;
-using velto::testing::Sandbox;
 using velto::testing::StartedProcess;
-using velto::testing::XConnection;
 using velto::testing::XWindowId;
 
-// Readiness bounds only: a step that never comes fails here instead of hanging.
-constexpr auto kPatience = std::chrono::seconds(30);
 constexpr Rgb kBlue{0x00, 0x00, 0xAA};
 
 // Each stage's result goes to a file of its own, so the test knows when to act next. The loops
@@ -62,7 +58,7 @@ bool xdotool(const std::string& args) {
 
 // The file's text once the game has written it; absent when it never does.
 std::optional<std::string> wait_for_file(const fs::path& path) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    const auto deadline = std::chrono::steady_clock::now() + kWindowPatience;
     while (std::chrono::steady_clock::now() < deadline) {
         if (fs::exists(path)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));  // written whole
@@ -78,13 +74,10 @@ std::string without_spaces(std::string text) {
     return text;
 }
 
-TEST(LineInputWindow, TypedLineReachesInputThenKeysAndMouseReachTheGame) {
-    VELTO_REQUIRE_DISPLAY();
-    if (kOnNullEngines) GTEST_SKIP() << "the null engines open no window";
+class LineInputWindow : public velto::testing::WindowGameTest {};
+
+TEST_F(LineInputWindow, TypedLineReachesInputThenKeysAndMouseReachTheGame) {
     if (!xdotool("version")) GTEST_SKIP() << "xdotool is not installed";
-    XConnection x;
-    ASSERT_TRUE(x.connected());
-    Sandbox sandbox;
     const fs::path game = sandbox.root() / "games" / "typing";
     fs::create_directories(game);
     std::ofstream(game / "main.bas", std::ios::binary) << kTypingGame;
@@ -95,19 +88,15 @@ TEST(LineInputWindow, TypedLineReachesInputThenKeysAndMouseReachTheGame) {
     options.env = {{"TMPDIR", sandbox.temp().string()}, {"SDL_AUDIODRIVER", "dummy"}};
     const StartedProcess started =
         velto::testing::start_process(VELTOPLAYER_BIN, {"--no-splash", game.string()}, options);
-    const std::optional<XWindowId> window =
-        velto::testing::wait_for_window(x, started.pid, kPatience);
-    ASSERT_TRUE(window) << "no game window";
+    const std::optional<XWindowId> window = window_of(started);
+    ASSERT_TRUE(window);
     const std::string id = std::to_string(*window);
 
     // The prompt's background shows once the line input is open and waiting for keys.
-    const Picture prompt = velto::testing::capture_when(
-        x, *window,
-        [](const Picture& picture) {
-            return std::find(picture.pixels.begin(), picture.pixels.end(), kBlue) !=
-                   picture.pixels.end();
-        },
-        kPatience);
+    const Picture prompt = picture_when(*window, [](const Picture& picture) {
+        return std::find(picture.pixels.begin(), picture.pixels.end(), kBlue) !=
+               picture.pixels.end();
+    });
     ASSERT_NE(std::find(prompt.pixels.begin(), prompt.pixels.end(), kBlue), prompt.pixels.end())
         << "no prompt drawn";
     ASSERT_TRUE(xdotool("type --window " + id + " --delay 30 bob"));
@@ -140,10 +129,7 @@ TEST(LineInputWindow, TypedLineReachesInputThenKeysAndMouseReachTheGame) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
 }
 
-TEST(LineInputWindow, TypingEndsOnceAPrintWithARateIsTypedOut) {
-    VELTO_REQUIRE_DISPLAY();
-    if (kOnNullEngines) GTEST_SKIP() << "the null engines open no window";
-    Sandbox sandbox;
+TEST_F(LineInputWindow, TypingEndsOnceAPrintWithARateIsTypedOut) {
     const fs::path game = sandbox.root() / "games" / "typewriter";
     fs::create_directories(game);
     // Five characters 20 ms apart take about a tenth of a second; the loop gives up at 10 s.

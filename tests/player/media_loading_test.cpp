@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "../veltocore/video/media_clips.hpp"
 #include "play_sandbox.hpp"
 #include "player_process.hpp"
 #include "veltomedia/media_input.hpp"
@@ -30,11 +31,9 @@ bool maps_ffmpeg(const std::string& maps) {
 }
 
 void make_clip(const fs::path& file) {
-    const std::string make =
-        "ffmpeg -nostdin -y -loglevel error -f lavfi -i "
-        "color=c=red:size=32x32:rate=20:duration=0.2 -c:v mpeg4 -pix_fmt yuv420p '" +
-        file.string() + "'";
-    ASSERT_EQ(std::system(make.c_str()), 0) << "ffmpeg could not make the clip";
+    using namespace velto::core::testing;
+    ASSERT_TRUE(write_clip(file, solid("red", 32, 32, 20, 0.2) + kMp4Video))
+        << "ffmpeg could not make the clip";
 }
 
 struct MappingCase {

@@ -12,16 +12,16 @@
 #include <string>
 #include <thread>
 
-#include "../veltogfx/display_required.hpp"
 #include "play_sandbox.hpp"
 #include "player_process.hpp"
+#include "window_game.hpp"
 #include "x_window.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using velto::testing::kOnNullEngines;
 using velto::testing::kRunStartLog;
+using velto::testing::kWindowPatience;
 using velto::testing::Picture;
 using velto::testing::ProcessOptions;
 using velto::testing::ProcessRun;
@@ -29,10 +29,8 @@ using velto::testing::Rgb;
 using velto::testing::Sandbox;
 using velto::testing::StartedProcess;
 using velto::testing::terminal_text;
-using velto::testing::XConnection;
 using velto::testing::XWindowId;
 
-constexpr auto kPatience = std::chrono::seconds(30);
 constexpr std::string_view kComplete = "[veltoplayer] Splash complete, starting game\n";
 
 constexpr Rgb kLogoFill{24, 72, 160};    // the logo's disc
@@ -43,14 +41,8 @@ constexpr Rgb kBlue{0x00, 0x00, 0xAA};   // palette colour 1, the test game's ba
 // Inside the disc, away from the ring and the V.
 constexpr int kLogoX = 320, kLogoY = 160;
 
-class SplashWindow : public ::testing::Test {
+class SplashWindow : public velto::testing::WindowGameTest {
   protected:
-    void SetUp() override {
-        VELTO_REQUIRE_DISPLAY();
-        if (kOnNullEngines) GTEST_SKIP() << "the null engines draw no window";
-        ASSERT_TRUE(x.connected());
-    }
-
     // A game that paints the screen blue, writes a file and waits a moment.
     fs::path blue_game(const std::string& name, const std::string& tail = "DELAY 1500\n") {
         const fs::path game = sandbox.root() / "games" / name;
@@ -71,16 +63,6 @@ class SplashWindow : public ::testing::Test {
         extra.push_back(game.string());
         return velto::testing::start_process(VELTOPLAYER_BIN, extra, options);
     }
-
-    std::optional<XWindowId> window_of(const StartedProcess& process) {
-        const std::optional<XWindowId> window =
-            velto::testing::wait_for_window(x, process.pid, kPatience);
-        if (!window) ADD_FAILURE() << "no window";
-        return window;
-    }
-
-    Sandbox sandbox;
-    XConnection x;
 };
 
 // The checkerboard's colours along a band below the logo and the text.
@@ -104,12 +86,9 @@ TEST_F(SplashWindow, TheSplashShowsThenTheGameRunsCleanInTheSameWindow) {
     ASSERT_TRUE(window);
 
     // The logo at full alpha, over the checkerboard.
-    const Picture splash = velto::testing::capture_when(
-        x, *window,
-        [](const Picture& p) {
-            return p.width == 640 && p.height == 480 && p.at(kLogoX, kLogoY) == kLogoFill;
-        },
-        kPatience);
+    const Picture splash = picture_when(*window, [](const Picture& p) {
+        return p.width == 640 && p.height == 480 && p.at(kLogoX, kLogoY) == kLogoFill;
+    });
     ASSERT_EQ(splash.width, 640);
     EXPECT_EQ(splash.at(kLogoX, kLogoY), kLogoFill) << "the logo never showed at full alpha";
     // The fade-in alone takes half a second.
@@ -122,9 +101,8 @@ TEST_F(SplashWindow, TheSplashShowsThenTheGameRunsCleanInTheSameWindow) {
     EXPECT_EQ(x.title(*window), "VeltoBASIC");
 
     // The game's picture, in the same window: blue everywhere, nothing of the splash on it.
-    const Picture played = velto::testing::capture_when(
-        x, *window, [](const Picture& p) { return p.width == 640 && p.at(4, 4) == kBlue; },
-        kPatience);
+    const Picture played = picture_when(
+        *window, [](const Picture& p) { return p.width == 640 && p.at(4, 4) == kBlue; });
     int not_blue = 0;
     for (int y = 0; y < played.height; y += 3)
         for (int x = 0; x < played.width; x += 3) not_blue += !(played.at(x, y) == kBlue);
@@ -167,7 +145,7 @@ TEST_F(SplashWindow, TheStartUpReportNamesTheSplashPhases) {
     const std::optional<XWindowId> window = window_of(started);
     ASSERT_TRUE(window);
     std::string err;
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    const auto deadline = std::chrono::steady_clock::now() + kWindowPatience;
     while (err.find("=== Startup Breakdown ===") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../veltocore/video/media_clips.hpp"
 #include "play_sandbox.hpp"
 #include "player_process.hpp"
 
@@ -22,12 +23,10 @@ TEST(VideoRun, AGamePlaysAClipToItsEndAndWaitsForIt) {
     const fs::path game =
         fs::path(::testing::TempDir()) / ("video_game_" + std::to_string(getpid()));
     fs::create_directories(game);
-    const std::string make =
-        "ffmpeg -nostdin -y -loglevel error -f lavfi -i "
-        "color=c=red:size=32x32:rate=20:duration=0.5 -f lavfi -i "
-        "sine=duration=0.5 -c:v mpeg4 -pix_fmt yuv420p -c:a aac -shortest '" +
-        (game / "clip.mp4").string() + "'";
-    ASSERT_EQ(std::system(make.c_str()), 0) << "ffmpeg could not make the clip";
+    using namespace velto::core::testing;
+    ASSERT_TRUE(write_clip(game / "clip.mp4",
+                           solid("red", 32, 32, 20, 0.5) + " " + sine(0.5) + kMp4Video + kMp4Sound))
+        << "ffmpeg could not make the clip";
     std::ofstream(game / "main.bas") << "LOADVIDEO \"clip.mp4\", \"intro\"\n"
                                         "PLAYVIDEO \"intro\", 1\n"
                                         "WAITVIDEO \"intro\"\n"

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "../veltocore/video/media_clips.hpp"
 #include "../veltogfx/display_required.hpp"
 #include "read_back_engine.hpp"
 #include "veltocore/start/game_start.hpp"
@@ -45,11 +46,9 @@ TEST(VideoScreen, AClipPlayedOnTheScreenLayerShowsOnIt) {
         fs::temp_directory_path() / ("velto_video_screen_" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    const std::string make =
-        "ffmpeg -nostdin -y -loglevel error -f lavfi -i "
-        "color=c=red:size=32x32:rate=20:duration=0.5 -c:v mpeg4 -pix_fmt yuv420p '" +
-        (folder / "clip.mp4").string() + "'";
-    ASSERT_EQ(std::system(make.c_str()), 0) << "ffmpeg could not make the clip";
+    using namespace velto::core::testing;
+    ASSERT_TRUE(write_clip(folder / "clip.mp4", solid("red", 32, 32, 20, 0.5) + kMp4Video))
+        << "ffmpeg could not make the clip";
     // WAITVIDEO returns once the last frame was sent, and the host loop serves what the game sent
     // before it ended: no time is waited for here.
     std::ofstream(folder / "main.bas") << "SCREEN 64, 48\n"

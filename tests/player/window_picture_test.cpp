@@ -13,28 +13,22 @@
 #include <string>
 #include <vector>
 
-#include "../veltogfx/display_required.hpp"
 #include "play_sandbox.hpp"
 #include "player_process.hpp"
 #include "veltogfx/image_sdl/sdl_image_decoder.hpp"
+#include "window_game.hpp"
 #include "x_window.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using velto::testing::kOnNullEngines;
 using velto::testing::Picture;
 using velto::testing::ProcessOptions;
 using velto::testing::ProcessRun;
 using velto::testing::Rgb;
-using velto::testing::Sandbox;
 using velto::testing::StartedProcess;
-using velto::testing::XConnection;
 using velto::testing::XWindowId;
 using Clock = std::chrono::steady_clock;
-
-// Readiness bound only: a window that never shows fails here instead of hanging.
-constexpr auto kPatience = std::chrono::seconds(30);
 
 // The repository's examples, next to this directory's test data.
 const fs::path kExamples = fs::path(VELTO_TEST_DATA_DIR) / ".." / ".." / ".." / "examples";
@@ -54,14 +48,8 @@ constexpr Rgb kLightRed{0xFF, 0x55, 0x55};
 constexpr Rgb kYellow{0xFF, 0xFF, 0x55};
 constexpr Rgb kWhite{0xFF, 0xFF, 0xFF};
 
-class WindowPicture : public ::testing::Test {
+class WindowPicture : public velto::testing::WindowGameTest {
   protected:
-    void SetUp() override {
-        VELTO_REQUIRE_DISPLAY();
-        if (kOnNullEngines) GTEST_SKIP() << "the null engines draw no window";
-        ASSERT_TRUE(x.connected());
-    }
-
     StartedProcess start(const fs::path& game) {
         ProcessOptions options;
         options.display = true;
@@ -72,18 +60,9 @@ class WindowPicture : public ::testing::Test {
         return sandbox.start(game, options);
     }
 
-    // The process's one window once it shows; absent when none appears.
-    std::optional<XWindowId> window_of(const StartedProcess& process) {
-        const std::optional<XWindowId> window =
-            velto::testing::wait_for_window(x, process.pid, kPatience);
-        if (!window) ADD_FAILURE() << "no game window";
-        return window;
-    }
-
     // The window's pixels once every spot holds; the last picture taken when they never do.
     Picture picture_showing(XWindowId window, const std::vector<Spot>& spots) {
-        return velto::testing::capture_when(
-            x, window, [&](const Picture& picture) { return shows(picture, spots); }, kPatience);
+        return picture_when(window, [&](const Picture& picture) { return shows(picture, spots); });
     }
 
     static bool shows(const Picture& picture, const std::vector<Spot>& spots) {
@@ -92,9 +71,6 @@ class WindowPicture : public ::testing::Test {
             if (picture.at(spot.x, spot.y) != spot.colour) return false;
         return true;
     }
-
-    Sandbox sandbox;
-    XConnection x;
 };
 
 std::string text(Rgb colour) {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../veltogfx/display_required.hpp"
 #include "play_sandbox.hpp"
 #include "player_process.hpp"
+#include "window_game.hpp"
 #include "x_window.hpp"
 
 namespace {
@@ -22,7 +22,6 @@ using velto::testing::Picture;
 using velto::testing::Rgb;
 using velto::testing::XWindowId;
 
-constexpr auto kPatience = std::chrono::seconds(30);
 constexpr Rgb kYellow{0xFF, 0xFF, 0x55};      // palette 14
 constexpr Rgb kLightRed{0xFF, 0x55, 0x55};    // palette 12
 constexpr Rgb kLightGreen{0x55, 0xFF, 0x55};  // palette 10
@@ -69,14 +68,8 @@ std::vector<std::string> cells_of(const Picture& picture) {
     return rows;
 }
 
-class WindowText : public ::testing::Test {
+class WindowText : public velto::testing::WindowGameTest {
   protected:
-    void SetUp() override {
-        VELTO_REQUIRE_DISPLAY();
-        if (velto::testing::kOnNullEngines) GTEST_SKIP() << "the null engines draw no window";
-        ASSERT_TRUE(x.connected());
-    }
-
     // Runs the program in a window and returns its picture once `ready` holds (or the last one
     // taken), then closes the window.
     template <typename Ready>
@@ -88,23 +81,17 @@ class WindowText : public ::testing::Test {
         options.display = true;
         options.limit = std::chrono::seconds(60);
         const velto::testing::StartedProcess started = sandbox.start(game, options);
-        const std::optional<XWindowId> window =
-            velto::testing::wait_for_window(x, started.pid, kPatience);
+        const std::optional<XWindowId> window = window_of(started);
         Picture picture;
         if (window) {
-            picture = velto::testing::capture_when(x, *window, ready, kPatience);
+            picture = picture_when(*window, ready);
             x.request_close(*window);
-        } else {
-            ADD_FAILURE() << "no game window";
         }
         const velto::testing::ProcessRun run = velto::testing::wait_process(started);
         EXPECT_FALSE(run.timed_out);
         EXPECT_EQ(run.signal, 0) << run.err;
         return picture;
     }
-
-    velto::testing::Sandbox sandbox;
-    velto::testing::XConnection x;
 };
 
 bool has_colour(const Picture& picture, int x0, int y0, int x1, int y1, Rgb colour) {

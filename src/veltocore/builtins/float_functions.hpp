@@ -10,5 +10,7 @@ using FloatFunction = double (*)(double);
 
 // The function behind a builtin body, or null when the body is not one of those builtins.
 [[nodiscard]] FloatFunction float_function_of(BuiltinBody body) noexcept;
+// SQR's function, which compiled code may compute in place.
+[[nodiscard]] FloatFunction square_root_function() noexcept;
 
 }  // namespace velto::core

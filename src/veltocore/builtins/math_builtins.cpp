@@ -224,6 +224,10 @@ FloatFunction float_function_of(BuiltinBody body) noexcept {
     return nullptr;
 }
 
+FloatFunction square_root_function() noexcept {
+    return sqrt_of;
+}
+
 std::span<const BuiltinBinding> math_builtin_bodies() {
     return kMathBodies;
 }

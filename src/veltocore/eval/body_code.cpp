@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "veltocore/eval/execute.hpp"
 
@@ -74,7 +76,7 @@ class BodyCode::Builder {
     // Everything added since a mark is taken back when a statement is tried another way.
     struct Mark {
         std::size_t slots, constants, calls, keys, dotted, instructions, steps, names, trees,
-            invokes, arguments;
+            invokes, arguments, float_ops;
     };
     [[nodiscard]] Mark mark() const;
     void restore(const Mark& mark);
@@ -82,6 +84,9 @@ class BodyCode::Builder {
     // Whether the step's instructions can run in doubles: arithmetic, and for a condition also
     // comparisons and logic, as long as no arithmetic takes a comparison's Integer.
     [[nodiscard]] bool floats_only(const Step& step) const;
+    // The float form of a step that runs in doubles and reads no cell or member; a step
+    // without one runs its instructions in evaluate_floats.
+    void add_float_form(Step& step);
     bool add_target(const ast::LValue& target, Step& step);
     // Instructions that leave the value of `expression` in register `free` or above; `out`
     // says where it is then.
@@ -112,7 +117,7 @@ BodyCode::Builder::Mark BodyCode::Builder::mark() const {
     return Mark{code.slots_.size(),   code.constants_.size(), code.calls_.size(),
                 code.keys_.size(),    code.dotted_.size(),    code.instructions_.size(),
                 code.steps_.size(),   code.names_.size(),     code.trees_.size(),
-                code.invokes_.size(), code.arguments_.size()};
+                code.invokes_.size(), code.arguments_.size(), code.float_ops_.size()};
 }
 
 void BodyCode::Builder::restore(const Mark& mark) {
@@ -128,6 +133,7 @@ void BodyCode::Builder::restore(const Mark& mark) {
     code.trees_.resize(mark.trees);
     code.invokes_.resize(mark.invokes);
     code.arguments_.resize(mark.arguments);
+    code.float_ops_.resize(mark.float_ops);
 }
 
 bool BodyCode::Builder::slot_of(const ast::Name& name, bool written, std::uint8_t& out) {
@@ -315,6 +321,7 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
             return false;
         step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
         step.floats = floats_only(step);
+        add_float_form(step);
         code.steps_.push_back(step);
         return true;
     }
@@ -324,6 +331,7 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
         step.has_value = ret->value.has_value();
         step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
         step.floats = step.has_value && floats_only(step);
+        add_float_form(step);
         code.steps_.push_back(step);
         return true;
     }
@@ -334,6 +342,7 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
     step.code = StatementCode::If;
     step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
     step.floats = floats_only(step);
+    add_float_form(step);
     const std::size_t at = code.steps_.size();
     code.steps_.push_back(step);
     if (!add_block(choice->then_block)) return false;
@@ -378,6 +387,132 @@ bool BodyCode::Builder::floats_only(const Step& step) const {
         logical[instruction.target] = logic;
     }
     return true;
+}
+
+namespace {
+
+// The binary operators of the float form, as data.
+constexpr std::pair<ast::BinaryOp, BodyCode::FloatCode> kFloatOperators[] = {
+    {ast::BinaryOp::Add, BodyCode::FloatCode::Add}, {ast::BinaryOp::Sub, BodyCode::FloatCode::Sub},
+    {ast::BinaryOp::Mul, BodyCode::FloatCode::Mul}, {ast::BinaryOp::Div, BodyCode::FloatCode::Div},
+    {ast::BinaryOp::And, BodyCode::FloatCode::And}, {ast::BinaryOp::Or, BodyCode::FloatCode::Or},
+    {ast::BinaryOp::Lt, BodyCode::FloatCode::Lt},   {ast::BinaryOp::Le, BodyCode::FloatCode::Le},
+    {ast::BinaryOp::Gt, BodyCode::FloatCode::Gt},   {ast::BinaryOp::Ge, BodyCode::FloatCode::Ge},
+    {ast::BinaryOp::Eq, BodyCode::FloatCode::Eq},   {ast::BinaryOp::Ne, BodyCode::FloatCode::Ne},
+};
+
+bool float_operator(ast::BinaryOp op, BodyCode::FloatCode& out) {
+    for (const auto& [binary, code] : kFloatOperators) {
+        if (binary == op) {
+            out = code;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void BodyCode::Builder::add_float_form(Step& step) {
+    if (!step.floats) return;
+    const std::size_t start = code.float_ops_.size();
+    std::array<std::uint8_t, kMaxFloatConstants> constants{};
+    std::size_t constant_count = 0;
+    std::array<bool, kMaxSlots> loaded{};
+    bool fits = true;
+    // The place of an operand in the value array, loaded ahead of the instructions.
+    std::vector<FloatOp> body;
+    const auto place = [&](Operand operand) -> std::uint8_t {
+        switch (operand.source) {
+            case Source::Register:
+                return operand.index;
+            case Source::Slot:
+                if (!loaded[operand.index]) {
+                    loaded[operand.index] = true;
+                    code.float_ops_.push_back(
+                        FloatOp{FloatCode::LoadSlot,
+                                static_cast<std::uint8_t>(kFloatSlotsAt + operand.index),
+                                operand.index, 0});
+                }
+                return static_cast<std::uint8_t>(kFloatSlotsAt + operand.index);
+            default:
+                for (std::size_t i = 0; i < constant_count; ++i)
+                    if (constants[i] == operand.index)
+                        return static_cast<std::uint8_t>(kFloatConstantsAt + i);
+                if (constant_count == kMaxFloatConstants) {
+                    fits = false;
+                    return 0;
+                }
+                constants[constant_count] = operand.index;
+                code.float_ops_.push_back(
+                    FloatOp{FloatCode::LoadConstant,
+                            static_cast<std::uint8_t>(kFloatConstantsAt + constant_count),
+                            operand.index, 0});
+                return static_cast<std::uint8_t>(kFloatConstantsAt + constant_count++);
+        }
+    };
+    for (std::size_t i = step.first; i < step.first + step.count && fits; ++i) {
+        const Instruction& instruction = code.instructions_[i];
+        FloatOp op;
+        op.target = instruction.target;
+        switch (instruction.code) {
+            case Code::Move:
+                op.code = FloatCode::Move;
+                break;
+            case Code::Negate:
+                op.code = FloatCode::Negate;
+                break;
+            case Code::Not:
+                op.code = FloatCode::Not;
+                break;
+            case Code::Apply:
+                op.code = code.calls_[instruction.b.index].function == square_root_function()
+                              ? FloatCode::SquareRoot
+                              : FloatCode::Apply;
+                break;
+            case Code::Combine:
+                fits = float_operator(instruction.op, op.code);
+                op.b = place(instruction.b);
+                break;
+            case Code::Cell:
+            case Code::CellMember:
+                op.code = instruction.code == Code::Cell ? FloatCode::Cell : FloatCode::CellMember;
+                op.b = place(instruction.b);
+                break;
+            case Code::Member:
+                op.code = FloatCode::Member;
+                break;
+            default:
+                fits = false;
+                break;
+        }
+        if (!fits) break;
+        op.key = instruction.key;
+        if (instruction.code >= Code::Cell) {
+            op.a = instruction.a.index;  // the array's or object's slot, read in place
+        } else if (instruction.code == Code::Apply) {
+            op.a = instruction.b.index;
+            op.b = place(instruction.a);
+        } else {
+            op.a = place(instruction.a);
+        }
+        body.push_back(op);
+    }
+    body.push_back(FloatOp{FloatCode::End, 0, 0, 0, 0});
+    if (fits) {
+        step.float_value = place(step.value);
+        if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember)
+            step.float_cell = place(step.cell);
+    }
+    const std::size_t total = code.float_ops_.size() - start + body.size();
+    if (!fits || total == 0 || total > 255 || code.float_ops_.size() + body.size() > 0xffff) {
+        code.float_ops_.resize(start);
+        step.float_count = 0;
+        return;
+    }
+    code.float_ops_.insert(code.float_ops_.end(), body.begin(), body.end());
+    step.float_first = static_cast<std::uint16_t>(start);
+    step.float_count = static_cast<std::uint8_t>(total);
 }
 
 bool BodyCode::Builder::add_target(const ast::LValue& target, Step& step) {
@@ -569,6 +704,11 @@ bool BodyCode::Builder::add_tree_statement(const ast::Block& block, std::uint32_
     return true;
 }
 
+void BodyCode::number_steps() noexcept {
+    for (std::size_t i = 0; i < steps_.size(); ++i)
+        steps_[i].order = static_cast<std::uint8_t>(std::min<std::size_t>(i, 64));
+}
+
 const BodyCode* BodyCode::usable(const ast::EvalCache::Entry* entry, Interpreter& interpreter) {
     if (entry == ast::EvalCache::nothing()) return nullptr;
     const auto* code = static_cast<const BodyCode*>(entry);
@@ -580,10 +720,12 @@ const BodyCode* BodyCode::of(const ast::For& loop, Interpreter& interpreter) {
     if (!entry) [[unlikely]] {
         auto code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), nullptr));
         Builder builder(*code, interpreter);
-        if (loop.body.empty() || !builder.add_block(loop.body))
+        if (loop.body.empty() || !builder.add_block(loop.body)) {
             entry = loop.cache.publish_nothing();
-        else
+        } else {
+            code->number_steps();
             entry = loop.cache.publish(std::move(code));
+        }
     }
     return usable(entry, interpreter);
 }
@@ -597,10 +739,12 @@ const BodyCode* BodyCode::of(const Callable& routine, Interpreter& interpreter) 
             std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), routine.body));
         Builder builder(*code, interpreter);
         if (routine.body->empty() || !builder.add_block(*routine.body) ||
-            !worth_running(code->steps_))
+            !worth_running(code->steps_)) {
             entry = routine.code.publish_nothing();
-        else
+        } else {
+            code->number_steps();
             entry = routine.code.publish(std::move(code));
+        }
     }
     return usable(entry, interpreter);
 }
@@ -691,6 +835,20 @@ namespace {
     }
 }
 
+// The member of an Object (nothing for another kind, as the tree walker drops it); a Float
+// member given a Float, while no other thread can look, is overwritten where it is.
+[[gnu::always_inline]] inline void put_member(const Value& owner, const HashedKey& key,
+                                              Number value) {
+    if (value.kind == NumberKind::Float && owner.is_object() && !concurrency_enabled()) {
+        if (const Value* member = owner.peek_member_unshared(key); member && member->is_float()) {
+            // Members live in the object's own storage, which the handle shares, not owns.
+            const_cast<Value*>(member)->overwrite_float(value.f);
+            return;
+        }
+    }
+    (void)owner.insert_member(key, value.value());
+}
+
 // Register storage left uninitialised: every register is written before it is read.
 union Registers {
     Registers() {}
@@ -699,8 +857,118 @@ union Registers {
 
 }  // namespace
 
+bool BodyCode::run_float_form(const Step& step, const Frame& frame, double& out,
+                              double& index) const {
+    double v[kFloatValues];
+    const Number* const constants = constants_.data();
+    const FloatOp* op = float_ops_.data() + step.float_first;
+    // Threaded: each operation jumps straight to the next one's code; the form ends in End.
+    static constexpr const void* kNext[] = {&&load_slot,   &&load_constant,
+                                            &&cell,        &&cell,
+                                            &&cell,        &&move,
+                                            &&negate,      &&logical_not,
+                                            &&apply,       &&square_root,
+                                            &&add,         &&sub,
+                                            &&mul,         &&div,
+                                            &&logical_and, &&logical_or,
+                                            &&lt,          &&le,
+                                            &&gt,          &&ge,
+                                            &&eq,          &&ne,
+                                            &&end};
+    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::End) + 1);
+#define VELTO_NEXT goto* kNext[static_cast<std::size_t>((++op)->code)]
+    goto* kNext[static_cast<std::size_t>(op->code)];
+load_slot : {
+    const Value& held = *frame.read[op->a];
+    if (!held.is_float()) return false;
+    v[op->target] = held.as_float();
+    VELTO_NEXT;
+}
+load_constant:
+    v[op->target] = constants[op->a].f;
+    VELTO_NEXT;
+cell : {
+    // An array's cell, an object's member or a cell's member, read in place.
+    const Value* owner = frame.read[op->a];
+    if (op->code != FloatCode::Member) {
+        if (!owner->is_array()) return false;
+        const std::int64_t at = Value::from_float(v[op->b]).to_i64();
+        owner = owner->peek_element_unshared(std::span<const std::int64_t>(&at, 1));
+        if (!owner) return false;
+    }
+    if (op->code != FloatCode::Cell) {
+        if (!owner->is_object()) return false;
+        owner = owner->peek_member_unshared(keys_[op->key]);
+        if (!owner) return false;
+    }
+    if (!owner->is_float()) return false;
+    v[op->target] = owner->as_float();
+    VELTO_NEXT;
+}
+move:
+    v[op->target] = v[op->a];
+    VELTO_NEXT;
+negate:
+    v[op->target] = -v[op->a];
+    VELTO_NEXT;
+logical_not:
+    v[op->target] = v[op->a] == 0.0 ? 1.0 : 0.0;
+    VELTO_NEXT;
+apply:
+    v[op->target] = calls_[op->a].function(v[op->b]);
+    VELTO_NEXT;
+square_root:
+    v[op->target] = std::sqrt(v[op->b]);
+    VELTO_NEXT;
+add:
+    v[op->target] = v[op->a] + v[op->b];
+    VELTO_NEXT;
+sub:
+    v[op->target] = v[op->a] - v[op->b];
+    VELTO_NEXT;
+mul:
+    v[op->target] = v[op->a] * v[op->b];
+    VELTO_NEXT;
+div:
+    if (v[op->b] == 0.0) return false;
+    v[op->target] = v[op->a] / v[op->b];
+    VELTO_NEXT;
+logical_and:
+    v[op->target] = v[op->a] != 0.0 && v[op->b] != 0.0 ? 1.0 : 0.0;
+    VELTO_NEXT;
+logical_or:
+    v[op->target] = v[op->a] != 0.0 || v[op->b] != 0.0 ? 1.0 : 0.0;
+    VELTO_NEXT;
+lt:
+    v[op->target] = v[op->a] < v[op->b] ? 1.0 : 0.0;
+    VELTO_NEXT;
+le:
+    v[op->target] = v[op->a] <= v[op->b] ? 1.0 : 0.0;
+    VELTO_NEXT;
+gt:
+    v[op->target] = v[op->a] > v[op->b] ? 1.0 : 0.0;
+    VELTO_NEXT;
+ge:
+    v[op->target] = v[op->a] >= v[op->b] ? 1.0 : 0.0;
+    VELTO_NEXT;
+eq:
+    v[op->target] = v[op->a] == v[op->b] ? 1.0 : 0.0;
+    VELTO_NEXT;
+ne:
+    v[op->target] = v[op->a] != v[op->b] ? 1.0 : 0.0;
+    VELTO_NEXT;
+#undef VELTO_NEXT
+end:
+    out = v[step.float_value];
+    if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember)
+        index = v[step.float_cell];
+    return true;
+}
+
 [[gnu::always_inline]] inline bool BodyCode::evaluate_floats(const Step& step, const Frame& frame,
                                                              double& out, double& index) const {
+    if (step.float_count != 0) [[likely]]
+        return run_float_form(step, frame, out, index);
     double registers[kMaxRegisters];
     const Number* const constants = constants_.data();
     const auto operand = [&](Operand from, double& value) {
@@ -795,6 +1063,18 @@ union Registers {
            operand(step.cell, index);
 }
 
+[[gnu::always_inline]] inline bool BodyCode::evaluate_floats_first(const Step& step, Frame& frame,
+                                                                   double& out,
+                                                                   double& index) const {
+    if (!step.floats) return false;
+    const std::uint64_t bit = step.order < 64 ? std::uint64_t{1} << step.order : 0;
+    if (frame.mixed & bit) return false;
+    if (evaluate_floats(step, frame, out, index)) [[likely]]
+        return true;
+    frame.mixed |= bit;
+    return false;
+}
+
 [[gnu::always_inline]] inline bool BodyCode::evaluate(const Step& step, const Frame& frame,
                                                       Number& out, Number& index) const {
     Registers storage;
@@ -878,8 +1158,11 @@ union Registers {
         return true;
     }
     const Value& owner = *frame.read[step.target];
-    if (step.code == StatementCode::StoreMember)
-        return owner.is_object() && owner.insert_member(keys_[step.key], value.value());
+    if (step.code == StatementCode::StoreMember) {
+        if (!owner.is_object()) return false;
+        put_member(owner, keys_[step.key], value);
+        return true;
+    }
     if (!index.valid() || !owner.is_array()) return false;
     const std::int64_t at = index.as_i64();
     const std::span<const std::int64_t> cell(&at, 1);
@@ -887,7 +1170,7 @@ union Registers {
     // A member of a cell that is not an Object is dropped, as the tree walker drops it.
     const Value* element = owner.peek_element_unshared(cell);
     if (!element) return false;
-    (void)element->insert_member(keys_[step.key], value.value());
+    put_member(*element, keys_[step.key], value);
     return true;
 }
 
@@ -910,7 +1193,7 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
         double x;
         double at;
         bool done;
-        if (step->floats && evaluate_floats(*step, frame, x, at)) [[likely]] {
+        if (evaluate_floats_first(*step, frame, x, at)) [[likely]] {
             value = Number::floating(x);
             index = Number::floating(at);
             done = step->code == StatementCode::If || store(*step, frame, value, index);
@@ -934,9 +1217,12 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
         const Step* then_begin = step + 1;
         const Step* else_begin = then_begin + step->then_count;
         const Step* next = else_begin + step->else_count;
-        const Flow flow = value.truthy() ? run_steps(then_begin, else_begin, interpreter, frame)
-                                         : run_steps(else_begin, next, interpreter, frame);
-        if (flow == Flow::HandedOver) [[unlikely]] {
+        // A branch without statements (most IFs have no ELSE) is not entered.
+        const bool truth = value.truthy();
+        const Step* branch = truth ? then_begin : else_begin;
+        const Step* branch_end = truth ? else_begin : next;
+        if (branch != branch_end &&
+            run_steps(branch, branch_end, interpreter, frame) == Flow::HandedOver) [[unlikely]] {
             execute_nested_block_from(*step->block, interpreter, step->index + 1);
             return Flow::HandedOver;
         }
@@ -1013,7 +1299,7 @@ BodyCode::Flow BodyCode::run_routine_steps(const Step* step, const Step* end,
             bool done;
             const bool stores =
                 step->code != StatementCode::If && step->code != StatementCode::Return;
-            if (step->floats && evaluate_floats(*step, frame, x, at)) [[likely]] {
+            if (evaluate_floats_first(*step, frame, x, at)) [[likely]] {
                 value = Number::floating(x);
                 index = Number::floating(at);
                 done = !stores || store(*step, frame, value, index);

@@ -67,6 +67,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::array<const Value*, kMaxSlots> read;
         std::array<Value*, kMaxSlots> write;
         bool stale = false;  // a statement ran on the tree walker: resolve again
+        // Steps (the first 64) whose operands were not all Floats once in this run: they go
+        // straight to the mixed evaluation instead of trying the doubles first every time.
+        std::uint64_t mixed = 0;
     };
 
     // The code of a FOR loop's body, compiled on first use; null when the body has anything the
@@ -156,7 +159,56 @@ class BodyCode final : public ast::EvalCache::Entry {
         bool values = false;
         bool has_value = false;
         std::uint8_t registers = 0;
+        // The step's float form (float_count 0: none): float_ops_[float_first] on, with the
+        // value and the written cell's index at these places of its value array.
+        std::uint16_t float_first = 0;
+        std::uint8_t float_count = 0;
+        std::uint8_t float_value = 0;
+        std::uint8_t float_cell = 0;
+        // Its place among the code's steps, up to 64 (Frame::mixed has a bit for the first 64).
+        std::uint8_t order = 64;
     };
+    // A float step's instructions over one array of doubles: the registers, then the slots'
+    // values and the constants it reads, loaded first, so that an operand is only an index.
+    enum class FloatCode : std::uint8_t {
+        LoadSlot,
+        LoadConstant,
+        Cell,
+        CellMember,
+        Member,
+        Move,
+        Negate,
+        Not,
+        Apply,
+        SquareRoot,
+        Add,
+        Sub,
+        Mul,
+        Div,
+        And,
+        Or,
+        Lt,
+        Le,
+        Gt,
+        Ge,
+        Eq,
+        Ne,
+        End
+    };
+    struct FloatOp {
+        FloatCode code = FloatCode::Move;
+        std::uint8_t target = 0;
+        // LoadSlot, Cell, CellMember, Member: the slot; LoadConstant: the constant; Apply:
+        // the call, of the value at `b`. Cell and CellMember read the cell at `b`, the
+        // members the member `key`.
+        std::uint8_t a = 0;
+        std::uint8_t b = 0;
+        std::uint8_t key = 0;
+    };
+    static constexpr std::size_t kFloatSlotsAt = kMaxRegisters;
+    static constexpr std::size_t kFloatConstantsAt = kFloatSlotsAt + kMaxSlots;
+    static constexpr std::size_t kMaxFloatConstants = 16;
+    static constexpr std::size_t kFloatValues = kFloatConstantsAt + kMaxFloatConstants;
     // A builtin call, or an array read (no function): the routine its name gave when compiled,
     // which the name must still give when the loop starts (a FUNCTION of that name may be
     // defined later).
@@ -186,6 +238,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     [[nodiscard]] static const BodyCode* usable(const ast::EvalCache::Entry* entry,
                                                 Interpreter& interpreter);
 
+    // Gives each step its order.
+    void number_steps() noexcept;
     Flow run_routine_steps(const Step* begin, const Step* end, Interpreter& interpreter,
                            Frame& frame) const;
     // A step over Values: never fails, reports what the tree walker reports.
@@ -203,10 +257,16 @@ class BodyCode final : public ast::EvalCache::Entry {
     // division by zero.
     [[nodiscard]] bool evaluate_floats(const Step& step, const Frame& frame, double& out,
                                        double& index) const;
+    // evaluate_floats by the step's float form.
+    [[nodiscard]] bool run_float_form(const Step& step, const Frame& frame, double& out,
+                                      double& index) const;
     // Carries out a store; false when the tree walker must (a target of another kind, a cell
     // out of range).
     [[nodiscard]] bool store(const Step& step, Frame& frame, numbers::Number value,
                              numbers::Number index) const;
+    // The doubles when the step may run in them and has not failed to in this run.
+    [[nodiscard]] bool evaluate_floats_first(const Step& step, Frame& frame, double& out,
+                                             double& index) const;
     [[nodiscard]] static const Step* after(const Step* step) noexcept {
         return step + 1 + step->then_count + step->else_count;
     }
@@ -220,6 +280,7 @@ class BodyCode final : public ast::EvalCache::Entry {
     std::vector<HashedKey> keys_;  // upper-case member names, in the tree
     std::vector<Symbol*> dotted_;  // OBJ.KEY names that must not be variables
     std::vector<Instruction> instructions_;
+    std::vector<FloatOp> float_ops_;
     std::vector<Step> steps_;
     std::vector<const ast::Name*> names_;
     std::vector<const ast::Expr*> trees_;

@@ -171,8 +171,10 @@ void run_for_passes(const ast::For& loop, Interpreter& interpreter, std::int32_t
         code = BodyCode::of(loop, interpreter);
         if (code && !code->resolve(interpreter, frame)) code = nullptr;
     }
+    // After the first pass, pass_ends (which takes in a stop, the end and EXIT FOR) has said
+    // whether to go on.
+    if (interpreter.must_stop() || interpreter.loop_exit_requested()) return;
     for (;;) {
-        if (interpreter.must_stop() || interpreter.loop_exit_requested()) break;
         if ((step < 0 && value < end) || (step >= 0 && value > end)) break;
         if (code) [[likely]] {
             if (!code->run_pass(interpreter, frame)) code = nullptr;
@@ -215,7 +217,9 @@ namespace {
         interpreter.assign_variable_byref(variable->name, result.value());
         return true;
     }
-    if (append_to_text_variable(variable->name, *binary, interpreter)) return true;
+    if (has_append_shape(variable->name, *binary) &&
+        append_to_text_variable(variable->name, *binary, interpreter))
+        return true;
     interpreter.assign_variable_byref(variable->name,
                                       evaluate_binary_uncompiled(*binary, interpreter));
     return true;

@@ -70,6 +70,21 @@ void assign_lvalue(const ast::LValue& target, Value value, Interpreter& interpre
 // when NAME holds no String or needs more than a plain read.
 bool append_to_text_variable(const ast::Name& target, const ast::Binary& value,
                              Interpreter& interpreter);
+// The shape append_to_text_variable takes (NAME + X, NAME + X + Y ..., four pieces at most),
+// told from the tree alone: every other assignment that did not compile pays a few
+// comparisons for the look, not a call.
+[[nodiscard, gnu::always_inline]] inline bool has_append_shape(const ast::Name& target,
+                                                               const ast::Binary& value) noexcept {
+    const ast::Binary* node = &value;
+    for (int pieces = 0; pieces < 4; ++pieces) {
+        if (node->op != ast::BinaryOp::Add) return false;
+        if (const auto* left = std::get_if<ast::Variable>(&node->left->node))
+            return left->name == target;
+        node = std::get_if<ast::Binary>(&node->left->node);
+        if (!node) return false;
+    }
+    return false;
+}
 [[nodiscard]] Value read_lvalue(const ast::LValue& target, Interpreter& interpreter);
 void exec_dim(const std::vector<ast::DimDecl>& decls, Interpreter& interpreter);
 void exec_const(const ast::Const& statement, Interpreter& interpreter);

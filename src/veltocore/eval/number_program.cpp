@@ -2,6 +2,7 @@
 #include "veltocore/eval/number_program.hpp"
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <new>
 #include <span>
@@ -48,12 +49,18 @@ class NumberProgram::Builder {
   public:
     explicit Builder(Interpreter& interpreter) : interpreter(interpreter) {}
 
-    // Steps that leave the value of `expression` on the stack.
+    // Steps that leave the value of `expression` on the stack; `integer` says then whether
+    // that value is an Integer (a text measure, MOD, \\) rather than a Float.
     bool add(const ast::Expr& expression, std::size_t depth);
     bool add_binary(const ast::Binary& binary, std::size_t depth);
-    // Steps that apply `step` (an operator or Compare) to the top and `right`.
+    // Steps that apply `step` (an operator or Compare) to the top and `right`. An Integer is
+    // computed in doubles only beside a Float, which makes the general operators give a Float
+    // too (two Integers would give an Integer), and is never an operand of MOD or \\ (which
+    // take whole 64-bit numbers).
     bool add_applied(Step step, const ast::Expr& right, std::size_t depth);
     bool add_call(const ast::Call& call, std::size_t depth);
+    // LEN or ASC of a text variable.
+    bool add_measure(const ast::Call& call, const Callable& routine);
     // Steps that leave 1 or 0 for a comparison, AND, OR or NOT of conditions.
     bool add_condition(const ast::Expr& expression, std::size_t depth);
     bool add_condition_binary(const ast::Binary& binary, std::size_t depth);
@@ -68,6 +75,7 @@ class NumberProgram::Builder {
     std::size_t step_count = 0;
     std::array<CallSite, kMaxCalls> calls{};
     std::size_t call_count = 0;
+    bool integer = false;
 };
 
 bool NumberProgram::Builder::operand(const ast::Expr& expression, Step& step) {
@@ -89,10 +97,14 @@ bool NumberProgram::Builder::operand(const ast::Expr& expression, Step& step) {
 }
 
 bool NumberProgram::Builder::add_applied(Step step, const ast::Expr& right, std::size_t depth) {
+    const bool whole = step.code == Code::Mod || step.code == Code::IntDiv;
+    const bool left_integer = integer;
+    if (whole && left_integer) return false;
     if (!operand(right, step)) {
-        if (!add(right, depth + 1)) return false;
+        if (!add(right, depth + 1) || (integer && (left_integer || whole))) return false;
         step.source = Source::Stack;
     }
+    integer = whole;
     return push(step);
 }
 
@@ -100,12 +112,14 @@ bool NumberProgram::Builder::add(const ast::Expr& expression, std::size_t depth)
     if (depth > kMaxDepth) return false;
     const auto& node = expression.node;
     Step step;
+    integer = false;
     if (operand(expression, step)) {
         step.code = Code::Push;
         return push(step);
     }
     if (const auto* unary = std::get_if<ast::Unary>(&node)) {
-        if (unary->op != ast::UnaryOp::Neg || !add(*unary->operand, depth + 1)) return false;
+        if (unary->op != ast::UnaryOp::Neg || !add(*unary->operand, depth + 1) || integer)
+            return false;
         step.code = Code::Negate;
         return push(step);
     }
@@ -121,12 +135,30 @@ bool NumberProgram::Builder::add_call(const ast::Call& call, std::size_t depth) 
     if (!routine || !routine->is_builtin || routine->variadic || routine->params.size() != 1)
         return false;
     const FloatFunction function = float_function_of(routine->builtin);
-    if (!function || !add(call.args[0], depth + 1)) return false;
+    if (!function) return add_measure(call, *routine);
+    if (!add(call.args[0], depth + 1) || integer) return false;
     Step step;
     step.code = Code::Apply;
     step.call = static_cast<std::uint8_t>(call_count);
-    calls[call_count++] = CallSite{function, routine, &call.name};
+    calls[call_count++] = CallSite{function, nullptr, routine, &call.name};
     return push(step);
+}
+
+bool NumberProgram::Builder::add_measure(const ast::Call& call, const Callable& routine) {
+    const TextMeasure measure = text_measure_of(routine.builtin);
+    const auto* variable = std::get_if<ast::Variable>(&call.args[0].node);
+    if (!measure || !variable) return false;
+    Symbol* symbol = interpreter.symbol(variable->name, true);
+    if (!symbol) return false;
+    Step step;
+    step.code = Code::Measure;
+    step.source = Source::Stack;  // no operand of its own to read: the text is read in place
+    step.operand.symbol = symbol;
+    step.call = static_cast<std::uint8_t>(call_count);
+    calls[call_count++] = CallSite{nullptr, measure, &routine, &call.name};
+    if (!push(step)) return false;
+    integer = true;
+    return true;
 }
 
 bool NumberProgram::Builder::add_binary(const ast::Binary& binary, std::size_t depth) {
@@ -143,6 +175,12 @@ bool NumberProgram::Builder::add_binary(const ast::Binary& binary, std::size_t d
             break;
         case ast::BinaryOp::Div:
             step.code = Code::Div;
+            break;
+        case ast::BinaryOp::Mod:
+            step.code = Code::Mod;
+            break;
+        case ast::BinaryOp::IntDiv:
+            step.code = Code::IntDiv;
             break;
         default:
             return false;
@@ -207,12 +245,15 @@ Number NumberProgram::compile(const ast::Binary& node, Interpreter& interpreter)
     const bool condition = is_condition(node.op);
     const bool compiled =
         condition ? builder.add_condition_binary(node, 0) : builder.add_binary(node, 0);
-    if (!compiled) {
+    // A whole-number result (MOD, \\ at the top) is an Integer, which the doubles do not give;
+    // stored back, it would keep the variables it reads from being Floats, too.
+    if (!compiled || builder.integer) {
         (void)node.cache.publish_nothing();
         return {};
     }
     const Step& second = builder.steps[1];
-    if (builder.step_count == 2 && second.source != Source::Stack) {
+    if (builder.step_count == 2 && builder.steps[0].code == Code::Push &&
+        second.source != Source::Stack) {
         // [Push a][operation b], the operation one of Add .. Div or Compare.
         if (!store_pair(node, builder.steps[0], second, uid)) return {};
         return evaluate(node, interpreter);
@@ -227,6 +268,23 @@ Number NumberProgram::compile(const ast::Binary& node, Interpreter& interpreter)
                               const_cast<CallSite*>(program->calls()));
     (void)node.cache.publish(std::unique_ptr<ast::EvalCache::Entry>(program));
     return evaluate(node, interpreter);
+}
+
+// MOD and \\ as the general operators make them, on the operands' whole numbers; false for a
+// division by zero and the one quotient that does not fit, which the general way reports.
+bool NumberProgram::divide_whole(bool remainder, double& top, double value) {
+    const std::int64_t a = Value::from_float(top).to_i64();
+    const std::int64_t b = Value::from_float(value).to_i64();
+    if (b == 0) return false;
+    std::int64_t result;
+    if (b == -1) {
+        if (!remainder && a == std::numeric_limits<std::int64_t>::min()) return false;
+        result = remainder ? 0 : -a;
+    } else {
+        result = remainder ? a % b : a / b;
+    }
+    top = static_cast<double>(result);
+    return true;
 }
 
 template <NumberProgram::Code code>
@@ -317,6 +375,16 @@ Number NumberProgram::run_steps(Interpreter& interpreter) const {
                 stack[top - 1] = site.function(stack[top - 1]);
                 break;
             }
+            case Code::Measure: {
+                const CallSite& site = calls()[step.call];
+                if (interpreter.find_routine(*site.name) != site.routine) [[unlikely]]
+                    return {};
+                const Value* text = registry.peek(step.operand.symbol);
+                if (!text || !text->is_string()) return {};
+                stack[top++] =
+                    static_cast<double>(site.measure(text->as_text(), text->text_is_ascii()));
+                break;
+            }
             case Code::Not:
                 stack[top - 1] = stack[top - 1] == 0.0 ? 1.0 : 0.0;
                 break;
@@ -332,6 +400,10 @@ Number NumberProgram::run_steps(Interpreter& interpreter) const {
                 break;
             case Code::Div:
                 if (!combine<Code::Div>(step.comparison, stack[top - 1], value)) return {};
+                break;
+            case Code::Mod:
+            case Code::IntDiv:
+                if (!divide_whole(step.code == Code::Mod, stack[top - 1], value)) return {};
                 break;
             case Code::Compare:
                 (void)combine<Code::Compare>(step.comparison, stack[top - 1], value);

@@ -1,11 +1,12 @@
 // Float arithmetic compiled once into a flat list of steps. Number literals are floats and so are
 // FOR variables, so most arithmetic of a game is float arithmetic. A Binary node whose subtree
-// holds only number literals, plain variables, + - * /, unary minus and the one-argument float
-// builtins (SIN, SQR ...), or is a condition (comparisons of such arithmetic joined by AND, OR
-// and NOT), is compiled the first time it is evaluated; its variables are resolved to the
-// registry's symbols then. One operation on two literals or variables is kept in the node's own
-// cache slot, anything longer as a NumberProgram. A run reads each variable without a name
-// look-up and computes in doubles, without the type dispatch of the general operators.
+// holds only number literals, plain variables, + - * /, unary minus, the one-argument float
+// builtins (SIN, SQR ...), MOD and \ and LEN or ASC of a text variable (whose Integers stand
+// beside a Float), or is a condition (comparisons of such arithmetic joined by AND, OR and NOT), is
+// compiled the first time it is evaluated; its variables are resolved to the registry's symbols
+// then. One operation on two literals or variables is kept in the node's own cache slot, anything
+// longer as a NumberProgram. A run reads each variable without a name look-up and computes in
+// doubles, without the type dispatch of the general operators.
 //
 // The run gives what the ordinary evaluation gives, or nothing when it cannot say: a variable
 // that holds anything but a Float or needs more than a plain read, a division by zero, a
@@ -20,6 +21,7 @@
 
 #include "veltocore/ast/expr.hpp"
 #include "veltocore/builtins/float_functions.hpp"
+#include "veltocore/builtins/text_measures.hpp"
 #include "veltocore/eval/interpreter.hpp"
 #include "veltocore/eval/number_ops.hpp"
 
@@ -51,18 +53,22 @@ class NumberProgram final : public ast::EvalCache::Entry {
 
     // Where a step takes its (right) operand from: the stack, the step's constant or a variable.
     enum class Source : std::uint8_t { Stack, Constant, Variable };
-    // Push puts its operand on the stack; Negate, Apply (a float builtin) and Not change the
-    // top; the others combine the top with their operand (after Not: popped off the stack when
-    // their source is the stack). Compare, And, Or and Not leave 1 or 0.
+    // Push puts its operand on the stack, Measure the LEN or ASC of its text variable (the
+    // call `call`); Negate, Apply (a float builtin) and Not change the top; the others combine
+    // the top with their operand (after Not: popped off the stack when their source is the
+    // stack). Compare, And, Or and Not leave 1 or 0.
     enum class Code : std::uint8_t {
         Push,
         Negate,
         Apply,
+        Measure,
         Not,
         Add,
         Sub,
         Mul,
         Div,
+        Mod,
+        IntDiv,
         Compare,
         And,
         Or
@@ -83,6 +89,7 @@ class NumberProgram final : public ast::EvalCache::Entry {
     // must still give when the program runs (a FUNCTION of that name may be defined later).
     struct CallSite {
         FloatFunction function = nullptr;
+        TextMeasure measure = nullptr;  // a Measure's, instead of the function
         const Callable* routine = nullptr;
         const ast::Name* name = nullptr;  // in the tree, which owns this program
     };
@@ -150,6 +157,7 @@ class NumberProgram final : public ast::EvalCache::Entry {
     // leaving 1 or 0; false for a division by zero.
     template <Code code>
     [[nodiscard]] static bool combine(ast::BinaryOp comparison, double& top, double value);
+    [[nodiscard]] static bool divide_whole(bool remainder, double& top, double value);
     [[nodiscard]] static bool combine(Code code, ast::BinaryOp comparison, double& top,
                                       double value);
 

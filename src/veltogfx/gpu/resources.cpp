@@ -202,9 +202,12 @@ Sampler Device::create_sampler(const SamplerDescriptor& descriptor) const {
         return core_->samplers.insert(std::move(sampler));
     }
     glGenSamplers(1, &sampler.gl);
-    glSamplerParameteri(sampler.gl, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glSamplerParameteri(sampler.gl, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glSamplerParameteri(sampler.gl, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    const auto wrap = [](AddressMode mode) {
+        return mode == AddressMode::repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    };
+    glSamplerParameteri(sampler.gl, GL_TEXTURE_WRAP_S, wrap(descriptor.address_mode_u));
+    glSamplerParameteri(sampler.gl, GL_TEXTURE_WRAP_T, wrap(descriptor.address_mode_v));
+    glSamplerParameteri(sampler.gl, GL_TEXTURE_WRAP_R, wrap(descriptor.address_mode_w));
     glSamplerParameteri(sampler.gl, GL_TEXTURE_MAG_FILTER,
                         descriptor.mag_filter == FilterMode::nearest ? GL_NEAREST : GL_LINEAR);
     // Every texture has one mip level, so the mipmap filter changes nothing; leaving it out of

@@ -72,7 +72,7 @@ inline constexpr std::uint64_t kUniformOffsetAlignment = 256;
 
 enum class IndexFormat : std::uint8_t { uint16, uint32 };
 enum class VertexFormat : std::uint8_t { float32x2 };
-enum class AddressMode : std::uint8_t { clamp_to_edge };
+enum class AddressMode : std::uint8_t { clamp_to_edge, repeat };
 enum class FilterMode : std::uint8_t { nearest, linear };
 enum class PresentMode : std::uint8_t { auto_vsync, fifo };
 enum class CompositeAlphaMode : std::uint8_t { auto_mode, opaque };

@@ -146,6 +146,29 @@ void BuiltinFactory::make_fixed_tilemap_pipeline(BuiltinObjects& objects,
         textured_vertex_layout(), format_, !variant.over_clear);
 }
 
+void BuiltinFactory::make_tilemap_picture_pipelines(BuiltinObjects& objects) const {
+    if (objects.cached_tilemap_pipeline || !objects.tilemap_layout) return;
+    // The picture: the map without wrap, unblended over the cleared picture (its texels exactly
+    // as the tile set has them), or (a still map) already blended over a clear colour.
+    for (const bool animated : {false, true}) {
+        const TilemapVariant variant{.animated = animated};
+        make_fixed_tilemap_pipeline(objects, variant);
+        (animated ? objects.tilemap_picture_pipeline_animated : objects.tilemap_picture_pipeline) =
+            make_render_pipeline(device_, "tilemap_picture_pipeline", objects.tilemap_layout,
+                                 objects.fixed_tilemap_shaders[tilemap_variant_index(variant)],
+                                 textured_vertex_layout(), format_, false);
+    }
+    make_fixed_tilemap_pipeline(objects, {.over_clear = true});
+    objects.repeat_sampler = device_.create_sampler({.label = "tilemap_picture_sampler",
+                                                     .address_mode_u = gpu::AddressMode::repeat,
+                                                     .address_mode_v = gpu::AddressMode::repeat});
+    for (const bool blend : {true, false}) {
+        (blend ? objects.cached_tilemap_pipeline : objects.cached_tilemap_pipeline_noblend) =
+            make_render_pipeline(device_, "tilemap_pipeline", objects.textured_layout,
+                                 objects.textured_shader, textured_vertex_layout(), format_, blend);
+    }
+}
+
 void BuiltinFactory::make_layer_wrap_pipeline(BuiltinObjects& objects) const {
     if (objects.layer_wrap_pipeline) return;
     make_pass_pipeline("layer_wrap", layer_wrap_shader_source(), 1,

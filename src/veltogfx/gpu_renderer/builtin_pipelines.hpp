@@ -48,6 +48,9 @@ class BuiltinFactory {
     // tile-map layout.
     void make_fixed_tilemap_pipeline(BuiltinObjects& objects, const TilemapVariant& variant) const;
     void make_layer_wrap_pipeline(BuiltinObjects& objects) const;
+    // The repeating sampler and the pipelines of still maps shown from their picture; needs the
+    // tile-map layout.
+    void make_tilemap_picture_pipelines(BuiltinObjects& objects) const;
 
   private:
     // Where the objects of a tile-map or layer-wrap pass go.

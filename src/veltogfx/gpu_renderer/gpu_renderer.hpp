@@ -21,6 +21,7 @@
 #include "veltogfx/gpu_renderer/draw_batcher.hpp"
 #include "veltogfx/gpu_renderer/present_list.hpp"
 #include "veltogfx/gpu_renderer/texture_table.hpp"
+#include "veltogfx/gpu_renderer/tile_map_cache.hpp"
 #include "veltogfx/gpu_renderer/window_input.hpp"
 #include "veltogfx/renderer/renderer.hpp"
 #include "veltogfx/window/window.hpp"
@@ -44,6 +45,12 @@ struct BuiltinObjects {
     // when a frame first shows such a map.
     std::array<gpu::ShaderModule, 12> fixed_tilemap_shaders;
     std::array<gpu::RenderPipeline, 12> fixed_tilemap_pipelines;
+    // Still maps shown from a picture of the whole map (tile_map_cache.hpp): the picture drawn
+    // without blending, then shown through the textured shader under the tile map's pipeline
+    // name, blended or (straight over the clear colour) not; sampled repeating for wraps.
+    gpu::Sampler repeat_sampler;
+    gpu::RenderPipeline tilemap_picture_pipeline, tilemap_picture_pipeline_animated,
+        cached_tilemap_pipeline, cached_tilemap_pipeline_noblend;
     gpu::Buffer fullscreen_quad_vb, fullscreen_quad_ib, viewport_quad_vb, viewport_quad_ib;
 };
 
@@ -294,6 +301,18 @@ class GpuRenderer final : public Renderer {
                       const ColorF* clear_under = nullptr);
     void draw_layer_wrap(gpu::CommandEncoder& encoder, gpu::TextureView surface,
                          const gpu_renderer::present_item::LayerWrap& draw);
+    // A still map from its cached picture, made first when it is stale; false when the map is
+    // to be drawn tile by tile instead.
+    bool draw_tilemap_picture(gpu::CommandEncoder& encoder, gpu::TextureView surface,
+                              const gpu_renderer::present_item::TileMap& draw,
+                              const gpu_renderer::TextureRecord& tileset,
+                              const gpu_renderer::TextureRecord& map, const ColorF* clear_under);
+    bool make_tilemap_picture(gpu::CommandEncoder& encoder, gpu_renderer::TileMapCacheEntry& entry,
+                              const gpu_renderer::present_item::TileMap& draw,
+                              const gpu_renderer::TextureRecord& tileset,
+                              const gpu_renderer::TextureRecord& map, Size picture);
+    // Forgets the pictures made from a texture that is being released.
+    void drop_tilemap_pictures(TextureHandle texture);
     // The layer's shader instance and its shader, when both exist.
     std::optional<std::pair<gpu_renderer::ShaderInstance*, const gpu_renderer::UserShader*>>
     layer_shader_of(std::optional<std::uint8_t> layer);
@@ -355,6 +374,7 @@ class GpuRenderer final : public Renderer {
     gpu_renderer::GrowingBuffer screen_vb_, screen_ib_;
     gpu_renderer::CaptureStaging capture_staging_;
     gpu_renderer::TempTexture tilemap_temp_, layer_wrap_temp_;
+    std::vector<gpu_renderer::TileMapCacheEntry> tilemap_pictures_;
     std::vector<gpu::Buffer> frame_buffers_;  // released once the frame is recorded
     std::vector<gpu::BindGroup> frame_bind_groups_;
 

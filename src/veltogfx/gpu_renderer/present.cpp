@@ -188,6 +188,9 @@ void GpuRenderer::draw_frame(gpu::SurfaceTexture& frame) {
                 },
             },
             draw);
+        // A batch that covers nothing (blank layers) leaves the clear showing for what follows.
+        const auto* batch = std::get_if<screen_draw::Batch>(&draw);
+        if (under && batch && batch_draws_nothing(screen, *batch)) cleared = under;
     }
     draw_cursor(encoder, surface);
     const gpu::CommandBuffer commands = encoder.finish();

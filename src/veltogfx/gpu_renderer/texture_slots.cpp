@@ -155,6 +155,7 @@ void GpuRenderer::flush_freed_textures() {
     for (TextureHandle id : std::exchange(table_.pending_frees, {})) {
         const auto found = table_.textures.find(id);
         if (found == table_.textures.end()) continue;
+        drop_tilemap_pictures(id);
         const TextureRecord& record = found->second;
         if (device_) {
             device_->destroy(record.texture);

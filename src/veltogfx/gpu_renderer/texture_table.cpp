@@ -58,20 +58,24 @@ TextureRegion intersect(TextureRegion a, TextureRegion b) {
 }
 
 void note_drawn(TextureRecord& record, TextureRegion area) {
+    ++record.contents_stamp;
     if (!record.drawn) return;
     record.drawn = bounding(*record.drawn, intersect(area, whole(record)));
 }
 
 void note_unknown(TextureRecord& record) {
+    ++record.contents_stamp;
     record.drawn.reset();
 }
 
 void note_blank(TextureRecord& record) {
+    ++record.contents_stamp;
     record.drawn = TextureRegion{};
 }
 
 void note_copied(TextureRecord& record, const std::optional<TextureRegion>& from,
                  TextureRegion area, std::uint32_t x, std::uint32_t y) {
+    ++record.contents_stamp;
     const TextureRegion target = intersect({x, y, area.width, area.height}, whole(record));
     if (!from) {
         // Unknown texels arrive: the rest of the texture keeps what it knew.

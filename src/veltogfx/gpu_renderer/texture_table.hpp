@@ -30,10 +30,14 @@ struct TextureRecord {
     // Every texel outside this rectangle is transparent black (0, 0, 0, 0); unset when that is
     // not known. An empty rectangle: the whole texture is transparent.
     std::optional<TextureRegion> drawn{};
+    // Advanced by every write to the texels (the note_* calls below), so that a picture made
+    // from this texture (a tile map's cache) knows when it is stale.
+    std::uint64_t contents_stamp = 0;
 };
 
 // Keeping `drawn` true: writes that may leave anything but transparent black in `area`, writes
-// whose effect is not known, and a clear to transparent black.
+// whose effect is not known, and a clear to transparent black. Every write to a texture's texels
+// goes through one of these; each also advances `contents_stamp`.
 void note_drawn(TextureRecord& record, TextureRegion area);
 void note_unknown(TextureRecord& record);
 void note_blank(TextureRecord& record);

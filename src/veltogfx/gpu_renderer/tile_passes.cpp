@@ -1,6 +1,8 @@
 // Tile maps and wrapped layers inside `present`: one six-index draw each, straight onto the
 // screen, or through a temporary texture when the layer has a shader. Uniform buffers and bind
 // groups are made per draw and released once the frame is recorded.
+#include <algorithm>
+
 #include "veltobase/log.hpp"
 #include "veltogfx/gpu_renderer/builtin_pipelines.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
@@ -26,6 +28,15 @@ std::array<float, 72> uniform_block(float time, float width, float height,
     block[4] = 1.0f;
     std::copy(params.begin(), params.end(), block.begin() + 8);
     return block;
+}
+
+// A map picture's texture with its view and the bind group that shows it, when made.
+void release_picture_texture(const gpu::Device& device, TileMapCacheEntry& entry) {
+    if (!entry.texture) return;
+    device.release(entry.bind_group);
+    device.release(entry.view);
+    device.destroy(entry.texture);
+    device.release(entry.texture);
 }
 
 }  // namespace
@@ -100,6 +111,8 @@ void GpuRenderer::draw_tilemap(gpu::CommandEncoder& encoder, gpu::TextureView su
     // A still map straight over the clear colour blends with it in the shader (params[4], free
     // without animations) and writes without blending; not through a layer shader's texture.
     const auto shaded = layer_shader_of(draw.layer);
+    if (!shaded && draw_tilemap_picture(encoder, surface, draw, *tileset, *map, clear_under))
+        return;
     TilemapVariant variant = tilemap_variant_of(draw.params);
     ParamArray params = draw.params;
     if (clear_under && !variant.animated && !shaded &&
@@ -150,6 +163,121 @@ void GpuRenderer::draw_tilemap(gpu::CommandEncoder& encoder, gpu::TextureView su
     }
     draw_quad_pass(encoder, "tilemap_pass", surface, std::nullopt, pipeline, group,
                    builtins_.viewport_quad_vb, builtins_.viewport_quad_ib);
+}
+
+// A map's picture is made the second time the map is drawn unchanged, so that a map that changes
+// every frame costs no picture each frame. The entry of a map is found by its texture; its key
+// (tile_map_cache.hpp) says whether the picture still shows the map: any write to the map or
+// tile-set texture, another tile, tile-set or map size, another clear colour below, another
+// animation table or another frame of an animation makes it stale, and the map is then drawn
+// tile by tile until it is seen unchanged again.
+bool GpuRenderer::draw_tilemap_picture(gpu::CommandEncoder& encoder, gpu::TextureView surface,
+                                       const present_item::TileMap& draw,
+                                       const TextureRecord& tileset, const TextureRecord& map,
+                                       const ColorF* clear_under) {
+    const std::optional<Size> picture = cacheable_picture(draw.params, max_texture_size_);
+    if (!picture || !device_ || !surface_format_) return false;
+    // Right at a change of an animation's frame the map is drawn tile by tile, whatever the
+    // picture holds: the shader alone says which side of the change this frame is on.
+    const auto frames = settled_animation_frames(draw.params);
+    if (!frames) return false;
+    const TileMapCacheKey key =
+        tile_map_cache_key(draw, map.contents_stamp, tileset.contents_stamp, clear_under, *frames);
+    const auto entry =
+        std::find_if(tilemap_pictures_.begin(), tilemap_pictures_.end(),
+                     [&](const TileMapCacheEntry& e) { return e.key.map == draw.map; });
+    if (entry == tilemap_pictures_.end()) {
+        if (tilemap_pictures_.size() < kMaxCachedMaps) tilemap_pictures_.push_back({key});
+        return false;
+    }
+    if (entry->key != key) {
+        entry->key = key;
+        entry->built = false;
+        return false;
+    }
+    if (!entry->built && !make_tilemap_picture(encoder, *entry, draw, tileset, map, *picture)) {
+        return false;
+    }
+    const auto quad = cached_map_quad(draw.destination, draw.params, *picture, logical_size_);
+    if (!quad) return true;  // the map lies outside its destination
+    update_viewport_quad(*quad);
+    draw_quad_pass(encoder, "tilemap_pass", surface, std::nullopt,
+                   key.over_clear ? builtins_.cached_tilemap_pipeline_noblend
+                                  : builtins_.cached_tilemap_pipeline,
+                   entry->bind_group, builtins_.viewport_quad_vb, builtins_.viewport_quad_ib);
+    return true;
+}
+
+bool GpuRenderer::make_tilemap_picture(gpu::CommandEncoder& encoder, TileMapCacheEntry& entry,
+                                       const present_item::TileMap& draw,
+                                       const TextureRecord& tileset, const TextureRecord& map,
+                                       Size picture) {
+    BuiltinFactory(*device_, *surface_format_).make_tilemap_picture_pipelines(builtins_);
+    const gpu::RenderPipeline pipeline =
+        entry.key.over_clear
+            ? builtins_.fixed_tilemap_pipelines[tilemap_variant_index({.over_clear = true})]
+        : entry.key.animation_count != 0.0f ? builtins_.tilemap_picture_pipeline_animated
+                                            : builtins_.tilemap_picture_pipeline;
+    if (!pipeline || !builtins_.cached_tilemap_pipeline) return false;
+    const gpu::Device& device = *device_;
+    if (!entry.texture || entry.width != picture.width || entry.height != picture.height) {
+        release_picture_texture(device, entry);
+        entry.texture = device.create_texture(
+            {.label = "tilemap_picture_texture",
+             .size = {picture.width, picture.height, 1},
+             .format = *surface_format_,
+             .usage = gpu::texture_usage::texture_binding | gpu::texture_usage::render_attachment});
+        entry.view = device.create_view(entry.texture);
+        entry.width = picture.width;
+        entry.height = picture.height;
+        if (!entry.alpha_uniform) {
+            const std::array<float, 4> alpha = {1.0f, 0.0f, 0.0f, 0.0f};
+            entry.alpha_uniform =
+                device.create_buffer_init({"tilemap_picture_alpha", std::as_bytes(std::span(alpha)),
+                                           gpu::buffer_usage::uniform});
+        }
+        entry.bind_group = device.create_bind_group({"tilemap_picture_bind_group",
+                                                     builtins_.textured_bgl,
+                                                     {{0, gpu::BufferBinding{entry.alpha_uniform}},
+                                                      {1, entry.view},
+                                                      {2, builtins_.repeat_sampler}}});
+    }
+    // The whole map, unscrolled and unwrapped, one picture texel per map pixel.
+    ParamArray params = draw.params;
+    params[0] = params[1] = 0.0f;
+    params[12] = static_cast<float>(picture.width);
+    params[13] = static_cast<float>(picture.height);
+    params[14] = params[15] = 0.0f;
+    if (entry.key.over_clear) {
+        std::copy(entry.key.clear.begin(), entry.key.clear.end(), params.begin() + 16);
+    }
+    const std::array<float, 72> block =
+        uniform_block(frame_time_total_, static_cast<float>(picture.width),
+                      static_cast<float>(picture.height), params);
+    const gpu::Buffer uniforms = device.create_buffer_init(
+        {"tilemap_uniforms", std::as_bytes(std::span(block)), gpu::buffer_usage::uniform});
+    frame_buffers_.push_back(uniforms);
+    const gpu::BindGroup group = device.create_bind_group({"tilemap_bind_group",
+                                                           builtins_.tilemap_bgl,
+                                                           {{0, gpu::BufferBinding{uniforms}},
+                                                            {1, tileset.view},
+                                                            {2, builtins_.sampler},
+                                                            {3, map.view}}});
+    frame_bind_groups_.push_back(group);
+    draw_quad_pass(encoder, "tilemap_picture_pass", entry.view, picture, pipeline, group,
+                   builtins_.fullscreen_quad_vb, builtins_.fullscreen_quad_ib);
+    entry.built = true;
+    return true;
+}
+
+void GpuRenderer::drop_tilemap_pictures(TextureHandle texture) {
+    std::erase_if(tilemap_pictures_, [&](TileMapCacheEntry& entry) {
+        if (entry.key.map != texture && entry.key.tileset != texture) return false;
+        if (!device_) return true;
+        release_picture_texture(*device_, entry);
+        if (entry.alpha_uniform) device_->release(entry.alpha_uniform);
+        return true;
+    });
 }
 
 void GpuRenderer::draw_layer_wrap(gpu::CommandEncoder& encoder, gpu::TextureView surface,

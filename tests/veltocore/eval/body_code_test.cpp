@@ -72,6 +72,28 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"FloatBuiltinsCompiled",
                  "T = 0\nX = 0.3\nFOR J = 1 TO 50\n  T = T + SIN(X * J) * SQR(J + X)\nNEXT\n",
                  true},
+        // Float statements of every operator, NaN in comparisons (SQR of a negative), more
+        // constants than a statement keeps in its own values, and a float cell index.
+        BodyCase{"FloatOperators",
+                 "DIM A(40) AS FLOAT\nN = SQR(-1)\nX = 0.5\nS = 0\nC = 0\nFOR I = 1 TO 30\n"
+                 "  S = S - -X * I / 4 + (I >= 3) - (I <= 2) + (X <> I) * 2\n"
+                 "  C = C + (N < I) + (N > I) + (N = N) + (N <> N) + (NOT X = I)\n"
+                 "  IF X * I > 7 AND NOT X * I > 12 OR N = 1 THEN C = C + 0.25\n"
+                 "  A(I * 0.5 + 1) = X * I\n"
+                 "  S = S + 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13 + 14 + 15 + 16 + "
+                 "17 + 18\nNEXT\nA3 = A(3)\n",
+                 true},
+        // Operands that hold Integers in some passes and Floats in others, both ways round.
+        BodyCase{"KindsChangeWithinTheLoop",
+                 "K = 1 MOD 2\nX = 0.5\nS = 0\nFOR I = 1 TO 12\n  S = S + K * X\n"
+                 "  IF I = 4 THEN K = K + 0.5\n  IF I = 8 THEN K = 3 MOD 5\n"
+                 "  IF I = 6 THEN X = 2 MOD 3\nNEXT\n",
+                 true},
+        // A float division by zero in a float statement is reported at its position.
+        BodyCase{"FloatDivisionByZero",
+                 "Z = 0.0\nX = 1.5\nR = 0\nFOR I = 1 TO 5\n  R = R + X * I\n"
+                 "  IF I = 2 THEN R = X / Z\nNEXT\n",
+                 true, true},
         // The loop variable changed by the body, and a loop that never runs its body.
         BodyCase{"LoopVariableWritten",
                  "S = 0\nFOR Q = 5 TO 1\n  S = 1\nNEXT\nFOR I = 1 TO 10\n  I = I + 1\n  S = S + "

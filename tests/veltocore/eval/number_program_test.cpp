@@ -36,8 +36,16 @@ INSTANTIATE_TEST_SUITE_P(
         ArithmeticCase{"A < B OR NOT C < 0", "INTEGER 0"},
         ArithmeticCase{"NOT (A < B AND B > C) AND A * 2 >= 14", "INTEGER 1"},
         ArithmeticCase{"SQR(C) < 1 OR SQR(C) >= 1", "INTEGER 0"},  // NaN
-        // Not compiled: MOD, arithmetic on conditions, AND of numbers, other calls.
-        ArithmeticCase{"A MOD 4 + B", "FLOAT 5.5"},
+        // MOD and \\ take whole numbers and give Integers, which beside a Float give a Float.
+        ArithmeticCase{"A MOD 4 + B", "FLOAT 5.5"}, ArithmeticCase{"B * (A \\ 2)", "FLOAT 7.5"},
+        ArithmeticCase{"-A MOD 4 - C", "FLOAT -2.5"}, ArithmeticCase{"B MOD -1 + B", "FLOAT 2.5"},
+        // Not compiled: an Integer at the top, beside another Integer, as an operand of MOD or
+        // negated; arithmetic on conditions, AND of numbers, other calls.
+        ArithmeticCase{"(A + 1) MOD 5", "INTEGER 3"}, ArithmeticCase{"A \\ -1", "INTEGER -7"},
+        ArithmeticCase{"4611686018427387904 \\ 3", "INTEGER 1537228672809129301"},
+        ArithmeticCase{"A MOD 4 * (A \\ 2)", "INTEGER 9"},
+        ArithmeticCase{"(A MOD 4) MOD 2 + B", "FLOAT 3.5"},
+        ArithmeticCase{"-(A MOD 4) + B", "FLOAT -0.5"},
         ArithmeticCase{"(A > B) + (B > C)", "INTEGER 2"}, ArithmeticCase{"A AND C", "INTEGER 1"},
         ArithmeticCase{"NOT A + 1", "INTEGER 0"}, ArithmeticCase{"ABS(C) * A", "FLOAT 3.5"}));
 
@@ -69,15 +77,23 @@ TEST_F(FloatArithmetic, DivisionByZeroIsReportedOnceByTheGeneralWay) {
     EXPECT_EQ(typed("R"), "FLOAT 1");
 }
 
+TEST_F(FloatArithmetic, WholeDivisionByZeroIsReportedOnceByTheGeneralWay) {
+    run("A = 7\nZ = 0.4\nFOR I = 1 TO 3\n  R = A MOD Z + I\nNEXT\n");
+    EXPECT_EQ(messages(), std::vector<std::string>{"Division by zero"});
+    EXPECT_EQ(typed("R"), "FLOAT 1");
+}
+
 TEST_F(FloatArithmetic, IntegerQuotientThatDoesNotFitIsReportedOnce) {
     // The operands are Floats that convert to the most negative Integer and -1.
     // The error ends the run after the statement, so the loop's second pass never comes.
-    run("A = -9223372036854775808\nB = -1\nQ = -7 \\ B\nFOR I = 1 TO 2\n  R = A \\ B\nNEXT\n");
+    run("A = -9223372036854775808\nB = -1\nQ = -7 \\ B\nQ2 = -7 \\ B + 0.5\nFOR I = 1 TO 2\n"
+        "  R = A \\ B\nNEXT\n");
     EXPECT_EQ(messages(),
               std::vector<std::string>{
                   "Integer overflow: -9223372036854775808 \\ -1 does not fit in an Integer"});
     EXPECT_EQ(typed("R"), "INTEGER -9223372036854775808");
     EXPECT_EQ(typed("Q"), "INTEGER 7");
+    EXPECT_EQ(typed("Q2"), "FLOAT 7.5");
 }
 
 TEST_F(FloatArithmetic, ReadsTheVariableInScopeAtEachRun) {
@@ -112,6 +128,44 @@ TEST_F(FloatArithmetic, ABuiltinNameTakenByAFunctionLaterCallsTheFunction) {
         "NEXT\n");
     EXPECT_TRUE(messages().empty()) << messages()[0];
     EXPECT_EQ(global("S$"), "4.5 1600.5 ");
+}
+
+// LEN and ASC of a text variable are computed in place beside a Float; two measures together,
+// a negated one and a variable that holds no text go the general way, which gives Integers.
+class MeasuresBesideFloats : public SourceTest,
+                             public ::testing::WithParamInterface<ArithmeticCase> {};
+
+TEST_P(MeasuresBesideFloats, GiveWhatTheGeneralOperatorsGive) {
+    run("T$ = \"h\xc3\xa9llo\"\nE$ = \"\"\nU$ = \"\xc3\xa9\"\nN = 3\nA = 7\nR = " +
+        GetParam().expression + "\n");
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_EQ(typed("R"), GetParam().typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MeasuresBesideFloats,
+                         ::testing::Values(ArithmeticCase{"A + LEN(T$)", "FLOAT 13"},  // bytes
+                                           ArithmeticCase{"A + ASC(T$) + LEN(E$) * 2", "FLOAT 111"},
+                                           ArithmeticCase{"LEN(T$) * 0.5 - A", "FLOAT -4"},
+                                           ArithmeticCase{"A + ASC(U$)", "FLOAT 240"},
+                                           ArithmeticCase{"LEN(T$) > A - 2", "INTEGER 1"},
+                                           ArithmeticCase{"ASC(T$) + LEN(T$)", "INTEGER 110"},
+                                           ArithmeticCase{"-LEN(T$) + A", "FLOAT 1"},
+                                           ArithmeticCase{"A + LEN(N)", "FLOAT 8"},
+                                           ArithmeticCase{"A + LEN(NEVERSET$)", "FLOAT 8"}));
+
+TEST_F(FloatArithmetic, AFunctionNamedLikeATextMeasureIsCalledOnceDefined) {
+    run("S$ = \"\"\nT$ = \"abc\"\n"
+        "FOR I = 1 TO 2\n"
+        "  R = LEN(T$) + 0.5\n"
+        "  S$ = S$ + STR$(R) + \" \"\n"
+        "  IF I = 1 THEN\n"
+        "    FUNCTION LEN(X$)\n"
+        "      RETURN 100\n"
+        "    END FUNCTION\n"
+        "  END IF\n"
+        "NEXT\n");
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_EQ(global("S$"), "3.5 100.5 ");
 }
 
 // The main program's wait until two threads have stored R1 and R2.

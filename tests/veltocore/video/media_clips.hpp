@@ -25,6 +25,13 @@ inline std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& pa
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Runs ffmpeg with `inputs_and_codecs`, writing `file`; whether it did.
+inline bool write_clip(const std::filesystem::path& file, const std::string& inputs_and_codecs) {
+    const std::string command =
+        "ffmpeg -nostdin -y -loglevel error " + inputs_and_codecs + " '" + file.string() + "'";
+    return std::system(command.c_str()) == 0;
+}
+
 // Runs ffmpeg with `inputs_and_codecs` and gives the bytes of the file it wrote; empty on failure.
 inline std::vector<std::uint8_t> make_clip(const std::string& inputs_and_codecs,
                                            const std::string& extension) {
@@ -32,9 +39,7 @@ inline std::vector<std::uint8_t> make_clip(const std::string& inputs_and_codecs,
     const auto path =
         std::filesystem::temp_directory_path() / ("velto-clip-" + std::to_string(::getpid()) + "-" +
                                                   std::to_string(counter++) + "." + extension);
-    const std::string command =
-        "ffmpeg -nostdin -y -loglevel error " + inputs_and_codecs + " '" + path.string() + "'";
-    if (std::system(command.c_str()) != 0) return {};
+    if (!write_clip(path, inputs_and_codecs)) return {};
     auto bytes = read_file_bytes(path);
     std::filesystem::remove(path);
     return bytes;

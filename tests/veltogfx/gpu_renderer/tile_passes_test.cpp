@@ -1,6 +1,10 @@
 // Tile maps and wrapped layers on the window surface: which tile each map cell shows, scrolling
 // with and without wrap, animation frames by time, layer alpha, the layer-shader route through a
-// temporary texture, and draws left out for missing textures while the frame goes on.
+// temporary texture, draws left out for missing textures while the frame goes on, and still maps
+// shown from a cached picture of the whole map that follows every change of what it shows.
+#include <algorithm>
+#include <functional>
+
 #include "../wgsl/shader_fixtures.hpp"
 #include "renderer_fixture.hpp"
 
@@ -69,6 +73,19 @@ class TilePasses : public GpuRendererTest {
         ASSERT_TRUE(renderer_->queue_draw_layer_wrap(draw).ok());
         renderer_->set_current_layer(std::nullopt);
         renderer_->present();
+    }
+    // A map of `columns` x `rows_of_map` cells of 4 x 4 filling the 64 x 48 surface.
+    TileMapDraw grid(std::uint32_t per_row, std::uint32_t rows, std::uint32_t columns,
+                     const std::vector<std::int32_t>& ids) {
+        TileMapDraw draw = map(per_row, rows, ids);
+        renderer_->free_texture(draw.map);
+        const auto rows_of_map = static_cast<std::uint32_t>(ids.size()) / columns;
+        draw.map =
+            renderer_->create_tilemap_texture(columns, rows_of_map, ids).value_or(TextureHandle{});
+        draw.map_width = columns;
+        draw.map_height = rows_of_map;
+        draw.destination = {0, 0, 64, 48};
+        return draw;
     }
     // Row 1 of the surface, the centre of each 4-pixel cell.
     std::vector<Texel> cells(std::uint32_t count) {
@@ -311,6 +328,199 @@ TEST_F(TilePasses, ALayerShaderTakesBothThroughATemporaryTexture) {
                   "begin_pass layer_wrap_shader_to_screen_pass target=surface_texture load"}));
     EXPECT_EQ(surface_at(53, 3), (Texel{252, 0, 15, 255}));
     EXPECT_EQ(surface_at(60, 3), kBlack);
+}
+
+// A still map drawn again unchanged is shown from a picture of the whole map, made once; the
+// picture must show exactly what the map's own shader shows, scrolled and wrapped either way,
+// over the clear colour or over a picture, with opaque and half-transparent tiles.
+TEST_F(TilePasses, AStillMapShownAgainFromItsPictureLooksTheSame) {
+    struct Case {
+        const char* name;
+        bool wrap_x, wrap_y;
+        std::int32_t scroll_x, scroll_y;
+        DestRect destination;
+        bool over_picture, half_transparent;
+    };
+    const Case cases[] = {
+        {"unscrolled", false, false, 0, 0, {0, 0, 64, 48}, false, false},
+        {"scrolled past both edges", false, false, -5, -2, {0, 0, 64, 48}, false, false},
+        {"scrolled into the map", false, false, 7, 3, {0, 0, 64, 48}, false, false},
+        {"wrapping across", true, false, -5, 3, {0, 0, 64, 48}, false, false},
+        {"wrapping down", false, true, 6, -7, {0, 0, 64, 48}, false, false},
+        {"wrapping both ways far off", true, true, 1001, -333, {0, 0, 64, 48}, false, false},
+        {"on part of the screen", true, true, 3, 1, {10, 6, 30, 20}, false, false},
+        {"over a picture", true, false, -5, 0, {0, 0, 64, 48}, true, false},
+        {"half transparent over the clear", true, true, 2, 2, {0, 0, 64, 48}, false, true},
+        {"half transparent over a picture", false, true, -3, 5, {0, 0, 64, 48}, true, true},
+    };
+    const TextureHandle red = texture(2, 2, solid(2, 2, {255, 0, 0, 255}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TileMapDraw draw = grid(4, 2, 4, {1, 0, 3, 4, 5, -6, 7, 8});
+        if (c.half_transparent) {
+            Bytes pixels = tileset_pixels(4, 2);
+            for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 128;
+            renderer_->free_texture(draw.tileset);
+            draw.tileset = texture(16, 8, pixels);
+        }
+        draw.wrap_x = c.wrap_x;
+        draw.wrap_y = c.wrap_y;
+        draw.scroll_x = c.scroll_x;
+        draw.scroll_y = c.scroll_y;
+        draw.destination = c.destination;
+        std::vector<Bytes> frames;
+        std::vector<std::vector<std::string>> passes;
+        for (int frame = 0; frame < 3; ++frame) {
+            renderer_->queue_clear(0, 40, 0, 255);
+            if (c.over_picture) {
+                ASSERT_TRUE(renderer_->queue_draw_texture(red, std::nullopt, {0, 0, 32, 48}).ok());
+            }
+            gpu::testing::start_trace();
+            ASSERT_TRUE(renderer_->queue_draw_tilemap(draw).ok());
+            renderer_->present();
+            frames.push_back(surface());
+            passes.push_back(trace_lines({TraceOp::begin_pass}));
+        }
+        const auto made_picture = [](const std::vector<std::string>& lines) {
+            return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.starts_with("begin_pass tilemap_picture_pass");
+            });
+        };
+        EXPECT_EQ(made_picture(passes[0]), 0);
+        EXPECT_EQ(made_picture(passes[1]), 1);
+        EXPECT_EQ(made_picture(passes[2]), 0);
+        EXPECT_TRUE(frames[1] == frames[0]);
+        EXPECT_TRUE(frames[2] == frames[0]);
+        renderer_->free_texture(draw.map);
+        renderer_->free_texture(draw.tileset);
+    }
+}
+
+// A map's picture is stale as soon as anything it shows changes: a rewritten cell, a tile set
+// uploaded again, other tile or tile-set sizes, an animation, another clear colour below. The
+// frame right after the change shows the change, and so do the frames after it.
+TEST_F(TilePasses, AMapsPictureFollowsEveryChangeOfWhatItShows) {
+    struct Case {
+        const char* name;
+        std::function<void(TileMapDraw&)> change;
+        std::uint8_t clear_blue;
+        std::vector<Texel> cells;  // then
+    };
+    const std::array<std::uint8_t, 4> id_7 = encode_tile_id(7);
+    const Texel dark_blue{0, 0, 200, 255};
+    const Case cases[] = {
+        {"a cell rewritten",
+         [&](TileMapDraw& draw) {
+             ASSERT_TRUE(renderer_->write_texture_region(draw.map, 1, 0, 1, 1, id_7).ok());
+         },
+         0,
+         {tile_colour(2), tile_colour(7), tile_colour(10)}},
+        {"the tile set uploaded again",
+         [&](TileMapDraw& draw) {
+             ASSERT_TRUE(
+                 renderer_->update_texture(draw.tileset, solid(32, 8, {9, 8, 7, 255}), 32 * 4)
+                     .ok());
+         },
+         0,
+         {Texel{9, 8, 7, 255}, kBlack, Texel{9, 8, 7, 255}}},
+        {"six tiles per row instead of eight",
+         [](TileMapDraw& draw) { draw.tileset_width = 24; },
+         0,
+         {tile_colour(2), kBlack, tile_colour(12)}},
+        {"tiles twice as wide",
+         [](TileMapDraw& draw) { draw.tile_width = 8; },
+         0,
+         {tile_colour(3), tile_colour(4), kBlack}},
+        {"an animation of tile 2",
+         [](TileMapDraw& draw) { draw.animations = {2, 100, 2, 7, 8, 0, 0, 0}; },
+         0,
+         {tile_colour(7), kBlack, tile_colour(10)}},
+        {"another clear colour below",
+         [](TileMapDraw&) {},
+         200,
+         {tile_colour(2), dark_blue, tile_colour(10)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Cells 2, 0 (empty) and 10 from a tile set of 8 x 2 tiles.
+        TileMapDraw draw = grid(8, 2, 3, {2, 0, 10});
+        const auto frame = [&](std::uint8_t clear_blue) {
+            renderer_->queue_clear(0, 0, clear_blue, 255);
+            ASSERT_TRUE(renderer_->queue_draw_tilemap(draw).ok());
+            renderer_->present();
+        };
+        frame(0);
+        frame(0);  // the picture is made here
+        EXPECT_EQ(cells(3), (std::vector<Texel>{tile_colour(2), kBlack, tile_colour(10)}));
+        c.change(draw);
+        for (int again = 0; again < 3; ++again) {
+            frame(c.clear_blue);
+            EXPECT_EQ(cells(3), c.cells) << "frame " << again;
+        }
+        renderer_->free_texture(draw.map);
+        renderer_->free_texture(draw.tileset);
+    }
+}
+
+// Between the clear and a still map, a layer that holds nothing leaves the map straight over the
+// clear colour (drawn, and cached, already blended over it); a layer that holds anything shows
+// through the map's empty cells, in the first frame and from the map's picture alike.
+TEST_F(TilePasses, OnlyABlankLayerBetweenLeavesAMapOverTheClear) {
+    const Texel red{255, 0, 0, 255}, clear{0, 0, 200, 255};
+    for (const bool layer_drawn : {false, true}) {
+        SCOPED_TRACE(layer_drawn ? "a drawn layer" : "a blank layer");
+        const TextureHandle layer = target(64, 48);
+        if (layer_drawn) {
+            draw(layer, [](Canvas& canvas) {
+                canvas.set_color(255, 0, 0, 255);
+                canvas.fill_rect(4, 0, 8, 8);
+            });
+        }
+        TileMapDraw map = grid(4, 1, 4, {1, 0, 0, 0});
+        std::vector<std::string> pipelines;
+        for (int frame = 0; frame < 3; ++frame) {
+            renderer_->queue_clear(0, 0, 200, 255);
+            renderer_->set_current_layer(0);
+            ASSERT_TRUE(renderer_->queue_draw_texture(layer, std::nullopt, {0, 0, 64, 48}).ok());
+            ASSERT_TRUE(renderer_->queue_draw_tilemap(map).ok());
+            renderer_->set_current_layer(std::nullopt);
+            gpu::testing::start_trace();
+            renderer_->present();
+            if (frame == 1) pipelines = trace_lines({TraceOp::set_pipeline});
+            EXPECT_EQ(surface_at(2, 1), tile_colour(1)) << "frame " << frame;
+            EXPECT_EQ(surface_at(6, 1), layer_drawn ? red : clear) << "frame " << frame;
+            EXPECT_EQ(surface_at(14, 1), clear) << "frame " << frame;
+        }
+        // The picture of a map over another picture keeps the tiles' own alpha.
+        const bool own_alpha =
+            std::find(pipelines.begin(), pipelines.end(),
+                      "set_pipeline tilemap_picture_pipeline") != pipelines.end();
+        EXPECT_EQ(own_alpha, layer_drawn);
+        renderer_->free_texture(map.map);
+        renderer_->free_texture(map.tileset);
+        renderer_->free_texture(layer);
+    }
+}
+
+// An animated map keeps its picture while every animation stays on its frame: each time shows
+// the frame the map's own shader picks for it, around the changes of frame too, and the picture
+// is made again for each new frame.
+TEST_F(TilePasses, AnAnimatedMapsPictureShowsTheFrameOfEachTime) {
+    TileMapDraw draw = map(8, 2, {3, 1});
+    draw.animations = {3, 100, 2, 7, 8, 0, 0, 0};
+    int pictures = 0;
+    for (const std::uint32_t time : {0u, 10u, 20u, 60u, 99u, 100u, 101u, 130u, 160u, 199u, 200u,
+                                     230u, 260u, 550u, 551u, 552u}) {
+        draw.time_ms = time;
+        gpu::testing::start_trace();
+        show(draw);
+        for (const std::string& line : trace_lines({TraceOp::begin_pass}))
+            pictures += line.starts_with("begin_pass tilemap_picture_pass") ? 1 : 0;
+        const int frame = static_cast<int>(time % 200 / 100);
+        EXPECT_EQ(cells(2), (std::vector<Texel>{tile_colour(frame == 0 ? 7 : 8), tile_colour(1)}))
+            << "at " << time << " ms";
+    }
+    EXPECT_GE(pictures, 3);
 }
 
 TEST_F(TilePasses, AZeroSizedDestinationDrawsNothing) {

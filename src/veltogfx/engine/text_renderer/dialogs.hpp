@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "veltogfx/engine/cursor_blink.hpp"
 #include "veltogfx/engine/image_decode.hpp"
 #include "veltogfx/engine/text_renderer/font_face.hpp"
 #include "veltogfx/graphics_engine.hpp"
@@ -29,7 +30,6 @@ struct DialogClock {
 [[nodiscard]] DialogClock system_dialog_clock();
 
 inline constexpr std::chrono::milliseconds kDialogPass{16};
-inline constexpr std::chrono::milliseconds kCursorBlink{500};
 
 struct DialogContext {
     Renderer& renderer;

@@ -62,7 +62,7 @@ void LineInput::type_text(std::string_view text) {
 }
 
 void LineInput::blink(TypingTime now) {
-    if (!active_ || elapsed_ms(blink_timer_, now) < kCursorBlinkMs) return;
+    if (!active_ || elapsed_ms(blink_timer_, now) < kCursorBlink.count()) return;
     cursor_visible_ = !cursor_visible_;
     blink_timer_ = now;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "veltogfx/engine/cursor_blink.hpp"
 #include "veltogfx/engine/event_handler.hpp"
 #include "veltogfx/engine/layer_manager.hpp"
 #include "veltogfx/engine/typewriter/typing_clock.hpp"
@@ -18,7 +19,6 @@ namespace velto::gfx {
 class GfxEngine;
 
 inline constexpr std::string_view kDefaultLineCursor = "_";
-inline constexpr std::int64_t kCursorBlinkMs = 500;
 
 // Where the editing line starts (after the prompt) and how it is drawn.
 struct LineInputPlace {
@@ -42,7 +42,7 @@ class LineInput final : public LineInputKeys {
     LineKeyOutcome handle_key(std::string_view key);
     // Closes an open line without a result; false when none was open.
     bool cancel();
-    // Flips the cursor once 500 ms have passed since the last flip.
+    // Flips the cursor once kCursorBlink has passed since the last flip.
     void blink(TypingTime now);
     // The buffer, with the cursor while it shows.
     [[nodiscard]] std::string_view display_text();

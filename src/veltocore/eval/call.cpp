@@ -102,19 +102,6 @@ std::optional<Value> result_under(std::string_view name, const Symbol* known,
     return std::nullopt;
 }
 
-// What a routine yields without RETURN: the variable of its own name (a FUNCTION assigns its
-// result to its name), else for a dotted name the variable named by the last part.
-Value implicit_result(const Callable& routine, Interpreter& interpreter) {
-    if (auto value = result_under(routine.name, routine.result_symbol, interpreter))
-        return std::move(*value);
-    const std::size_t dot = routine.name.rfind('.');
-    if (dot != std::string::npos)
-        if (auto value = result_under(std::string_view(routine.name).substr(dot + 1),
-                                      routine.short_result_symbol, interpreter))
-            return std::move(*value);
-    return Value();
-}
-
 // A call level and its call-stack frame, given back when the call ends.
 class ActiveCall {
   public:
@@ -137,17 +124,6 @@ class ActiveCall {
 // variable. A few live inline; a longer list takes the heap.
 using ArgumentValues = InlineValues<6>;
 
-// The frame code of a routine, while nothing unusual asks for the tree walker (and while the
-// register code of every routine body is not under test).
-[[gnu::always_inline]] inline const FrameCode* frame_code_for(const Callable& routine,
-                                                              Interpreter& interpreter) {
-    if (routine.frame_code.get() == ast::EvalCache::nothing() || !body_code_enabled() ||
-        interpreter.anything_unusual() || interpreter.shared().trace ||
-        register_code_for_every_routine() || !frame_code_enabled()) [[unlikely]]
-        return nullptr;
-    return FrameCode::of(routine, interpreter);
-}
-
 // A plain routine called where no BYREF alias is active: parameters bound straight into the new
 // scope (`bind` binds them), and nothing to write back or restore afterwards.
 template <typename Bind>
@@ -158,7 +134,7 @@ template <typename Bind>
     const ActiveCall call(interpreter, routine);
     VariableRegistry::CallScope scope = interpreter.registry().open_call_scope();
     bind(scope);
-    if (const FrameCode* code = frame_code_for(routine, interpreter)) {
+    if (const FrameCode* code = FrameCode::for_call(routine, interpreter)) {
         Value result;
         if (code->run(interpreter, scope, result)) return result;
         return implicit_result(routine, interpreter);
@@ -293,6 +269,19 @@ Value call_found(const Callable* routine, std::span<const ast::Expr> args,
 }
 
 }  // namespace
+
+// What a routine yields without RETURN: the variable of its own name (a FUNCTION assigns its
+// result to its name), else for a dotted name the variable named by the last part.
+Value implicit_result(const Callable& routine, Interpreter& interpreter) {
+    if (auto value = result_under(routine.name, routine.result_symbol, interpreter))
+        return std::move(*value);
+    const std::size_t dot = routine.name.rfind('.');
+    if (dot != std::string::npos)
+        if (auto value = result_under(std::string_view(routine.name).substr(dot + 1),
+                                      routine.short_result_symbol, interpreter))
+            return std::move(*value);
+    return Value();
+}
 
 Value call_plain_numbers(const Callable& routine, const numbers::Number* arguments,
                          Interpreter& interpreter) {

@@ -3,6 +3,7 @@
 #include "veltocore/eval/frame_code.hpp"
 
 #include <memory>
+#include <optional>
 
 #include "veltocore/eval/body_code.hpp"
 #include "veltocore/eval/execute.hpp"
@@ -230,11 +231,28 @@ const ast::EvalCache::Entry* FrameCode::compile(const Callable& routine, Interpr
 }
 
 struct FrameCode::Run {
-    Run(Interpreter& interpreter, const VariableRegistry::CallScope& scope, Value& result)
-        : interpreter(interpreter), scope(scope), result(result) {}
+    Run(Interpreter& interpreter, const FrameCode& code, const VariableRegistry::CallScope* scope,
+        Value& result, Run* caller = nullptr, const Number* arguments = nullptr)
+        : interpreter(interpreter),
+          code(code),
+          scope(scope),
+          result(result),
+          caller(caller),
+          arguments(arguments) {}
     Interpreter& interpreter;
-    const VariableRegistry::CallScope& scope;
+    const FrameCode& code;
+    // The call's scope; null while the parameters are only the numbers at `arguments`.
+    const VariableRegistry::CallScope* scope;
     Value& result;
+    // The run whose code made this call, when this one has no scope yet.
+    Run* caller;
+    const Number* arguments;
+    // The scope made for a deferred run, dropped when its call ends (also when an error
+    // unwinds it); `next` links the runs down the chain while their scopes are made.
+    std::optional<VariableRegistry::CallScope> own;
+    Run* next = nullptr;
+    // The number a RETURN gave (Flow::ReturnedNumber).
+    Number number;
     // The routine each Find found, for its Call; set before it is read.
     const Callable* routines[kMaxSites];
 };
@@ -249,7 +267,37 @@ inline Number FrameCode::parameter_number(std::size_t index, const Run& run) con
     if (run.interpreter.has_namespace() ||
         routine_.param_symbols[index]->reserved.load(std::memory_order_relaxed)) [[unlikely]]
         return {};
-    return numbers::number_in(&run.scope.parameter(index));
+    if (run.scope) return numbers::number_in(&run.scope->parameter(index));
+    return run.arguments[index];
+}
+
+namespace {
+// Opens a call scope in place (the scope can be neither copied nor moved).
+struct ScopeOpener {
+    VariableRegistry& registry;
+    operator VariableRegistry::CallScope() const { return registry.open_call_scope(); }
+};
+}  // namespace
+
+void FrameCode::make_scope(Run& run) {
+    if (run.scope) [[likely]]
+        return;
+    // The outermost run without a scope; the runs between are linked downwards on the way.
+    Run* top = &run;
+    while (top->caller && !top->caller->scope) {
+        top->caller->next = top;
+        top = top->caller;
+    }
+    for (Run* at = top; at;) {
+        const std::vector<Symbol*>& symbols = at->code.routine_.param_symbols;
+        at->own.emplace(ScopeOpener{at->interpreter.registry()});
+        at->own->bind_each(symbols.data(), symbols.size(),
+                           [&](std::size_t i) { return at->arguments[i].value(); });
+        at->scope = &*at->own;
+        Run* const below = at == &run ? nullptr : at->next;
+        at->next = nullptr;
+        at = below;
+    }
 }
 
 void FrameCode::hand_over(std::size_t index, Interpreter& interpreter) const {
@@ -263,13 +311,18 @@ void FrameCode::hand_over(std::size_t index, Interpreter& interpreter) const {
     }
 }
 
-inline bool FrameCode::enter_statement(std::size_t index, Run& run, Flow& flow) const {
+inline bool FrameCode::enter_statement(std::size_t index, Run& run, Flow& flow,
+                                       bool& settled) const {
     Interpreter& interpreter = run.interpreter;
     const StatementSite& site = statements_[index];
-    if (interpreter.anything_unusual() || interpreter.should_stop_block()) [[unlikely]] {
-        hand_over(index, interpreter);
-        flow = Flow::HandedOver;
-        return false;
+    if (!settled) {
+        if (interpreter.anything_unusual() || interpreter.should_stop_block()) [[unlikely]] {
+            make_scope(run);
+            hand_over(index, interpreter);
+            flow = Flow::HandedOver;
+            return false;
+        }
+        settled = true;
     }
     record_position(*site.statement, interpreter);
     if (!count_within_budget(interpreter)) [[unlikely]] {
@@ -291,11 +344,12 @@ FrameCode::Flow FrameCode::run_numbers(Run& run) const {
     };
     const Instruction* const code = instructions_.data();
     const Instruction* at = code;
+    bool settled = false;
     for (;;) {
         switch (at->code) {
             case Code::Statement: {
                 Flow flow;
-                if (!enter_statement(at->jump, run, flow)) [[unlikely]]
+                if (!enter_statement(at->jump, run, flow, settled)) [[unlikely]]
                     return flow;
                 ++at;
                 break;
@@ -314,8 +368,8 @@ FrameCode::Flow FrameCode::run_numbers(Run& run) const {
                 const Number value = number(at->a);
                 if (!value.valid()) [[unlikely]]
                     return run_values(run, at, registers, -1, Value());
-                run.result = value.value();
-                return Flow::Returned;
+                run.number = value;
+                return Flow::ReturnedNumber;
             }
             case Code::ReturnNothing:
             case Code::End:
@@ -354,7 +408,9 @@ FrameCode::Flow FrameCode::run_numbers(Run& run) const {
                     ++at;
                     break;
                 }
+                make_scope(run);
                 Value result = call_routine(*site.name, site.args, interpreter);
+                settled = false;
                 const int target = at->target;
                 at = code + at->jump;
                 registers[target] = numbers::number_in(&result);
@@ -366,17 +422,28 @@ FrameCode::Flow FrameCode::run_numbers(Run& run) const {
                 const Site& site = sites_[at->site];
                 const Callable& routine = *run.routines[at->site];
                 Value result;
-                if (routine.plain && !interpreter.has_byref_aliases()) [[likely]] {
-                    result = call_plain_numbers(routine, registers + site.first, interpreter);
-                } else {
-                    ValueRegisters<kMaxParameters> arguments(site.args.size());
-                    for (std::size_t i = 0; i < site.args.size(); ++i)
-                        arguments.data()[i] = registers[site.first + i].value();
-                    result = call_with_arguments(
-                        routine, site.args, std::span<Value>(arguments.data(), site.args.size()),
-                        interpreter);
-                }
+                const Number* arguments = registers + site.first;
                 const int target = at->target;
+                settled = false;
+                if (!routine.plain || interpreter.has_byref_aliases()) [[unlikely]] {
+                    make_scope(run);
+                    ValueRegisters<kMaxParameters> values(site.args.size());
+                    for (std::size_t i = 0; i < site.args.size(); ++i)
+                        values.data()[i] = arguments[i].value();
+                    result = call_with_arguments(routine, site.args,
+                                                 std::span<Value>(values.data(), site.args.size()),
+                                                 interpreter);
+                } else if (const FrameCode* callee = for_call(routine, interpreter)) [[likely]] {
+                    const Number got = callee->run_deferred(run, arguments, result);
+                    if (got.valid()) [[likely]] {
+                        registers[target] = got;
+                        ++at;
+                        break;
+                    }
+                } else {
+                    make_scope(run);
+                    result = call_plain_numbers(routine, arguments, interpreter);
+                }
                 ++at;
                 registers[target] = numbers::number_in(&result);
                 if (!registers[target].valid()) [[unlikely]]
@@ -392,6 +459,7 @@ FrameCode::Flow FrameCode::run_numbers(Run& run) const {
 FrameCode::Flow FrameCode::run_values(Run& run, const Instruction* from, const Number* numbers,
                                       int pending_register, Value pending) const {
     Interpreter& interpreter = run.interpreter;
+    make_scope(run);
     ValueRegisters<kMaxRegisters> storage(registers_);
     Value* const registers = storage.data();
     for (std::size_t i = 0; i < registers_; ++i)
@@ -405,7 +473,7 @@ FrameCode::Flow FrameCode::run_values(Run& run, const Instruction* from, const N
             case Source::Register:
                 return registers[operand.index];
             case Source::Parameter: {
-                const Value& bound = run.scope.parameter(operand.index);
+                const Value& bound = run.scope->parameter(operand.index);
                 if (!interpreter.has_namespace() && !bound.is_mutation() &&
                     !routine_.param_symbols[operand.index]->reserved.load(
                         std::memory_order_relaxed))
@@ -426,7 +494,8 @@ FrameCode::Flow FrameCode::run_values(Run& run, const Instruction* from, const N
         switch (at->code) {
             case Code::Statement: {
                 Flow flow;
-                if (!enter_statement(at->jump, run, flow)) return flow;
+                bool settled = false;
+                if (!enter_statement(at->jump, run, flow, settled)) return flow;
                 ++at;
                 break;
             }
@@ -498,18 +567,52 @@ FrameCode::Flow FrameCode::run_values(Run& run, const Instruction* from, const N
     }
 }
 
+FrameCode::Flow FrameCode::guarded(Run& run) const {
+    try {
+        return run_numbers(run);
+    } catch (const ValueLimitError& error) {
+        report_value_limit(run.interpreter, error.what());
+    } catch (const std::bad_alloc&) {
+        report_value_limit(run.interpreter, "Out of memory");
+    }
+    return Flow::NoValue;
+}
+
+Number FrameCode::run_deferred(Run& caller, const Number* arguments, Value& other) const {
+    Interpreter& interpreter = caller.interpreter;
+    if (!interpreter.enter_call()) [[unlikely]]
+        return {};
+    interpreter.push_call_frame(routine_);
+    // The call-stack entry and the call level go after the scope (declared below) is dropped.
+    struct Leave {
+        Interpreter& interpreter;
+        ~Leave() {
+            interpreter.pop_call_frame();
+            interpreter.leave_call();
+        }
+    } leave{interpreter};
+    Run run(interpreter, *this, nullptr, other, &caller, arguments);
+    const Flow flow = guarded(run);
+    if (flow == Flow::ReturnedNumber) [[likely]]
+        return run.number;
+    if (flow == Flow::Returned) return {};
+    // The implicit result reads the routine's locals, and a RETURN left by the tree walker its
+    // value.
+    make_scope(run);
+    if (flow == Flow::HandedOver && interpreter.end_return())
+        other = interpreter.returned_value();
+    else
+        other = implicit_result(routine_, interpreter);
+    return {};
+}
+
 bool FrameCode::run(Interpreter& interpreter, const VariableRegistry::CallScope& scope,
                     Value& result) const {
-    Run run(interpreter, scope, result);
-    Flow flow;
-    try {
-        flow = run_numbers(run);
-    } catch (const ValueLimitError& error) {
-        report_value_limit(interpreter, error.what());
-        return false;
-    } catch (const std::bad_alloc&) {
-        report_value_limit(interpreter, "Out of memory");
-        return false;
+    Run run(interpreter, *this, &scope, result);
+    const Flow flow = guarded(run);
+    if (flow == Flow::ReturnedNumber) {
+        result = run.number.value();
+        return true;
     }
     if (flow == Flow::Returned) return true;
     if (flow == Flow::HandedOver && interpreter.end_return()) {

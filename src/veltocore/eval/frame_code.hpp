@@ -3,13 +3,17 @@
 // registers, the call's parameters by number and constants; the value of a RETURN is handed
 // back to the caller directly, without the interpreter's return flag.
 //
-// The call's scope is still pushed and its parameters bound as the tree walker binds them, so
-// dynamic scoping keeps its meaning: a callee that reads or writes a name this routine declares
-// finds the parameter, listings and error reports see the same scopes. A parameter is read from
-// its binding by number, which is the innermost local of its name while the call runs; a
-// namespace, a pseudo-variable of that name or a registered mutation read it the general way.
-// Every other variable is read the general way, and every call goes through the one call
-// protocol with its arguments evaluated in the caller's scope, left to right.
+// A call made from another routine's frame code keeps its parameters in the caller's registers
+// and makes no scope while only frame code runs, so a chain of such calls (a recursion) binds
+// nothing. The scopes of the whole chain are made, outermost first and bound as the tree walker
+// binds them, as soon as anything could look at them: a variable read by name, a callee that is
+// not frame code, anything handed to the tree walker, a value that is not a number, the
+// routine's implicit result. From then on a parameter is read from its binding by number (the
+// innermost local of its name while the call runs), so dynamic scoping keeps its meaning: a
+// callee that reads or writes a name this routine declares finds the parameter, listings see
+// the same scopes. A namespace, a pseudo-variable of that name or a registered mutation read it
+// the general way. Every call keeps its call-stack entry and depth check, and goes through the
+// one call protocol with its arguments evaluated in the caller's scope, left to right.
 //
 // Each statement records its position and counts against the budget as on the tree walker.
 // Anything unusual before a statement (a stop, the end, a pause, a debugger, a second context,
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "veltocore/ast/program.hpp"
+#include "veltocore/eval/body_code.hpp"
 #include "veltocore/eval/interpreter.hpp"
 #include "veltocore/eval/number_ops.hpp"
 
@@ -57,6 +62,17 @@ class FrameCode final : public ast::EvalCache::Entry {
         if (entry == ast::EvalCache::nothing() || !entry) return nullptr;
         const auto* code = static_cast<const FrameCode*>(entry);
         return code->registry_uid_ == interpreter.registry().uid() ? code : nullptr;
+    }
+
+    // The code of a routine about to be called, while nothing unusual asks for the tree walker
+    // (and while the register code of every routine body is not under test).
+    [[nodiscard, gnu::always_inline]] static const FrameCode* for_call(const Callable& routine,
+                                                                       Interpreter& interpreter) {
+        if (routine.frame_code.get() == ast::EvalCache::nothing() || !body_code_enabled() ||
+            interpreter.anything_unusual() || interpreter.shared().trace ||
+            register_code_for_every_routine() || !frame_code_enabled()) [[unlikely]]
+            return nullptr;
+        return of(routine, interpreter);
     }
 
     // Runs the body on the call's scope, whose parameters are bound. True with `result` when a
@@ -121,7 +137,9 @@ class FrameCode final : public ast::EvalCache::Entry {
   private:
     class Builder;
     friend class Builder;
-    enum class Flow : std::uint8_t { Returned, NoValue, HandedOver };
+    // ReturnedNumber: a RETURN gave the number in the run's `number`, Returned: the Value in
+    // its `result`.
+    enum class Flow : std::uint8_t { ReturnedNumber, Returned, NoValue, HandedOver };
 
     // Compiles and publishes the code of a routine's body (or that it has none); null when it
     // cannot be made here (in a namespace).
@@ -131,6 +149,16 @@ class FrameCode final : public ast::EvalCache::Entry {
         : registry_uid_(registry_uid), routine_(routine) {}
 
     struct Run;
+    // A call of this routine from the frame code of `caller`, its parameters the numbers at
+    // `arguments` (the caller's registers), with no scope until one is needed. The result as a
+    // number, or None with the result in `other` when it is not one.
+    [[nodiscard]] numbers::Number run_deferred(Run& caller, const numbers::Number* arguments,
+                                               Value& other) const;
+    // The run's scope and those of the deferred runs that called it, outermost first, made and
+    // bound if they are not yet.
+    static void make_scope(Run& run);
+    // run_numbers with a value too large or out of memory reported.
+    Flow guarded(Run& run) const;
     // The stream over numbers while every operand and result is one; from the first that is not
     // (a text, an error to report, a node for the tree walker) over Values, to the end.
     Flow run_numbers(Run& run) const;
@@ -138,9 +166,12 @@ class FrameCode final : public ast::EvalCache::Entry {
     // (when `pending_register` is not negative) as the value of that register.
     Flow run_values(Run& run, const Instruction* from, const numbers::Number* numbers,
                     int pending_register, Value pending) const;
-    // The start of a statement; false with the flow when the body ends there instead.
+    // The start of a statement; false with the flow when the body ends there instead. While
+    // `settled`, no code ran since the last start (no call), so only what another thread may
+    // set (a stop, a pause, a debugger, a second context) could have changed, and that is
+    // looked at once per call.
     [[nodiscard, gnu::always_inline]] inline bool enter_statement(std::size_t index, Run& run,
-                                                                  Flow& flow) const;
+                                                                  Flow& flow, bool& settled) const;
     // The rest of the body from that statement on, on the tree walker.
     [[gnu::noinline]] void hand_over(std::size_t index, Interpreter& interpreter) const;
     [[nodiscard, gnu::always_inline]] inline numbers::Number parameter_number(std::size_t index,
@@ -157,6 +188,9 @@ class FrameCode final : public ast::EvalCache::Entry {
     std::vector<StatementSite> statements_;
     std::vector<Instruction> instructions_;
 };
+
+// What a routine yields without RETURN (the variable of its name), read in the call's scope.
+[[nodiscard]] Value implicit_result(const Callable& routine, Interpreter& interpreter);
 
 // A call of a plain routine (no BYREF parameter, no namespace) where no BYREF alias is active,
 // with one number per parameter.

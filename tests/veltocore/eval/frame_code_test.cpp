@@ -51,6 +51,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "5\n  RETURN 1\nEND FUNCTION\nFUNCTION OUTER(N)\n  IF N > 100 THEN RETURN 0\n  "
                   "RETURN N * 1000 + PEEK() + BUMP() + N\nEND FUNCTION\nN = 2\nR = OUTER(7)\n",
                   {"PEEK", "OUTER"}},
+        // Deep in a recursion whose calls make no scope, callees that read and write the
+        // parameter by name (one on frame code, one on the tree walker) find the innermost
+        // call's; the callers read their own afterwards.
+        FrameCase{"CalleesDeepInARecursion",
+                  "FUNCTION PEEK()\n  IF N < 0 THEN RETURN 0\n  RETURN N * 10 + M\nEND "
+                  "FUNCTION\nFUNCTION BUMP()\n  N = N + 50\n  RETURN N\nEND FUNCTION\nFUNCTION "
+                  "F(N, M)\n  IF N = 2 THEN RETURN PEEK() + BUMP() + N\n  IF N = 0 THEN RETURN "
+                  "BUMP()\n  RETURN F(N - 1, M + 1) * 1000 + N + M\nEND FUNCTION\nN = -1\nR = F(5, "
+                  "1)\nS = F(1, 0)\n",
+                  {"PEEK", "F"}},
+        // A recursion that ends without a RETURN value yields the variable of its name.
+        FrameCase{"ImplicitResultDeepInARecursion",
+                  "FUNCTION F(X)\n  IF X > 0 THEN RETURN F(X - 1) + 1\n  IF X < -5 THEN RETURN "
+                  "X\nEND FUNCTION\nF = 40\nA = F(6)\n",
+                  {"F"}},
+        // Inside a SUB with a BYREF parameter frame code reads the alias by name and the
+        // result is written back.
+        FrameCase{
+            "ByrefAroundFrameCode",
+            "FUNCTION FIB(N)\n  IF N < 2 THEN RETURN N\n  RETURN FIB(N - 1) + FIB(N - 2)\n"
+            "END FUNCTION\nFUNCTION ADDX(K)\n  IF K = 0 THEN RETURN X\n  RETURN ADDX(K - 1) "
+            "+ K\nEND FUNCTION\nSUB GROW(BYREF X)\n  X = FIB(X) + ADDX(3)\nEND SUB\nX = 1\nQ = "
+            "ADDX(2)\nV = 10\nCALL GROW(V)\nR = FIB(12) + ADDX(1)\n",
+            {"FIB", "ADDX"}},
         // A parameter named like a global is the local for reading; the global stays.
         FrameCase{"ParameterNamedLikeAGlobal",
                   "G = 1\nFUNCTION TWICE(G)\n  IF G < 0 THEN RETURN 0\n  RETURN G * 2\nEND "

@@ -433,7 +433,8 @@ FrameCode::Flow FrameCode::run_numbers(Run& run) const {
                     result = call_with_arguments(routine, site.args,
                                                  std::span<Value>(values.data(), site.args.size()),
                                                  interpreter);
-                } else if (const FrameCode* callee = for_call(routine, interpreter)) [[likely]] {
+                } else if (const FrameCode* callee = for_frame_call(routine, interpreter))
+                    [[likely]] {
                     const Number got = callee->run_deferred(run, arguments, result);
                     if (got.valid()) [[likely]] {
                         registers[target] = got;
@@ -567,7 +568,7 @@ FrameCode::Flow FrameCode::run_values(Run& run, const Instruction* from, const N
     }
 }
 
-FrameCode::Flow FrameCode::guarded(Run& run) const {
+inline FrameCode::Flow FrameCode::guarded(Run& run) const {
     try {
         return run_numbers(run);
     } catch (const ValueLimitError& error) {

@@ -64,15 +64,23 @@ class FrameCode final : public ast::EvalCache::Entry {
         return code->registry_uid_ == interpreter.registry().uid() ? code : nullptr;
     }
 
-    // The code of a routine about to be called, while nothing unusual asks for the tree walker
-    // (and while the register code of every routine body is not under test).
-    [[nodiscard, gnu::always_inline]] static const FrameCode* for_call(const Callable& routine,
-                                                                       Interpreter& interpreter) {
+    // The code of a routine called from frame code, while the register code of every routine
+    // body is not under test. A flag raised by then is seen at the callee's first statement,
+    // which hands the body to the tree walker.
+    [[nodiscard, gnu::always_inline]] static const FrameCode* for_frame_call(
+        const Callable& routine, Interpreter& interpreter) {
         if (routine.frame_code.get() == ast::EvalCache::nothing() || !body_code_enabled() ||
-            interpreter.anything_unusual() || interpreter.shared().trace ||
-            register_code_for_every_routine() || !frame_code_enabled()) [[unlikely]]
+            interpreter.shared().trace || register_code_for_every_routine() ||
+            !frame_code_enabled()) [[unlikely]]
             return nullptr;
         return of(routine, interpreter);
+    }
+    // The same for any other call, while nothing unusual asks for the tree walker.
+    [[nodiscard, gnu::always_inline]] static const FrameCode* for_call(const Callable& routine,
+                                                                       Interpreter& interpreter) {
+        if (interpreter.anything_unusual()) [[unlikely]]
+            return nullptr;
+        return for_frame_call(routine, interpreter);
     }
 
     // Runs the body on the call's scope, whose parameters are bound. True with `result` when a
@@ -158,7 +166,7 @@ class FrameCode final : public ast::EvalCache::Entry {
     // bound if they are not yet.
     static void make_scope(Run& run);
     // run_numbers with a value too large or out of memory reported.
-    Flow guarded(Run& run) const;
+    [[gnu::always_inline]] inline Flow guarded(Run& run) const;
     // The stream over numbers while every operand and result is one; from the first that is not
     // (a text, an error to report, a node for the tree walker) over Values, to the end.
     Flow run_numbers(Run& run) const;

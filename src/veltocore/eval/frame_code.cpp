@@ -74,7 +74,16 @@ class FrameCode::Builder {
         if (!branch || !branch->elseif_clauses.empty()) return false;
         Instruction test;
         test.code = Code::JumpUnless;
+        const std::size_t before = code_.instructions_.size();
         if (!operand(branch->condition, 0, test.a)) return false;
+        // A condition that ends in an operation (N < 2) is tested in that instruction.
+        if (code_.instructions_.size() > before && test.a.source == Source::Register &&
+            code_.instructions_.back().code == Code::Combine &&
+            code_.instructions_.back().target == test.a.index) {
+            test = code_.instructions_.back();
+            code_.instructions_.pop_back();
+            test.code = Code::TestJump;
+        }
         const std::size_t test_at = code_.instructions_.size();
         if (!push(test) || !add_block(branch->then_block, site)) return false;
         if (!branch->else_block) return land(test_at);
@@ -361,6 +370,18 @@ FrameCode::Flow FrameCode::run_numbers(Run& run) const {
                 at = condition.truthy() ? at + 1 : code + at->jump;
                 break;
             }
+            case Code::TestJump: {
+                const Number a = number(at->a);
+                const Number b = number(at->b);
+                if (a.valid() && b.valid()) [[likely]] {
+                    if (const Number condition = numbers::combine(at->op, a, b); condition.valid())
+                        [[likely]] {
+                        at = condition.truthy() ? at + 1 : code + at->jump;
+                        break;
+                    }
+                }
+                return run_values(run, at, registers, -1, Value());
+            }
             case Code::Jump:
                 at = code + at->jump;
                 break;
@@ -503,6 +524,13 @@ FrameCode::Flow FrameCode::run_values(Run& run, const Instruction* from, const N
             case Code::JumpUnless:
                 at = fetch(at->a, spare_a).is_truthy() ? at + 1 : code + at->jump;
                 break;
+            case Code::TestJump: {
+                const Value& a = fetch(at->a, spare_a);
+                const Value& b = fetch(at->b, spare_b);
+                at = combine_values(at->op, a, b, interpreter).is_truthy() ? at + 1
+                                                                           : code + at->jump;
+                break;
+            }
             case Code::Jump:
                 at = code + at->jump;
                 break;

@@ -95,7 +95,8 @@ class FrameCode final : public ast::EvalCache::Entry {
     };
     // The body as one stream of instructions:
     // - Statement starts the statement statements_[`jump`] (position, budget, the hand-over);
-    // - JumpUnless goes on at `jump` when `a` is false (an IF), Jump at `jump` (past an ELSE);
+    // - JumpUnless goes on at `jump` when `a` is false (an IF), TestJump when `op` of `a` and
+    //   `b` is, Jump at `jump` (past an ELSE);
     // - Return ends the call with `a`, ReturnNothing and End without a value;
     // - Move copies `a` into `target`, Negate and Not work on `a`, Combine applies `op` to `a`
     //   and `b`; Load reads the variable names_[site] the general way; Tree evaluates
@@ -106,6 +107,7 @@ class FrameCode final : public ast::EvalCache::Entry {
     enum class Code : std::uint8_t {
         Statement,
         JumpUnless,
+        TestJump,
         Jump,
         Return,
         ReturnNothing,

@@ -75,6 +75,14 @@ INSTANTIATE_TEST_SUITE_P(
             "+ K\nEND FUNCTION\nSUB GROW(BYREF X)\n  X = FIB(X) + ADDX(3)\nEND SUB\nX = 1\nQ = "
             "ADDX(2)\nV = 10\nCALL GROW(V)\nR = FIB(12) + ADDX(1)\n",
             {"FIB", "ADDX"}},
+        // A condition over texts is tested over Values; one that divides by zero reports it at
+        // its statement.
+        FrameCase{"ConditionsOverTextsAndErrors",
+                  "FUNCTION SIDE$(A$, N)\n  IF A$ < \"m\" THEN RETURN \"low\"\n  IF 10 / N > 1 "
+                  "THEN RETURN \"small\"\n  RETURN \"big\"\nEND FUNCTION\nP$ = SIDE$(\"a\", 1)\nQ$ "
+                  "= SIDE$(\"z\", 2)\nR$ = SIDE$(\"z\", 20)\nS$ = SIDE$(\"z\", 0)\nAFTER = 1\n",
+                  {"SIDE$"},
+                  true},
         // A parameter named like a global is the local for reading; the global stays.
         FrameCase{"ParameterNamedLikeAGlobal",
                   "G = 1\nFUNCTION TWICE(G)\n  IF G < 0 THEN RETURN 0\n  RETURN G * 2\nEND "

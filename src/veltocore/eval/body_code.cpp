@@ -17,8 +17,8 @@ using numbers::Number;
 using numbers::NumberKind;
 
 namespace {
-std::atomic<bool> g_body_code{true};
-std::atomic<bool> g_every_routine{false};
+using detail::g_body_code;
+using detail::g_every_routine;
 
 // Whether the code pays for itself: entering it (resolving its slots) costs more than the tree
 // walker's start of a block, and it gains on assignments of arithmetic, not on a body of
@@ -39,10 +39,6 @@ void set_register_code_for_every_routine(bool every) noexcept {
 
 void set_body_code_enabled(bool enabled) noexcept {
     g_body_code.store(enabled, std::memory_order_relaxed);
-}
-
-bool body_code_enabled() noexcept {
-    return g_body_code.load(std::memory_order_relaxed);
 }
 
 // Collects the code of a body; false from any step means the body is not covered.

@@ -2,8 +2,10 @@
 #include <array>
 #include <utility>
 
+#include "veltocore/eval/body_code.hpp"
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/fast_eval.hpp"
+#include "veltocore/eval/frame_code.hpp"
 #include "veltocore/eval/index_list.hpp"
 
 namespace velto::core {
@@ -100,19 +102,6 @@ std::optional<Value> result_under(std::string_view name, const Symbol* known,
     return std::nullopt;
 }
 
-// What a routine yields without RETURN: the variable of its own name (a FUNCTION assigns its
-// result to its name), else for a dotted name the variable named by the last part.
-Value implicit_result(const Callable& routine, Interpreter& interpreter) {
-    if (auto value = result_under(routine.name, routine.result_symbol, interpreter))
-        return std::move(*value);
-    const std::size_t dot = routine.name.rfind('.');
-    if (dot != std::string::npos)
-        if (auto value = result_under(std::string_view(routine.name).substr(dot + 1),
-                                      routine.short_result_symbol, interpreter))
-            return std::move(*value);
-    return Value();
-}
-
 // A call level and its call-stack frame, given back when the call ends.
 class ActiveCall {
   public:
@@ -136,18 +125,31 @@ class ActiveCall {
 using ArgumentValues = InlineValues<6>;
 
 // A plain routine called where no BYREF alias is active: parameters bound straight into the new
-// scope, and nothing to write back or restore afterwards.
-Value call_plain_with(const Callable& routine, std::span<Value> values, Interpreter& interpreter) {
+// scope (`bind` binds them), and nothing to write back or restore afterwards.
+template <typename Bind>
+[[gnu::always_inline]] inline Value call_plain_bound(const Callable& routine,
+                                                     Interpreter& interpreter, Bind&& bind) {
     if (!interpreter.enter_call()) [[unlikely]]
         return Value();
     const ActiveCall call(interpreter, routine);
     VariableRegistry::CallScope scope = interpreter.registry().open_call_scope();
-    Symbol* const* symbols = routine.param_symbols.data();
-    for (std::size_t i = 0; i < values.size(); ++i) scope.bind(symbols[i], std::move(values[i]));
+    bind(scope);
+    if (const FrameCode* code = FrameCode::for_call(routine, interpreter)) {
+        Value result;
+        if (code->run(interpreter, scope, result)) return result;
+        return implicit_result(routine, interpreter);
+    }
     run_routine_body(routine, interpreter);
     // The result is made before the scope goes: the implicit one reads the routine's locals.
     if (interpreter.end_return()) return interpreter.returned_value();
     return implicit_result(routine, interpreter);
+}
+
+Value call_plain_with(const Callable& routine, std::span<Value> values, Interpreter& interpreter) {
+    return call_plain_bound(routine, interpreter, [&](VariableRegistry::CallScope& scope) {
+        scope.bind_each(routine.param_symbols.data(), values.size(),
+                        [&](std::size_t i) { return std::move(values[i]); });
+    });
 }
 
 // The arguments, made in place on this frame, left to right (a braced list is evaluated in
@@ -267,6 +269,27 @@ Value call_found(const Callable* routine, std::span<const ast::Expr> args,
 }
 
 }  // namespace
+
+// What a routine yields without RETURN: the variable of its own name (a FUNCTION assigns its
+// result to its name), else for a dotted name the variable named by the last part.
+Value implicit_result(const Callable& routine, Interpreter& interpreter) {
+    if (auto value = result_under(routine.name, routine.result_symbol, interpreter))
+        return std::move(*value);
+    const std::size_t dot = routine.name.rfind('.');
+    if (dot != std::string::npos)
+        if (auto value = result_under(std::string_view(routine.name).substr(dot + 1),
+                                      routine.short_result_symbol, interpreter))
+            return std::move(*value);
+    return Value();
+}
+
+Value call_plain_numbers(const Callable& routine, const numbers::Number* arguments,
+                         Interpreter& interpreter) {
+    return call_plain_bound(routine, interpreter, [&](VariableRegistry::CallScope& scope) {
+        scope.bind_each(routine.param_symbols.data(), routine.param_symbols.size(),
+                        [&](std::size_t i) { return arguments[i].value(); });
+    });
+}
 
 Value call_with_arguments(const Callable& routine, std::span<const ast::Expr> args,
                           std::span<Value> values, Interpreter& interpreter) {

@@ -94,13 +94,6 @@ template <bool checked = false>
     }
 }
 
-[[gnu::cold, gnu::noinline]] void report_value_limit(Interpreter& interpreter,
-                                                     std::string_view message) {
-    interpreter.report_runtime_error("", message,
-                                     "Work with smaller pieces: very large texts and arrays "
-                                     "do not fit in memory.");
-}
-
 // Every kind has a handler: a kind added to VELTO_STATEMENT_KINDS without one stops the build
 // here, with its name.
 #define VELTO_CHECK_HANDLER(number, Record)                                                      \
@@ -125,6 +118,12 @@ VELTO_STATEMENT_KINDS(VELTO_CHECK_HANDLER)
 }
 
 }  // namespace
+
+void report_value_limit(Interpreter& interpreter, std::string_view message) {
+    interpreter.report_runtime_error("", message,
+                                     "Work with smaller pieces: very large texts and arrays "
+                                     "do not fit in memory.");
+}
 
 void report_not_available(const ast::Statement& statement, Interpreter& interpreter) {
     const std::string_view name = ast::kind_name(statement);

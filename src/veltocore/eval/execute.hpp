@@ -111,6 +111,10 @@ void execute_nested_block_from(const ast::Block& block, Interpreter& interpreter
 void run_for_passes(const ast::For& loop, Interpreter& interpreter, std::int32_t binding,
                     double value, double end, double step);
 void execute_statement(const ast::Statement& statement, Interpreter& interpreter);
+// A value too large to make, or memory run out, while a statement ran: reported as the
+// statement executor reports it.
+[[gnu::cold, gnu::noinline]] void report_value_limit(Interpreter& interpreter,
+                                                     std::string_view message);
 // A statement after its start (below, and the debugger and trace): its handler, with a value
 // limit or a failed allocation reported.
 void execute_statement_body(const ast::Statement& statement, Interpreter& interpreter);

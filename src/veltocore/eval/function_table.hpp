@@ -70,6 +70,9 @@ struct Callable {
     bool plain = false;
     // The body's register code, made on the first call (eval/body_code.hpp).
     ast::EvalCache code;
+    // The body's register code over the call's frame, for bodies of IF and RETURN statements
+    // (eval/frame_code.hpp).
+    ast::EvalCache frame_code;
 
     [[nodiscard]] static Callable new_builtin(std::string_view name,
                                               std::initializer_list<std::string_view> params,

@@ -1,39 +1,15 @@
 // Running a routine body from its register code: the steps over numbers as in loop bodies, the
 // steps over Values (calls, texts), RETURN, and the hand-over to the tree walker.
-#include <new>
-
 #include "veltocore/eval/body_code.hpp"
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/index_list.hpp"
+#include "veltocore/eval/value_registers.hpp"
 
 namespace velto::core {
 
 using numbers::Number;
 
-namespace {
-
-// The registers of one step over Values; only as many as the step uses are made.
-class ValueRegisters {
-  public:
-    explicit ValueRegisters(std::size_t count) : count_(count) {
-        for (std::size_t i = 0; i < count_; ++i) new (slot(i)) Value();
-    }
-    ValueRegisters(const ValueRegisters&) = delete;
-    ValueRegisters& operator=(const ValueRegisters&) = delete;
-    ~ValueRegisters() {
-        for (std::size_t i = 0; i < count_; ++i) slot(i)->~Value();
-    }
-    [[nodiscard]] Value* data() noexcept { return slot(0); }
-
-  private:
-    [[nodiscard]] Value* slot(std::size_t i) noexcept {
-        return std::launder(reinterpret_cast<Value*>(storage_ + i * sizeof(Value)));
-    }
-    alignas(Value) unsigned char storage_[BodyCode::kMaxRegisters * sizeof(Value)];
-    std::size_t count_;
-};
-
-}  // namespace
+using StepRegisters = ValueRegisters<BodyCode::kMaxRegisters>;
 
 void run_routine_body(const Callable& routine, Interpreter& interpreter) {
     // A body known to have no code goes to the tree walker at once.
@@ -72,7 +48,7 @@ Value BodyCode::invoke(const InvokeSite& site, Value* registers, Interpreter& in
 }
 
 Value BodyCode::evaluate_values(const Step& step, Interpreter& interpreter) const {
-    ValueRegisters storage(step.registers);
+    StepRegisters storage(step.registers);
     Value* const registers = storage.data();
     // Each register is read once, by the instruction that takes its value.
     const auto take = [&](Operand from) {

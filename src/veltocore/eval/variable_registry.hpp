@@ -354,7 +354,10 @@ class VariableRegistry {
 class VariableRegistry::CallScope {
   public:
     // A new innermost scope for the call's locals.
-    explicit CallScope(ThreadStack& stack) : stack_(&stack) { stack.push_scope(); }
+    explicit CallScope(ThreadStack& stack)
+        : stack_(&stack), base_(static_cast<std::uint32_t>(stack.bindings.size())) {
+        stack.push_scope();
+    }
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;
     // The scope goes when the call ends, also when an error unwinds it.
@@ -364,9 +367,22 @@ class VariableRegistry::CallScope {
         WriteGuard guard(stack_->lock);
         stack_->declare(symbol, std::move(value));
     }
+    // Every parameter under one lock guard, the i-th made by `make(i)`.
+    template <typename Make>
+    [[gnu::always_inline]] void bind_each(Symbol* const* symbols, std::size_t count, Make&& make) {
+        WriteGuard guard(stack_->lock);
+        for (std::size_t i = 0; i < count; ++i) stack_->declare(symbols[i], make(i));
+    }
+    // The binding of the i-th parameter bound, when every parameter has a name of its own: the
+    // innermost local of that name for as long as the call runs (a callee's locals come and go
+    // above it, and a callee that writes the name writes it here).
+    [[nodiscard, gnu::always_inline]] const Value& parameter(std::size_t i) const noexcept {
+        return stack_->bindings[base_ + i].value;
+    }
 
   private:
     ThreadStack* stack_;
+    std::uint32_t base_;
 };
 
 class VariableRegistry::Peeker {

@@ -14,12 +14,15 @@ namespace velto::core::test {
 struct Outcome {
     std::vector<std::string> variables;  // every global, typed
     std::vector<std::string> errors;     // with their positions
+    std::vector<std::string> friendly;   // the errors' friendly texts
     std::vector<std::string> compiled;   // the routines asked about that have register code
 };
 
-// `every_routine`: routine bodies get register code even where it would not pay.
+// `every_routine`: routine bodies get register code even where it would not pay. `cache`: the
+// code a routine must have to count as compiled.
 inline Outcome run_with(const ast::Program& program, bool body_code, bool every_routine = false,
-                        const std::vector<std::string>& routines = {}) {
+                        const std::vector<std::string>& routines = {},
+                        ast::EvalCache Callable::*cache = &Callable::code) {
     set_body_code_enabled(body_code);
     set_register_code_for_every_routine(every_routine);
     auto sink = std::make_shared<RecordingSystemSink>();
@@ -34,12 +37,14 @@ inline Outcome run_with(const ast::Program& program, bool body_code, bool every_
         outcome.variables.push_back(entry.name + " = " + std::string(entry.value.type_name()) +
                                     " " + entry.value.display());
     std::sort(outcome.variables.begin(), outcome.variables.end());
-    for (const ErrorReport& report : sink->reports())
+    for (const ErrorReport& report : sink->reports()) {
         outcome.errors.push_back(std::to_string(report.line) + ":" + std::to_string(report.column) +
                                  " " + report.message);
+        outcome.friendly.push_back(report.friendly_message.value_or(""));
+    }
     for (const std::string& name : routines) {
         const Callable* routine = interpreter->functions().find(name);
-        const ast::EvalCache::Entry* entry = routine ? routine->code.get() : nullptr;
+        const ast::EvalCache::Entry* entry = routine ? (routine->*cache).get() : nullptr;
         if (entry && entry != ast::EvalCache::nothing()) outcome.compiled.push_back(name);
     }
     return outcome;

@@ -1,0 +1,654 @@
+// Compiling a routine body of IF and RETURN statements into register code over the call's
+// frame, and running it.
+#include "veltocore/eval/frame_code.hpp"
+
+#include <memory>
+#include <optional>
+
+#include "veltocore/eval/body_code.hpp"
+#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/number_ops.hpp"
+#include "veltocore/eval/value_registers.hpp"
+
+namespace velto::core {
+
+using numbers::Number;
+
+namespace {
+
+// Whether evaluating the expression may run anything that changes a variable (a call, or a
+// node left to the tree walker): a parameter read before it must then be read into a register
+// first, as the tree walker reads a left operand before it evaluates the right one.
+bool may_run_code(const ast::Expr& expression) {
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Number:
+        case ast::ExprKind::Variable:
+            return false;
+        case ast::ExprKind::Unary:
+            return may_run_code(*std::get_if<ast::Unary>(&node)->operand);
+        case ast::ExprKind::Binary: {
+            const auto& binary = *std::get_if<ast::Binary>(&node);
+            return may_run_code(*binary.left) || may_run_code(*binary.right);
+        }
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+class FrameCode::Builder {
+  public:
+    Builder(FrameCode& code) : code_(code) {}
+
+    bool add_block(const ast::Block& block, std::int32_t parent) {
+        for (std::size_t i = 0; i < block.size(); ++i)
+            if (!add_statement(block, static_cast<std::uint32_t>(i), parent)) return false;
+        return true;
+    }
+
+    bool finish() {
+        Instruction end;
+        end.code = Code::End;
+        return push(end);
+    }
+
+  private:
+    bool add_statement(const ast::Block& block, std::uint32_t index, std::int32_t parent) {
+        if (code_.statements_.size() >= kMaxStatements) return false;
+        const ast::Statement& statement = block[index];
+        const auto site = static_cast<std::int32_t>(code_.statements_.size());
+        code_.statements_.push_back(StatementSite{&statement, &block, index, parent});
+        Instruction start;
+        start.code = Code::Statement;
+        start.jump = static_cast<std::uint16_t>(site);
+        if (!push(start)) return false;
+        if (const auto* ret = statement.kind.get_if<ast::Return>()) {
+            Instruction done;
+            done.code = ret->value ? Code::Return : Code::ReturnNothing;
+            if (ret->value && !operand(*ret->value, 0, done.a)) return false;
+            return push(done);
+        }
+        const auto* branch = statement.kind.get_if<ast::If>();
+        if (!branch || !branch->elseif_clauses.empty()) return false;
+        Instruction test;
+        test.code = Code::JumpUnless;
+        const std::size_t before = code_.instructions_.size();
+        if (!operand(branch->condition, 0, test.a)) return false;
+        // A condition that ends in an operation (N < 2) is tested in that instruction.
+        if (code_.instructions_.size() > before && test.a.source == Source::Register &&
+            code_.instructions_.back().code == Code::Combine &&
+            code_.instructions_.back().target == test.a.index) {
+            test = code_.instructions_.back();
+            code_.instructions_.pop_back();
+            test.code = Code::TestJump;
+        }
+        const std::size_t test_at = code_.instructions_.size();
+        if (!push(test) || !add_block(branch->then_block, site)) return false;
+        if (!branch->else_block) return land(test_at);
+        Instruction skip;
+        skip.code = Code::Jump;
+        const std::size_t skip_at = code_.instructions_.size();
+        if (!push(skip) || !land(test_at) || !add_block(*branch->else_block, site)) return false;
+        return land(skip_at);
+    }
+
+    // The jump of the instruction at `at` goes to the next instruction made.
+    bool land(std::size_t at) {
+        code_.instructions_[at].jump = static_cast<std::uint16_t>(code_.instructions_.size());
+        return true;
+    }
+
+    // The parameter of that name, or -1.
+    int parameter_index(const ast::Name& name) const {
+        const std::vector<Parameter>& params = code_.routine_.params;
+        for (std::size_t i = 0; i < params.size(); ++i)
+            if (params[i].name == name.view()) return static_cast<int>(i);
+        return -1;
+    }
+
+    // A literal or a parameter as an operand read where it is used; anything else evaluated into
+    // the register `free` first.
+    bool operand(const ast::Expr& expression, std::uint8_t free, Operand& out) {
+        if (direct(expression, out)) return true;
+        out = Operand{Source::Register, free};
+        return emit(expression, free);
+    }
+
+    bool direct(const ast::Expr& expression, Operand& out) {
+        const auto& node = expression.node;
+        if (const auto* number = std::get_if<ast::Number>(&node)) {
+            if (code_.constants_.size() > 255) return false;
+            out = Operand{Source::Constant, static_cast<std::uint8_t>(code_.constants_.size())};
+            code_.constants_.push_back(Number::floating(number->value));
+            return true;
+        }
+        if (const auto* variable = std::get_if<ast::Variable>(&node)) {
+            const int index = parameter_index(variable->name);
+            if (index < 0) return false;
+            out = Operand{Source::Parameter, static_cast<std::uint8_t>(index)};
+            return true;
+        }
+        return false;
+    }
+
+    bool use_register(std::uint8_t target) {
+        if (target >= kMaxRegisters) return false;
+        if (target + 1 > code_.registers_) code_.registers_ = static_cast<std::uint8_t>(target + 1);
+        return true;
+    }
+
+    bool push(Instruction instruction) {
+        if (code_.instructions_.size() >= kMaxInstructions) return false;
+        code_.instructions_.push_back(instruction);
+        return true;
+    }
+
+    // Evaluates the expression into the register `target`, with the registers above it as
+    // scratch.
+    bool emit(const ast::Expr& expression, std::uint8_t target) {
+        if (!use_register(target)) return false;
+        const auto& node = expression.node;
+        Instruction instruction;
+        instruction.target = target;
+        if (direct(expression, instruction.a)) {
+            instruction.code = Code::Move;
+            return push(instruction);
+        }
+        switch (ast::expr_kind(node)) {
+            case ast::ExprKind::Variable: {
+                if (code_.names_.size() > 255) return false;
+                instruction.code = Code::Load;
+                instruction.site = static_cast<std::uint8_t>(code_.names_.size());
+                code_.names_.push_back(&std::get_if<ast::Variable>(&node)->name);
+                return push(instruction);
+            }
+            case ast::ExprKind::Unary: {
+                const auto& unary = *std::get_if<ast::Unary>(&node);
+                if (!operand(*unary.operand, target, instruction.a)) return false;
+                instruction.code = unary.op == ast::UnaryOp::Neg ? Code::Negate : Code::Not;
+                return push(instruction);
+            }
+            case ast::ExprKind::Binary: {
+                const auto& binary = *std::get_if<ast::Binary>(&node);
+                // A parameter on the left is read before the right operand runs anything.
+                const bool left_direct =
+                    !may_run_code(*binary.right) && direct(*binary.left, instruction.a);
+                if (!left_direct) {
+                    instruction.a = Operand{Source::Register, target};
+                    if (!emit(*binary.left, target)) return false;
+                }
+                if (!operand(*binary.right, static_cast<std::uint8_t>(target + 1), instruction.b))
+                    return false;
+                instruction.code = Code::Combine;
+                instruction.op = binary.op;
+                return push(instruction);
+            }
+            case ast::ExprKind::Call:
+                return emit_call(*std::get_if<ast::Call>(&node), target);
+            default: {
+                if (code_.trees_.size() > 255) return false;
+                instruction.code = Code::Tree;
+                instruction.site = static_cast<std::uint8_t>(code_.trees_.size());
+                code_.trees_.push_back(&expression);
+                return push(instruction);
+            }
+        }
+    }
+
+    // Find, the arguments into the registers from `target` on, Call.
+    bool emit_call(const ast::Call& call, std::uint8_t target) {
+        if (code_.sites_.size() >= kMaxSites || call.args.size() > kMaxParameters) return false;
+        const auto site = static_cast<std::uint8_t>(code_.sites_.size());
+        code_.sites_.push_back(Site{&call.name, call.args, target});
+        Instruction find;
+        find.code = Code::Find;
+        find.target = target;
+        find.site = site;
+        const std::size_t find_at = code_.instructions_.size();
+        if (!push(find)) return false;
+        for (std::size_t i = 0; i < call.args.size(); ++i)
+            if (!emit(call.args[i], static_cast<std::uint8_t>(target + i))) return false;
+        Instruction invoke;
+        invoke.code = Code::Call;
+        invoke.target = target;
+        invoke.site = site;
+        return push(invoke) && land(find_at);
+    }
+
+    FrameCode& code_;
+};
+
+const ast::EvalCache::Entry* FrameCode::compile(const Callable& routine, Interpreter& interpreter) {
+    // Made where names mean what they mean outside a namespace.
+    if (interpreter.has_namespace() || !routine.body || !routine.plain) return nullptr;
+    auto code = std::unique_ptr<FrameCode>(new FrameCode(interpreter.registry().uid(), routine));
+    bool fits = !routine.body->empty() && routine.params.size() <= kMaxParameters &&
+                routine.param_symbols.size() == routine.params.size();
+    // A parameter bound twice has one binding: reading by number would miss.
+    for (std::size_t i = 0; fits && i < routine.param_symbols.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (routine.param_symbols[i] == routine.param_symbols[j]) fits = false;
+    Builder builder(*code);
+    // A lone RETURN of arithmetic is as cheap on the tree walker, which keeps a one-operation
+    // expression in the tree node itself.
+    if (!fits || !builder.add_block(*routine.body, -1) || !builder.finish() ||
+        (code->statements_.size() < 2 && code->sites_.empty()))
+        return routine.frame_code.publish_nothing();
+    return routine.frame_code.publish(std::move(code));
+}
+
+struct FrameCode::Run {
+    Run(Interpreter& interpreter, const FrameCode& code, const VariableRegistry::CallScope* scope,
+        Value& result, Run* caller = nullptr, const Number* arguments = nullptr)
+        : interpreter(interpreter),
+          code(code),
+          scope(scope),
+          result(result),
+          caller(caller),
+          arguments(arguments) {}
+    Interpreter& interpreter;
+    const FrameCode& code;
+    // The call's scope; null while the parameters are only the numbers at `arguments`.
+    const VariableRegistry::CallScope* scope;
+    Value& result;
+    // The run whose code made this call, when this one has no scope yet.
+    Run* caller;
+    const Number* arguments;
+    // The scope made for a deferred run, dropped when its call ends (also when an error
+    // unwinds it); `next` links the runs down the chain while their scopes are made.
+    std::optional<VariableRegistry::CallScope> own;
+    Run* next = nullptr;
+    // The number a RETURN gave (Flow::ReturnedNumber).
+    Number number;
+    // The routine each Find found, for its Call; set before it is read.
+    const Callable* routines[kMaxSites];
+};
+
+Value FrameCode::parameter(std::size_t index, const Run& run) const {
+    return run.interpreter.get_variable(routine_.params[index].name);
+}
+
+// A parameter's number where it is bound, while reading it is a plain read; None otherwise
+// (then it is read the general way).
+inline Number FrameCode::parameter_number(std::size_t index, const Run& run) const {
+    if (run.interpreter.has_namespace() ||
+        routine_.param_symbols[index]->reserved.load(std::memory_order_relaxed)) [[unlikely]]
+        return {};
+    if (run.scope) return numbers::number_in(&run.scope->parameter(index));
+    return run.arguments[index];
+}
+
+namespace {
+// Opens a call scope in place (the scope can be neither copied nor moved).
+struct ScopeOpener {
+    VariableRegistry& registry;
+    operator VariableRegistry::CallScope() const { return registry.open_call_scope(); }
+};
+}  // namespace
+
+void FrameCode::make_scope(Run& run) {
+    if (run.scope) [[likely]]
+        return;
+    // The outermost run without a scope; the runs between are linked downwards on the way.
+    Run* top = &run;
+    while (top->caller && !top->caller->scope) {
+        top->caller->next = top;
+        top = top->caller;
+    }
+    for (Run* at = top; at;) {
+        const std::vector<Symbol*>& symbols = at->code.routine_.param_symbols;
+        at->own.emplace(ScopeOpener{at->interpreter.registry()});
+        at->own->bind_each(symbols.data(), symbols.size(),
+                           [&](std::size_t i) { return at->arguments[i].value(); });
+        at->scope = &*at->own;
+        Run* const below = at == &run ? nullptr : at->next;
+        at->next = nullptr;
+        at = below;
+    }
+}
+
+void FrameCode::hand_over(std::size_t index, Interpreter& interpreter) const {
+    // The rest of the statement's block goes to the tree walker, then the rest of each block
+    // around it, as the IF statements holding them would go on.
+    const StatementSite& site = statements_[index];
+    resume_block(*site.block, interpreter, site.index, site.block == routine_.body);
+    for (std::int32_t up = site.parent; up >= 0; up = statements_[up].parent) {
+        const StatementSite& outer = statements_[up];
+        resume_block(*outer.block, interpreter, outer.index + 1, outer.block == routine_.body);
+    }
+}
+
+inline bool FrameCode::enter_statement(std::size_t index, Run& run, Flow& flow,
+                                       bool& settled) const {
+    Interpreter& interpreter = run.interpreter;
+    const StatementSite& site = statements_[index];
+    if (!settled) {
+        if (interpreter.anything_unusual() || interpreter.should_stop_block()) [[unlikely]] {
+            make_scope(run);
+            hand_over(index, interpreter);
+            flow = Flow::HandedOver;
+            return false;
+        }
+        settled = true;
+    }
+    record_position(*site.statement, interpreter);
+    if (!count_within_budget(interpreter)) [[unlikely]] {
+        flow = Flow::NoValue;
+        return false;
+    }
+    return true;
+}
+
+FrameCode::Flow FrameCode::run_numbers(Run& run) const {
+    Interpreter& interpreter = run.interpreter;
+    alignas(Number) unsigned char storage[kMaxRegisters * sizeof(Number)];
+    Number* const registers = reinterpret_cast<Number*>(storage);
+    for (std::size_t i = 0; i < registers_; ++i) new (registers + i) Number();
+    const auto number = [&](Operand from) -> Number {
+        if (from.source == Source::Register) return registers[from.index];
+        if (from.source == Source::Constant) return constants_[from.index];
+        return parameter_number(from.index, run);
+    };
+    const Instruction* const code = instructions_.data();
+    const Instruction* at = code;
+    bool settled = false;
+    for (;;) {
+        switch (at->code) {
+            case Code::Statement: {
+                Flow flow;
+                if (!enter_statement(at->jump, run, flow, settled)) [[unlikely]]
+                    return flow;
+                ++at;
+                break;
+            }
+            case Code::JumpUnless: {
+                const Number condition = number(at->a);
+                if (!condition.valid()) [[unlikely]]
+                    return run_values(run, at, registers, -1, Value());
+                at = condition.truthy() ? at + 1 : code + at->jump;
+                break;
+            }
+            case Code::TestJump: {
+                const Number a = number(at->a);
+                const Number b = number(at->b);
+                if (a.valid() && b.valid()) [[likely]] {
+                    if (const Number condition = numbers::combine(at->op, a, b); condition.valid())
+                        [[likely]] {
+                        at = condition.truthy() ? at + 1 : code + at->jump;
+                        break;
+                    }
+                }
+                return run_values(run, at, registers, -1, Value());
+            }
+            case Code::Jump:
+                at = code + at->jump;
+                break;
+            case Code::Return: {
+                const Number value = number(at->a);
+                if (!value.valid()) [[unlikely]]
+                    return run_values(run, at, registers, -1, Value());
+                run.number = value;
+                return Flow::ReturnedNumber;
+            }
+            case Code::ReturnNothing:
+            case Code::End:
+                return Flow::NoValue;
+            case Code::Move: {
+                const Number value = number(at->a);
+                if (!value.valid()) [[unlikely]]
+                    return run_values(run, at, registers, -1, Value());
+                registers[at->target] = value;
+                ++at;
+                break;
+            }
+            case Code::Combine: {
+                const Number a = number(at->a);
+                const Number b = number(at->b);
+                if (a.valid() && b.valid()) [[likely]] {
+                    if (const Number result = numbers::combine(at->op, a, b); result.valid())
+                        [[likely]] {
+                        registers[at->target] = result;
+                        ++at;
+                        break;
+                    }
+                }
+                return run_values(run, at, registers, -1, Value());
+            }
+            case Code::Find: {
+                const Site& site = sites_[at->site];
+                const Callable* routine = nullptr;
+                if (interpreter.has_namespace() || !interpreter.cached_routine(*site.name, routine))
+                    routine = lookup_routine(*site.name, interpreter);
+                // The tree walker checks the count before it evaluates any argument; builtins
+                // and arrays take their arguments their own way.
+                if (routine && !routine->is_builtin && site.args.size() == routine->params.size())
+                    [[likely]] {
+                    run.routines[at->site] = routine;
+                    ++at;
+                    break;
+                }
+                make_scope(run);
+                Value result = call_routine(*site.name, site.args, interpreter);
+                settled = false;
+                const int target = at->target;
+                at = code + at->jump;
+                registers[target] = numbers::number_in(&result);
+                if (!registers[target].valid())
+                    return run_values(run, at, registers, target, std::move(result));
+                break;
+            }
+            case Code::Call: {
+                const Site& site = sites_[at->site];
+                const Callable& routine = *run.routines[at->site];
+                Value result;
+                const Number* arguments = registers + site.first;
+                const int target = at->target;
+                settled = false;
+                if (!routine.plain || interpreter.has_byref_aliases()) [[unlikely]] {
+                    make_scope(run);
+                    ValueRegisters<kMaxParameters> values(site.args.size());
+                    for (std::size_t i = 0; i < site.args.size(); ++i)
+                        values.data()[i] = arguments[i].value();
+                    result = call_with_arguments(routine, site.args,
+                                                 std::span<Value>(values.data(), site.args.size()),
+                                                 interpreter);
+                } else if (const FrameCode* callee = for_frame_call(routine, interpreter))
+                    [[likely]] {
+                    const Number got = callee->run_deferred(run, arguments, result);
+                    if (got.valid()) [[likely]] {
+                        registers[target] = got;
+                        ++at;
+                        break;
+                    }
+                } else {
+                    make_scope(run);
+                    result = call_plain_numbers(routine, arguments, interpreter);
+                }
+                ++at;
+                registers[target] = numbers::number_in(&result);
+                if (!registers[target].valid()) [[unlikely]]
+                    return run_values(run, at, registers, target, std::move(result));
+                break;
+            }
+            default:
+                return run_values(run, at, registers, -1, Value());
+        }
+    }
+}
+
+FrameCode::Flow FrameCode::run_values(Run& run, const Instruction* from, const Number* numbers,
+                                      int pending_register, Value pending) const {
+    Interpreter& interpreter = run.interpreter;
+    make_scope(run);
+    ValueRegisters<kMaxRegisters> storage(registers_);
+    Value* const registers = storage.data();
+    for (std::size_t i = 0; i < registers_; ++i)
+        if (numbers[i].valid()) registers[i] = numbers[i].value();
+    if (pending_register >= 0) registers[pending_register] = std::move(pending);
+    // An operand where it is: a parameter from its binding while that is what a read gives.
+    Value spare_a;
+    Value spare_b;
+    const auto fetch = [&](Operand operand, Value& spare) -> const Value& {
+        switch (operand.source) {
+            case Source::Register:
+                return registers[operand.index];
+            case Source::Parameter: {
+                const Value& bound = run.scope->parameter(operand.index);
+                if (!interpreter.has_namespace() && !bound.is_mutation() &&
+                    !routine_.param_symbols[operand.index]->reserved.load(
+                        std::memory_order_relaxed))
+                    return bound;
+                spare = parameter(operand.index, run);
+                return spare;
+            }
+            case Source::Constant:
+                spare = constants_[operand.index].value();
+                return spare;
+        }
+        return spare;
+    };
+    const Instruction* const code = instructions_.data();
+    const Instruction* at = from;
+    for (;;) {
+        Value& target = registers[at->target];
+        switch (at->code) {
+            case Code::Statement: {
+                Flow flow;
+                bool settled = false;
+                if (!enter_statement(at->jump, run, flow, settled)) return flow;
+                ++at;
+                break;
+            }
+            case Code::JumpUnless:
+                at = fetch(at->a, spare_a).is_truthy() ? at + 1 : code + at->jump;
+                break;
+            case Code::TestJump: {
+                const Value& a = fetch(at->a, spare_a);
+                const Value& b = fetch(at->b, spare_b);
+                at = combine_values(at->op, a, b, interpreter).is_truthy() ? at + 1
+                                                                           : code + at->jump;
+                break;
+            }
+            case Code::Jump:
+                at = code + at->jump;
+                break;
+            case Code::Return:
+                if (at->a.source == Source::Register)
+                    run.result = std::move(registers[at->a.index]);
+                else
+                    run.result = fetch(at->a, spare_a);
+                return Flow::Returned;
+            case Code::ReturnNothing:
+            case Code::End:
+                return Flow::NoValue;
+            case Code::Move:
+                target = fetch(at->a, spare_a);
+                ++at;
+                break;
+            case Code::Negate:
+                target = Value::neg(fetch(at->a, spare_a));
+                ++at;
+                break;
+            case Code::Not:
+                target = Value::logical_not(fetch(at->a, spare_a));
+                ++at;
+                break;
+            case Code::Combine: {
+                const Value& a = fetch(at->a, spare_a);
+                const Value& b = fetch(at->b, spare_b);
+                target = combine_values(at->op, a, b, interpreter);
+                ++at;
+                break;
+            }
+            case Code::Load:
+                target = interpreter.get_variable(*names_[at->site]);
+                ++at;
+                break;
+            case Code::Tree:
+                target = evaluate_expression(*trees_[at->site], interpreter);
+                ++at;
+                break;
+            case Code::Find: {
+                const Site& site = sites_[at->site];
+                const Callable* routine = nullptr;
+                if (interpreter.has_namespace() || !interpreter.cached_routine(*site.name, routine))
+                    routine = lookup_routine(*site.name, interpreter);
+                if (routine && !routine->is_builtin && site.args.size() == routine->params.size()) {
+                    run.routines[at->site] = routine;
+                    ++at;
+                    break;
+                }
+                target = call_routine(*site.name, site.args, interpreter);
+                at = code + at->jump;
+                break;
+            }
+            case Code::Call: {
+                const Site& site = sites_[at->site];
+                target = call_with_arguments(
+                    *run.routines[at->site], site.args,
+                    std::span<Value>(registers + site.first, site.args.size()), interpreter);
+                ++at;
+                break;
+            }
+        }
+    }
+}
+
+inline FrameCode::Flow FrameCode::guarded(Run& run) const {
+    try {
+        return run_numbers(run);
+    } catch (const ValueLimitError& error) {
+        report_value_limit(run.interpreter, error.what());
+    } catch (const std::bad_alloc&) {
+        report_value_limit(run.interpreter, "Out of memory");
+    }
+    return Flow::NoValue;
+}
+
+Number FrameCode::run_deferred(Run& caller, const Number* arguments, Value& other) const {
+    Interpreter& interpreter = caller.interpreter;
+    if (!interpreter.enter_call()) [[unlikely]]
+        return {};
+    interpreter.push_call_frame(routine_);
+    // The call-stack entry and the call level go after the scope (declared below) is dropped.
+    struct Leave {
+        Interpreter& interpreter;
+        ~Leave() {
+            interpreter.pop_call_frame();
+            interpreter.leave_call();
+        }
+    } leave{interpreter};
+    Run run(interpreter, *this, nullptr, other, &caller, arguments);
+    const Flow flow = guarded(run);
+    if (flow == Flow::ReturnedNumber) [[likely]]
+        return run.number;
+    if (flow == Flow::Returned) return {};
+    // The implicit result reads the routine's locals, and a RETURN left by the tree walker its
+    // value.
+    make_scope(run);
+    if (flow == Flow::HandedOver && interpreter.end_return())
+        other = interpreter.returned_value();
+    else
+        other = implicit_result(routine_, interpreter);
+    return {};
+}
+
+bool FrameCode::run(Interpreter& interpreter, const VariableRegistry::CallScope& scope,
+                    Value& result) const {
+    Run run(interpreter, *this, &scope, result);
+    const Flow flow = guarded(run);
+    if (flow == Flow::ReturnedNumber) {
+        result = run.number.value();
+        return true;
+    }
+    if (flow == Flow::Returned) return true;
+    if (flow == Flow::HandedOver && interpreter.end_return()) {
+        result = interpreter.returned_value();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace velto::core

@@ -1,0 +1,164 @@
+// Routines made of IF and RETURN statements run from register code over the call's frame. Each
+// program here runs once on the tree walker alone and once with that code; the variables and
+// the errors (with their positions and texts) must be the same, and the routines named must
+// have had the code.
+#include "register_code_fixture.hpp"
+
+namespace velto::core::test {
+namespace {
+
+struct FrameCase {
+    std::string name;
+    std::string program;
+    std::vector<std::string> framed;  // routines that must have frame code afterwards
+    bool errors = false;
+};
+
+Outcome run_framed(const std::string& source, bool code, const std::vector<std::string>& routines) {
+    return run_with(*parse_program(source), code, false, routines, &Callable::frame_code);
+}
+
+class FrameCodeAgrees : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(FrameCodeAgrees, WithTheTreeWalker) {
+    const FrameCase& c = GetParam();
+    const Outcome reference = run_framed(c.program, false, c.framed);
+    const Outcome framed = run_framed(c.program, true, c.framed);
+    EXPECT_EQ(framed.variables, reference.variables);
+    EXPECT_EQ(framed.errors, reference.errors);
+    EXPECT_EQ(framed.friendly, reference.friendly);
+    EXPECT_EQ(!framed.errors.empty(), c.errors) << (framed.errors.empty() ? "" : framed.errors[0]);
+    EXPECT_TRUE(reference.compiled.empty());
+    EXPECT_EQ(framed.compiled, c.framed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, FrameCodeAgrees,
+    ::testing::Values(
+        FrameCase{"Fib",
+                  "FUNCTION FIB(N)\n  IF N < 2 THEN RETURN N\n  RETURN FIB(N - 1) + FIB(N - 2)\n"
+                  "END FUNCTION\nR = FIB(16)\nK = 9 MOD 10\nRI = FIB(K)\nRS = FIB(\"3\")\n",
+                  {"FIB"}},
+        FrameCase{"GcdWithElse",
+                  "FUNCTION GCD(A, B)\n  IF B = 0 THEN\n    RETURN A\n  ELSE\n    RETURN GCD(B, "
+                  "A MOD B)\n  END IF\nEND FUNCTION\nG1 = GCD(1071, 462)\nG2 = GCD(17, 5)\n",
+                  {"GCD"}},
+        // A callee that names the caller's parameter reads it (dynamic scoping), and one that
+        // writes it between two reads of it in one expression changes the second read only.
+        FrameCase{"CalleesSeeTheParameters",
+                  "FUNCTION PEEK()\n  IF N < 0 THEN RETURN 0\n  RETURN N * 10\nEND "
+                  "FUNCTION\nFUNCTION BUMP()\n  N = N + "
+                  "5\n  RETURN 1\nEND FUNCTION\nFUNCTION OUTER(N)\n  IF N > 100 THEN RETURN 0\n  "
+                  "RETURN N * 1000 + PEEK() + BUMP() + N\nEND FUNCTION\nN = 2\nR = OUTER(7)\n",
+                  {"PEEK", "OUTER"}},
+        // Deep in a recursion whose calls make no scope, callees that read and write the
+        // parameter by name (one on frame code, one on the tree walker) find the innermost
+        // call's; the callers read their own afterwards.
+        FrameCase{"CalleesDeepInARecursion",
+                  "FUNCTION PEEK()\n  IF N < 0 THEN RETURN 0\n  RETURN N * 10 + M\nEND "
+                  "FUNCTION\nFUNCTION BUMP()\n  N = N + 50\n  RETURN N\nEND FUNCTION\nFUNCTION "
+                  "F(N, M)\n  IF N = 2 THEN RETURN PEEK() + BUMP() + N\n  IF N = 0 THEN RETURN "
+                  "BUMP()\n  RETURN F(N - 1, M + 1) * 1000 + N + M\nEND FUNCTION\nN = -1\nR = F(5, "
+                  "1)\nS = F(1, 0)\n",
+                  {"PEEK", "F"}},
+        // A recursion that ends without a RETURN value yields the variable of its name.
+        FrameCase{"ImplicitResultDeepInARecursion",
+                  "FUNCTION F(X)\n  IF X > 0 THEN RETURN F(X - 1) + 1\n  IF X < -5 THEN RETURN "
+                  "X\nEND FUNCTION\nF = 40\nA = F(6)\n",
+                  {"F"}},
+        // Inside a SUB with a BYREF parameter frame code reads the alias by name and the
+        // result is written back.
+        FrameCase{
+            "ByrefAroundFrameCode",
+            "FUNCTION FIB(N)\n  IF N < 2 THEN RETURN N\n  RETURN FIB(N - 1) + FIB(N - 2)\n"
+            "END FUNCTION\nFUNCTION ADDX(K)\n  IF K = 0 THEN RETURN X\n  RETURN ADDX(K - 1) "
+            "+ K\nEND FUNCTION\nSUB GROW(BYREF X)\n  X = FIB(X) + ADDX(3)\nEND SUB\nX = 1\nQ = "
+            "ADDX(2)\nV = 10\nCALL GROW(V)\nR = FIB(12) + ADDX(1)\n",
+            {"FIB", "ADDX"}},
+        // A condition over texts is tested over Values; one that divides by zero reports it at
+        // its statement.
+        FrameCase{"ConditionsOverTextsAndErrors",
+                  "FUNCTION SIDE$(A$, N)\n  IF A$ < \"m\" THEN RETURN \"low\"\n  IF 10 / N > 1 "
+                  "THEN RETURN \"small\"\n  RETURN \"big\"\nEND FUNCTION\nP$ = SIDE$(\"a\", 1)\nQ$ "
+                  "= SIDE$(\"z\", 2)\nR$ = SIDE$(\"z\", 20)\nS$ = SIDE$(\"z\", 0)\nAFTER = 1\n",
+                  {"SIDE$"},
+                  true},
+        // A parameter named like a global is the local for reading; the global stays.
+        FrameCase{"ParameterNamedLikeAGlobal",
+                  "G = 1\nFUNCTION TWICE(G)\n  IF G < 0 THEN RETURN 0\n  RETURN G * 2\nEND "
+                  "FUNCTION\nR = TWICE(21) + G\n",
+                  {"TWICE"}},
+        // Without a RETURN value the routine yields the variable of its name.
+        FrameCase{"ImplicitResults",
+                  "FUNCTION F(X)\n  IF X > 0 THEN RETURN\n  IF X < 0 THEN RETURN X\nEND "
+                  "FUNCTION\nF = 5\nA = F(1)\nB = F(0)\nC = F(-2)\n",
+                  {"F"}},
+        FrameCase{"TextsBuiltinsAndCells",
+                  "DIM T(4) AS INTEGER\nT(2) = 40\nFUNCTION PICK$(A$, B$, K)\n  IF LEN(A$) > K "
+                  "THEN RETURN "
+                  "A$ + \"!\"\n  RETURN B$ + STR$(T(K) + ABS(-K))\nEND FUNCTION\nP$ = "
+                  "PICK$(\"long\", \"b\", 2)\nQ$ = PICK$(\"ab\", \"b\", 2)\n",
+                  {"PICK$"}},
+        // Arguments that call routines run once each, left to right, in the caller's scope.
+        FrameCase{"ArgumentsInTheCallersScope",
+                  "ID = 0\nFUNCTION NEXTID()\n  ID = ID + 1\n  RETURN ID\nEND FUNCTION\nFUNCTION "
+                  "PAIR(A, B)\n  RETURN A * 10 + B\nEND FUNCTION\nFUNCTION SWAP(A, B)\n  RETURN "
+                  "PAIR(B, A) * 100 + PAIR(NEXTID(), NEXTID())\nEND FUNCTION\nR = SWAP(1, 2)\n",
+                  {"SWAP"}},
+        FrameCase{"ErrorDeepInARecursion",
+                  "FUNCTION DIVE(N)\n  IF N = 0 THEN RETURN 1 / N\n  RETURN DIVE(N - 1) + "
+                  "1\nEND FUNCTION\nR = DIVE(40)\nAFTER = 1\n",
+                  {"DIVE"},
+                  true},
+        // Each run ends at its first error: a wrong argument count, an unknown routine.
+        FrameCase{"WrongArgumentCount",
+                  "FUNCTION TWO(A, B)\n  RETURN A + B\nEND FUNCTION\nFUNCTION CALLER(X)\n  IF X "
+                  "THEN RETURN TWO(1)\n  RETURN MISSING(3) + 1\nEND FUNCTION\nR = CALLER(1)\nAFTER "
+                  "= 1\n",
+                  {"CALLER"},
+                  true},
+        FrameCase{"UnknownRoutine",
+                  "FUNCTION TWO(A, B)\n  RETURN A + B\nEND FUNCTION\nFUNCTION CALLER(X)\n  IF X "
+                  "THEN RETURN TWO(1)\n  RETURN MISSING(3) + 1\nEND FUNCTION\nR = CALLER(0)\nAFTER "
+                  "= 1\n",
+                  {"CALLER"},
+                  true},
+        // The statements of frame code count against the budget as the tree walker's do.
+        FrameCase{"StatementBudget",
+                  "FUNCTION FIB(N)\n  IF N < 2 THEN RETURN N\n  RETURN FIB(N - 1) + FIB(N - "
+                  "2)\nEND FUNCTION\nR = FIB(24)\nAFTER = 1\n",
+                  {"FIB"},
+                  true},
+        // A second context starts in the middle of a recursion: the rest runs on the tree
+        // walker, with the same result.
+        FrameCase{"ThreadStartedMidway",
+                  "FUNCTION KICK()\n  CALL THREAD IDLE() AS \"idle\"\n  RETURN 100\nEND "
+                  "FUNCTION\nSUB IDLE()\n  DELAY 1\nEND SUB\nFUNCTION F(N)\n  IF N = 0 THEN RETURN "
+                  "KICK()\n  RETURN F(N - 1) + N\nEND FUNCTION\nR = F(10)\nS = F(3)\n",
+                  {"F"}}),
+    [](const ::testing::TestParamInfo<FrameCase>& info) { return info.param.name; });
+
+TEST(FrameCode, RunawayRecursionIsReported) {
+    const std::string source =
+        "FUNCTION DOWN(N)\n  IF N < 0 THEN RETURN 0\n  RETURN DOWN(N + 1) + 1\nEND FUNCTION\nR = "
+        "DOWN(0)\nAFTER = 1\n";
+    for (const bool code : {false, true}) {
+        const Outcome result = run_framed(source, code, {"DOWN"});
+        ASSERT_EQ(result.errors.size(), 1u);
+        EXPECT_TRUE(result.errors[0].starts_with("3:3 Too many nested routine calls ("))
+            << result.errors[0];
+        EXPECT_EQ(std::count(result.variables.begin(), result.variables.end(), "AFTER = Integer 1"),
+                  0);
+        EXPECT_EQ(result.compiled.size(), code ? 1u : 0u);
+    }
+}
+
+TEST(FrameCode, OneTreeOnTwoInterpretersInTurn) {
+    const auto program = parse_program(
+        "FUNCTION SCALED(X)\n  IF X < 0 THEN RETURN 0\n  RETURN X * W\nEND FUNCTION\nS = 0\nFOR "
+        "I = 1 TO 10\n  S = S + SCALED(I)\nNEXT\n");
+    EXPECT_EQ(run_weighted_in_turn(*program), (std::vector<std::string>{"55", "165"}));
+}
+
+}  // namespace
+}  // namespace velto::core::test

@@ -24,12 +24,7 @@ TEST_P(FrameCodeAgrees, WithTheTreeWalker) {
     const FrameCase& c = GetParam();
     const Outcome reference = run_framed(c.program, false, c.framed);
     const Outcome framed = run_framed(c.program, true, c.framed);
-    EXPECT_EQ(framed.variables, reference.variables);
-    EXPECT_EQ(framed.errors, reference.errors);
-    EXPECT_EQ(framed.friendly, reference.friendly);
-    EXPECT_EQ(!framed.errors.empty(), c.errors) << (framed.errors.empty() ? "" : framed.errors[0]);
-    EXPECT_TRUE(reference.compiled.empty());
-    EXPECT_EQ(framed.compiled, c.framed);
+    expect_agrees(framed, reference, c.errors, c.framed);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,8 @@
 // two runs must agree on, for the tests that compare the register code with the tree walker.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -17,6 +19,19 @@ struct Outcome {
     std::vector<std::string> friendly;   // the errors' friendly texts
     std::vector<std::string> compiled;   // the routines asked about that have register code
 };
+
+// The coded run must leave what the tree walker's run left (globals, errors with their
+// positions and friendly texts), report an error exactly when `errors`, and have given code to
+// `compiled`, where the tree walker's run gives code to none.
+inline void expect_agrees(const Outcome& coded, const Outcome& reference, bool errors,
+                          const std::vector<std::string>& compiled) {
+    EXPECT_EQ(coded.variables, reference.variables);
+    EXPECT_EQ(coded.errors, reference.errors);
+    EXPECT_EQ(coded.friendly, reference.friendly);
+    EXPECT_EQ(!coded.errors.empty(), errors) << (coded.errors.empty() ? "" : coded.errors[0]);
+    EXPECT_TRUE(reference.compiled.empty());
+    EXPECT_EQ(coded.compiled, compiled);
+}
 
 // `every_routine`: routine bodies get register code even where it would not pay. `cache`: the
 // code a routine must have to count as compiled.

@@ -23,12 +23,7 @@ TEST_P(RoutineCodeAgrees, WithTheTreeWalker) {
     const auto coded = parse_program(c.program);
     const Outcome reference = run_with(*walked, false, true, c.compiled);
     const Outcome outcome = run_with(*coded, true, true, c.compiled);
-    EXPECT_EQ(outcome.variables, reference.variables);
-    EXPECT_EQ(outcome.errors, reference.errors);
-    EXPECT_EQ(!outcome.errors.empty(), c.errors)
-        << (outcome.errors.empty() ? "" : outcome.errors[0]);
-    EXPECT_TRUE(reference.compiled.empty());
-    EXPECT_EQ(outcome.compiled, c.compiled);
+    expect_agrees(outcome, reference, c.errors, c.compiled);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,12 +7,7 @@
 namespace velto::core::test {
 namespace {
 
-struct FrameCase {
-    std::string name;
-    std::string program;
-    std::vector<std::string> framed;  // routines that must have frame code afterwards
-    bool errors = false;
-};
+using FrameCase = CodeCase;
 
 Outcome run_framed(const std::string& source, bool code, const std::vector<std::string>& routines) {
     return run_with(*parse_program(source), code, false, routines, &Callable::frame_code);
@@ -22,9 +17,9 @@ class FrameCodeAgrees : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(FrameCodeAgrees, WithTheTreeWalker) {
     const FrameCase& c = GetParam();
-    const Outcome reference = run_framed(c.program, false, c.framed);
-    const Outcome framed = run_framed(c.program, true, c.framed);
-    expect_agrees(framed, reference, c.errors, c.framed);
+    const Outcome reference = run_framed(c.program, false, c.compiled);
+    const Outcome framed = run_framed(c.program, true, c.compiled);
+    expect_agrees(framed, reference, c.errors, c.compiled);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -13,6 +13,14 @@
 
 namespace velto::core::test {
 
+// A program for a test that runs it with and without code.
+struct CodeCase {
+    std::string name;
+    std::string program;
+    std::vector<std::string> compiled;  // routines that must have code afterwards
+    bool errors = false;                // the run reports an error
+};
+
 struct Outcome {
     std::vector<std::string> variables;  // every global, typed
     std::vector<std::string> errors;     // with their positions

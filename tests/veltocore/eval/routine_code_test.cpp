@@ -8,12 +8,7 @@
 namespace velto::core::test {
 namespace {
 
-struct RoutineCase {
-    std::string name;
-    std::string program;
-    std::vector<std::string> compiled;  // routines that must have register code afterwards
-    bool errors = false;                // the run reports an error
-};
+using RoutineCase = CodeCase;
 
 class RoutineCodeAgrees : public ::testing::TestWithParam<RoutineCase> {};
 

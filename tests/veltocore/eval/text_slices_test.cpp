@@ -1,8 +1,8 @@
-// `P$ = MID$(S$, ...)`, LEFT$ and RIGHT$ of a text variable write the part into the target's
-// own buffer when nothing else holds it. Each program runs with the source read as a plain
-// variable (`{S$}` becomes `S$`, the in-place way) and through a call (`ID$(S$)`, which only the
-// general way takes); both must leave the same variables and report the same errors at the
-// same lines.
+// MID$, LEFT$ and RIGHT$ of a text variable take their part straight from its text, and
+// `P$ = MID$(S$, ...)` writes it into the target's own buffer when nothing else holds it. Each
+// program runs with the source read as a plain variable (`{S$}` becomes `S$`, the direct way)
+// and through a call (`ID$(S$)`, which only the general way takes); both must leave the same
+// variables and report as many errors, the direct way's at the lines expected.
 #include <regex>
 
 #include "source_fixture.hpp"
@@ -100,6 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "S$ = \"abc\" + \"def\"\nP$ = MID$({S$}, 1, 1000)\nQ$ = LEFT$({S$}, 0)\n"
                   "T$ = RIGHT$({S$}, 6)\nS$ = S$ + \"!\"\nR$ = P$ + \"|\" + Q$ + \"|\" + T$\n",
                   {{"R$", "STRING abcdef||abcdef"}, {"S$", "STRING abcdef!"}}},
+        // Inside expressions and arguments the part becomes a text of its own.
+        SliceCase{"InsideExpressions",
+                  "S$ = \"abc\" + \"def\"\nR$ = MID$({S$}, 2, 3) + \"!\" + LEFT$({S$}, 1)\n"
+                  "IF RIGHT$({S$}, 2) = \"ef\" THEN N = LEN(MID$({S$}, 1, 99)) + 1\n"
+                  "Q$ = ID$(LEFT$({S$}, 4))\nS$ = S$ + \"g\"\n",
+                  {{"R$", "STRING bcd!a"},
+                   {"N", "FLOAT 7"},
+                   {"Q$", "STRING abcd"},
+                   {"S$", "STRING abcdefg"}}},
         SliceCase{"CellAndMemberTargets",
                   "S$ = \"abcdefgh\"\nDIM A$(2) AS STRING\nA$(1) = MID$({S$}, 2, 3)\nO = {}\n"
                   "O.T = LEFT$({S$}, 2)\nA$(1) = RIGHT$({S$}, 3)\nR$ = A$(1) + O.T\n",

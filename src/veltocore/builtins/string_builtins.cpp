@@ -15,6 +15,7 @@
 #include "veltocore/builtins/builtin_table.hpp"
 #include "veltocore/builtins/json_reader.hpp"
 #include "veltocore/builtins/text_measures.hpp"
+#include "veltocore/builtins/text_slices.hpp"
 #include "veltocore/builtins/value_json.hpp"
 #include "veltocore/eval/interpreter.hpp"
 #include "veltoerror/text.hpp"
@@ -22,10 +23,13 @@
 namespace velto::core {
 namespace {
 
-// A count argument: negative counts as 0.
-std::size_t count_arg(const Value& value) {
-    const std::int64_t n = value.to_i64();
+// A count: negative counts as 0.
+std::size_t count_of(std::int64_t n) noexcept {
     return n <= 0 ? 0 : static_cast<std::size_t>(n);
+}
+
+std::size_t count_arg(const Value& value) {
+    return count_of(value.to_i64());
 }
 
 // The low 32 bits of the integer, unsigned.
@@ -69,29 +73,31 @@ Value measure_fn(Interpreter&, std::span<Value> args) {
     return Value::from_int(measure(text, text.ascii()));
 }
 
-Value left_fn(Interpreter&, std::span<Value> args) {
-    const ArgText text(args[0]);
-    const std::string_view s = text;
-    return same_or_text(args[0], s.substr(0, skip_chars(s, count_arg(args[1]), text.ascii())));
+std::string_view left_part(std::string_view s, bool ascii, const std::int64_t* n) noexcept {
+    return s.substr(0, skip_chars(s, count_of(n[0]), ascii));
 }
 
-Value right_fn(Interpreter&, std::span<Value> args) {
-    const ArgText text(args[0]);
-    const std::string_view s = text;
-    const std::size_t n = count_arg(args[1]);
-    const std::size_t chars = text.ascii() ? s.size() : count_chars(s);
-    if (chars <= n) return same_or_text(args[0], s);
-    return Value::from_text(s.substr(skip_chars(s, chars - n, text.ascii())));
+std::string_view right_part(std::string_view s, bool ascii, const std::int64_t* n) noexcept {
+    const std::size_t keep = count_of(n[0]);
+    const std::size_t chars = ascii ? s.size() : count_chars(s);
+    if (chars <= keep) return s;
+    return s.substr(skip_chars(s, chars - keep, ascii));
 }
 
-Value mid_fn(Interpreter&, std::span<Value> args) {
+// Positions are 1-based; a start of 1 or less starts at the first character.
+std::string_view mid_part(std::string_view s, bool ascii, const std::int64_t* n) noexcept {
+    const std::size_t skip = n[0] <= 1 ? 0 : static_cast<std::size_t>(n[0] - 1);
+    const std::string_view rest = s.substr(skip_chars(s, skip, ascii));
+    return rest.substr(0, skip_chars(rest, count_of(n[1]), ascii));
+}
+
+// LEFT$, RIGHT$ and MID$: the text argument, then `numbers` integer arguments.
+template <TextSlice part, std::size_t numbers>
+Value slice_fn(Interpreter&, std::span<Value> args) {
     const ArgText text(args[0]);
-    const std::string_view s = text;
-    const std::int64_t start = args[1].to_i64();
-    const std::size_t skip = start <= 1 ? 0 : static_cast<std::size_t>(start - 1);
-    const std::string_view rest = s.substr(skip_chars(s, skip, text.ascii()));
-    return same_or_text(args[0],
-                        rest.substr(0, skip_chars(rest, count_arg(args[2]), text.ascii())));
+    std::int64_t n[numbers];
+    for (std::size_t i = 0; i < numbers; ++i) n[i] = args[i + 1].to_i64();
+    return same_or_text(args[0], part(text, text.ascii(), n));
 }
 
 Value chr_fn(Interpreter&, std::span<Value> args) {
@@ -345,9 +351,9 @@ Value deserialize_fn(Interpreter&, std::span<Value> args) {
 
 constexpr BuiltinBinding kStringBodies[] = {
     direct_binding<measure_fn<text_len>>("LEN"),
-    direct_binding<left_fn>("LEFT$"),
-    direct_binding<right_fn>("RIGHT$"),
-    direct_binding<mid_fn>("MID$"),
+    direct_binding<slice_fn<left_part, 1>>("LEFT$"),
+    direct_binding<slice_fn<right_part, 1>>("RIGHT$"),
+    direct_binding<slice_fn<mid_part, 2>>("MID$"),
     direct_binding<chr_fn>("CHR$"),
     direct_binding<measure_fn<text_asc>>("ASC"),
     direct_binding<instr_fn>("INSTR"),
@@ -380,6 +386,13 @@ std::span<const BuiltinBinding> string_builtin_bodies() {
 TextMeasure text_measure_of(BuiltinBody body) noexcept {
     if (body == with_list<measure_fn<text_len>>) return text_len;
     if (body == with_list<measure_fn<text_asc>>) return text_asc;
+    return nullptr;
+}
+
+TextSlice text_slice_of(BuiltinArgsBody body) noexcept {
+    if (body == slice_fn<left_part, 1>) return left_part;
+    if (body == slice_fn<right_part, 1>) return right_part;
+    if (body == slice_fn<mid_part, 2>) return mid_part;
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "veltocore/eval/fast_eval.hpp"
 #include "veltocore/eval/frame_code.hpp"
 #include "veltocore/eval/index_list.hpp"
+#include "veltocore/eval/text_slice.hpp"
 
 namespace velto::core {
 
@@ -70,8 +71,12 @@ Value call_direct(const Callable& routine, std::span<const ast::Expr> args,
                                                 routine.params);
         return Value();
     }
-    if (routine.direct && args.size() <= kDirectArguments) [[likely]]
+    if (routine.direct && args.size() <= kDirectArguments) [[likely]] {
+        if (Value sliced;
+            has_slice_shape(args) && evaluate_text_slice(routine, args, interpreter, sliced))
+            return sliced;
         return call_direct(routine, args, interpreter);
+    }
     ArgumentList list;
     std::vector<Value>& values = list.values();
     values.reserve(args.size());

@@ -9,6 +9,7 @@
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/number_program.hpp"
 #include "veltocore/eval/shader/shader_compiler.hpp"
+#include "veltocore/eval/text_slice.hpp"
 #include "veltocore/statements/handlers.hpp"
 
 namespace velto::core {
@@ -255,7 +256,8 @@ template <bool checked>
         switch (statement.kind_number()) {
             case ast::Kind::Assignment: {
                 const auto& assignment = *statement.kind.get_if<ast::Assignment>();
-                if (!assign_arithmetic(assignment, interpreter))
+                if (!assign_arithmetic(assignment, interpreter) &&
+                    !assign_text_call(assignment, interpreter))
                     assign_lvalue(assignment.target,
                                   evaluate_expression(assignment.value, interpreter), interpreter);
                 break;

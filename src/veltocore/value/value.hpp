@@ -241,6 +241,11 @@ class Value {
     // False, with both values left as they were, when anything else shares the text. Throws
     // ValueLimitError as `add` does when the result would be too large.
     bool append_unshared(Value& copy, std::string_view tail, bool tail_ascii);
+    // For `P$ = MID$(S$, ...)`: when this String's text is held by this value alone and its
+    // buffer has room for `text` without keeping much more than it needs, puts `text` there in
+    // place of the old one (`text` may lie inside that very buffer), so a slice assigned again
+    // and again costs no allocation. False, with the value left as it was, otherwise.
+    bool replace_unshared(std::string_view text, bool ascii) noexcept;
 
     // Arithmetic; the result is a new value, the operands are left alone. Text results beyond
     // kMaxTextBytes throw ValueLimitError.

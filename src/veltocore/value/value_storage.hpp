@@ -147,6 +147,18 @@ inline bool Value::insert_member(const HashedKey& upper_key, Value member) const
     return true;
 }
 
+inline bool Value::replace_unshared(std::string_view text, bool ascii) noexcept {
+    if (kind_ != ValueKind::String || p_->refs.count() != 1) return false;
+    auto* rep = static_cast<detail::TextRep*>(p_);
+    // A buffer far larger than the text is left to be freed rather than kept for it.
+    if (text.size() > rep->capacity || (rep->capacity > 64 && text.size() < rep->capacity / 4))
+        return false;
+    std::memmove(rep->chars(), text.data(), text.size());
+    rep->size = text.size();
+    rep->ascii = ascii;
+    return true;
+}
+
 inline std::string_view Value::as_text() const noexcept {
     const auto* rep = static_cast<const detail::TextRep*>(p_);
     return {rep->chars(), rep->size};

@@ -6,30 +6,26 @@ namespace velto::gfx {
 namespace {
 
 Result<FreeTypeApi> open_freetype() {
-    const std::string cannot_load = "FreeType could not be loaded: ";
-    Result<SharedLibrary> library = SharedLibrary::open(freetype_library_file());
-    if (!library) return make_error(cannot_load + library.error());
-    FreeTypeApi api;
-#define VELTO_FREETYPE_BIND(name)        \
-    if (!library->bind(api.name, #name)) \
-        return make_error(cannot_load + freetype_library_file() + " has no " #name);
-    VELTO_FREETYPE_FUNCTIONS(VELTO_FREETYPE_BIND)
-#undef VELTO_FREETYPE_BIND
-    return api;
+    return open_library_api<FreeTypeApi>(
+        "FreeType", freetype_library_file(),
+        [](const SharedLibrary& library, FreeTypeApi& api) -> const char* {
+            VELTO_FREETYPE_FUNCTIONS(VELTO_BIND_LIBRARY_FUNCTION)
+            return nullptr;
+        });
 }
 
+// woff2::ComputeWOFF2FinalSize(const uint8_t*, size_t) and
+// woff2::ConvertWOFF2ToTTF(const uint8_t*, size_t, WOFF2Out*), by their mangled names.
 Result<Woff2Api> open_woff2() {
-    const std::string cannot_load = "libwoff2 could not be loaded: ";
-    Result<SharedLibrary> library = SharedLibrary::open(woff2_library_file());
-    if (!library) return make_error(cannot_load + library.error());
-    Woff2Api api;
-    // woff2::ComputeWOFF2FinalSize(const uint8_t*, size_t) and
-    // woff2::ConvertWOFF2ToTTF(const uint8_t*, size_t, WOFF2Out*).
-    if (!library->bind(api.final_size, "_ZN5woff221ComputeWOFF2FinalSizeEPKhm"))
-        return make_error(cannot_load + woff2_library_file() + " has no ComputeWOFF2FinalSize");
-    if (!library->bind(api.convert, "_ZN5woff217ConvertWOFF2ToTTFEPKhmPNS_8WOFF2OutE"))
-        return make_error(cannot_load + woff2_library_file() + " has no ConvertWOFF2ToTTF");
-    return api;
+    return open_library_api<Woff2Api>(
+        "libwoff2", woff2_library_file(),
+        [](const SharedLibrary& library, Woff2Api& api) -> const char* {
+            if (!library.bind(api.final_size, "_ZN5woff221ComputeWOFF2FinalSizeEPKhm"))
+                return "ComputeWOFF2FinalSize";
+            if (!library.bind(api.convert, "_ZN5woff217ConvertWOFF2ToTTFEPKhmPNS_8WOFF2OutE"))
+                return "ConvertWOFF2ToTTF";
+            return nullptr;
+        });
 }
 
 const Result<FreeTypeApi>& loaded_freetype() {

@@ -5,18 +5,13 @@
 namespace velto::gfx {
 namespace {
 
-constexpr const char* kCannotLoad = "SDL2_image could not be loaded: ";
-
 Result<SdlImageApi> open_library() {
-    Result<SharedLibrary> library = SharedLibrary::open(sdl_image_library_file());
-    if (!library) return make_error(kCannotLoad + library.error());
-    SdlImageApi api;
-#define VELTO_SDL_IMAGE_BIND(name)       \
-    if (!library->bind(api.name, #name)) \
-        return make_error(std::string(kCannotLoad) + sdl_image_library_file() + " has no " #name);
-    VELTO_SDL_IMAGE_FUNCTIONS(VELTO_SDL_IMAGE_BIND)
-#undef VELTO_SDL_IMAGE_BIND
-    return api;
+    return open_library_api<SdlImageApi>(
+        "SDL2_image", sdl_image_library_file(),
+        [](const SharedLibrary& library, SdlImageApi& api) -> const char* {
+            VELTO_SDL_IMAGE_FUNCTIONS(VELTO_BIND_LIBRARY_FUNCTION)
+            return nullptr;
+        });
 }
 
 }  // namespace

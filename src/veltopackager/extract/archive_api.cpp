@@ -5,18 +5,13 @@
 namespace velto::packager {
 namespace {
 
-constexpr const char* kCannotLoad = "libarchive could not be loaded: ";
-
 Result<ArchiveApi> open_library() {
-    Result<SharedLibrary> library = SharedLibrary::open(archive_library_file());
-    if (!library) return make_error(kCannotLoad + library.error());
-    ArchiveApi api;
-#define VELTO_ARCHIVE_BIND(name)         \
-    if (!library->bind(api.name, #name)) \
-        return make_error(std::string(kCannotLoad) + archive_library_file() + " has no " #name);
-    VELTO_ARCHIVE_FUNCTIONS(VELTO_ARCHIVE_BIND)
-#undef VELTO_ARCHIVE_BIND
-    return api;
+    return open_library_api<ArchiveApi>(
+        "libarchive", archive_library_file(),
+        [](const SharedLibrary& library, ArchiveApi& api) -> const char* {
+            VELTO_ARCHIVE_FUNCTIONS(VELTO_BIND_LIBRARY_FUNCTION)
+            return nullptr;
+        });
 }
 
 const Result<ArchiveApi>& loaded() {

@@ -5,7 +5,7 @@
 //            would swallow the terminal's output), and the host loop serves graphics traffic on
 //            the terminal: PRINT to standard output, window requests answered "Graphics engine
 //            not initialized"; the audio engine on the sound device (veltoaudio/sdl; without
-//            a device the run goes on without sound);
+//            a device the run goes on without sound; its last shutdown is not waited for);
 //   null     the null backends (veltogfx/null, veltoaudio/null): engines that accept every
 //            command and draw or play nothing, for headless runs and CI; no splash is shown.
 // Videos are decoded by the FFmpeg video service (veltocore/video); every run gets the desktop
@@ -58,6 +58,7 @@ core::PlayerServices player_services(std::string_view engines) {
         services.display = true;
     }
     services.create_audio_engine = audio::make_sdl_audio_engine;
+    services.audio_shutdown_in_background = true;
     return services;
 }
 

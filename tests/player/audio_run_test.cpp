@@ -79,23 +79,41 @@ TEST(MusicBankAtStart, TheLoadIsReportedAndTheGameRuns) {
     }
 }
 
+// Without a device, and without a loadable SDL2_mixer (a broken file of its name comes first on
+// the library path), the game runs after one warning.
 TEST(NoSoundDevice, TheGameRunsAfterOneWarning) {
     if (kOnNullEngines) GTEST_SKIP() << "the null audio engine opens no device";
     const fs::path game =
         fs::path(::testing::TempDir()) / ("no_device_" + std::to_string(getpid()));
-    fs::create_directories(game);
+    const fs::path libraries = game / "lib";
+    fs::create_directories(libraries);
+    std::ofstream(libraries / "libSDL2_mixer-2.0.so.0") << "not a library";
     std::ofstream(game / "main.bas") << "PRINT \"started\"\n";
     std::ofstream(game / "music.vbm") << with_repeat("2");
-    const ProcessRun run = run_process(VELTOPLAYER_BIN, {"--no-splash", game.string()},
-                                       {.env = {{"SDL_AUDIODRIVER", "no_such_driver"}}});
+    const struct {
+        const char* name;
+        std::pair<std::string, std::string> env;
+        std::string reason;
+    } cases[] = {
+        {"no device", {"SDL_AUDIODRIVER", "no_such_driver"}, "Failed to open audio device: "},
+        {"no mixer",
+         {"LD_LIBRARY_PATH", libraries.string()},
+         "SDL2_mixer could not be loaded: " + (libraries / "libSDL2_mixer-2.0.so.0").string()},
+    };
+    for (const auto& c : cases) {
+        const ProcessRun run =
+            run_process(VELTOPLAYER_BIN, {"--no-splash", game.string()}, {.env = {c.env}});
+        EXPECT_EQ(run.exit_code, 0) << c.name << ": " << run.err;
+        EXPECT_EQ(run.out, terminal_text("started\n")) << c.name;
+        const std::string warning =
+            "[veltoplayer] Warning: Failed to initialize audio: " + c.reason;
+        const std::size_t at = run.err.find(warning);
+        EXPECT_NE(at, std::string::npos) << c.name << ": " << run.err;
+        EXPECT_EQ(run.err.find("[veltoplayer] Warning: Failed to initialize audio", at + 1),
+                  std::string::npos)
+            << c.name << ", one warning: " << run.err;
+    }
     fs::remove_all(game);
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, terminal_text("started\n"));
-    const std::string warning =
-        "[veltoplayer] Warning: Failed to initialize audio: Failed to open audio device: ";
-    const std::size_t at = run.err.find(warning);
-    EXPECT_NE(at, std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find(warning, at + 1), std::string::npos) << "one warning: " << run.err;
 }
 
 // Sounds far above hearing: a fixed frequency of 1e300 Hz on a noise layer 1000 octaves up.

@@ -2,18 +2,16 @@
 // player starts: a run without video never maps them, one with video does, and a run whose
 // FFmpeg cannot be loaded gets the failure as the statement's runtime error and ends normally.
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "../veltocore/video/media_clips.hpp"
 #include "play_sandbox.hpp"
 #include "player_process.hpp"
+#include "running_game_maps.hpp"
 #include "veltomedia/media_input.hpp"
 
 namespace {
@@ -22,11 +20,10 @@ namespace fs = std::filesystem;
 using velto::testing::ProcessOptions;
 using velto::testing::ProcessRun;
 using velto::testing::Sandbox;
-using velto::testing::StartedProcess;
 
 bool maps_ffmpeg(const std::string& maps) {
     for (const std::string& file : velto::media::ffmpeg_library_files())
-        if (maps.find("/" + file) != std::string::npos) return true;
+        if (velto::testing::maps_library(maps, file)) return true;
     return false;
 }
 
@@ -50,20 +47,11 @@ TEST_P(MediaLoading, FfmpegIsMappedOnlyOnceAGameUsesAVideo) {
     const fs::path game = sandbox.root() / "game";
     fs::create_directories(game);
     make_clip(game / "clip.mp4");
-    std::ofstream(game / "main.bas") << c.first_lines << "SAVETEXT \"ready.txt\", \"1\"\n"
-                                     << "DO\n  DELAY 20\nLOOP\n";
-    const StartedProcess player = sandbox.start(game);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (!fs::exists(game / "ready.txt") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const bool ready = fs::exists(game / "ready.txt");
-    const std::string maps =
-        velto::testing::read_whole("/proc/" + std::to_string(player.pid) + "/maps");
-    ::kill(player.pid, SIGTERM);
-    const ProcessRun run = velto::testing::wait_process(player);
-    ASSERT_TRUE(ready) << "the game never got ready: " << run.err;
-    EXPECT_NE(maps.find("libSDL2"), std::string::npos) << "not the player's maps";
-    EXPECT_EQ(maps_ffmpeg(maps), c.mapped) << maps;
+    const velto::testing::RunningMaps running =
+        velto::testing::maps_once_ready(sandbox, game, c.first_lines);
+    ASSERT_TRUE(running.ready) << "the game never got ready: " << running.run.err;
+    EXPECT_NE(running.maps.find("libSDL2"), std::string::npos) << "not the player's maps";
+    EXPECT_EQ(maps_ffmpeg(running.maps), c.mapped) << running.maps;
 }
 
 INSTANTIATE_TEST_SUITE_P(

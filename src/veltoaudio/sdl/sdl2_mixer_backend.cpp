@@ -1,11 +1,12 @@
 #include "veltoaudio/sdl/sdl2_mixer_backend.hpp"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <mutex>
 #include <string>
 #include <string_view>
+
+#include "veltoaudio/sdl/mixer_api.hpp"
 
 namespace velto::audio {
 namespace {
@@ -84,6 +85,7 @@ std::vector<std::string> sdl_audio_drivers() {
 }
 
 Result<std::unique_ptr<Sdl2MixerBackend>> Sdl2MixerBackend::init_sdl() {
+    if (Result<const MixerApi*> api = load_sdl_mixer(); !api) return make_error(api.error());
     if (SDL_Init(0) != 0) return make_error("Failed to initialize SDL2: " + sdl_error());
     return std::unique_ptr<Sdl2MixerBackend>(new Sdl2MixerBackend());
 }
@@ -94,14 +96,14 @@ Sdl2MixerBackend::~Sdl2MixerBackend() {
 
 Status Sdl2MixerBackend::open(int frequency, int channels) {
     // The decoders load on demand; asking for MP3 support once tells whether it is there.
-    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) != 0) Mix_Quit();
+    if ((mixer().Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) != 0) mixer().Mix_Quit();
     if (Status taken = take_audio_subsystem(); !taken) return taken;
-    if (Mix_OpenAudio(frequency, AUDIO_S16LSB, 2, kChunkFrames) != 0) {
+    if (mixer().Mix_OpenAudio(frequency, AUDIO_S16LSB, 2, kChunkFrames) != 0) {
         std::string reason = sdl_error();
         give_back_audio_subsystem();
         return make_error("Failed to open audio device: " + reason);
     }
-    Mix_AllocateChannels(channels);
+    mixer().Mix_AllocateChannels(channels);
     open_ = true;
     return ok_status();
 }
@@ -109,69 +111,69 @@ Status Sdl2MixerBackend::open(int frequency, int channels) {
 Result<std::uint32_t> Sdl2MixerBackend::load_chunk(std::span<const std::uint8_t> bytes) {
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (stream == nullptr) return make_error("Failed to create RWops: " + sdl_error());
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 0);
+    Mix_Chunk* chunk = mixer().Mix_LoadWAV_RW(stream, 0);
     SDL_RWclose(stream);
     if (chunk == nullptr) return make_error("Failed to load audio chunk: " + sdl_error());
     const std::uint32_t handle = next_handle_++;
     if (chunks_.size() < std::size_t{handle} + 1) chunks_.resize(std::size_t{handle} + 1, nullptr);
-    if (chunks_[handle] != nullptr) Mix_FreeChunk(chunks_[handle]);
+    if (chunks_[handle] != nullptr) mixer().Mix_FreeChunk(chunks_[handle]);
     chunks_[handle] = chunk;
     return handle;
 }
 
 void Sdl2MixerBackend::free_chunk(std::uint32_t handle) {
     if (handle >= chunks_.size() || chunks_[handle] == nullptr) return;
-    Mix_FreeChunk(chunks_[handle]);
+    mixer().Mix_FreeChunk(chunks_[handle]);
     chunks_[handle] = nullptr;
 }
 
 Result<int> Sdl2MixerBackend::play_chunk(std::uint32_t handle, int loops, float volume, float pan) {
     if (handle >= chunks_.size() || chunks_[handle] == nullptr)
         return make_error("Sound handle not found");
-    const int channel = Mix_PlayChannelTimed(-1, chunks_[handle], loops, -1);
+    const int channel = mixer().Mix_PlayChannelTimed(-1, chunks_[handle], loops, -1);
     if (channel == -1) return make_error("Failed to play audio: " + sdl_error());
-    Mix_Volume(channel, mixer_volume(volume));
+    mixer().Mix_Volume(channel, mixer_volume(volume));
     const PanLevels levels = pan_levels(pan);
-    if (Mix_SetPanning(channel, levels.left, levels.right) == 0) (void)SDL_GetError();
+    if (mixer().Mix_SetPanning(channel, levels.left, levels.right) == 0) (void)SDL_GetError();
     return channel;
 }
 
 void Sdl2MixerBackend::halt_channel(int channel) {
-    Mix_HaltChannel(channel);
+    mixer().Mix_HaltChannel(channel);
 }
 
 bool Sdl2MixerBackend::device_open() const {
     int frequency = 0;
     Uint16 format = 0;
     int channels = 0;
-    return open_ && Mix_QuerySpec(&frequency, &format, &channels) != 0;
+    return open_ && mixer().Mix_QuerySpec(&frequency, &format, &channels) != 0;
 }
 
 void Sdl2MixerBackend::halt_all() {
-    if (device_open()) Mix_HaltChannel(-1);
+    if (device_open()) mixer().Mix_HaltChannel(-1);
 }
 void Sdl2MixerBackend::pause_channel(int channel) {
-    if (device_open()) Mix_Pause(channel);
+    if (device_open()) mixer().Mix_Pause(channel);
 }
 void Sdl2MixerBackend::resume_channel(int channel) {
-    if (device_open()) Mix_Resume(channel);
+    if (device_open()) mixer().Mix_Resume(channel);
 }
 void Sdl2MixerBackend::pause_all() {
-    if (device_open()) Mix_Pause(-1);
+    if (device_open()) mixer().Mix_Pause(-1);
 }
 void Sdl2MixerBackend::resume_all() {
-    if (device_open()) Mix_Resume(-1);
+    if (device_open()) mixer().Mix_Resume(-1);
 }
 
 void Sdl2MixerBackend::set_channel_volume(int channel, float volume) {
-    Mix_Volume(channel, mixer_volume(volume));
+    mixer().Mix_Volume(channel, mixer_volume(volume));
 }
 void Sdl2MixerBackend::set_volume_all(float volume) {
-    Mix_Volume(-1, mixer_volume(volume));
+    mixer().Mix_Volume(-1, mixer_volume(volume));
 }
 
 bool Sdl2MixerBackend::is_playing(int channel) {
-    return Mix_Playing(channel) != 0;
+    return mixer().Mix_Playing(channel) != 0;
 }
 
 Status Sdl2MixerBackend::install_post_mix(PostMixCallback callback) {
@@ -179,7 +181,7 @@ Status Sdl2MixerBackend::install_post_mix(PostMixCallback callback) {
         std::lock_guard lock(mix_state().mutex);
         mix_state().first = std::move(callback);
     }
-    Mix_SetPostMix(post_mix_trampoline, nullptr);
+    mixer().Mix_SetPostMix(post_mix_trampoline, nullptr);
     return ok_status();
 }
 
@@ -188,7 +190,7 @@ Status Sdl2MixerBackend::install_post_mix_with_state(PostMixCallback callback) {
         std::lock_guard lock(mix_state().mutex);
         mix_state().second = std::move(callback);
     }
-    Mix_SetPostMix(post_mix_trampoline, nullptr);
+    mixer().Mix_SetPostMix(post_mix_trampoline, nullptr);
     return ok_status();
 }
 
@@ -196,30 +198,30 @@ Status Sdl2MixerBackend::install_post_mix_with_state(PostMixCallback callback) {
 // lock while it calls.
 void Sdl2MixerBackend::remove_post_mix() {
     std::lock_guard lock(mix_state().mutex);
-    if (!mix_state().second) Mix_SetPostMix(nullptr, nullptr);
+    if (!mix_state().second) mixer().Mix_SetPostMix(nullptr, nullptr);
     mix_state().first = nullptr;
 }
 
 void Sdl2MixerBackend::remove_post_mix_with_state() {
     std::lock_guard lock(mix_state().mutex);
-    if (!mix_state().first) Mix_SetPostMix(nullptr, nullptr);
+    if (!mix_state().first) mixer().Mix_SetPostMix(nullptr, nullptr);
     mix_state().second = nullptr;
 }
 
 void Sdl2MixerBackend::close() {
     if (!open_) return;
-    Mix_SetPostMix(nullptr, nullptr);
+    mixer().Mix_SetPostMix(nullptr, nullptr);
     {
         std::lock_guard lock(mix_state().mutex);
         mix_state().first = nullptr;
         mix_state().second = nullptr;
     }
     for (Mix_Chunk*& chunk : chunks_) {
-        if (chunk != nullptr) Mix_FreeChunk(chunk);
+        if (chunk != nullptr) mixer().Mix_FreeChunk(chunk);
         chunk = nullptr;
     }
     chunks_.clear();
-    Mix_CloseAudio();
+    mixer().Mix_CloseAudio();
     give_back_audio_subsystem();
     open_ = false;
 }

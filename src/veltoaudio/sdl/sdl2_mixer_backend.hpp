@@ -14,8 +14,9 @@ namespace velto::audio {
 
 class Sdl2MixerBackend final : public AudioBackend {
   public:
-    // Takes one use of SDL (initialised without subsystems: the mixer opens audio itself).
-    // Error: "Failed to initialize SDL2: " and SDL's text.
+    // Loads SDL2_mixer (mixer_api.hpp) and takes one use of SDL (initialised without
+    // subsystems: the mixer opens audio itself). Errors: the loader's ("SDL2_mixer could not be
+    // loaded: ..."), or "Failed to initialize SDL2: " and SDL's text.
     [[nodiscard]] static Result<std::unique_ptr<Sdl2MixerBackend>> init_sdl();
     ~Sdl2MixerBackend() override;
     Sdl2MixerBackend(const Sdl2MixerBackend&) = delete;

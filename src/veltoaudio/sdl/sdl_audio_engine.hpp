@@ -8,8 +8,9 @@
 
 namespace velto::audio {
 
-// SDL first, then the backend, then the engine, which opens the device. Errors: "Failed to
-// initialize SDL2: ..." or "Failed to open audio device: ..." with SDL's text.
+// SDL2_mixer and SDL first, then the backend, then the engine, which opens the device. Errors:
+// "SDL2_mixer could not be loaded: ...", "Failed to initialize SDL2: ..." or "Failed to open
+// audio device: ..." with SDL's text.
 [[nodiscard]] Result<std::unique_ptr<AudioEngine>> make_sdl_audio_engine();
 
 }  // namespace velto::audio

@@ -116,6 +116,26 @@ void shut_down_audio(AudioEngine* audio) {
 
 }  // namespace
 
+void finish_audio(GameRun& run) {
+    if (!run.audio_engine) return;
+    if (!run.services.audio_shutdown_in_background) {
+        shut_down_audio(run.audio_engine.get());
+        return;
+    }
+    // The window closes first, so that the main thread makes no SDL call beside the shutdown.
+    run.engine_slot.reset();
+    auto engine = std::shared_ptr<AudioEngine>(std::move(run.audio_engine));
+    Result<PlayerThread> closing =
+        PlayerThread::start("audio shutdown", [engine] { shut_down_audio(engine.get()); });
+    if (!closing) {
+        shut_down_audio(engine.get());
+        return;
+    }
+    closing->detach();
+    // The process then ends without its static destructors (finish_process).
+    note_thread_left_running();
+}
+
 std::string_view provider_name(StoreProvider provider) {
     switch (provider) {
         case StoreProvider::Apple:
@@ -173,13 +193,13 @@ int run_with_music(GameRun& run, ast::Program program) {
     Result<StartedInterpreter> started = start_game_interpreter(
         std::move(program), ends, run.game_folder, run.debugger, std::nullopt, run.game_name);
     if (!started) {
-        shut_down_audio(run.audio_engine.get());
+        finish_audio(run);
         return start_failed("Error: Failed to start the interpreter thread: " + started.error());
     }
     if (run.on_interpreter_started) run.on_interpreter_started();
 
     host_loop(host_loop_parts(run, std::move(started).value()));
-    shut_down_audio(run.audio_engine.get());
+    finish_audio(run);
     // Releasing the sender closes the purchase client's queue.
     run.purchases.reset();
     return 0;

@@ -70,6 +70,10 @@ int run_game(const std::string& game_path, const GameRunOptions& options,
 // window options, purchase client and console.
 [[nodiscard]] HostLoopParts host_loop_parts(GameRun& run, StartedInterpreter started);
 
+// Hands the audio engine Shutdown and lets go of it; with `audio_shutdown_in_background` the
+// window is closed first and the shutdown runs on a thread that the process does not wait for.
+void finish_audio(GameRun& run);
+
 // Loads the music bank, starts the interpreter thread on the program and serves it with the host
 // loop until the run ends; then shuts the audio engine down. Returns the exit code.
 int run_with_music(GameRun& run, ast::Program program);

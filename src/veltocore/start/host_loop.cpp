@@ -366,7 +366,9 @@ void HostLoopTurns::console_line_input(const gfxproto::StartLineInput& input,
 void HostLoopTurns::finish_frame() {
     GraphicsEngine* engine = parts_.engine_slot.get();
     if (engine == nullptr) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Without a window the turn waits 1 ms, or less when the program sends graphics traffic:
+        // a PRINT or a request then waits for no sleep to end.
+        parts_.graphics.wait_for_work(std::chrono::milliseconds(1));
         return;
     }
     engine->render_frame();

@@ -96,6 +96,11 @@ struct PlayerServices {
     std::shared_ptr<StoreServices> store;
     // The graphics engine opens real windows on a display: the splash shows before the game.
     bool display = false;
+    // The audio engine's last shutdown runs on a thread of its own that the process does not
+    // wait for: closing a sound device waits until the device has played out what it still
+    // holds (SDL2 waits two more buffers, about 50 ms), which after everything was halted is
+    // only silence. Set by the executable, whose process ends right after the run.
+    bool audio_shutdown_in_background = false;
 };
 
 }  // namespace velto::core

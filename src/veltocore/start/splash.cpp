@@ -137,7 +137,7 @@ SplashResult run_splash(GameRun& run, std::chrono::steady_clock::time_point& mar
     // The purchase client, if any, is the game's: the splash never reaches it.
     const bool closed = splash_host_loop(host_loop_parts(run, std::move(started).value()));
     if (closed) {
-        if (run.audio_engine) (void)run.audio_engine->handle_command(audioproto::Shutdown{});
+        finish_audio(run);
         return SplashResult::end_run;
     }
     hand_over(run, *gate, *interpreter);

@@ -1,21 +1,19 @@
 #include "veltogfx/font_freetype/freetype_fonts.hpp"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include <woff2/decode.h>
-#include <woff2/output.h>
-
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <string>
+
+#include "veltogfx/font_freetype/font_libraries.hpp"
 
 namespace velto::gfx {
 
 namespace {
 
 std::string freetype_error_text(FT_Error error) {
-    const char* text = FT_Error_String(error);
+    const char* text = freetype().FT_Error_String(error);
     return text ? std::string(text) : "FreeType error " + std::to_string(error);
 }
 
@@ -25,25 +23,26 @@ class FreeTypeFace final : public FontFace {
     FreeTypeFace(FT_Library library, FT_Face face, std::vector<std::uint8_t> bytes)
         : library_(library), face_(face), bytes_(std::move(bytes)) {}
     ~FreeTypeFace() override {
-        FT_Done_Face(face_);
-        FT_Done_FreeType(library_);
+        freetype().FT_Done_Face(face_);
+        freetype().FT_Done_FreeType(library_);
     }
     FreeTypeFace(const FreeTypeFace&) = delete;
     FreeTypeFace& operator=(const FreeTypeFace&) = delete;
 
     std::uint32_t glyph_index(char32_t character) const override {
-        return FT_Get_Char_Index(face_, character);
+        return freetype().FT_Get_Char_Index(face_, character);
     }
 
     RasterGlyph rasterise(std::uint32_t glyph, float size) const override {
         RasterGlyph out;
         if (!(size > 0) || size > kMaxGlyphSize) return out;
         const auto char_size = static_cast<FT_F26Dot6>(std::lround(size * 64.0f));
-        if (char_size <= 0 || FT_Set_Char_Size(face_, 0, char_size, 72, 72) != 0) return out;
-        if (FT_Load_Glyph(face_, glyph, FT_LOAD_DEFAULT) != 0) return out;
+        if (char_size <= 0 || freetype().FT_Set_Char_Size(face_, 0, char_size, 72, 72) != 0)
+            return out;
+        if (freetype().FT_Load_Glyph(face_, glyph, FT_LOAD_DEFAULT) != 0) return out;
         FT_GlyphSlot slot = face_->glyph;
         if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
-            FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+            freetype().FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
             return out;
         out.advance = static_cast<float>(slot->advance.x) / 64.0f;
         const FT_Bitmap& bitmap = slot->bitmap;
@@ -75,8 +74,8 @@ class FreeTypeFace final : public FontFace {
         for (FT_Int i = 0; i < face_->num_fixed_sizes; ++i)
             if ((face_->available_sizes[i].y_ppem + 32) >> 6 == static_cast<FT_Pos>(ppem))
                 strike = i;
-        if (strike < 0 || FT_Select_Size(face_, strike) != 0) return std::nullopt;
-        if (FT_Load_Glyph(face_, glyph, FT_LOAD_COLOR) != 0) return std::nullopt;
+        if (strike < 0 || freetype().FT_Select_Size(face_, strike) != 0) return std::nullopt;
+        if (freetype().FT_Load_Glyph(face_, glyph, FT_LOAD_COLOR) != 0) return std::nullopt;
         const FT_Bitmap& bitmap = face_->glyph->bitmap;
         if (bitmap.pixel_mode != FT_PIXEL_MODE_BGRA || bitmap.width == 0 || bitmap.rows == 0)
             return std::nullopt;
@@ -113,30 +112,52 @@ Result<std::unique_ptr<FontFace>> parse_font(std::span<const std::uint8_t> bytes
     if (bytes.size() > kMaxFontBytes)
         return make_error("the font file is larger than " + std::to_string(kMaxFontBytes >> 20) +
                           " MiB");
+    if (Result<const FreeTypeApi*> api = load_freetype(); !api) return make_error(api.error());
     FT_Library library = nullptr;
-    if (FT_Error error = FT_Init_FreeType(&library)) return make_error(freetype_error_text(error));
+    if (FT_Error error = freetype().FT_Init_FreeType(&library))
+        return make_error(freetype_error_text(error));
     std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
     FT_Face face = nullptr;
-    if (FT_Error error =
-            FT_New_Memory_Face(library, copy.data(), static_cast<FT_Long>(copy.size()), 0, &face)) {
-        FT_Done_FreeType(library);
+    if (FT_Error error = freetype().FT_New_Memory_Face(
+            library, copy.data(), static_cast<FT_Long>(copy.size()), 0, &face)) {
+        freetype().FT_Done_FreeType(library);
         return make_error(freetype_error_text(error));
     }
     return std::unique_ptr<FontFace>(
         std::make_unique<FreeTypeFace>(library, face, std::move(copy)));
 }
 
+// The unpacked font in a buffer of the size the header declares; writes beyond it fail.
+class BufferOut final : public woff2::WOFF2Out {
+  public:
+    explicit BufferOut(std::span<std::uint8_t> buffer) : buffer_(buffer) {}
+    bool Write(const void* data, std::size_t n) override { return Write(data, end_, n); }
+    bool Write(const void* data, std::size_t offset, std::size_t n) override {
+        if (offset > buffer_.size() || n > buffer_.size() - offset) return false;
+        if (n > 0) std::memcpy(buffer_.data() + offset, data, n);
+        end_ = std::max(end_, offset + n);
+        return true;
+    }
+    std::size_t Size() override { return end_; }
+
+  private:
+    std::span<std::uint8_t> buffer_;
+    std::size_t end_ = 0;  // one past the last byte written
+};
+
 Result<std::vector<std::uint8_t>> unpack_woff2(std::span<const std::uint8_t> bytes) {
+    Result<const Woff2Api*> woff2 = load_woff2();
+    if (!woff2) return make_error(woff2.error());
     // The size the header declares, bounded before anything is allocated for it.
-    const std::size_t declared = woff2::ComputeWOFF2FinalSize(bytes.data(), bytes.size());
+    const std::size_t declared = (*woff2)->final_size(bytes.data(), bytes.size());
     if (declared == 0) return make_error("invalid WOFF2 header");
     if (declared > kMaxFontBytes)
         return make_error("the unpacked font would be larger than " +
                           std::to_string(kMaxFontBytes >> 20) + " MiB");
     try {
         std::vector<std::uint8_t> out(declared);
-        woff2::WOFF2MemoryOut sink(out.data(), out.size());
-        if (!woff2::ConvertWOFF2ToTTF(bytes.data(), bytes.size(), &sink))
+        BufferOut sink(out);
+        if (!(*woff2)->convert(bytes.data(), bytes.size(), &sink))
             return make_error("invalid WOFF2 data");
         out.resize(sink.Size());
         return out;

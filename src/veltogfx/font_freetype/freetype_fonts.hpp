@@ -1,5 +1,6 @@
 // The font facility on FreeType (TrueType/OpenType parsing and rasterising) and libwoff2 (WOFF2
-// unpacking), and the font files built into the executable.
+// unpacking), both opened on first use (font_libraries.hpp), and the font files built into the
+// executable.
 #pragma once
 
 #include <cstdint>

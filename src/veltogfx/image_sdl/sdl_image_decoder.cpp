@@ -1,34 +1,35 @@
 #include "veltogfx/image_sdl/sdl_image_decoder.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstring>
+
+#include "veltogfx/image_sdl/sdl_image_api.hpp"
 
 namespace velto::gfx {
 
 namespace {
 
-SDL_Surface* (*loader_for(ImageFormat format))(SDL_RWops*) {
+SDL_Surface* (*loader_for(const SdlImageApi& api, ImageFormat format))(SDL_RWops*) {
     switch (format) {
         case ImageFormat::Png:
-            return IMG_LoadPNG_RW;
+            return api.IMG_LoadPNG_RW;
         case ImageFormat::Jpeg:
-            return IMG_LoadJPG_RW;
+            return api.IMG_LoadJPG_RW;
         case ImageFormat::Gif:
-            return IMG_LoadGIF_RW;
+            return api.IMG_LoadGIF_RW;
         case ImageFormat::Webp:
-            return IMG_LoadWEBP_RW;
+            return api.IMG_LoadWEBP_RW;
         case ImageFormat::Bmp:
-            return IMG_LoadBMP_RW;
+            return api.IMG_LoadBMP_RW;
         case ImageFormat::Tiff:
-            return IMG_LoadTIF_RW;
+            return api.IMG_LoadTIF_RW;
         case ImageFormat::Ico:
-            return IMG_LoadICO_RW;
+            return api.IMG_LoadICO_RW;
         case ImageFormat::Qoi:
-            return IMG_LoadQOI_RW;
+            return api.IMG_LoadQOI_RW;
     }
-    return IMG_LoadPNG_RW;
+    return api.IMG_LoadPNG_RW;
 }
 
 }  // namespace
@@ -37,7 +38,9 @@ Result<DecodedImage> sdl_decode_image(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return make_error("File too large");
     const std::optional<DeclaredImage> declared = declared_image(bytes);
     if (!declared) return make_error("The image format could not be determined");
-    SDL_Surface* (*const loader)(SDL_RWops*) = loader_for(declared->format);
+    Result<const SdlImageApi*> api = load_sdl_image();
+    if (!api) return make_error(api.error());
+    SDL_Surface* (*const loader)(SDL_RWops*) = loader_for(**api, declared->format);
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (stream == nullptr) return make_error(SDL_GetError());
     // The loader of the format whose header was measured: SDL2_image's own guess tries other

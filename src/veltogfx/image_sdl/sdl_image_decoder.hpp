@@ -1,5 +1,6 @@
 // The engine's image decoder on SDL2_image: any format SDL2_image recognises from the content,
-// converted to RGBA8.
+// converted to RGBA8. The library is opened by the first decode; when it cannot be, every decode
+// fails with the loader's text.
 #pragma once
 
 #include "veltogfx/engine/image_decode.hpp"

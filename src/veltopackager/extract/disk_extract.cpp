@@ -60,28 +60,29 @@ enum class Placement { Write, Skip, LeavingLink };
 
 // Fits an entry for writing under the root.
 Placement place_entry(archive_entry* entry, Extraction& job) {
-    const char* name = archive_entry_pathname(entry);
-    if (name == nullptr || is_special_file(archive_entry_filetype(entry))) return Placement::Skip;
+    const char* name = archive_api().archive_entry_pathname(entry);
+    if (name == nullptr || is_special_file(archive_api().archive_entry_filetype(entry)))
+        return Placement::Skip;
     // Zip names follow the zip rules: "\" separates too, and ".." that stays inside is applied.
     const bool zip = job.format == ArchiveFormat::Zip;
     const auto place = enclosed_entry_path(name, zip, zip);
     if (!place) return Placement::Skip;
-    if (const char* hardlink = archive_entry_hardlink(entry)) {
+    if (const char* hardlink = archive_api().archive_entry_hardlink(entry)) {
         const auto target = enclosed_entry_path(hardlink, zip, zip);
         if (!target) return Placement::Skip;
         // The target must already be a file of this extraction, reached without leaving it.
         std::error_code code;
         const fs::path real = fs::canonical(job.root / *target, code);
         if (code || !is_within(real, job.root)) return Placement::Skip;
-        archive_entry_set_hardlink(entry, (job.root / *target).c_str());
-    } else if (archive_entry_filetype(entry) == AE_IFLNK) {
-        const char* target = archive_entry_symlink(entry);
+        archive_api().archive_entry_set_hardlink(entry, (job.root / *target).c_str());
+    } else if (archive_api().archive_entry_filetype(entry) == AE_IFLNK) {
+        const char* target = archive_api().archive_entry_symlink(entry);
         if (target == nullptr || !link_target_is_enclosed(*place, target))
             return Placement::LeavingLink;
         job.links.push_back(job.root / *place);
     }
-    archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
-    archive_entry_set_pathname(entry, (job.root / *place).c_str());
+    archive_api().archive_entry_set_perm(entry, archive_api().archive_entry_perm(entry) & 0777);
+    archive_api().archive_entry_set_pathname(entry, (job.root / *place).c_str());
     return Placement::Write;
 }
 
@@ -90,10 +91,10 @@ Status copy_data(archive* reader, archive* writer, const Extraction& job) {
     std::size_t size = 0;
     la_int64_t offset = 0;
     for (;;) {
-        const int status = archive_read_data_block(reader, &block, &size, &offset);
+        const int status = archive_api().archive_read_data_block(reader, &block, &size, &offset);
         if (status == ARCHIVE_EOF) return ok_status();
         if (status < ARCHIVE_WARN) return library_error(job, reader);
-        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
+        if (archive_api().archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
             return library_error(job, writer);
     }
 }
@@ -119,16 +120,18 @@ Status remove_links_leading_out(const Extraction& job) {
 Status unpack(archive* reader, archive* writer, Extraction& job) {
     for (;;) {
         archive_entry* entry = nullptr;
-        const int status = archive_read_next_header(reader, &entry);
+        const int status = archive_api().archive_read_next_header(reader, &entry);
         if (status == ARCHIVE_EOF) return ok_status();
         if (status < ARCHIVE_WARN) return library_error(job, reader);
         const Placement placement = place_entry(entry, job);
         if (placement == Placement::LeavingLink && job.leaving_links == LeavingLinks::Refuse)
-            return leaving_link_error(job, archive_entry_pathname(entry));
+            return leaving_link_error(job, archive_api().archive_entry_pathname(entry));
         if (placement != Placement::Write) continue;
-        if (archive_write_header(writer, entry) < ARCHIVE_WARN) return library_error(job, writer);
-        if (archive_entry_size(entry) > 0) VELTO_TRY(copy_data(reader, writer, job));
-        if (archive_write_finish_entry(writer) < ARCHIVE_WARN) return library_error(job, writer);
+        if (archive_api().archive_write_header(writer, entry) < ARCHIVE_WARN)
+            return library_error(job, writer);
+        if (archive_api().archive_entry_size(entry) > 0) VELTO_TRY(copy_data(reader, writer, job));
+        if (archive_api().archive_write_finish_entry(writer) < ARCHIVE_WARN)
+            return library_error(job, writer);
     }
 }
 
@@ -139,21 +142,23 @@ Status extract_to_disk(const fs::path& file, const fs::path& destination, Archiv
     Extraction job{format, leaving_links, fs::canonical(destination, code), {}};
     if (code) return io_error("cannot resolve", destination, code);
     VELTO_TRY(check_readable(file));
-    ArchiveReader reader(archive_read_new());
+    if (Result<const ArchiveApi*> api = load_archive(); !api)
+        return extraction_error(job, api.error());
+    ArchiveReader reader(archive_api().archive_read_new());
     if (format == ArchiveFormat::Zip) {
-        archive_read_support_format_zip_seekable(reader.get());
+        archive_api().archive_read_support_format_zip_seekable(reader.get());
     } else {
-        archive_read_support_filter_gzip(reader.get());
-        archive_read_support_format_tar(reader.get());
+        archive_api().archive_read_support_filter_gzip(reader.get());
+        archive_api().archive_read_support_format_tar(reader.get());
     }
-    if (archive_read_open_filename(reader.get(), file.c_str(), 65536) != ARCHIVE_OK)
+    if (archive_api().archive_read_open_filename(reader.get(), file.c_str(), 65536) != ARCHIVE_OK)
         return library_error(job, reader.get());
-    ArchiveWriter writer(archive_write_disk_new());
-    archive_write_disk_set_options(writer.get(), kWriteOptions);
+    ArchiveWriter writer(archive_api().archive_write_disk_new());
+    archive_api().archive_write_disk_set_options(writer.get(), kWriteOptions);
     Status unpacked = unpack(reader.get(), writer.get(), job);
     // Closing sets the deferred folder permissions and times; links are judged after it either
     // way, so a failed extraction leaves no link leading out.
-    const bool closed = archive_write_close(writer.get()) >= ARCHIVE_WARN;
+    const bool closed = archive_api().archive_write_close(writer.get()) >= ARCHIVE_WARN;
     Status confined = remove_links_leading_out(job);
     if (!unpacked) return unpacked;
     if (!closed) return library_error(job, writer.get());

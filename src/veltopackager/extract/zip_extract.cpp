@@ -30,7 +30,7 @@ Status write_entry(archive* reader, archive_entry* entry, const fs::path& file) 
     errno = 0;
     std::FILE* out = std::fopen(file.c_str(), "wb");
     if (out == nullptr) return io_error("cannot create", file, last_error());
-    if (const char* target = archive_entry_symlink(entry)) {
+    if (const char* target = archive_api().archive_entry_symlink(entry)) {
         const std::size_t size = std::strlen(target);
         errno = 0;
         const bool written = std::fwrite(target, 1, size, out) == size;
@@ -40,7 +40,7 @@ Status write_entry(archive* reader, archive_entry* entry, const fs::path& file) 
     }
     char buffer[65536];
     for (;;) {
-        const la_ssize_t count = archive_read_data(reader, buffer, sizeof buffer);
+        const la_ssize_t count = archive_api().archive_read_data(reader, buffer, sizeof buffer);
         if (count == 0) break;
         if (count < 0) {
             std::fclose(out);
@@ -64,22 +64,24 @@ Status write_entry(archive* reader, archive_entry* entry, const fs::path& file) 
 Status extract_zip(const fs::path& zip, const fs::path& destination) {
     VELTO_TRY(create_folders(destination));
     VELTO_TRY(check_readable(zip));
-    ArchiveReader reader(archive_read_new());
-    archive_read_support_format_zip_seekable(reader.get());
-    if (archive_read_open_filename(reader.get(), zip.c_str(), 65536) != ARCHIVE_OK)
+    if (Result<const ArchiveApi*> api = load_archive(); !api)
+        return package_error(PackageErrorKind::Zip, api.error());
+    ArchiveReader reader(archive_api().archive_read_new());
+    archive_api().archive_read_support_format_zip_seekable(reader.get());
+    if (archive_api().archive_read_open_filename(reader.get(), zip.c_str(), 65536) != ARCHIVE_OK)
         return zip_error(reader.get());
     for (;;) {
         archive_entry* entry = nullptr;
-        const int status = archive_read_next_header(reader.get(), &entry);
+        const int status = archive_api().archive_read_next_header(reader.get(), &entry);
         if (status == ARCHIVE_EOF) break;
         if (status < ARCHIVE_WARN) return zip_error(reader.get());
-        const char* name = archive_entry_pathname(entry);
+        const char* name = archive_api().archive_entry_pathname(entry);
         if (name == nullptr) continue;
         const std::string_view text(name);
         const auto place = enclosed_entry_path(text, true, true);
         if (!place) continue;
-        const bool folder =
-            text.back() == '/' || text.back() == '\\' || archive_entry_filetype(entry) == AE_IFDIR;
+        const bool folder = text.back() == '/' || text.back() == '\\' ||
+                            archive_api().archive_entry_filetype(entry) == AE_IFDIR;
         if (folder) {
             VELTO_TRY(create_folders(destination / *place));
         } else {

@@ -19,6 +19,8 @@ const ast::For* last_loop(const ast::Block& block) {
         if (const auto* loop = statement.kind.get_if<ast::For>()) found = loop;
         if (const auto* sub = statement.kind.get_if<ast::SubDef>())
             if (const ast::For* inner = last_loop(sub->body)) found = inner;
+        if (const auto* function = statement.kind.get_if<ast::FunctionDef>())
+            if (const ast::For* inner = last_loop(function->body)) found = inner;
     }
     return found;
 }
@@ -109,6 +111,39 @@ INSTANTIATE_TEST_SUITE_P(
                  "DIM A(20) AS INTEGER\nC = 0\nFOR I = 2 TO 19\n  IF A(I) = 0 THEN C = C + 1\n "
                  " A(I) = I * 2.5\n  A(I - 1) = A(I) + A(I - 1)\nNEXT\n",
                  true},
+        // Integer cells read beside Floats and in divisions and conditions are taken as their
+        // doubles; two Integers meeting keep Integer arithmetic (wrapping) and an exact
+        // comparison, also past 2^53, and a copy or a negation keeps the Integer.
+        BodyCase{"IntegerCellsBesideFloats",
+                 "DIM A(8) AS INTEGER\nK = 1 MOD 2\nFOR I = 1 TO 62\n  K = K + K\nNEXT\n"
+                 "A(1) = K + (1 MOD 2)\nA(2) = K\nA(3) = 7 MOD 10\nA(4) = -(5 MOD 10)\n"
+                 "S = 0\nT = 0\nC = 0\nQ = 0\nN = 0\nM = 0\nD = 0\nFOR I = 1 TO 5\n"
+                 "  S = S + A(I) * 0.5 + A(I) / 4\n  IF I < 4 THEN S = S - 3 / A(I + 1)\n  T = "
+                 "A(I) + A(I + 1)\n"
+                 "  IF A(I) = 0 OR A(I) > 2 THEN C = C + 1\n  IF A(I) = A(1) THEN Q = Q + 1\n"
+                 "  IF A(I) < 9.5 AND NOT A(I) THEN D = D + 0.5\n  N = -A(I) + 1\n"
+                 "  M = A(I)\nNEXT\n",
+                 true},
+        // Floats stored into Integer cells (fractions, negatives, huge, NaN) make them Floats,
+        // as the general store does; a mark-and-count sieve over such cells.
+        BodyCase{"FloatsIntoIntegerCells",
+                 "DIM A(12) AS INTEGER\nFOR I = 1 TO 6\n  A(I) = I * 2.5 - 8\nNEXT\n"
+                 "FOR I = 7 TO 9\n  A(I) = I * 1000000 * 1000000 * 1000000 * 1000000 * "
+                 "1000000\nNEXT\nA(10) = 5 MOD 7\n"
+                 "FOR I = 10 TO 11\n  A(I) = SQR(-I)\nNEXT\nS = 0\nFOR I = 0 TO 12\n"
+                 "  IF A(I) <> 0 THEN S = S + 1\nNEXT\nA0 = A(0)\nA1 = A(1)\nA3 = A(3)\n"
+                 "A8 = A(8)\nA10 = A(10)\nA12 = A(12)\nDIM P(60) AS INTEGER\nC = 0\n"
+                 "FOR I = 2 TO 7\n  IF P(I) = 0 THEN\n    FOR J = I * I TO 59 STEP I\n"
+                 "      P(J) = 1\n    NEXT\n  END IF\nNEXT\nFOR I = 2 TO 59\n"
+                 "  IF P(I) = 0 THEN C = C + 1\nNEXT\n",
+                 true},
+        // A cell that turns into a text between two runs of the loop, and an Integer variable
+        // that turns into a Float within one.
+        BodyCase{"KindsChangeBetweenRuns",
+                 "DIM A(4) AS INTEGER\nS = 0\nK = 2 MOD 3\nSUB ADD_UP()\n  FOR I = 0 TO 3\n"
+                 "    S = S + A(I) * 2\n    IF I = 1 THEN K = K + 0.5\n    S = S + K\n"
+                 "  NEXT\nEND SUB\nCALL ADD_UP()\nA(2) = \"t\"\nCALL ADD_UP()\n",
+                 true},
         BodyCase{"CellWrittenOutOfRange", "DIM A(3) AS FLOAT\nFOR I = 1 TO 5\n  A(I) = I\nNEXT\n",
                  true, true},
         BodyCase{"CellReadOutOfRange",
@@ -185,6 +220,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "CONST LIMIT = 3\nFOR I = 1 TO 2\n  LIMIT = I\nNEXT\nAFTER = 1\n", true, true},
         // More statements than the budget allows between two yields.
         BodyCase{"StatementBudget", "S = 0\nFOR I = 1 TO 120000\n  S = S + 1\nNEXT\n", true, true},
+        // The budget runs out within a pass of four statements, at the last, within the IF
+        // and at the first (as the statements before the loop shift the count): the error
+        // comes at that statement.
+        BodyCase{"StatementBudgetAtTheLast",
+                 "S = 0\nT = 0\nU = 0\nFOR I = 1 TO 50000\n  S = S + 1\n"
+                 "  IF S > 0 THEN T = T + 1\n  U = U + 1\nNEXT\n",
+                 true, true},
+        BodyCase{"StatementBudgetWithinAnIf",
+                 "S = 0\nT = 0\nU = 0\nV = 0\nFOR I = 1 TO 50000\n  S = S + 1\n"
+                 "  IF S > 0 THEN T = T + 1\n  U = U + 1\nNEXT\n",
+                 true, true},
+        BodyCase{"StatementBudgetAtTheFirst",
+                 "S = 0\nT = 0\nU = 0\nV = 0\nW = 0\nX = 0\nFOR I = 1 TO 50000\n"
+                 "  S = S + 1\n  IF S > 0 THEN T = T + 1\n  U = U + 1\nNEXT\n",
+                 true, true},
+        // An error right after a routine whose last statements ran in a loop is reported where
+        // the tree walker's run stood then.
+        BodyCase{"ErrorAfterALoopInARoutine",
+                 "S = 0\nFUNCTION F(N)\n  FOR I = 1 TO N\n    S = S + I\n    S = S * 1\n  NEXT\n"
+                 "END FUNCTION\nDIM B(2) AS FLOAT\nB(F(3) + 5) = 1\n",
+                 true, true},
         // Dynamic scoping: the callee's loop reads the caller's local and the parameter, and
         // writes the existing global where there is one, as the tree walker does.
         BodyCase{"CallersScopes",

@@ -986,6 +986,8 @@ bool BodyCode::run_floats(const Step*& step, Frame& frame, double& out, double& 
     double* const v = frame.values;
     const Number* const constants = constants_.data();
     const FloatOp* const ops = float_ops_.data();
+    const Step* const steps = steps_.data();
+    const auto count = static_cast<std::uint16_t>(steps_.size());
     const FloatOp* op = ops + step->float_first;
     // Threaded: each operation jumps straight to the next one's code; a statement's form ends
     // in End, which in a pass stores the value and goes on to the next statement's form.
@@ -1104,7 +1106,7 @@ end : {
         std::uint16_t next = step->cont;
         if (step->code == StatementCode::If) {
             // A branch without statements (most IFs have no ELSE) is not entered.
-            const auto at = static_cast<std::uint16_t>(step - steps_.data());
+            const auto at = static_cast<std::uint16_t>(step - steps);
             if (Number::floating(out).truthy()) {
                 if (step->then_count != 0) next = static_cast<std::uint16_t>(at + 1);
             } else if (step->else_count != 0) {
@@ -1116,7 +1118,7 @@ end : {
         }
         ++passes.counted;
         frame.last = step->statement;
-        if (next == steps_.size()) [[unlikely]] {
+        if (next == count) [[unlikely]] {
             Stepping* const loop = passes.loop;
             // The loop's step, unless something from elsewhere (a stop, a pause, a debugger)
             // wants the loop's own checks first.
@@ -1131,11 +1133,11 @@ end : {
                 loop->ended = true;
                 return true;
             }
-            if (passes.counted + steps_.size() > passes.budget) return true;
+            if (passes.counted + count > passes.budget) return true;
             next = 0;
             loop->stepped = false;
         }
-        step = steps_.data() + next;
+        step = steps + next;
         seen = CellSeen{};
         op = ops + step->float_first;
         goto* kNext[static_cast<std::size_t>(op->code)];

@@ -1,7 +1,11 @@
 // FOR bodies run from register code when they can. Each program here runs once on the tree
 // walker alone and once with register code; the variables and the errors (with their
 // positions) must be the same, and the loops that the code covers must have been compiled.
+#include <chrono>
+#include <thread>
+
 #include "register_code_fixture.hpp"
+#include "veltocore/eval/program_thread.hpp"
 
 namespace velto::core::test {
 namespace {
@@ -263,6 +267,29 @@ INSTANTIATE_TEST_SUITE_P(
                  "2\n  END IF\nNEXT\n",
                  false}),
     [](const ::testing::TestParamInfo<BodyCase>& info) { return info.param.name; });
+
+class BodyCodeRun : public SourceTest {};
+
+TEST_F(BodyCodeRun, AStopFromAnotherThreadEndsALoopOfPlainPasses) {
+    using namespace std::chrono_literals;
+    std::shared_ptr<const ast::Program> program =
+        parse_program("S = 0\nT = 0\nDO\n  FOR I = 1 TO 20000\n    S = S + 1\n"
+                      "    IF S > 5 THEN T = T + 1\n  NEXT\n  DELAY 0\nLOOP\n");
+    in();
+    auto started = ProgramThread::start(program, interpreter);
+    ASSERT_TRUE(started.ok()) << started.error();
+    std::unique_ptr<ProgramThread> run = std::move(*started);
+    for (int i = 0; i < 2000 && in().registry().lookup_for_debugger("S").to_i64() < 30000; ++i)
+        std::this_thread::sleep_for(1ms);
+    run->request_stop();
+    ASSERT_TRUE(run->join_for(5s));
+    EXPECT_TRUE(run->ended_cleanly());
+    EXPECT_TRUE(messages().empty());
+    // The stop came between two statements or two passes: never more than one T behind.
+    const std::int64_t s = in().registry().lookup_for_debugger("S").to_i64();
+    const std::int64_t t = in().registry().lookup_for_debugger("T").to_i64();
+    EXPECT_TRUE(t == s - 5 || t == s - 6) << s << " " << t;
+}
 
 TEST(BodyCode, OneTreeOnTwoInterpretersInTurn) {
     // The code belongs to the first run's variables; the second run uses the tree walker and

@@ -988,6 +988,10 @@ bool BodyCode::run_floats(const Step*& step, Frame& frame, double& out, double& 
     const FloatOp* const ops = float_ops_.data();
     const Step* const steps = steps_.data();
     const auto count = static_cast<std::uint16_t>(steps_.size());
+    // The loop's step and end, at hand for the step after each pass.
+    Stepping* const loop = passes.loop;
+    const double by = loop ? loop->step : 0.0;
+    const double until = loop ? loop->end : 0.0;
     const FloatOp* op = ops + step->float_first;
     // Threaded: each operation jumps straight to the next one's code; a statement's form ends
     // in End, which in a pass stores the value and goes on to the next statement's form.
@@ -1119,23 +1123,21 @@ end : {
         ++passes.counted;
         frame.last = step->statement;
         if (next == count) [[unlikely]] {
-            Stepping* const loop = passes.loop;
             // The loop's step, unless something from elsewhere (a stop, a pause, a debugger)
             // wants the loop's own checks first.
             if (!loop || passes.interpreter->anything_unusual()) return true;
             Value& current = *loop->variable;
             if (!current.is_float()) return true;
-            loop->value = current.as_float() + loop->step;
-            current.overwrite_float(loop->value);
-            loop->stepped = true;
-            if ((loop->step < 0 && loop->value < loop->end) ||
-                (loop->step >= 0 && loop->value > loop->end)) {
-                loop->ended = true;
+            const double value = current.as_float() + by;
+            current.overwrite_float(value);
+            const bool ended = by < 0 ? value < until : value > until;
+            if (ended || passes.counted + count > passes.budget) [[unlikely]] {
+                loop->value = value;
+                loop->stepped = true;
+                loop->ended = ended;
                 return true;
             }
-            if (passes.counted + count > passes.budget) return true;
             next = 0;
-            loop->stepped = false;
         }
         step = steps + next;
         seen = CellSeen{};

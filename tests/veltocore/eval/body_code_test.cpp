@@ -272,9 +272,9 @@ class BodyCodeRun : public SourceTest {};
 
 TEST_F(BodyCodeRun, AStopFromAnotherThreadEndsALoopOfPlainPasses) {
     using namespace std::chrono_literals;
-    std::shared_ptr<const ast::Program> program =
-        parse_program("S = 0\nT = 0\nDO\n  FOR I = 1 TO 20000\n    S = S + 1\n"
-                      "    IF S > 5 THEN T = T + 1\n  NEXT\n  DELAY 0\nLOOP\n");
+    std::shared_ptr<const ast::Program> program = parse_program(
+        "S = 0\nT = 0\nDO\n  FOR I = 1 TO 20000\n    S = S + 1\n"
+        "    IF S > 5 THEN T = T + 1\n  NEXT\n  DELAY 0\nLOOP\n");
     in();
     auto started = ProgramThread::start(program, interpreter);
     ASSERT_TRUE(started.ok()) << started.error();

@@ -91,6 +91,10 @@ class BodyCode::Builder {
     // variable, an arithmetic result), where an Integer is taken as its double too. The value
     // a statement stores, a cell's index and a builtin's argument stay Floats.
     void allow_integer_reads(std::vector<FloatOp>& body);
+    // The same for the variables a statement reads (`loads`, its LoadSlot operations): every
+    // operation that takes one must be such a one, beside a literal or an arithmetic result.
+    void allow_integer_slots(const std::vector<FloatOp>& body, const Step& step,
+                             std::span<FloatOp> loads);
     bool add_target(const ast::LValue& target, Step& step);
     // Instructions that leave the value of `expression` in register `free` or above; `out`
     // says where it is then.
@@ -493,6 +497,62 @@ void BodyCode::Builder::allow_integer_reads(std::vector<FloatOp>& body) {
     }
 }
 
+void BodyCode::Builder::allow_integer_slots(const std::vector<FloatOp>& body, const Step& step,
+                                            std::span<FloatOp> loads) {
+    constexpr std::size_t kSlotsEnd = kFloatConstantsAt;
+    const auto is_slot = [](std::uint8_t place) {
+        return place >= kFloatSlotsAt && place < kSlotsEnd;
+    };
+    std::array<bool, kMaxSlots> allowed;
+    allowed.fill(true);
+    const auto refuse = [&](std::uint8_t place) {
+        if (is_slot(place)) allowed[place - kFloatSlotsAt] = false;
+    };
+    // Per register: it holds an arithmetic result, a Float whenever the form runs.
+    std::array<bool, kMaxRegisters> arithmetic{};
+    const auto surely_float = [&](std::uint8_t place) {
+        return place >= kSlotsEnd || (place < kFloatSlotsAt && arithmetic[place]);
+    };
+    for (const FloatOp& op : body) {
+        switch (op.code) {
+            case FloatCode::Div:
+            case FloatCode::And:
+            case FloatCode::Or:
+            case FloatCode::Not:
+                break;
+            case FloatCode::Add:
+            case FloatCode::Sub:
+            case FloatCode::Mul:
+            case FloatCode::Lt:
+            case FloatCode::Le:
+            case FloatCode::Gt:
+            case FloatCode::Ge:
+            case FloatCode::Eq:
+            case FloatCode::Ne:
+                if (!surely_float(op.b)) refuse(op.a);
+                if (!surely_float(op.a)) refuse(op.b);
+                break;
+            case FloatCode::Member:
+                break;
+            case FloatCode::Move:
+            case FloatCode::Negate:
+                refuse(op.a);
+                break;
+            default:  // a cell's index, a builtin's argument
+                refuse(op.b);
+                break;
+        }
+        arithmetic[op.target] = op.code == FloatCode::Negate || op.code == FloatCode::Apply ||
+                                op.code == FloatCode::SquareRoot ||
+                                (op.code >= FloatCode::Add && op.code <= FloatCode::Div);
+    }
+    refuse(step.float_value);
+    if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember)
+        refuse(step.float_cell);
+    for (FloatOp& load : loads)
+        if (load.code == FloatCode::LoadSlot && allowed[load.a]) load.number = true;
+}
+
 void BodyCode::Builder::add_float_form(Step& step) {
     if (!step.floats) return;
     const std::size_t start = code.float_ops_.size();
@@ -583,13 +643,14 @@ void BodyCode::Builder::add_float_form(Step& step) {
         }
         body.push_back(op);
     }
-    if (fits) allow_integer_reads(body);
-    body.push_back(FloatOp{FloatCode::End, 0, 0, 0, 0});
     if (fits) {
         step.float_value = place(step.value);
         if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember)
             step.float_cell = place(step.cell);
+        allow_integer_reads(body);
+        allow_integer_slots(body, step, std::span(code.float_ops_).subspan(start));
     }
+    body.push_back(FloatOp{FloatCode::End, 0, 0, 0, 0});
     const std::size_t total = code.float_ops_.size() - start + body.size();
     if (!fits || total == 0 || total > 255 || code.float_ops_.size() + body.size() > 0xffff) {
         code.float_ops_.resize(start);
@@ -1012,8 +1073,12 @@ bool BodyCode::run_floats(const Step*& step, Frame& frame, double& out, double& 
     goto* kNext[static_cast<std::size_t>(op->code)];
 load_slot : {
     const Value& held = *frame.read[op->a];
-    if (!held.is_float()) goto mixed;
-    v[op->target] = held.as_float();
+    if (held.is_float()) [[likely]] {
+        v[op->target] = held.as_float();
+    } else {
+        if (!op->number || !held.is_integer()) goto mixed;
+        v[op->target] = static_cast<double>(held.as_int());
+    }
     VELTO_NEXT;
 }
 load_constant:

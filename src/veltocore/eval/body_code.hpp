@@ -256,8 +256,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint8_t a = 0;
         std::uint8_t b = 0;
         std::uint8_t key = 0;
-        // Cell, CellMember, Member: an Integer read is taken as its double, where the one
-        // operation that takes it would give the same on the Integer (see add_float_form).
+        // LoadSlot, Cell, CellMember, Member: an Integer read is taken as its double, where
+        // every operation that takes it gives the same on the Integer (see
+        // allow_integer_reads).
         bool number = false;
     };
     // A builtin call, or an array read (no function): the routine its name gave when compiled,

@@ -128,6 +128,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "  IF A(I) < 9.5 AND NOT A(I) THEN D = D + 0.5\n  N = -A(I) + 1\n"
                  "  M = A(I)\nNEXT\n",
                  true},
+        // Integer variables the same way, with one past 2^53 beside a Float and an Integer.
+        BodyCase{"IntegerVariablesBesideFloats",
+                 "K = 7 MOD 10\nM = 3 MOD 10\nH = 1 MOD 2\nFOR I = 1 TO 54\n  H = H + H\nNEXT\n"
+                 "H = H + (1 MOD 2)\nS = 0\nC = 0\nFOR I = 1 TO 4\n"
+                 "  S = S + K * 0.5 + K / 3 - (M * I - 1) / 2\n  IF K > 2.5 AND M THEN C = C + 1\n"
+                 "  T = K + M\n  U = K * I\n  IF H = H + 0.0 THEN C = C + 10\n"
+                 "  IF H - 1 = H + 0.0 THEN C = C + 100\n  N = K\n  Q = -K + 0.5\nNEXT\n",
+                 true},
         // Floats stored into Integer cells (fractions, negatives, huge, NaN) make them Floats,
         // as the general store does; a mark-and-count sieve over such cells.
         BodyCase{"FloatsIntoIntegerCells",

@@ -19,9 +19,14 @@ using numbers::NumberKind;
 namespace {
 using detail::g_body_code;
 
-// Counts the statements of a plain pass, which fit in the budget.
+// Counts the statements of plain passes at once, as count_statement counts one: they fit in
+// the budget.
 [[gnu::always_inline]] inline void count_statements(Interpreter& interpreter, std::uint64_t n) {
-    for (; n != 0; --n) (void)interpreter.count_statement();
+    auto& counter = interpreter.shared().statement_counter;
+    if (concurrency_enabled())
+        counter.fetch_add(n, std::memory_order_relaxed);
+    else
+        counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
 }
 using detail::g_every_routine;
 

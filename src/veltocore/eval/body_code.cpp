@@ -1208,9 +1208,14 @@ end : {
                 return true;
             }
             next = 0;
+            seen = CellSeen{};
+        } else if (step->code == StatementCode::Assign) {
+            // A cell found stays the same cell for the pass's later statements: arrays are
+            // read through variables, which hold them, and only a variable's store may let
+            // one go.
+            seen = CellSeen{};
         }
         step = steps + next;
-        seen = CellSeen{};
         op = ops + step->float_first;
         goto* kNext[static_cast<std::size_t>(op->code)];
     }

@@ -156,6 +156,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "    S = S + A(I) * 2\n    IF I = 1 THEN K = K + 0.5\n    S = S + K\n"
                  "  NEXT\nEND SUB\nCALL ADD_UP()\nA(2) = \"t\"\nCALL ADD_UP()\n",
                  true},
+        // A statement replaces the array that the one before read a cell of: the cell
+        // found there is not used again, and the read of a number's cell is reported.
+        BodyCase{"ArrayReplacedWithinAPass",
+                 "DIM A(3) AS FLOAT\nA(1) = 2.5\nS = 0\nT = 0\nFOR I = 1 TO 2\n"
+                 "  S = S + A(1)\n  A = 0.5\n  T = T + A(1)\nNEXT\n",
+                 true, true},
         BodyCase{"CellWrittenOutOfRange", "DIM A(3) AS FLOAT\nFOR I = 1 TO 5\n  A(I) = I\nNEXT\n",
                  true, true},
         BodyCase{"CellReadOutOfRange",

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <span>
@@ -259,9 +260,18 @@ bool BodyCode::Builder::add_operand(const ast::Expr& expression, std::uint8_t fr
     const auto& node = expression.node;
     switch (ast::expr_kind(node)) {
         case ast::ExprKind::Number: {
+            // One constant per value (to the bit), so that a loop's constants fit their places.
+            const double value = std::get_if<ast::Number>(&node)->value;
+            for (std::size_t i = 0; i < code.constants_.size(); ++i) {
+                if (std::bit_cast<std::uint64_t>(code.constants_[i].f) ==
+                    std::bit_cast<std::uint64_t>(value)) {
+                    out = Operand{Source::Constant, static_cast<std::uint8_t>(i)};
+                    return true;
+                }
+            }
             if (code.constants_.size() == 256) return false;
             out = Operand{Source::Constant, static_cast<std::uint8_t>(code.constants_.size())};
-            code.constants_.push_back(Number::floating(std::get_if<ast::Number>(&node)->value));
+            code.constants_.push_back(Number::floating(value));
             return true;
         }
         case ast::ExprKind::Unary: {

@@ -89,6 +89,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "  S = S + 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13 + 14 + 15 + 16 + "
                  "17 + 18\nNEXT\nA3 = A(3)\n",
                  true},
+        // More constants than a loop keeps places for: the statements past them run their
+        // instructions instead, one at a time.
+        BodyCase{"ManyConstants",
+                 "S = 0\nFOR I = 1 TO 3\n  S = S + 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + "
+                 "12 + 13 + 14 + 15 + 16 + 17 + 18 + 19 + 20\n"
+                 "  S = S - 21.5 - 22.5 - 23.5 - 24.5 - 25.5 - 26.5 - 27.5 - 28.5 - 29.5 - 30.5 - "
+                 "31.5 - 32.5 - 33.5 - 34.5 - 35.5 - 36.5 - 37.5 - 38.5 - 39.5 - 40.5\n  S = S * 2 "
+                 "+ 1\nNEXT\n",
+                 true},
         // Operands that hold Integers in some passes and Floats in others, both ways round.
         BodyCase{"KindsChangeWithinTheLoop",
                  "K = 1 MOD 2\nX = 0.5\nS = 0\nFOR I = 1 TO 12\n  S = S + K * X\n"

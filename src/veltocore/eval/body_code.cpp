@@ -436,6 +436,52 @@ bool float_operator(ast::BinaryOp op, BodyCode::FloatCode& out) {
 
 }  // namespace
 
+namespace {
+
+// How an operation of a float form takes an operand that may hold an Integer: the same on the
+// Integer's double (a division, AND, OR, NOT), the same beside an operand that is surely a
+// Float (+ - * and the comparisons, which take an Integer beside a Float as its double), or
+// never (a cell's index, a builtin's argument, a copy, a negation).
+enum class IntegerUse : std::uint8_t { Same, BesideFloat, Never };
+struct OperandReads {
+    std::array<std::uint8_t, 2> places{};
+    std::uint8_t count = 0;
+    IntegerUse use = IntegerUse::Never;
+};
+
+OperandReads reads_of(const BodyCode::FloatOp& op) {
+    using Code = BodyCode::FloatCode;
+    switch (op.code) {
+        case Code::Member:
+            return {};
+        case Code::Div:
+        case Code::And:
+        case Code::Or:
+            return {{op.a, op.b}, 2, IntegerUse::Same};
+        case Code::Not:
+            return {{op.a, 0}, 1, IntegerUse::Same};
+        case Code::Move:
+        case Code::Negate:
+            return {{op.a, 0}, 1, IntegerUse::Never};
+        case Code::Cell:
+        case Code::CellMember:
+        case Code::Apply:
+        case Code::SquareRoot:
+            return {{op.b, 0}, 1, IntegerUse::Never};
+        default:  // Add, Sub, Mul and the comparisons
+            return {{op.a, op.b}, 2, IntegerUse::BesideFloat};
+    }
+}
+
+// An arithmetic result: a Float whenever the form runs.
+bool gives_arithmetic(BodyCode::FloatCode code) {
+    using Code = BodyCode::FloatCode;
+    return code == Code::Negate || code == Code::Apply || code == Code::SquareRoot ||
+           (code >= Code::Add && code <= Code::Div);
+}
+
+}  // namespace
+
 void BodyCode::Builder::allow_integer_reads(std::vector<FloatOp>& body) {
     // Per register: the cell or member read whose value it holds (-1: none), and whether it
     // surely holds a Float (a read taken only as a Float, or an arithmetic result).
@@ -456,72 +502,32 @@ void BodyCode::Builder::allow_integer_reads(std::vector<FloatOp>& body) {
     };
     for (std::size_t j = 0; j < body.size(); ++j) {
         FloatOp& op = body[j];
-        bool result_float = true;
-        switch (op.code) {
-            case FloatCode::Cell:
-            case FloatCode::CellMember:
-                taken(op.b, false);
-                break;
-            case FloatCode::Member:
-                break;
-            case FloatCode::Div:
-                taken(op.a, true);
-                taken(op.b, true);
-                break;
-            case FloatCode::And:
-            case FloatCode::Or:
-                taken(op.a, true);
-                taken(op.b, true);
-                result_float = false;
-                break;
-            case FloatCode::Not:
-                taken(op.a, true);
-                result_float = false;
-                break;
-            case FloatCode::Add:
-            case FloatCode::Sub:
-            case FloatCode::Mul:
-            case FloatCode::Lt:
-            case FloatCode::Le:
-            case FloatCode::Gt:
-            case FloatCode::Ge:
-            case FloatCode::Eq:
-            case FloatCode::Ne: {
-                // The other operand's kind is read before either is taken: of two reads that
-                // may hold Integers, only the first is taken as a double.
-                const bool other_of_a = surely_float(op.b);
-                taken(op.a, other_of_a);
-                taken(op.b, surely_float(op.a));
-                result_float = op.code <= FloatCode::Mul;
-                break;
-            }
-            case FloatCode::Apply:
-            case FloatCode::SquareRoot:
-                taken(op.b, false);
-                break;
-            default:  // Move, Negate
-                result_float = surely_float(op.a);
-                taken(op.a, false);
-                break;
+        const bool read = op.code == FloatCode::Cell || op.code == FloatCode::CellMember ||
+                          op.code == FloatCode::Member;
+        const bool copied = op.code == FloatCode::Move && surely_float(op.a);
+        const OperandReads reads = reads_of(op);
+        if (reads.use == IntegerUse::BesideFloat) {
+            // The other operand's kind is read before either is taken: of two reads that
+            // may hold Integers, only the first is taken as a double.
+            const bool other_of_a = surely_float(op.b);
+            taken(op.a, other_of_a);
+            taken(op.b, surely_float(op.a));
+        } else {
+            for (std::uint8_t k = 0; k < reads.count; ++k)
+                taken(reads.places[k], reads.use == IntegerUse::Same);
         }
-        read_by[op.target] = op.code == FloatCode::Cell || op.code == FloatCode::CellMember ||
-                                     op.code == FloatCode::Member
-                                 ? static_cast<int>(j)
-                                 : -1;
-        floating[op.target] = result_float;
+        read_by[op.target] = read ? static_cast<int>(j) : -1;
+        floating[op.target] = read || copied || gives_arithmetic(op.code);
     }
 }
 
 void BodyCode::Builder::allow_integer_slots(const std::vector<FloatOp>& body, const Step& step,
                                             std::span<FloatOp> loads) {
     constexpr std::size_t kSlotsEnd = kFloatConstantsAt;
-    const auto is_slot = [](std::uint8_t place) {
-        return place >= kFloatSlotsAt && place < kSlotsEnd;
-    };
     std::array<bool, kMaxSlots> allowed;
     allowed.fill(true);
     const auto refuse = [&](std::uint8_t place) {
-        if (is_slot(place)) allowed[place - kFloatSlotsAt] = false;
+        if (place >= kFloatSlotsAt && place < kSlotsEnd) allowed[place - kFloatSlotsAt] = false;
     };
     // Per register: it holds an arithmetic result, a Float whenever the form runs.
     std::array<bool, kMaxRegisters> arithmetic{};
@@ -529,37 +535,14 @@ void BodyCode::Builder::allow_integer_slots(const std::vector<FloatOp>& body, co
         return place >= kSlotsEnd || (place < kFloatSlotsAt && arithmetic[place]);
     };
     for (const FloatOp& op : body) {
-        switch (op.code) {
-            case FloatCode::Div:
-            case FloatCode::And:
-            case FloatCode::Or:
-            case FloatCode::Not:
-                break;
-            case FloatCode::Add:
-            case FloatCode::Sub:
-            case FloatCode::Mul:
-            case FloatCode::Lt:
-            case FloatCode::Le:
-            case FloatCode::Gt:
-            case FloatCode::Ge:
-            case FloatCode::Eq:
-            case FloatCode::Ne:
-                if (!surely_float(op.b)) refuse(op.a);
-                if (!surely_float(op.a)) refuse(op.b);
-                break;
-            case FloatCode::Member:
-                break;
-            case FloatCode::Move:
-            case FloatCode::Negate:
-                refuse(op.a);
-                break;
-            default:  // a cell's index, a builtin's argument
-                refuse(op.b);
-                break;
+        const OperandReads reads = reads_of(op);
+        if (reads.use == IntegerUse::BesideFloat) {
+            if (!surely_float(op.b)) refuse(op.a);
+            if (!surely_float(op.a)) refuse(op.b);
+        } else if (reads.use == IntegerUse::Never) {
+            for (std::uint8_t k = 0; k < reads.count; ++k) refuse(reads.places[k]);
         }
-        arithmetic[op.target] = op.code == FloatCode::Negate || op.code == FloatCode::Apply ||
-                                op.code == FloatCode::SquareRoot ||
-                                (op.code >= FloatCode::Add && op.code <= FloatCode::Div);
+        arithmetic[op.target] = gives_arithmetic(op.code);
     }
     refuse(step.float_value);
     if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember)

@@ -1041,13 +1041,25 @@ union Registers {
 
 template <bool kPass>
 bool BodyCode::run_floats(const Step*& step, Frame& frame, double& out, double& index,
-                          CellSeen& seen, Passes& passes) const {
+                          CellSeen& seen_out, Passes& passes) const {
     double* const v = frame.values;
     const Number* const constants = constants_.data();
     const FloatOp* const ops = float_ops_.data();
     const Step* const steps = steps_.data();
     const auto count = static_cast<std::uint16_t>(steps_.size());
     // The loop's step and end, at hand for the step after each pass.
+    // A pass's count, last statement and cell found stay at hand, and go back to `passes` and
+    // `frame` when it returns.
+    CellSeen seen_here;
+    CellSeen& seen = kPass ? seen_here : seen_out;
+    std::uint64_t counted = passes.counted;
+    const std::uint64_t budget = passes.budget;
+    const ast::Statement* last = frame.last;
+    const auto leave = [&](bool done) {
+        passes.counted = counted;
+        frame.last = last;
+        return done;
+    };
     Stepping* const loop = passes.loop;
     const double by = loop ? loop->step : 0.0;
     const double until = loop ? loop->end : 0.0;
@@ -1181,24 +1193,24 @@ end : {
             }
         } else if (!store(*step, frame, Number::floating(out), Number::floating(index), seen))
             [[unlikely]] {
-            return false;
+            return leave(false);
         }
-        ++passes.counted;
-        frame.last = step->statement;
+        ++counted;
+        last = step->statement;
         if (next == count) [[unlikely]] {
             // The loop's step, unless something from elsewhere (a stop, a pause, a debugger)
             // wants the loop's own checks first.
-            if (!loop || passes.interpreter->anything_unusual()) return true;
+            if (!loop || passes.interpreter->anything_unusual()) return leave(true);
             Value& current = *loop->variable;
-            if (!current.is_float()) return true;
+            if (!current.is_float()) return leave(true);
             const double value = current.as_float() + by;
             current.overwrite_float(value);
             const bool ended = by < 0 ? value < until : value > until;
-            if (ended || passes.counted + count > passes.budget) [[unlikely]] {
+            if (ended || counted + count > budget) [[unlikely]] {
                 loop->value = value;
                 loop->stepped = true;
                 loop->ended = ended;
-                return true;
+                return leave(true);
             }
             next = 0;
             seen = CellSeen{};
@@ -1217,7 +1229,7 @@ mixed:
     if constexpr (kPass) {
         if (step->order < 64) frame.mixed |= std::uint64_t{1} << step->order;
     }
-    return false;
+    return leave(false);
 }
 
 [[gnu::always_inline]] inline bool BodyCode::evaluate_floats(const Step& step, Frame& frame,

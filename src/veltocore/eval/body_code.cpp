@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <span>
@@ -18,6 +19,16 @@ using numbers::NumberKind;
 
 namespace {
 using detail::g_body_code;
+
+// Counts the statements of plain passes at once, as count_statement counts one: they fit in
+// the budget.
+[[gnu::always_inline]] inline void count_statements(Interpreter& interpreter, std::uint64_t n) {
+    auto& counter = interpreter.shared().statement_counter;
+    if (concurrency_enabled())
+        counter.fetch_add(n, std::memory_order_relaxed);
+    else
+        counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+}
 using detail::g_every_routine;
 
 // Whether the code pays for itself: entering it (resolving its slots) costs more than the tree
@@ -79,6 +90,17 @@ class BodyCode::Builder {
     // The float form of a step that runs in doubles and reads no cell or member; a step
     // without one runs its instructions in evaluate_floats.
     void add_float_form(Step& step);
+    // Marks the cell and member reads of a float form that may hold Integers: where the one
+    // operation that takes the value gives on its double what the general operators give on
+    // the Integer. That is a division (over doubles always), AND, OR and NOT (truth alone), and
+    // + - * and the comparisons beside an operand that is surely a Float (a literal, a
+    // variable, an arithmetic result), where an Integer is taken as its double too. The value
+    // a statement stores, a cell's index and a builtin's argument stay Floats.
+    void allow_integer_reads(std::vector<FloatOp>& body);
+    // The same for the variables a statement reads (`loads`, its LoadSlot operations): every
+    // operation that takes one must be such a one, beside a literal or an arithmetic result.
+    void allow_integer_slots(const std::vector<FloatOp>& body, const Step& step,
+                             std::span<FloatOp> loads);
     bool add_target(const ast::LValue& target, Step& step);
     // Instructions that leave the value of `expression` in register `free` or above; `out`
     // says where it is then.
@@ -238,9 +260,18 @@ bool BodyCode::Builder::add_operand(const ast::Expr& expression, std::uint8_t fr
     const auto& node = expression.node;
     switch (ast::expr_kind(node)) {
         case ast::ExprKind::Number: {
+            // One constant per value (to the bit), so that a loop's constants fit their places.
+            const double value = std::get_if<ast::Number>(&node)->value;
+            for (std::size_t i = 0; i < code.constants_.size(); ++i) {
+                if (std::bit_cast<std::uint64_t>(code.constants_[i].f) ==
+                    std::bit_cast<std::uint64_t>(value)) {
+                    out = Operand{Source::Constant, static_cast<std::uint8_t>(i)};
+                    return true;
+                }
+            }
             if (code.constants_.size() == 256) return false;
             out = Operand{Source::Constant, static_cast<std::uint8_t>(code.constants_.size())};
-            code.constants_.push_back(Number::floating(std::get_if<ast::Number>(&node)->value));
+            code.constants_.push_back(Number::floating(value));
             return true;
         }
         case ast::ExprKind::Unary: {
@@ -405,6 +436,121 @@ bool float_operator(ast::BinaryOp op, BodyCode::FloatCode& out) {
 
 }  // namespace
 
+namespace {
+
+// How an operation of a float form takes an operand that may hold an Integer: the same on the
+// Integer's double (a division, AND, OR, NOT), the same beside an operand that is surely a
+// Float (+ - * and the comparisons, which take an Integer beside a Float as its double), or
+// never (a cell's index, a builtin's argument, a copy, a negation).
+enum class IntegerUse : std::uint8_t { Same, BesideFloat, Never };
+struct OperandReads {
+    std::array<std::uint8_t, 2> places{};
+    std::uint8_t count = 0;
+    IntegerUse use = IntegerUse::Never;
+};
+
+OperandReads reads_of(const BodyCode::FloatOp& op) {
+    using Code = BodyCode::FloatCode;
+    switch (op.code) {
+        case Code::Member:
+            return {};
+        case Code::Div:
+        case Code::And:
+        case Code::Or:
+            return {{op.a, op.b}, 2, IntegerUse::Same};
+        case Code::Not:
+            return {{op.a, 0}, 1, IntegerUse::Same};
+        case Code::Move:
+        case Code::Negate:
+            return {{op.a, 0}, 1, IntegerUse::Never};
+        case Code::Cell:
+        case Code::CellMember:
+        case Code::Apply:
+        case Code::SquareRoot:
+            return {{op.b, 0}, 1, IntegerUse::Never};
+        default:  // Add, Sub, Mul and the comparisons
+            return {{op.a, op.b}, 2, IntegerUse::BesideFloat};
+    }
+}
+
+// An arithmetic result: a Float whenever the form runs.
+bool gives_arithmetic(BodyCode::FloatCode code) {
+    using Code = BodyCode::FloatCode;
+    return code == Code::Negate || code == Code::Apply || code == Code::SquareRoot ||
+           (code >= Code::Add && code <= Code::Div);
+}
+
+}  // namespace
+
+void BodyCode::Builder::allow_integer_reads(std::vector<FloatOp>& body) {
+    // Per register: the cell or member read whose value it holds (-1: none), and whether it
+    // surely holds a Float (a read taken only as a Float, or an arithmetic result).
+    std::array<int, kMaxRegisters> read_by{};
+    read_by.fill(-1);
+    std::array<bool, kMaxRegisters> floating{};
+    const auto surely_float = [&](std::uint8_t place) {
+        return place >= kFloatSlotsAt || floating[place];
+    };
+    // Each register is taken once, by the one operation that combines it.
+    const auto taken = [&](std::uint8_t place, bool allowed) {
+        if (place >= kFloatSlotsAt || read_by[place] < 0) return;
+        if (allowed) {
+            body[read_by[place]].number = true;
+            floating[place] = false;
+        }
+        read_by[place] = -1;
+    };
+    for (std::size_t j = 0; j < body.size(); ++j) {
+        FloatOp& op = body[j];
+        const bool read = op.code == FloatCode::Cell || op.code == FloatCode::CellMember ||
+                          op.code == FloatCode::Member;
+        const bool copied = op.code == FloatCode::Move && surely_float(op.a);
+        const OperandReads reads = reads_of(op);
+        if (reads.use == IntegerUse::BesideFloat) {
+            // The other operand's kind is read before either is taken: of two reads that
+            // may hold Integers, only the first is taken as a double.
+            const bool other_of_a = surely_float(op.b);
+            taken(op.a, other_of_a);
+            taken(op.b, surely_float(op.a));
+        } else {
+            for (std::uint8_t k = 0; k < reads.count; ++k)
+                taken(reads.places[k], reads.use == IntegerUse::Same);
+        }
+        read_by[op.target] = read ? static_cast<int>(j) : -1;
+        floating[op.target] = read || copied || gives_arithmetic(op.code);
+    }
+}
+
+void BodyCode::Builder::allow_integer_slots(const std::vector<FloatOp>& body, const Step& step,
+                                            std::span<FloatOp> loads) {
+    constexpr std::size_t kSlotsEnd = kFloatConstantsAt;
+    std::array<bool, kMaxSlots> allowed;
+    allowed.fill(true);
+    const auto refuse = [&](std::uint8_t place) {
+        if (place >= kFloatSlotsAt && place < kSlotsEnd) allowed[place - kFloatSlotsAt] = false;
+    };
+    // Per register: it holds an arithmetic result, a Float whenever the form runs.
+    std::array<bool, kMaxRegisters> arithmetic{};
+    const auto surely_float = [&](std::uint8_t place) {
+        return place >= kSlotsEnd || (place < kFloatSlotsAt && arithmetic[place]);
+    };
+    for (const FloatOp& op : body) {
+        const OperandReads reads = reads_of(op);
+        if (reads.use == IntegerUse::BesideFloat) {
+            if (!surely_float(op.b)) refuse(op.a);
+            if (!surely_float(op.a)) refuse(op.b);
+        } else if (reads.use == IntegerUse::Never) {
+            for (std::uint8_t k = 0; k < reads.count; ++k) refuse(reads.places[k]);
+        }
+        arithmetic[op.target] = gives_arithmetic(op.code);
+    }
+    refuse(step.float_value);
+    if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember)
+        refuse(step.float_cell);
+    for (FloatOp& load : loads)
+        if (load.code == FloatCode::LoadSlot && allowed[load.a]) load.number = true;
+}
+
 void BodyCode::Builder::add_float_form(Step& step) {
     if (!step.floats) return;
     const std::size_t start = code.float_ops_.size();
@@ -428,6 +574,11 @@ void BodyCode::Builder::add_float_form(Step& step) {
                 }
                 return static_cast<std::uint8_t>(kFloatSlotsAt + operand.index);
             default:
+                if (!routine) {
+                    // A loop's constants are loaded when it starts.
+                    if (operand.index >= kMaxFloatConstants) fits = false;
+                    return static_cast<std::uint8_t>(kFloatConstantsAt + operand.index);
+                }
                 for (std::size_t i = 0; i < constant_count; ++i)
                     if (constants[i] == operand.index)
                         return static_cast<std::uint8_t>(kFloatConstantsAt + i);
@@ -490,12 +641,14 @@ void BodyCode::Builder::add_float_form(Step& step) {
         }
         body.push_back(op);
     }
-    body.push_back(FloatOp{FloatCode::End, 0, 0, 0, 0});
     if (fits) {
         step.float_value = place(step.value);
         if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember)
             step.float_cell = place(step.cell);
+        allow_integer_reads(body);
+        allow_integer_slots(body, step, std::span(code.float_ops_).subspan(start));
     }
+    body.push_back(FloatOp{FloatCode::End, 0, 0, 0, 0});
     const std::size_t total = code.float_ops_.size() - start + body.size();
     if (!fits || total == 0 || total > 255 || code.float_ops_.size() + body.size() > 0xffff) {
         code.float_ops_.resize(start);
@@ -699,7 +852,29 @@ bool BodyCode::Builder::add_tree_statement(const ast::Block& block, std::uint32_
 void BodyCode::number_steps() {
     for (std::size_t i = 0; i < steps_.size(); ++i)
         steps_[i].order = static_cast<std::uint8_t>(std::min<std::size_t>(i, 64));
+    link_steps(0, static_cast<std::uint16_t>(steps_.size()),
+               static_cast<std::uint16_t>(steps_.size()), kNoParent);
+    plain_ = !body_ && steps_.size() <= 64 &&
+             std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
+                 return step.float_count != 0 && step.code <= StatementCode::If;
+             });
     member_hints_ = std::make_unique<std::atomic<std::uint32_t>[]>(keys_.size());
+}
+
+void BodyCode::link_steps(std::uint16_t begin, std::uint16_t end, std::uint16_t cont,
+                          std::uint16_t parent) {
+    for (std::uint16_t i = begin; i != end;) {
+        Step& step = steps_[i];
+        const auto next = static_cast<std::uint16_t>(i + 1 + step.then_count + step.else_count);
+        step.cont = next == end ? cont : next;
+        step.parent = parent;
+        if (step.code == StatementCode::If) {
+            const auto else_begin = static_cast<std::uint16_t>(i + 1 + step.then_count);
+            link_steps(static_cast<std::uint16_t>(i + 1), else_begin, step.cont, i);
+            link_steps(else_begin, next, step.cont, i);
+        }
+        i = next;
+    }
 }
 
 [[gnu::always_inline]] inline const Value* BodyCode::member_of(const Value& object,
@@ -790,6 +965,11 @@ bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
         if (interpreter.find_routine(*site.name) != site.routine) return false;
     for (const Symbol* symbol : dotted_)
         if (registry.exists(symbol)) return false;
+    if (!body_) {
+        const std::size_t constants = std::min(constants_.size(), kMaxFloatConstants);
+        for (std::size_t i = 0; i < constants; ++i)
+            frame.values[kFloatConstantsAt + i] = constants_[i].f;
+    }
     frame.stale = false;
     return true;
 }
@@ -859,12 +1039,33 @@ union Registers {
 
 }  // namespace
 
-bool BodyCode::run_float_form(const Step& step, const Frame& frame, double& out, double& index,
-                              CellSeen& seen) const {
-    double v[kFloatValues];
+template <bool kPass>
+bool BodyCode::run_floats(const Step*& step, Frame& frame, double& out, double& index,
+                          CellSeen& seen_out, Passes& passes) const {
+    double* const v = frame.values;
     const Number* const constants = constants_.data();
-    const FloatOp* op = float_ops_.data() + step.float_first;
-    // Threaded: each operation jumps straight to the next one's code; the form ends in End.
+    const FloatOp* const ops = float_ops_.data();
+    const Step* const steps = steps_.data();
+    const auto count = static_cast<std::uint16_t>(steps_.size());
+    // The loop's step and end, at hand for the step after each pass.
+    // A pass's count, last statement and cell found stay at hand, and go back to `passes` and
+    // `frame` when it returns.
+    CellSeen seen_here;
+    CellSeen& seen = kPass ? seen_here : seen_out;
+    std::uint64_t counted = passes.counted;
+    const std::uint64_t budget = passes.budget;
+    const ast::Statement* last = frame.last;
+    const auto leave = [&](bool done) {
+        passes.counted = counted;
+        frame.last = last;
+        return done;
+    };
+    Stepping* const loop = passes.loop;
+    const double by = loop ? loop->step : 0.0;
+    const double until = loop ? loop->end : 0.0;
+    const FloatOp* op = ops + step->float_first;
+    // Threaded: each operation jumps straight to the next one's code; a statement's form ends
+    // in End, which in a pass stores the value and goes on to the next statement's form.
     static constexpr const void* kNext[] = {&&load_slot,   &&load_constant,
                                             &&cell,        &&cell,
                                             &&cell,        &&move,
@@ -882,8 +1083,12 @@ bool BodyCode::run_float_form(const Step& step, const Frame& frame, double& out,
     goto* kNext[static_cast<std::size_t>(op->code)];
 load_slot : {
     const Value& held = *frame.read[op->a];
-    if (!held.is_float()) return false;
-    v[op->target] = held.as_float();
+    if (held.is_float()) [[likely]] {
+        v[op->target] = held.as_float();
+    } else {
+        if (!op->number || !held.is_integer()) goto mixed;
+        v[op->target] = static_cast<double>(held.as_int());
+    }
     VELTO_NEXT;
 }
 load_constant:
@@ -896,20 +1101,24 @@ cell : {
         if (seen.cell && seen.slot == op->a && seen.at == v[op->b]) {
             owner = seen.cell;
         } else {
-            if (!owner->is_array()) return false;
+            if (!owner->is_array()) goto mixed;
             const std::int64_t at = Value::from_float(v[op->b]).to_i64();
             owner = owner->peek_element_unshared(std::span<const std::int64_t>(&at, 1));
-            if (!owner) return false;
+            if (!owner) goto mixed;
             seen = CellSeen{owner, op->a, v[op->b]};
         }
     }
     if (op->code != FloatCode::Cell) {
-        if (!owner->is_object()) return false;
+        if (!owner->is_object()) goto mixed;
         owner = member_of(*owner, op->key);
-        if (!owner) return false;
+        if (!owner) goto mixed;
     }
-    if (!owner->is_float()) return false;
-    v[op->target] = owner->as_float();
+    if (owner->is_float()) [[likely]] {
+        v[op->target] = owner->as_float();
+    } else {
+        if (!op->number || !owner->is_integer()) goto mixed;
+        v[op->target] = static_cast<double>(owner->as_int());
+    }
     VELTO_NEXT;
 }
 move:
@@ -937,7 +1146,7 @@ mul:
     v[op->target] = v[op->a] * v[op->b];
     VELTO_NEXT;
 div:
-    if (v[op->b] == 0.0) return false;
+    if (v[op->b] == 0.0) goto mixed;
     v[op->target] = v[op->a] / v[op->b];
     VELTO_NEXT;
 logical_and:
@@ -965,18 +1174,72 @@ ne:
     v[op->target] = v[op->a] != v[op->b] ? 1.0 : 0.0;
     VELTO_NEXT;
 #undef VELTO_NEXT
-end:
-    out = v[step.float_value];
-    if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember)
-        index = v[step.float_cell];
-    return true;
+end : {
+    out = v[step->float_value];
+    const bool cell_store =
+        step->code == StatementCode::StoreCell || step->code == StatementCode::StoreCellMember;
+    if (cell_store) index = v[step->float_cell];
+    if constexpr (!kPass) {
+        return true;
+    } else {
+        std::uint16_t next = step->cont;
+        if (step->code == StatementCode::If) {
+            // A branch without statements (most IFs have no ELSE) is not entered.
+            const auto at = static_cast<std::uint16_t>(step - steps);
+            if (Number::floating(out).truthy()) {
+                if (step->then_count != 0) next = static_cast<std::uint16_t>(at + 1);
+            } else if (step->else_count != 0) {
+                next = static_cast<std::uint16_t>(at + 1 + step->then_count);
+            }
+        } else if (!store(*step, frame, Number::floating(out), Number::floating(index), seen))
+            [[unlikely]] {
+            return leave(false);
+        }
+        ++counted;
+        last = step->statement;
+        if (next == count) [[unlikely]] {
+            // The loop's step, unless something from elsewhere (a stop, a pause, a debugger)
+            // wants the loop's own checks first.
+            if (!loop || passes.interpreter->anything_unusual()) return leave(true);
+            Value& current = *loop->variable;
+            if (!current.is_float()) return leave(true);
+            const double value = current.as_float() + by;
+            current.overwrite_float(value);
+            const bool ended = by < 0 ? value < until : value > until;
+            if (ended || counted + count > budget) [[unlikely]] {
+                loop->value = value;
+                loop->stepped = true;
+                loop->ended = ended;
+                return leave(true);
+            }
+            next = 0;
+            seen = CellSeen{};
+        } else if (step->code == StatementCode::Assign) {
+            // A cell found stays the same cell for the pass's later statements: arrays are
+            // read through variables, which hold them, and only a variable's store may let
+            // one go.
+            seen = CellSeen{};
+        }
+        step = steps + next;
+        op = ops + step->float_first;
+        goto* kNext[static_cast<std::size_t>(op->code)];
+    }
+}
+mixed:
+    if constexpr (kPass) {
+        if (step->order < 64) frame.mixed |= std::uint64_t{1} << step->order;
+    }
+    return leave(false);
 }
 
-[[gnu::always_inline]] inline bool BodyCode::evaluate_floats(const Step& step, const Frame& frame,
+[[gnu::always_inline]] inline bool BodyCode::evaluate_floats(const Step& step, Frame& frame,
                                                              double& out, double& index,
                                                              CellSeen& seen) const {
-    if (step.float_count != 0) [[likely]]
-        return run_float_form(step, frame, out, index, seen);
+    if (step.float_count != 0) [[likely]] {
+        const Step* at = &step;
+        Passes none;
+        return run_floats<false>(at, frame, out, index, seen, none);
+    }
     double registers[kMaxRegisters];
     const Number* const constants = constants_.data();
     const auto operand = [&](Operand from, double& value) {
@@ -1174,10 +1437,26 @@ end:
     if (!index.valid() || !owner.is_array()) return false;
     const std::int64_t at = index.as_i64();
     const std::span<const std::int64_t> cell(&at, 1);
-    if (step.code == StatementCode::StoreCell) return owner.set_array_element(cell, value.value());
-    // A member of a cell that is not an Object is dropped, as the tree walker drops it.
     const bool seen_cell = seen.cell && seen.slot == step.target &&
                            index.kind == NumberKind::Float && index.f == seen.at;
+    if (step.code == StatementCode::StoreCell) {
+        // A number cell given a Float, while no other thread can look, is overwritten where it
+        // is; the cell holds a Float then, as after the general store.
+        if (value.kind == NumberKind::Float && !concurrency_enabled()) [[likely]] {
+            const Value* element = seen_cell ? seen.cell : owner.peek_element_unshared(cell);
+            if (element && element->is_float()) [[likely]] {
+                // Cells live in the array's own storage, which the handle shares, not owns.
+                const_cast<Value*>(element)->overwrite_float(value.f);
+                return true;
+            }
+            if (element && element->is_integer()) {
+                *const_cast<Value*>(element) = Value::from_float(value.f);
+                return true;
+            }
+        }
+        return owner.set_array_element(cell, value.value());
+    }
+    // A member of a cell that is not an Object is dropped, as the tree walker drops it.
     const Value* element = seen_cell ? seen.cell : owner.peek_element_unshared(cell);
     if (!element) return false;
     put_member(*element, step.key, value);
@@ -1353,9 +1632,80 @@ BodyCode::Flow BodyCode::run_routine_steps(const Step* step, const Step* end,
     return Flow::Next;
 }
 
+BodyCode::Flow BodyCode::run_rest(const Step* step, Interpreter& interpreter, Frame& frame) const {
+    // As run_steps would have gone on from there: the rest of the statement's block, then the
+    // rest of each enclosing IF's block, outwards.
+    const Step* const steps = steps_.data();
+    const auto block_end = [&](const Step* held) -> const Step* {
+        if (held->parent == kNoParent) return steps + steps_.size();
+        const Step& choice = steps[held->parent];
+        const Step* else_begin = &choice + 1 + choice.then_count;
+        return held < else_begin ? else_begin : else_begin + choice.else_count;
+    };
+    Flow flow = run_steps(step, block_end(step), interpreter, frame);
+    for (std::uint16_t parent = step->parent; parent != kNoParent;) {
+        const Step& choice = steps[parent];
+        if (flow == Flow::HandedOver) {
+            execute_nested_block_from(*choice.block, interpreter, choice.index + 1);
+        } else {
+            const Step* next = after(&choice);
+            const Step* end = block_end(&choice);
+            if (next != end) flow = run_steps(next, end, interpreter, frame);
+        }
+        parent = choice.parent;
+    }
+    return flow;
+}
+
+void BodyCode::settle(Interpreter& interpreter, Frame& frame) {
+    if (frame.last) {
+        record_position(*frame.last, interpreter);
+        frame.last = nullptr;
+    }
+}
+
+bool BodyCode::may_run_plain(Interpreter& interpreter, const Frame& frame) const {
+    return plain_ && frame.mixed == 0 && !frame.stale && !interpreter.anything_unusual() &&
+           interpreter.statements_since_yield() + steps_.size() <= kStatementBudget;
+}
+
+bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes) const {
+    const Step* step = steps_.data();
+    double value;
+    double index;
+    CellSeen seen;
+    passes.interpreter = &interpreter;
+    passes.budget = kStatementBudget - interpreter.statements_since_yield();
+    frame.plain = run_floats<true>(step, frame, value, index, seen, passes);
+    count_statements(interpreter, passes.counted);
+    if (frame.plain) [[likely]]
+        return true;
+    // Nothing of this statement has happened: it starts again the per-statement way.
+    frame.last = nullptr;
+    return run_rest(step, interpreter, frame) == Flow::Next;
+}
+
 bool BodyCode::run_pass(Interpreter& interpreter, Frame& frame) const {
+    if (may_run_plain(interpreter, frame)) [[likely]] {
+        Passes passes;
+        return run_plain(interpreter, frame, passes);
+    }
+    settle(interpreter, frame);
+    frame.plain = false;
     return run_steps(steps_.data(), steps_.data() + steps_.size(), interpreter, frame) ==
            Flow::Next;
+}
+
+bool BodyCode::run_passes(Interpreter& interpreter, Frame& frame, Stepping& stepping) const {
+    stepping.stepped = false;
+    stepping.ended = false;
+    // Listings on other threads read the variable under its lock: the loop steps it then.
+    if (!concurrency_enabled() && may_run_plain(interpreter, frame)) [[likely]] {
+        Passes passes;
+        passes.loop = &stepping;
+        return run_plain(interpreter, frame, passes);
+    }
+    return run_pass(interpreter, frame);
 }
 
 }  // namespace velto::core

@@ -71,6 +71,13 @@ class BodyCode final : public ast::EvalCache::Entry {
     static constexpr std::size_t kMaxRoutineStatements = 1024;
     static constexpr std::size_t kMaxRoutineInstructions = 4096;
 
+    // The places of a float form's values (see FloatOp). A loop's constants have places of
+    // their own, loaded when the loop starts; a routine's statement loads the ones it reads.
+    static constexpr std::size_t kFloatSlotsAt = kMaxRegisters;
+    static constexpr std::size_t kFloatConstantsAt = kFloatSlotsAt + kMaxSlots;
+    static constexpr std::size_t kMaxFloatConstants = 32;
+    static constexpr std::size_t kFloatValues = kFloatConstantsAt + kMaxFloatConstants;
+
     // The storage of each slot for one run of the loop (or routine body) on the calling thread;
     // filled by resolve. A routine's variable that does not exist yet has no storage to write.
     struct Frame {
@@ -80,6 +87,14 @@ class BodyCode final : public ast::EvalCache::Entry {
         // Steps (the first 64) whose operands were not all Floats once in this run: they go
         // straight to the mixed evaluation instead of trying the doubles first every time.
         std::uint64_t mixed = 0;
+        // The last statement of a plain pass (below), whose position is recorded when the
+        // passes end or go the per-statement way.
+        const ast::Statement* last = nullptr;
+        // The last pass was plain: nothing that pass ran can have ended the loop.
+        bool plain = false;
+        // The float forms' values: registers, slots' values, then constants (a loop's are
+        // loaded once, by resolve).
+        double values[kFloatValues];
     };
 
     // The code of a FOR loop's body, compiled on first use; null when the body has anything the
@@ -94,7 +109,29 @@ class BodyCode final : public ast::EvalCache::Entry {
 
     // One pass of the body. False when something unusual came up: the tree walker has then
     // finished the pass, and runs the rest of the loop.
+    //
+    // A pass of a body whose statements all have a float form runs plain while nothing is
+    // unusual, every statement has run in doubles so far and the whole pass fits in what is
+    // left of the statement budget: its statements are counted once at the end of the pass
+    // and only the last one's position is kept, to be recorded by settle. Nothing in such a
+    // pass can report, stop, pause or look at a position; from the first statement that does
+    // not run in doubles, the rest of the pass goes the per-statement way.
     [[nodiscard]] bool run_pass(Interpreter& interpreter, Frame& frame) const;
+    // The FOR loop's own step after a pass: its variable's storage, value, end and step.
+    struct Stepping {
+        Value* variable = nullptr;
+        double value = 0.0;
+        double end = 0.0;
+        double step = 0.0;
+        bool stepped = false;  // the code has stepped the variable after the last pass
+        bool ended = false;    // and it went past the end
+    };
+    // run_pass, and while the passes stay plain the ones after it, each followed by the loop's
+    // step in place (as the loop steps a Float variable), up to the loop's end, a pass that is
+    // not plain, anything unusual (seen before the step) or the end of the budget.
+    [[nodiscard]] bool run_passes(Interpreter& interpreter, Frame& frame, Stepping& stepping) const;
+    // Records the position a plain pass kept, as the per-statement way would have left it.
+    static void settle(Interpreter& interpreter, Frame& frame);
     // A routine body, to its end, a RETURN, or the hand-over to the tree walker.
     void run_body(Interpreter& interpreter, Frame& frame) const;
 
@@ -177,7 +214,12 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint8_t float_cell = 0;
         // Its place among the code's steps, up to 64 (Frame::mixed has a bit for the first 64).
         std::uint8_t order = 64;
+        // The step that follows the whole statement (its branches included), and the IF whose
+        // branch holds it (kNoParent: none), as indices of steps_.
+        std::uint16_t cont = 0;
+        std::uint16_t parent = 0;
     };
+    static constexpr std::uint16_t kNoParent = 0xffff;
     // A float step's instructions over one array of doubles: the registers, then the slots'
     // values and the constants it reads, loaded first, so that an operand is only an index.
     enum class FloatCode : std::uint8_t {
@@ -214,11 +256,11 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint8_t a = 0;
         std::uint8_t b = 0;
         std::uint8_t key = 0;
+        // LoadSlot, Cell, CellMember, Member: an Integer read is taken as its double, where
+        // every operation that takes it gives the same on the Integer (see
+        // allow_integer_reads).
+        bool number = false;
     };
-    static constexpr std::size_t kFloatSlotsAt = kMaxRegisters;
-    static constexpr std::size_t kFloatConstantsAt = kFloatSlotsAt + kMaxSlots;
-    static constexpr std::size_t kMaxFloatConstants = 16;
-    static constexpr std::size_t kFloatValues = kFloatConstantsAt + kMaxFloatConstants;
     // A builtin call, or an array read (no function): the routine its name gave when compiled,
     // which the name must still give when the loop starts (a FUNCTION of that name may be
     // defined later).
@@ -257,8 +299,12 @@ class BodyCode final : public ast::EvalCache::Entry {
         double at = 0.0;
     };
 
-    // Gives each step its order and each member site its position hint.
+    // Gives each step its order, its successor and parent, and each member site its position
+    // hint.
     void number_steps();
+    // Links the steps of a block, [begin, end), followed by `cont` and held by `parent`.
+    void link_steps(std::uint16_t begin, std::uint16_t end, std::uint16_t cont,
+                    std::uint16_t parent);
     // The member `key` (of keys_) of an Object, looked for first where the site found it last.
     [[nodiscard]] const Value* member_of(const Value& object, std::uint8_t key) const noexcept;
     // The member `key` of an Object set to a number (nothing for another kind, as the tree
@@ -279,11 +325,29 @@ class BodyCode final : public ast::EvalCache::Entry {
                                 numbers::Number& index) const;
     // evaluate for a step whose operands all hold Floats; false when one does not, or for a
     // division by zero.
-    [[nodiscard]] bool evaluate_floats(const Step& step, const Frame& frame, double& out,
-                                       double& index, CellSeen& seen) const;
-    // evaluate_floats by the step's float form.
-    [[nodiscard]] bool run_float_form(const Step& step, const Frame& frame, double& out,
-                                      double& index, CellSeen& seen) const;
+    [[nodiscard]] bool evaluate_floats(const Step& step, Frame& frame, double& out, double& index,
+                                       CellSeen& seen) const;
+    // The float form of `step` (kPass false), giving its value and cell index; or (kPass true)
+    // a plain pass from `step` on, each statement's store done and counted in `counted`, to
+    // the pass's end. False where a float form or a store gave way, with `step` there; a
+    // statement whose float form gave way is marked mixed.
+    // Plain passes run back to back: their statements counted, how many fit in the budget,
+    // and the loop's step (none: one pass).
+    struct Passes {
+        Interpreter* interpreter = nullptr;
+        std::uint64_t counted = 0;
+        std::uint64_t budget = 0;
+        Stepping* loop = nullptr;
+    };
+    template <bool kPass>
+    [[nodiscard]] bool run_floats(const Step*& step, Frame& frame, double& out, double& index,
+                                  CellSeen& seen, Passes& passes) const;
+    // Plain passes from the first statement, with `passes` counted.
+    [[nodiscard]] bool run_plain(Interpreter& interpreter, Frame& frame, Passes& passes) const;
+    // Whether a plain pass may start now.
+    [[nodiscard]] bool may_run_plain(Interpreter& interpreter, const Frame& frame) const;
+    // The rest of a pass the per-statement way, from a statement of a plain pass that gave way.
+    Flow run_rest(const Step* step, Interpreter& interpreter, Frame& frame) const;
     // Carries out a store; false when the tree walker must (a target of another kind, a cell
     // out of range).
     [[nodiscard]] bool store(const Step& step, Frame& frame, numbers::Number value,
@@ -297,6 +361,7 @@ class BodyCode final : public ast::EvalCache::Entry {
 
     std::uint64_t registry_uid_;
     const ast::Block* body_;  // a routine's body; null for a loop's
+    bool plain_ = false;      // a loop body whose every statement has a float form
     std::vector<Symbol*> slots_;
     std::vector<bool> written_;
     std::vector<numbers::Number> constants_;

@@ -177,12 +177,22 @@ void run_for_passes(const ast::For& loop, Interpreter& interpreter, std::int32_t
     if (interpreter.must_stop() || interpreter.loop_exit_requested()) return;
     for (;;) {
         if ((step < 0 && value < end) || (step >= 0 && value > end)) break;
+        // A plain pass of the code cannot have ended the loop; a stop or an end from elsewhere
+        // raises the unusual flag.
         if (code) [[likely]] {
-            if (!code->run_pass(interpreter, frame)) code = nullptr;
+            BodyCode::Stepping stepping{&registry.local_at(binding), value, end, step};
+            if (!code->run_passes(interpreter, frame, stepping)) {
+                code = nullptr;
+            } else if (stepping.stepped) {
+                if (stepping.ended) break;
+                value = stepping.value;
+                continue;
+            }
         } else {
             run_block(body, interpreter, BlockEnd::PassOutward);
         }
-        if (interpreter.pass_ends()) break;
+        if ((!code || !frame.plain || interpreter.anything_unusual()) && interpreter.pass_ends())
+            break;
         // The body may have set the variable to anything.
         Value& current = registry.local_at(binding);
         value = current.to_f64() + step;
@@ -193,6 +203,7 @@ void run_for_passes(const ast::For& loop, Interpreter& interpreter, std::int32_t
         else
             registry.set_local_at(binding, Value::from_float(value));
     }
+    BodyCode::settle(interpreter, frame);
 }
 
 namespace {

@@ -1,7 +1,11 @@
 // FOR bodies run from register code when they can. Each program here runs once on the tree
 // walker alone and once with register code; the variables and the errors (with their
 // positions) must be the same, and the loops that the code covers must have been compiled.
+#include <chrono>
+#include <thread>
+
 #include "register_code_fixture.hpp"
+#include "veltocore/eval/program_thread.hpp"
 
 namespace velto::core::test {
 namespace {
@@ -19,6 +23,8 @@ const ast::For* last_loop(const ast::Block& block) {
         if (const auto* loop = statement.kind.get_if<ast::For>()) found = loop;
         if (const auto* sub = statement.kind.get_if<ast::SubDef>())
             if (const ast::For* inner = last_loop(sub->body)) found = inner;
+        if (const auto* function = statement.kind.get_if<ast::FunctionDef>())
+            if (const ast::For* inner = last_loop(function->body)) found = inner;
     }
     return found;
 }
@@ -83,6 +89,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "  S = S + 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13 + 14 + 15 + 16 + "
                  "17 + 18\nNEXT\nA3 = A(3)\n",
                  true},
+        // More constants than a loop keeps places for: the statements past them run their
+        // instructions instead, one at a time.
+        BodyCase{"ManyConstants",
+                 "S = 0\nFOR I = 1 TO 3\n  S = S + 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + "
+                 "12 + 13 + 14 + 15 + 16 + 17 + 18 + 19 + 20\n"
+                 "  S = S - 21.5 - 22.5 - 23.5 - 24.5 - 25.5 - 26.5 - 27.5 - 28.5 - 29.5 - 30.5 - "
+                 "31.5 - 32.5 - 33.5 - 34.5 - 35.5 - 36.5 - 37.5 - 38.5 - 39.5 - 40.5\n  S = S * 2 "
+                 "+ 1\nNEXT\n",
+                 true},
         // Operands that hold Integers in some passes and Floats in others, both ways round.
         BodyCase{"KindsChangeWithinTheLoop",
                  "K = 1 MOD 2\nX = 0.5\nS = 0\nFOR I = 1 TO 12\n  S = S + K * X\n"
@@ -109,6 +124,53 @@ INSTANTIATE_TEST_SUITE_P(
                  "DIM A(20) AS INTEGER\nC = 0\nFOR I = 2 TO 19\n  IF A(I) = 0 THEN C = C + 1\n "
                  " A(I) = I * 2.5\n  A(I - 1) = A(I) + A(I - 1)\nNEXT\n",
                  true},
+        // Integer cells read beside Floats and in divisions and conditions are taken as their
+        // doubles; two Integers meeting keep Integer arithmetic (wrapping) and an exact
+        // comparison, also past 2^53, and a copy or a negation keeps the Integer.
+        BodyCase{"IntegerCellsBesideFloats",
+                 "DIM A(8) AS INTEGER\nK = 1 MOD 2\nFOR I = 1 TO 62\n  K = K + K\nNEXT\n"
+                 "A(1) = K + (1 MOD 2)\nA(2) = K\nA(3) = 7 MOD 10\nA(4) = -(5 MOD 10)\n"
+                 "S = 0\nT = 0\nC = 0\nQ = 0\nN = 0\nM = 0\nD = 0\nFOR I = 1 TO 5\n"
+                 "  S = S + A(I) * 0.5 + A(I) / 4\n  IF I < 4 THEN S = S - 3 / A(I + 1)\n  T = "
+                 "A(I) + A(I + 1)\n"
+                 "  IF A(I) = 0 OR A(I) > 2 THEN C = C + 1\n  IF A(I) = A(1) THEN Q = Q + 1\n"
+                 "  IF A(I) < 9.5 AND NOT A(I) THEN D = D + 0.5\n  N = -A(I) + 1\n"
+                 "  M = A(I)\nNEXT\n",
+                 true},
+        // Integer variables the same way, with one past 2^53 beside a Float and an Integer.
+        BodyCase{"IntegerVariablesBesideFloats",
+                 "K = 7 MOD 10\nM = 3 MOD 10\nH = 1 MOD 2\nFOR I = 1 TO 54\n  H = H + H\nNEXT\n"
+                 "H = H + (1 MOD 2)\nS = 0\nC = 0\nFOR I = 1 TO 4\n"
+                 "  S = S + K * 0.5 + K / 3 - (M * I - 1) / 2\n  IF K > 2.5 AND M THEN C = C + 1\n"
+                 "  T = K + M\n  U = K * I\n  IF H = H + 0.0 THEN C = C + 10\n"
+                 "  IF H - 1 = H + 0.0 THEN C = C + 100\n  N = K\n  Q = -K + 0.5\nNEXT\n",
+                 true},
+        // Floats stored into Integer cells (fractions, negatives, huge, NaN) make them Floats,
+        // as the general store does; a mark-and-count sieve over such cells.
+        BodyCase{"FloatsIntoIntegerCells",
+                 "DIM A(12) AS INTEGER\nFOR I = 1 TO 6\n  A(I) = I * 2.5 - 8\nNEXT\n"
+                 "FOR I = 7 TO 9\n  A(I) = I * 1000000 * 1000000 * 1000000 * 1000000 * "
+                 "1000000\nNEXT\nA(10) = 5 MOD 7\n"
+                 "FOR I = 10 TO 11\n  A(I) = SQR(-I)\nNEXT\nS = 0\nFOR I = 0 TO 12\n"
+                 "  IF A(I) <> 0 THEN S = S + 1\nNEXT\nA0 = A(0)\nA1 = A(1)\nA3 = A(3)\n"
+                 "A8 = A(8)\nA10 = A(10)\nA12 = A(12)\nDIM P(60) AS INTEGER\nC = 0\n"
+                 "FOR I = 2 TO 7\n  IF P(I) = 0 THEN\n    FOR J = I * I TO 59 STEP I\n"
+                 "      P(J) = 1\n    NEXT\n  END IF\nNEXT\nFOR I = 2 TO 59\n"
+                 "  IF P(I) = 0 THEN C = C + 1\nNEXT\n",
+                 true},
+        // A cell that turns into a text between two runs of the loop, and an Integer variable
+        // that turns into a Float within one.
+        BodyCase{"KindsChangeBetweenRuns",
+                 "DIM A(4) AS INTEGER\nS = 0\nK = 2 MOD 3\nSUB ADD_UP()\n  FOR I = 0 TO 3\n"
+                 "    S = S + A(I) * 2\n    IF I = 1 THEN K = K + 0.5\n    S = S + K\n"
+                 "  NEXT\nEND SUB\nCALL ADD_UP()\nA(2) = \"t\"\nCALL ADD_UP()\n",
+                 true},
+        // A statement replaces the array that the one before read a cell of: the cell
+        // found there is not used again, and the read of a number's cell is reported.
+        BodyCase{"ArrayReplacedWithinAPass",
+                 "DIM A(3) AS FLOAT\nA(1) = 2.5\nS = 0\nT = 0\nFOR I = 1 TO 2\n"
+                 "  S = S + A(1)\n  A = 0.5\n  T = T + A(1)\nNEXT\n",
+                 true, true},
         BodyCase{"CellWrittenOutOfRange", "DIM A(3) AS FLOAT\nFOR I = 1 TO 5\n  A(I) = I\nNEXT\n",
                  true, true},
         BodyCase{"CellReadOutOfRange",
@@ -185,6 +247,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "CONST LIMIT = 3\nFOR I = 1 TO 2\n  LIMIT = I\nNEXT\nAFTER = 1\n", true, true},
         // More statements than the budget allows between two yields.
         BodyCase{"StatementBudget", "S = 0\nFOR I = 1 TO 120000\n  S = S + 1\nNEXT\n", true, true},
+        // The budget runs out within a pass of four statements, at the last, within the IF
+        // and at the first (as the statements before the loop shift the count): the error
+        // comes at that statement.
+        BodyCase{"StatementBudgetAtTheLast",
+                 "S = 0\nT = 0\nU = 0\nFOR I = 1 TO 50000\n  S = S + 1\n"
+                 "  IF S > 0 THEN T = T + 1\n  U = U + 1\nNEXT\n",
+                 true, true},
+        BodyCase{"StatementBudgetWithinAnIf",
+                 "S = 0\nT = 0\nU = 0\nV = 0\nFOR I = 1 TO 50000\n  S = S + 1\n"
+                 "  IF S > 0 THEN T = T + 1\n  U = U + 1\nNEXT\n",
+                 true, true},
+        BodyCase{"StatementBudgetAtTheFirst",
+                 "S = 0\nT = 0\nU = 0\nV = 0\nW = 0\nX = 0\nFOR I = 1 TO 50000\n"
+                 "  S = S + 1\n  IF S > 0 THEN T = T + 1\n  U = U + 1\nNEXT\n",
+                 true, true},
+        // An error right after a routine whose last statements ran in a loop is reported where
+        // the tree walker's run stood then.
+        BodyCase{"ErrorAfterALoopInARoutine",
+                 "S = 0\nFUNCTION F(N)\n  FOR I = 1 TO N\n    S = S + I\n    S = S * 1\n  NEXT\n"
+                 "END FUNCTION\nDIM B(2) AS FLOAT\nB(F(3) + 5) = 1\n",
+                 true, true},
         // Dynamic scoping: the callee's loop reads the caller's local and the parameter, and
         // writes the existing global where there is one, as the tree walker does.
         BodyCase{"CallersScopes",
@@ -207,6 +290,29 @@ INSTANTIATE_TEST_SUITE_P(
                  "2\n  END IF\nNEXT\n",
                  false}),
     [](const ::testing::TestParamInfo<BodyCase>& info) { return info.param.name; });
+
+class BodyCodeRun : public SourceTest {};
+
+TEST_F(BodyCodeRun, AStopFromAnotherThreadEndsALoopOfPlainPasses) {
+    using namespace std::chrono_literals;
+    std::shared_ptr<const ast::Program> program = parse_program(
+        "S = 0\nT = 0\nDO\n  FOR I = 1 TO 20000\n    S = S + 1\n"
+        "    IF S > 5 THEN T = T + 1\n  NEXT\n  DELAY 0\nLOOP\n");
+    in();
+    auto started = ProgramThread::start(program, interpreter);
+    ASSERT_TRUE(started.ok()) << started.error();
+    std::unique_ptr<ProgramThread> run = std::move(*started);
+    for (int i = 0; i < 2000 && in().registry().lookup_for_debugger("S").to_i64() < 30000; ++i)
+        std::this_thread::sleep_for(1ms);
+    run->request_stop();
+    ASSERT_TRUE(run->join_for(5s));
+    EXPECT_TRUE(run->ended_cleanly());
+    EXPECT_TRUE(messages().empty());
+    // The stop came between two statements or two passes: never more than one T behind.
+    const std::int64_t s = in().registry().lookup_for_debugger("S").to_i64();
+    const std::int64_t t = in().registry().lookup_for_debugger("T").to_i64();
+    EXPECT_TRUE(t == s - 5 || t == s - 6) << s << " " << t;
+}
 
 TEST(BodyCode, OneTreeOnTwoInterpretersInTurn) {
     // The code belongs to the first run's variables; the second run uses the tree walker and

@@ -89,6 +89,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "A$ + \"!\"\n  RETURN B$ + STR$(T(K) + ABS(-K))\nEND FUNCTION\nP$ = "
                   "PICK$(\"long\", \"b\", 2)\nQ$ = PICK$(\"ab\", \"b\", 2)\n",
                   {"PICK$"}},
+        // Floats run over doubles; an Integer met on the way (a parameter, a callee's result)
+        // and an operation without a double form go on over numbers from there.
+        FrameCase{"FloatsMeetIntegers",
+                  "FUNCTION G(N)\n  IF N < 1 THEN RETURN 7 MOD 4\n  IF N > 4 THEN RETURN 2 - "
+                  "G(N - 1) / 2\n  RETURN G(N - 1) * 2 + N + (N < 2)\nEND FUNCTION\nA = G(3)\nB = "
+                  "G(6)\nC = G(2.5)\nK = 3 MOD 5\nD = G(K)\n",
+                  {"G"}},
+        // Constants read where an operand on the left or a condition is expected, and a
+        // constant divisor of zero reported at its statement.
+        FrameCase{"ConstantOperands",
+                  "FUNCTION H(N)\n  IF 0 THEN RETURN 1\n  IF N < 0.5 THEN RETURN 5\n  IF N = 3 "
+                  "THEN RETURN N / 0\n  RETURN 10 - H(N - 1) / N\nEND FUNCTION\nA = H(2)\nB = "
+                  "H(5)\nAFTER = 1\n",
+                  {"H"},
+                  true},
         // Arguments that call routines run once each, left to right, in the caller's scope.
         FrameCase{"ArgumentsInTheCallersScope",
                   "ID = 0\nFUNCTION NEXTID()\n  ID = ID + 1\n  RETURN ID\nEND FUNCTION\nFUNCTION "

@@ -59,7 +59,10 @@ class FrameCode::Builder {
         if (code_.statements_.size() >= kMaxStatements) return false;
         const ast::Statement& statement = block[index];
         const auto site = static_cast<std::int32_t>(code_.statements_.size());
-        code_.statements_.push_back(StatementSite{&statement, &block, index, parent});
+        code_.statements_.push_back(StatementSite{
+            &statement, &block, index, parent,
+            Interpreter::position_word(statement.position.line, statement.position.column),
+            statement.position.file.get()});
         Instruction start;
         start.code = Code::Statement;
         start.jump = static_cast<std::uint16_t>(site);
@@ -236,6 +239,7 @@ const ast::EvalCache::Entry* FrameCode::compile(const Callable& routine, Interpr
     if (!fits || !builder.add_block(*routine.body, -1) || !builder.finish() ||
         (code->statements_.size() < 2 && code->sites_.empty()))
         return routine.frame_code.publish_nothing();
+    code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
     code->make_fast_form();
     return routine.frame_code.publish(std::move(code));
 }
@@ -452,7 +456,10 @@ inline bool FrameCode::enter_statement(std::size_t index, Run& run, Flow& flow,
         }
         settled = true;
     }
-    record_position(*site.statement, interpreter);
+    // record_position with the position made when the code was.
+    interpreter.set_position_word(site.position);
+    if (site.file && site.file != interpreter.recorded_file) [[unlikely]]
+        interpreter.set_current_file(site.statement->position.file);
     if (!count_within_budget(interpreter)) [[unlikely]] {
         flow = Flow::NoValue;
         return false;
@@ -651,11 +658,23 @@ bool FrameCode::load_parameters(const Run& run, double* slots) const {
 
 FrameCode::Flow FrameCode::run_fast(Run& run) const {
     double slots[kMaxFastSlots];
-    const std::size_t parameters = routine_.params.size();
+    const std::size_t parameters = parameters_;
     // A recursion takes its parameters from the caller's run of this code, which read its own
     // the plain way (and reads them again when a callee made the scopes).
     if (run.float_arguments && &run.caller->code == this) {
-        for (std::size_t i = 0; i < parameters; ++i) slots[i] = run.float_arguments[i];
+        const double* const from = run.float_arguments;
+        switch (parameters) {
+            case 2:
+                slots[1] = from[1];
+                [[fallthrough]];
+            case 1:
+                slots[0] = from[0];
+                [[fallthrough]];
+            case 0:
+                break;
+            default:
+                for (std::size_t i = 0; i < parameters; ++i) slots[i] = from[i];
+        }
     } else if (!load_parameters(run, slots)) {
         return run_numbers(run);
     }
@@ -748,8 +767,10 @@ fast_Find : {
     const Callable* routine = nullptr;
     if (interpreter.has_namespace() || !interpreter.cached_routine(*site.name, routine))
         routine = lookup_routine(*site.name, interpreter);
-    if (!routine || routine->is_builtin || site.args.size() != routine->params.size())
-        [[unlikely]]  // over numbers the look-up is made again and the call the general way
+    const bool fits = routine == &routine_ ? site.args.size() == parameters_
+                                           : routine && !routine->is_builtin &&
+                                                 site.args.size() == routine->params.size();
+    if (!fits) [[unlikely]]  // over numbers the look-up is made again and the call the general way
         return leave(at);
     run.routines[at->site] = routine;
     ++at;
@@ -757,12 +778,12 @@ fast_Find : {
 }
 fast_Call : {
     const Callable& routine = *run.routines[at->site];
-    if (interpreter.has_byref_aliases()) [[unlikely]]
-        return leave(at);
-    // A recursion is this code again, under the checks its first call passed.
+    // A recursion is this code again, under the checks its first call passed (no BYREF alias
+    // is active while frame code runs: none is when it starts, and a callee's go with it).
     const FrameCode* callee = &routine == &routine_ ? this : nullptr;
     if (!callee) [[unlikely]] {
-        if (routine.plain) callee = for_frame_call(routine, interpreter);
+        if (routine.plain && !interpreter.has_byref_aliases())
+            callee = for_frame_call(routine, interpreter);
         if (!callee) return leave(at);
     }
     const Number got = callee->run_deferred(run, nullptr, slots + at->a, none);

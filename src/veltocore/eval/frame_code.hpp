@@ -138,11 +138,12 @@ class FrameCode final : public ast::EvalCache::Entry {
     // then the registers); the *K forms take their right operand from `k`. Test* jumps unless
     // its comparison holds; Other, or anything that does not give a Float, goes on from that
     // instruction over numbers.
-#define VELTO_FRAME_FAST_CODES(X)                                                               \
-    X(Statement)                                                                                \
-    X(JumpUnless) X(TestEq) X(TestNe) X(TestLt) X(TestLe) X(TestGt) X(TestGe) X(TestEqK)        \
-        X(TestNeK) X(TestLtK) X(TestLeK) X(TestGtK) X(TestGeK) X(Jump) X(Return) X(End) X(Move) \
-            X(Add) X(Sub) X(Mul) X(Div) X(AddK) X(SubK) X(MulK) X(DivK) X(Find) X(Call) X(Other)
+#define VELTO_FRAME_FAST_CODES(X)                                                                \
+    X(Statement)                                                                                 \
+    X(JumpUnless)                                                                                \
+    X(TestEq) X(TestNe) X(TestLt) X(TestLe) X(TestGt) X(TestGe) X(TestEqK) X(TestNeK) X(TestLtK) \
+        X(TestLeK) X(TestGtK) X(TestGeK) X(Jump) X(Return) X(End) X(Move) X(Add) X(Sub) X(Mul)   \
+            X(Div) X(AddK) X(SubK) X(MulK) X(DivK) X(Find) X(Call) X(Other)
     enum class Fast : std::uint8_t {
 #define VELTO_FRAME_FAST_ENUM(name) name,
         VELTO_FRAME_FAST_CODES(VELTO_FRAME_FAST_ENUM)
@@ -164,6 +165,9 @@ class FrameCode final : public ast::EvalCache::Entry {
         const ast::Block* block = nullptr;
         std::uint32_t index = 0;
         std::int32_t parent = -1;
+        // The statement's position as the interpreter records it, and its file.
+        std::uint64_t position = 0;
+        const std::string* file = nullptr;
     };
     struct Site {
         const ast::Name* name = nullptr;
@@ -234,6 +238,7 @@ class FrameCode final : public ast::EvalCache::Entry {
     std::uint64_t registry_uid_;
     const Callable& routine_;
     std::uint8_t registers_ = 0;
+    std::uint8_t parameters_ = 0;
     std::vector<numbers::Number> constants_;
     std::vector<const ast::Name*> names_;
     std::vector<const ast::Expr*> trees_;

@@ -240,44 +240,34 @@ const ast::EvalCache::Entry* FrameCode::compile(const Callable& routine, Interpr
         (code->statements_.size() < 2 && code->sites_.empty()))
         return routine.frame_code.publish_nothing();
     code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
+    for (const StatementSite& site : code->statements_)
+        code->one_file_ = code->one_file_ && site.file == code->statements_.front().file;
     code->make_fast_form();
     return routine.frame_code.publish(std::move(code));
 }
 
 void FrameCode::make_fast_form() {
     if (registers_ > kMaxFastRegisters) return;
-    const auto test = [](ast::BinaryOp op, bool k) {
-        switch (op) {
-            case ast::BinaryOp::Eq:
-                return k ? Fast::TestEqK : Fast::TestEq;
-            case ast::BinaryOp::Ne:
-                return k ? Fast::TestNeK : Fast::TestNe;
-            case ast::BinaryOp::Lt:
-                return k ? Fast::TestLtK : Fast::TestLt;
-            case ast::BinaryOp::Le:
-                return k ? Fast::TestLeK : Fast::TestLe;
-            case ast::BinaryOp::Gt:
-                return k ? Fast::TestGtK : Fast::TestGt;
-            case ast::BinaryOp::Ge:
-                return k ? Fast::TestGeK : Fast::TestGe;
-            default:
-                return Fast::Other;
-        }
+    // The operators with a form over doubles: comparisons only as an IF's test (as a value
+    // they give an Integer), arithmetic whose result on two Floats is a Float.
+    struct FastOperator {
+        ast::BinaryOp op;
+        Fast plain;
+        Fast constant;  // the right operand a constant
     };
-    // Only the operators whose result on two Floats is a Float; a comparison gives an Integer.
-    const auto arithmetic = [](ast::BinaryOp op, bool k) {
-        switch (op) {
-            case ast::BinaryOp::Add:
-                return k ? Fast::AddK : Fast::Add;
-            case ast::BinaryOp::Sub:
-                return k ? Fast::SubK : Fast::Sub;
-            case ast::BinaryOp::Mul:
-                return k ? Fast::MulK : Fast::Mul;
-            case ast::BinaryOp::Div:
-                return k ? Fast::DivK : Fast::Div;
-            default:
-                return Fast::Other;
-        }
+    using Op = ast::BinaryOp;
+    static constexpr FastOperator kTests[] = {
+        {Op::Eq, Fast::TestEq, Fast::TestEqK}, {Op::Ne, Fast::TestNe, Fast::TestNeK},
+        {Op::Lt, Fast::TestLt, Fast::TestLtK}, {Op::Le, Fast::TestLe, Fast::TestLeK},
+        {Op::Gt, Fast::TestGt, Fast::TestGtK}, {Op::Ge, Fast::TestGe, Fast::TestGeK}};
+    static constexpr FastOperator kArithmetic[] = {{Op::Add, Fast::Add, Fast::AddK},
+                                                   {Op::Sub, Fast::Sub, Fast::SubK},
+                                                   {Op::Mul, Fast::Mul, Fast::MulK},
+                                                   {Op::Div, Fast::Div, Fast::DivK}};
+    const auto form = [](std::span<const FastOperator> table, Op op, bool constant) {
+        for (const FastOperator& row : table)
+            if (row.op == op) return constant ? row.constant : row.plain;
+        return Fast::Other;
     };
     const auto constant = [](Operand operand) { return operand.source == Source::Constant; };
     // Each instruction's code; whether any reads a constant from a slot.
@@ -294,7 +284,7 @@ void FrameCode::make_fast_form() {
                 constant_slots |= constant(from.a);
                 break;
             case Code::TestJump:
-                code = test(from.op, constant(from.b));
+                code = form(kTests, from.op, constant(from.b));
                 constant_slots |= code != Fast::Other && constant(from.a);
                 break;
             case Code::Jump:
@@ -313,7 +303,7 @@ void FrameCode::make_fast_form() {
                 constant_slots |= constant(from.a);
                 break;
             case Code::Combine:
-                code = arithmetic(from.op, constant(from.b));
+                code = form(kArithmetic, from.op, constant(from.b));
                 constant_slots |= code != Fast::Other && constant(from.a);
                 break;
             case Code::Find:
@@ -420,6 +410,9 @@ void FrameCode::make_scope(Run& run) {
     }
     for (Run* at = top; at;) {
         const std::vector<Symbol*>& symbols = at->code.routine_.param_symbols;
+        // The call-stack entry comes with the scope: only the debugger and the trace read the
+        // call stack, and both run on the tree walker, which needs the scopes first.
+        at->interpreter.push_call_frame(at->code.routine_);
         at->own.emplace(ScopeOpener{at->interpreter.registry()});
         at->own->bind_each(symbols.data(), symbols.size(), [&](std::size_t i) {
             return at->float_arguments ? Value::from_float(at->float_arguments[i])
@@ -455,10 +448,13 @@ inline bool FrameCode::enter_statement(std::size_t index, Run& run, Flow& flow,
             return false;
         }
         settled = true;
+        // Only code that ran since the last start can have recorded another file.
+        if (one_file_ && site.file && site.file != interpreter.recorded_file) [[unlikely]]
+            interpreter.set_current_file(site.statement->position.file);
     }
     // record_position with the position made when the code was.
     interpreter.set_position_word(site.position);
-    if (site.file && site.file != interpreter.recorded_file) [[unlikely]]
+    if (!one_file_ && site.file && site.file != interpreter.recorded_file) [[unlikely]]
         interpreter.set_current_file(site.statement->position.file);
     if (!count_within_budget(interpreter)) [[unlikely]] {
         flow = Flow::NoValue;
@@ -483,16 +479,19 @@ inline Number FrameCode::run_deferred(Run& caller, const Number* arguments,
     Interpreter& interpreter = caller.interpreter;
     if (!interpreter.enter_call()) [[unlikely]]
         return {};
-    interpreter.push_call_frame(routine_);
-    // The call-stack entry and the call level go after the scope (declared below) is dropped.
-    struct Leave {
-        Interpreter& interpreter;
-        ~Leave() {
-            interpreter.pop_call_frame();
-            interpreter.leave_call();
-        }
-    } leave{interpreter};
     Run run(interpreter, *this, nullptr, other, &caller, arguments, float_arguments);
+    // The scope and the call-stack entry, if they were made, then the call level go when the
+    // call ends.
+    struct Leave {
+        Run& run;
+        ~Leave() {
+            if (run.own) {
+                run.own.reset();
+                run.interpreter.pop_call_frame();
+            }
+            run.interpreter.leave_call();
+        }
+    } leave{run};
     const Flow flow = guarded(run);
     if (flow == Flow::ReturnedNumber) [[likely]]
         return run.number;
@@ -687,10 +686,9 @@ FrameCode::Flow FrameCode::run_fast(Run& run) const {
     const FastInstruction* const code = fast_.data();
     const FastInstruction* at = code;
     bool settled = false;
-    Value none;
-    const auto leave = [&](const FastInstruction* from, int pending = -1, Number got = {}) {
-        return leave_fast(run, static_cast<std::size_t>(from - code), slots, settled, pending, got,
-                          none);
+    const auto leave = [&](const FastInstruction* from) {
+        return leave_fast(run, static_cast<std::size_t>(from - code), slots, settled, -1, {},
+                          nullptr);
     };
     // Threaded: each instruction jumps straight to the next one's code.
     static const void* const kLabels[] = {
@@ -786,10 +784,16 @@ fast_Call : {
             callee = for_frame_call(routine, interpreter);
         if (!callee) return leave(at);
     }
-    const Number got = callee->run_deferred(run, nullptr, slots + at->a, none);
+    Value other;
+    Number got = callee->run_deferred(run, nullptr, slots + at->a, other);
     settled = false;
+    // A result that is no number (a RETURN left to the tree walker, the implicit result) may
+    // still be a Float.
+    if (!got.valid()) [[unlikely]]
+        got = numbers::number_in(&other);
     if (got.kind != numbers::NumberKind::Float) [[unlikely]]
-        return leave(at + 1, instructions_[static_cast<std::size_t>(at - code)].target, got);
+        return leave_fast(run, static_cast<std::size_t>(at + 1 - code), slots, settled,
+                          instructions_[static_cast<std::size_t>(at - code)].target, got, &other);
     slots[at->target] = got.f;
     ++at;
     // A callee that made the scopes of the chain may have written a parameter.
@@ -805,7 +809,7 @@ fast_Other:
 }
 
 FrameCode::Flow FrameCode::leave_fast(Run& run, std::size_t at, const double* slots, bool settled,
-                                      int pending, Number got, Value& other) const {
+                                      int pending, Number got, Value* other) const {
     alignas(Number) unsigned char storage[kMaxRegisters * sizeof(Number)];
     Number* const registers = reinterpret_cast<Number*>(storage);
     const double* const values = slots + routine_.params.size() + fast_constants_.size();
@@ -814,7 +818,7 @@ FrameCode::Flow FrameCode::leave_fast(Run& run, std::size_t at, const double* sl
     const Instruction* const from = instructions_.data() + at;
     if (pending >= 0) {
         registers[pending] = got;
-        if (!got.valid()) return run_values(run, from, registers, pending, std::move(other));
+        if (!got.valid()) return run_values(run, from, registers, pending, std::move(*other));
     }
     return run_numbers_from(run, from, registers, settled);
 }

@@ -12,8 +12,14 @@
 // innermost local of its name while the call runs), so dynamic scoping keeps its meaning: a
 // callee that reads or writes a name this routine declares finds the parameter, listings see
 // the same scopes. A namespace, a pseudo-variable of that name or a registered mutation read it
-// the general way. Every call keeps its call-stack entry and depth check, and goes through the
-// one call protocol with its arguments evaluated in the caller's scope, left to right.
+// the general way. Every call keeps its depth check, and goes through the one call protocol
+// with its arguments evaluated in the caller's scope, left to right; a call without a scope has
+// no call-stack entry either, which is made with the scope.
+//
+// While every parameter is a Float the stream runs in a second form over doubles, and a
+// recursion calls its own code directly; the first value that is no Float (an Integer, a
+// comparison kept as a value, a zero divisor) hands the run to the stream over numbers at that
+// instruction.
 //
 // Each statement records its position and counts against the budget as on the tree walker.
 // Anything unusual before a statement (a stop, the end, a pause, a debugger, a second context,
@@ -138,12 +144,14 @@ class FrameCode final : public ast::EvalCache::Entry {
     // then the registers); the *K forms take their right operand from `k`. Test* jumps unless
     // its comparison holds; Other, or anything that does not give a Float, goes on from that
     // instruction over numbers.
-#define VELTO_FRAME_FAST_CODES(X)                                                                \
-    X(Statement)                                                                                 \
-    X(JumpUnless)                                                                                \
-    X(TestEq) X(TestNe) X(TestLt) X(TestLe) X(TestGt) X(TestGe) X(TestEqK) X(TestNeK) X(TestLtK) \
-        X(TestLeK) X(TestGtK) X(TestGeK) X(Jump) X(Return) X(End) X(Move) X(Add) X(Sub) X(Mul)   \
-            X(Div) X(AddK) X(SubK) X(MulK) X(DivK) X(Find) X(Call) X(Other)
+#define VELTO_FRAME_FAST_CODES(X)                                                                  \
+    X(Statement)                                                                                   \
+    X(JumpUnless)                                                                                  \
+    X(TestEq)                                                                                      \
+    X(TestNe)                                                                                      \
+    X(TestLt) X(TestLe) X(TestGt) X(TestGe) X(TestEqK) X(TestNeK) X(TestLtK) X(TestLeK) X(TestGtK) \
+        X(TestGeK) X(Jump) X(Return) X(End) X(Move) X(Add) X(Sub) X(Mul) X(Div) X(AddK) X(SubK)    \
+            X(MulK) X(DivK) X(Find) X(Call) X(Other)
     enum class Fast : std::uint8_t {
 #define VELTO_FRAME_FAST_ENUM(name) name,
         VELTO_FRAME_FAST_CODES(VELTO_FRAME_FAST_ENUM)
@@ -211,9 +219,9 @@ class FrameCode final : public ast::EvalCache::Entry {
     // The stream over doubles, or over numbers from the start when a parameter is no Float.
     Flow run_fast(Run& run) const;
     // From the double stream's instruction `at` on over numbers; `pending` (a register, or -1)
-    // holds `got`, or when that is not a number, `other`.
+    // holds `got`, or when that is not a number, `*other`.
     [[gnu::noinline]] Flow leave_fast(Run& run, std::size_t at, const double* slots, bool settled,
-                                      int pending, numbers::Number got, Value& other) const;
+                                      int pending, numbers::Number got, Value* other) const;
     // run_numbers with a value too large or out of memory reported.
     [[gnu::always_inline]] inline Flow guarded(Run& run) const;
     // The stream over numbers while every operand and result is one; from the first that is not
@@ -239,6 +247,7 @@ class FrameCode final : public ast::EvalCache::Entry {
     const Callable& routine_;
     std::uint8_t registers_ = 0;
     std::uint8_t parameters_ = 0;
+    bool one_file_ = true;  // every statement comes from the same file
     std::vector<numbers::Number> constants_;
     std::vector<const ast::Name*> names_;
     std::vector<const ast::Expr*> trees_;

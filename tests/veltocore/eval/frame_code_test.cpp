@@ -158,6 +158,36 @@ TEST(FrameCode, RunawayRecursionIsReported) {
     }
 }
 
+std::vector<std::string> g_seen_stack;
+
+Value record_call_stack(Interpreter& interpreter, std::vector<Value>&&) {
+    g_seen_stack = interpreter.call_stack();
+    return Value::from_float(1);
+}
+
+// A recursion's calls without a scope have no call-stack entry either: the stack is whole by
+// the time anything off the frame code (here a builtin) can read it.
+TEST(FrameCode, CallStackIsWholeWhereItIsRead) {
+    const auto program = parse_program(
+        "FUNCTION F(N)\n  IF N = 0 THEN RETURN WHERE()\n  RETURN F(N - 1) + 1\nEND FUNCTION\n"
+        "FUNCTION G(N)\n  IF N < 0 THEN RETURN 0\n  RETURN F(N) * 10\nEND FUNCTION\nR = G(3)\n");
+    for (const bool code : {false, true}) {
+        set_body_code_enabled(code);
+        InterpreterOptions options;
+        options.system = std::make_shared<RecordingSystemSink>();
+        auto interpreter = Interpreter::create(std::move(options));
+        interpreter->functions().insert(Callable::new_builtin("WHERE", {}, record_call_stack));
+        g_seen_stack.clear();
+        (void)run_program_to_end(*program, *interpreter);
+        set_body_code_enabled(true);
+        EXPECT_EQ(g_seen_stack, (std::vector<std::string>{"G", "F", "F", "F", "F"})) << code;
+        EXPECT_EQ(interpreter->get_variable("R").display(), "40");
+        EXPECT_TRUE(interpreter->call_stack().empty());
+        const ast::EvalCache::Entry* entry = interpreter->functions().find("F")->frame_code.get();
+        EXPECT_EQ(entry && entry != ast::EvalCache::nothing(), code);
+    }
+}
+
 TEST(FrameCode, OneTreeOnTwoInterpretersInTurn) {
     const auto program = parse_program(
         "FUNCTION SCALED(X)\n  IF X < 0 THEN RETURN 0\n  RETURN X * W\nEND FUNCTION\nS = 0\nFOR "

@@ -59,7 +59,10 @@ class FrameCode::Builder {
         if (code_.statements_.size() >= kMaxStatements) return false;
         const ast::Statement& statement = block[index];
         const auto site = static_cast<std::int32_t>(code_.statements_.size());
-        code_.statements_.push_back(StatementSite{&statement, &block, index, parent});
+        code_.statements_.push_back(StatementSite{
+            &statement, &block, index, parent,
+            Interpreter::position_word(statement.position.line, statement.position.column),
+            statement.position.file.get()});
         Instruction start;
         start.code = Code::Statement;
         start.jump = static_cast<std::uint16_t>(site);
@@ -236,18 +239,123 @@ const ast::EvalCache::Entry* FrameCode::compile(const Callable& routine, Interpr
     if (!fits || !builder.add_block(*routine.body, -1) || !builder.finish() ||
         (code->statements_.size() < 2 && code->sites_.empty()))
         return routine.frame_code.publish_nothing();
+    code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
+    for (const StatementSite& site : code->statements_)
+        code->one_file_ = code->one_file_ && site.file == code->statements_.front().file;
+    code->make_fast_form();
     return routine.frame_code.publish(std::move(code));
+}
+
+void FrameCode::make_fast_form() {
+    if (registers_ > kMaxFastRegisters) return;
+    // The operators with a form over doubles: comparisons only as an IF's test (as a value
+    // they give an Integer), arithmetic whose result on two Floats is a Float.
+    struct FastOperator {
+        ast::BinaryOp op;
+        Fast plain;
+        Fast constant;  // the right operand a constant
+    };
+    using Op = ast::BinaryOp;
+    static constexpr FastOperator kTests[] = {
+        {Op::Eq, Fast::TestEq, Fast::TestEqK}, {Op::Ne, Fast::TestNe, Fast::TestNeK},
+        {Op::Lt, Fast::TestLt, Fast::TestLtK}, {Op::Le, Fast::TestLe, Fast::TestLeK},
+        {Op::Gt, Fast::TestGt, Fast::TestGtK}, {Op::Ge, Fast::TestGe, Fast::TestGeK}};
+    static constexpr FastOperator kArithmetic[] = {{Op::Add, Fast::Add, Fast::AddK},
+                                                   {Op::Sub, Fast::Sub, Fast::SubK},
+                                                   {Op::Mul, Fast::Mul, Fast::MulK},
+                                                   {Op::Div, Fast::Div, Fast::DivK}};
+    const auto form = [](std::span<const FastOperator> table, Op op, bool constant) {
+        for (const FastOperator& row : table)
+            if (row.op == op) return constant ? row.constant : row.plain;
+        return Fast::Other;
+    };
+    const auto constant = [](Operand operand) { return operand.source == Source::Constant; };
+    // Each instruction's code; whether any reads a constant from a slot.
+    std::vector<Fast> codes;
+    bool constant_slots = false;
+    for (const Instruction& from : instructions_) {
+        Fast code = Fast::Other;
+        switch (from.code) {
+            case Code::Statement:
+                code = Fast::Statement;
+                break;
+            case Code::JumpUnless:
+                code = Fast::JumpUnless;
+                constant_slots |= constant(from.a);
+                break;
+            case Code::TestJump:
+                code = form(kTests, from.op, constant(from.b));
+                constant_slots |= code != Fast::Other && constant(from.a);
+                break;
+            case Code::Jump:
+                code = Fast::Jump;
+                break;
+            case Code::Return:
+                code = Fast::Return;
+                constant_slots |= constant(from.a);
+                break;
+            case Code::ReturnNothing:
+            case Code::End:
+                code = Fast::End;
+                break;
+            case Code::Move:
+                code = Fast::Move;
+                constant_slots |= constant(from.a);
+                break;
+            case Code::Combine:
+                code = form(kArithmetic, from.op, constant(from.b));
+                constant_slots |= code != Fast::Other && constant(from.a);
+                break;
+            case Code::Find:
+                code = Fast::Find;
+                break;
+            case Code::Call:
+                code = Fast::Call;
+                break;
+            default:
+                break;
+        }
+        codes.push_back(code);
+    }
+    const std::size_t parameters = routine_.params.size();
+    const std::size_t registers_from = parameters + (constant_slots ? constants_.size() : 0);
+    if (registers_from + kMaxFastRegisters > kMaxFastSlots) return;
+    const auto slot = [&](Operand operand) {
+        std::size_t at = operand.index;
+        if (operand.source == Source::Constant) at += parameters;
+        if (operand.source == Source::Register) at += registers_from;
+        return static_cast<std::uint8_t>(at);
+    };
+    if (constant_slots)
+        for (const Number& value : constants_) fast_constants_.push_back(value.as_f64());
+    fast_registers_from_ = static_cast<std::uint8_t>(registers_from);
+    fast_.reserve(instructions_.size());
+    for (std::size_t i = 0; i < instructions_.size(); ++i) {
+        const Instruction& from = instructions_[i];
+        FastInstruction to;
+        to.code = codes[i];
+        to.a = slot(from.a);
+        to.b = slot(from.b);
+        if (constant(from.b)) to.k = constants_[from.b.index].as_f64();
+        to.target = slot(Operand{Source::Register, from.target});
+        to.site = from.site;
+        to.jump = from.jump;
+        if (to.code == Fast::Call) to.a = slot(Operand{Source::Register, sites_[from.site].first});
+        fast_.push_back(to);
+    }
 }
 
 struct FrameCode::Run {
     Run(Interpreter& interpreter, const FrameCode& code, const VariableRegistry::CallScope* scope,
-        Value& result, Run* caller = nullptr, const Number* arguments = nullptr)
+        Value& result, Run* caller = nullptr, const Number* arguments = nullptr,
+        const double* float_arguments = nullptr)
         : interpreter(interpreter),
           code(code),
           scope(scope),
           result(result),
           caller(caller),
-          arguments(arguments) {}
+          arguments(arguments),
+          float_arguments(float_arguments) {}
     Interpreter& interpreter;
     const FrameCode& code;
     // The call's scope; null while the parameters are only the numbers at `arguments`.
@@ -256,6 +364,8 @@ struct FrameCode::Run {
     // The run whose code made this call, when this one has no scope yet.
     Run* caller;
     const Number* arguments;
+    // In place of `arguments` when the caller ran over doubles.
+    const double* float_arguments;
     // The scope made for a deferred run, dropped when its call ends (also when an error
     // unwinds it); `next` links the runs down the chain while their scopes are made.
     std::optional<VariableRegistry::CallScope> own;
@@ -277,6 +387,7 @@ inline Number FrameCode::parameter_number(std::size_t index, const Run& run) con
         routine_.param_symbols[index]->reserved.load(std::memory_order_relaxed)) [[unlikely]]
         return {};
     if (run.scope) return numbers::number_in(&run.scope->parameter(index));
+    if (run.float_arguments) return Number::floating(run.float_arguments[index]);
     return run.arguments[index];
 }
 
@@ -299,9 +410,14 @@ void FrameCode::make_scope(Run& run) {
     }
     for (Run* at = top; at;) {
         const std::vector<Symbol*>& symbols = at->code.routine_.param_symbols;
+        // The call-stack entry comes with the scope: only the debugger and the trace read the
+        // call stack, and both run on the tree walker, which needs the scopes first.
+        at->interpreter.push_call_frame(at->code.routine_);
         at->own.emplace(ScopeOpener{at->interpreter.registry()});
-        at->own->bind_each(symbols.data(), symbols.size(),
-                           [&](std::size_t i) { return at->arguments[i].value(); });
+        at->own->bind_each(symbols.data(), symbols.size(), [&](std::size_t i) {
+            return at->float_arguments ? Value::from_float(at->float_arguments[i])
+                                       : at->arguments[i].value();
+        });
         at->scope = &*at->own;
         Run* const below = at == &run ? nullptr : at->next;
         at->next = nullptr;
@@ -332,8 +448,14 @@ inline bool FrameCode::enter_statement(std::size_t index, Run& run, Flow& flow,
             return false;
         }
         settled = true;
+        // Only code that ran since the last start can have recorded another file.
+        if (one_file_ && site.file && site.file != interpreter.recorded_file) [[unlikely]]
+            interpreter.set_current_file(site.statement->position.file);
     }
-    record_position(*site.statement, interpreter);
+    // record_position with the position made when the code was.
+    interpreter.set_position_word(site.position);
+    if (!one_file_ && site.file && site.file != interpreter.recorded_file) [[unlikely]]
+        interpreter.set_current_file(site.statement->position.file);
     if (!count_within_budget(interpreter)) [[unlikely]] {
         flow = Flow::NoValue;
         return false;
@@ -341,19 +463,65 @@ inline bool FrameCode::enter_statement(std::size_t index, Run& run, Flow& flow,
     return true;
 }
 
+inline FrameCode::Flow FrameCode::guarded(Run& run) const {
+    try {
+        return fast_.empty() ? run_numbers(run) : run_fast(run);
+    } catch (const ValueLimitError& error) {
+        report_value_limit(run.interpreter, error.what());
+    } catch (const std::bad_alloc&) {
+        report_value_limit(run.interpreter, "Out of memory");
+    }
+    return Flow::NoValue;
+}
+
+inline Number FrameCode::run_deferred(Run& caller, const Number* arguments,
+                                      const double* float_arguments, Value& other) const {
+    Interpreter& interpreter = caller.interpreter;
+    if (!interpreter.enter_call()) [[unlikely]]
+        return {};
+    Run run(interpreter, *this, nullptr, other, &caller, arguments, float_arguments);
+    // The scope and the call-stack entry, if they were made, then the call level go when the
+    // call ends.
+    struct Leave {
+        Run& run;
+        ~Leave() {
+            if (run.own) {
+                run.own.reset();
+                run.interpreter.pop_call_frame();
+            }
+            run.interpreter.leave_call();
+        }
+    } leave{run};
+    const Flow flow = guarded(run);
+    if (flow == Flow::ReturnedNumber) [[likely]]
+        return run.number;
+    if (flow == Flow::Returned) return {};
+    // The implicit result reads the routine's locals, and a RETURN left by the tree walker its
+    // value.
+    make_scope(run);
+    if (flow == Flow::HandedOver && interpreter.end_return())
+        other = interpreter.returned_value();
+    else
+        other = implicit_result(routine_, interpreter);
+    return {};
+}
+
 FrameCode::Flow FrameCode::run_numbers(Run& run) const {
-    Interpreter& interpreter = run.interpreter;
     alignas(Number) unsigned char storage[kMaxRegisters * sizeof(Number)];
     Number* const registers = reinterpret_cast<Number*>(storage);
     for (std::size_t i = 0; i < registers_; ++i) new (registers + i) Number();
+    return run_numbers_from(run, instructions_.data(), registers, false);
+}
+
+FrameCode::Flow FrameCode::run_numbers_from(Run& run, const Instruction* at, Number* registers,
+                                            bool settled) const {
+    Interpreter& interpreter = run.interpreter;
     const auto number = [&](Operand from) -> Number {
         if (from.source == Source::Register) return registers[from.index];
         if (from.source == Source::Constant) return constants_[from.index];
         return parameter_number(from.index, run);
     };
     const Instruction* const code = instructions_.data();
-    const Instruction* at = code;
-    bool settled = false;
     for (;;) {
         switch (at->code) {
             case Code::Statement: {
@@ -456,7 +624,7 @@ FrameCode::Flow FrameCode::run_numbers(Run& run) const {
                                                  interpreter);
                 } else if (const FrameCode* callee = for_frame_call(routine, interpreter))
                     [[likely]] {
-                    const Number got = callee->run_deferred(run, arguments, result);
+                    const Number got = callee->run_deferred(run, arguments, nullptr, result);
                     if (got.valid()) [[likely]] {
                         registers[target] = got;
                         ++at;
@@ -476,6 +644,183 @@ FrameCode::Flow FrameCode::run_numbers(Run& run) const {
                 return run_values(run, at, registers, -1, Value());
         }
     }
+}
+
+bool FrameCode::load_parameters(const Run& run, double* slots) const {
+    for (std::size_t i = 0; i < routine_.params.size(); ++i) {
+        const Number value = parameter_number(i, run);
+        if (value.kind != numbers::NumberKind::Float) return false;
+        slots[i] = value.f;
+    }
+    return true;
+}
+
+FrameCode::Flow FrameCode::run_fast(Run& run) const {
+    double slots[kMaxFastSlots];
+    const std::size_t parameters = parameters_;
+    // A recursion takes its parameters from the caller's run of this code, which read its own
+    // the plain way (and reads them again when a callee made the scopes).
+    if (run.float_arguments && &run.caller->code == this) {
+        const double* const from = run.float_arguments;
+        switch (parameters) {
+            case 2:
+                slots[1] = from[1];
+                [[fallthrough]];
+            case 1:
+                slots[0] = from[0];
+                [[fallthrough]];
+            case 0:
+                break;
+            default:
+                for (std::size_t i = 0; i < parameters; ++i) slots[i] = from[i];
+        }
+    } else if (!load_parameters(run, slots)) {
+        return run_numbers(run);
+    }
+    Interpreter& interpreter = run.interpreter;
+    for (std::size_t i = 0; i < fast_constants_.size(); ++i)
+        slots[parameters + i] = fast_constants_[i];
+    // Every register is handed over when the run goes on over numbers.
+    double* const registers = slots + fast_registers_from_;
+    for (std::size_t i = 0; i < kMaxFastRegisters; ++i) registers[i] = 0.0;
+    const FastInstruction* const code = fast_.data();
+    const FastInstruction* at = code;
+    bool settled = false;
+    const auto leave = [&](const FastInstruction* from) {
+        return leave_fast(run, static_cast<std::size_t>(from - code), slots, settled, -1, {},
+                          nullptr);
+    };
+    // Threaded: each instruction jumps straight to the next one's code.
+    static const void* const kLabels[] = {
+#define VELTO_FRAME_FAST_LABEL(name) &&fast_##name,
+        VELTO_FRAME_FAST_CODES(VELTO_FRAME_FAST_LABEL)
+#undef VELTO_FRAME_FAST_LABEL
+    };
+#define VELTO_NEXT goto* kLabels[static_cast<std::size_t>(at->code)]
+#define VELTO_TEST(name, holds)                            \
+    fast_##name : at = (holds) ? at + 1 : code + at->jump; \
+    VELTO_NEXT;
+#define VELTO_ARITHMETIC(name, value)          \
+    fast_##name : slots[at->target] = (value); \
+    ++at;                                      \
+    VELTO_NEXT;
+    VELTO_NEXT;
+fast_Statement : {
+    Flow flow;
+    if (!enter_statement(at->jump, run, flow, settled)) [[unlikely]]
+        return flow;
+    ++at;
+    VELTO_NEXT;
+}
+fast_JumpUnless : {
+    const double condition = slots[at->a];
+    at = condition != 0.0 || condition != condition ? at + 1 : code + at->jump;
+    VELTO_NEXT;
+}
+    VELTO_TEST(TestEq, slots[at->a] == slots[at->b])
+    VELTO_TEST(TestNe, slots[at->a] != slots[at->b])
+    VELTO_TEST(TestLt, slots[at->a] < slots[at->b])
+    VELTO_TEST(TestLe, slots[at->a] <= slots[at->b])
+    VELTO_TEST(TestGt, slots[at->a] > slots[at->b])
+    VELTO_TEST(TestGe, slots[at->a] >= slots[at->b])
+    VELTO_TEST(TestEqK, slots[at->a] == at->k)
+    VELTO_TEST(TestNeK, slots[at->a] != at->k)
+    VELTO_TEST(TestLtK, slots[at->a] < at->k)
+    VELTO_TEST(TestLeK, slots[at->a] <= at->k)
+    VELTO_TEST(TestGtK, slots[at->a] > at->k)
+    VELTO_TEST(TestGeK, slots[at->a] >= at->k)
+fast_Jump:
+    at = code + at->jump;
+    VELTO_NEXT;
+fast_Return:
+    run.number = Number::floating(slots[at->a]);
+    return Flow::ReturnedNumber;
+fast_End:
+    return Flow::NoValue;
+fast_Move:
+    slots[at->target] = slots[at->a];
+    ++at;
+    VELTO_NEXT;
+    VELTO_ARITHMETIC(Add, slots[at->a] + slots[at->b])
+    VELTO_ARITHMETIC(Sub, slots[at->a] - slots[at->b])
+    VELTO_ARITHMETIC(Mul, slots[at->a] * slots[at->b])
+    VELTO_ARITHMETIC(AddK, slots[at->a] + at->k)
+    VELTO_ARITHMETIC(SubK, slots[at->a] - at->k)
+    VELTO_ARITHMETIC(MulK, slots[at->a] * at->k)
+fast_Div:
+    // A zero divisor is reported over numbers.
+    if (slots[at->b] == 0.0) [[unlikely]]
+        return leave(at);
+    slots[at->target] = slots[at->a] / slots[at->b];
+    ++at;
+    VELTO_NEXT;
+fast_DivK:
+    if (at->k == 0.0) [[unlikely]]
+        return leave(at);
+    slots[at->target] = slots[at->a] / at->k;
+    ++at;
+    VELTO_NEXT;
+fast_Find : {
+    const Site& site = sites_[at->site];
+    const Callable* routine = nullptr;
+    if (interpreter.has_namespace() || !interpreter.cached_routine(*site.name, routine))
+        routine = lookup_routine(*site.name, interpreter);
+    const bool fits = routine == &routine_ ? site.args.size() == parameters_
+                                           : routine && !routine->is_builtin &&
+                                                 site.args.size() == routine->params.size();
+    if (!fits) [[unlikely]]  // over numbers the look-up is made again and the call the general way
+        return leave(at);
+    run.routines[at->site] = routine;
+    ++at;
+    VELTO_NEXT;
+}
+fast_Call : {
+    const Callable& routine = *run.routines[at->site];
+    // A recursion is this code again, under the checks its first call passed (no BYREF alias
+    // is active while frame code runs: none is when it starts, and a callee's go with it).
+    const FrameCode* callee = &routine == &routine_ ? this : nullptr;
+    if (!callee) [[unlikely]] {
+        if (routine.plain && !interpreter.has_byref_aliases())
+            callee = for_frame_call(routine, interpreter);
+        if (!callee) return leave(at);
+    }
+    Value other;
+    Number got = callee->run_deferred(run, nullptr, slots + at->a, other);
+    settled = false;
+    // A result that is no number (a RETURN left to the tree walker, the implicit result) may
+    // still be a Float.
+    if (!got.valid()) [[unlikely]]
+        got = numbers::number_in(&other);
+    if (got.kind != numbers::NumberKind::Float) [[unlikely]]
+        return leave_fast(run, static_cast<std::size_t>(at + 1 - code), slots, settled,
+                          instructions_[static_cast<std::size_t>(at - code)].target, got, &other);
+    slots[at->target] = got.f;
+    ++at;
+    // A callee that made the scopes of the chain may have written a parameter.
+    if (run.scope) [[unlikely]]
+        if (!load_parameters(run, slots)) return leave(at);
+    VELTO_NEXT;
+}
+fast_Other:
+    return leave(at);
+#undef VELTO_ARITHMETIC
+#undef VELTO_TEST
+#undef VELTO_NEXT
+}
+
+FrameCode::Flow FrameCode::leave_fast(Run& run, std::size_t at, const double* slots, bool settled,
+                                      int pending, Number got, Value* other) const {
+    alignas(Number) unsigned char storage[kMaxRegisters * sizeof(Number)];
+    Number* const registers = reinterpret_cast<Number*>(storage);
+    const double* const values = slots + routine_.params.size() + fast_constants_.size();
+    for (std::size_t i = 0; i < registers_; ++i)
+        new (registers + i) Number(Number::floating(values[i]));
+    const Instruction* const from = instructions_.data() + at;
+    if (pending >= 0) {
+        registers[pending] = got;
+        if (!got.valid()) return run_values(run, from, registers, pending, std::move(*other));
+    }
+    return run_numbers_from(run, from, registers, settled);
 }
 
 FrameCode::Flow FrameCode::run_values(Run& run, const Instruction* from, const Number* numbers,
@@ -594,45 +939,6 @@ FrameCode::Flow FrameCode::run_values(Run& run, const Instruction* from, const N
             }
         }
     }
-}
-
-inline FrameCode::Flow FrameCode::guarded(Run& run) const {
-    try {
-        return run_numbers(run);
-    } catch (const ValueLimitError& error) {
-        report_value_limit(run.interpreter, error.what());
-    } catch (const std::bad_alloc&) {
-        report_value_limit(run.interpreter, "Out of memory");
-    }
-    return Flow::NoValue;
-}
-
-Number FrameCode::run_deferred(Run& caller, const Number* arguments, Value& other) const {
-    Interpreter& interpreter = caller.interpreter;
-    if (!interpreter.enter_call()) [[unlikely]]
-        return {};
-    interpreter.push_call_frame(routine_);
-    // The call-stack entry and the call level go after the scope (declared below) is dropped.
-    struct Leave {
-        Interpreter& interpreter;
-        ~Leave() {
-            interpreter.pop_call_frame();
-            interpreter.leave_call();
-        }
-    } leave{interpreter};
-    Run run(interpreter, *this, nullptr, other, &caller, arguments);
-    const Flow flow = guarded(run);
-    if (flow == Flow::ReturnedNumber) [[likely]]
-        return run.number;
-    if (flow == Flow::Returned) return {};
-    // The implicit result reads the routine's locals, and a RETURN left by the tree walker its
-    // value.
-    make_scope(run);
-    if (flow == Flow::HandedOver && interpreter.end_return())
-        other = interpreter.returned_value();
-    else
-        other = implicit_result(routine_, interpreter);
-    return {};
 }
 
 bool FrameCode::run(Interpreter& interpreter, const VariableRegistry::CallScope& scope,

@@ -12,8 +12,14 @@
 // innermost local of its name while the call runs), so dynamic scoping keeps its meaning: a
 // callee that reads or writes a name this routine declares finds the parameter, listings see
 // the same scopes. A namespace, a pseudo-variable of that name or a registered mutation read it
-// the general way. Every call keeps its call-stack entry and depth check, and goes through the
-// one call protocol with its arguments evaluated in the caller's scope, left to right.
+// the general way. Every call keeps its depth check, and goes through the one call protocol
+// with its arguments evaluated in the caller's scope, left to right; a call without a scope has
+// no call-stack entry either, which is made with the scope.
+//
+// While every parameter is a Float the stream runs in a second form over doubles, and a
+// recursion calls its own code directly; the first value that is no Float (an Integer, a
+// comparison kept as a value, a zero divisor) hands the run to the stream over numbers at that
+// instruction.
 //
 // Each statement records its position and counts against the budget as on the tree walker.
 // Anything unusual before a statement (a stop, the end, a pause, a debugger, a second context,
@@ -51,6 +57,8 @@ class FrameCode final : public ast::EvalCache::Entry {
     static constexpr std::size_t kMaxSites = 16;
     static constexpr std::size_t kMaxStatements = 64;
     static constexpr std::size_t kMaxInstructions = 1024;
+    static constexpr std::size_t kMaxFastSlots = 40;
+    static constexpr std::size_t kMaxFastRegisters = 8;
 
     // The code of a plain routine's body, compiled on its first call; null when the body has a
     // statement other than IF and RETURN, or the code was made for another run's variables.
@@ -130,6 +138,34 @@ class FrameCode final : public ast::EvalCache::Entry {
         Operand a;
         Operand b;
     };
+    // The same stream over doubles, for runs whose parameters and registers are all Floats:
+    // one instruction per instruction of the stream above, with the same jumps, each operand a
+    // slot of one array (the parameters, the constants where an instruction reads one there,
+    // then the registers); the *K forms take their right operand from `k`. Test* jumps unless
+    // its comparison holds; Other, or anything that does not give a Float, goes on from that
+    // instruction over numbers.
+#define VELTO_FRAME_FAST_CODES(X)                                                                  \
+    X(Statement)                                                                                   \
+    X(JumpUnless)                                                                                  \
+    X(TestEq)                                                                                      \
+    X(TestNe)                                                                                      \
+    X(TestLt) X(TestLe) X(TestGt) X(TestGe) X(TestEqK) X(TestNeK) X(TestLtK) X(TestLeK) X(TestGtK) \
+        X(TestGeK) X(Jump) X(Return) X(End) X(Move) X(Add) X(Sub) X(Mul) X(Div) X(AddK) X(SubK)    \
+            X(MulK) X(DivK) X(Find) X(Call) X(Other)
+    enum class Fast : std::uint8_t {
+#define VELTO_FRAME_FAST_ENUM(name) name,
+        VELTO_FRAME_FAST_CODES(VELTO_FRAME_FAST_ENUM)
+#undef VELTO_FRAME_FAST_ENUM
+    };
+    struct FastInstruction {
+        Fast code = Fast::Other;
+        std::uint8_t a = 0;
+        std::uint8_t b = 0;
+        std::uint8_t target = 0;
+        std::uint8_t site = 0;
+        std::uint16_t jump = 0;
+        double k = 0.0;
+    };
     // A statement of the body: where it is in the tree, and the IF whose block holds it (-1 for
     // the body's own statements).
     struct StatementSite {
@@ -137,6 +173,9 @@ class FrameCode final : public ast::EvalCache::Entry {
         const ast::Block* block = nullptr;
         std::uint32_t index = 0;
         std::int32_t parent = -1;
+        // The statement's position as the interpreter records it, and its file.
+        std::uint64_t position = 0;
+        const std::string* file = nullptr;
     };
     struct Site {
         const ast::Name* name = nullptr;
@@ -162,11 +201,27 @@ class FrameCode final : public ast::EvalCache::Entry {
     // A call of this routine from the frame code of `caller`, its parameters the numbers at
     // `arguments` (the caller's registers), with no scope until one is needed. The result as a
     // number, or None with the result in `other` when it is not one.
-    [[nodiscard]] numbers::Number run_deferred(Run& caller, const numbers::Number* arguments,
-                                               Value& other) const;
+    // `float_arguments`, when not null, holds the parameters as Floats in place of `arguments`.
+    [[nodiscard, gnu::always_inline]] inline numbers::Number run_deferred(
+        Run& caller, const numbers::Number* arguments, const double* float_arguments,
+        Value& other) const;
     // The run's scope and those of the deferred runs that called it, outermost first, made and
     // bound if they are not yet.
     static void make_scope(Run& run);
+    // The stream over doubles, made once the stream over numbers is complete; left empty when
+    // the slots would not fit.
+    void make_fast_form();
+    // run_numbers from `at` with `registers` as they are.
+    Flow run_numbers_from(Run& run, const Instruction* at, numbers::Number* registers,
+                          bool settled) const;
+    // The parameters into the first slots; false when one is not a Float read the plain way.
+    [[nodiscard]] bool load_parameters(const Run& run, double* slots) const;
+    // The stream over doubles, or over numbers from the start when a parameter is no Float.
+    Flow run_fast(Run& run) const;
+    // From the double stream's instruction `at` on over numbers; `pending` (a register, or -1)
+    // holds `got`, or when that is not a number, `*other`.
+    [[gnu::noinline]] Flow leave_fast(Run& run, std::size_t at, const double* slots, bool settled,
+                                      int pending, numbers::Number got, Value* other) const;
     // run_numbers with a value too large or out of memory reported.
     [[gnu::always_inline]] inline Flow guarded(Run& run) const;
     // The stream over numbers while every operand and result is one; from the first that is not
@@ -191,12 +246,17 @@ class FrameCode final : public ast::EvalCache::Entry {
     std::uint64_t registry_uid_;
     const Callable& routine_;
     std::uint8_t registers_ = 0;
+    std::uint8_t parameters_ = 0;
+    bool one_file_ = true;  // every statement comes from the same file
     std::vector<numbers::Number> constants_;
     std::vector<const ast::Name*> names_;
     std::vector<const ast::Expr*> trees_;
     std::vector<Site> sites_;
     std::vector<StatementSite> statements_;
     std::vector<Instruction> instructions_;
+    std::vector<double> fast_constants_;  // empty when no instruction reads a constant slot
+    std::uint8_t fast_registers_from_ = 0;
+    std::vector<FastInstruction> fast_;
 };
 
 // What a routine yields without RETURN (the variable of its name), read in the call's scope.

@@ -273,8 +273,15 @@ class Interpreter : public InterpreterContext {
     [[nodiscard]] std::optional<SourceLocation> current_location() const;
     // The statement executor records each statement's position here.
     void set_position(std::uint64_t line, std::uint64_t column) noexcept {
-        position_.store((line & 0xffffffffu) << 32 | (column & 0xffffffffu),
-                        std::memory_order_relaxed);
+        set_position_word(position_word(line, column));
+    }
+    // The same with the position made beforehand by position_word.
+    void set_position_word(std::uint64_t word) noexcept {
+        position_.store(word, std::memory_order_relaxed);
+    }
+    [[nodiscard]] static constexpr std::uint64_t position_word(std::uint64_t line,
+                                                               std::uint64_t column) noexcept {
+        return (line & 0xffffffffu) << 32 | (column & 0xffffffffu);
     }
     void set_current_file(const std::shared_ptr<const std::string>& file);
 

@@ -89,6 +89,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "A$ + \"!\"\n  RETURN B$ + STR$(T(K) + ABS(-K))\nEND FUNCTION\nP$ = "
                   "PICK$(\"long\", \"b\", 2)\nQ$ = PICK$(\"ab\", \"b\", 2)\n",
                   {"PICK$"}},
+        // Floats run over doubles; an Integer met on the way (a parameter, a callee's result)
+        // and an operation without a double form go on over numbers from there.
+        FrameCase{"FloatsMeetIntegers",
+                  "FUNCTION G(N)\n  IF N < 1 THEN RETURN 7 MOD 4\n  IF N > 4 THEN RETURN 2 - "
+                  "G(N - 1) / 2\n  RETURN G(N - 1) * 2 + N + (N < 2)\nEND FUNCTION\nA = G(3)\nB = "
+                  "G(6)\nC = G(2.5)\nK = 3 MOD 5\nD = G(K)\n",
+                  {"G"}},
+        // Constants read where an operand on the left or a condition is expected, and a
+        // constant divisor of zero reported at its statement.
+        FrameCase{"ConstantOperands",
+                  "FUNCTION H(N)\n  IF 0 THEN RETURN 1\n  IF N < 0.5 THEN RETURN 5\n  IF N = 3 "
+                  "THEN RETURN N / 0\n  RETURN 10 - H(N - 1) / N\nEND FUNCTION\nA = H(2)\nB = "
+                  "H(5)\nAFTER = 1\n",
+                  {"H"},
+                  true},
         // Arguments that call routines run once each, left to right, in the caller's scope.
         FrameCase{"ArgumentsInTheCallersScope",
                   "ID = 0\nFUNCTION NEXTID()\n  ID = ID + 1\n  RETURN ID\nEND FUNCTION\nFUNCTION "
@@ -140,6 +155,36 @@ TEST(FrameCode, RunawayRecursionIsReported) {
         EXPECT_EQ(std::count(result.variables.begin(), result.variables.end(), "AFTER = Integer 1"),
                   0);
         EXPECT_EQ(result.compiled.size(), code ? 1u : 0u);
+    }
+}
+
+std::vector<std::string> g_seen_stack;
+
+Value record_call_stack(Interpreter& interpreter, std::vector<Value>&&) {
+    g_seen_stack = interpreter.call_stack();
+    return Value::from_float(1);
+}
+
+// A recursion's calls without a scope have no call-stack entry either: the stack is whole by
+// the time anything off the frame code (here a builtin) can read it.
+TEST(FrameCode, CallStackIsWholeWhereItIsRead) {
+    const auto program = parse_program(
+        "FUNCTION F(N)\n  IF N = 0 THEN RETURN WHERE()\n  RETURN F(N - 1) + 1\nEND FUNCTION\n"
+        "FUNCTION G(N)\n  IF N < 0 THEN RETURN 0\n  RETURN F(N) * 10\nEND FUNCTION\nR = G(3)\n");
+    for (const bool code : {false, true}) {
+        set_body_code_enabled(code);
+        InterpreterOptions options;
+        options.system = std::make_shared<RecordingSystemSink>();
+        auto interpreter = Interpreter::create(std::move(options));
+        interpreter->functions().insert(Callable::new_builtin("WHERE", {}, record_call_stack));
+        g_seen_stack.clear();
+        (void)run_program_to_end(*program, *interpreter);
+        set_body_code_enabled(true);
+        EXPECT_EQ(g_seen_stack, (std::vector<std::string>{"G", "F", "F", "F", "F"})) << code;
+        EXPECT_EQ(interpreter->get_variable("R").display(), "40");
+        EXPECT_TRUE(interpreter->call_stack().empty());
+        const ast::EvalCache::Entry* entry = interpreter->functions().find("F")->frame_code.get();
+        EXPECT_EQ(entry && entry != ast::EvalCache::nothing(), code);
     }
 }
 

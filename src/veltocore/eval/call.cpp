@@ -110,7 +110,8 @@ std::optional<Value> result_under(std::string_view name, const Symbol* known,
 // A call level and its call-stack frame, given back when the call ends.
 class ActiveCall {
   public:
-    ActiveCall(Interpreter& interpreter, const Callable& routine) : interpreter_(interpreter) {
+    ActiveCall(Interpreter& interpreter, const Callable& routine)
+        : interpreter_(interpreter), position_(interpreter) {
         interpreter.push_call_frame(routine);
     }
     ActiveCall(const ActiveCall&) = delete;
@@ -122,6 +123,7 @@ class ActiveCall {
 
   private:
     Interpreter& interpreter_;
+    Interpreter::KeptPosition position_;
 };
 
 // The argument values of a user routine call, evaluated in the caller's scope before the call's
@@ -200,6 +202,7 @@ Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
             aliases.emplace_back(routine.params[i].name, variable->name.view());
     }
     if (!interpreter.enter_call()) return Value();
+    const Interpreter::KeptPosition position(interpreter);
     VariableRegistry& registry = interpreter.registry();
     registry.push_scope();
     interpreter.push_call_frame(routine);

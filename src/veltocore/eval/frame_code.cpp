@@ -479,6 +479,8 @@ inline Number FrameCode::run_deferred(Run& caller, const Number* arguments,
     Interpreter& interpreter = caller.interpreter;
     if (!interpreter.enter_call()) [[unlikely]]
         return {};
+    // The caller's statement goes on at its own position when the call ends.
+    const Interpreter::KeptPosition position(interpreter);
     Run run(interpreter, *this, nullptr, other, &caller, arguments, float_arguments);
     // The scope and the call-stack entry, if they were made, then the call level go when the
     // call ends.

@@ -1,6 +1,7 @@
 // Building, forking and the per-context operations of the Interpreter.
 #include "veltocore/eval/interpreter.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -275,6 +276,19 @@ std::optional<SourceLocation> Interpreter::current_location() const {
 void Interpreter::set_current_file(const std::shared_ptr<const std::string>& file) {
     recorded_file = file.get();
     current_file_.set(file);
+    if (file && std::none_of(files_recorded_.begin(), files_recorded_.end(),
+                             [&](const auto& known) { return known == file; }))
+        files_recorded_.push_back(file);
+}
+
+void Interpreter::restore_file(const std::string* file) {
+    for (const auto& known : files_recorded_) {
+        if (known.get() == file) {
+            set_current_file(known);
+            return;
+        }
+    }
+    set_current_file(nullptr);
 }
 
 // ---- control flags

@@ -284,6 +284,31 @@ class Interpreter : public InterpreterContext {
         return (line & 0xffffffffu) << 32 | (column & 0xffffffffu);
     }
     void set_current_file(const std::shared_ptr<const std::string>& file);
+    // The file recorded before (one of those set_current_file was given), or none.
+    void restore_file(const std::string* file);
+
+    // The statement position a routine call leaves behind: the callee's statements record their
+    // own, and the caller's statement goes on after the call (an error in the rest of it is
+    // reported at its own line, in its own file).
+    class KeptPosition {
+      public:
+        explicit KeptPosition(Interpreter& interpreter) noexcept
+            : interpreter_(interpreter),
+              word_(interpreter.position_.load(std::memory_order_relaxed)),
+              file_(interpreter.recorded_file) {}
+        KeptPosition(const KeptPosition&) = delete;
+        KeptPosition& operator=(const KeptPosition&) = delete;
+        ~KeptPosition() {
+            interpreter_.set_position_word(word_);
+            if (interpreter_.recorded_file != file_) [[unlikely]]
+                interpreter_.restore_file(file_);
+        }
+
+      private:
+        Interpreter& interpreter_;
+        std::uint64_t word_;
+        const std::string* file_;
+    };
 
     // ---- control flags
     void set_return_value(Value value) {
@@ -565,6 +590,8 @@ class Interpreter : public InterpreterContext {
     // Per-context state.
     Guarded<std::unordered_map<std::string, std::uint64_t>> cooldowns_;
     Guarded<std::shared_ptr<const std::string>> current_file_;
+    // Every file recorded on this context, so that a call's end can record its caller's again.
+    std::vector<std::shared_ptr<const std::string>> files_recorded_;
     DrawingState drawing_;
     std::atomic<std::uint64_t> position_{0};
     Guarded<std::int32_t> purchase_cursor_{-1};

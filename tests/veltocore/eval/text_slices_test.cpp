@@ -2,7 +2,7 @@
 // `P$ = MID$(S$, ...)` writes it into the target's own buffer when nothing else holds it. Each
 // program runs with the source read as a plain variable (`{S$}` becomes `S$`, the direct way)
 // and through a call (`ID$(S$)`, which only the general way takes); both must leave the same
-// variables and report as many errors, the direct way's at the lines expected.
+// variables and report the same errors at the lines expected.
 #include <regex>
 
 #include "source_fixture.hpp"
@@ -54,8 +54,6 @@ class TextSlices : public SourceTest, public ::testing::WithParamInterface<Slice
     }
 };
 
-// The errors are compared with the lines expected rather than with the general way's, which
-// names the line of ID$'s RETURN for an error after that call.
 TEST_P(TextSlices, InPlaceGivesWhatTheGeneralWayGives) {
     const Outcome in_place = outcome(false);
     EXPECT_EQ(in_place.values, expected());
@@ -63,7 +61,7 @@ TEST_P(TextSlices, InPlaceGivesWhatTheGeneralWayGives) {
     start_again();
     const Outcome general = outcome(true);
     EXPECT_EQ(general.values, in_place.values);
-    EXPECT_EQ(general.errors.size(), in_place.errors.size());
+    EXPECT_EQ(general.errors, in_place.errors);
 }
 
 TEST_P(TextSlices, TheSameOnceOtherThreadsMayRun) {

@@ -391,6 +391,33 @@ inline Number FrameCode::parameter_number(std::size_t index, const Run& run) con
     return run.arguments[index];
 }
 
+inline const Callable* FrameCode::find_routine(std::size_t site, Interpreter& interpreter) const {
+    const FoundRoutine& found = found_[site];
+    if (found.generation.load(std::memory_order_acquire) == interpreter.functions().generation() &&
+        !interpreter.has_namespace()) [[likely]]
+        return found.routine.load(std::memory_order_relaxed);
+    return find_routine_slow(site, interpreter);
+}
+
+const Callable* FrameCode::find_routine_slow(std::size_t at, Interpreter& interpreter) const {
+    const Site& site = sites_[at];
+    // The generation read before the look-up: a change while it runs makes the next one look
+    // again.
+    const std::uint64_t generation = interpreter.functions().generation();
+    const Callable* routine = nullptr;
+    if (interpreter.has_namespace() || !interpreter.cached_routine(*site.name, routine))
+        routine = lookup_routine(*site.name, interpreter);
+    // The tree walker checks the count before it evaluates any argument; builtins and arrays
+    // take their arguments their own way.
+    if (!routine || routine->is_builtin || site.args.size() != routine->params.size())
+        routine = nullptr;
+    if (!interpreter.has_namespace()) {
+        found_[at].routine.store(routine, std::memory_order_relaxed);
+        found_[at].generation.store(generation, std::memory_order_release);
+    }
+    return routine;
+}
+
 namespace {
 // Opens a call scope in place (the scope can be neither copied nor moved).
 struct ScopeOpener {
@@ -441,7 +468,10 @@ inline bool FrameCode::enter_statement(std::size_t index, Run& run, Flow& flow,
     Interpreter& interpreter = run.interpreter;
     const StatementSite& site = statements_[index];
     if (!settled) {
-        if (interpreter.anything_unusual() || interpreter.should_stop_block()) [[unlikely]] {
+        // A stop and the end raise the unusual flag first (it is never lowered), so of
+        // should_stop_block only this context's own control bits are left to test.
+        if (interpreter.anything_unusual() || interpreter.return_requested() ||
+            interpreter.any_exit_requested()) [[unlikely]] {
             make_scope(run);
             hand_over(index, interpreter);
             flow = Flow::HandedOver;
@@ -588,13 +618,7 @@ FrameCode::Flow FrameCode::run_numbers_from(Run& run, const Instruction* at, Num
             }
             case Code::Find: {
                 const Site& site = sites_[at->site];
-                const Callable* routine = nullptr;
-                if (interpreter.has_namespace() || !interpreter.cached_routine(*site.name, routine))
-                    routine = lookup_routine(*site.name, interpreter);
-                // The tree walker checks the count before it evaluates any argument; builtins
-                // and arrays take their arguments their own way.
-                if (routine && !routine->is_builtin && site.args.size() == routine->params.size())
-                    [[likely]] {
+                if (const Callable* routine = find_routine(at->site, interpreter)) [[likely]] {
                     run.routines[at->site] = routine;
                     ++at;
                     break;
@@ -684,7 +708,7 @@ FrameCode::Flow FrameCode::run_fast(Run& run) const {
         slots[parameters + i] = fast_constants_[i];
     // Every register is handed over when the run goes on over numbers.
     double* const registers = slots + fast_registers_from_;
-    for (std::size_t i = 0; i < kMaxFastRegisters; ++i) registers[i] = 0.0;
+    for (std::size_t i = 0; i < registers_; ++i) registers[i] = 0.0;
     const FastInstruction* const code = fast_.data();
     const FastInstruction* at = code;
     bool settled = false;
@@ -763,14 +787,9 @@ fast_DivK:
     ++at;
     VELTO_NEXT;
 fast_Find : {
-    const Site& site = sites_[at->site];
-    const Callable* routine = nullptr;
-    if (interpreter.has_namespace() || !interpreter.cached_routine(*site.name, routine))
-        routine = lookup_routine(*site.name, interpreter);
-    const bool fits = routine == &routine_ ? site.args.size() == parameters_
-                                           : routine && !routine->is_builtin &&
-                                                 site.args.size() == routine->params.size();
-    if (!fits) [[unlikely]]  // over numbers the look-up is made again and the call the general way
+    const Callable* routine = find_routine(at->site, interpreter);
+    // Over numbers the look-up is made again and the call made the general way.
+    if (!routine) [[unlikely]]
         return leave(at);
     run.routines[at->site] = routine;
     ++at;
@@ -918,15 +937,12 @@ FrameCode::Flow FrameCode::run_values(Run& run, const Instruction* from, const N
                 ++at;
                 break;
             case Code::Find: {
-                const Site& site = sites_[at->site];
-                const Callable* routine = nullptr;
-                if (interpreter.has_namespace() || !interpreter.cached_routine(*site.name, routine))
-                    routine = lookup_routine(*site.name, interpreter);
-                if (routine && !routine->is_builtin && site.args.size() == routine->params.size()) {
+                if (const Callable* routine = find_routine(at->site, interpreter)) {
                     run.routines[at->site] = routine;
                     ++at;
                     break;
                 }
+                const Site& site = sites_[at->site];
                 target = call_routine(*site.name, site.args, interpreter);
                 at = code + at->jump;
                 break;

@@ -242,6 +242,13 @@ class FrameCode final : public ast::EvalCache::Entry {
     [[nodiscard, gnu::always_inline]] inline numbers::Number parameter_number(std::size_t index,
                                                                               const Run& run) const;
     [[nodiscard]] Value parameter(std::size_t index, const Run& run) const;
+    // The user routine the call site `site` names, when it takes the site's number of
+    // arguments; null when the call must go the general way (a builtin, an array, no routine,
+    // another count).
+    [[nodiscard, gnu::always_inline]] inline const Callable* find_routine(
+        std::size_t site, Interpreter& interpreter) const;
+    [[gnu::noinline]] const Callable* find_routine_slow(std::size_t site,
+                                                        Interpreter& interpreter) const;
 
     std::uint64_t registry_uid_;
     const Callable& routine_;
@@ -257,6 +264,15 @@ class FrameCode final : public ast::EvalCache::Entry {
     std::vector<double> fast_constants_;  // empty when no instruction reads a constant slot
     std::uint8_t fast_registers_from_ = 0;
     std::vector<FastInstruction> fast_;
+    // What each call site found last, under the routine table's generation then; the site
+    // takes it again without a look-up while the table is unchanged and no namespace is
+    // entered. Only one context runs frame code at once (a second one raises the unusual flag
+    // first), so the pair is written by one thread; the atomics keep the reads clean.
+    struct FoundRoutine {
+        std::atomic<std::uint64_t> generation{~std::uint64_t{0}};
+        std::atomic<const Callable*> routine{nullptr};
+    };
+    mutable FoundRoutine found_[kMaxSites];
 };
 
 // What a routine yields without RETURN (the variable of its name), read in the call's scope.

@@ -33,6 +33,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "FUNCTION GCD(A, B)\n  IF B = 0 THEN\n    RETURN A\n  ELSE\n    RETURN GCD(B, "
                   "A MOD B)\n  END IF\nEND FUNCTION\nG1 = GCD(1071, 462)\nG2 = GCD(17, 5)\n",
                   {"GCD"}},
+        // The routine a call site found is looked up again once the table changes: a callee
+        // redefined between two calls, then given another number of parameters.
+        FrameCase{"CalleeRedefined",
+                  "FUNCTION F(N)\n  IF N < 0 THEN RETURN 0\n  RETURN G(N) + 1\nEND FUNCTION\n"
+                  "FUNCTION G(X)\n  RETURN X * 2\nEND FUNCTION\nA = F(5)\nFUNCTION G(X)\n  "
+                  "RETURN X * 3\nEND FUNCTION\nB = F(5)\nFUNCTION G(X, Y)\n  RETURN X * 4\nEND "
+                  "FUNCTION\nC = F(5)\n",
+                  {"F"},
+                  true},
         // A callee that names the caller's parameter reads it (dynamic scoping), and one that
         // writes it between two reads of it in one expression changes the second read only.
         FrameCase{"CalleesSeeTheParameters",

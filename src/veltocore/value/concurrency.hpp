@@ -41,6 +41,17 @@ class RefCount {
         if (count < kPermanent) [[likely]]
             count_.store(count + 1, std::memory_order_relaxed);
     }
+    // n references at once, as n calls of add() would count them.
+    void add(std::uint32_t n) noexcept {
+        if (concurrency_enabled()) {
+            count_.fetch_add(n, std::memory_order_relaxed);
+            return;
+        }
+        const std::uint32_t count = count_.load(std::memory_order_relaxed);
+        if (count < kPermanent) [[likely]]
+            count_.store(count + n < kPermanent ? count + n : kPermanent,
+                         std::memory_order_relaxed);
+    }
     // True when this was the last reference.
     [[nodiscard]] bool release() noexcept {
         if (concurrency_enabled()) return count_.fetch_sub(1, std::memory_order_acq_rel) == 1;

@@ -183,10 +183,13 @@ Array Array::make(std::span<const std::uint64_t> dimensions, const Value& fill) 
                               " elements");
     Array out;
     out.dimensions.assign(dimensions.begin(), dimensions.end());
+    if (fill.storage_identity() == nullptr) {
+        Value::fill_copies(out.data, static_cast<std::size_t>(count), fill);
+        return out;
+    }
+    // Every cell gets storage of its own.
     out.data.reserve(static_cast<std::size_t>(count));
-    const bool shared_fill = fill.storage_identity() != nullptr;
-    for (std::uint64_t i = 0; i < count; ++i)
-        out.data.push_back(shared_fill ? fill.deep_copy() : fill);
+    for (std::uint64_t i = 0; i < count; ++i) out.data.push_back(fill.deep_copy());
     return out;
 }
 
@@ -389,6 +392,23 @@ Object Object::deep_copy() const {
     CopyPath path;
     Object self = *this;
     return deep_copy_object(self, Value::from_object(self), path).as_object();
+}
+
+static_assert(kMaxArrayElements <= UINT32_MAX, "fill_copies counts references in 32 bits");
+
+void Value::fill_copies(std::vector<Value>& cells, std::size_t count, const Value& fill) {
+    // Integer 0 in every cell, written as plain stores.
+    cells.resize(count);
+    if (fill.is_integer_zero() || count == 0) return;
+    // Cells hold no payload yet, so each is overwritten without releasing anything; the
+    // references are counted before any cell shows the payload.
+    if (fill.boxed()) fill.p_->refs.add(static_cast<std::uint32_t>(count));
+    const ValueKind kind = fill.kind_;
+    const std::int64_t bits = fill.i_;
+    for (Value& cell : cells) {
+        cell.kind_ = kind;
+        cell.i_ = bits;
+    }
 }
 
 Value Value::deep_copy() const {

@@ -18,8 +18,11 @@ namespace {
 
 // Releasing the last handle of a deeply nested structure would recurse once per level; cells of
 // storages freed while another release runs are parked here and freed by the outer loop instead.
+// An array parks its whole cell list, so freeing it costs one pass over the cells (their
+// destructors) and no search for nested storages.
+using ParkedCells = std::vector<std::vector<Value>>;
 thread_local bool t_releasing = false;
-thread_local std::vector<Value>* t_parked = nullptr;
+thread_local ParkedCells* t_parked = nullptr;
 
 template <typename Storage, typename MoveCells>
 void free_container(Storage* storage, MoveCells move_cells) noexcept {
@@ -28,32 +31,36 @@ void free_container(Storage* storage, MoveCells move_cells) noexcept {
         delete storage;
         return;
     }
-    std::vector<Value> parked;
+    ParkedCells parked;
     t_releasing = true;
     t_parked = &parked;
     move_cells(*storage, parked);
     delete storage;
     while (!parked.empty()) {
-        Value cell = std::move(parked.back());
+        // Destroying these cells may park more.
+        std::vector<Value> cells = std::move(parked.back());
         parked.pop_back();
     }
     t_releasing = false;
     t_parked = nullptr;
 }
 
-void park_array_cells(ArrayStorage& storage, std::vector<Value>& parked) noexcept {
+void park_array_cells(ArrayStorage& storage, ParkedCells& parked) noexcept {
     try {
-        for (Value& cell : storage.array.data)
-            if (cell.storage_identity()) parked.push_back(std::move(cell));
+        parked.push_back(std::move(storage.array.data));
     } catch (...) {
-        // Out of memory while parking: the remaining cells are freed by recursion instead.
+        // Out of memory while parking: the cells are freed by recursion instead.
     }
 }
 
-void park_object_members(ObjectStorage& storage, std::vector<Value>& parked) noexcept {
+void park_object_members(ObjectStorage& storage, ParkedCells& parked) noexcept {
     try {
-        for (auto& [key, member] : storage.members)
-            if (member.storage_identity()) parked.push_back(std::move(member));
+        std::vector<Value>* cells = nullptr;
+        for (auto& [key, member] : storage.members) {
+            if (!member.storage_identity()) continue;
+            if (!cells) cells = &parked.emplace_back();
+            cells->push_back(std::move(member));
+        }
     } catch (...) {
     }
 }

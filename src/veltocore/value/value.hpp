@@ -203,6 +203,11 @@ class Value {
         return (kind_ == ValueKind::Array || kind_ == ValueKind::Object) ? p_ : nullptr;
     }
 
+    // Puts `count` (at most kMaxArrayElements) copies of a fill that is not an Array or Object
+    // into an empty cell list in one sweep: a shared payload gets its new references counted
+    // at once.
+    static void fill_copies(std::vector<Value>& cells, std::size_t count, const Value& fill);
+
     // Copy by the sharing rule: arrays and objects stay shared.
     [[nodiscard]] Value clone() const { return *this; }
     // Every array and object at every depth gets fresh storage. A structure that contains itself

@@ -281,6 +281,67 @@ TEST(ArrayRefOps, HugeDimensionsAreAnErrorNotACrash) {
     EXPECT_EQ(Array::make(empty, I(0)).data.size(), 0u);
 }
 
+// Cells made in bulk from a fill: each reads as the fill, a write changes one cell only, and
+// the fill's shared payload stays alive and counted once the array is gone.
+void expect_bulk_cells(const Value& fill) {
+    const std::uint64_t dims[] = {3, 4};
+    {
+        ArrayRef array = ArrayRef::make(Array::make(dims, fill));
+        const std::vector<Value> cells = array.to_values();
+        ASSERT_EQ(cells.size(), 12u);
+        for (const Value& cell : cells) EXPECT_EQ(kind_and_text(cell), kind_and_text(fill));
+        const std::int64_t at[] = {1, 2};
+        ASSERT_TRUE(array.set(at, S("new")));
+        const std::vector<Value> after = array.to_values();
+        EXPECT_EQ(after[6].display(), "new");
+        EXPECT_EQ(kind_and_text(after[5]), kind_and_text(fill));
+        EXPECT_EQ(kind_and_text(after[7]), kind_and_text(fill));
+    }
+    EXPECT_EQ(kind_and_text(fill), kind_and_text(fill.clone()));
+}
+
+TEST(ArrayMake, BulkCellsOfEveryPlainFill) {
+    const Value fills[] = {I(0),      I(-7),
+                           F(0.0),    F(2.5),
+                           S(""),     S("a text long enough to be a payload of its own"),
+                           C({0, 0}), Value::from_mutation(Mutation{{{1, 2}}, "m", false})};
+    for (const Value& fill : fills) {
+        SCOPED_TRACE(kind_and_text(fill));
+        expect_bulk_cells(fill);
+    }
+    // The same with counts kept by atomics (other threads may run).
+    enable_concurrency();
+    for (const Value& fill : fills) {
+        SCOPED_TRACE(kind_and_text(fill));
+        expect_bulk_cells(fill);
+    }
+}
+
+TEST(ArrayMake, FreeingNestedCellsReleasesEveryLevel) {
+    // Arrays in arrays in objects, with texts at the bottom: freeing the top frees all of it
+    // and leaves what another handle still holds.
+    const Value kept = A({S("kept text that is not a short one"), I(1)});
+    Value top = A({});
+    {
+        Object holder = Object::make();
+        holder.insert("inner", A({kept, A({S("gone")})}));
+        top = A({Value::from_object(holder), F(1.5), A({})});
+    }
+    top = I(0);
+    EXPECT_EQ(kept.display(), "[kept text that is not a short one, 1]");
+
+    // A long chain through objects is freed without one level of recursion per link.
+    Value chain = Value::from_object(Object::make());
+    for (int i = 0; i < 200000; ++i) {
+        Object link = Object::make();
+        link.insert("next", chain);
+        link.insert("cells", A({I(i)}));
+        chain = Value::from_object(link);
+    }
+    chain = I(0);
+    SUCCEED();
+}
+
 TEST(ArrayRefOps, PoisonedStorageReadsEmptyAndDropsWrites) {
     ArrayRef array = ArrayRef::make(Array::from_values({I(1)}));
     array.poison();

@@ -302,7 +302,9 @@ TEST_F(BodyCodeRun, AStopFromAnotherThreadEndsALoopOfPlainPasses) {
     auto started = ProgramThread::start(program, interpreter);
     ASSERT_TRUE(started.ok()) << started.error();
     std::unique_ptr<ProgramThread> run = std::move(*started);
-    for (int i = 0; i < 2000 && in().registry().lookup_for_debugger("S").to_i64() < 30000; ++i)
+    // The shared statement counter, not S, tells how far the run is: the variables are only
+    // read once the thread has ended.
+    for (int i = 0; i < 2000 && in().shared().statement_counter.load() < 60000; ++i)
         std::this_thread::sleep_for(1ms);
     run->request_stop();
     ASSERT_TRUE(run->join_for(5s));

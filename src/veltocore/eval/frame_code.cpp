@@ -2,8 +2,11 @@
 // frame, and running it.
 #include "veltocore/eval/frame_code.hpp"
 
+#include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
+#include <string>
 
 #include "veltocore/eval/body_code.hpp"
 #include "veltocore/eval/execute.hpp"
@@ -34,6 +37,30 @@ bool may_run_code(const ast::Expr& expression) {
         default:
             return true;
     }
+}
+
+// Runs `work`; what went wrong when a value grew too large or memory ran out, as a call's guard
+// would report it, or nothing.
+template <class Work>
+[[gnu::noinline]] std::optional<std::string> failure_of(Work&& work) {
+    try {
+        work();
+    } catch (const ValueLimitError& error) {
+        return std::string(error.what());
+    } catch (const std::bad_alloc&) {
+        return std::string("Out of memory");
+    }
+    return std::nullopt;
+}
+
+// The same with the failure reported at once; false then.
+template <class Work>
+bool shielded(Interpreter& interpreter, Work&& work) {
+    const std::optional<std::string> failure = failure_of(std::forward<Work>(work));
+    if (!failure) [[likely]]
+        return true;
+    report_value_limit(interpreter, *failure);
+    return false;
 }
 
 }  // namespace
@@ -242,6 +269,7 @@ const ast::EvalCache::Entry* FrameCode::compile(const Callable& routine, Interpr
     code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
     for (const StatementSite& site : code->statements_)
         code->one_file_ = code->one_file_ && site.file == code->statements_.front().file;
+    if (code->one_file_) code->file_ = code->statements_.front().file;
     code->make_fast_form();
     return routine.frame_code.publish(std::move(code));
 }
@@ -277,7 +305,7 @@ void FrameCode::make_fast_form() {
         Fast code = Fast::Other;
         switch (from.code) {
             case Code::Statement:
-                code = Fast::Statement;
+                code = one_file_ ? Fast::Statement : Fast::StatementFiles;
                 break;
             case Code::JumpUnless:
                 code = Fast::JumpUnless;
@@ -337,6 +365,7 @@ void FrameCode::make_fast_form() {
         to.a = slot(from.a);
         to.b = slot(from.b);
         if (constant(from.b)) to.k = constants_[from.b.index].as_f64();
+        if (to.code == Fast::Statement) to.word = statements_[from.jump].position;
         to.target = slot(Operand{Source::Register, from.target});
         to.site = from.site;
         to.jump = from.jump;
@@ -397,6 +426,14 @@ inline const Callable* FrameCode::find_routine(std::size_t site, Interpreter& in
         !interpreter.has_namespace()) [[likely]]
         return found.routine.load(std::memory_order_relaxed);
     return find_routine_slow(site, interpreter);
+}
+
+inline const Callable* FrameCode::found_routine(std::size_t site, Interpreter& interpreter) const {
+    const FoundRoutine& found = found_[site];
+    if (found.generation.load(std::memory_order_acquire) == interpreter.functions().generation() &&
+        !interpreter.has_namespace()) [[likely]]
+        return found.routine.load(std::memory_order_relaxed);
+    return nullptr;
 }
 
 const Callable* FrameCode::find_routine_slow(std::size_t at, Interpreter& interpreter) const {
@@ -463,6 +500,14 @@ void FrameCode::hand_over(std::size_t index, Interpreter& interpreter) const {
     }
 }
 
+FrameCode::Flow FrameCode::hand_over_run(std::size_t index, Run& run) const {
+    const bool done = shielded(run.interpreter, [&] {
+        make_scope(run);
+        hand_over(index, run.interpreter);
+    });
+    return done ? Flow::HandedOver : Flow::NoValue;
+}
+
 inline bool FrameCode::enter_statement(std::size_t index, Run& run, Flow& flow,
                                        bool& settled) const {
     Interpreter& interpreter = run.interpreter;
@@ -472,9 +517,7 @@ inline bool FrameCode::enter_statement(std::size_t index, Run& run, Flow& flow,
         // should_stop_block only this context's own control bits are left to test.
         if (interpreter.anything_unusual() || interpreter.return_requested() ||
             interpreter.any_exit_requested()) [[unlikely]] {
-            make_scope(run);
-            hand_over(index, interpreter);
-            flow = Flow::HandedOver;
+            flow = hand_over_run(index, run);
             return false;
         }
         settled = true;
@@ -494,14 +537,9 @@ inline bool FrameCode::enter_statement(std::size_t index, Run& run, Flow& flow,
 }
 
 inline FrameCode::Flow FrameCode::guarded(Run& run) const {
-    try {
-        return fast_.empty() ? run_numbers(run) : run_fast(run);
-    } catch (const ValueLimitError& error) {
-        report_value_limit(run.interpreter, error.what());
-    } catch (const std::bad_alloc&) {
-        report_value_limit(run.interpreter, "Out of memory");
-    }
-    return Flow::NoValue;
+    Flow flow = Flow::NoValue;
+    shielded(run.interpreter, [&] { flow = fast_.empty() ? run_numbers(run) : run_fast(run); });
+    return flow;
 }
 
 inline Number FrameCode::run_deferred(Run& caller, const Number* arguments,
@@ -527,14 +565,7 @@ inline Number FrameCode::run_deferred(Run& caller, const Number* arguments,
     const Flow flow = guarded(run);
     if (flow == Flow::ReturnedNumber) [[likely]]
         return run.number;
-    if (flow == Flow::Returned) return {};
-    // The implicit result reads the routine's locals, and a RETURN left by the tree walker its
-    // value.
-    make_scope(run);
-    if (flow == Flow::HandedOver && interpreter.end_return())
-        other = interpreter.returned_value();
-    else
-        other = implicit_result(routine_, interpreter);
+    if (flow != Flow::Returned) finish_without_number(run, flow);
     return {};
 }
 
@@ -681,40 +712,195 @@ bool FrameCode::load_parameters(const Run& run, double* slots) const {
     return true;
 }
 
-FrameCode::Flow FrameCode::run_fast(Run& run) const {
+// A call of this code from its own stream over doubles, kept on the frame stack rather than the
+// native one: what the native call keeps (its run, its Value result, the caller's position) and
+// its slots, and where the caller goes on.
+struct FrameCode::Frame {
+    Frame* caller_frame = nullptr;  // null when the caller is the run on the native stack
+    double* caller_slots = nullptr;
+    const FastInstruction* resume = nullptr;  // the caller's Call
+    Value other;                              // the run's `result`
+    alignas(Run) unsigned char run_bytes[sizeof(Run)];
+    alignas(Interpreter::KeptPosition) unsigned char kept_bytes[sizeof(Interpreter::KeptPosition)];
     double slots[kMaxFastSlots];
-    const std::size_t parameters = parameters_;
-    // A recursion takes its parameters from the caller's run of this code, which read its own
-    // the plain way (and reads them again when a callee made the scopes).
-    if (run.float_arguments && &run.caller->code == this) {
-        const double* const from = run.float_arguments;
-        switch (parameters) {
-            case 2:
-                slots[1] = from[1];
-                [[fallthrough]];
-            case 1:
-                slots[0] = from[0];
-                [[fallthrough]];
-            case 0:
-                break;
-            default:
-                for (std::size_t i = 0; i < parameters; ++i) slots[i] = from[i];
+
+    Run& run() noexcept { return *std::launder(reinterpret_cast<Run*>(run_bytes)); }
+    // The call ends as run_deferred ends one: the scope and call-stack entry if they were made,
+    // the call level, then the caller's position.
+    void leave() noexcept {
+        Run& ended = run();
+        Interpreter& interpreter = ended.interpreter;
+        if (ended.own) {
+            ended.own.reset();
+            interpreter.pop_call_frame();
         }
-    } else if (!load_parameters(run, slots)) {
-        return run_numbers(run);
+        interpreter.leave_call();
+        ended.~Run();
+        std::launder(reinterpret_cast<Interpreter::KeptPosition*>(kept_bytes))->~KeptPosition();
     }
-    Interpreter& interpreter = run.interpreter;
+};
+
+// The frames of the recursions running on this thread, in one block allocated on first use and
+// made ready as deep as they were used (runs point into their callers' slots, so frames never
+// move). A run of frame code started from inside another's call pushes its frames above that
+// one's. Deeper recursions go on on the native stack, where the call depth is checked against
+// the room left.
+class FrameCode::FrameStack {
+  public:
+    FrameStack() = default;
+    FrameStack(const FrameStack&) = delete;
+    FrameStack& operator=(const FrameStack&) = delete;
+    ~FrameStack() {
+        for (Frame* frame = begin_; frame != ready_; ++frame) frame->~Frame();
+        if (begin_) ::operator delete(begin_, std::align_val_t(alignof(Frame)));
+    }
+    // Room for one more frame; null when the block is full or there is no memory for it.
+    [[gnu::always_inline]] Frame* push() noexcept {
+        if (top_ == ready_) [[unlikely]]
+            if (!make_ready()) return nullptr;
+        return top_++;
+    }
+    void pop() noexcept { --top_; }
+
+  private:
+    static constexpr std::size_t kFrames = 2048;
+    bool make_ready() noexcept {
+        if (!begin_) {
+            void* const block = ::operator new(kFrames * sizeof(Frame),
+                                               std::align_val_t(alignof(Frame)), std::nothrow);
+            if (!block) return false;
+            begin_ = top_ = ready_ = static_cast<Frame*>(block);
+        }
+        if (ready_ == begin_ + kFrames) return false;
+        new (ready_) Frame();
+        ++ready_;
+        return true;
+    }
+    Frame* begin_ = nullptr;
+    Frame* top_ = nullptr;
+    Frame* ready_ = nullptr;  // frames below are constructed
+};
+
+FrameCode::FrameStack& FrameCode::frame_stack() {
+    static thread_local FrameStack stack;
+    return stack;
+}
+
+inline void FrameCode::copy_parameters(const double* from, double* slots) const {
+    switch (parameters_) {
+        case 2:
+            slots[1] = from[1];
+            [[fallthrough]];
+        case 1:
+            slots[0] = from[0];
+            [[fallthrough]];
+        case 0:
+            break;
+        default:
+            for (std::size_t i = 0; i < parameters_; ++i) slots[i] = from[i];
+    }
+}
+
+inline void FrameCode::prepare_slots(double* slots) const {
     for (std::size_t i = 0; i < fast_constants_.size(); ++i)
-        slots[parameters + i] = fast_constants_[i];
-    // Every register is handed over when the run goes on over numbers.
-    double* const registers = slots + fast_registers_from_;
-    for (std::size_t i = 0; i < registers_; ++i) registers[i] = 0.0;
+        slots[parameters_ + i] = fast_constants_[i];
+    // Every register is handed over when the run goes on over numbers. The registers never
+    // reach past the slots (make_fast_form keeps room for all of them).
+    std::memset(slots + fast_registers_from_, 0, kMaxFastRegisters * sizeof(double));
+}
+
+void FrameCode::finish_without_number(Run& run, Flow flow) const {
+    // The implicit result reads the routine's locals, and a RETURN left by the tree walker its
+    // value.
+    make_scope(run);
+    Interpreter& interpreter = run.interpreter;
+    if (flow == Flow::HandedOver && interpreter.end_return())
+        run.result = interpreter.returned_value();
+    else
+        run.result = implicit_result(routine_, interpreter);
+}
+
+FrameCode::OtherCall FrameCode::call_other(Run& run, const Callable& routine,
+                                           const double* arguments, Number& got,
+                                           Value& other) const {
+    // As on the native stack: what goes wrong in the callee's code beyond its own guard (making
+    // its code, its implicit result) ends this call's run.
+    OtherCall made = OtherCall::Failed;
+    shielded(run.interpreter, [&] {
+        const FrameCode* callee = nullptr;
+        if (routine.plain && !run.interpreter.has_byref_aliases())
+            callee = for_frame_call(routine, run.interpreter);
+        if (!callee) {
+            made = OtherCall::General;
+            return;
+        }
+        got = callee->run_deferred(run, nullptr, arguments, other);
+        made = OtherCall::Called;
+    });
+    return made;
+}
+
+FrameCode::Flow FrameCode::run_fast(Run& first) const {
+    double first_slots[kMaxFastSlots];
+    // A recursion made on the native stack takes its parameters from the caller's run of this
+    // code, which read its own the plain way (and reads them again when a callee made the
+    // scopes).
+    if (first.float_arguments && &first.caller->code == this)
+        copy_parameters(first.float_arguments, first_slots);
+    else if (!load_parameters(first, first_slots))
+        return run_numbers(first);
+    prepare_slots(first_slots);
+    Interpreter& interpreter = first.interpreter;
+    // The call whose code runs: `first`, or the innermost frame of a recursion on the frame
+    // stack.
+    Run* run = &first;
+    double* slots = first_slots;
+    Frame* frame = nullptr;
+    FrameStack* stack = nullptr;
+    // Frames still open when something unwinds the run end as their calls would.
+    struct Unwind {
+        FrameStack*& stack;
+        Frame*& frame;
+        ~Unwind() {
+            if (!stack) return;
+            while (frame) {
+                Frame* const done = frame;
+                frame = done->caller_frame;
+                done->leave();
+                stack->pop();
+            }
+        }
+    } unwind{stack, frame};
     const FastInstruction* const code = fast_.data();
     const FastInstruction* at = code;
     bool settled = false;
-    const auto leave = [&](const FastInstruction* from) {
-        return leave_fast(run, static_cast<std::size_t>(from - code), slots, settled, -1, {},
-                          nullptr);
+    Flow flow = Flow::NoValue;
+    // What a call gave: a number, or when that is not valid, the Value in `returned`.
+    Number got;
+    Value returned;
+    std::optional<std::string> failure;
+    // The statement counter while it is counted here: a statement that would pass
+    // `budget_end` (or any, while contexts may count at once) is counted by count_within_budget.
+    // Only code run outside this stream (a call that is no recursion on the frame stack) may
+    // yield or start a context.
+    std::atomic<std::uint64_t>& counter = interpreter.shared().statement_counter;
+    std::uint64_t budget_end = 0;
+    const auto refresh_budget = [&] {
+        budget_end = concurrency_enabled()
+                         ? 0
+                         : interpreter.shared().yield_mark.load(std::memory_order_relaxed) +
+                               kStatementBudget;
+    };
+    refresh_budget();
+    // The end of the call on top of the frame stack; the run goes on in its caller at the Call.
+    const auto pop_frame = [&] {
+        Frame* const done = frame;
+        frame = done->caller_frame;
+        slots = done->caller_slots;
+        at = done->resume;
+        run = frame ? &frame->run() : &first;
+        done->leave();
+        stack->pop();
     };
     // Threaded: each instruction jumps straight to the next one's code.
     static const void* const kLabels[] = {
@@ -723,6 +909,14 @@ FrameCode::Flow FrameCode::run_fast(Run& run) const {
 #undef VELTO_FRAME_FAST_LABEL
     };
 #define VELTO_NEXT goto* kLabels[static_cast<std::size_t>(at->code)]
+#define VELTO_FINISH(result) \
+    do {                     \
+        flow = (result);     \
+        goto finished;       \
+    } while (false)
+#define VELTO_LEAVE \
+    VELTO_FINISH(   \
+        leave_fast(*run, static_cast<std::size_t>(at - code), slots, settled, -1, {}, nullptr))
 #define VELTO_TEST(name, holds)                            \
     fast_##name : at = (holds) ? at + 1 : code + at->jump; \
     VELTO_NEXT;
@@ -731,13 +925,30 @@ FrameCode::Flow FrameCode::run_fast(Run& run) const {
     ++at;                                      \
     VELTO_NEXT;
     VELTO_NEXT;
-fast_Statement : {
-    Flow flow;
-    if (!enter_statement(at->jump, run, flow, settled)) [[unlikely]]
-        return flow;
+fast_Statement:
+    // enter_statement for code from one file, with the budget's end known.
+    if (!settled) [[unlikely]] {
+        if (interpreter.anything_unusual() || interpreter.return_requested() ||
+            interpreter.any_exit_requested()) [[unlikely]]
+            VELTO_FINISH(hand_over_run(at->jump, *run));
+        settled = true;
+        if (file_ && file_ != interpreter.recorded_file) [[unlikely]]
+            interpreter.set_current_file(statements_[at->jump].statement->position.file);
+    }
+    interpreter.set_position_word(at->word);
+    if (const std::uint64_t now = counter.load(std::memory_order_relaxed) + 1; now <= budget_end)
+        [[likely]] {
+        counter.store(now, std::memory_order_relaxed);
+    } else if (!count_within_budget(interpreter)) {
+        VELTO_FINISH(Flow::NoValue);
+    }
     ++at;
     VELTO_NEXT;
-}
+fast_StatementFiles:
+    if (!enter_statement(at->jump, *run, flow, settled)) [[unlikely]]
+        goto finished;
+    ++at;
+    VELTO_NEXT;
 fast_JumpUnless : {
     const double condition = slots[at->a];
     at = condition != 0.0 || condition != condition ? at + 1 : code + at->jump;
@@ -759,10 +970,18 @@ fast_Jump:
     at = code + at->jump;
     VELTO_NEXT;
 fast_Return:
-    run.number = Number::floating(slots[at->a]);
-    return Flow::ReturnedNumber;
+    if (!frame) [[unlikely]] {
+        first.number = Number::floating(slots[at->a]);
+        return Flow::ReturnedNumber;
+    }
+    {
+        const double value = slots[at->a];
+        pop_frame();
+        slots[at->target] = value;
+        goto resumed;
+    }
 fast_End:
-    return Flow::NoValue;
+    VELTO_FINISH(Flow::NoValue);
 fast_Move:
     slots[at->target] = slots[at->a];
     ++at;
@@ -776,61 +995,129 @@ fast_Move:
 fast_Div:
     // A zero divisor is reported over numbers.
     if (slots[at->b] == 0.0) [[unlikely]]
-        return leave(at);
+        VELTO_LEAVE;
     slots[at->target] = slots[at->a] / slots[at->b];
     ++at;
     VELTO_NEXT;
 fast_DivK:
     if (at->k == 0.0) [[unlikely]]
-        return leave(at);
+        VELTO_LEAVE;
     slots[at->target] = slots[at->a] / at->k;
     ++at;
     VELTO_NEXT;
 fast_Find : {
-    const Callable* routine = find_routine(at->site, interpreter);
-    // Over numbers the look-up is made again and the call made the general way.
+    // Over numbers the look-up is made afresh and a call that is not a user routine's made the
+    // general way.
+    const Callable* const routine = found_routine(at->site, interpreter);
     if (!routine) [[unlikely]]
-        return leave(at);
-    run.routines[at->site] = routine;
+        VELTO_LEAVE;
+    run->routines[at->site] = routine;
     ++at;
     VELTO_NEXT;
 }
 fast_Call : {
-    const Callable& routine = *run.routines[at->site];
+    const Callable& routine = *run->routines[at->site];
     // A recursion is this code again, under the checks its first call passed (no BYREF alias
-    // is active while frame code runs: none is when it starts, and a callee's go with it).
-    const FrameCode* callee = &routine == &routine_ ? this : nullptr;
-    if (!callee) [[unlikely]] {
-        if (routine.plain && !interpreter.has_byref_aliases())
-            callee = for_frame_call(routine, interpreter);
-        if (!callee) return leave(at);
+    // is active while frame code runs: none is when it starts, and a callee's go with it). It
+    // runs on the frame stack, as run_deferred would run it.
+    if (&routine == &routine_) [[likely]] {
+        if (!stack) stack = &frame_stack();
+        if (Frame* const next = stack->push()) [[likely]] {
+            if (!interpreter.enter_call()) [[unlikely]] {
+                stack->pop();
+                got = {};
+                returned = Value();
+                goto called;
+            }
+            new (next->kept_bytes) Interpreter::KeptPosition(interpreter);
+            new (next->run_bytes)
+                Run(interpreter, *this, nullptr, next->other, run, nullptr, slots + at->a);
+            next->caller_frame = frame;
+            next->caller_slots = slots;
+            next->resume = at;
+            copy_parameters(slots + at->a, next->slots);
+            prepare_slots(next->slots);
+            frame = next;
+            run = &next->run();
+            slots = next->slots;
+            settled = false;
+            at = code;
+            VELTO_NEXT;
+        }
+        got = run_deferred(*run, nullptr, slots + at->a, returned);
+        goto called;
     }
-    Value other;
-    Number got = callee->run_deferred(run, nullptr, slots + at->a, other);
+    switch (call_other(*run, routine, slots + at->a, got, returned)) {
+        case OtherCall::Called:
+            goto called;
+        case OtherCall::General:
+            // Over numbers the call is made the general way.
+            VELTO_LEAVE;
+        case OtherCall::Failed:
+            break;
+    }
+    VELTO_FINISH(Flow::NoValue);
+}
+fast_Other:
+    VELTO_LEAVE;
+
+// The end of the current call's run with `flow`: the run's own end, or the end of a call on the
+// frame stack as run_deferred ends it.
+finished:
+    if (!frame) return flow;
+    if (flow == Flow::ReturnedNumber) {
+        got = run->number;
+    } else {
+        got = {};
+        if (flow != Flow::Returned)
+            failure = failure_of([&] { finish_without_number(*run, flow); });
+    }
+    returned = std::move(frame->other);
+    pop_frame();
+    // What went wrong after the callee's run ends the caller's, as the caller's guard would end
+    // it, at the caller's position.
+    if (failure) [[unlikely]] {
+        report_value_limit(interpreter, *failure);
+        failure.reset();
+        VELTO_FINISH(Flow::NoValue);
+    }
+called:
+    // Code outside this stream ran.
+    refresh_budget();
     settled = false;
     // A result that is no number (a RETURN left to the tree walker, the implicit result) may
     // still be a Float.
     if (!got.valid()) [[unlikely]]
-        got = numbers::number_in(&other);
+        got = numbers::number_in(&returned);
     if (got.kind != numbers::NumberKind::Float) [[unlikely]]
-        return leave_fast(run, static_cast<std::size_t>(at + 1 - code), slots, settled,
-                          instructions_[static_cast<std::size_t>(at - code)].target, got, &other);
+        VELTO_FINISH(leave_fast(*run, static_cast<std::size_t>(at + 1 - code), slots, settled,
+                                instructions_[static_cast<std::size_t>(at - code)].target, got,
+                                &returned));
     slots[at->target] = got.f;
+resumed:
+    settled = false;
     ++at;
     // A callee that made the scopes of the chain may have written a parameter.
-    if (run.scope) [[unlikely]]
-        if (!load_parameters(run, slots)) return leave(at);
+    if (run->scope) [[unlikely]]
+        if (!load_parameters(*run, slots)) VELTO_LEAVE;
     VELTO_NEXT;
-}
-fast_Other:
-    return leave(at);
 #undef VELTO_ARITHMETIC
 #undef VELTO_TEST
+#undef VELTO_LEAVE
+#undef VELTO_FINISH
 #undef VELTO_NEXT
 }
 
 FrameCode::Flow FrameCode::leave_fast(Run& run, std::size_t at, const double* slots, bool settled,
                                       int pending, Number got, Value* other) const {
+    Flow flow = Flow::NoValue;
+    shielded(run.interpreter,
+             [&] { flow = over_numbers(run, at, slots, settled, pending, got, other); });
+    return flow;
+}
+
+FrameCode::Flow FrameCode::over_numbers(Run& run, std::size_t at, const double* slots, bool settled,
+                                        int pending, Number got, Value* other) const {
     alignas(Number) unsigned char storage[kMaxRegisters * sizeof(Number)];
     Number* const registers = reinterpret_cast<Number*>(storage);
     const double* const values = slots + routine_.params.size() + fast_constants_.size();

@@ -143,15 +143,20 @@ class FrameCode final : public ast::EvalCache::Entry {
     // slot of one array (the parameters, the constants where an instruction reads one there,
     // then the registers); the *K forms take their right operand from `k`. Test* jumps unless
     // its comparison holds; Other, or anything that does not give a Float, goes on from that
-    // instruction over numbers.
-#define VELTO_FRAME_FAST_CODES(X)                                                                  \
-    X(Statement)                                                                                   \
-    X(JumpUnless)                                                                                  \
-    X(TestEq)                                                                                      \
-    X(TestNe)                                                                                      \
-    X(TestLt) X(TestLe) X(TestGt) X(TestGe) X(TestEqK) X(TestNeK) X(TestLtK) X(TestLeK) X(TestGtK) \
-        X(TestGeK) X(Jump) X(Return) X(End) X(Move) X(Add) X(Sub) X(Mul) X(Div) X(AddK) X(SubK)    \
-            X(MulK) X(DivK) X(Find) X(Call) X(Other)
+    // instruction over numbers. A Statement of code from one file records the position in its
+    // `word`; StatementFiles, of code from several files, starts its statement as the stream
+    // over numbers does.
+#define VELTO_FRAME_FAST_CODES(X)                                                                 \
+    X(Statement)                                                                                  \
+    X(StatementFiles)                                                                             \
+    X(JumpUnless)                                                                                 \
+    X(TestEq)                                                                                     \
+    X(TestNe)                                                                                     \
+    X(TestLt)                                                                                     \
+    X(TestLe)                                                                                     \
+    X(TestGt) X(TestGe) X(TestEqK) X(TestNeK) X(TestLtK) X(TestLeK) X(TestGtK) X(TestGeK) X(Jump) \
+        X(Return) X(End) X(Move) X(Add) X(Sub) X(Mul) X(Div) X(AddK) X(SubK) X(MulK) X(DivK)      \
+            X(Find) X(Call) X(Other)
     enum class Fast : std::uint8_t {
 #define VELTO_FRAME_FAST_ENUM(name) name,
         VELTO_FRAME_FAST_CODES(VELTO_FRAME_FAST_ENUM)
@@ -164,7 +169,10 @@ class FrameCode final : public ast::EvalCache::Entry {
         std::uint8_t target = 0;
         std::uint8_t site = 0;
         std::uint16_t jump = 0;
-        double k = 0.0;
+        union {
+            double k = 0.0;
+            std::uint64_t word;  // a Statement's position, as the interpreter records it
+        };
     };
     // A statement of the body: where it is in the tree, and the IF whose block holds it (-1 for
     // the body's own statements).
@@ -198,6 +206,14 @@ class FrameCode final : public ast::EvalCache::Entry {
         : registry_uid_(registry_uid), routine_(routine) {}
 
     struct Run;
+    struct Frame;
+    class FrameStack;
+    // This thread's frames of recursions run on the frame stack.
+    [[gnu::noinline]] static FrameStack& frame_stack();
+    // The parameters from the caller's slots, and the constants and zeroed registers, into a
+    // run's slots.
+    [[gnu::always_inline]] inline void copy_parameters(const double* from, double* slots) const;
+    [[gnu::always_inline]] inline void prepare_slots(double* slots) const;
     // A call of this routine from the frame code of `caller`, its parameters the numbers at
     // `arguments` (the caller's registers), with no scope until one is needed. The result as a
     // number, or None with the result in `other` when it is not one.
@@ -205,6 +221,16 @@ class FrameCode final : public ast::EvalCache::Entry {
     [[nodiscard, gnu::always_inline]] inline numbers::Number run_deferred(
         Run& caller, const numbers::Number* arguments, const double* float_arguments,
         Value& other) const;
+    // What a deferred run yields when it gave no number: the implicit result, or the value of a
+    // RETURN the tree walker ran, in the run's `result`.
+    void finish_without_number(Run& run, Flow flow) const;
+    // A call from the stream over doubles of a routine other than this one: Called with its
+    // result in `got` (or `other`), General when it is no frame code, Failed when what went
+    // wrong beyond the callee's own run was reported.
+    enum class OtherCall : std::uint8_t { Called, General, Failed };
+    [[gnu::noinline]] OtherCall call_other(Run& run, const Callable& routine,
+                                           const double* arguments, numbers::Number& got,
+                                           Value& other) const;
     // The run's scope and those of the deferred runs that called it, outermost first, made and
     // bound if they are not yet.
     static void make_scope(Run& run);
@@ -220,8 +246,11 @@ class FrameCode final : public ast::EvalCache::Entry {
     Flow run_fast(Run& run) const;
     // From the double stream's instruction `at` on over numbers; `pending` (a register, or -1)
     // holds `got`, or when that is not a number, `*other`.
+    // A value too large or out of memory is reported there, ending the run.
     [[gnu::noinline]] Flow leave_fast(Run& run, std::size_t at, const double* slots, bool settled,
                                       int pending, numbers::Number got, Value* other) const;
+    Flow over_numbers(Run& run, std::size_t at, const double* slots, bool settled, int pending,
+                      numbers::Number got, Value* other) const;
     // run_numbers with a value too large or out of memory reported.
     [[gnu::always_inline]] inline Flow guarded(Run& run) const;
     // The stream over numbers while every operand and result is one; from the first that is not
@@ -239,6 +268,8 @@ class FrameCode final : public ast::EvalCache::Entry {
                                                                   Flow& flow, bool& settled) const;
     // The rest of the body from that statement on, on the tree walker.
     [[gnu::noinline]] void hand_over(std::size_t index, Interpreter& interpreter) const;
+    // The same with the run's scopes made first; a value too large or out of memory reported.
+    [[gnu::noinline]] Flow hand_over_run(std::size_t index, Run& run) const;
     [[nodiscard, gnu::always_inline]] inline numbers::Number parameter_number(std::size_t index,
                                                                               const Run& run) const;
     [[nodiscard]] Value parameter(std::size_t index, const Run& run) const;
@@ -247,6 +278,10 @@ class FrameCode final : public ast::EvalCache::Entry {
     // another count).
     [[nodiscard, gnu::always_inline]] inline const Callable* find_routine(
         std::size_t site, Interpreter& interpreter) const;
+    // The routine the site found last while that still holds, else null (a look-up is due, or
+    // the site calls the general way).
+    [[nodiscard, gnu::always_inline]] inline const Callable* found_routine(
+        std::size_t site, Interpreter& interpreter) const;
     [[gnu::noinline]] const Callable* find_routine_slow(std::size_t site,
                                                         Interpreter& interpreter) const;
 
@@ -254,7 +289,8 @@ class FrameCode final : public ast::EvalCache::Entry {
     const Callable& routine_;
     std::uint8_t registers_ = 0;
     std::uint8_t parameters_ = 0;
-    bool one_file_ = true;  // every statement comes from the same file
+    bool one_file_ = true;               // every statement comes from the same file
+    const std::string* file_ = nullptr;  // that file, when one_file_
     std::vector<numbers::Number> constants_;
     std::vector<const ast::Name*> names_;
     std::vector<const ast::Expr*> trees_;

@@ -143,6 +143,39 @@ INSTANTIATE_TEST_SUITE_P(
                   "2)\nEND FUNCTION\nR = FIB(24)\nAFTER = 1\n",
                   {"FIB"},
                   true},
+        // A recursion deeper than the frame stack goes on on the native stack; a callee at the
+        // bottom reads the innermost parameter by name, which makes the scopes of every call.
+        FrameCase{"DeeperThanTheFrameStack",
+                  "FUNCTION PEEK()\n  IF N < 0 THEN RETURN 0\n  RETURN N + 0.5\nEND "
+                  "FUNCTION\nFUNCTION DOWN(N)\n  IF N = 0 THEN RETURN PEEK()\n  RETURN DOWN(N - "
+                  "1) + N\nEND FUNCTION\nFUNCTION PLAIN(N)\n  IF N = 0 THEN RETURN 0\n  RETURN "
+                  "PLAIN(N - 1) + 1\nEND FUNCTION\nA = DOWN(3000)\nB = PLAIN(3000)\nC = "
+                  "PLAIN(7)\n",
+                  {"PEEK", "DOWN", "PLAIN"}},
+        // A recursion of one routine at the bottom of another's, and two routines calling each
+        // other: frames of several codes above one another.
+        FrameCase{"RecursionsInsideRecursions",
+                  "FUNCTION FIB(N)\n  IF N < 2 THEN RETURN N\n  RETURN FIB(N - 1) + FIB(N - "
+                  "2)\nEND FUNCTION\nFUNCTION F(N)\n  IF N = 0 THEN RETURN FIB(10)\n  RETURN "
+                  "F(N - 1) * 2 + FIB(N)\nEND FUNCTION\nFUNCTION EVEN(N)\n  IF N = 0 THEN "
+                  "RETURN 1\n  RETURN ODD(N - 1)\nEND FUNCTION\nFUNCTION ODD(N)\n  IF N = 0 "
+                  "THEN RETURN 0\n  RETURN EVEN(N - 1)\nEND FUNCTION\nA = F(12)\nB = "
+                  "EVEN(301)\nC = EVEN(300)\n",
+                  {"FIB", "F", "EVEN", "ODD"}},
+        // A text grown past its limit deep in a recursion ends the run at that statement.
+        FrameCase{
+            "TextTooLargeDeepInARecursion",
+            "FUNCTION F(N)\n  IF N = 0 THEN RETURN LEN(\"ab\" * 999999999999)\n  RETURN F(N - 1) "
+            "+ 1\nEND FUNCTION\nR = F(30)\nAFTER = 1\n",
+            {"F"},
+            true},
+        // Results that are no Float, deep in a recursion: an Integer from a callee on the tree
+        // walker, an implicit result, then the rest of each caller over numbers.
+        FrameCase{"IntegersComeBackUp",
+                  "FUNCTION K()\n  K = 3\nEND FUNCTION\nFUNCTION F(N)\n  IF N = 0 THEN RETURN "
+                  "K()\n  IF N = 5 THEN RETURN F(N - 1) * 2\n  RETURN F(N - 1) + N\nEND "
+                  "FUNCTION\nR = F(9)\n",
+                  {"F"}},
         // A second context starts in the middle of a recursion: the rest runs on the tree
         // walker, with the same result.
         FrameCase{"ThreadStartedMidway",

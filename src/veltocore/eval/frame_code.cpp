@@ -356,6 +356,7 @@ void FrameCode::make_fast_form() {
     };
     if (constant_slots)
         for (const Number& value : constants_) fast_constants_.push_back(value.as_f64());
+    constant_slots_ = static_cast<std::uint8_t>(fast_constants_.size());
     fast_registers_from_ = static_cast<std::uint8_t>(registers_from);
     fast_.reserve(instructions_.size());
     for (std::size_t i = 0; i < instructions_.size(); ++i) {
@@ -722,7 +723,8 @@ struct FrameCode::Frame {
     Value other;                              // the run's `result`
     alignas(Run) unsigned char run_bytes[sizeof(Run)];
     alignas(Interpreter::KeptPosition) unsigned char kept_bytes[sizeof(Interpreter::KeptPosition)];
-    double slots[kMaxFastSlots];
+    // Registers are written before they are read; a frame's hold what its last call left.
+    double slots[kMaxFastSlots] = {};
 
     Run& run() noexcept { return *std::launder(reinterpret_cast<Run*>(run_bytes)); }
     // The call ends as run_deferred ends one: the scope and call-stack entry if they were made,
@@ -802,11 +804,7 @@ inline void FrameCode::copy_parameters(const double* from, double* slots) const 
 }
 
 inline void FrameCode::prepare_slots(double* slots) const {
-    for (std::size_t i = 0; i < fast_constants_.size(); ++i)
-        slots[parameters_ + i] = fast_constants_[i];
-    // Every register is handed over when the run goes on over numbers. The registers never
-    // reach past the slots (make_fast_form keeps room for all of them).
-    std::memset(slots + fast_registers_from_, 0, kMaxFastRegisters * sizeof(double));
+    for (std::size_t i = 0; i < constant_slots_; ++i) slots[parameters_ + i] = fast_constants_[i];
 }
 
 void FrameCode::finish_without_number(Run& run, Flow flow) const {
@@ -850,7 +848,14 @@ FrameCode::Flow FrameCode::run_fast(Run& first) const {
     else if (!load_parameters(first, first_slots))
         return run_numbers(first);
     prepare_slots(first_slots);
+    // Every register is handed over when the run goes on over numbers. The registers never
+    // reach past the slots (make_fast_form keeps room for all of them).
+    std::memset(first_slots + fast_registers_from_, 0, kMaxFastRegisters * sizeof(double));
     Interpreter& interpreter = first.interpreter;
+    // Code from one file records it once: a call that runs code elsewhere puts it back when it
+    // ends.
+    if (file_ && file_ != interpreter.recorded_file) [[unlikely]]
+        interpreter.set_current_file(statements_.front().statement->position.file);
     // The call whose code runs: `first`, or the innermost frame of a recursion on the frame
     // stack.
     Run* run = &first;
@@ -932,8 +937,6 @@ fast_Statement:
             interpreter.any_exit_requested()) [[unlikely]]
             VELTO_FINISH(hand_over_run(at->jump, *run));
         settled = true;
-        if (file_ && file_ != interpreter.recorded_file) [[unlikely]]
-            interpreter.set_current_file(statements_[at->jump].statement->position.file);
     }
     interpreter.set_position_word(at->word);
     if (const std::uint64_t now = counter.load(std::memory_order_relaxed) + 1; now <= budget_end)
@@ -1023,7 +1026,7 @@ fast_Call : {
     if (&routine == &routine_) [[likely]] {
         if (!stack) stack = &frame_stack();
         if (Frame* const next = stack->push()) [[likely]] {
-            if (!interpreter.enter_call()) [[unlikely]] {
+            if (!interpreter.enter_call_off_stack()) [[unlikely]] {
                 stack->pop();
                 got = {};
                 returned = Value();

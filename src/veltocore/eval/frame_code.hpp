@@ -146,17 +146,18 @@ class FrameCode final : public ast::EvalCache::Entry {
     // instruction over numbers. A Statement of code from one file records the position in its
     // `word`; StatementFiles, of code from several files, starts its statement as the stream
     // over numbers does.
-#define VELTO_FRAME_FAST_CODES(X)                                                                 \
-    X(Statement)                                                                                  \
-    X(StatementFiles)                                                                             \
-    X(JumpUnless)                                                                                 \
-    X(TestEq)                                                                                     \
-    X(TestNe)                                                                                     \
-    X(TestLt)                                                                                     \
-    X(TestLe)                                                                                     \
-    X(TestGt) X(TestGe) X(TestEqK) X(TestNeK) X(TestLtK) X(TestLeK) X(TestGtK) X(TestGeK) X(Jump) \
-        X(Return) X(End) X(Move) X(Add) X(Sub) X(Mul) X(Div) X(AddK) X(SubK) X(MulK) X(DivK)      \
-            X(Find) X(Call) X(Other)
+#define VELTO_FRAME_FAST_CODES(X)                                                                  \
+    X(Statement)                                                                                   \
+    X(StatementFiles)                                                                              \
+    X(JumpUnless)                                                                                  \
+    X(TestEq)                                                                                      \
+    X(TestNe)                                                                                      \
+    X(TestLt)                                                                                      \
+    X(TestLe)                                                                                      \
+    X(TestGt)                                                                                      \
+    X(TestGe) X(TestEqK) X(TestNeK) X(TestLtK) X(TestLeK) X(TestGtK) X(TestGeK) X(Jump) X(Return)  \
+        X(End) X(Move) X(Add) X(Sub) X(Mul) X(Div) X(AddK) X(SubK) X(MulK) X(DivK) X(Find) X(Call) \
+            X(Other)
     enum class Fast : std::uint8_t {
 #define VELTO_FRAME_FAST_ENUM(name) name,
         VELTO_FRAME_FAST_CODES(VELTO_FRAME_FAST_ENUM)
@@ -210,8 +211,7 @@ class FrameCode final : public ast::EvalCache::Entry {
     class FrameStack;
     // This thread's frames of recursions run on the frame stack.
     [[gnu::noinline]] static FrameStack& frame_stack();
-    // The parameters from the caller's slots, and the constants and zeroed registers, into a
-    // run's slots.
+    // The parameters from the caller's slots, and the constants, into a run's slots.
     [[gnu::always_inline]] inline void copy_parameters(const double* from, double* slots) const;
     [[gnu::always_inline]] inline void prepare_slots(double* slots) const;
     // A call of this routine from the frame code of `caller`, its parameters the numbers at
@@ -299,6 +299,7 @@ class FrameCode final : public ast::EvalCache::Entry {
     std::vector<Instruction> instructions_;
     std::vector<double> fast_constants_;  // empty when no instruction reads a constant slot
     std::uint8_t fast_registers_from_ = 0;
+    std::uint8_t constant_slots_ = 0;  // fast_constants_.size()
     std::vector<FastInstruction> fast_;
     // What each call site found last, under the routine table's generation then; the site
     // takes it again without a look-up while the table is unchanged and no namespace is

@@ -549,6 +549,14 @@ class Interpreter : public InterpreterContext {
         }
         return enter_call_checked();
     }
+    // The same for a call that takes no room on the native stack (a frame of its own).
+    [[gnu::always_inline]] bool enter_call_off_stack() {
+        if (call_depth_ < kMaxCallDepth) [[likely]] {
+            ++call_depth_;
+            return true;
+        }
+        return enter_call_checked();
+    }
     void leave_call() noexcept { --call_depth_; }
     // Set by the statement executor: the last file pointer recorded, to skip the lock.
     const std::string* recorded_file = nullptr;

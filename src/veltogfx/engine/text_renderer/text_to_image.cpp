@@ -17,10 +17,6 @@ std::array<std::uint8_t, 4> colour_bytes(std::uint32_t colour) {
             static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 24)};
 }
 
-bool is_blank_character(char32_t c) {
-    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\f' || c == U'\r';
-}
-
 // Sizes come from programs: an image no decoder would accept is not made either.
 bool fits_an_image(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && width <= kMaxImageEdge && height <= kMaxImageEdge &&

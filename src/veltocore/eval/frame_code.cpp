@@ -516,8 +516,7 @@ inline bool FrameCode::enter_statement(std::size_t index, Run& run, Flow& flow,
     if (!settled) {
         // A stop and the end raise the unusual flag first (it is never lowered), so of
         // should_stop_block only this context's own control bits are left to test.
-        if (interpreter.anything_unusual() || interpreter.return_requested() ||
-            interpreter.any_exit_requested()) [[unlikely]] {
+        if (interpreter.anything_unusual() || interpreter.return_or_exit_requested()) [[unlikely]] {
             flow = hand_over_run(index, run);
             return false;
         }
@@ -933,8 +932,7 @@ FrameCode::Flow FrameCode::run_fast(Run& first) const {
 fast_Statement:
     // enter_statement for code from one file, with the budget's end known.
     if (!settled) [[unlikely]] {
-        if (interpreter.anything_unusual() || interpreter.return_requested() ||
-            interpreter.any_exit_requested()) [[unlikely]]
+        if (interpreter.anything_unusual() || interpreter.return_or_exit_requested()) [[unlikely]]
             VELTO_FINISH(hand_over_run(at->jump, *run));
         settled = true;
     }

@@ -347,6 +347,11 @@ class Interpreter : public InterpreterContext {
     [[nodiscard]] bool any_exit_requested() const noexcept {
         return (control_.load(std::memory_order_relaxed) & (kExitFor | kExitDo | kExitWhile)) != 0;
     }
+    // return_requested() || any_exit_requested() in one read.
+    [[nodiscard]] bool return_or_exit_requested() const noexcept {
+        return (control_.load(std::memory_order_relaxed) &
+                (kReturn | kExitFor | kExitDo | kExitWhile)) != 0;
+    }
     // Stop, ended, return requested or any loop exit.
     [[nodiscard]] bool should_stop_block() const noexcept {
         return shared_->stop.load(std::memory_order_acquire) ||

@@ -17,9 +17,10 @@
 // no call-stack entry either, which is made with the scope.
 //
 // While every parameter is a Float the stream runs in a second form over doubles, and a
-// recursion calls its own code directly; the first value that is no Float (an Integer, a
-// comparison kept as a value, a zero divisor) hands the run to the stream over numbers at that
-// instruction.
+// recursion runs its own code on a frame stack of this thread's (a frame holds the call's run
+// and slots; past 2,048 frames calls go on on the native stack), ending each call as a native
+// one ends; the first value that is no Float (an Integer, a comparison kept as a value, a zero
+// divisor) hands that call's run to the stream over numbers at that instruction.
 //
 // Each statement records its position and counts against the budget as on the tree walker.
 // Anything unusual before a statement (a stop, the end, a pause, a debugger, a second context,

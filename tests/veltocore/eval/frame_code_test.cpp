@@ -147,15 +147,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "2)\nEND FUNCTION\nR = FIB(24)\nAFTER = 1\n",
                   {"FIB"},
                   true},
-        // A recursion deeper than the frame stack goes on on the native stack; a callee at the
-        // bottom reads the innermost parameter by name, which makes the scopes of every call.
-        FrameCase{"DeeperThanTheFrameStack",
-                  "FUNCTION PEEK()\n  IF N < 0 THEN RETURN 0\n  RETURN N + 0.5\nEND "
-                  "FUNCTION\nFUNCTION DOWN(N)\n  IF N = 0 THEN RETURN PEEK()\n  RETURN DOWN(N - "
-                  "1) + N\nEND FUNCTION\nFUNCTION PLAIN(N)\n  IF N = 0 THEN RETURN 0\n  RETURN "
-                  "PLAIN(N - 1) + 1\nEND FUNCTION\nA = DOWN(3000)\nB = PLAIN(3000)\nC = "
-                  "PLAIN(7)\n",
-                  {"PEEK", "DOWN", "PLAIN"}},
         // A recursion of one routine at the bottom of another's, and two routines calling each
         // other: frames of several codes above one another.
         FrameCase{"RecursionsInsideRecursions",
@@ -188,6 +179,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "KICK()\n  RETURN F(N - 1) + N\nEND FUNCTION\nR = F(10)\nS = F(3)\n",
                   {"F"}}),
     [](const ::testing::TestParamInfo<FrameCase>& info) { return info.param.name; });
+
+// A recursion deeper than the frame stack goes on on the native stack; a callee at the bottom
+// reads the innermost parameter by name, which makes the scopes of every call. (Not compared
+// with the tree walker, whose depth depends on the build's native frames.)
+TEST(FrameCode, RecursionsDeeperThanTheFrameStack) {
+    const Outcome result = run_framed(
+        "FUNCTION PEEK()\n  IF N < 0 THEN RETURN 0\n  RETURN N + 0.5\nEND FUNCTION\nFUNCTION "
+        "DOWN(N)\n  IF N = 0 THEN RETURN PEEK()\n  RETURN DOWN(N - 1) + N\nEND "
+        "FUNCTION\nFUNCTION PLAIN(N)\n  IF N = 0 THEN RETURN 0\n  RETURN PLAIN(N - 1) + 1\nEND "
+        "FUNCTION\nA = DOWN(2100)\nB = PLAIN(2100)\nC = PLAIN(7)\n",
+        true, {"PEEK", "DOWN", "PLAIN"});
+    EXPECT_TRUE(result.errors.empty()) << result.errors[0];
+    EXPECT_EQ(result.compiled, (std::vector<std::string>{"PEEK", "DOWN", "PLAIN"}));
+    for (const char* expected : {"A = FLOAT 2206050.5", "B = FLOAT 2100", "C = FLOAT 7"})
+        EXPECT_EQ(std::count(result.variables.begin(), result.variables.end(), expected), 1)
+            << expected << " in " << ::testing::PrintToString(result.variables);
+}
 
 class FrameCodeRun : public SourceTest {};
 

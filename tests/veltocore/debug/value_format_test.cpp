@@ -18,7 +18,7 @@ TEST(FormatDebugValue, EachKind) {
     const struct {
         std::string_view name;
         Value value;
-        std::string_view text;
+        std::string text;  // owned: some are made by display() right here
     } cases[] = {
         {"empty string", Value::from_text(""), "\"\""},
         {"string, nothing escaped", Value::from_text("say \"hi\"\n"), "\"say \"hi\"\n\""},

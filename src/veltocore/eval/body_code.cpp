@@ -1031,6 +1031,67 @@ namespace {
     }
 }
 
+// The cells of the one-dimensional array a run of plain passes met last, at hand from pass to
+// pass: the variable that holds the array, where its cells start and how many there are. Only
+// a variable's store can let the array go or put another in its place (nothing in a plain pass
+// resizes an array or makes a variable), so they stay right until a store to that variable.
+struct CellsAtHand {
+    const Value* owner = nullptr;
+    Value* cells = nullptr;
+    double size = 0.0;  // as a double, for the index test
+
+    // The cell at `at` when it is one of this array's and `at` a plain index (a whole number or
+    // its fraction, from 0 up); null otherwise, the general way to decide then.
+    [[nodiscard, gnu::always_inline]] Value* cell(double at) const noexcept {
+        if (!(at >= 0.0 && at < size)) [[unlikely]]
+            return nullptr;
+        return cells + static_cast<std::size_t>(at);
+    }
+    // Takes in the array that `holder` holds now; false when it holds none of one dimension, or
+    // other threads may reach it.
+    [[gnu::noinline]] bool take(const Value* holder) noexcept {
+        if (!holder->is_array() || concurrency_enabled()) return false;
+        struct Cells {
+            const Value* first = nullptr;
+            std::size_t count = 0;
+        };
+        const Cells found = holder->as_array().read(
+            [](const Array& array) {
+                if (array.dimensions.size() != 1) return Cells{};
+                return Cells{array.data.data(), static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                    array.dimensions[0], array.data.size()))};
+            },
+            Cells{});
+        if (!found.first) return false;
+        owner = holder;
+        // Cells live in the array's own storage, which the handle shares, not owns.
+        cells = const_cast<Value*>(found.first);
+        size = static_cast<double>(found.count);
+        return true;
+    }
+    [[nodiscard, gnu::always_inline]] bool holds(const Value* holder) noexcept {
+        return holder == owner || take(holder);
+    }
+};
+
+// How many statements plain passes may run between two looks at what other threads ask for
+// (a stop, a pause): a stop takes effect within that many.
+constexpr std::int64_t kWatchStatements = 256;
+
+// A Float stored into a number cell where it is, as the general store leaves it (the cell
+// holds a Float then); false for a cell of another kind, or none.
+[[gnu::always_inline]] inline bool stored_in_place(Value* cell, double value) noexcept {
+    if (!cell) [[unlikely]]
+        return false;
+    if (cell->is_float()) [[likely]] {
+        cell->overwrite_float(value);
+        return true;
+    }
+    if (!cell->is_integer()) return false;
+    *cell = Value::from_float(value);
+    return true;
+}
+
 // Register storage left uninitialised: every register is written before it is read.
 union Registers {
     Registers() {}
@@ -1064,10 +1125,34 @@ bool BodyCode::run_floats(const Step*& step, Frame& frame, double& out, double& 
     const double by = loop ? loop->step : 0.0;
     const double until = loop ? loop->end : 0.0;
     const FloatOp* op = ops + step->float_first;
+    const FloatOp* const first_op = ops + steps->float_first;
+    CellsAtHand hand;
+    // The loop's variable holds a Float when the passes start; when no statement of the body
+    // may write it, it still does after each.
+    bool variable_kept = false;
+    // The last count of statements after which another pass fits in the budget, and the next
+    // one at which to look out for something unusual.
+    const std::int64_t last_start =
+        static_cast<std::int64_t>(budget) - static_cast<std::int64_t>(count);
+    std::int64_t watch = 0;
+    const std::atomic<bool>* unusual_flag = nullptr;
+    const std::atomic<bool>* pause_flag = nullptr;
+    if constexpr (kPass) {
+        if (loop) {
+            variable_kept = loop->variable->is_float() &&
+                            std::none_of(steps, steps + count, [&](const Step& each) {
+                                return each.code == StatementCode::Assign &&
+                                       frame.write[each.target] == loop->variable;
+                            });
+            watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
+            unusual_flag = &passes.interpreter->shared().unusual;
+            pause_flag = &passes.interpreter->shared().pause;
+        }
+    }
     // Threaded: each operation jumps straight to the next one's code; a statement's form ends
     // in End, which in a pass stores the value and goes on to the next statement's form.
     static constexpr const void* kNext[] = {&&load_slot,   &&load_constant,
-                                            &&cell,        &&cell,
+                                            &&array_cell,  &&cell,
                                             &&cell,        &&move,
                                             &&negate,      &&logical_not,
                                             &&apply,       &&square_root,
@@ -1079,6 +1164,7 @@ bool BodyCode::run_floats(const Step*& step, Frame& frame, double& out, double& 
                                             &&eq,          &&ne,
                                             &&end};
     static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::End) + 1);
+    const void* const first_code = kNext[static_cast<std::size_t>(first_op->code)];
 #define VELTO_NEXT goto* kNext[static_cast<std::size_t>((++op)->code)]
     goto* kNext[static_cast<std::size_t>(op->code)];
 load_slot : {
@@ -1094,6 +1180,22 @@ load_slot : {
 load_constant:
     v[op->target] = constants[op->a].f;
     VELTO_NEXT;
+array_cell:
+    if constexpr (kPass) {
+        if (hand.holds(frame.read[op->a])) [[likely]] {
+            if (const Value* cell = hand.cell(v[op->b])) [[likely]] {
+                if (cell->is_float()) [[likely]] {
+                    v[op->target] = cell->as_float();
+                    VELTO_NEXT;
+                }
+                if (op->number && cell->is_integer()) {
+                    v[op->target] = static_cast<double>(cell->as_int());
+                    VELTO_NEXT;
+                }
+            }
+        }
+    }
+    goto cell;
 cell : {
     // An array's cell, an object's member or a cell's member, read in place.
     const Value* owner = frame.read[op->a];
@@ -1175,50 +1277,69 @@ ne:
     VELTO_NEXT;
 #undef VELTO_NEXT
 end : {
-    out = v[step->float_value];
-    const bool cell_store =
-        step->code == StatementCode::StoreCell || step->code == StatementCode::StoreCellMember;
-    if (cell_store) index = v[step->float_cell];
     if constexpr (!kPass) {
+        out = v[step->float_value];
+        if (step->code == StatementCode::StoreCell || step->code == StatementCode::StoreCellMember)
+            index = v[step->float_cell];
         return true;
     } else {
+        const double result = v[step->float_value];
         std::uint16_t next = step->cont;
-        if (step->code == StatementCode::If) {
-            // A branch without statements (most IFs have no ELSE) is not entered.
-            const auto at = static_cast<std::uint16_t>(step - steps);
-            if (Number::floating(out).truthy()) {
-                if (step->then_count != 0) next = static_cast<std::uint16_t>(at + 1);
-            } else if (step->else_count != 0) {
-                next = static_cast<std::uint16_t>(at + 1 + step->then_count);
-            }
-        } else if (!store(*step, frame, Number::floating(out), Number::floating(index), seen))
-            [[unlikely]] {
-            return leave(false);
+        switch (step->code) {
+            case StatementCode::If:
+                // A branch without statements (most IFs have no ELSE) is not entered.
+                if (result != 0.0 || result != result) {  // as Number::truthy (NaN is true)
+                    if (step->then_count != 0) next = static_cast<std::uint16_t>(step - steps + 1);
+                } else if (step->else_count != 0) {
+                    next = static_cast<std::uint16_t>(step - steps + 1 + step->then_count);
+                }
+                break;
+            case StatementCode::StoreCell:
+                if (hand.holds(frame.read[step->target]) &&
+                    stored_in_place(hand.cell(v[step->float_cell]), result)) [[likely]]
+                    break;
+                [[fallthrough]];
+            default:
+                if (!store(*step, frame, Number::floating(result),
+                           Number::floating(v[step->float_cell]), seen)) [[unlikely]]
+                    return leave(false);
+                if (step->code == StatementCode::Assign) {
+                    // A cell found stays the same cell for the pass's later statements: arrays
+                    // are read through variables, which hold them, and only a variable's
+                    // store may let one go.
+                    seen.cell = nullptr;
+                    if (frame.write[step->target] == hand.owner) hand = CellsAtHand{};
+                }
+                break;
         }
         ++counted;
         last = step->statement;
         if (next == count) [[unlikely]] {
+            if (!loop) return leave(true);
             // The loop's step, unless something from elsewhere (a stop, a pause, a debugger)
-            // wants the loop's own checks first.
-            if (!loop || passes.interpreter->anything_unusual()) return leave(true);
+            // wants the loop's own checks first. That is looked at every so many statements,
+            // and always with the last pass the budget has room for.
+            if (static_cast<std::int64_t>(counted) > watch) [[unlikely]] {
+                if (unusual_flag->load(std::memory_order_acquire) ||
+                    pause_flag->load(std::memory_order_relaxed))
+                    return leave(true);
+                watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
+            }
             Value& current = *loop->variable;
-            if (!current.is_float()) return leave(true);
+            if (!variable_kept && !current.is_float()) return leave(true);
             const double value = current.as_float() + by;
             current.overwrite_float(value);
             const bool ended = by < 0 ? value < until : value > until;
-            if (ended || counted + count > budget) [[unlikely]] {
+            if (ended || static_cast<std::int64_t>(counted) > last_start) [[unlikely]] {
                 loop->value = value;
                 loop->stepped = true;
                 loop->ended = ended;
                 return leave(true);
             }
-            next = 0;
-            seen = CellSeen{};
-        } else if (step->code == StatementCode::Assign) {
-            // A cell found stays the same cell for the pass's later statements: arrays are
-            // read through variables, which hold them, and only a variable's store may let
-            // one go.
-            seen = CellSeen{};
+            seen.cell = nullptr;
+            step = steps;
+            op = first_op;
+            goto* first_code;
         }
         step = steps + next;
         op = ops + step->float_first;

@@ -10,6 +10,10 @@
 #include <span>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "veltocore/eval/execute.hpp"
 
 namespace velto::core {
@@ -1038,14 +1042,25 @@ namespace {
 struct CellsAtHand {
     const Value* owner = nullptr;
     Value* cells = nullptr;
-    double size = 0.0;  // as a double, for the index test
+    std::uint64_t size = 0;
 
-    // The cell at `at` when it is one of this array's and `at` a plain index (a whole number or
-    // its fraction, from 0 up); null otherwise, the general way to decide then.
-    [[nodiscard, gnu::always_inline]] Value* cell(double at) const noexcept {
-        if (!(at >= 0.0 && at < size)) [[unlikely]]
-            return nullptr;
-        return cells + static_cast<std::size_t>(at);
+    // The cell that the index `at` names, as the general way finds it (the index truncated
+    // toward zero), when it is one of this array's; false otherwise, for the general way to
+    // decide.
+    [[nodiscard, gnu::always_inline]] bool find(double at, Value*& cell) const noexcept {
+#if defined(__x86_64__)
+        // The conversion gives the least 64-bit integer for NaN and for what is out of its
+        // range: no cell's index, as unsigned.
+        const auto index = static_cast<std::uint64_t>(_mm_cvttsd_si64(_mm_set_sd(at)));
+        if (index >= size) [[unlikely]]
+            return false;
+#else
+        if (!(at >= 0.0 && at < static_cast<double>(size))) [[unlikely]]
+            return false;
+        const auto index = static_cast<std::uint64_t>(at);
+#endif
+        cell = cells + index;
+        return true;
     }
     // Takes in the array that `holder` holds now; false when it holds none of one dimension, or
     // other threads may reach it.
@@ -1066,7 +1081,7 @@ struct CellsAtHand {
         owner = holder;
         // Cells live in the array's own storage, which the handle shares, not owns.
         cells = const_cast<Value*>(found.first);
-        size = static_cast<double>(found.count);
+        size = found.count;
         return true;
     }
     [[nodiscard, gnu::always_inline]] bool holds(const Value* holder) noexcept {
@@ -1080,15 +1095,13 @@ constexpr std::int64_t kWatchStatements = 256;
 
 // A Float stored into a number cell where it is, as the general store leaves it (the cell
 // holds a Float then); false for a cell of another kind, or none.
-[[gnu::always_inline]] inline bool stored_in_place(Value* cell, double value) noexcept {
-    if (!cell) [[unlikely]]
-        return false;
-    if (cell->is_float()) [[likely]] {
-        cell->overwrite_float(value);
+[[gnu::always_inline]] inline bool stored_in_place(Value& cell, double value) noexcept {
+    if (cell.is_float()) [[likely]] {
+        cell.overwrite_float(value);
         return true;
     }
-    if (!cell->is_integer()) return false;
-    *cell = Value::from_float(value);
+    if (!cell.is_integer()) return false;
+    cell = Value::from_float(value);
     return true;
 }
 
@@ -1101,7 +1114,7 @@ union Registers {
 }  // namespace
 
 template <bool kPass>
-bool BodyCode::run_floats(const Step*& step, Frame& frame, double& out, double& index,
+bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, double& index,
                           CellSeen& seen_out, Passes& passes) const {
     double* const v = frame.values;
     const Number* const constants = constants_.data();
@@ -1115,15 +1128,19 @@ bool BodyCode::run_floats(const Step*& step, Frame& frame, double& out, double& 
     CellSeen& seen = kPass ? seen_here : seen_out;
     std::uint64_t counted = passes.counted;
     const std::uint64_t budget = passes.budget;
+    const Step* step = step_at;
     const ast::Statement* last = frame.last;
     const auto leave = [&](bool done) {
         passes.counted = counted;
         frame.last = last;
+        step_at = step;
         return done;
     };
     Stepping* const loop = passes.loop;
     const double by = loop ? loop->step : 0.0;
     const double until = loop ? loop->end : 0.0;
+    const bool downward = by < 0;
+    Value* const variable = loop ? loop->variable : nullptr;
     const FloatOp* op = ops + step->float_first;
     const FloatOp* const first_op = ops + steps->float_first;
     CellsAtHand hand;
@@ -1134,9 +1151,15 @@ bool BodyCode::run_floats(const Step*& step, Frame& frame, double& out, double& 
     // one at which to look out for something unusual.
     const std::int64_t last_start =
         static_cast<std::int64_t>(budget) - static_cast<std::int64_t>(count);
-    std::int64_t watch = 0;
+    std::int64_t watch = -1;
     const std::atomic<bool>* unusual_flag = nullptr;
     const std::atomic<bool>* pause_flag = nullptr;
+    // Where each pass's first operation would put the loop's variable, when that is all it
+    // does and the variable cannot change but by the loop's step: the step puts it there, and
+    // the passes after the first start past that operation.
+    double unread = 0.0;
+    double* variable_place = &unread;
+    const FloatOp* start_op = first_op;
     if constexpr (kPass) {
         if (loop) {
             variable_kept = loop->variable->is_float() &&
@@ -1147,6 +1170,11 @@ bool BodyCode::run_floats(const Step*& step, Frame& frame, double& out, double& 
             watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
             unusual_flag = &passes.interpreter->shared().unusual;
             pause_flag = &passes.interpreter->shared().pause;
+            if (variable_kept && first_op->code == FloatCode::LoadSlot &&
+                frame.read[first_op->a] == loop->variable) {
+                variable_place = v + first_op->target;
+                ++start_op;
+            }
         }
     }
     // Threaded: each operation jumps straight to the next one's code; a statement's form ends
@@ -1164,7 +1192,7 @@ bool BodyCode::run_floats(const Step*& step, Frame& frame, double& out, double& 
                                             &&eq,          &&ne,
                                             &&end};
     static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::End) + 1);
-    const void* const first_code = kNext[static_cast<std::size_t>(first_op->code)];
+    const void* const start_code = kNext[static_cast<std::size_t>(start_op->code)];
 #define VELTO_NEXT goto* kNext[static_cast<std::size_t>((++op)->code)]
     goto* kNext[static_cast<std::size_t>(op->code)];
 load_slot : {
@@ -1182,16 +1210,15 @@ load_constant:
     VELTO_NEXT;
 array_cell:
     if constexpr (kPass) {
-        if (hand.holds(frame.read[op->a])) [[likely]] {
-            if (const Value* cell = hand.cell(v[op->b])) [[likely]] {
-                if (cell->is_float()) [[likely]] {
-                    v[op->target] = cell->as_float();
-                    VELTO_NEXT;
-                }
-                if (op->number && cell->is_integer()) {
-                    v[op->target] = static_cast<double>(cell->as_int());
-                    VELTO_NEXT;
-                }
+        Value* cell;
+        if (hand.holds(frame.read[op->a]) && hand.find(v[op->b], cell)) [[likely]] {
+            if (cell->is_float()) [[likely]] {
+                v[op->target] = cell->as_float();
+                VELTO_NEXT;
+            }
+            if (op->number && cell->is_integer()) {
+                v[op->target] = static_cast<double>(cell->as_int());
+                VELTO_NEXT;
             }
         }
     }
@@ -1288,15 +1315,16 @@ end : {
         switch (step->code) {
             case StatementCode::If:
                 // A branch without statements (most IFs have no ELSE) is not entered.
-                if (result != 0.0 || result != result) {  // as Number::truthy (NaN is true)
+                if (!(result == 0.0)) {  // as Number::truthy: NaN is true
                     if (step->then_count != 0) next = static_cast<std::uint16_t>(step - steps + 1);
                 } else if (step->else_count != 0) {
                     next = static_cast<std::uint16_t>(step - steps + 1 + step->then_count);
                 }
                 break;
             case StatementCode::StoreCell:
-                if (hand.holds(frame.read[step->target]) &&
-                    stored_in_place(hand.cell(v[step->float_cell]), result)) [[likely]]
+                if (Value* cell; hand.holds(frame.read[step->target]) &&
+                                 hand.find(v[step->float_cell], cell) &&
+                                 stored_in_place(*cell, result)) [[likely]]
                     break;
                 [[fallthrough]];
             default:
@@ -1315,22 +1343,24 @@ end : {
         ++counted;
         last = step->statement;
         if (next == count) [[unlikely]] {
-            if (!loop) return leave(true);
             // The loop's step, unless something from elsewhere (a stop, a pause, a debugger)
             // wants the loop's own checks first. That is looked at every so many statements,
             // and always with the last pass the budget has room for.
+            bool last_pass = false;
             if (static_cast<std::int64_t>(counted) > watch) [[unlikely]] {
-                if (unusual_flag->load(std::memory_order_acquire) ||
+                if (!loop || unusual_flag->load(std::memory_order_acquire) ||
                     pause_flag->load(std::memory_order_relaxed))
                     return leave(true);
+                last_pass = static_cast<std::int64_t>(counted) > last_start;
                 watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
             }
-            Value& current = *loop->variable;
+            Value& current = *variable;
             if (!variable_kept && !current.is_float()) return leave(true);
             const double value = current.as_float() + by;
             current.overwrite_float(value);
-            const bool ended = by < 0 ? value < until : value > until;
-            if (ended || static_cast<std::int64_t>(counted) > last_start) [[unlikely]] {
+            *variable_place = value;
+            const bool ended = downward ? value < until : value > until;
+            if (ended || last_pass) [[unlikely]] {
                 loop->value = value;
                 loop->stepped = true;
                 loop->ended = ended;
@@ -1338,8 +1368,8 @@ end : {
             }
             seen.cell = nullptr;
             step = steps;
-            op = first_op;
-            goto* first_code;
+            op = start_op;
+            goto* start_code;
         }
         step = steps + next;
         op = ops + step->float_first;

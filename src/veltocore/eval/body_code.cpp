@@ -651,6 +651,13 @@ void BodyCode::Builder::add_float_form(Step& step) {
             step.float_cell = place(step.cell);
         allow_integer_reads(body);
         allow_integer_slots(body, step, std::span(code.float_ops_).subspan(start));
+        // An IF on a comparison: in a pass, the comparison decides it at once.
+        if (step.code == StatementCode::If && !body.empty() &&
+            body.back().target == step.float_value && body.back().code >= FloatCode::Lt &&
+            body.back().code <= FloatCode::Ne)
+            body.back().code = static_cast<FloatCode>(static_cast<std::uint8_t>(body.back().code) +
+                                                      (static_cast<std::uint8_t>(FloatCode::LtIf) -
+                                                       static_cast<std::uint8_t>(FloatCode::Lt)));
     }
     body.push_back(FloatOp{FloatCode::End, 0, 0, 0, 0});
     const std::size_t total = code.float_ops_.size() - start + body.size();
@@ -1129,6 +1136,8 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     std::uint64_t counted = passes.counted;
     const std::uint64_t budget = passes.budget;
     const Step* step = step_at;
+    std::uint16_t next;  // the step after the one that ended
+    bool truth;          // an IF's condition
     const ast::Statement* last = frame.last;
     const auto leave = [&](bool done) {
         passes.counted = counted;
@@ -1179,17 +1188,34 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     }
     // Threaded: each operation jumps straight to the next one's code; a statement's form ends
     // in End, which in a pass stores the value and goes on to the next statement's form.
-    static constexpr const void* kNext[] = {&&load_slot,   &&load_constant,
-                                            &&array_cell,  &&cell,
-                                            &&cell,        &&move,
-                                            &&negate,      &&logical_not,
-                                            &&apply,       &&square_root,
-                                            &&add,         &&sub,
-                                            &&mul,         &&div,
-                                            &&logical_and, &&logical_or,
-                                            &&lt,          &&le,
-                                            &&gt,          &&ge,
-                                            &&eq,          &&ne,
+    static constexpr const void* kNext[] = {&&load_slot,
+                                            &&load_constant,
+                                            &&array_cell,
+                                            &&cell,
+                                            &&cell,
+                                            &&move,
+                                            &&negate,
+                                            &&logical_not,
+                                            &&apply,
+                                            &&square_root,
+                                            &&add,
+                                            &&sub,
+                                            &&mul,
+                                            &&div,
+                                            &&logical_and,
+                                            &&logical_or,
+                                            &&lt,
+                                            &&le,
+                                            &&gt,
+                                            &&ge,
+                                            &&eq,
+                                            &&ne,
+                                            kPass ? &&lt_if : &&lt,
+                                            kPass ? &&le_if : &&le,
+                                            kPass ? &&gt_if : &&gt,
+                                            kPass ? &&ge_if : &&ge,
+                                            kPass ? &&eq_if : &&eq,
+                                            kPass ? &&ne_if : &&ne,
                                             &&end};
     static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::End) + 1);
     const void* const start_code = kNext[static_cast<std::size_t>(start_op->code)];
@@ -1303,7 +1329,27 @@ ne:
     v[op->target] = v[op->a] != v[op->b] ? 1.0 : 0.0;
     VELTO_NEXT;
 #undef VELTO_NEXT
-end : {
+    // A comparison that decides the IF whose form it ends goes straight to the branch in a
+    // pass (the IF's value is not kept); outside a pass it is the comparison it names.
+lt_if:
+    truth = v[op->a] < v[op->b];
+    goto decide;
+le_if:
+    truth = v[op->a] <= v[op->b];
+    goto decide;
+gt_if:
+    truth = v[op->a] > v[op->b];
+    goto decide;
+ge_if:
+    truth = v[op->a] >= v[op->b];
+    goto decide;
+eq_if:
+    truth = v[op->a] == v[op->b];
+    goto decide;
+ne_if:
+    truth = v[op->a] != v[op->b];
+    goto decide;
+end:
     if constexpr (!kPass) {
         out = v[step->float_value];
         if (step->code == StatementCode::StoreCell || step->code == StatementCode::StoreCellMember)
@@ -1311,35 +1357,47 @@ end : {
         return true;
     } else {
         const double result = v[step->float_value];
-        std::uint16_t next = step->cont;
         switch (step->code) {
             case StatementCode::If:
-                // A branch without statements (most IFs have no ELSE) is not entered.
-                if (!(result == 0.0)) {  // as Number::truthy: NaN is true
-                    if (step->then_count != 0) next = static_cast<std::uint16_t>(step - steps + 1);
-                } else if (step->else_count != 0) {
-                    next = static_cast<std::uint16_t>(step - steps + 1 + step->then_count);
+                truth = !(result == 0.0);  // as Number::truthy: NaN is true
+                goto decide;
+            case StatementCode::StoreCell: {
+                Value* cell;
+                if (hand.holds(frame.read[step->target]) && hand.find(v[step->float_cell], cell) &&
+                    stored_in_place(*cell, result)) [[likely]] {
+                    next = step->cont;
+                    goto counted;
                 }
                 break;
-            case StatementCode::StoreCell:
-                if (Value* cell; hand.holds(frame.read[step->target]) &&
-                                 hand.find(v[step->float_cell], cell) &&
-                                 stored_in_place(*cell, result)) [[likely]]
-                    break;
-                [[fallthrough]];
+            }
             default:
-                if (!store(*step, frame, Number::floating(result),
-                           Number::floating(v[step->float_cell]), seen)) [[unlikely]]
-                    return leave(false);
-                if (step->code == StatementCode::Assign) {
-                    // A cell found stays the same cell for the pass's later statements: arrays
-                    // are read through variables, which hold them, and only a variable's
-                    // store may let one go.
-                    seen.cell = nullptr;
-                    if (frame.write[step->target] == hand.owner) hand = CellsAtHand{};
-                }
                 break;
         }
+        if (!store(*step, frame, Number::floating(result), Number::floating(v[step->float_cell]),
+                   seen)) [[unlikely]]
+            return leave(false);
+        if (step->code == StatementCode::Assign) {
+            // A cell found stays the same cell for the pass's later statements: arrays are
+            // read through variables, which hold them, and only a variable's store may let
+            // one go.
+            seen.cell = nullptr;
+            if (frame.write[step->target] == hand.owner) hand = CellsAtHand{};
+        }
+        next = step->cont;
+        goto counted;
+    }
+decide:
+    // An IF in a pass (outside one, its comparisons are the plain ones and its End returns).
+    // A branch without statements (most IFs have no ELSE) is not entered.
+    next = step->cont;
+    if (truth) {
+        if (step->then_count != 0) next = static_cast<std::uint16_t>(step - steps + 1);
+    } else if (step->else_count != 0) {
+        next = static_cast<std::uint16_t>(step - steps + 1 + step->then_count);
+    }
+    goto counted;
+counted:
+    if constexpr (kPass) {
         ++counted;
         last = step->statement;
         if (next == count) [[unlikely]] {
@@ -1375,7 +1433,6 @@ end : {
         op = ops + step->float_first;
         goto* kNext[static_cast<std::size_t>(op->code)];
     }
-}
 mixed:
     if constexpr (kPass) {
         if (step->order < 64) frame.mixed |= std::uint64_t{1} << step->order;

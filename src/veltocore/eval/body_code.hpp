@@ -245,6 +245,13 @@ class BodyCode final : public ast::EvalCache::Entry {
         Ge,
         Eq,
         Ne,
+        // The comparisons again, where one gives the value of the IF whose form it ends.
+        LtIf,
+        LeIf,
+        GtIf,
+        GeIf,
+        EqIf,
+        NeIf,
         End
     };
     struct FloatOp {

@@ -389,6 +389,48 @@ TEST_F(BodyCodeRun, AStopFromAnotherThreadEndsALoopOfPlainPasses) {
     EXPECT_TRUE(t == s - 5 || t == s - 6) << s << " " << t;
 }
 
+TEST(BodyCode, AStopFromAnotherThreadEndsARunOfCellPassesWithinTheLoop) {
+    // The program runs on this thread, with no other thread reaching its values, so its
+    // passes run back to back with the loop's step and the cells at hand; another thread's
+    // stop ends the loop between two passes, each of them whole. A run that the stop finds at
+    // the DELAY instead, with no pass under way, is tried again.
+    using namespace std::chrono_literals;
+    constexpr std::int64_t kCells = 20000;
+    std::shared_ptr<const ast::Program> program = parse_program(
+        "DIM A(20000) AS FLOAT\nS = 0\nDO\n  FOR I = 0 TO 19999\n    A(I) = A(I) + 1\n"
+        "    S = S + 1\n  NEXT\n  DELAY 0\nLOOP\n");
+    bool within = false;
+    for (int attempt = 0; attempt < 5 && !within; ++attempt) {
+        InterpreterOptions options;
+        options.system = std::make_shared<RecordingSystemSink>();
+        std::shared_ptr<Interpreter> interpreter = Interpreter::create(std::move(options));
+        std::thread stopper([&] {
+            for (int i = 0; i < 5000 && interpreter->shared().statement_counter.load() < 90000; ++i)
+                std::this_thread::sleep_for(1ms);
+            interpreter->request_stop();
+        });
+        (void)run_program_to_end(*program, *interpreter);
+        stopper.join();
+        const std::int64_t s = interpreter->registry().lookup_for_debugger("S").to_i64();
+        const Value cells = interpreter->registry().lookup_for_debugger("A");
+        ASSERT_TRUE(cells.is_array());
+        // Every pass ran whole: the cells before the stop's place have one more.
+        const std::int64_t rounds = s / kCells;
+        const std::int64_t place = s % kCells;
+        const auto cell = [&](std::int64_t at) {
+            return cells.as_array().get(std::span(&at, 1)).value_or(Value()).to_i64();
+        };
+        EXPECT_EQ(cell(0), rounds + (place > 0 ? 1 : 0));
+        EXPECT_EQ(cell(kCells - 1), rounds);
+        if (place > 0) {
+            EXPECT_EQ(cell(place - 1), rounds + 1);
+            EXPECT_EQ(cell(place), rounds);
+        }
+        within = place != 0;
+    }
+    EXPECT_TRUE(within);
+}
+
 TEST(BodyCode, OneTreeOnTwoInterpretersInTurn) {
     // The code belongs to the first run's variables; the second run uses the tree walker and
     // must see its own.

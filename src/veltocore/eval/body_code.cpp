@@ -1101,7 +1101,7 @@ struct CellsAtHand {
 constexpr std::int64_t kWatchStatements = 256;
 
 // A Float stored into a number cell where it is, as the general store leaves it (the cell
-// holds a Float then); false for a cell of another kind, or none.
+// holds a Float then); false for a cell of another kind.
 [[gnu::always_inline]] inline bool stored_in_place(Value& cell, double value) noexcept {
     if (cell.is_float()) [[likely]] {
         cell.overwrite_float(value);

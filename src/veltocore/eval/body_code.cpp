@@ -10,6 +10,10 @@
 #include <span>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "veltocore/eval/execute.hpp"
 
 namespace velto::core {
@@ -647,6 +651,13 @@ void BodyCode::Builder::add_float_form(Step& step) {
             step.float_cell = place(step.cell);
         allow_integer_reads(body);
         allow_integer_slots(body, step, std::span(code.float_ops_).subspan(start));
+        // An IF on a comparison: in a pass, the comparison decides it at once.
+        if (step.code == StatementCode::If && !body.empty() &&
+            body.back().target == step.float_value && body.back().code >= FloatCode::Lt &&
+            body.back().code <= FloatCode::Ne)
+            body.back().code = static_cast<FloatCode>(static_cast<std::uint8_t>(body.back().code) +
+                                                      (static_cast<std::uint8_t>(FloatCode::LtIf) -
+                                                       static_cast<std::uint8_t>(FloatCode::Lt)));
     }
     body.push_back(FloatOp{FloatCode::End, 0, 0, 0, 0});
     const std::size_t total = code.float_ops_.size() - start + body.size();
@@ -1031,6 +1042,76 @@ namespace {
     }
 }
 
+// The cells of the one-dimensional array a run of plain passes met last, at hand from pass to
+// pass: the variable that holds the array, where its cells start and how many there are. Only
+// a variable's store can let the array go or put another in its place (nothing in a plain pass
+// resizes an array or makes a variable), so they stay right until a store to that variable.
+struct CellsAtHand {
+    const Value* owner = nullptr;
+    Value* cells = nullptr;
+    std::uint64_t size = 0;
+
+    // The cell that the index `at` names, as the general way finds it (the index truncated
+    // toward zero), when it is one of this array's; false otherwise, for the general way to
+    // decide.
+    [[nodiscard, gnu::always_inline]] bool find(double at, Value*& cell) const noexcept {
+#if defined(__x86_64__)
+        // The conversion gives the least 64-bit integer for NaN and for what is out of its
+        // range: no cell's index, as unsigned.
+        const auto index = static_cast<std::uint64_t>(_mm_cvttsd_si64(_mm_set_sd(at)));
+        if (index >= size) [[unlikely]]
+            return false;
+#else
+        if (!(at >= 0.0 && at < static_cast<double>(size))) [[unlikely]]
+            return false;
+        const auto index = static_cast<std::uint64_t>(at);
+#endif
+        cell = cells + index;
+        return true;
+    }
+    // Takes in the array that `holder` holds now; false when it holds none of one dimension, or
+    // other threads may reach it.
+    [[gnu::noinline]] bool take(const Value* holder) noexcept {
+        if (!holder->is_array() || concurrency_enabled()) return false;
+        struct Cells {
+            const Value* first = nullptr;
+            std::size_t count = 0;
+        };
+        const Cells found = holder->as_array().read(
+            [](const Array& array) {
+                if (array.dimensions.size() != 1) return Cells{};
+                return Cells{array.data.data(), static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                    array.dimensions[0], array.data.size()))};
+            },
+            Cells{});
+        if (!found.first) return false;
+        owner = holder;
+        // Cells live in the array's own storage, which the handle shares, not owns.
+        cells = const_cast<Value*>(found.first);
+        size = found.count;
+        return true;
+    }
+    [[nodiscard, gnu::always_inline]] bool holds(const Value* holder) noexcept {
+        return holder == owner || take(holder);
+    }
+};
+
+// How many statements plain passes may run between two looks at what other threads ask for
+// (a stop, a pause): a stop takes effect within that many.
+constexpr std::int64_t kWatchStatements = 256;
+
+// A Float stored into a number cell where it is, as the general store leaves it (the cell
+// holds a Float then); false for a cell of another kind.
+[[gnu::always_inline]] inline bool stored_in_place(Value& cell, double value) noexcept {
+    if (cell.is_float()) [[likely]] {
+        cell.overwrite_float(value);
+        return true;
+    }
+    if (!cell.is_integer()) return false;
+    cell = Value::from_float(value);
+    return true;
+}
+
 // Register storage left uninitialised: every register is written before it is read.
 union Registers {
     Registers() {}
@@ -1040,7 +1121,7 @@ union Registers {
 }  // namespace
 
 template <bool kPass>
-bool BodyCode::run_floats(const Step*& step, Frame& frame, double& out, double& index,
+bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, double& index,
                           CellSeen& seen_out, Passes& passes) const {
     double* const v = frame.values;
     const Number* const constants = constants_.data();
@@ -1054,31 +1135,90 @@ bool BodyCode::run_floats(const Step*& step, Frame& frame, double& out, double& 
     CellSeen& seen = kPass ? seen_here : seen_out;
     std::uint64_t counted = passes.counted;
     const std::uint64_t budget = passes.budget;
+    const Step* step = step_at;
+    std::uint16_t next;  // the step after the one that ended
+    bool truth;          // an IF's condition
     const ast::Statement* last = frame.last;
     const auto leave = [&](bool done) {
         passes.counted = counted;
         frame.last = last;
+        step_at = step;
         return done;
     };
     Stepping* const loop = passes.loop;
     const double by = loop ? loop->step : 0.0;
     const double until = loop ? loop->end : 0.0;
+    const bool downward = by < 0;
+    Value* const variable = loop ? loop->variable : nullptr;
     const FloatOp* op = ops + step->float_first;
+    const FloatOp* const first_op = ops + steps->float_first;
+    CellsAtHand hand;
+    // The loop's variable holds a Float when the passes start; when no statement of the body
+    // may write it, it still does after each.
+    bool variable_kept = false;
+    // The last count of statements after which another pass fits in the budget, and the next
+    // one at which to look out for something unusual.
+    const std::int64_t last_start =
+        static_cast<std::int64_t>(budget) - static_cast<std::int64_t>(count);
+    std::int64_t watch = -1;
+    const std::atomic<bool>* unusual_flag = nullptr;
+    const std::atomic<bool>* pause_flag = nullptr;
+    // Where each pass's first operation would put the loop's variable, when that is all it
+    // does and the variable cannot change but by the loop's step: the step puts it there, and
+    // the passes after the first start past that operation.
+    double unread = 0.0;
+    double* variable_place = &unread;
+    const FloatOp* start_op = first_op;
+    if constexpr (kPass) {
+        if (loop) {
+            variable_kept = loop->variable->is_float() &&
+                            std::none_of(steps, steps + count, [&](const Step& each) {
+                                return each.code == StatementCode::Assign &&
+                                       frame.write[each.target] == loop->variable;
+                            });
+            watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
+            unusual_flag = &passes.interpreter->shared().unusual;
+            pause_flag = &passes.interpreter->shared().pause;
+            if (variable_kept && first_op->code == FloatCode::LoadSlot &&
+                frame.read[first_op->a] == loop->variable) {
+                variable_place = v + first_op->target;
+                ++start_op;
+            }
+        }
+    }
     // Threaded: each operation jumps straight to the next one's code; a statement's form ends
     // in End, which in a pass stores the value and goes on to the next statement's form.
-    static constexpr const void* kNext[] = {&&load_slot,   &&load_constant,
-                                            &&cell,        &&cell,
-                                            &&cell,        &&move,
-                                            &&negate,      &&logical_not,
-                                            &&apply,       &&square_root,
-                                            &&add,         &&sub,
-                                            &&mul,         &&div,
-                                            &&logical_and, &&logical_or,
-                                            &&lt,          &&le,
-                                            &&gt,          &&ge,
-                                            &&eq,          &&ne,
+    static constexpr const void* kNext[] = {&&load_slot,
+                                            &&load_constant,
+                                            &&array_cell,
+                                            &&cell,
+                                            &&cell,
+                                            &&move,
+                                            &&negate,
+                                            &&logical_not,
+                                            &&apply,
+                                            &&square_root,
+                                            &&add,
+                                            &&sub,
+                                            &&mul,
+                                            &&div,
+                                            &&logical_and,
+                                            &&logical_or,
+                                            &&lt,
+                                            &&le,
+                                            &&gt,
+                                            &&ge,
+                                            &&eq,
+                                            &&ne,
+                                            kPass ? &&lt_if : &&lt,
+                                            kPass ? &&le_if : &&le,
+                                            kPass ? &&gt_if : &&gt,
+                                            kPass ? &&ge_if : &&ge,
+                                            kPass ? &&eq_if : &&eq,
+                                            kPass ? &&ne_if : &&ne,
                                             &&end};
     static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::End) + 1);
+    const void* const start_code = kNext[static_cast<std::size_t>(start_op->code)];
 #define VELTO_NEXT goto* kNext[static_cast<std::size_t>((++op)->code)]
     goto* kNext[static_cast<std::size_t>(op->code)];
 load_slot : {
@@ -1094,6 +1234,21 @@ load_slot : {
 load_constant:
     v[op->target] = constants[op->a].f;
     VELTO_NEXT;
+array_cell:
+    if constexpr (kPass) {
+        Value* cell;
+        if (hand.holds(frame.read[op->a]) && hand.find(v[op->b], cell)) [[likely]] {
+            if (cell->is_float()) [[likely]] {
+                v[op->target] = cell->as_float();
+                VELTO_NEXT;
+            }
+            if (op->number && cell->is_integer()) {
+                v[op->target] = static_cast<double>(cell->as_int());
+                VELTO_NEXT;
+            }
+        }
+    }
+    goto cell;
 cell : {
     // An array's cell, an object's member or a cell's member, read in place.
     const Value* owner = frame.read[op->a];
@@ -1174,57 +1329,110 @@ ne:
     v[op->target] = v[op->a] != v[op->b] ? 1.0 : 0.0;
     VELTO_NEXT;
 #undef VELTO_NEXT
-end : {
-    out = v[step->float_value];
-    const bool cell_store =
-        step->code == StatementCode::StoreCell || step->code == StatementCode::StoreCellMember;
-    if (cell_store) index = v[step->float_cell];
+    // A comparison that decides the IF whose form it ends goes straight to the branch in a
+    // pass (the IF's value is not kept); outside a pass it is the comparison it names.
+lt_if:
+    truth = v[op->a] < v[op->b];
+    goto decide;
+le_if:
+    truth = v[op->a] <= v[op->b];
+    goto decide;
+gt_if:
+    truth = v[op->a] > v[op->b];
+    goto decide;
+ge_if:
+    truth = v[op->a] >= v[op->b];
+    goto decide;
+eq_if:
+    truth = v[op->a] == v[op->b];
+    goto decide;
+ne_if:
+    truth = v[op->a] != v[op->b];
+    goto decide;
+end:
     if constexpr (!kPass) {
+        out = v[step->float_value];
+        if (step->code == StatementCode::StoreCell || step->code == StatementCode::StoreCellMember)
+            index = v[step->float_cell];
         return true;
     } else {
-        std::uint16_t next = step->cont;
-        if (step->code == StatementCode::If) {
-            // A branch without statements (most IFs have no ELSE) is not entered.
-            const auto at = static_cast<std::uint16_t>(step - steps);
-            if (Number::floating(out).truthy()) {
-                if (step->then_count != 0) next = static_cast<std::uint16_t>(at + 1);
-            } else if (step->else_count != 0) {
-                next = static_cast<std::uint16_t>(at + 1 + step->then_count);
+        const double result = v[step->float_value];
+        switch (step->code) {
+            case StatementCode::If:
+                truth = !(result == 0.0);  // as Number::truthy: NaN is true
+                goto decide;
+            case StatementCode::StoreCell: {
+                Value* cell;
+                if (hand.holds(frame.read[step->target]) && hand.find(v[step->float_cell], cell) &&
+                    stored_in_place(*cell, result)) [[likely]] {
+                    next = step->cont;
+                    goto counted;
+                }
+                break;
             }
-        } else if (!store(*step, frame, Number::floating(out), Number::floating(index), seen))
-            [[unlikely]] {
-            return leave(false);
+            default:
+                break;
         }
+        if (!store(*step, frame, Number::floating(result), Number::floating(v[step->float_cell]),
+                   seen)) [[unlikely]]
+            return leave(false);
+        if (step->code == StatementCode::Assign) {
+            // A cell found stays the same cell for the pass's later statements: arrays are
+            // read through variables, which hold them, and only a variable's store may let
+            // one go.
+            seen.cell = nullptr;
+            if (frame.write[step->target] == hand.owner) hand = CellsAtHand{};
+        }
+        next = step->cont;
+        goto counted;
+    }
+decide:
+    // An IF in a pass (outside one, its comparisons are the plain ones and its End returns).
+    // A branch without statements (most IFs have no ELSE) is not entered.
+    next = step->cont;
+    if (truth) {
+        if (step->then_count != 0) next = static_cast<std::uint16_t>(step - steps + 1);
+    } else if (step->else_count != 0) {
+        next = static_cast<std::uint16_t>(step - steps + 1 + step->then_count);
+    }
+    goto counted;
+counted:
+    if constexpr (kPass) {
         ++counted;
         last = step->statement;
         if (next == count) [[unlikely]] {
             // The loop's step, unless something from elsewhere (a stop, a pause, a debugger)
-            // wants the loop's own checks first.
-            if (!loop || passes.interpreter->anything_unusual()) return leave(true);
-            Value& current = *loop->variable;
-            if (!current.is_float()) return leave(true);
+            // wants the loop's own checks first. That is looked at every so many statements,
+            // and always with the last pass the budget has room for.
+            bool last_pass = false;
+            if (static_cast<std::int64_t>(counted) > watch) [[unlikely]] {
+                if (!loop || unusual_flag->load(std::memory_order_acquire) ||
+                    pause_flag->load(std::memory_order_relaxed))
+                    return leave(true);
+                last_pass = static_cast<std::int64_t>(counted) > last_start;
+                watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
+            }
+            Value& current = *variable;
+            if (!variable_kept && !current.is_float()) return leave(true);
             const double value = current.as_float() + by;
             current.overwrite_float(value);
-            const bool ended = by < 0 ? value < until : value > until;
-            if (ended || counted + count > budget) [[unlikely]] {
+            *variable_place = value;
+            const bool ended = downward ? value < until : value > until;
+            if (ended || last_pass) [[unlikely]] {
                 loop->value = value;
                 loop->stepped = true;
                 loop->ended = ended;
                 return leave(true);
             }
-            next = 0;
-            seen = CellSeen{};
-        } else if (step->code == StatementCode::Assign) {
-            // A cell found stays the same cell for the pass's later statements: arrays are
-            // read through variables, which hold them, and only a variable's store may let
-            // one go.
-            seen = CellSeen{};
+            seen.cell = nullptr;
+            step = steps;
+            op = start_op;
+            goto* start_code;
         }
         step = steps + next;
         op = ops + step->float_first;
         goto* kNext[static_cast<std::size_t>(op->code)];
     }
-}
 mixed:
     if constexpr (kPass) {
         if (step->order < 64) frame.mixed |= std::uint64_t{1} << step->order;

@@ -128,7 +128,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     };
     // run_pass, and while the passes stay plain the ones after it, each followed by the loop's
     // step in place (as the loop steps a Float variable), up to the loop's end, a pass that is
-    // not plain, anything unusual (seen before the step) or the end of the budget.
+    // not plain, anything unusual (looked for before the step, every few hundred statements
+    // and with the last pass the budget has room for) or the end of the budget.
     [[nodiscard]] bool run_passes(Interpreter& interpreter, Frame& frame, Stepping& stepping) const;
     // Records the position a plain pass kept, as the per-statement way would have left it.
     static void settle(Interpreter& interpreter, Frame& frame);
@@ -245,6 +246,13 @@ class BodyCode final : public ast::EvalCache::Entry {
         Ge,
         Eq,
         Ne,
+        // The comparisons again, where one gives the value of the IF whose form it ends.
+        LtIf,
+        LeIf,
+        GtIf,
+        GeIf,
+        EqIf,
+        NeIf,
         End
     };
     struct FloatOp {

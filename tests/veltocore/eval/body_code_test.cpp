@@ -173,6 +173,79 @@ INSTANTIATE_TEST_SUITE_P(
                  true, true},
         BodyCase{"CellWrittenOutOfRange", "DIM A(3) AS FLOAT\nFOR I = 1 TO 5\n  A(I) = I\nNEXT\n",
                  true, true},
+        // Cells of other kinds met mid-loop, written and read in a run of passes that found the
+        // array's cells before: a text, an object, an array, an Integer.
+        BodyCase{
+            "OtherCellsMidLoop",
+            "DIM A(8) AS FLOAT\nA(3) = \"t\"\nA(5) = {x: 1}\nDIM B(2) AS FLOAT\nA(6) = B\n"
+            "A(7) = 4 MOD 5\nFOR I = 0 TO 7\n  A(I) = I * 0.5\nNEXT\nA3 = A(3)\nA5 = A(5)\n"
+            "A7 = A(7)\nA(2) = \"u\"\nA(4) = 3 MOD 4\nC = 0\nFOR I = 0 TO 7\n"
+            "  IF A(I) = 0 THEN C = C + 1\nNEXT\nS = 0\nFOR I = 0 TO 7\n  S = S + A(I)\nNEXT\n",
+            true},
+        // Indices that are no plain cell index: fractions below zero and above (truncated as
+        // the general store does), NaN, one past the end, huge ones both ways, going down.
+        BodyCase{"CellIndicesAtTheEdges",
+                 "DIM A(6) AS FLOAT\nFOR I = -0.75 TO 5.5 STEP 0.5\n  A(I) = A(I) + I\nNEXT\n"
+                 "N = SQR(-1)\nFOR I = 1 TO 2\n  A(N) = A(N) + I\nNEXT\nC = 0\n"
+                 "FOR I = 5.9 TO -0.9 STEP -0.25\n  IF A(I) > 1 THEN C = C + 1\n  A(I) = C\nNEXT\n"
+                 "A0 = A(0)\nA5 = A(5)\nFOR I = 1 TO 3\n  A(I * 1000000 * 1000000 * 1000000 * "
+                 "1000000) = 1\n"
+                 "NEXT\n",
+                 true, true},
+        BodyCase{"CellReadPastTheEndMidLoop",
+                 "DIM A(100) AS INTEGER\nC = 0\nFOR I = 0 TO 120\n  IF A(I) = 0 THEN C = C + 1\n"
+                 "NEXT\n",
+                 true},
+        BodyCase{"CellWrittenBelowZeroMidLoop",
+                 "DIM A(100) AS INTEGER\nFOR J = 99 TO -5 STEP -3\n  A(J) = 1\nNEXT\n", true, true},
+        // The array a run of passes holds replaced by a number within a pass, while another
+        // variable keeps it: what follows reads and writes the number, not the array.
+        BodyCase{"HeldArrayReplacedWithinAPass",
+                 "DIM A(3) AS FLOAT\nA(1) = 2.5\nB = A\nS = 0\nT = 0\nFOR I = 1 TO 2\n"
+                 "  A(1) = A(1) + I\n  S = S + A(1)\n  A = 0.5\n  A(2) = I\n  T = T + A(2)\n"
+                 "NEXT\nB1 = B(1)\nB2 = B(2)\n",
+                 true, true},
+        // The array a run of passes holds replaced by another array and by a number, between
+        // passes and within one.
+        BodyCase{"ArrayReplacedMidLoop",
+                 "DIM A(10) AS FLOAT\nDIM B(12) AS FLOAT\nB(1) = 9\nS = 0\nFOR I = 0 TO 9\n"
+                 "  A(I) = I\n  IF I = 4 THEN A = B\n  S = S + A(1)\nNEXT\nDIM A(10) AS FLOAT\n"
+                 "FOR I = 0 TO 9\n  A(I) = I\n  IF I = 6 THEN A = 2.5\nNEXT\nR = A\nB3 = B(3)\n",
+                 true},
+        BodyCase{"ArrayRedimmedBetweenRuns",
+                 "S = 0\nSUB MARK(N)\n  FOR J = 0 TO 9\n    A(J) = J\n    S = S + A(J)\n  NEXT\n"
+                 "END SUB\nDIM A(20) AS FLOAT\nCALL MARK(1)\nDIM A(5) AS FLOAT\nCALL MARK(2)\n"
+                 "DIM A(4, 4) AS FLOAT\nCALL MARK(3)\n",
+                 true, true},
+        // Two arrays in one pass, each a cell at a time, and a local array that hides a
+        // global one while the global is written.
+        BodyCase{"CellsOfTwoFloatArrays",
+                 "DIM A(12) AS FLOAT\nDIM B(12) AS INTEGER\nFOR I = 0 TO 10\n  A(I) = I * 1.5\n"
+                 "  B(I) = A(I) + B(I - 0.5) * 2\n  IF B(I) > A(I) THEN A(I + 1) = B(I)\nNEXT\n"
+                 "B5 = B(5)\nA6 = A(6)\n",
+                 true},
+        BodyCase{"LocalArrayBesideAGlobal",
+                 "A = 1.5\nT = 0\nSUB FILL()\n  DIM A(5) AS FLOAT\n  FOR I = 0 TO 4\n"
+                 "    A(I) = I + T\n    T = T + A(I)\n  NEXT\n  R = A(4)\nEND SUB\nCALL FILL()\n",
+                 true},
+        // An IF on each comparison, NaN beside numbers, with and without an ELSE, and on a
+        // value that is no comparison.
+        BodyCase{"IfOnEachComparison",
+                 "N = SQR(-1)\nX = 2.5\nC = 0\nD = 0\nFOR I = 1 TO 4\n"
+                 "  IF X < I THEN C = C + 1 ELSE D = D + 1\n  IF X <= I THEN C = C + 2\n"
+                 "  IF X > I THEN C = C + 4 ELSE D = D + 2\n  IF X >= I THEN C = C + 8\n"
+                 "  IF X = I - 0.5 THEN C = C + 16 ELSE D = D + 4\n  IF X <> I THEN C = C + 32\n"
+                 "  IF N = N THEN C = C + 64 ELSE D = D + 8\n  IF N <> N THEN C = C + 128\n"
+                 "  IF N < I OR N >= I THEN C = C + 256\n  IF N THEN D = D + 16\n"
+                 "  IF X - 2.5 THEN D = D + 32 ELSE C = C + 512\nNEXT\n",
+                 true},
+        // The budget runs out in a run of passes that store into cells and branch on them.
+        BodyCase{"StatementBudgetInCellPasses",
+                 "DIM A(10) AS INTEGER\nC = 0\nFOR I = 1 TO 150000\n  A(3) = I\n"
+                 "  IF A(3) > 2 THEN C = C + 1\nNEXT\n",
+                 true, true},
+        BodyCase{"StatementBudgetInOneStorePasses",
+                 "DIM A(10) AS INTEGER\nFOR I = 1 TO 150000\n  A(5) = I\nNEXT\n", true, true},
         BodyCase{"CellReadOutOfRange",
                  "DIM A(3) AS FLOAT\nS = 0\nFOR I = 1 TO 5\n  S = S + A(I)\nNEXT\n", true},
         // A(I) on an Object is a member keyed by the index's text; on a number it makes one.
@@ -314,6 +387,48 @@ TEST_F(BodyCodeRun, AStopFromAnotherThreadEndsALoopOfPlainPasses) {
     const std::int64_t s = in().registry().lookup_for_debugger("S").to_i64();
     const std::int64_t t = in().registry().lookup_for_debugger("T").to_i64();
     EXPECT_TRUE(t == s - 5 || t == s - 6) << s << " " << t;
+}
+
+TEST(BodyCode, AStopFromAnotherThreadEndsARunOfCellPassesWithinTheLoop) {
+    // The program runs on this thread, with no other thread reaching its values, so its
+    // passes run back to back with the loop's step and the cells at hand; another thread's
+    // stop ends the loop between two passes, each of them whole. A run that the stop finds at
+    // the DELAY instead, with no pass under way, is tried again.
+    using namespace std::chrono_literals;
+    constexpr std::int64_t kCells = 20000;
+    std::shared_ptr<const ast::Program> program = parse_program(
+        "DIM A(20000) AS FLOAT\nS = 0\nDO\n  FOR I = 0 TO 19999\n    A(I) = A(I) + 1\n"
+        "    S = S + 1\n  NEXT\n  DELAY 0\nLOOP\n");
+    bool within = false;
+    for (int attempt = 0; attempt < 5 && !within; ++attempt) {
+        InterpreterOptions options;
+        options.system = std::make_shared<RecordingSystemSink>();
+        std::shared_ptr<Interpreter> interpreter = Interpreter::create(std::move(options));
+        std::thread stopper([&] {
+            for (int i = 0; i < 5000 && interpreter->shared().statement_counter.load() < 90000; ++i)
+                std::this_thread::sleep_for(1ms);
+            interpreter->request_stop();
+        });
+        (void)run_program_to_end(*program, *interpreter);
+        stopper.join();
+        const std::int64_t s = interpreter->registry().lookup_for_debugger("S").to_i64();
+        const Value cells = interpreter->registry().lookup_for_debugger("A");
+        ASSERT_TRUE(cells.is_array());
+        // Every pass ran whole: the cells before the stop's place have one more.
+        const std::int64_t rounds = s / kCells;
+        const std::int64_t place = s % kCells;
+        const auto cell = [&](std::int64_t at) {
+            return cells.as_array().get(std::span(&at, 1)).value_or(Value()).to_i64();
+        };
+        EXPECT_EQ(cell(0), rounds + (place > 0 ? 1 : 0));
+        EXPECT_EQ(cell(kCells - 1), rounds);
+        if (place > 0) {
+            EXPECT_EQ(cell(place - 1), rounds + 1);
+            EXPECT_EQ(cell(place), rounds);
+        }
+        within = place != 0;
+    }
+    EXPECT_TRUE(within);
 }
 
 TEST(BodyCode, OneTreeOnTwoInterpretersInTurn) {

@@ -201,17 +201,16 @@ class VariableRegistry {
     bool set(std::string_view name, Value value);
     [[gnu::always_inline]] bool set(Symbol* symbol, Value value) {
         if (symbol->is_const.load(std::memory_order_acquire)) return false;
+        // The old value leaves in `value`, which goes after the guard.
         if (symbol->has_global.load(std::memory_order_acquire)) {
-            Value old;
             WriteGuard guard(globals_lock_);
-            old = std::exchange(symbol->global, std::move(value));
+            symbol->global.swap(value);
             return true;
         }
         ThreadStack& own = stack();
         if (Value* slot = own.find(symbol)) {
-            Value old;
             WriteGuard guard(own.lock);
-            old = std::exchange(*slot, std::move(value));
+            slot->swap(value);
             return true;
         }
         set_new(own, symbol, std::move(value));

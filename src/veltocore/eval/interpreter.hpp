@@ -195,6 +195,18 @@ class Interpreter : public InterpreterContext {
     }
     void assign_variable(std::string_view name, std::size_t hash, Value value);
     [[gnu::always_inline]] void assign_variable(const ast::Name& name, Value value) {
+        store_variable(name, value);
+    }
+    [[gnu::always_inline]] void assign_variable_byref(const ast::Name& name, Value value) {
+        if (byref_alias_count_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+            assign_variable_byref(name.view(), name.hash(), std::move(value));
+            return;
+        }
+        store_variable(name, value);
+    }
+    // assign_variable with the value taken from `value` (see VariableRegistry::store), so that
+    // the store makes no copies of it on its way.
+    [[gnu::always_inline]] void store_variable(const ast::Name& name, Value& value) {
         if (has_namespace()) [[unlikely]] {
             assign_variable(name.view(), name.hash(), std::move(value));
             return;
@@ -202,15 +214,8 @@ class Interpreter : public InterpreterContext {
         Symbol* target = cached_symbol(name);
         if (!target) [[unlikely]]
             target = registry().intern(name.view());
-        if (!registry().set(target, std::move(value))) [[unlikely]]
+        if (!registry().store(target, value)) [[unlikely]]
             report_constant_assignment(name.view());
-    }
-    [[gnu::always_inline]] void assign_variable_byref(const ast::Name& name, Value value) {
-        if (byref_alias_count_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-            assign_variable_byref(name.view(), name.hash(), std::move(value));
-            return;
-        }
-        assign_variable(name, std::move(value));
     }
     // The storage that assigning a tree name's variable would replace, for changing the value
     // there: null when the assignment needs more than a plain store (a namespace, BYREF aliases,

@@ -199,9 +199,11 @@ class VariableRegistry {
     // Integer 0, what a name without a variable reads as.
     [[nodiscard]] const Value& unassigned() const noexcept { return unassigned_; }
     bool set(std::string_view name, Value value);
-    [[gnu::always_inline]] bool set(Symbol* symbol, Value value) {
+    [[gnu::always_inline]] bool set(Symbol* symbol, Value value) { return store(symbol, value); }
+    // set with the value taken from `value`, which is left holding the value it replaced (so
+    // that it goes after the lock), or Integer 0.
+    [[gnu::always_inline]] bool store(Symbol* symbol, Value& value) {
         if (symbol->is_const.load(std::memory_order_acquire)) return false;
-        // The old value leaves in `value`, which goes after the guard.
         if (symbol->has_global.load(std::memory_order_acquire)) {
             WriteGuard guard(globals_lock_);
             symbol->global.swap(value);

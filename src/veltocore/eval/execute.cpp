@@ -28,10 +28,11 @@ std::optional<std::size_t> find_label(const ast::Block& block, std::string_view 
 
 enum class BlockEnd { Report, PassOutward };
 
-// `checked`: the caller has just seen that neither a stop nor the end is pending.
+// `checked`: the caller has just seen that neither a stop nor the end is pending; `plain`: that
+// nothing unusual was (so there is no debugger to ask either).
 template <bool checked = false>
 [[gnu::always_inline]] inline void run_statement(const ast::Statement& statement,
-                                                 Interpreter& interpreter);
+                                                 Interpreter& interpreter, bool plain = false);
 
 // After a statement left a GOTO pending: the index of its label in this block, or nothing when
 // the block ends here (the label is elsewhere, or unknown and reported).
@@ -80,10 +81,12 @@ template <bool checked = false>
     while (i < n) {
         if (stop && stop->is_set()) [[unlikely]]
             return;
-        if (interpreter.should_stop_block() || !interpreter.wait_while_paused()) [[unlikely]]
+        const bool plain = interpreter.plain_statement_start();
+        if (!plain && (interpreter.should_stop_block() || !interpreter.wait_while_paused()))
+            [[unlikely]]
             return;
         prefetch_ahead(statements, i, n);
-        run_statement<true>(statements[i], interpreter);
+        run_statement<true>(statements[i], interpreter, plain);
         if (interpreter.has_pending_goto()) [[unlikely]] {
             const std::optional<std::size_t> target =
                 follow_goto(block, interpreter, unknown_label);
@@ -242,9 +245,9 @@ namespace {
 
 template <bool checked>
 [[gnu::always_inline]] inline void run_statement(const ast::Statement& statement,
-                                                 Interpreter& interpreter) {
+                                                 Interpreter& interpreter, bool plain) {
     record_position(statement, interpreter);
-    if (Debugger* debugger = interpreter.debugger()) [[unlikely]] {
+    if (Debugger* debugger = plain ? nullptr : interpreter.debugger()) [[unlikely]] {
         // A pause in the debugger may end with a stop.
         consult_debugger(*debugger, statement, interpreter);
         if (interpreter.stop_requested() || interpreter.ended()) return;

@@ -358,6 +358,13 @@ class Interpreter : public InterpreterContext {
                ended_.load(std::memory_order_acquire) ||
                (control_.load(std::memory_order_relaxed) & kBlockStops) != 0;
     }
+    // Before a statement: nothing unusual (so no stop, end or debugger), no pause, and no
+    // RETURN or loop exit pending; one flag instead of each of them.
+    [[nodiscard, gnu::always_inline]] bool plain_statement_start() const noexcept {
+        return !shared_->unusual.load(std::memory_order_acquire) &&
+               !shared_->pause.load(std::memory_order_relaxed) &&
+               (control_.load(std::memory_order_relaxed) & kBlockStops) == 0;
+    }
     // The check after every pass of a loop: the block stops, or a GOTO leaves it.
     [[nodiscard]] bool pass_ends() const noexcept {
         return should_stop_block() || has_pending_goto();

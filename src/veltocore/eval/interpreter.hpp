@@ -248,8 +248,8 @@ class Interpreter : public InterpreterContext {
     // number (symbols live as long as the registry, so entries never go stale).
     [[nodiscard, gnu::always_inline]] Symbol* cached_symbol(const ast::Name& name) {
         const std::uint32_t id = name_id(name);
-        if (id < symbols_by_id_.size()) [[likely]] {
-            if (Symbol* found = symbols_by_id_[id]) [[likely]]
+        if (id < symbol_table_size_) [[likely]] {
+            if (Symbol* found = symbol_table_[id]) [[likely]]
                 return found;
         }
         return cache_symbol(name.view(), id);
@@ -671,6 +671,9 @@ class Interpreter : public InterpreterContext {
                                       std::uint64_t generation);
     // Symbols by name number, filled as names are met; only the owning thread uses it.
     std::vector<Symbol*> symbols_by_id_;
+    // Its storage and size as cached_symbol reads them, without working the size out each time.
+    Symbol** symbol_table_ = nullptr;
+    std::uint32_t symbol_table_size_ = 0;
     Symbol* cache_symbol(std::string_view name, std::uint32_t id);
 };
 

@@ -43,7 +43,7 @@ ast::LValue dotted_target(std::string_view path) {
 
 [[gnu::always_inline]] inline void set_array_cell(const Value& array,
                                                   std::span<const std::int64_t> indices,
-                                                  Value value, std::string_view name,
+                                                  Value&& value, std::string_view name,
                                                   Interpreter& interpreter) {
     if (!array.set_array_element(indices, std::move(value)))
         report_bounds(array, indices, name, interpreter);

@@ -146,7 +146,11 @@ template <typename Bind>
         if (code->run(interpreter, scope, result)) return result;
         return implicit_result(routine, interpreter);
     }
-    run_routine_body(routine, interpreter);
+    if (routine.assigns_result_only && result_hand_over_enabled()) {
+        if (Value result; run_result_assignment(routine, interpreter, result)) return result;
+    } else {
+        run_routine_body(routine, interpreter);
+    }
     // The result is made before the scope goes: the implicit one reads the routine's locals.
     if (interpreter.end_return()) return interpreter.returned_value();
     return implicit_result(routine, interpreter);
@@ -349,6 +353,15 @@ RoutinePosition position_of(const ast::SourcePosition& position) {
     return RoutinePosition{position.file, position.line, position.column};
 }
 
+// A body of one statement, `NAME = expression` with NAME the routine's own name.
+bool assigns_result_only(const Callable& routine) {
+    if (!routine.body || routine.body->size() != 1) return false;
+    const auto* assignment = routine.body->front().kind.get_if<ast::Assignment>();
+    if (!assignment) return false;
+    const auto* target = std::get_if<ast::LValue::Variable>(&assignment->target.node);
+    return target && target->name.view() == routine.name;
+}
+
 // Resolves the names a call binds and reads once, when the routine is defined.
 Callable resolved(Callable routine, Interpreter& interpreter) {
     VariableRegistry& registry = interpreter.registry();
@@ -361,6 +374,7 @@ Callable resolved(Callable routine, Interpreter& interpreter) {
         routine.short_result_symbol =
             registry.intern(std::string_view(routine.name).substr(dot + 1));
     routine.plain = !routine.any_by_ref && !routine.dotted;
+    routine.assigns_result_only = assigns_result_only(routine);
     return routine;
 }
 

@@ -28,10 +28,11 @@ std::optional<std::size_t> find_label(const ast::Block& block, std::string_view 
 
 enum class BlockEnd { Report, PassOutward };
 
-// `checked`: the caller has just seen that neither a stop nor the end is pending.
+// `checked`: the caller has just seen that neither a stop nor the end is pending; `plain`: that
+// nothing unusual was (so there is no debugger to ask either).
 template <bool checked = false>
 [[gnu::always_inline]] inline void run_statement(const ast::Statement& statement,
-                                                 Interpreter& interpreter);
+                                                 Interpreter& interpreter, bool plain = false);
 
 // After a statement left a GOTO pending: the index of its label in this block, or nothing when
 // the block ends here (the label is elsewhere, or unknown and reported).
@@ -80,10 +81,12 @@ template <bool checked = false>
     while (i < n) {
         if (stop && stop->is_set()) [[unlikely]]
             return;
-        if (interpreter.should_stop_block() || !interpreter.wait_while_paused()) [[unlikely]]
+        const bool plain = interpreter.plain_statement_start();
+        if (!plain && (interpreter.should_stop_block() || !interpreter.wait_while_paused()))
+            [[unlikely]]
             return;
         prefetch_ahead(statements, i, n);
-        run_statement<true>(statements[i], interpreter);
+        run_statement<true>(statements[i], interpreter, plain);
         if (interpreter.has_pending_goto()) [[unlikely]] {
             const std::optional<std::size_t> target =
                 follow_goto(block, interpreter, unknown_label);
@@ -242,9 +245,9 @@ namespace {
 
 template <bool checked>
 [[gnu::always_inline]] inline void run_statement(const ast::Statement& statement,
-                                                 Interpreter& interpreter) {
+                                                 Interpreter& interpreter, bool plain) {
     record_position(statement, interpreter);
-    if (Debugger* debugger = interpreter.debugger()) [[unlikely]] {
+    if (Debugger* debugger = plain ? nullptr : interpreter.debugger()) [[unlikely]] {
         // A pause in the debugger may end with a stop.
         consult_debugger(*debugger, statement, interpreter);
         if (interpreter.stop_requested() || interpreter.ended()) return;
@@ -289,7 +292,86 @@ template <bool checked>
     }
 }
 
+// The value `NAME = value` stores, evaluated as run_statement_body evaluates it; false, with
+// nothing evaluated, for the shapes it stores another way (an append in place, a text slice).
+[[gnu::always_inline]] inline bool assigned_value(const ast::Assignment& assignment,
+                                                  const ast::Name& name, Interpreter& interpreter,
+                                                  Value& out) {
+    if (const auto* binary = std::get_if<ast::Binary>(&assignment.value.node)) {
+        if (const numbers::Number result = NumberProgram::evaluate(*binary, interpreter);
+            result.valid()) [[likely]] {
+            out = result.value();
+            return true;
+        }
+        if (has_append_shape(name, *binary)) return false;
+        out = evaluate_binary_uncompiled(*binary, interpreter);
+        return true;
+    }
+    if (const auto* call = std::get_if<ast::Call>(&assignment.value.node);
+        call && has_slice_shape(call->args))
+        return false;
+    out = evaluate_expression(assignment.value, interpreter);
+    return true;
+}
+
+// Storing `value` under the routine's name would make a new local in the call's scope (no
+// constant, global, pseudo-variable or visible local of that name, no alias or namespace to go
+// through), and the implicit result would read exactly that local back.
+[[gnu::always_inline]] inline bool stores_own_local(const Callable& routine, const ast::Name& name,
+                                                    const Value& value, Interpreter& interpreter) {
+    if (interpreter.has_namespace() || interpreter.has_byref_aliases() || value.is_mutation() ||
+        interpreter.has_pending_goto() || interpreter.return_requested())
+        return false;
+    const Symbol* symbol = interpreter.cached_symbol(name);
+    return symbol && symbol == routine.result_symbol &&
+           !symbol->is_const.load(std::memory_order_acquire) &&
+           !symbol->has_global.load(std::memory_order_acquire) &&
+
+           !symbol->reserved.load(std::memory_order_acquire) &&
+           !interpreter.registry().has_local(symbol);
+}
+
 }  // namespace
+
+bool run_result_assignment(const Callable& routine, Interpreter& interpreter, Value& result) {
+    const ast::Block& body = *routine.body;
+    // Register code, a debugger, a trace, a stop or pause, a second context, or a block that
+    // ends before its first statement: the general way.
+    if ((routine.code.get() != ast::EvalCache::nothing() && body_code_enabled()) ||
+        interpreter.anything_unusual() || interpreter.shared().trace || interpreter.debugger() ||
+        interpreter.should_stop_block()) [[unlikely]] {
+        run_routine_body(routine, interpreter);
+        return false;
+    }
+    // The statement's start as run_statement makes it.
+    const ast::Statement& statement = body.front();
+    record_position(statement, interpreter);
+    if (!count_within_budget(interpreter)) [[unlikely]]
+        return false;
+    const auto& assignment = *statement.kind.get_if<ast::Assignment>();
+    const ast::Name& name = std::get_if<ast::LValue::Variable>(&assignment.target.node)->name;
+    try {
+        // The value is made where the caller keeps the result; stored, it leaves from there.
+        if (!assigned_value(assignment, name, interpreter, result)) {
+            run_statement_body(statement, interpreter);
+        } else if (stores_own_local(routine, name, result, interpreter)) [[likely]] {
+            return true;
+        } else {
+            interpreter.assign_variable_byref(name, std::move(result));
+        }
+    } catch (const ValueLimitError& error) {
+        report_value_limit(interpreter, error.what());
+    } catch (const std::bad_alloc&) {
+        report_value_limit(interpreter, "Out of memory");
+    }
+    // What run_block does after the statement.
+    if (interpreter.has_pending_goto()) [[unlikely]] {
+        if (const std::optional<std::size_t> target =
+                follow_goto(body, interpreter, BlockEnd::Report))
+            run_block(body, interpreter, BlockEnd::Report, nullptr, *target);
+    }
+    return false;
+}
 
 void execute_statement(const ast::Statement& statement, Interpreter& interpreter) {
     run_statement(statement, interpreter);

@@ -7,6 +7,7 @@
 // reports failures through `Interpreter::report_runtime_error`.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,6 +46,23 @@ namespace velto::core {
 // A user routine's body once its parameters are bound: from its register code when it has one,
 // else on the tree walker.
 void run_routine_body(const Callable& routine, Interpreter& interpreter);
+// The body of a routine that assigns_result_only, run as run_routine_body runs it, on the call's
+// own scope (parameters bound). True with the assigned value in `result` when the assignment would
+// have made a local of the routine's name in that scope, which the call would read back as its
+// implicit result and then drop: the value is handed over instead. False when the body ran the
+// general way, and the caller reads the result as after run_routine_body.
+[[nodiscard]] bool run_result_assignment(const Callable& routine, Interpreter& interpreter,
+                                         Value& result);
+// Off, such routines run their body as any other: for comparing the two.
+namespace detail {
+inline std::atomic<bool> g_result_hand_over{true};
+}  // namespace detail
+inline void set_result_hand_over_enabled(bool enabled) noexcept {
+    detail::g_result_hand_over.store(enabled, std::memory_order_relaxed);
+}
+[[nodiscard]] inline bool result_hand_over_enabled() noexcept {
+    return detail::g_result_hand_over.load(std::memory_order_relaxed);
+}
 // The rest of a block after the statement before `next` (or at the label of a pending GOTO):
 // for register code that hands a block over to the tree walker. `outermost` for a routine's own
 // body, where an unknown label is reported.

@@ -68,6 +68,9 @@ struct Callable {
     bool dotted = false;  // the name holds a '.', so calls switch to its namespace
     // Parameters resolved, none BYREF and no namespace to switch to: a call only binds values.
     bool plain = false;
+    // The body is one assignment to the routine's own name (`NAME = expression`), the whole of
+    // many a one-line FUNCTION: a call may hand the value over as its result directly.
+    bool assigns_result_only = false;
     // The body's register code, made on the first call (eval/body_code.hpp).
     ast::EvalCache code;
     // The body's register code over the call's frame, for bodies of IF and RETURN statements

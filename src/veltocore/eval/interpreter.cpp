@@ -144,7 +144,11 @@ Symbol* Interpreter::cache_symbol(std::string_view name, std::uint32_t id) {
     // Numbers grow with every distinct name of the process; very large ones stay uncached.
     constexpr std::uint32_t kMaxCachedId = 1u << 20;
     if (found && id < kMaxCachedId) {
-        if (id >= symbols_by_id_.size()) symbols_by_id_.resize(std::size_t{id} + 64, nullptr);
+        if (id >= symbols_by_id_.size()) {
+            symbols_by_id_.resize(std::size_t{id} + 64, nullptr);
+            symbol_table_ = symbols_by_id_.data();
+            symbol_table_size_ = static_cast<std::uint32_t>(symbols_by_id_.size());
+        }
         symbols_by_id_[id] = found;
     }
     return found;

@@ -195,6 +195,18 @@ class Interpreter : public InterpreterContext {
     }
     void assign_variable(std::string_view name, std::size_t hash, Value value);
     [[gnu::always_inline]] void assign_variable(const ast::Name& name, Value value) {
+        store_variable(name, value);
+    }
+    [[gnu::always_inline]] void assign_variable_byref(const ast::Name& name, Value value) {
+        if (byref_alias_count_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+            assign_variable_byref(name.view(), name.hash(), std::move(value));
+            return;
+        }
+        store_variable(name, value);
+    }
+    // assign_variable with the value taken from `value` (see VariableRegistry::store), so that
+    // the store makes no copies of it on its way.
+    [[gnu::always_inline]] void store_variable(const ast::Name& name, Value& value) {
         if (has_namespace()) [[unlikely]] {
             assign_variable(name.view(), name.hash(), std::move(value));
             return;
@@ -202,15 +214,8 @@ class Interpreter : public InterpreterContext {
         Symbol* target = cached_symbol(name);
         if (!target) [[unlikely]]
             target = registry().intern(name.view());
-        if (!registry().set(target, std::move(value))) [[unlikely]]
+        if (!registry().store(target, value)) [[unlikely]]
             report_constant_assignment(name.view());
-    }
-    [[gnu::always_inline]] void assign_variable_byref(const ast::Name& name, Value value) {
-        if (byref_alias_count_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-            assign_variable_byref(name.view(), name.hash(), std::move(value));
-            return;
-        }
-        assign_variable(name, std::move(value));
     }
     // The storage that assigning a tree name's variable would replace, for changing the value
     // there: null when the assignment needs more than a plain store (a namespace, BYREF aliases,
@@ -243,8 +248,8 @@ class Interpreter : public InterpreterContext {
     // number (symbols live as long as the registry, so entries never go stale).
     [[nodiscard, gnu::always_inline]] Symbol* cached_symbol(const ast::Name& name) {
         const std::uint32_t id = name_id(name);
-        if (id < symbols_by_id_.size()) [[likely]] {
-            if (Symbol* found = symbols_by_id_[id]) [[likely]]
+        if (id < symbol_table_size_) [[likely]] {
+            if (Symbol* found = symbol_table_[id]) [[likely]]
                 return found;
         }
         return cache_symbol(name.view(), id);
@@ -357,6 +362,13 @@ class Interpreter : public InterpreterContext {
         return shared_->stop.load(std::memory_order_acquire) ||
                ended_.load(std::memory_order_acquire) ||
                (control_.load(std::memory_order_relaxed) & kBlockStops) != 0;
+    }
+    // Before a statement: nothing unusual (so no stop, end or debugger), no pause, and no
+    // RETURN or loop exit pending; one flag instead of each of them.
+    [[nodiscard, gnu::always_inline]] bool plain_statement_start() const noexcept {
+        return !shared_->unusual.load(std::memory_order_acquire) &&
+               !shared_->pause.load(std::memory_order_relaxed) &&
+               (control_.load(std::memory_order_relaxed) & kBlockStops) == 0;
     }
     // The check after every pass of a loop: the block stops, or a GOTO leaves it.
     [[nodiscard]] bool pass_ends() const noexcept {
@@ -672,6 +684,9 @@ class Interpreter : public InterpreterContext {
                                       std::uint64_t generation);
     // Symbols by name number, filled as names are met; only the owning thread uses it.
     std::vector<Symbol*> symbols_by_id_;
+    // Its storage and size as cached_symbol reads them, without working the size out each time.
+    Symbol** symbol_table_ = nullptr;
+    std::uint32_t symbol_table_size_ = 0;
     Symbol* cache_symbol(std::string_view name, std::uint32_t id);
 };
 

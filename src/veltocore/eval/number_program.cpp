@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <type_traits>
 
 namespace velto::core {
 
@@ -185,6 +186,7 @@ bool NumberProgram::Builder::add_binary(const ast::Binary& binary, std::size_t d
         default:
             return false;
     }
+    step.comparison = binary.op;  // what the typed pass applies
     return add(*binary.left, depth + 1) && add_applied(step, *binary.right, depth);
 }
 
@@ -211,6 +213,7 @@ bool NumberProgram::Builder::add_condition_binary(const ast::Binary& binary, std
     if (binary.op != ast::BinaryOp::And && binary.op != ast::BinaryOp::Or) return false;
     // Both sides are evaluated, as the general operators do.
     step.code = binary.op == ast::BinaryOp::And ? Code::And : Code::Or;
+    step.comparison = binary.op;
     step.source = Source::Stack;
     return add_condition(*binary.left, depth + 1) && add_condition(*binary.right, depth + 1) &&
            push(step);
@@ -223,7 +226,7 @@ bool NumberProgram::Builder::push(const Step& step) {
 }
 
 bool NumberProgram::store_pair(const ast::Binary& node, const Step& first, const Step& second,
-                               std::uint64_t registry_uid) {
+                               std::uint64_t registry_uid, bool typed) {
     if (!node.cache.claim_inline()) return false;
     Pair pair{};
     pair.registry_uid = registry_uid;
@@ -233,6 +236,7 @@ bool NumberProgram::store_pair(const ast::Binary& node, const Step& first, const
     pair.left_source = first.source;
     pair.right_source = second.source;
     pair.comparison = second.comparison;
+    pair.typed = typed;
     new (node.cache.inline_data()) Pair(pair);
     node.cache.publish_inline();
     return true;
@@ -245,24 +249,25 @@ Number NumberProgram::compile(const ast::Binary& node, Interpreter& interpreter)
     const bool condition = is_condition(node.op);
     const bool compiled =
         condition ? builder.add_condition_binary(node, 0) : builder.add_binary(node, 0);
-    // A whole-number result (MOD, \\ at the top) is an Integer, which the doubles do not give;
-    // stored back, it would keep the variables it reads from being Floats, too.
-    if (!compiled || builder.integer) {
+    if (!compiled) {
         (void)node.cache.publish_nothing();
         return {};
     }
+    // A whole-number result (MOD, \\ at the top) is an Integer, which the doubles do not give:
+    // the typed pass alone runs such a program.
+    const bool typed = builder.integer;
     const Step& second = builder.steps[1];
     if (builder.step_count == 2 && builder.steps[0].code == Code::Push &&
         second.source != Source::Stack) {
-        // [Push a][operation b], the operation one of Add .. Div or Compare.
-        if (!store_pair(node, builder.steps[0], second, uid)) return {};
+        // [Push a][operation b], the operation one of Add .. IntDiv or Compare.
+        if (!store_pair(node, builder.steps[0], second, uid, typed)) return {};
         return evaluate(node, interpreter);
     }
     const auto steps = static_cast<std::uint32_t>(builder.step_count);
     const auto calls = static_cast<std::uint32_t>(builder.call_count);
     void* storage =
         ::operator new(sizeof(NumberProgram) + steps * sizeof(Step) + calls * sizeof(CallSite));
-    auto* program = new (storage) NumberProgram(uid, steps, calls, condition);
+    auto* program = new (storage) NumberProgram(uid, steps, calls, condition, typed);
     std::uninitialized_copy_n(builder.steps.begin(), steps, const_cast<Step*>(program->steps()));
     std::uninitialized_copy_n(builder.calls.begin(), calls,
                               const_cast<CallSite*>(program->calls()));
@@ -339,11 +344,73 @@ Number NumberProgram::run_pair(const Pair& pair, Interpreter& interpreter) {
     const VariableRegistry::Peeker registry(variables);
     double x;
     double y;
-    if (!read(pair.left_source, pair.left, registry, x) ||
-        !read(pair.right_source, pair.right, registry, y) ||
-        !combine(pair.code, pair.comparison, x, y))
-        return {};
+    if (pair.typed || !read(pair.left_source, pair.left, registry, x) ||
+        !read(pair.right_source, pair.right, registry, y)) [[unlikely]]
+        return run_pair_typed(pair, registry);
+    if (!combine(pair.code, pair.comparison, x, y)) return {};
     return pair.code == Code::Compare ? Number::boolean(x != 0.0) : Number::floating(x);
+}
+
+Number NumberProgram::run_pair_typed(const Pair& pair, const VariableRegistry::Peeker& registry) {
+    const Number left = typed_read(pair.left_source, pair.left, registry);
+    if (!left.valid()) return {};
+    const Number right = typed_read(pair.right_source, pair.right, registry);
+    if (!right.valid()) return {};
+    return numbers::combine(pair.comparison, left, right);
+}
+
+Number NumberProgram::run_steps_typed(Interpreter& interpreter) const {
+    if (interpreter.has_namespace()) [[unlikely]]
+        return {};
+    const VariableRegistry::Peeker registry(interpreter.registry());
+    // Storage left unmade (a slot is written before it is read), as the doubles' stack is.
+    static_assert(std::is_trivially_copyable_v<Number> && std::is_trivially_destructible_v<Number>);
+    alignas(Number) std::byte storage[sizeof(Number) * (kMaxDepth + 2)];
+    Number* const stack = reinterpret_cast<Number*>(storage);
+    std::size_t top = 0;
+    for (const Step& step : std::span(steps(), step_count_)) {
+        Number value;
+        if (step.source == Source::Stack) {
+            if (step.code > Code::Not) value = stack[--top];
+        } else {
+            value = typed_read(step.source, step.operand, registry);
+            if (!value.valid()) return {};
+        }
+        switch (step.code) {
+            case Code::Push:
+                stack[top++] = value;
+                break;
+            case Code::Negate: {
+                Number& operand = stack[top - 1];
+                if (operand.kind == numbers::NumberKind::Integer)
+                    operand.i = numbers::wrap(0 - static_cast<std::uint64_t>(operand.i));
+                else
+                    operand.f = -operand.f;
+                break;
+            }
+            case Code::Apply:
+                // A builtin given an Integer: the ordinary call says what it gives.
+                return {};
+            case Code::Measure: {
+                const CallSite& site = calls()[step.call];
+                if (interpreter.find_routine(*site.name) != site.routine) [[unlikely]]
+                    return {};
+                const Value* text = registry.peek(step.operand.symbol);
+                if (!text || !text->is_string()) return {};
+                stack[top++] =
+                    Number::integer(site.measure(text->as_text(), text->text_is_ascii()));
+                break;
+            }
+            case Code::Not:
+                stack[top - 1] = Number::boolean(!stack[top - 1].truthy());
+                break;
+            default:
+                stack[top - 1] = numbers::combine(step.comparison, stack[top - 1], value);
+                if (!stack[top - 1].valid()) return {};
+                break;
+        }
+    }
+    return stack[0];
 }
 
 Number NumberProgram::run_steps(Interpreter& interpreter) const {
@@ -358,8 +425,8 @@ Number NumberProgram::run_steps(Interpreter& interpreter) const {
         if (step.source == Source::Stack) {
             // Push, Negate, Apply and Not have no operand of their own.
             if (step.code > Code::Not) value = stack[--top];
-        } else if (!read(step.source, step.operand, registry, value)) {
-            return {};
+        } else if (!read(step.source, step.operand, registry, value)) [[unlikely]] {
+            return run_steps_typed(interpreter);
         }
         switch (step.code) {
             case Code::Push:

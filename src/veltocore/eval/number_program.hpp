@@ -9,9 +9,12 @@
 // doubles, without the type dispatch of the general operators.
 //
 // The run gives what the ordinary evaluation gives, or nothing when it cannot say: a variable
-// that holds anything but a Float or needs more than a plain read, a division by zero, a
-// namespace in force, a builtin's name that now names another routine. The caller then evaluates
-// the ordinary way, which is safe because nothing the program does has an effect.
+// that holds no number or needs more than a plain read, a division by zero, a namespace in force,
+// a builtin's name that now names another routine. The caller then evaluates the ordinary way,
+// which is safe because nothing the program does has an effect. A variable holding an Integer
+// sends the run to a second pass over typed numbers, which computes as the ordinary operators
+// do on Integers and Floats; so does a program whose result is an Integer (MOD or \\ at the top),
+// which takes that pass alone.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +51,8 @@ class NumberProgram final : public ast::EvalCache::Entry {
             return {};
         const auto* program = static_cast<const NumberProgram*>(entry);
         if (program->registry_uid_ != interpreter.registry().uid()) return {};
+        if (program->typed_) [[unlikely]]
+            return program->run_steps_typed(interpreter);
         return program->run_steps(interpreter);
     }
 
@@ -81,6 +86,8 @@ class NumberProgram final : public ast::EvalCache::Entry {
     struct Step {
         Code code = Code::Push;
         Source source = Source::Stack;
+        // The Binary node's operator: which comparison a Compare makes, and what the typed pass
+        // applies for any operation.
         ast::BinaryOp comparison = ast::BinaryOp::Eq;
         std::uint8_t call = 0;  // Apply: its entry among the calls
         Operand operand;
@@ -102,11 +109,12 @@ class NumberProgram final : public ast::EvalCache::Entry {
     class Builder;
 
     NumberProgram(std::uint64_t registry_uid, std::uint32_t steps, std::uint32_t calls,
-                  bool condition)
+                  bool condition, bool typed)
         : registry_uid_(registry_uid),
           step_count_(steps),
           call_count_(static_cast<std::uint16_t>(calls)),
-          condition_(condition) {}
+          condition_(condition),
+          typed_(typed) {}
     // Compiles the node (unless another thread did) and evaluates it.
     [[gnu::noinline]] static numbers::Number compile(const ast::Binary& node,
                                                      Interpreter& interpreter);
@@ -118,8 +126,8 @@ class NumberProgram final : public ast::EvalCache::Entry {
         return reinterpret_cast<const CallSite*>(steps() + step_count_);
     }
 
-    // One operation on two literals or variables (N - 1, I < 10), most programs: kept in the
-    // node's slot itself.
+    // One operation on two literals or variables (N - 1, I < 10, K \\ 7), most programs: kept
+    // in the node's slot itself.
     struct Pair {
         std::uint64_t registry_uid;
         Operand left;
@@ -128,6 +136,7 @@ class NumberProgram final : public ast::EvalCache::Entry {
         Source left_source;
         Source right_source;
         ast::BinaryOp comparison;
+        bool typed;  // MOD or \\, whose Integer result only the typed pass gives
     };
     static_assert(sizeof(Pair) <= ast::EvalCache::kInlineBytes);
     static_assert(std::is_trivially_copyable_v<Pair>);
@@ -136,9 +145,19 @@ class NumberProgram final : public ast::EvalCache::Entry {
     }
     [[nodiscard]] static numbers::Number run_pair(const Pair& pair, Interpreter& interpreter);
     [[nodiscard]] numbers::Number run_steps(Interpreter& interpreter) const;
+    // The typed passes: over Integers and Floats as the ordinary operators take them.
+    [[nodiscard]] static numbers::Number run_pair_typed(const Pair& pair,
+                                                        const VariableRegistry::Peeker& registry);
+    [[nodiscard]] numbers::Number run_steps_typed(Interpreter& interpreter) const;
+    // The operand of a step as a typed number; None for anything that is no number.
+    [[nodiscard, gnu::always_inline]] static numbers::Number typed_read(
+        Source source, Operand operand, const VariableRegistry::Peeker& registry) {
+        if (source == Source::Constant) return numbers::Number::floating(operand.constant);
+        return numbers::number_in(registry.peek(operand.symbol));
+    }
     // Puts a two-step program into the node's slot; false when another thread got there first.
     static bool store_pair(const ast::Binary& node, const Step& first, const Step& second,
-                           std::uint64_t registry_uid);
+                           std::uint64_t registry_uid, bool typed);
     // The operand of a step whose source is a constant or a variable; false when the variable
     // holds no plain Float.
     [[nodiscard, gnu::always_inline]] static bool read(Source source, Operand operand,
@@ -165,6 +184,7 @@ class NumberProgram final : public ast::EvalCache::Entry {
     std::uint32_t step_count_;
     std::uint16_t call_count_;
     bool condition_;  // a comparison, AND, OR: the result is an Integer 1 or 0
+    bool typed_;      // the result is an Integer: only the typed pass gives it
 };
 
 static_assert(sizeof(NumberProgram) % alignof(NumberProgram::Step) == 0 &&

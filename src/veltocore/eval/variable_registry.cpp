@@ -92,6 +92,7 @@ VariableRegistry::ThreadStack& VariableRegistry::attach_stack() {
 
 void VariableRegistry::ThreadStack::grow_index(std::size_t index) {
     innermost.resize(index + 1, -1);
+    indexed = innermost.size();
 }
 
 void VariableRegistry::ThreadStack::unbind_innermost() noexcept {

@@ -141,7 +141,7 @@ class VariableRegistry {
     // Loops that update their own variable use these instead of a look-up per pass.
     [[nodiscard]] std::int32_t innermost_binding(const Symbol* symbol) {
         const ThreadStack& own = stack();
-        return symbol->index < own.innermost.size() ? own.innermost[symbol->index] : -1;
+        return symbol->index < own.indexed ? own.innermost[symbol->index] : -1;
     }
     [[nodiscard, gnu::always_inline]] Value& local_at(std::int32_t binding) {
         return stack().bindings[static_cast<std::size_t>(binding)].value;
@@ -199,19 +199,20 @@ class VariableRegistry {
     // Integer 0, what a name without a variable reads as.
     [[nodiscard]] const Value& unassigned() const noexcept { return unassigned_; }
     bool set(std::string_view name, Value value);
-    [[gnu::always_inline]] bool set(Symbol* symbol, Value value) {
+    [[gnu::always_inline]] bool set(Symbol* symbol, Value value) { return store(symbol, value); }
+    // set with the value taken from `value`, which is left holding the value it replaced (so
+    // that it goes after the lock), or Integer 0.
+    [[gnu::always_inline]] bool store(Symbol* symbol, Value& value) {
         if (symbol->is_const.load(std::memory_order_acquire)) return false;
         if (symbol->has_global.load(std::memory_order_acquire)) {
-            Value old;
             WriteGuard guard(globals_lock_);
-            old = std::exchange(symbol->global, std::move(value));
+            symbol->global.swap(value);
             return true;
         }
         ThreadStack& own = stack();
         if (Value* slot = own.find(symbol)) {
-            Value old;
             WriteGuard guard(own.lock);
-            old = std::exchange(*slot, std::move(value));
+            slot->swap(value);
             return true;
         }
         set_new(own, symbol, std::move(value));
@@ -273,15 +274,16 @@ class VariableRegistry {
         std::vector<Binding> bindings;
         std::vector<std::uint32_t> scope_starts{0};
         std::vector<std::int32_t> innermost;
+        std::size_t indexed = 0;  // innermost.size(), read by every look-up
 
         [[nodiscard]] Value* find(const Symbol* symbol) noexcept {
-            if (symbol->index >= innermost.size()) return nullptr;
+            if (symbol->index >= indexed) return nullptr;
             const std::int32_t at = innermost[symbol->index];
             return at < 0 ? nullptr : &bindings[static_cast<std::size_t>(at)].value;
         }
         // Stores in the innermost scope (under the write lock).
         void declare(const Symbol* symbol, Value&& value) {
-            if (symbol->index >= innermost.size()) [[unlikely]]
+            if (symbol->index >= indexed) [[unlikely]]
                 grow_index(symbol->index);
             std::int32_t& top = innermost[symbol->index];
             if (top >= 0 && static_cast<std::uint32_t>(top) >= scope_starts.back()) {

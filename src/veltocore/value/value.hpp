@@ -129,6 +129,12 @@ class Value {
         other.kind_ = ValueKind::Integer;
         other.i_ = 0;
     }
+    // Trades contents with `other`, without touching a reference count: a store that must drop
+    // the old value outside a lock swaps it into the value it was given.
+    void swap(Value& other) noexcept {
+        std::swap(kind_, other.kind_);
+        std::swap(i_, other.i_);
+    }
     Value& operator=(const Value& other) noexcept {
         if (other.boxed()) other.p_->refs.add();
         drop();

@@ -88,12 +88,12 @@ inline Value Value::array_element(std::span<const std::int64_t> indices) const {
 [[gnu::always_inline]] inline bool Value::set_array_element(std::span<const std::int64_t> indices,
                                                             Value cell) const {
     auto* storage = static_cast<detail::ArrayStorage*>(p_);
-    Value old;
     WriteGuard guard(storage->lock);
     if (storage->poisoned.load(std::memory_order_acquire)) return false;
     const auto index = detail::cell_index(storage->array, indices);
     if (!index) return false;
-    old = std::exchange(storage->array.data[*index], std::move(cell));
+    // The old cell leaves in `cell`, which goes after the guard.
+    storage->array.data[*index].swap(cell);
     return true;
 }
 

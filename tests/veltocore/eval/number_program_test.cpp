@@ -39,8 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
         // MOD and \\ take whole numbers and give Integers, which beside a Float give a Float.
         ArithmeticCase{"A MOD 4 + B", "FLOAT 5.5"}, ArithmeticCase{"B * (A \\ 2)", "FLOAT 7.5"},
         ArithmeticCase{"-A MOD 4 - C", "FLOAT -2.5"}, ArithmeticCase{"B MOD -1 + B", "FLOAT 2.5"},
-        // Not compiled: an Integer at the top, beside another Integer, as an operand of MOD or
-        // negated; arithmetic on conditions, AND of numbers, other calls.
+        // An Integer at the top (the typed pass alone gives it); not compiled: an Integer beside
+        // another Integer, as an operand of MOD or negated; arithmetic on conditions, AND of
+        // numbers, other calls.
         ArithmeticCase{"(A + 1) MOD 5", "INTEGER 3"}, ArithmeticCase{"A \\ -1", "INTEGER -7"},
         ArithmeticCase{"4611686018427387904 \\ 3", "INTEGER 1537228672809129301"},
         ArithmeticCase{"A MOD 4 * (A \\ 2)", "INTEGER 9"},
@@ -48,6 +49,31 @@ INSTANTIATE_TEST_SUITE_P(
         ArithmeticCase{"-(A MOD 4) + B", "FLOAT -0.5"},
         ArithmeticCase{"(A > B) + (B > C)", "INTEGER 2"}, ArithmeticCase{"A AND C", "INTEGER 1"},
         ArithmeticCase{"NOT A + 1", "INTEGER 0"}, ArithmeticCase{"ABS(C) * A", "FLOAT 3.5"}));
+
+class IntegerOperands : public SourceTest, public ::testing::WithParamInterface<ArithmeticCase> {};
+
+// K holds an Integer, so a compiled program that reads it takes the typed pass: Integers beside
+// Integers stay Integers, beside a Float they give a Float, as the general operators make them.
+TEST_P(IntegerOperands, GiveWhatTheGeneralOperatorsGive) {
+    run("K = 7 MOD 4\nB = 2.5\nS$ = \"ab\"\nR = " + GetParam().expression + "\n");
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_EQ(typed("R"), GetParam().typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, IntegerOperands,
+    ::testing::Values(
+        ArithmeticCase{"K * 2 + B", "FLOAT 8.5"}, ArithmeticCase{"K + K * K", "INTEGER 12"},
+        ArithmeticCase{"-K + 1", "FLOAT -2"}, ArithmeticCase{"-K * K", "INTEGER -9"},
+        ArithmeticCase{"K < B", "INTEGER 0"}, ArithmeticCase{"(K + 1) MOD 2", "INTEGER 0"},
+        ArithmeticCase{"K MOD 2 + K", "INTEGER 4"}, ArithmeticCase{"K \\ 2 * B", "FLOAT 2.5"},
+        ArithmeticCase{"LEN(S$) * K", "INTEGER 6"}, ArithmeticCase{"K > 2 AND K < 4", "INTEGER 1"},
+        ArithmeticCase{"NOT K < 2", "INTEGER 1"}, ArithmeticCase{"SQR(K * 3) + B", "FLOAT 5.5"}));
+
+TEST_F(IntegerOperands, WholeDivisionByAZeroIntegerIsReportedByTheGeneralWay) {
+    run("K = 7 MOD 4\nZ = 4 MOD 2\nR = K \\ Z + 1\n");
+    EXPECT_EQ(messages(), std::vector<std::string>{"Division by zero"});
+}
 
 TEST_F(FloatArithmetic, OperandsThatAreNotFloatsGoTheGeneralWay) {
     run("K = 7 MOD 4\n"  // an Integer

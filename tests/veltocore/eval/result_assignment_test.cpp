@@ -32,8 +32,10 @@ const std::string kTwice = "FUNCTION TWICE(N)\n  TWICE = N * 2\nEND FUNCTION\n";
 INSTANTIATE_TEST_SUITE_P(
     Programs, ResultHandOverAgrees,
     ::testing::Values(
-        CodeCase{"Arithmetic", kTwice + "A = TWICE(3)\nB = TWICE(2.5) + TWICE(TWICE(1))\n"
-                                        "K = 9 MOD 4\nC = TWICE(K)\nD = TWICE(\"4\")\n"},
+        CodeCase{"Arithmetic",
+                 kTwice + "A = TWICE(3)\nB = TWICE(2.5) + TWICE(TWICE(1))\n"
+                          "K = 9 MOD 4\nC = TWICE(K)\nD = TWICE(\"4\")\n",
+                 {}},
         // Values of every kind: Integers (0 too, which the implicit result tells apart from a
         // name never assigned), texts, an Object, results of other calls.
         CodeCase{"ValuesOfEveryKind",
@@ -41,18 +43,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"hi \" + W$\nEND FUNCTION\nFUNCTION SAME(V)\n  SAME = V\nEND FUNCTION\n"
                  "FUNCTION INC(N)\n  INC = N + 1\nEND FUNCTION\nFUNCTION INC2(N)\n  INC2 = "
                  "INC(INC(N))\nEND FUNCTION\nA = HALF(7)\nT$ = HI$(\"x\")\nO = SAME({x: 1.5})\n"
-                 "X = O.X\nZ = SAME(0)\nN = SAME(7 MOD 4)\nE = INC2(5)\n"},
+                 "X = O.X\nZ = SAME(0)\nN = SAME(7 MOD 4)\nE = INC2(5)\n",
+                 {}},
         // An existing variable of the routine's name takes the value, as any assignment
         // would: a global, or a local of a caller (dynamic scoping).
         CodeCase{"GlobalOfTheName",
                  "SETS = 10\nFUNCTION SETS(N)\n  SETS = N + 1\nEND FUNCTION\nA = SETS(2)\nB = "
-                 "SETS\nC = SETS(5) * 100 + SETS\n"},
+                 "SETS\nC = SETS(5) * 100 + SETS\n",
+                 {}},
         CodeCase{"CallersLocalOfTheName",
                  "FUNCTION SETS(N)\n  SETS = N + 1\nEND FUNCTION\nFUNCTION OUTER(N)\n  SETS = "
-                 "100\n  OUTER = SETS(N) * 1000 + SETS\nEND FUNCTION\nA = OUTER(4)\n"},
+                 "100\n  OUTER = SETS(N) * 1000 + SETS\nEND FUNCTION\nA = OUTER(4)\n",
+                 {}},
         CodeCase{"ValueReadsACallersLocal",
                  "FUNCTION SCALED(N)\n  SCALED = N * W\nEND FUNCTION\nSUB RUN_IT(W)\n  R = "
-                 "SCALED(3)\nEND SUB\nR = 0\nW = 2\nCALL RUN_IT(5)\nG = SCALED(3)\n"},
+                 "SCALED(3)\nEND SUB\nR = 0\nW = 2\nCALL RUN_IT(5)\nG = SCALED(3)\n",
+                 {}},
         CodeCase{"ConstantOfTheName",
                  "CONST LIMIT = 5\nFUNCTION LIMIT(N)\n  LIMIT = N\nEND FUNCTION\nA = "
                  "LIMIT(3)\nAFTER = 1\n",
@@ -66,15 +72,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Shapes stored another way: an append to the name's own text, a text slice.
         CodeCase{"AppendToTheName",
                  "FUNCTION GROW$(W$)\n  GROW$ = GROW$ + W$\nEND FUNCTION\nA$ = GROW$(\"b\")\n"
-                 "GROW$ = \"a\"\nB$ = GROW$(\"b\")\nC$ = GROW$\n"},
+                 "GROW$ = \"a\"\nB$ = GROW$(\"b\")\nC$ = GROW$\n",
+                 {}},
         CodeCase{"TextSlice",
                  "FUNCTION HEAD$(W$)\n  HEAD$ = LEFT$(W$, 2)\nEND FUNCTION\nA$ = "
-                 "HEAD$(\"hello\")\n"},
+                 "HEAD$(\"hello\")\n",
+                 {}},
         // A redefinition with another body takes effect at the next call.
         CodeCase{"Redefined",
                  "FUNCTION T(N)\n  T = N + 1\nEND FUNCTION\nA = T(1)\nFUNCTION T(N)\n  T = N * "
                  "10\n  T = T + 1\nEND FUNCTION\nB = T(2)\nFUNCTION T(N)\n  T = N - 1\nEND "
-                 "FUNCTION\nC = T(5)\n"},
+                 "FUNCTION\nC = T(5)\n",
+                 {}},
         // The budget runs out in the loop (the calls from its register code) on the caller's
         // statement in one program and on the routine's in the other.
         CodeCase{"StatementBudget",

@@ -35,6 +35,11 @@ using detail::g_body_code;
 }
 using detail::g_every_routine;
 
+// Whether a number may be stored where it is: no other thread reaches the run's variables.
+[[gnu::always_inline]] inline bool alone(const BodyCode::Frame& frame) {
+    return frame.unusual && !frame.unusual->load(std::memory_order_acquire);
+}
+
 // Whether the code pays for itself: entering it (resolving its slots) costs more than the tree
 // walker's start of a block, and it gains on assignments of arithmetic, not on a body of
 // conditions and RETURNs. One such assignment does not make up for the entry: a one-line
@@ -899,9 +904,8 @@ void BodyCode::link_steps(std::uint16_t begin, std::uint16_t end, std::uint16_t 
     return member;
 }
 
-// A Float member given a Float, while no other thread can look, is overwritten where it is.
-void BodyCode::put_member(const Value& owner, std::uint8_t key, Number value) const {
-    if (value.kind == NumberKind::Float && owner.is_object() && !concurrency_enabled()) {
+void BodyCode::put_member(const Value& owner, std::uint8_t key, Number value, bool in_place) const {
+    if (value.kind == NumberKind::Float && in_place && owner.is_object()) {
         if (const Value* member = member_of(owner, key); member && member->is_float()) {
             // Members live in the object's own storage, which the handle shares, not owns.
             const_cast<Value*>(member)->overwrite_float(value.f);
@@ -952,6 +956,7 @@ const BodyCode* BodyCode::of(const Callable& routine, Interpreter& interpreter) 
 }
 
 bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
+    frame.unusual = &interpreter.shared().unusual;
     if (interpreter.has_namespace()) return false;
     // A BYREF alias changes only how its own name is written (through to the caller's
     // variable as well): a slot written under such a name is left to the tree walker.
@@ -1072,7 +1077,8 @@ struct CellsAtHand {
     // Takes in the array that `holder` holds now; false when it holds none of one dimension, or
     // other threads may reach it.
     [[gnu::noinline]] bool take(const Value* holder) noexcept {
-        if (!holder->is_array() || concurrency_enabled()) return false;
+        // Plain passes run only while the run's one context reaches its variables.
+        if (!holder->is_array()) return false;
         struct Cells {
             const Value* first = nullptr;
             std::size_t count = 0;
@@ -1639,7 +1645,7 @@ mixed:
     const Value& owner = *frame.read[step.target];
     if (step.code == StatementCode::StoreMember) {
         if (!owner.is_object()) return false;
-        put_member(owner, step.key, value);
+        put_member(owner, step.key, value, alone(frame));
         return true;
     }
     if (!index.valid() || !owner.is_array()) return false;
@@ -1650,7 +1656,7 @@ mixed:
     if (step.code == StatementCode::StoreCell) {
         // A number cell given a Float, while no other thread can look, is overwritten where it
         // is; the cell holds a Float then, as after the general store.
-        if (value.kind == NumberKind::Float && !concurrency_enabled()) [[likely]] {
+        if (value.kind == NumberKind::Float && alone(frame)) [[likely]] {
             const Value* element = seen_cell ? seen.cell : owner.peek_element_unshared(cell);
             if (element && element->is_float()) [[likely]] {
                 // Cells live in the array's own storage, which the handle shares, not owns.
@@ -1667,7 +1673,7 @@ mixed:
     // A member of a cell that is not an Object is dropped, as the tree walker drops it.
     const Value* element = seen_cell ? seen.cell : owner.peek_element_unshared(cell);
     if (!element) return false;
-    put_member(*element, step.key, value);
+    put_member(*element, step.key, value, alone(frame));
     return true;
 }
 
@@ -1907,8 +1913,9 @@ bool BodyCode::run_pass(Interpreter& interpreter, Frame& frame) const {
 bool BodyCode::run_passes(Interpreter& interpreter, Frame& frame, Stepping& stepping) const {
     stepping.stepped = false;
     stepping.ended = false;
-    // Listings on other threads read the variable under its lock: the loop steps it then.
-    if (!concurrency_enabled() && may_run_plain(interpreter, frame)) [[likely]] {
+    // Plain passes only while the run's one context reaches its variables (may_run_plain
+    // looks at the unusual flag): other contexts read a variable under its lock.
+    if (may_run_plain(interpreter, frame)) [[likely]] {
         Passes passes;
         passes.loop = &stepping;
         return run_plain(interpreter, frame, passes);

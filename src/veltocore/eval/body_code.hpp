@@ -84,6 +84,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::array<const Value*, kMaxSlots> read;
         std::array<Value*, kMaxSlots> write;
         bool stale = false;  // a statement ran on the tree walker: resolve again
+        // The run's unusual flag (set by resolve): while it is down, no other thread reaches
+        // the variables, so a number may be stored where it is (Interpreter::sole_context).
+        const std::atomic<bool>* unusual = nullptr;
         // Steps (the first 64) whose operands were not all Floats once in this run: they go
         // straight to the mixed evaluation instead of trying the doubles first every time.
         std::uint64_t mixed = 0;
@@ -316,8 +319,10 @@ class BodyCode final : public ast::EvalCache::Entry {
     // The member `key` (of keys_) of an Object, looked for first where the site found it last.
     [[nodiscard]] const Value* member_of(const Value& object, std::uint8_t key) const noexcept;
     // The member `key` of an Object set to a number (nothing for another kind, as the tree
-    // walker drops it).
-    void put_member(const Value& owner, std::uint8_t key, numbers::Number value) const;
+    // walker drops it); a Float member given a Float is overwritten where it is when
+    // `in_place` (no other thread can look).
+    void put_member(const Value& owner, std::uint8_t key, numbers::Number value,
+                    bool in_place) const;
     Flow run_routine_steps(const Step* begin, const Step* end, Interpreter& interpreter,
                            Frame& frame) const;
     // A step over Values: never fails, reports what the tree walker reports.

@@ -199,9 +199,9 @@ void run_for_passes(const ast::For& loop, Interpreter& interpreter, std::int32_t
         // The body may have set the variable to anything.
         Value& current = registry.local_at(binding);
         value = current.to_f64() + step;
-        // Listings on other threads read the stack under its lock, so the store in place is
-        // for a run without them.
-        if (current.is_float() && !concurrency_enabled())
+        // Other contexts read the stack under its lock, so the store in place is for a run
+        // without them.
+        if (current.is_float() && interpreter.sole_context())
             current.overwrite_float(value);
         else
             registry.set_local_at(binding, Value::from_float(value));

@@ -884,16 +884,15 @@ FrameCode::Flow FrameCode::run_fast(Run& first) const {
     Value returned;
     std::optional<std::string> failure;
     // The statement counter while it is counted here: a statement that would pass
-    // `budget_end` (or any, while contexts may count at once) is counted by count_within_budget.
-    // Only code run outside this stream (a call that is no recursion on the frame stack) may
-    // yield or start a context.
+    // `budget_end` is counted by count_within_budget. While the run's one context runs frame
+    // code (another raises the unusual flag first, and each call's first statement looks at
+    // it) nothing else counts, so the counter is read and written plainly. Only code run
+    // outside this stream (a call that is no recursion on the frame stack) may yield.
     std::atomic<std::uint64_t>& counter = interpreter.shared().statement_counter;
     std::uint64_t budget_end = 0;
     const auto refresh_budget = [&] {
-        budget_end = concurrency_enabled()
-                         ? 0
-                         : interpreter.shared().yield_mark.load(std::memory_order_relaxed) +
-                               kStatementBudget;
+        budget_end =
+            interpreter.shared().yield_mark.load(std::memory_order_relaxed) + kStatementBudget;
     };
     refresh_budget();
     // The end of the call on top of the frame stack; the run goes on in its caller at the Call.

@@ -397,6 +397,13 @@ class Interpreter : public InterpreterContext {
     [[nodiscard]] bool must_stop() const noexcept { return stop_requested() || ended(); }
     // Anything that register code leaves to the tree walker: a stop, an end, a debugger, a
     // second context, or a pause.
+    // No other thread reaches this run's variables, arrays and objects: no second context, no
+    // network thread and no debugger (each raises the unusual flag before it starts), so a
+    // store may write a number where it is, without the lock. Only this thread's own code can
+    // start another context.
+    [[nodiscard, gnu::always_inline]] bool sole_context() const noexcept {
+        return !shared_->unusual.load(std::memory_order_acquire);
+    }
     [[nodiscard, gnu::always_inline]] bool anything_unusual() const noexcept {
         return shared_->unusual.load(std::memory_order_acquire) ||
                shared_->pause.load(std::memory_order_relaxed);

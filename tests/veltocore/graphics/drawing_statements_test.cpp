@@ -310,12 +310,14 @@ TEST_F(GraphicsTest, ClsWithoutAScreenClearsTheTerminal) {
 
 // Two BASIC threads draw at once while the host drains (run under ThreadSanitizer too).
 TEST_F(GraphicsTest, TwoThreadsDrawingShareTheFrames) {
-    run("done = 0\n"
-        "SUB Dots(c)\n  FOR i = 1 TO 500\n    PSET (i, c), c\n  NEXT i\n  done = done + 1\n"
-        "END SUB\n"
+    // Each thread says it is done in a variable of its own: `done = done + 1` from both could
+    // lose one of the two.
+    run("done1 = 0\ndone2 = 0\n"
+        "SUB Dots(c)\n  FOR i = 1 TO 500\n    PSET (i, c), c\n  NEXT i\n"
+        "  IF c = 1 THEN done1 = 1 ELSE done2 = 1\nEND SUB\n"
         "CALL THREAD Dots(1) AS \"a\"\nCALL THREAD Dots(2) AS \"b\"\n"
         "FOR j = 1 TO 500\n  BEGIN FRAME\n  LINE (0, 0)-(j, j), 3\n  END FRAME\nNEXT j\n"
-        "DO WHILE done < 2\n  YIELD\nLOOP\n");
+        "DO WHILE done1 + done2 < 2\n  YIELD\nLOOP\n");
     int depth = 0, dots = 0, lines = 0;
     for (const gfxproto::GfxCommand& command : host.commands()) {
         if (std::holds_alternative<gfxproto::BeginFrame>(command)) ++depth;

@@ -367,25 +367,12 @@ INSTANTIATE_TEST_SUITE_P(
 class BodyCodeRun : public SourceTest {};
 
 TEST_F(BodyCodeRun, AStopFromAnotherThreadEndsALoopOfPlainPasses) {
-    using namespace std::chrono_literals;
-    std::shared_ptr<const ast::Program> program = parse_program(
+    run_and_stop_after(
         "S = 0\nT = 0\nDO\n  FOR I = 1 TO 20000\n    S = S + 1\n"
         "    IF S > 5 THEN T = T + 1\n  NEXT\n  DELAY 0\nLOOP\n");
-    in();
-    auto started = ProgramThread::start(program, interpreter);
-    ASSERT_TRUE(started.ok()) << started.error();
-    std::unique_ptr<ProgramThread> run = std::move(*started);
-    // The shared statement counter, not S, tells how far the run is: the variables are only
-    // read once the thread has ended.
-    for (int i = 0; i < 2000 && in().shared().statement_counter.load() < 60000; ++i)
-        std::this_thread::sleep_for(1ms);
-    run->request_stop();
-    ASSERT_TRUE(run->join_for(5s));
-    EXPECT_TRUE(run->ended_cleanly());
-    EXPECT_TRUE(messages().empty());
     // The stop came between two statements or two passes: never more than one T behind.
-    const std::int64_t s = in().registry().lookup_for_debugger("S").to_i64();
-    const std::int64_t t = in().registry().lookup_for_debugger("T").to_i64();
+    const std::int64_t s = ended_variable("S").to_i64();
+    const std::int64_t t = ended_variable("T").to_i64();
     EXPECT_TRUE(t == s - 5 || t == s - 6) << s << " " << t;
 }
 

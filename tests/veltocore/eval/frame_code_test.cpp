@@ -2,11 +2,7 @@
 // program here runs once on the tree walker alone and once with that code; the variables and
 // the errors (with their positions and texts) must be the same, and the routines named must
 // have had the code.
-#include <chrono>
-#include <thread>
-
 #include "register_code_fixture.hpp"
-#include "veltocore/eval/program_thread.hpp"
 
 namespace velto::core::test {
 namespace {
@@ -203,23 +199,12 @@ class FrameCodeRun : public SourceTest {};
 // each call ending as it would, and the calls made before are whole (as on the tree walker, the
 // statement the stop cut short may still add what its call had summed).
 TEST_F(FrameCodeRun, AStopFromAnotherThreadEndsDeepRecursions) {
-    using namespace std::chrono_literals;
-    std::shared_ptr<const ast::Program> program = parse_program(
+    run_and_stop_after(
         "FUNCTION DOWN(K)\n  IF K = 0 THEN RETURN 0\n  RETURN DOWN(K - 1) + 1\nEND "
         "FUNCTION\nS = 0\nDONE = 0\nDO\n  S = S + DOWN(1500)\n  DONE = DONE + 1\n  DELAY "
         "0\nLOOP\n");
-    in();
-    auto started = ProgramThread::start(program, interpreter);
-    ASSERT_TRUE(started.ok()) << started.error();
-    std::unique_ptr<ProgramThread> run = std::move(*started);
-    for (int i = 0; i < 2000 && in().shared().statement_counter.load() < 60000; ++i)
-        std::this_thread::sleep_for(1ms);
-    run->request_stop();
-    ASSERT_TRUE(run->join_for(5s));
-    EXPECT_TRUE(run->ended_cleanly());
-    EXPECT_TRUE(messages().empty());
-    const std::int64_t done = in().registry().lookup_for_debugger("DONE").to_i64();
-    const std::int64_t sum = in().registry().lookup_for_debugger("S").to_i64();
+    const std::int64_t done = ended_variable("DONE").to_i64();
+    const std::int64_t sum = ended_variable("S").to_i64();
     EXPECT_GE(done, 1);
     EXPECT_GE(sum, done * 1500);
     EXPECT_LE(sum, (done + 1) * 1500);

@@ -2,11 +2,7 @@
 // directly when the assignment would only have made the call's own local of that name. Each
 // program here runs once with that hand-over and once without it; the variables and the errors
 // (with their positions and texts) must be the same.
-#include <chrono>
-#include <thread>
-
 #include "register_code_fixture.hpp"
-#include "veltocore/eval/program_thread.hpp"
 
 namespace velto::core::test {
 namespace {
@@ -103,25 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
 class ResultHandOverRun : public SourceTest {};
 
 TEST_F(ResultHandOverRun, AStopFromAnotherThreadEndsALoopOfCalls) {
-    using namespace std::chrono_literals;
-    std::shared_ptr<const ast::Program> program =
-        parse_program(kTwice +
-                      "S = 0\nDO\n  FOR I = 1 TO 20000\n    S = S + 1\n    T = TWICE(S)\n  NEXT\n  "
-                      "DELAY 0\nLOOP\n");
-    in();
-    auto started = ProgramThread::start(program, interpreter);
-    ASSERT_TRUE(started.ok()) << started.error();
-    std::unique_ptr<ProgramThread> run = std::move(*started);
-    for (int i = 0; i < 2000 && in().shared().statement_counter.load() < 60000; ++i)
-        std::this_thread::sleep_for(1ms);
-    run->request_stop();
-    ASSERT_TRUE(run->join_for(5s));
-    EXPECT_TRUE(run->ended_cleanly());
-    EXPECT_TRUE(messages().empty());
+    run_and_stop_after(kTwice +
+                       "S = 0\nDO\n  FOR I = 1 TO 20000\n    S = S + 1\n    T = TWICE(S)\n  "
+                       "NEXT\n  DELAY 0\nLOOP\n");
     // The stop came between two statements: T is the double of S, of the S before, or 0 when
     // it came inside the call, whose statement then did not run.
-    const double s = in().registry().lookup_for_debugger("S").to_f64();
-    const double t = in().registry().lookup_for_debugger("T").to_f64();
+    const double s = ended_variable("S").to_f64();
+    const double t = ended_variable("T").to_f64();
     EXPECT_TRUE(t == 2 * s || t == 2 * (s - 1) || t == 0) << s << " " << t;
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -60,6 +63,28 @@ class SourceTest : public ::testing::Test {
     void run_block(std::string_view source) {
         programs.push_back(parse_program(source));
         execute_block(programs.back()->statements, in());
+    }
+
+    // The whole program on a thread of its own, stopped from this one once the run has counted
+    // `statements`; the run must end cleanly and report nothing. The variables are only read
+    // once the thread has ended: the shared statement counter tells how far the run is.
+    void run_and_stop_after(std::string_view source, std::uint64_t statements = 60000) {
+        using namespace std::chrono_literals;
+        programs.push_back(parse_program(source));
+        in();
+        auto started = ProgramThread::start(programs.back(), interpreter);
+        ASSERT_TRUE(started.ok()) << started.error();
+        std::unique_ptr<ProgramThread> run = std::move(*started);
+        for (int i = 0; i < 2000 && in().shared().statement_counter.load() < statements; ++i)
+            std::this_thread::sleep_for(1ms);
+        run->request_stop();
+        ASSERT_TRUE(run->join_for(5s));
+        EXPECT_TRUE(run->ended_cleanly());
+        EXPECT_TRUE(messages().empty());
+    }
+    // A variable of a run that has ended, as the debugger reads it.
+    Value ended_variable(std::string_view name) {
+        return in().registry().lookup_for_debugger(name);
     }
 
     std::string global(std::string_view name) { return in().get_variable(name).display(); }

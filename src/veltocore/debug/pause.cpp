@@ -51,6 +51,7 @@ void Debugger::serve_while_paused(Interpreter& interpreter, const DebugLocation&
         if (interpreter.stop_requested() || interpreter.ended()) return;
         std::optional<DebugCommand> command = client_->poll_debug_command();
         if (!command) {
+            TurnTaking::Away away(interpreter.shared().turns);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }

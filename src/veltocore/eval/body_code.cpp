@@ -1167,7 +1167,7 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     const std::int64_t last_start =
         static_cast<std::int64_t>(budget) - static_cast<std::int64_t>(count);
     std::int64_t watch = -1;
-    const std::atomic<bool>* unusual_flag = nullptr;
+    const UnusualFlag* unusual_flag = nullptr;
     const std::atomic<bool>* pause_flag = nullptr;
     // Where each pass's first operation would put the loop's variable, when that is all it
     // does and the variable cannot change but by the loop's step: the step puts it there, and

@@ -86,7 +86,7 @@ class BodyCode final : public ast::EvalCache::Entry {
         bool stale = false;  // a statement ran on the tree walker: resolve again
         // The run's unusual flag (set by resolve): while it is down, no other thread reaches
         // the variables, so a number may be stored where it is (Interpreter::sole_context).
-        const std::atomic<bool>* unusual = nullptr;
+        const UnusualFlag* unusual = nullptr;
         // Steps (the first 64) whose operands were not all Floats once in this run: they go
         // straight to the mixed evaluation instead of trying the doubles first every time.
         std::uint64_t mixed = 0;

@@ -82,9 +82,10 @@ template <bool checked = false>
         if (stop && stop->is_set()) [[unlikely]]
             return;
         const bool plain = interpreter.plain_statement_start();
-        if (!plain && (interpreter.should_stop_block() || !interpreter.wait_while_paused()))
-            [[unlikely]]
-            return;
+        if (!plain) [[unlikely]] {
+            interpreter.give_wanted_turn();
+            if (interpreter.should_stop_block() || !interpreter.wait_while_paused()) return;
+        }
         prefetch_ahead(statements, i, n);
         run_statement<true>(statements[i], interpreter, plain);
         if (interpreter.has_pending_goto()) [[unlikely]] {
@@ -167,9 +168,12 @@ void run_for_passes(const ast::For& loop, Interpreter& interpreter, std::int32_t
                     double value, double end, double step) {
     VariableRegistry& registry = interpreter.registry();
     const ast::Block& body = loop.body;
-    // The register code runs while nothing unusual is going on; the tree walker otherwise, and
-    // for the rest of the loop once the code has handed a pass over to it.
+    // The register code runs while nothing unusual is going on; the tree walker otherwise. Once
+    // the code has handed a pass over to it, the tree walker runs the passes while something
+    // unusual lasts (the runtime tick's turn ends; a stop or a debugger does not), and the code
+    // takes over again with its variables found afresh.
     const BodyCode* code = nullptr;
+    const BodyCode* handed_over = nullptr;
     BodyCode::Frame frame;
     if (body_code_enabled() && !interpreter.anything_unusual() && !interpreter.shared().trace) {
         code = BodyCode::of(loop, interpreter);
@@ -180,11 +184,16 @@ void run_for_passes(const ast::For& loop, Interpreter& interpreter, std::int32_t
     if (interpreter.must_stop() || interpreter.loop_exit_requested()) return;
     for (;;) {
         if ((step < 0 && value < end) || (step >= 0 && value > end)) break;
+        if (handed_over && !interpreter.anything_unusual()) [[unlikely]] {
+            if (handed_over->resolve(interpreter, frame)) code = handed_over;
+            handed_over = nullptr;
+        }
         // A plain pass of the code cannot have ended the loop; a stop or an end from elsewhere
         // raises the unusual flag.
         if (code) [[likely]] {
             BodyCode::Stepping stepping{&registry.local_at(binding), value, end, step};
             if (!code->run_passes(interpreter, frame, stepping)) {
+                handed_over = code;
                 code = nullptr;
             } else if (stepping.stepped) {
                 if (stepping.ended) break;
@@ -405,6 +414,7 @@ void run_program(const ast::Program& program, Interpreter& interpreter) {
     const ast::Block& block = program.statements;
     std::size_t i = 0;
     while (i < block.size()) {
+        interpreter.give_wanted_turn();
         if (interpreter.stop_requested() || interpreter.ended()) break;
         if (!interpreter.wait_while_paused()) break;
         run_statement(block[i], interpreter);

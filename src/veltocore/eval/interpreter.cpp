@@ -88,7 +88,8 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
         shared->net = net;
         // The network thread touches the shared state from the start.
         enable_concurrency();
-        shared->unusual.store(true, std::memory_order_seq_cst);
+        shared->many_contexts.store(true, std::memory_order_seq_cst);
+        shared->unusual.fetch_or(kUnusualRaised, std::memory_order_seq_cst);
     } else {
         shared->patterns = std::make_shared<PatternRuntime>();
         shared->sprites = std::make_shared<SpriteWorld>();
@@ -116,7 +117,12 @@ std::shared_ptr<Interpreter> Interpreter::create_networked(std::shared_ptr<NetSt
 
 std::shared_ptr<Interpreter> Interpreter::fork_context() {
     enable_concurrency();
-    shared_->unusual.store(true, std::memory_order_seq_cst);
+    shared_->many_contexts.store(true, std::memory_order_seq_cst);
+    shared_->unusual.fetch_or(kUnusualRaised, std::memory_order_seq_cst);
+    return fork_helper_context();
+}
+
+std::shared_ptr<Interpreter> Interpreter::fork_helper_context() {
     std::shared_ptr<Interpreter> fork(new Interpreter(shared_));
     fork->drawing_.copy_from(drawing_);
     fork->player_slot_ = player_slot_;
@@ -125,7 +131,7 @@ std::shared_ptr<Interpreter> Interpreter::fork_context() {
 
 void Interpreter::set_debugger(std::shared_ptr<Debugger> debugger) {
     // A stopped thread answers the debug client itself, so no other thread reads the variables.
-    if (debugger) shared_->unusual.store(true, std::memory_order_seq_cst);
+    if (debugger) shared_->unusual.fetch_or(kUnusualRaised, std::memory_order_seq_cst);
     shared_->debugger = std::move(debugger);
 }
 
@@ -313,6 +319,7 @@ void Interpreter::clear_pending_goto() {
 }
 
 bool Interpreter::wait_out_pause() {
+    TurnTaking::Away away(shared_->turns);
     while (shared_->pause.load(std::memory_order_acquire)) {
         if (stop_requested() || ended()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -441,7 +448,10 @@ std::optional<std::uint8_t> Interpreter::image_target_layer(std::string_view nam
 
 Result<SystemEvent> Interpreter::send_system_request(SystemCommand command) {
     reset_statement_budget();
-    Result<SystemEvent> reply = shared_->system->send_blocking(std::move(command));
+    Result<SystemEvent> reply = [&] {
+        TurnTaking::Away away(shared_->turns);
+        return shared_->system->send_blocking(std::move(command));
+    }();
     reset_input_state();
     reset_statement_budget();
     return reply;

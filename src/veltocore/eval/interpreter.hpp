@@ -38,6 +38,7 @@
 #include "veltocore/graphics/graphics_bus.hpp"
 #include "veltocore/net/net_state.hpp"
 #include "veltocore/scheduling/schedule.hpp"
+#include "veltocore/scheduling/turn_taking.hpp"
 #include "veltocore/sprites/pattern_runtime.hpp"
 #include "veltocore/sprites/sprite_world.hpp"
 #include "veltocore/value/value.hpp"
@@ -103,9 +104,15 @@ struct SharedComponents {
     std::atomic<bool> pause{false};
     // Raised (never lowered) with the stop, the end of any context, a debugger and a second
     // context (a thread that may touch the variables), so that register code tests one flag
-    // before each statement instead of each of them. While it is down, the run's one context
-    // is the only thread that reaches its variables and their arrays and objects.
-    std::atomic<bool> unusual{false};
+    // before each statement instead of each of them; its other bit is up while the runtime
+    // tick waits for its turn (turn_taking.hpp). While it is down, the run's one context is
+    // the only thread that reaches its variables and their arrays and objects.
+    UnusualFlag unusual{0};
+    // A second context that runs BASIC beside the program's (a thread, a timer, an event
+    // handler, the network thread) has been made: every thread locks from then on, and the
+    // runtime tick runs without turns.
+    std::atomic<bool> many_contexts{false};
+    TurnTaking turns{unusual};
     std::atomic<std::uint64_t> statement_counter{0};
     std::atomic<std::uint64_t> yield_mark{0};
     bool trace = false;  // VELTOCORE_TRACE, read once when the interpreter is built
@@ -130,6 +137,9 @@ class Interpreter : public InterpreterContext {
     // A context for a procedure on another thread; call on the parent's thread before that
     // thread starts.
     [[nodiscard]] std::shared_ptr<Interpreter> fork_context();
+    // A context for the runtime tick, which touches the run's variables only in its turns
+    // (turn_taking.hpp) while no other context runs: the run stays a one-context run.
+    [[nodiscard]] std::shared_ptr<Interpreter> fork_helper_context();
     void set_debugger(std::shared_ptr<Debugger> debugger);
 
     Interpreter(const Interpreter&) = delete;
@@ -138,6 +148,8 @@ class Interpreter : public InterpreterContext {
 
     // ---- components
     [[nodiscard]] SharedComponents& shared() noexcept { return *shared_; }
+    // For a thread that must keep the run's components while it drops its context.
+    [[nodiscard]] std::shared_ptr<SharedComponents> shared_handle() const { return shared_; }
     [[nodiscard]] VariableRegistry& registry() noexcept { return *registry_; }
     [[nodiscard]] FunctionTable& functions() noexcept { return *shared_->functions; }
     [[nodiscard]] Schedule& schedule() noexcept { return shared_->schedule; }
@@ -371,7 +383,8 @@ class Interpreter : public InterpreterContext {
                (control_.load(std::memory_order_relaxed) & kBlockStops) == 0;
     }
     // The check after every pass of a loop: the block stops, or a GOTO leaves it.
-    [[nodiscard]] bool pass_ends() const noexcept {
+    [[nodiscard]] bool pass_ends() noexcept {
+        give_wanted_turn();
         return should_stop_block() || has_pending_goto();
     }
     void set_pending_goto(std::string label);
@@ -383,13 +396,13 @@ class Interpreter : public InterpreterContext {
         return shared_->stop.load(std::memory_order_acquire);
     }
     void request_stop() noexcept {
-        shared_->unusual.store(true, std::memory_order_seq_cst);
+        shared_->unusual.fetch_or(kUnusualRaised, std::memory_order_seq_cst);
         shared_->stop.store(true, std::memory_order_seq_cst);
         shared_->wake->notify_all();
     }
     [[nodiscard]] bool ended() const noexcept { return ended_.load(std::memory_order_acquire); }
     void set_ended() noexcept {
-        shared_->unusual.store(true, std::memory_order_seq_cst);
+        shared_->unusual.fetch_or(kUnusualRaised, std::memory_order_seq_cst);
         ended_.store(true, std::memory_order_seq_cst);
         shared_->wake->notify_all();
     }
@@ -410,8 +423,11 @@ class Interpreter : public InterpreterContext {
     }
     // Sleeps up to `ms` milliseconds; true when the context must stop (it wakes at once then).
     bool sleep_unless_stopped(double ms) {
+        TurnTaking::Away away(shared_->turns);
         return shared_->wake->sleep_ms(ms, [this] { return must_stop(); });
     }
+    // At a statement start or a loop pass end: the runtime tick's turn when it waits for one.
+    [[gnu::always_inline]] void give_wanted_turn() { shared_->turns.give_if_wanted(); }
     // False once stop or ended is set during a pause; true at once without a pause.
     [[nodiscard]] bool wait_while_paused() {
         if (!shared_->pause.load(std::memory_order_acquire)) [[likely]]

@@ -8,6 +8,8 @@ namespace velto::core {
 bool run_program_to_end(const ast::Program& program, Interpreter& interpreter,
                         std::chrono::milliseconds procedure_timeout) {
     run_program(program, interpreter);
+    // The runtime tick may end (and run its last routines) without waiting for this thread.
+    interpreter.shared().turns.finish();
     interpreter.request_stop();
     const bool clean = interpreter.schedule().procedures.wait_all(procedure_timeout);
     if (!clean) velto::log::warning("[VeltoCore]", "A BASIC thread did not end in time");

@@ -1,6 +1,8 @@
 #include "veltocore/sprites/tick_thread.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "veltobase/log.hpp"
 #include "veltocore/eval/interpreter.hpp"
@@ -34,18 +36,27 @@ class SteadyTickClock final : public TickClock {
     std::function<bool()> running_;
 };
 
-void tick_thread_main(const std::shared_ptr<Interpreter>& context, const TickStopFlag& stop,
+// A run of one context ticks in turns with the program's thread (turn_taking.hpp): the tick
+// steps the sprite world, runs patterns and render routines and fires events on the run's
+// variables, so it has them to itself meanwhile. With more contexts, every thread locks.
+void tick_thread_main(std::shared_ptr<Interpreter>& context, const TickStopFlag& stop,
                       std::optional<std::uint8_t> slot) {
     Interpreter& c = *context;
-    const std::shared_ptr<PatternRuntime> runtime = c.shared().patterns;
+    const std::shared_ptr<SharedComponents> shared = c.shared_handle();
+    const std::shared_ptr<PatternRuntime> runtime = shared->patterns;
     c.set_thread_label(slot ? "tick:" + std::to_string(*slot) : std::string("tick"));
-    auto running = [&] { return !stop->load() && !c.must_stop(); };
-    SteadyTickClock clock(*c.shared().wake, running);
+    const std::function<bool()> running = [&] { return !stop->load() && !c.must_stop(); };
+    SteadyTickClock clock(*shared->wake, running);
     TickLoop loop{running, nullptr, [&] {
                       runtime->count_tick(slot);
-                      frame_tick(c, primary_tick(slot));
+                      if (shared->many_contexts.load(std::memory_order_acquire)) {
+                          frame_tick(c, primary_tick(slot));
+                          return;
+                      }
+                      if (TurnTaking::Held turn(shared->turns, &running); turn)
+                          frame_tick(c, primary_tick(slot));
                   }};
-    if (!slot) loop.paused = [&] { return c.shared().pause.load(); };
+    if (!slot) loop.paused = [&] { return shared->pause.load(); };
     try {
         run_tick_loop(loop, clock, microseconds(PatternRuntime::kTickIntervalMicros));
     } catch (const std::exception& failure) {
@@ -54,7 +65,11 @@ void tick_thread_main(const std::shared_ptr<Interpreter>& context, const TickSto
         log::warning("[VeltoCore]", "The runtime tick failed");
     }
     if (slot) runtime->end_slot_tick(*slot);
+    // What the context holds of the run's values goes in a turn as well.
+    std::optional<TurnTaking::Held> last;
+    if (!shared->many_contexts.load(std::memory_order_acquire)) last.emplace(shared->turns, nullptr);
     c.registry().remove_thread_stack(VariableRegistry::current_thread_id());
+    context.reset();
 }
 
 }  // namespace
@@ -85,8 +100,12 @@ void PatternRuntime::start_tick_thread(std::shared_ptr<Interpreter> context) {
     TickStopFlag stop = slot ? begin_slot_tick(*slot) : begin_tick();
     if (!stop) return;
     Interpreter& c = *context;
+    // The thread that starts the tick of a one-context run is the program's.
+    if (!c.shared().many_contexts.load(std::memory_order_acquire)) c.shared().turns.begin();
     Status started = c.schedule().procedures.spawn(
-        [context = std::move(context), stop, slot] { tick_thread_main(context, stop, slot); });
+        [context = std::move(context), stop, slot]() mutable {
+            tick_thread_main(context, stop, slot);
+        });
     if (started) return;
     log::warning("[VeltoCore]", "The runtime tick could not start: " + started.error());
     if (slot)

@@ -122,7 +122,11 @@ void execute(const ast::Input& statement, const ast::Statement&, Interpreter& in
     request.fg_color = static_cast<std::int32_t>(interpreter.drawing().foreground_color());
     request.bg_color = interpreter.drawing().background_color();
 
-    Result<gfxproto::GfxEvent> reply = graphics.send_and_wait(std::move(request));
+    // The line may take a while to type; the runtime tick has its turns meanwhile.
+    Result<gfxproto::GfxEvent> reply = [&] {
+        TurnTaking::Away away(interpreter.shared().turns);
+        return graphics.send_and_wait(std::move(request));
+    }();
     if (!reply) return;
     if (const auto* error = std::get_if<gfxproto::event::Error>(&*reply)) {
         interpreter.report_runtime_error("INPUT", error->message,

@@ -346,6 +346,7 @@ void execute(const ast::Pause&, const ast::Statement&, Interpreter& interpreter)
 
 void execute(const ast::Yield&, const ast::Statement&, Interpreter& interpreter) {
     interpreter.reset_statement_budget();
+    TurnTaking::Away away(interpreter.shared().turns);
     std::this_thread::sleep_for(std::chrono::nanoseconds(16'000'000));
 }
 

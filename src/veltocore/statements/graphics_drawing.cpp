@@ -39,7 +39,7 @@ float float_operand(const ast::OptExpr& operand, float otherwise, Interpreter& i
 // After a window exists: the runtime tick of the sprite world starts (once a run), and the
 // current layer's cell is the default 8 x 10.
 void after_window(Interpreter& interpreter) {
-    interpreter.shared().patterns->start_tick_thread(interpreter.fork_context());
+    interpreter.shared().patterns->start_tick_thread(interpreter.fork_helper_context());
     interpreter.drawing().set_text_cell_size(interpreter.drawing().current_layer(), 8, 10);
 }
 

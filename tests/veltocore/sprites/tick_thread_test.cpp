@@ -95,6 +95,8 @@ class TickRun : public TickTest {
         "DRAWN = 0\nSUB Draw()\n  DRAWN = DRAWN + 1\nEND SUB\nCALL RENDER Draw() AS \"d\"\n";
 
     void start_tick() { patterns().start_tick_thread(in().fork_context()); }
+    // As a window starts it: the run stays a one-context run and the tick takes turns.
+    void start_window_tick() { patterns().start_tick_thread(in().fork_helper_context()); }
     // The whole run, as the interpreter thread runs it; true when every thread ended in time.
     bool run_to_end(std::string_view source) {
         programs.push_back(parse_program(source));
@@ -153,6 +155,76 @@ TEST_F(TickRun, AWindowCloseAndAnErrorInARenderRoutineEndTheRunCleanly) {
         EXPECT_EQ(in().schedule().procedures.running(), 0u);
         EXPECT_EQ(global("DRAWN"), "3");
         EXPECT_EQ(messages().empty(), !by_error);
+    }
+}
+
+// The tick of a window takes its turns at statement starts, loop pass ends and waits: render
+// routines run and their writes are seen by compiled loops, a loop without statements still
+// lets them run, and the run never becomes a many-context one.
+TEST_F(TickRun, AWindowsTickTakesTurnsWithTheProgram) {
+    start_window_tick();
+    std::atomic<bool> running{true};
+    std::thread host([&] { drain_while(running); });
+    const bool clean = run_to_end(std::string(kDraw) +
+                                  "S = 0\n"
+                                  "FOR K = 1 TO 20\n"
+                                  "  FOR I = 1 TO 3000\n"
+                                  "    S = S + I\n"
+                                  "  NEXT I\n"
+                                  "  DELAY 1\n"
+                                  "NEXT K\n"
+                                  "SEEN = DRAWN\n"
+                                  "DO : LOOP UNTIL DRAWN >= SEEN + 3\n"
+                                  "FIRST = 0\n"
+                                  "GOAL = DRAWN + 2\n"
+                                  "DO\n"
+                                  "  FOR I = 1 TO 2000\n"
+                                  "    IF FIRST = 0 AND DRAWN >= GOAL THEN FIRST = I\n"
+                                  "  NEXT I\n"
+                                  "  DELAY 1\n"
+                                  "LOOP UNTIL FIRST > 0\n");
+    running = false;
+    host.join();
+    EXPECT_TRUE(clean);
+    EXPECT_TRUE(messages().empty()) << messages().front();
+    EXPECT_EQ(global("S"), std::to_string(20 * 3000 * 3001 / 2));
+    EXPECT_GE(std::stoi(global("DRAWN")), std::stoi(global("GOAL")));
+    EXPECT_FALSE(in().shared().many_contexts.load());
+    EXPECT_EQ(in().schedule().procedures.running(), 0u);
+}
+
+// Whatever the tick or the program is doing when the run ends, neither waits for the other for
+// ever: an END while the tick waits for a turn, a render routine that waits itself, a stop from
+// outside during a loop without statements.
+TEST_F(TickRun, AWindowsTickAndTheProgramEndTogether) {
+    const std::string waiting_draw =
+        "DRAWN = 0\nSUB Draw()\n  DRAWN = DRAWN + 1\n  DELAY 2\nEND SUB\n"
+        "CALL RENDER Draw() AS \"d\"\n";
+    const std::string programs[] = {
+        std::string(kDraw) + "FOR I = 1 TO 50000\n  S = S + 1\nNEXT\nEND\n",
+        waiting_draw + "DO\n  YIELD\nLOOP UNTIL DRAWN >= 3\n",
+        std::string(kDraw) + "DO : LOOP\n",
+    };
+    for (const std::string& program : programs) {
+        SCOPED_TRACE(program);
+        interpreter.reset();
+        with_graphics_channel();
+        start_window_tick();
+        std::atomic<bool> running{true};
+        std::thread host([&] { drain_while(running); });
+        std::thread stopper([&] {
+            // Only the endless loop needs a stop from outside (as a window close gives it).
+            if (program.find("DO : LOOP\n") == std::string::npos) return;
+            while (patterns().tick_count(std::nullopt) < 3)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            in().request_stop();
+        });
+        EXPECT_TRUE(run_to_end(program));
+        stopper.join();
+        running = false;
+        host.join();
+        EXPECT_EQ(in().schedule().procedures.running(), 0u);
+        EXPECT_FALSE(patterns().tick_started.load());
     }
 }
 

@@ -1,0 +1,140 @@
+// Turns between the program's thread and a helper: the helper waits for a statement start or
+// for the program to be away, the wanted bit is up exactly while it waits, a stopped helper gives
+// up, and the two never touch shared plain data at the same time.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "veltocore/scheduling/turn_taking.hpp"
+
+namespace velto::core::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Turns {
+    UnusualFlag unusual{0};
+    TurnTaking turns{unusual};
+    [[nodiscard]] bool wanted() const { return (unusual.load() & kUnusualTurnWanted) != 0; }
+};
+
+// Waits (without a deadline a test asserts) until the condition holds.
+template <typename Condition>
+bool soon(Condition condition) {
+    for (int i = 0; i < 5000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+TEST(TurnTaking, TheHelperWaitsForAStatementStartAndTheProgramForTheHelpersTurn) {
+    Turns t;
+    t.turns.begin();
+    std::atomic<int> stage{0};
+    std::thread helper([&] {
+        ASSERT_TRUE(t.turns.take(nullptr));
+        stage = 1;
+        std::this_thread::sleep_for(20ms);
+        stage = 2;
+        t.turns.give_back();
+    });
+    // The helper asks and waits: the program still holds the turn.
+    ASSERT_TRUE(soon([&] { return t.wanted(); }));
+    std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(stage.load(), 0);
+    // The next statement start gives it and returns only after the helper's turn.
+    t.turns.give_if_wanted();
+    EXPECT_EQ(stage.load(), 2);
+    EXPECT_FALSE(t.wanted());
+    helper.join();
+    // Nothing wanted: a statement start goes straight on.
+    t.turns.give_if_wanted();
+}
+
+TEST(TurnTaking, AwayTheHelperTakesAtOnceAndComingBackWaitsForItsTurnToEnd) {
+    Turns t;
+    t.turns.begin();
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    std::thread helper;
+    {
+        TurnTaking::Away away(t.turns);
+        helper = std::thread([&] {
+            TurnTaking::Held turn(t.turns, nullptr);
+            ASSERT_TRUE(turn);
+            holding = true;
+            while (!release) std::this_thread::sleep_for(1ms);
+        });
+        ASSERT_TRUE(soon([&] { return holding.load(); }));
+        EXPECT_FALSE(t.wanted());
+        release = true;
+    }
+    // Back only once the helper gave the turn back.
+    helper.join();
+    // Away on another thread leaves the program's turn alone: the helper still has to ask.
+    std::thread other([&] {
+        TurnTaking::Away away(t.turns);
+        const std::function<bool()> once = [n = 0]() mutable { return n++ < 3; };
+        EXPECT_FALSE(t.turns.take(&once));
+    });
+    other.join();
+    EXPECT_FALSE(t.wanted());
+}
+
+TEST(TurnTaking, AStoppedHelperGivesUpAndAFinishedProgramLetsItTakeFreely) {
+    Turns t;
+    t.turns.begin();
+    std::atomic<bool> running{true};
+    const std::function<bool()> still = [&] { return running.load(); };
+    std::thread helper([&] { EXPECT_FALSE(t.turns.take(&still)); });
+    ASSERT_TRUE(soon([&] { return t.wanted(); }));
+    running = false;
+    helper.join();
+    EXPECT_FALSE(t.wanted());
+    t.turns.give_if_wanted();  // nobody waits any more
+
+    t.turns.finish();
+    std::thread after([&] {
+        for (int i = 0; i < 3; ++i) {
+            TurnTaking::Held turn(t.turns, nullptr);
+            EXPECT_TRUE(turn);
+        }
+    });
+    after.join();
+}
+
+// A plain counter that only the turn guards: any overlap would lose updates (and shows under
+// ThreadSanitizer).
+TEST(TurnTaking, TurnsKeepPlainDataToOneThreadAtATime) {
+    Turns t;
+    t.turns.begin();
+    long counter = 0;
+    constexpr int kHelperTurns = 200;
+    std::atomic<bool> done{false};
+    std::thread helper([&] {
+        for (int i = 0; i < kHelperTurns; ++i) {
+            TurnTaking::Held turn(t.turns, nullptr);
+            for (int k = 0; k < 100; ++k) ++counter;
+        }
+        done = true;
+    });
+    long program = 0;
+    while (!done) {
+        t.turns.give_if_wanted();
+        ++counter;
+        ++program;
+        if (program % 1000 == 0) {
+            TurnTaking::Away away(t.turns);
+            std::this_thread::yield();
+        }
+    }
+    helper.join();
+    t.turns.give_if_wanted();
+    EXPECT_EQ(counter, program + kHelperTurns * 100);
+}
+
+}  // namespace
+}  // namespace velto::core::test

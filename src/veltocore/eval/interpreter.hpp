@@ -408,15 +408,15 @@ class Interpreter : public InterpreterContext {
     }
     // The stop flag or this context's ended flag.
     [[nodiscard]] bool must_stop() const noexcept { return stop_requested() || ended(); }
-    // Anything that register code leaves to the tree walker: a stop, an end, a debugger, a
-    // second context, or a pause.
     // No other thread reaches this run's variables, arrays and objects: no second context, no
-    // network thread and no debugger (each raises the unusual flag before it starts), so a
-    // store may write a number where it is, without the lock. Only this thread's own code can
-    // start another context.
+    // network thread and no debugger (each raises the unusual flag before it starts), and the
+    // runtime tick does not wait for its turn, so a store may write a number where it is,
+    // without the lock. Only this thread's own code can start another context.
     [[nodiscard, gnu::always_inline]] bool sole_context() const noexcept {
         return !shared_->unusual.load(std::memory_order_acquire);
     }
+    // Anything that register code leaves to the tree walker: a stop, an end, a debugger, a
+    // second context, the runtime tick waiting for its turn, or a pause.
     [[nodiscard, gnu::always_inline]] bool anything_unusual() const noexcept {
         return shared_->unusual.load(std::memory_order_acquire) ||
                shared_->pause.load(std::memory_order_relaxed);

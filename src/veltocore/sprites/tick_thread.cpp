@@ -67,7 +67,8 @@ void tick_thread_main(std::shared_ptr<Interpreter>& context, const TickStopFlag&
     if (slot) runtime->end_slot_tick(*slot);
     // What the context holds of the run's values goes in a turn as well.
     std::optional<TurnTaking::Held> last;
-    if (!shared->many_contexts.load(std::memory_order_acquire)) last.emplace(shared->turns, nullptr);
+    if (!shared->many_contexts.load(std::memory_order_acquire))
+        last.emplace(shared->turns, nullptr);
     c.registry().remove_thread_stack(VariableRegistry::current_thread_id());
     context.reset();
 }
@@ -102,8 +103,8 @@ void PatternRuntime::start_tick_thread(std::shared_ptr<Interpreter> context) {
     Interpreter& c = *context;
     // The thread that starts the tick of a one-context run is the program's.
     if (!c.shared().many_contexts.load(std::memory_order_acquire)) c.shared().turns.begin();
-    Status started = c.schedule().procedures.spawn(
-        [context = std::move(context), stop, slot]() mutable {
+    Status started =
+        c.schedule().procedures.spawn([context = std::move(context), stop, slot]() mutable {
             tick_thread_main(context, stop, slot);
         });
     if (started) return;

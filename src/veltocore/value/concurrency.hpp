@@ -6,7 +6,9 @@
 // hot path. `enable_concurrency()` flips every lock and count below to real atomics, for the rest
 // of the process. Whoever lets a second thread reach interpreter state must call it *before*
 // starting that thread (fork_context and the networked interpreter do); the thread
-// start then orders every earlier plain access before the new thread's first one.
+// start then orders every earlier plain access before the new thread's first one. The runtime
+// tick of a one-context run is the exception: it reaches that state only in turns with the
+// program's thread (scheduling/turn_taking.hpp), whose lock orders the accesses instead.
 #pragma once
 
 #include <atomic>

@@ -10,6 +10,8 @@ constexpr std::chrono::milliseconds kRecheck{2};
 }  // namespace
 
 void TurnTaking::begin() {
+    // A run has one program thread: a tick started again from the tick's own routines keeps it.
+    if (active_.load(std::memory_order_acquire) && !on_program_thread()) return;
     std::unique_lock lock(mutex_);
     while (holder_ == Holder::Helper) changed_.wait_for(lock, kRecheck);
     program_.store(std::this_thread::get_id(), std::memory_order_relaxed);

@@ -52,6 +52,17 @@ TEST(TurnTaking, TheHelperWaitsForAStatementStartAndTheProgramForTheHelpersTurn)
     helper.join();
     // Nothing wanted: a statement start goes straight on.
     t.turns.give_if_wanted();
+
+    // A start from another thread (a tick started again from the tick's own routine) leaves the
+    // turn with the program's thread.
+    std::thread([&] { t.turns.begin(); }).join();
+    std::thread second([&] {
+        TurnTaking::Held turn(t.turns, nullptr);
+        EXPECT_TRUE(turn);
+    });
+    ASSERT_TRUE(soon([&] { return t.wanted(); }));
+    t.turns.give_if_wanted();
+    second.join();
 }
 
 TEST(TurnTaking, AwayTheHelperTakesAtOnceAndComingBackWaitsForItsTurnToEnd) {

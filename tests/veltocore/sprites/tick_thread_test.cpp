@@ -228,6 +228,38 @@ TEST_F(TickRun, AWindowsTickAndTheProgramEndTogether) {
     }
 }
 
+// A line being typed does not hold the tick up: its render routine goes on drawing while INPUT
+// waits for the host's answer, which here comes only once the routine has drawn three times.
+TEST_F(TickRun, AWindowsTickGoesOnWhileInputWaitsForALine) {
+    start_window_tick();
+    std::atomic<int> drawn{0};
+    std::atomic<bool> running{true};
+    std::thread host_commands([&] {
+        while (running.load()) {
+            for (const gfxproto::GfxCommand& command : drain())
+                if (std::holds_alternative<gfxproto::Pset>(command)) ++drawn;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    programs.push_back(
+        parse_program("SUB Draw()\n  PSET (1, 1), 2\nEND SUB\nCALL RENDER Draw() AS \"d\"\n"
+                      "INPUT A\nEND\n"));
+    {
+        RequestAnswerer answerer(
+            *host, [&](const gfxproto::GfxCommand& command) -> gfxproto::GfxEvent {
+                if (!std::holds_alternative<gfxproto::StartLineInput>(command))
+                    return gfxproto::event::Ready{640u, 480u, false, std::nullopt};
+                while (drawn.load() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return gfxproto::event::LineInputComplete{"42"};
+            });
+        EXPECT_TRUE(run_program_to_end(*programs.back(), in()));
+    }
+    running = false;
+    host_commands.join();
+    EXPECT_EQ(global("A"), "42");
+    EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(TickRun, ARunThatNeverStartsTheTickNeverTicks) {
     moving("walk", 1);
     sprite(1);

@@ -83,7 +83,7 @@ template <bool checked = false>
             return;
         const bool plain = interpreter.plain_statement_start();
         if (!plain) [[unlikely]] {
-            interpreter.give_wanted_turn();
+            interpreter.settle_unusual();
             if (interpreter.should_stop_block() || !interpreter.wait_while_paused()) return;
         }
         prefetch_ahead(statements, i, n);
@@ -414,7 +414,7 @@ void run_program(const ast::Program& program, Interpreter& interpreter) {
     const ast::Block& block = program.statements;
     std::size_t i = 0;
     while (i < block.size()) {
-        interpreter.give_wanted_turn();
+        interpreter.settle_unusual();
         if (interpreter.stop_requested() || interpreter.ended()) break;
         if (!interpreter.wait_while_paused()) break;
         run_statement(block[i], interpreter);

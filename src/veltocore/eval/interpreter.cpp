@@ -53,7 +53,11 @@ Interpreter::Interpreter(std::shared_ptr<SharedComponents> shared)
       routine_cache_(std::make_unique<std::array<RoutineSlot, 256>>()),
       routine_id_cache_(std::make_unique<std::array<RoutineIdSlot, kRoutineIdSlots>>()) {}
 
-Interpreter::~Interpreter() = default;
+Interpreter::~Interpreter() {
+    // What the context's own members still hold is counted atomically: every thread counts that
+    // way once a context has been forked.
+    if (counted_) shared_->other_contexts.fetch_sub(1, std::memory_order_release);
+}
 
 std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
                                                 std::optional<std::uint8_t> slot,
@@ -88,7 +92,7 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
         shared->net = net;
         // The network thread touches the shared state from the start.
         enable_concurrency();
-        shared->many_contexts.store(true, std::memory_order_seq_cst);
+        shared->networked = true;
         shared->unusual.fetch_or(kUnusualRaised, std::memory_order_seq_cst);
     } else {
         shared->patterns = std::make_shared<PatternRuntime>();
@@ -117,9 +121,11 @@ std::shared_ptr<Interpreter> Interpreter::create_networked(std::shared_ptr<NetSt
 
 std::shared_ptr<Interpreter> Interpreter::fork_context() {
     enable_concurrency();
-    shared_->many_contexts.store(true, std::memory_order_seq_cst);
-    shared_->unusual.fetch_or(kUnusualRaised, std::memory_order_seq_cst);
-    return fork_helper_context();
+    shared_->other_contexts.fetch_add(1, std::memory_order_seq_cst);
+    shared_->unusual.fetch_or(kUnusualContexts, std::memory_order_seq_cst);
+    std::shared_ptr<Interpreter> fork = fork_helper_context();
+    fork->counted_ = true;
+    return fork;
 }
 
 std::shared_ptr<Interpreter> Interpreter::fork_helper_context() {

@@ -108,10 +108,13 @@ struct SharedComponents {
     // tick waits for its turn (turn_taking.hpp). While it is down, the run's one context is
     // the only thread that reaches its variables and their arrays and objects.
     UnusualFlag unusual{0};
-    // A second context that runs BASIC beside the program's (a thread, a timer, an event
-    // handler, the network thread) has been made: every thread locks from then on, and the
-    // runtime tick runs without turns.
-    std::atomic<bool> many_contexts{false};
+    // Contexts that run BASIC beside the program's (threads, timers, event handlers), made and
+    // not yet gone. While there are any, every thread locks and the unusual flag's contexts
+    // bit is up; a statement start lowers it again once the last one has gone.
+    std::atomic<std::uint32_t> other_contexts{0};
+    // A remote run: the network thread reaches the shared state all through it (set before
+    // any thread starts).
+    bool networked = false;
     TurnTaking turns{unusual};
     std::atomic<std::uint64_t> statement_counter{0};
     std::atomic<std::uint64_t> yield_mark{0};
@@ -384,7 +387,7 @@ class Interpreter : public InterpreterContext {
     }
     // The check after every pass of a loop: the block stops, or a GOTO leaves it.
     [[nodiscard]] bool pass_ends() noexcept {
-        give_wanted_turn();
+        settle_unusual();
         return should_stop_block() || has_pending_goto();
     }
     void set_pending_goto(std::string label);
@@ -426,8 +429,15 @@ class Interpreter : public InterpreterContext {
         TurnTaking::Away away(shared_->turns);
         return shared_->wake->sleep_ms(ms, [this] { return must_stop(); });
     }
-    // At a statement start or a loop pass end: the runtime tick's turn when it waits for one.
-    [[gnu::always_inline]] void give_wanted_turn() { shared_->turns.give_if_wanted(); }
+    // At a statement start or a loop pass end: the runtime tick's turn when it waits for one,
+    // and the run back to one context once the other contexts have gone.
+    [[gnu::always_inline]] void settle_unusual() {
+        const std::uint32_t unusual = shared_->unusual.load(std::memory_order_acquire);
+        if (unusual & kUnusualTurnWanted) [[unlikely]]
+            shared_->turns.give_if_wanted();
+        if (unusual & kUnusualContexts) [[unlikely]]
+            lower_contexts_when_gone();
+    }
     // False once stop or ended is set during a pause; true at once without a pause.
     [[nodiscard]] bool wait_while_paused() {
         if (!shared_->pause.load(std::memory_order_acquire)) [[likely]]
@@ -626,12 +636,22 @@ class Interpreter : public InterpreterContext {
         return (control_.load(std::memory_order_relaxed) & bit) != 0;
     }
     Value read_variable(std::string_view name, std::size_t hash);
+    // The other contexts' last accesses come before their count goes down (release), so once
+    // it reads 0 here the run has one context again; only a thread that runs statements while
+    // none of them lives (the program's, or the tick in its turn) gets this far with 0, and
+    // no other thread can make a context meanwhile.
+    void lower_contexts_when_gone() noexcept {
+        if (shared_->other_contexts.load(std::memory_order_acquire) == 0)
+            shared_->unusual.fetch_and(~kUnusualContexts, std::memory_order_seq_cst);
+    }
     bool wait_out_pause();
     // enter_call past its quick test: finds the thread's stack floor on first use, reports.
     bool enter_call_checked();
     // A registered mutation read afresh from the graphics bus.
     Value refreshed_mutation(std::string_view name, Value value);
 
+    // Made by fork_context: counted among the run's other contexts until it goes.
+    bool counted_ = false;
     std::shared_ptr<SharedComponents> shared_;
     VariableRegistry* const registry_;  // shared_->registry, which never changes
 

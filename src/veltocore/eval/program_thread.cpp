@@ -7,6 +7,8 @@ namespace velto::core {
 
 bool run_program_to_end(const ast::Program& program, Interpreter& interpreter,
                         std::chrono::milliseconds procedure_timeout) {
+    // This thread holds the turn at the run's variables (turn_taking.hpp) from here on.
+    interpreter.shared().turns.begin();
     run_program(program, interpreter);
     // The runtime tick may end (and run its last routines) without waiting for this thread.
     interpreter.shared().turns.finish();

@@ -9,8 +9,8 @@
 // turn at once. The turn's mutex orders every access of one thread before the other's, which is
 // all that plain (unlocked) counts and stores need.
 //
-// Only a run whose one context is the program's uses turns: once a second context can run
-// BASIC, every thread locks as it goes and the helper does not ask.
+// Other contexts (BASIC threads, timers, event handlers) take no turns: while any lives, every
+// thread locks as it goes. A remote run's ticks take none either, beside the network thread.
 #pragma once
 
 #include <atomic>
@@ -24,8 +24,9 @@
 namespace velto::core {
 
 // Bits of a run's unusual flag.
-inline constexpr std::uint32_t kUnusualRaised = 1;      // stop, end, debugger, second context
+inline constexpr std::uint32_t kUnusualRaised = 1;      // stop, end, debugger, network thread
 inline constexpr std::uint32_t kUnusualTurnWanted = 2;  // a helper waits for the turn
+inline constexpr std::uint32_t kUnusualContexts = 4;    // other contexts run BASIC
 using UnusualFlag = std::atomic<std::uint32_t>;
 
 class TurnTaking {

@@ -36,9 +36,10 @@ class SteadyTickClock final : public TickClock {
     std::function<bool()> running_;
 };
 
-// A run of one context ticks in turns with the program's thread (turn_taking.hpp): the tick
-// steps the sprite world, runs patterns and render routines and fires events on the run's
-// variables, so it has them to itself meanwhile. With more contexts, every thread locks.
+// The tick runs in turns with the program's thread (turn_taking.hpp): it steps the sprite
+// world, runs patterns and render routines and fires events on the run's variables, so it has
+// them to itself meanwhile, but for other contexts, which lock. A remote run's ticks run beside
+// the network thread and lock as well.
 void tick_thread_main(std::shared_ptr<Interpreter>& context, const TickStopFlag& stop,
                       std::optional<std::uint8_t> slot) {
     Interpreter& c = *context;
@@ -49,7 +50,7 @@ void tick_thread_main(std::shared_ptr<Interpreter>& context, const TickStopFlag&
     SteadyTickClock clock(*shared->wake, running);
     TickLoop loop{running, nullptr, [&] {
                       runtime->count_tick(slot);
-                      if (shared->many_contexts.load(std::memory_order_acquire)) {
+                      if (shared->networked) {
                           frame_tick(c, primary_tick(slot));
                           return;
                       }
@@ -67,8 +68,7 @@ void tick_thread_main(std::shared_ptr<Interpreter>& context, const TickStopFlag&
     if (slot) runtime->end_slot_tick(*slot);
     // What the context holds of the run's values goes in a turn as well.
     std::optional<TurnTaking::Held> last;
-    if (!shared->many_contexts.load(std::memory_order_acquire))
-        last.emplace(shared->turns, nullptr);
+    if (!shared->networked) last.emplace(shared->turns, nullptr);
     c.registry().remove_thread_stack(VariableRegistry::current_thread_id());
     context.reset();
 }
@@ -101,8 +101,6 @@ void PatternRuntime::start_tick_thread(std::shared_ptr<Interpreter> context) {
     TickStopFlag stop = slot ? begin_slot_tick(*slot) : begin_tick();
     if (!stop) return;
     Interpreter& c = *context;
-    // The thread that starts the tick of a one-context run is the program's.
-    if (!c.shared().many_contexts.load(std::memory_order_acquire)) c.shared().turns.begin();
     Status started =
         c.schedule().procedures.spawn([context = std::move(context), stop, slot]() mutable {
             tick_thread_main(context, stop, slot);

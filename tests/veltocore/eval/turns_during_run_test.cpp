@@ -80,8 +80,38 @@ TEST_F(TurnsDuringRun, EveryProgramEndsWithItsResultWhateverTheTurnsInterrupt) {
         EXPECT_TRUE(messages().empty());
         EXPECT_EQ(global(c.variable), alone);
         EXPECT_GT(taken, 0u);
-        EXPECT_FALSE(in().shared().many_contexts.load());
+        EXPECT_EQ(in().shared().unusual.load() & kUnusualContexts, 0u);
     }
+}
+
+// Once the last BASIC thread, timer or event handler has gone, the next statement start makes
+// the run a one-context run again, and its compiled forms store in place what those threads
+// wrote under their locks; while one of them still lives, the run stays a many-context one.
+TEST_F(TurnsDuringRun, TheRunIsOneContextAgainOnceTheOtherContextsHaveGone) {
+    auto many = [&] { return (in().shared().unusual.load() & kUnusualContexts) != 0; };
+    auto contexts_become = [&](std::uint32_t count) {
+        for (int i = 0; i < 5000 && in().shared().other_contexts.load() != count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return in().shared().other_contexts.load() == count;
+    };
+    run_block(
+        "HITS = 0\nRUNNING = 1\n"
+        "SUB ONHIT\n  HITS = HITS + 1\nEND SUB\n"
+        "SUB WORKER\n  DO\n    DELAY 1\n  LOOP WHILE RUNNING = 1\nEND SUB\n"
+        "CALL EVENT ONHIT() AS \"hit\"\n"
+        "CALL THREAD WORKER() AS \"worker\"\n"
+        "EVENT \"hit\"\n");
+    EXPECT_TRUE(many());
+    // The handler has gone, the worker has not.
+    ASSERT_TRUE(contexts_become(1));
+    run_block("X = 1\n");
+    EXPECT_TRUE(many());
+    run_block("RUNNING = 0\n");
+    ASSERT_TRUE(contexts_become(0));
+    run_block("FOR I = 1 TO 1000\n  HITS = HITS + 1\nNEXT I\n");
+    EXPECT_FALSE(many());
+    EXPECT_EQ(global("HITS"), "1001");
+    EXPECT_TRUE(messages().empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "veltocore/eval/body_code.hpp"
+#include "veltocore/eval/call.hpp"
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/fast_eval.hpp"
 #include "veltocore/eval/frame_code.hpp"
@@ -156,7 +157,63 @@ template <typename Bind>
     return implicit_result(routine, interpreter);
 }
 
+// A call of a routine that assigns_result_only whose value is compiled arithmetic that the call
+// would hand straight over (see run_result_assignment): such a call leaves nothing behind but
+// its one statement counted, so the value is worked out from the argument values, without the
+// scope, the call-stack entry and the position that the call would make and drop again. False,
+// with nothing done, whenever anything could see those (a debugger, another thread, an error on
+// the way) or the value needs the general way; true with `out` otherwise.
+[[gnu::always_inline]] inline bool quick_result(const Callable& routine,
+                                                std::span<const Value> values,
+                                                Interpreter& interpreter, Value& out) {
+    if (!routine.assigns_result_only || !quick_result_calls_enabled() ||
+        !result_hand_over_enabled())
+        return false;
+    // What FrameCode::for_call and run_result_assignment look at before the statement: no code
+    // for the body, nothing unusual, no trace, nothing that ends the block at once.
+    if ((routine.code.get() != ast::EvalCache::nothing() && body_code_enabled()) ||
+        routine.frame_code.get() != ast::EvalCache::nothing() || interpreter.anything_unusual() ||
+        interpreter.shared().trace || interpreter.debugger() || interpreter.should_stop_block() ||
+        interpreter.has_pending_goto() || interpreter.has_namespace())
+        return false;
+    // The statement would run out of budget, or record a file of its own.
+    const ast::Statement& statement = routine.body->front();
+    if (interpreter.statements_since_yield() >= kStatementBudget ||
+        (statement.position.file && statement.position.file.get() != interpreter.recorded_file))
+        return false;
+    const auto& assignment = *statement.kind.get_if<ast::Assignment>();
+    const auto* binary = std::get_if<ast::Binary>(&assignment.value.node);
+    if (!binary) return false;
+    // The store would make the call's own local of the name (stores_own_local), which no
+    // parameter is.
+    const Symbol* symbol = routine.result_symbol;
+    const ast::Name& name = std::get_if<ast::LValue::Variable>(&assignment.target.node)->name;
+    if (!symbol || interpreter.cached_symbol(name) != symbol ||
+        symbol->is_const.load(std::memory_order_acquire) ||
+        symbol->has_global.load(std::memory_order_acquire) ||
+        symbol->reserved.load(std::memory_order_acquire) ||
+        interpreter.registry().has_local(symbol))
+        return false;
+    for (const Symbol* parameter : routine.param_symbols)
+        if (parameter == symbol) return false;
+    if (!interpreter.enter_call()) [[unlikely]] {
+        out = Value();  // reported, as the general way reports it
+        return true;
+    }
+    const numbers::Number result = NumberProgram::evaluate_with_arguments(
+        *binary, interpreter, routine.param_symbols.data(), values.data(), values.size());
+    if (!result.valid()) {
+        interpreter.leave_call();
+        return false;
+    }
+    (void)interpreter.count_statement();
+    interpreter.leave_call();
+    out = result.value();
+    return true;
+}
+
 Value call_plain_with(const Callable& routine, std::span<Value> values, Interpreter& interpreter) {
+    if (Value result; quick_result(routine, values, interpreter, result)) return result;
     return call_plain_bound(routine, interpreter, [&](VariableRegistry::CallScope& scope) {
         scope.bind_each(routine.param_symbols.data(), values.size(),
                         [&](std::size_t i) { return std::move(values[i]); });

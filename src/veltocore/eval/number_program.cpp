@@ -335,13 +335,46 @@ template <NumberProgram::Code code>
     }
 }
 
+namespace {
+
+// A call's parameters read from its argument values, everything else as the registry has it:
+// what a read would find once the parameters were bound in a scope of their own, which would
+// hide nothing but the parameters' names. A pseudo-variable is served before any local, so a
+// parameter of its name is not read here either.
+class ArgumentReader {
+  public:
+    ArgumentReader(VariableRegistry& registry, Symbol* const* symbols, const Value* values,
+                   std::size_t count)
+        : registry_(registry), symbols_(symbols), values_(values), count_(count) {}
+    [[nodiscard, gnu::always_inline]] const Value* peek(const Symbol* symbol) const {
+        if (symbol->reserved.load(std::memory_order_acquire)) [[unlikely]]
+            return nullptr;
+        for (std::size_t i = count_; i-- > 0;)
+            if (symbols_[i] == symbol) return &values_[i];
+        return registry_.peek(symbol);
+    }
+
+  private:
+    VariableRegistry::Peeker registry_;
+    Symbol* const* symbols_;
+    const Value* values_;
+    std::size_t count_;
+};
+
+}  // namespace
+
 Number NumberProgram::run_pair(const Pair& pair, Interpreter& interpreter) {
     if (interpreter.has_namespace()) [[unlikely]]
         return {};
     VariableRegistry& variables = interpreter.registry();
     if (pair.registry_uid != variables.uid()) [[unlikely]]
         return {};
-    const VariableRegistry::Peeker registry(variables);
+    return run_pair_on(pair, VariableRegistry::Peeker(variables));
+}
+
+template <typename Reader>
+[[gnu::always_inline]] inline Number NumberProgram::run_pair_on(const Pair& pair,
+                                                                const Reader& registry) {
     double x;
     double y;
     if (pair.typed || !read(pair.left_source, pair.left, registry, x) ||
@@ -351,7 +384,8 @@ Number NumberProgram::run_pair(const Pair& pair, Interpreter& interpreter) {
     return pair.code == Code::Compare ? Number::boolean(x != 0.0) : Number::floating(x);
 }
 
-Number NumberProgram::run_pair_typed(const Pair& pair, const VariableRegistry::Peeker& registry) {
+template <typename Reader>
+Number NumberProgram::run_pair_typed(const Pair& pair, const Reader& registry) {
     const Number left = typed_read(pair.left_source, pair.left, registry);
     if (!left.valid()) return {};
     const Number right = typed_read(pair.right_source, pair.right, registry);
@@ -359,10 +393,34 @@ Number NumberProgram::run_pair_typed(const Pair& pair, const VariableRegistry::P
     return numbers::combine(pair.comparison, left, right);
 }
 
+Number NumberProgram::evaluate_with_arguments(const ast::Binary& node, Interpreter& interpreter,
+                                              Symbol* const* symbols, const Value* values,
+                                              std::size_t count) {
+    const ast::EvalCache::Entry* entry = node.cache.get();
+    if (!entry || entry == ast::EvalCache::nothing() || entry == ast::EvalCache::being_written() ||
+        interpreter.has_namespace())
+        return {};
+    VariableRegistry& variables = interpreter.registry();
+    const ArgumentReader reader(variables, symbols, values, count);
+    if (entry == ast::EvalCache::inline_data_entry()) {
+        const Pair& pair = pair_of(node);
+        if (pair.registry_uid != variables.uid()) return {};
+        return run_pair_on(pair, reader);
+    }
+    const auto* program = static_cast<const NumberProgram*>(entry);
+    if (program->registry_uid_ != variables.uid()) return {};
+    if (program->typed_) return program->run_steps_typed_on(interpreter, reader);
+    return program->run_steps_on(interpreter, reader);
+}
+
 Number NumberProgram::run_steps_typed(Interpreter& interpreter) const {
     if (interpreter.has_namespace()) [[unlikely]]
         return {};
-    const VariableRegistry::Peeker registry(interpreter.registry());
+    return run_steps_typed_on(interpreter, VariableRegistry::Peeker(interpreter.registry()));
+}
+
+template <typename Reader>
+Number NumberProgram::run_steps_typed_on(Interpreter& interpreter, const Reader& registry) const {
     // Storage left unmade (a slot is written before it is read), as the doubles' stack is.
     static_assert(std::is_trivially_copyable_v<Number> && std::is_trivially_destructible_v<Number>);
     alignas(Number) std::byte storage[sizeof(Number) * (kMaxDepth + 2)];
@@ -416,7 +474,11 @@ Number NumberProgram::run_steps_typed(Interpreter& interpreter) const {
 Number NumberProgram::run_steps(Interpreter& interpreter) const {
     if (interpreter.has_namespace()) [[unlikely]]
         return {};
-    const VariableRegistry::Peeker registry(interpreter.registry());
+    return run_steps_on(interpreter, VariableRegistry::Peeker(interpreter.registry()));
+}
+
+template <typename Reader>
+Number NumberProgram::run_steps_on(Interpreter& interpreter, const Reader& registry) const {
     // A subtree kMaxDepth deep keeps at most kMaxDepth + 1 operands waiting.
     double stack[kMaxDepth + 2];
     std::size_t top = 0;
@@ -426,7 +488,7 @@ Number NumberProgram::run_steps(Interpreter& interpreter) const {
             // Push, Negate, Apply and Not have no operand of their own.
             if (step.code > Code::Not) value = stack[--top];
         } else if (!read(step.source, step.operand, registry, value)) [[unlikely]] {
-            return run_steps_typed(interpreter);
+            return run_steps_typed_on(interpreter, registry);
         }
         switch (step.code) {
             case Code::Push:

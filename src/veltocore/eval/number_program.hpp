@@ -56,6 +56,16 @@ class NumberProgram final : public ast::EvalCache::Entry {
         return program->run_steps(interpreter);
     }
 
+    // The value of a routine body's Binary node as it would be once the call's parameters
+    // `symbols` were bound to `values` (`count` of each; a later parameter of the same name
+    // wins), read from the values without binding them; None as evaluate gives it, and also
+    // while the node is not compiled yet.
+    [[nodiscard]] static numbers::Number evaluate_with_arguments(const ast::Binary& node,
+                                                                 Interpreter& interpreter,
+                                                                 Symbol* const* symbols,
+                                                                 const Value* values,
+                                                                 std::size_t count);
+
     // Where a step takes its (right) operand from: the stack, the step's constant or a variable.
     enum class Source : std::uint8_t { Stack, Constant, Variable };
     // Push puts its operand on the stack, Measure the LEN or ASC of its text variable (the
@@ -145,13 +155,24 @@ class NumberProgram final : public ast::EvalCache::Entry {
     }
     [[nodiscard]] static numbers::Number run_pair(const Pair& pair, Interpreter& interpreter);
     [[nodiscard]] numbers::Number run_steps(Interpreter& interpreter) const;
+    // The same over any reader of variables (`peek` as VariableRegistry::Peeker has it).
+    template <typename Reader>
+    [[nodiscard]] static numbers::Number run_pair_on(const Pair& pair, const Reader& registry);
+    template <typename Reader>
+    [[nodiscard]] numbers::Number run_steps_on(Interpreter& interpreter,
+                                               const Reader& registry) const;
     // The typed passes: over Integers and Floats as the ordinary operators take them.
-    [[nodiscard]] static numbers::Number run_pair_typed(const Pair& pair,
-                                                        const VariableRegistry::Peeker& registry);
+    template <typename Reader>
+    [[nodiscard]] static numbers::Number run_pair_typed(const Pair& pair, const Reader& registry);
     [[nodiscard]] numbers::Number run_steps_typed(Interpreter& interpreter) const;
+    template <typename Reader>
+    [[nodiscard]] numbers::Number run_steps_typed_on(Interpreter& interpreter,
+                                                     const Reader& registry) const;
     // The operand of a step as a typed number; None for anything that is no number.
-    [[nodiscard, gnu::always_inline]] static numbers::Number typed_read(
-        Source source, Operand operand, const VariableRegistry::Peeker& registry) {
+    template <typename Reader>
+    [[nodiscard, gnu::always_inline]] static numbers::Number typed_read(Source source,
+                                                                        Operand operand,
+                                                                        const Reader& registry) {
         if (source == Source::Constant) return numbers::Number::floating(operand.constant);
         return numbers::number_in(registry.peek(operand.symbol));
     }
@@ -160,9 +181,9 @@ class NumberProgram final : public ast::EvalCache::Entry {
                            std::uint64_t registry_uid, bool typed);
     // The operand of a step whose source is a constant or a variable; false when the variable
     // holds no plain Float.
+    template <typename Reader>
     [[nodiscard, gnu::always_inline]] static bool read(Source source, Operand operand,
-                                                       const VariableRegistry::Peeker& registry,
-                                                       double& out) {
+                                                       const Reader& registry, double& out) {
         if (source == Source::Constant) {
             out = operand.constant;
             return true;

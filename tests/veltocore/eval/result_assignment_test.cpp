@@ -3,6 +3,7 @@
 // program here runs once with that hand-over and once without it; the variables and the errors
 // (with their positions and texts) must be the same.
 #include "register_code_fixture.hpp"
+#include "veltocore/eval/call.hpp"
 
 namespace velto::core::test {
 namespace {
@@ -25,9 +26,8 @@ TEST_P(ResultHandOverAgrees, WithTheBodyRunAsAnyOther) {
 
 const std::string kTwice = "FUNCTION TWICE(N)\n  TWICE = N * 2\nEND FUNCTION\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, ResultHandOverAgrees,
-    ::testing::Values(
+std::vector<CodeCase> hand_over_cases() {
+    return {
         CodeCase{"Arithmetic",
                  kTwice + "A = TWICE(3)\nB = TWICE(2.5) + TWICE(TWICE(1))\n"
                           "K = 9 MOD 4\nC = TWICE(K)\nD = TWICE(\"4\")\n",
@@ -93,8 +93,92 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"StatementBudgetOnTheTreeWalker",
                  kTwice + "S = 0\nDO WHILE S >= 0\n  S = S + 1\n  W = TWICE(S)\nLOOP\n",
                  {},
-                 true}),
-    [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
+                 true}};
+}
+
+std::string case_name(const ::testing::TestParamInfo<CodeCase>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ResultHandOverAgrees, ::testing::ValuesIn(hand_over_cases()),
+                         case_name);
+
+// A call whose value is compiled arithmetic is worked out from its argument values, without the
+// call's scope; it must leave what the call that binds its parameters leaves.
+Outcome run_quick(const std::string& source, bool quick) {
+    set_quick_result_calls_enabled(quick);
+    const Outcome outcome = run_with(*parse_program(source), true);
+    set_quick_result_calls_enabled(true);
+    return outcome;
+}
+
+class QuickResultAgrees : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(QuickResultAgrees, WithTheParametersBound) {
+    const CodeCase& c = GetParam();
+    const Outcome reference = run_quick(c.program, false);
+    const Outcome quick = run_quick(c.program, true);
+    expect_agrees(quick, reference, c.errors, {});
+}
+
+std::vector<CodeCase> quick_cases() {
+    std::vector<CodeCase> cases = hand_over_cases();
+    const std::vector<CodeCase> more{
+        // Which variable a name in the value reads: the argument for a parameter (the last of
+        // two of one name), the caller's variable for anything else, 0 for a name never set,
+        // and the routine's own name reads what it holds outside the call.
+        CodeCase{"ParametersAndOtherNames",
+                 "N = 5\nK = 7 MOD 4\n" + kTwice +
+                     "FUNCTION LAST(P, P)\n  LAST = P * 10\nEND FUNCTION\n"
+                     "FUNCTION PLUSK(N)\n  PLUSK = N + K\nEND FUNCTION\n"
+                     "FUNCTION GHOST(N)\n  GHOST = N + NEVERSET\nEND FUNCTION\n"
+                     "FUNCTION ACC(N)\n  ACC = ACC + N\nEND FUNCTION\n"
+                     "A = TWICE(4) + N\nB = LAST(1, 2)\nC = PLUSK(1.5) + PLUSK(K)\nD = "
+                     "GHOST(2)\nE = ACC(3) + ACC(4)\n",
+                 {}},
+        // Dynamic scoping: the value reads a parameter of the routine that called it.
+        CodeCase{"CallersParameter",
+                 "K = 1\nFUNCTION ADDK(N)\n  ADDK = N + K\nEND FUNCTION\nFUNCTION OUTER(K)\n  "
+                 "OUTER = ADDK(10)\nEND FUNCTION\nSUB SETS(K)\n  R = ADDK(20)\nEND SUB\nR = "
+                 "0\nA = OUTER(2)\nCALL SETS(3)\nB = ADDK(30)\n",
+                 {}},
+        // A parameter of the routine's own name is the local the assignment stores into.
+        CodeCase{"ParameterOfTheRoutinesName",
+                 "FUNCTION F(F)\n  F = F * 2\nEND FUNCTION\nA = F(3)\nB = F(F(1.5))\n",
+                 {}},
+        // Comparisons, float builtins, text measures, whole division and Integers.
+        CodeCase{"ValuesOfEveryShape",
+                 "FUNCTION LESS(A, B)\n  LESS = A < B\nEND FUNCTION\nFUNCTION HYP(A, B)\n  HYP "
+                 "= SQR(A * A + B * B)\nEND FUNCTION\nFUNCTION L2(T$)\n  L2 = LEN(T$) * "
+                 "2\nEND FUNCTION\nFUNCTION WHOLE(N)\n  WHOLE = (N + 1) MOD 4\nEND "
+                 "FUNCTION\nFUNCTION NONE()\n  NONE = 2 + 3\nEND FUNCTION\nA = LESS(1, 2) + "
+                 "LESS(3, 2)\nB = HYP(3, 4)\nC = L2(\"abc\")\nD = WHOLE(6) + WHOLE(7 MOD "
+                 "4)\nE = NONE()\nF = LESS(\"a\", \"b\")\n",
+                 {}},
+        // A builtin of the value redefined as a FUNCTION is called as that.
+        CodeCase{"BuiltinRedefined",
+                 "FUNCTION ROOT(N)\n  ROOT = SQR(N) + 1\nEND FUNCTION\nA = ROOT(16)\nFUNCTION "
+                 "SQR(N)\n  RETURN N * 100\nEND FUNCTION\nB = ROOT(16)\n",
+                 {}},
+        CodeCase{"InsideANamespace",
+                 kTwice + "NAMESPACE GAME\n  R = TWICE(4)\n  S = TWICE(R)\nEND NAMESPACE\n",
+                 {}},
+        CodeCase{"ErrorInTheValueOfANestedCall",
+                 "FUNCTION INV(N)\n  INV = 1 / N\nEND FUNCTION\nSUB TRY_IT(N)\n  A = INV(N "
+                 "- 1)\nEND SUB\nCALL TRY_IT(3)\nCALL TRY_IT(1)\nAFTER = 1\n",
+                 {},
+                 true},
+        CodeCase{"StatementBudgetTwoLater",
+                 kTwice + "S = 0\nDO WHILE S >= 0\n  S = S + 1\n  P = S\n  W = "
+                          "TWICE(S)\nLOOP\n",
+                 {},
+                 true}};
+    cases.insert(cases.end(), more.begin(), more.end());
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, QuickResultAgrees, ::testing::ValuesIn(quick_cases()),
+                         case_name);
 
 class ResultHandOverRun : public SourceTest {};
 

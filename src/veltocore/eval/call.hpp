@@ -1,0 +1,21 @@
+// Switches of the call protocol's short paths, for tests and benchmarks that compare them with
+// the general way.
+#pragma once
+
+#include <atomic>
+
+namespace velto::core {
+
+// Off, a call of a one-line FUNCTION over numbers binds its parameters and runs its statement
+// as any other call does, instead of working its value out from the arguments directly.
+namespace detail {
+inline std::atomic<bool> g_quick_result_calls{true};
+}  // namespace detail
+inline void set_quick_result_calls_enabled(bool enabled) noexcept {
+    detail::g_quick_result_calls.store(enabled, std::memory_order_relaxed);
+}
+[[nodiscard]] inline bool quick_result_calls_enabled() noexcept {
+    return detail::g_quick_result_calls.load(std::memory_order_relaxed);
+}
+
+}  // namespace velto::core

@@ -1,5 +1,6 @@
 // The call protocol, routine definitions and RETURN.
 #include <array>
+#include <new>
 #include <utility>
 
 #include "veltocore/eval/body_code.hpp"
@@ -163,12 +164,14 @@ template <typename Bind>
 // scope, the call-stack entry and the position that the call would make and drop again. False,
 // with nothing done, whenever anything could see those (a debugger, another thread, an error on
 // the way) or the value needs the general way; true with `out` otherwise.
+// The arguments of a quick call: where each value is.
+constexpr std::size_t kQuickArguments = 4;
+using QuickArguments = std::array<const Value*, kQuickArguments>;
+
 [[gnu::always_inline]] inline bool quick_result(const Callable& routine,
-                                                std::span<const Value> values,
+                                                const QuickArguments& arguments,
                                                 Interpreter& interpreter, Value& out) {
-    if (!routine.assigns_result_only || !quick_result_calls_enabled() ||
-        !result_hand_over_enabled())
-        return false;
+    if (!quick_result_calls_enabled() || !result_hand_over_enabled()) return false;
     // What FrameCode::for_call and run_result_assignment look at before the statement: no code
     // for the body, nothing unusual, no trace, nothing that ends the block at once.
     if ((routine.code.get() != ast::EvalCache::nothing() && body_code_enabled()) ||
@@ -200,8 +203,9 @@ template <typename Bind>
         out = Value();  // reported, as the general way reports it
         return true;
     }
-    const numbers::Number result = NumberProgram::evaluate_with_arguments(
-        *binary, interpreter, routine.param_symbols.data(), values.data(), values.size());
+    const numbers::Number result =
+        NumberProgram::evaluate_with_arguments(*binary, interpreter, routine.param_symbols.data(),
+                                               arguments.data(), routine.param_symbols.size());
     if (!result.valid()) {
         interpreter.leave_call();
         return false;
@@ -212,8 +216,39 @@ template <typename Bind>
     return true;
 }
 
+// An argument of assign_quick_call: a literal or compiled arithmetic made in `slot` (storage
+// for a Value, not one), a variable where
+// it is (a call would copy it, and nothing changes it while the value is worked out), read
+// without effects, so that the general way may evaluate it again; null when the general way
+// must.
+[[gnu::always_inline]] inline const Value* quick_argument(const ast::Expr& argument,
+                                                          Interpreter& interpreter, Value& slot) {
+    const auto& node = argument.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Number:
+            new (&slot) Value(Value::from_float(std::get_if<ast::Number>(&node)->value));
+            return &slot;
+        case ast::ExprKind::Variable:
+            return interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name);
+        case ast::ExprKind::Binary:
+            if (const numbers::Number number =
+                    NumberProgram::evaluate(*std::get_if<ast::Binary>(&node), interpreter);
+                number.valid()) {
+                new (&slot) Value(number.value());
+                return &slot;
+            }
+            return nullptr;
+        default:
+            return nullptr;
+    }
+}
+
 Value call_plain_with(const Callable& routine, std::span<Value> values, Interpreter& interpreter) {
-    if (Value result; quick_result(routine, values, interpreter, result)) return result;
+    if (routine.assigns_result_only && values.size() <= kQuickArguments) {
+        QuickArguments arguments;
+        for (std::size_t i = 0; i < values.size(); ++i) arguments[i] = &values[i];
+        if (Value result; quick_result(routine, arguments, interpreter, result)) return result;
+    }
     return call_plain_bound(routine, interpreter, [&](VariableRegistry::CallScope& scope) {
         scope.bind_each(routine.param_symbols.data(), values.size(),
                         [&](std::size_t i) { return std::move(values[i]); });
@@ -350,6 +385,49 @@ Value implicit_result(const Callable& routine, Interpreter& interpreter) {
                                       routine.short_result_symbol, interpreter))
             return std::move(*value);
     return Value();
+}
+
+namespace {
+
+// Storage for the arguments that are not variables: numbers only, which own nothing, so it is
+// neither made nor destroyed as Values would be.
+union NumberSlots {
+    NumberSlots() {}
+    ~NumberSlots() {}
+    std::array<Value, kQuickArguments> values;
+};
+
+[[gnu::noinline]] bool assign_cell(const ast::Name& target, const ast::Call& call,
+                                   Interpreter& interpreter) {
+    const Value* array = interpreter.peek_variable(call.name);
+    if (!array || !array->is_array()) return false;
+    const Value* cell = peek_array_cell(*array, call.args, interpreter);
+    if (!cell) return false;
+    interpreter.assign_variable_byref(target, *cell);
+    return true;
+}
+
+}  // namespace
+
+bool assign_quick_call(const ast::Name& target, const ast::Call& call, Interpreter& interpreter) {
+    const Callable* routine = nullptr;
+    if (interpreter.has_namespace() || !interpreter.cached_routine(call.name, routine))
+        return false;
+    if (!routine) return assign_cell(target, call, interpreter);
+    if (!routine->assigns_result_only || !routine->plain ||
+        call.args.size() != routine->param_symbols.size() || call.args.size() > kQuickArguments ||
+        interpreter.has_byref_aliases())
+        return false;
+    NumberSlots slots;
+    QuickArguments arguments;
+    for (std::size_t i = 0; i < call.args.size(); ++i) {
+        arguments[i] = quick_argument(call.args[i], interpreter, slots.values[i]);
+        if (!arguments[i]) return false;
+    }
+    Value result;
+    if (!quick_result(*routine, arguments, interpreter, result)) return false;
+    interpreter.assign_variable_byref(target, std::move(result));
+    return true;
 }
 
 Value call_plain_numbers(const Callable& routine, const numbers::Number* arguments,

@@ -136,6 +136,17 @@ std::vector<CodeCase> quick_cases() {
                      "A = TWICE(4) + N\nB = LAST(1, 2)\nC = PLUSK(1.5) + PLUSK(K)\nD = "
                      "GHOST(2)\nE = ACC(3) + ACC(4)\n",
                  {}},
+        // Arguments of every shape, read in place or computed: literals, arithmetic, a text
+        // the value never reads, the target as argument, a cell (the general way), more
+        // arguments than are read in place.
+        CodeCase{"ArgumentsOfEveryShape",
+                 "X = 1.5\nDIM V(2) AS FLOAT\nV(1) = 4\nT$ = \"t\"\n" + kTwice +
+                     "FUNCTION FIVE(T$)\n  FIVE = 2 + 3\nEND FUNCTION\n"
+                     "FUNCTION PAIR(A, B)\n  PAIR = A * 10 + B\nEND FUNCTION\n"
+                     "FUNCTION SUM5(A, B, C, D, E)\n  SUM5 = A + B + C + D + E\nEND FUNCTION\n"
+                     "A = PAIR(1, 2)\nB = TWICE(X + 1)\nC = FIVE(T$)\nX = TWICE(X)\nD = "
+                     "TWICE(V(1))\nE = SUM5(1, 2, 3, 4, X)\nTWICE = TWICE(3)\nF = TWICE(4)\n",
+                 {}},
         // Dynamic scoping: the value reads a parameter of the routine that called it.
         CodeCase{"CallersParameter",
                  "K = 1\nFUNCTION ADDK(N)\n  ADDK = N + K\nEND FUNCTION\nFUNCTION OUTER(K)\n  "
@@ -188,6 +199,16 @@ TEST_F(ResultHandOverRun, AStopFromAnotherThreadEndsALoopOfCalls) {
                        "NEXT\n  DELAY 0\nLOOP\n");
     // The stop came between two statements: T is the double of S, of the S before, or 0 when
     // it came inside the call, whose statement then did not run.
+    const double s = ended_variable("S").to_f64();
+    const double t = ended_variable("T").to_f64();
+    EXPECT_TRUE(t == 2 * s || t == 2 * (s - 1) || t == 0) << s << " " << t;
+}
+
+// The same for calls that the statements make themselves, outside register code.
+TEST_F(ResultHandOverRun, AStopFromAnotherThreadEndsCallsOnTheTreeWalker) {
+    run_and_stop_after(kTwice +
+                       "S = 0\nT = 0\nDO\n  S = S + 1\n  T = TWICE(S)\n  IF S MOD 5000 = 0 "
+                       "THEN\n    DELAY 0\n  END IF\nLOOP\n");
     const double s = ended_variable("S").to_f64();
     const double t = ended_variable("T").to_f64();
     EXPECT_TRUE(t == 2 * s || t == 2 * (s - 1) || t == 0) << s << " " << t;

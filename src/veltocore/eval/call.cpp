@@ -216,11 +216,10 @@ using QuickArguments = std::array<const Value*, kQuickArguments>;
     return true;
 }
 
-// An argument of assign_quick_call: a literal or compiled arithmetic made in `slot` (storage
-// for a Value, not one), a variable where
-// it is (a call would copy it, and nothing changes it while the value is worked out), read
-// without effects, so that the general way may evaluate it again; null when the general way
-// must.
+// An argument of a quick call from a statement: a literal or compiled arithmetic made in `slot`
+// (storage for a Value, not one), a variable where it is (a call would copy it, and nothing changes
+// it while the value is worked out), read without effects, so that the general way may evaluate it
+// again; null when the general way must.
 [[gnu::always_inline]] inline const Value* quick_argument(const ast::Expr& argument,
                                                           Interpreter& interpreter, Value& slot) {
     const auto& node = argument.node;
@@ -409,13 +408,13 @@ union NumberSlots {
 
 }  // namespace
 
-bool assign_quick_call(const ast::Name& target, const ast::Call& call, Interpreter& interpreter) {
-    const Callable* routine = nullptr;
-    if (interpreter.has_namespace() || !interpreter.cached_routine(call.name, routine))
-        return false;
-    if (!routine) return assign_cell(target, call, interpreter);
-    if (!routine->assigns_result_only || !routine->plain ||
-        call.args.size() != routine->param_symbols.size() || call.args.size() > kQuickArguments ||
+namespace {
+
+// The quick call of a one-line FUNCTION from a statement, its arguments read in place.
+[[gnu::always_inline]] inline bool quick_call(const Callable& routine, const ast::Call& call,
+                                              Interpreter& interpreter, Value& out) {
+    if (!routine.assigns_result_only || !routine.plain ||
+        call.args.size() != routine.param_symbols.size() || call.args.size() > kQuickArguments ||
         interpreter.has_byref_aliases())
         return false;
     NumberSlots slots;
@@ -424,8 +423,25 @@ bool assign_quick_call(const ast::Name& target, const ast::Call& call, Interpret
         arguments[i] = quick_argument(call.args[i], interpreter, slots.values[i]);
         if (!arguments[i]) return false;
     }
+    return quick_result(routine, arguments, interpreter, out);
+}
+
+}  // namespace
+
+bool assign_call(const ast::Name& target, const ast::Call& call, Interpreter& interpreter) {
+    const Callable* routine = nullptr;
+    if (interpreter.has_namespace() || !interpreter.cached_routine(call.name, routine))
+        return false;
+    if (!routine) return assign_cell(target, call, interpreter);
+    if (routine->is_builtin) {
+        // A slice of a text variable is stored in place by assign_text_call.
+        if (has_slice_shape(call.args)) return false;
+        interpreter.assign_variable_byref(target, call_builtin(*routine, call.args, interpreter));
+        return true;
+    }
     Value result;
-    if (!quick_result(*routine, arguments, interpreter, result)) return false;
+    if (!quick_call(*routine, call, interpreter, result))
+        result = call_user(*routine, call.args, interpreter);
     interpreter.assign_variable_byref(target, std::move(result));
     return true;
 }

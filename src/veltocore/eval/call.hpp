@@ -1,5 +1,5 @@
-// Switches of the call protocol's short paths, for tests and benchmarks that compare them with
-// the general way.
+// The call protocol's short paths for statements, and the switch that turns the quick calls off
+// for tests and benchmarks that compare them with the general way.
 #pragma once
 
 #include <atomic>
@@ -9,12 +9,14 @@
 
 namespace velto::core {
 
-// `TARGET = F(arguments)` with F a one-line FUNCTION over numbers and every argument a number
-// read or computed without effects: the call's value worked out from the argument values and
-// stored; `TARGET = A(indices)` with A an array variable and no routine of its name: the cell
-// stored. False, with nothing evaluated or changed, when the general way must do it.
-[[nodiscard]] bool assign_quick_call(const ast::Name& target, const ast::Call& call,
-                                     Interpreter& interpreter);
+// `TARGET = NAME(arguments)` for a name the routine cache knows, without the general
+// evaluator's entry: a one-line FUNCTION over numbers whose arguments are all numbers read or
+// computed without effects has its value worked out from them, any other routine is called as
+// the general way calls it, and for no routine of the name, an array variable's cell is stored.
+// False, with nothing evaluated or changed, when the general way must do it (a namespace, a
+// name not in the cache, a text slice stored in place, no cell to read).
+[[nodiscard]] bool assign_call(const ast::Name& target, const ast::Call& call,
+                               Interpreter& interpreter);
 
 // Off, a call of a one-line FUNCTION over numbers binds its parameters and runs its statement
 // as any other call does, instead of working its value out from the arguments directly.

@@ -222,8 +222,8 @@ namespace {
 // The checks before a statement, then the statement; assignments, the most common kind, are
 // carried out here and every other kind through the dispatch.
 // VARIABLE = arithmetic: the value from the compiled program when it can give one, else the
-// general way, without trying the program a second time; VARIABLE = F(numbers) for a one-line
-// FUNCTION F by its quick call when it has one; false for other assignments.
+// general way, without trying the program a second time; VARIABLE = NAME(arguments) by
+// assign_call when it can; false for other assignments.
 [[gnu::always_inline]] inline bool assign_arithmetic(const ast::Assignment& assignment,
                                                      Interpreter& interpreter) {
     const auto* variable = std::get_if<ast::LValue::Variable>(&assignment.target.node);
@@ -231,7 +231,7 @@ namespace {
     const auto* binary = std::get_if<ast::Binary>(&assignment.value.node);
     if (!binary) {
         const auto* call = std::get_if<ast::Call>(&assignment.value.node);
-        return call && assign_quick_call(variable->name, *call, interpreter);
+        return call && assign_call(variable->name, *call, interpreter);
     }
     const numbers::Number result = NumberProgram::evaluate(*binary, interpreter);
     if (result.valid()) [[likely]] {

@@ -158,16 +158,16 @@ template <typename Bind>
     return implicit_result(routine, interpreter);
 }
 
+// The arguments of a quick call: where each value is.
+constexpr std::size_t kQuickArguments = 4;
+using QuickArguments = std::array<const Value*, kQuickArguments>;
+
 // A call of a routine that assigns_result_only whose value is compiled arithmetic that the call
 // would hand straight over (see run_result_assignment): such a call leaves nothing behind but
 // its one statement counted, so the value is worked out from the argument values, without the
 // scope, the call-stack entry and the position that the call would make and drop again. False,
 // with nothing done, whenever anything could see those (a debugger, another thread, an error on
 // the way) or the value needs the general way; true with `out` otherwise.
-// The arguments of a quick call: where each value is.
-constexpr std::size_t kQuickArguments = 4;
-using QuickArguments = std::array<const Value*, kQuickArguments>;
-
 [[gnu::always_inline]] inline bool quick_result(const Callable& routine,
                                                 const QuickArguments& arguments,
                                                 Interpreter& interpreter, Value& out) {
@@ -405,10 +405,6 @@ union NumberSlots {
     interpreter.assign_variable_byref(target, *cell);
     return true;
 }
-
-}  // namespace
-
-namespace {
 
 // The quick call of a one-line FUNCTION from a statement, its arguments read in place.
 [[gnu::always_inline]] inline bool quick_call(const Callable& routine, const ast::Call& call,

@@ -12,11 +12,11 @@
 // The run gives what the ordinary evaluation gives, or nothing when it cannot say: a variable
 // or cell that holds no number or needs more than a plain read, an index outside its array, a
 // division by zero, a namespace in force, a builtin's name (or an array's) that now names
-// another routine. The caller then evaluates the ordinary way,
-// which is safe because nothing the program does has an effect. A variable holding an Integer
-// sends the run to a second pass over typed numbers, which computes as the ordinary operators
-// do on Integers and Floats; so does a program whose result is an Integer (MOD or \\ at the top),
-// which takes that pass alone.
+// another routine. The caller then evaluates the ordinary way, which is safe because nothing the
+// program does has an effect. A variable (or cell) holding an Integer sends the run to a second
+// pass over typed numbers, which computes as the ordinary operators do on Integers and Floats; so
+// does a program whose result is an Integer (MOD or \\ at the top), which takes that pass alone.
+// An index read by its Cell step may be an Integer in either pass.
 #pragma once
 
 #include <cstdint>

@@ -171,6 +171,11 @@ std::vector<CodeCase> quick_cases() {
                  "FUNCTION ROOT(N)\n  ROOT = SQR(N) + 1\nEND FUNCTION\nA = ROOT(16)\nFUNCTION "
                  "SQR(N)\n  RETURN N * 100\nEND FUNCTION\nB = ROOT(16)\n",
                  {}},
+        // Inside a SUB whose BYREF parameter is aliased every call takes the general way.
+        CodeCase{"WhileABYREFAliasIsActive",
+                 kTwice + "SUB BUMP(BYREF V)\n  V = TWICE(V)\n  W = TWICE(V) + TWICE(3)\nEND "
+                          "SUB\nX = 2\nW = 0\nCALL BUMP(X)\nY = TWICE(X)\n",
+                 {}},
         CodeCase{"InsideANamespace",
                  kTwice + "NAMESPACE GAME\n  R = TWICE(4)\n  S = TWICE(R)\nEND NAMESPACE\n",
                  {}},

@@ -1,5 +1,6 @@
 // execute_block over 1,000 copies of one statement shape, to show what each shape costs:
-// a variable update, an array write, an array read, a FUNCTION call and a builtin call.
+// a variable update, an array write, an array read, a FUNCTION call, a builtin call and an array
+// read in arithmetic.
 #include <benchmark/benchmark.h>
 
 #include "veltocore/ast/tree_builders.hpp"
@@ -22,8 +23,10 @@ ast::Statement shape(int which) {
             return assign(lv("Z"), call("A", exprs(var("I"))));
         case 3:
             return assign(lv("W"), call("TWICE", exprs(var("X"))));
-        default:
+        case 4:
             return assign(lv("S"), call("SQR", exprs(var("X"))));
+        default:
+            return assign(lv("Z"), bin(Op::Add, call("A", exprs(var("I"))), var("X")));
     }
 }
 
@@ -55,8 +58,8 @@ void BM_StatementShape(benchmark::State& state) {
     state.counters["statements/s"] =
         benchmark::Counter(static_cast<double>(statements), benchmark::Counter::kIsRate);
 }
-// 0: X = X + 1, 1: A(I) = X, 2: Z = A(I), 3: W = TWICE(X), 4: S = SQR(X)
-BENCHMARK(BM_StatementShape)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+// 0: X = X + 1, 1: A(I) = X, 2: Z = A(I), 3: W = TWICE(X), 4: S = SQR(X), 5: Z = A(I) + X
+BENCHMARK(BM_StatementShape)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace velto::core

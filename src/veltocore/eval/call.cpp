@@ -1,8 +1,10 @@
 // The call protocol, routine definitions and RETURN.
 #include <array>
+#include <new>
 #include <utility>
 
 #include "veltocore/eval/body_code.hpp"
+#include "veltocore/eval/call.hpp"
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/fast_eval.hpp"
 #include "veltocore/eval/frame_code.hpp"
@@ -156,7 +158,96 @@ template <typename Bind>
     return implicit_result(routine, interpreter);
 }
 
+// The arguments of a quick call: where each value is.
+constexpr std::size_t kQuickArguments = 4;
+using QuickArguments = std::array<const Value*, kQuickArguments>;
+
+// A call of a routine that assigns_result_only whose value is compiled arithmetic that the call
+// would hand straight over (see run_result_assignment): such a call leaves nothing behind but
+// its one statement counted, so the value is worked out from the argument values, without the
+// scope, the call-stack entry and the position that the call would make and drop again. False,
+// with nothing done, whenever anything could see those (a debugger, another thread, an error on
+// the way) or the value needs the general way; true with `out` otherwise.
+[[gnu::always_inline]] inline bool quick_result(const Callable& routine,
+                                                const QuickArguments& arguments,
+                                                Interpreter& interpreter, Value& out) {
+    if (!quick_result_calls_enabled() || !result_hand_over_enabled()) return false;
+    // What FrameCode::for_call and run_result_assignment look at before the statement: no code
+    // for the body, nothing unusual, no trace, nothing that ends the block at once.
+    if ((routine.code.get() != ast::EvalCache::nothing() && body_code_enabled()) ||
+        routine.frame_code.get() != ast::EvalCache::nothing() || interpreter.anything_unusual() ||
+        interpreter.shared().trace || interpreter.debugger() || interpreter.should_stop_block() ||
+        interpreter.has_pending_goto() || interpreter.has_namespace())
+        return false;
+    // The statement would run out of budget, or record a file of its own.
+    const ast::Statement& statement = routine.body->front();
+    if (interpreter.statements_since_yield() >= kStatementBudget ||
+        (statement.position.file && statement.position.file.get() != interpreter.recorded_file))
+        return false;
+    const auto& assignment = *statement.kind.get_if<ast::Assignment>();
+    const auto* binary = std::get_if<ast::Binary>(&assignment.value.node);
+    if (!binary) return false;
+    // The store would make the call's own local of the name (stores_own_local), which no
+    // parameter is.
+    const Symbol* symbol = routine.result_symbol;
+    const ast::Name& name = std::get_if<ast::LValue::Variable>(&assignment.target.node)->name;
+    if (!symbol || interpreter.cached_symbol(name) != symbol ||
+        symbol->is_const.load(std::memory_order_acquire) ||
+        symbol->has_global.load(std::memory_order_acquire) ||
+        symbol->reserved.load(std::memory_order_acquire) ||
+        interpreter.registry().has_local(symbol))
+        return false;
+    for (const Symbol* parameter : routine.param_symbols)
+        if (parameter == symbol) return false;
+    if (!interpreter.enter_call()) [[unlikely]] {
+        out = Value();  // reported, as the general way reports it
+        return true;
+    }
+    const numbers::Number result =
+        NumberProgram::evaluate_with_arguments(*binary, interpreter, routine.param_symbols.data(),
+                                               arguments.data(), routine.param_symbols.size());
+    if (!result.valid()) {
+        interpreter.leave_call();
+        return false;
+    }
+    (void)interpreter.count_statement();
+    interpreter.leave_call();
+    out = result.value();
+    return true;
+}
+
+// An argument of a quick call from a statement: a literal or compiled arithmetic made in `slot`
+// (storage for a Value, not one), a variable where it is (a call would copy it, and nothing changes
+// it while the value is worked out), read without effects, so that the general way may evaluate it
+// again; null when the general way must.
+[[gnu::always_inline]] inline const Value* quick_argument(const ast::Expr& argument,
+                                                          Interpreter& interpreter, Value& slot) {
+    const auto& node = argument.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Number:
+            new (&slot) Value(Value::from_float(std::get_if<ast::Number>(&node)->value));
+            return &slot;
+        case ast::ExprKind::Variable:
+            return interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name);
+        case ast::ExprKind::Binary:
+            if (const numbers::Number number =
+                    NumberProgram::evaluate(*std::get_if<ast::Binary>(&node), interpreter);
+                number.valid()) {
+                new (&slot) Value(number.value());
+                return &slot;
+            }
+            return nullptr;
+        default:
+            return nullptr;
+    }
+}
+
 Value call_plain_with(const Callable& routine, std::span<Value> values, Interpreter& interpreter) {
+    if (routine.assigns_result_only && values.size() <= kQuickArguments) {
+        QuickArguments arguments;
+        for (std::size_t i = 0; i < values.size(); ++i) arguments[i] = &values[i];
+        if (Value result; quick_result(routine, arguments, interpreter, result)) return result;
+    }
     return call_plain_bound(routine, interpreter, [&](VariableRegistry::CallScope& scope) {
         scope.bind_each(routine.param_symbols.data(), values.size(),
                         [&](std::size_t i) { return std::move(values[i]); });
@@ -293,6 +384,62 @@ Value implicit_result(const Callable& routine, Interpreter& interpreter) {
                                       routine.short_result_symbol, interpreter))
             return std::move(*value);
     return Value();
+}
+
+namespace {
+
+// Storage for the arguments that are not variables: numbers only, which own nothing, so it is
+// neither made nor destroyed as Values would be.
+union NumberSlots {
+    NumberSlots() {}
+    ~NumberSlots() {}
+    std::array<Value, kQuickArguments> values;
+};
+
+[[gnu::noinline]] bool assign_cell(const ast::Name& target, const ast::Call& call,
+                                   Interpreter& interpreter) {
+    const Value* array = interpreter.peek_variable(call.name);
+    if (!array || !array->is_array()) return false;
+    const Value* cell = peek_array_cell(*array, call.args, interpreter);
+    if (!cell) return false;
+    interpreter.assign_variable_byref(target, *cell);
+    return true;
+}
+
+// The quick call of a one-line FUNCTION from a statement, its arguments read in place.
+[[gnu::always_inline]] inline bool quick_call(const Callable& routine, const ast::Call& call,
+                                              Interpreter& interpreter, Value& out) {
+    if (!routine.assigns_result_only || !routine.plain ||
+        call.args.size() != routine.param_symbols.size() || call.args.size() > kQuickArguments ||
+        interpreter.has_byref_aliases())
+        return false;
+    NumberSlots slots;
+    QuickArguments arguments;
+    for (std::size_t i = 0; i < call.args.size(); ++i) {
+        arguments[i] = quick_argument(call.args[i], interpreter, slots.values[i]);
+        if (!arguments[i]) return false;
+    }
+    return quick_result(routine, arguments, interpreter, out);
+}
+
+}  // namespace
+
+bool assign_call(const ast::Name& target, const ast::Call& call, Interpreter& interpreter) {
+    const Callable* routine = nullptr;
+    if (interpreter.has_namespace() || !interpreter.cached_routine(call.name, routine))
+        return false;
+    if (!routine) return assign_cell(target, call, interpreter);
+    if (routine->is_builtin) {
+        // A slice of a text variable is stored in place by assign_text_call.
+        if (has_slice_shape(call.args)) return false;
+        interpreter.assign_variable_byref(target, call_builtin(*routine, call.args, interpreter));
+        return true;
+    }
+    Value result;
+    if (!quick_call(*routine, call, interpreter, result))
+        result = call_user(*routine, call.args, interpreter);
+    interpreter.assign_variable_byref(target, std::move(result));
+    return true;
 }
 
 Value call_plain_numbers(const Callable& routine, const numbers::Number* arguments,

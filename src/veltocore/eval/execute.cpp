@@ -6,6 +6,7 @@
 #include "veltobase/log.hpp"
 #include "veltocore/debug/debugger.hpp"
 #include "veltocore/eval/body_code.hpp"
+#include "veltocore/eval/call.hpp"
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/number_program.hpp"
 #include "veltocore/eval/shader/shader_compiler.hpp"
@@ -53,9 +54,27 @@ template <bool checked = false>
     return std::nullopt;
 }
 
+// What the next assignment's value reads first: its compiled program (a pair in the node itself
+// needs nothing more), the operands when it has none, a call's arguments.
+[[gnu::always_inline]] inline void prefetch_value(const ast::Expr& value) {
+    if (const auto* binary = std::get_if<ast::Binary>(&value.node)) {
+        const ast::EvalCache::Entry* code = binary->cache.get();
+        if (code == ast::EvalCache::inline_data_entry()) return;
+        if (code && code != ast::EvalCache::nothing() && code != ast::EvalCache::being_written()) {
+            __builtin_prefetch(code);
+            __builtin_prefetch(reinterpret_cast<const char*>(code) + 64);
+            return;
+        }
+        __builtin_prefetch(&*binary->left);
+        __builtin_prefetch(&*binary->right);
+    } else if (const auto* call = std::get_if<ast::Call>(&value.node)) {
+        __builtin_prefetch(call->args.data());
+    }
+}
+
 // Asks the processor for what the next assignments will read while this statement runs: the
-// record of the one after next, and the operands of the next. A long body that runs once in a
-// while is never in the cache, and the tree's pieces are spread over the heap.
+// record of the one after next, and what the value of the next reads. A long body that runs
+// once in a while is never in the cache, and the tree's pieces are spread over the heap.
 [[gnu::always_inline]] inline void prefetch_ahead(const ast::Statement* statements, std::size_t i,
                                                   std::size_t n) {
     if (i + 2 < n) {
@@ -63,12 +82,8 @@ template <bool checked = false>
             __builtin_prefetch(later);
     }
     if (i + 1 < n) {
-        if (const auto* next = statements[i + 1].kind.get_if<ast::Assignment>()) {
-            if (const auto* binary = std::get_if<ast::Binary>(&next->value.node)) {
-                __builtin_prefetch(&*binary->left);
-                __builtin_prefetch(&*binary->right);
-            }
-        }
+        if (const auto* next = statements[i + 1].kind.get_if<ast::Assignment>())
+            prefetch_value(next->value);
     }
 }
 
@@ -230,12 +245,17 @@ namespace {
 // The checks before a statement, then the statement; assignments, the most common kind, are
 // carried out here and every other kind through the dispatch.
 // VARIABLE = arithmetic: the value from the compiled program when it can give one, else the
-// general way, without trying the program a second time; false for other assignments.
+// general way, without trying the program a second time; VARIABLE = NAME(arguments) by
+// assign_call when it can; false for other assignments.
 [[gnu::always_inline]] inline bool assign_arithmetic(const ast::Assignment& assignment,
                                                      Interpreter& interpreter) {
     const auto* variable = std::get_if<ast::LValue::Variable>(&assignment.target.node);
+    if (!variable) return false;
     const auto* binary = std::get_if<ast::Binary>(&assignment.value.node);
-    if (!variable || !binary) return false;
+    if (!binary) {
+        const auto* call = std::get_if<ast::Call>(&assignment.value.node);
+        return call && assign_call(variable->name, *call, interpreter);
+    }
     const numbers::Number result = NumberProgram::evaluate(*binary, interpreter);
     if (result.valid()) [[likely]] {
         interpreter.assign_variable_byref(variable->name, result.value());

@@ -62,6 +62,8 @@ class NumberProgram::Builder {
     bool add_call(const ast::Call& call, std::size_t depth);
     // LEN or ASC of a text variable.
     bool add_measure(const ast::Call& call, const Callable& routine);
+    // A(index) for a name that names no routine: a cell of the array the variable holds.
+    bool add_cell(const ast::Call& call, std::size_t depth);
     // Steps that leave 1 or 0 for a comparison, AND, OR or NOT of conditions.
     bool add_condition(const ast::Expr& expression, std::size_t depth);
     bool add_condition_binary(const ast::Binary& binary, std::size_t depth);
@@ -133,8 +135,8 @@ bool NumberProgram::Builder::add_call(const ast::Call& call, std::size_t depth) 
     if (call.args.size() != 1 || call_count == kMaxCalls || interpreter.has_namespace())
         return false;
     const Callable* routine = interpreter.find_routine(call.name);
-    if (!routine || !routine->is_builtin || routine->variadic || routine->params.size() != 1)
-        return false;
+    if (!routine) return add_cell(call, depth);
+    if (!routine->is_builtin || routine->variadic || routine->params.size() != 1) return false;
     const FloatFunction function = float_function_of(routine->builtin);
     if (!function) return add_measure(call, *routine);
     if (!add(call.args[0], depth + 1) || integer) return false;
@@ -160,6 +162,26 @@ bool NumberProgram::Builder::add_measure(const ast::Call& call, const Callable& 
     if (!push(step)) return false;
     integer = true;
     return true;
+}
+
+bool NumberProgram::Builder::add_cell(const ast::Call& call, std::size_t depth) {
+    Symbol* array = interpreter.symbol(call.name, true);
+    if (!array) return false;
+    CallSite site{nullptr, nullptr, nullptr, &call.name, array, Source::Stack};
+    Step step;
+    step.code = Code::Cell;
+    step.source = Source::Stack;  // the index is read by the step itself
+    if (Step index; operand(call.args[0], index)) {
+        site.index_source = index.source;
+        step.operand = index.operand;
+    } else if (!add(call.args[0], depth + 1) || integer) {
+        // A whole-number index would go through the doubles, which do not hold every Integer.
+        return false;
+    }
+    step.call = static_cast<std::uint8_t>(call_count);
+    calls[call_count++] = site;
+    integer = false;
+    return push(step);
 }
 
 bool NumberProgram::Builder::add_binary(const ast::Binary& binary, std::size_t depth) {
@@ -335,13 +357,46 @@ template <NumberProgram::Code code>
     }
 }
 
+namespace {
+
+// A call's parameters read from its argument values, everything else as the registry has it:
+// what a read would find once the parameters were bound in a scope of their own, which would
+// hide nothing but the parameters' names. A pseudo-variable is served before any local, so a
+// parameter of its name is not read here either.
+class ArgumentReader {
+  public:
+    ArgumentReader(VariableRegistry& registry, Symbol* const* symbols, const Value* const* values,
+                   std::size_t count)
+        : registry_(registry), symbols_(symbols), values_(values), count_(count) {}
+    [[nodiscard, gnu::always_inline]] const Value* peek(const Symbol* symbol) const {
+        if (symbol->reserved.load(std::memory_order_acquire)) [[unlikely]]
+            return nullptr;
+        for (std::size_t i = count_; i-- > 0;)
+            if (symbols_[i] == symbol) return values_[i];
+        return registry_.peek(symbol);
+    }
+
+  private:
+    VariableRegistry::Peeker registry_;
+    Symbol* const* symbols_;
+    const Value* const* values_;
+    std::size_t count_;
+};
+
+}  // namespace
+
 Number NumberProgram::run_pair(const Pair& pair, Interpreter& interpreter) {
     if (interpreter.has_namespace()) [[unlikely]]
         return {};
     VariableRegistry& variables = interpreter.registry();
     if (pair.registry_uid != variables.uid()) [[unlikely]]
         return {};
-    const VariableRegistry::Peeker registry(variables);
+    return run_pair_on(pair, VariableRegistry::Peeker(variables));
+}
+
+template <typename Reader>
+[[gnu::always_inline]] inline Number NumberProgram::run_pair_on(const Pair& pair,
+                                                                const Reader& registry) {
     double x;
     double y;
     if (pair.typed || !read(pair.left_source, pair.left, registry, x) ||
@@ -351,7 +406,8 @@ Number NumberProgram::run_pair(const Pair& pair, Interpreter& interpreter) {
     return pair.code == Code::Compare ? Number::boolean(x != 0.0) : Number::floating(x);
 }
 
-Number NumberProgram::run_pair_typed(const Pair& pair, const VariableRegistry::Peeker& registry) {
+template <typename Reader>
+Number NumberProgram::run_pair_typed(const Pair& pair, const Reader& registry) {
     const Number left = typed_read(pair.left_source, pair.left, registry);
     if (!left.valid()) return {};
     const Number right = typed_read(pair.right_source, pair.right, registry);
@@ -359,10 +415,34 @@ Number NumberProgram::run_pair_typed(const Pair& pair, const VariableRegistry::P
     return numbers::combine(pair.comparison, left, right);
 }
 
+Number NumberProgram::evaluate_with_arguments(const ast::Binary& node, Interpreter& interpreter,
+                                              Symbol* const* symbols, const Value* const* values,
+                                              std::size_t count) {
+    const ast::EvalCache::Entry* entry = node.cache.get();
+    if (!entry || entry == ast::EvalCache::nothing() || entry == ast::EvalCache::being_written() ||
+        interpreter.has_namespace())
+        return {};
+    VariableRegistry& variables = interpreter.registry();
+    const ArgumentReader reader(variables, symbols, values, count);
+    if (entry == ast::EvalCache::inline_data_entry()) {
+        const Pair& pair = pair_of(node);
+        if (pair.registry_uid != variables.uid()) return {};
+        return run_pair_on(pair, reader);
+    }
+    const auto* program = static_cast<const NumberProgram*>(entry);
+    if (program->registry_uid_ != variables.uid()) return {};
+    if (program->typed_) return program->run_steps_typed_on(interpreter, reader);
+    return program->run_steps_on(interpreter, reader);
+}
+
 Number NumberProgram::run_steps_typed(Interpreter& interpreter) const {
     if (interpreter.has_namespace()) [[unlikely]]
         return {};
-    const VariableRegistry::Peeker registry(interpreter.registry());
+    return run_steps_typed_on(interpreter, VariableRegistry::Peeker(interpreter.registry()));
+}
+
+template <typename Reader>
+Number NumberProgram::run_steps_typed_on(Interpreter& interpreter, const Reader& registry) const {
     // Storage left unmade (a slot is written before it is read), as the doubles' stack is.
     static_assert(std::is_trivially_copyable_v<Number> && std::is_trivially_destructible_v<Number>);
     alignas(Number) std::byte storage[sizeof(Number) * (kMaxDepth + 2)];
@@ -401,6 +481,19 @@ Number NumberProgram::run_steps_typed(Interpreter& interpreter) const {
                     Number::integer(site.measure(text->as_text(), text->text_is_ascii()));
                 break;
             }
+            case Code::Cell: {
+                const CallSite& site = calls()[step.call];
+                const bool pushed = site.index_source != Source::Stack;
+                const Number index =
+                    pushed ? typed_read(site.index_source, step.operand, registry) : stack[top - 1];
+                if (!index.valid()) return {};
+                const Number cell =
+                    numbers::number_in(cell_of(site, index.as_i64(), interpreter, registry));
+                if (!cell.valid()) return {};
+                if (pushed) ++top;
+                stack[top - 1] = cell;
+                break;
+            }
             case Code::Not:
                 stack[top - 1] = Number::boolean(!stack[top - 1].truthy());
                 break;
@@ -416,17 +509,21 @@ Number NumberProgram::run_steps_typed(Interpreter& interpreter) const {
 Number NumberProgram::run_steps(Interpreter& interpreter) const {
     if (interpreter.has_namespace()) [[unlikely]]
         return {};
-    const VariableRegistry::Peeker registry(interpreter.registry());
+    return run_steps_on(interpreter, VariableRegistry::Peeker(interpreter.registry()));
+}
+
+template <typename Reader>
+Number NumberProgram::run_steps_on(Interpreter& interpreter, const Reader& registry) const {
     // A subtree kMaxDepth deep keeps at most kMaxDepth + 1 operands waiting.
     double stack[kMaxDepth + 2];
     std::size_t top = 0;
     for (const Step& step : std::span(steps(), step_count_)) {
         double value = 0.0;
         if (step.source == Source::Stack) {
-            // Push, Negate, Apply and Not have no operand of their own.
+            // Push, Negate, Apply, Measure, Cell and Not take nothing off the stack here.
             if (step.code > Code::Not) value = stack[--top];
         } else if (!read(step.source, step.operand, registry, value)) [[unlikely]] {
-            return run_steps_typed(interpreter);
+            return run_steps_typed_on(interpreter, registry);
         }
         switch (step.code) {
             case Code::Push:
@@ -450,6 +547,26 @@ Number NumberProgram::run_steps(Interpreter& interpreter) const {
                 if (!text || !text->is_string()) return {};
                 stack[top++] =
                     static_cast<double>(site.measure(text->as_text(), text->text_is_ascii()));
+                break;
+            }
+            case Code::Cell: {
+                const CallSite& site = calls()[step.call];
+                const bool pushed = site.index_source != Source::Stack;
+                std::int64_t index;
+                if (pushed) {
+                    // An Integer index is taken as it is: the doubles only carry the cell.
+                    const Number number = typed_read(site.index_source, step.operand, registry);
+                    if (!number.valid()) return {};
+                    index = number.as_i64();
+                } else {
+                    index = Number::floating(stack[top - 1]).as_i64();
+                }
+                const Value* cell = cell_of(site, index, interpreter, registry);
+                if (!cell) return {};
+                if (!cell->is_float()) [[unlikely]]
+                    return run_steps_typed_on(interpreter, registry);
+                if (pushed) ++top;
+                stack[top - 1] = cell->as_float();
                 break;
             }
             case Code::Not:

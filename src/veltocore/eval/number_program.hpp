@@ -1,20 +1,22 @@
 // Float arithmetic compiled once into a flat list of steps. Number literals are floats and so are
 // FOR variables, so most arithmetic of a game is float arithmetic. A Binary node whose subtree
 // holds only number literals, plain variables, + - * /, unary minus, the one-argument float
-// builtins (SIN, SQR ...), MOD and \ and LEN or ASC of a text variable (whose Integers stand
-// beside a Float), or is a condition (comparisons of such arithmetic joined by AND, OR and NOT), is
-// compiled the first time it is evaluated; its variables are resolved to the registry's symbols
-// then. One operation on two literals or variables is kept in the node's own cache slot, anything
-// longer as a NumberProgram. A run reads each variable without a name look-up and computes in
-// doubles, without the type dispatch of the general operators.
+// builtins (SIN, SQR ...), MOD and \, LEN or ASC of a text variable (whose Integers stand beside
+// a Float) and cells A(index) of array variables, or is a condition (comparisons of such
+// arithmetic joined by AND, OR and NOT), is compiled the first time it is evaluated; its variables
+// are resolved to the registry's symbols then. One operation on two literals or variables is kept
+// in the node's own cache slot, anything longer as a NumberProgram. A run reads each variable
+// without a name look-up and computes in doubles, without the type dispatch of the general
+// operators.
 //
 // The run gives what the ordinary evaluation gives, or nothing when it cannot say: a variable
-// that holds no number or needs more than a plain read, a division by zero, a namespace in force,
-// a builtin's name that now names another routine. The caller then evaluates the ordinary way,
-// which is safe because nothing the program does has an effect. A variable holding an Integer
-// sends the run to a second pass over typed numbers, which computes as the ordinary operators
-// do on Integers and Floats; so does a program whose result is an Integer (MOD or \\ at the top),
-// which takes that pass alone.
+// or cell that holds no number or needs more than a plain read, an index outside its array, a
+// division by zero, a namespace in force, a builtin's name (or an array's) that now names
+// another routine. The caller then evaluates the ordinary way, which is safe because nothing the
+// program does has an effect. A variable (or cell) holding an Integer sends the run to a second
+// pass over typed numbers, which computes as the ordinary operators do on Integers and Floats; so
+// does a program whose result is an Integer (MOD or \\ at the top), which takes that pass alone.
+// An index read by its Cell step may be an Integer in either pass.
 #pragma once
 
 #include <cstdint>
@@ -56,10 +58,21 @@ class NumberProgram final : public ast::EvalCache::Entry {
         return program->run_steps(interpreter);
     }
 
+    // The value of a routine body's Binary node as it would be once the call's parameters
+    // `symbols` were bound to the values `values` point at (`count` of each; a later parameter
+    // of the same name wins), read from there without binding them; None as evaluate gives it,
+    // and also while the node is not compiled yet.
+    [[nodiscard]] static numbers::Number evaluate_with_arguments(const ast::Binary& node,
+                                                                 Interpreter& interpreter,
+                                                                 Symbol* const* symbols,
+                                                                 const Value* const* values,
+                                                                 std::size_t count);
+
     // Where a step takes its (right) operand from: the stack, the step's constant or a variable.
     enum class Source : std::uint8_t { Stack, Constant, Variable };
     // Push puts its operand on the stack, Measure the LEN or ASC of its text variable (the
-    // call `call`); Negate, Apply (a float builtin) and Not change the top; the others combine
+    // call `call`); Cell reads a cell of an array (the call `call` says which, and where its
+    // index is); Negate, Apply (a float builtin) and Not change the top; the others combine
     // the top with their operand (after Not: popped off the stack when their source is the
     // stack). Compare, And, Or and Not leave 1 or 0.
     enum class Code : std::uint8_t {
@@ -67,6 +80,7 @@ class NumberProgram final : public ast::EvalCache::Entry {
         Negate,
         Apply,
         Measure,
+        Cell,
         Not,
         Add,
         Sub,
@@ -93,12 +107,17 @@ class NumberProgram final : public ast::EvalCache::Entry {
         Operand operand;
     };
     // A builtin call: the function, and the routine its name gave when compiled, which the name
-    // must still give when the program runs (a FUNCTION of that name may be defined later).
+    // must still give when the program runs (a FUNCTION of that name may be defined later). A
+    // cell's call has neither function nor routine: its name must still name no routine.
     struct CallSite {
         FloatFunction function = nullptr;
         TextMeasure measure = nullptr;  // a Measure's, instead of the function
         const Callable* routine = nullptr;
         const ast::Name* name = nullptr;  // in the tree, which owns this program
+        // A Cell's array variable, and where its index is: the top of the stack, or the step's
+        // operand (a literal or a variable, which may hold an Integer), the cell then pushed.
+        const Symbol* array = nullptr;
+        Source index_source = Source::Stack;
     };
 
     // The steps and calls sit right behind the object, in the same allocation: a large game
@@ -145,24 +164,48 @@ class NumberProgram final : public ast::EvalCache::Entry {
     }
     [[nodiscard]] static numbers::Number run_pair(const Pair& pair, Interpreter& interpreter);
     [[nodiscard]] numbers::Number run_steps(Interpreter& interpreter) const;
+    // The same over any reader of variables (`peek` as VariableRegistry::Peeker has it).
+    template <typename Reader>
+    [[nodiscard]] static numbers::Number run_pair_on(const Pair& pair, const Reader& registry);
+    template <typename Reader>
+    [[nodiscard]] numbers::Number run_steps_on(Interpreter& interpreter,
+                                               const Reader& registry) const;
     // The typed passes: over Integers and Floats as the ordinary operators take them.
-    [[nodiscard]] static numbers::Number run_pair_typed(const Pair& pair,
-                                                        const VariableRegistry::Peeker& registry);
+    template <typename Reader>
+    [[nodiscard]] static numbers::Number run_pair_typed(const Pair& pair, const Reader& registry);
     [[nodiscard]] numbers::Number run_steps_typed(Interpreter& interpreter) const;
+    template <typename Reader>
+    [[nodiscard]] numbers::Number run_steps_typed_on(Interpreter& interpreter,
+                                                     const Reader& registry) const;
     // The operand of a step as a typed number; None for anything that is no number.
-    [[nodiscard, gnu::always_inline]] static numbers::Number typed_read(
-        Source source, Operand operand, const VariableRegistry::Peeker& registry) {
+    template <typename Reader>
+    [[nodiscard, gnu::always_inline]] static numbers::Number typed_read(Source source,
+                                                                        Operand operand,
+                                                                        const Reader& registry) {
         if (source == Source::Constant) return numbers::Number::floating(operand.constant);
         return numbers::number_in(registry.peek(operand.symbol));
+    }
+    // The cell that a Cell step's call reads at `index`; null when its name now names a routine,
+    // the variable holds no array or needs more than a plain read, or the index is outside.
+    template <typename Reader>
+    [[nodiscard, gnu::always_inline]] static const Value* cell_of(const CallSite& site,
+                                                                  std::int64_t index,
+                                                                  Interpreter& interpreter,
+                                                                  const Reader& registry) {
+        if (interpreter.find_routine(*site.name)) [[unlikely]]
+            return nullptr;
+        const Value* array = registry.peek(site.array);
+        if (!array || !array->is_array()) return nullptr;
+        return array->peek_element(std::span<const std::int64_t>(&index, 1));
     }
     // Puts a two-step program into the node's slot; false when another thread got there first.
     static bool store_pair(const ast::Binary& node, const Step& first, const Step& second,
                            std::uint64_t registry_uid, bool typed);
     // The operand of a step whose source is a constant or a variable; false when the variable
     // holds no plain Float.
+    template <typename Reader>
     [[nodiscard, gnu::always_inline]] static bool read(Source source, Operand operand,
-                                                       const VariableRegistry::Peeker& registry,
-                                                       double& out) {
+                                                       const Reader& registry, double& out) {
         if (source == Source::Constant) {
             out = operand.constant;
             return true;

@@ -62,6 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A routine of the name is called, not indexed.
         AccessCase{"DIM F(3) AS FLOAT\nFUNCTION F(X)\n  RETURN X * 10\nEND FUNCTION", "F(@) + 1",
                    "FLOAT 11"},
+        // A cell as the whole value, and cells inside compiled arithmetic.
+        AccessCase{"DIM A(3) AS FLOAT\nA(1) = 2.5", "A(@)", "FLOAT 2.5"},
+        AccessCase{"DIM A(3) AS FLOAT", "A(@ + 5)", "INTEGER 0"},
+        AccessCase{"DIM T$(2) AS STRING\nT$(1) = \"ab\"", "T$(@)", "STRING ab"},
+        AccessCase{"DIM A(3) AS FLOAT\nA(2) = 16", "SQR(A(@ + 1)) * 2 - A(@)", "FLOAT 8"},
+        AccessCase{"DIM A(3) AS INTEGER\nA(1) = 7 MOD 4\nB = 0.5", "A(@) * B + A(@)", "FLOAT 4.5"},
+        AccessCase{"DIM A(3) AS FLOAT\nA(1) = 2", "A(@) < A(@ + 1)", "INTEGER 0"},
         // A parameter holding an array hides the global one.
         AccessCase{"DIM A(3) AS FLOAT\nDIM L(3) AS FLOAT\nA(1) = 1\nL(1) = 9\n"
                    "FUNCTION PICK(A, I)\n  RETURN A(I)\nEND FUNCTION",

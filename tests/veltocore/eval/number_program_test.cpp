@@ -156,6 +156,28 @@ TEST_F(FloatArithmetic, ABuiltinNameTakenByAFunctionLaterCallsTheFunction) {
     EXPECT_EQ(global("S$"), "4.5 1600.5 ");
 }
 
+TEST_F(FloatArithmetic, CellsAreReadAtTheIndexTheGeneralWayTakes) {
+    // An Integer index as it is, a Float one cut to its whole part, out of range as 0.
+    run("DIM V(3) AS FLOAT\nV(2) = 1.5\nJ = 5 MOD 3\nR1 = V(J) + 1\nR2 = V(1.9) + V(J)\n"
+        "R3 = V(J + 0.5) * 2\nR4 = V(J * 9) + 1\nR5 = V(J) + J\n");
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_EQ(typed("R1"), "FLOAT 2.5");
+    EXPECT_EQ(typed("R2"), "FLOAT 1.5");
+    EXPECT_EQ(typed("R3"), "FLOAT 3");
+    EXPECT_EQ(typed("R4"), "FLOAT 1");
+    EXPECT_EQ(typed("R5"), "FLOAT 3.5");
+}
+
+TEST_F(FloatArithmetic, AnArrayNameTakenByAFunctionLaterCallsTheFunction) {
+    run("DIM W(2) AS FLOAT\nW(1) = 4\nS$ = \"\"\n"
+        "SUB SHOW\n  R = W(1) + 0.5\n  S$ = S$ + STR$(R) + \" \"\nEND SUB\n"
+        "CALL SHOW()\n"
+        "FUNCTION W(N)\n  RETURN N * 100\nEND FUNCTION\n"
+        "CALL SHOW()\n");
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_EQ(global("S$"), "4.5 100.5 ");
+}
+
 // LEN and ASC of a text variable are computed in place beside a Float; two measures together,
 // a negated one and a variable that holds no text go the general way, which gives Integers.
 class MeasuresBesideFloats : public SourceTest,

@@ -184,6 +184,11 @@ std::vector<CodeCase> quick_cases() {
                  "- 1)\nEND SUB\nCALL TRY_IT(3)\nCALL TRY_IT(1)\nAFTER = 1\n",
                  {},
                  true},
+        // An error later in the statement that made the call is reported at that statement.
+        CodeCase{"ErrorAfterTheCallInItsStatement",
+                 kTwice + "X = 2\nA = TWICE(X) + NOSUCH(1)\nB = TWICE(X) / Y$\nAFTER = 1\n",
+                 {},
+                 true},
         CodeCase{"StatementBudgetTwoLater",
                  kTwice + "S = 0\nDO WHILE S >= 0\n  S = S + 1\n  P = S\n  W = "
                           "TWICE(S)\nLOOP\n",

@@ -1,6 +1,7 @@
 // The tick loop on a clock the test drives (turns, late ticks, pauses), and whole runs with the
 // tick thread: stopping by END, by a window close and by an error in a render routine ends and
 // joins it, and a run without it never ticks.
+#include <functional>
 #include <thread>
 
 #include "tick_fixture.hpp"
@@ -106,10 +107,12 @@ class TickRun : public TickTest {
         });
         return run_program_to_end(*programs.back(), in());
     }
-    // Keeps the graphics queue moving, as the host loop does.
-    void drain_while(const std::atomic<bool>& running) {
+    // Keeps the graphics queue moving, as the host loop does; `seen` looks at each command.
+    void drain_while(const std::atomic<bool>& running,
+                     const std::function<void(const gfxproto::GfxCommand&)>& seen = {}) {
         while (running.load()) {
-            (void)drain();
+            for (const gfxproto::GfxCommand& command : drain())
+                if (seen) seen(command);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
@@ -235,11 +238,9 @@ TEST_F(TickRun, AWindowsTickGoesOnWhileInputWaitsForALine) {
     std::atomic<int> drawn{0};
     std::atomic<bool> running{true};
     std::thread host_commands([&] {
-        while (running.load()) {
-            for (const gfxproto::GfxCommand& command : drain())
-                if (std::holds_alternative<gfxproto::Pset>(command)) ++drawn;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        drain_while(running, [&](const gfxproto::GfxCommand& command) {
+            if (std::holds_alternative<gfxproto::Pset>(command)) ++drawn;
+        });
     });
     programs.push_back(
         parse_program("SUB Draw()\n  PSET (1, 1), 2\nEND SUB\nCALL RENDER Draw() AS \"d\"\n"

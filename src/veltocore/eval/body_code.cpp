@@ -969,12 +969,12 @@ bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
         Value* local = registry.local_storage(symbol);
         frame.read[i] = local ? local : global ? &symbol->global : &registry.unassigned();
         if (!written_[i]) continue;
-        // An existing global wins for writing; a write that would make a new variable is left
+        // A write goes to what the read finds; a write that would make a new variable is left
         // to the tree walker.
         if (symbol->is_const.load(std::memory_order_acquire)) return false;
         if (aliases && interpreter.byref_alias(symbol->name)) [[unlikely]]
             return false;
-        frame.write[i] = global ? &symbol->global : local;
+        frame.write[i] = local ? local : global ? &symbol->global : nullptr;
         if (!frame.write[i] && !body_) return false;
     }
     for (const CallSite& site : calls_)

@@ -4,8 +4,8 @@
 // instructions over numbered slots (one per variable) and registers. The arithmetic may read
 // cells and members and call the one-argument float builtins (SIN, SQR ...).
 // Each time the loop starts, every slot is resolved to the storage that the tree walker would
-// read and write on this thread now (the innermost local, or the global, which wins for
-// writing), and the passes then run without a name look-up or a Value per operation.
+// read and write on this thread now (the innermost local, else the global: a write goes where
+// the read looks), and the passes then run without a name look-up or a Value per operation.
 //
 // The tree walker stays the reference. A statement whose operands are not numbers or whose
 // arithmetic must report an error (a division by zero) is run by the tree walker, which gives
@@ -21,8 +21,8 @@
 // of conditions and RETURNs alone is cheaper on the tree walker), made on its first call, with a
 // slot for each parameter and each other variable it names. The slots are resolved each time the
 // body is entered, after the parameters are bound, so dynamic scoping keeps its meaning: a name the
-// routine does not declare is found in the callers' scopes, innermost first, and an existing
-// global wins for writing. A variable that a statement creates is made by the tree walker the
+// routine does not declare is found in the callers' scopes, innermost first, and is written
+// where it is found. A variable that a statement creates is made by the tree walker the
 // first time. Statements that call routines (a FUNCTION in an expression, CALL, a SUB called by
 // name) or read texts run as instructions over Values, in the tree walker's order and with its
 // operators, so they never need to run twice; RETURN is an instruction too. A statement the code

@@ -237,7 +237,7 @@ void Interpreter::assign_variable_byref(std::string_view name, std::size_t hash,
         assign_variable(name, hash, std::move(value));
         return;
     }
-    if (!registry().set(*outer, value)) {
+    if (!registry().store_for_caller(symbol(*outer, true), value)) {
         report_constant_assignment(*outer);
         return;
     }

@@ -188,6 +188,29 @@ void VariableRegistry::set_new(ThreadStack& own, Symbol* symbol, Value value) {
     own.declare(symbol, std::move(value));
 }
 
+bool VariableRegistry::store_for_caller(Symbol* symbol, Value value) {
+    if (symbol->is_const.load(std::memory_order_acquire)) return false;
+    ThreadStack& own = stack();
+    if (Value* slot = own.find_below_innermost(symbol)) {
+        WriteGuard guard(own.lock);
+        slot->swap(value);
+        return true;
+    }
+    if (symbol->has_global.load(std::memory_order_acquire)) {
+        WriteGuard guard(globals_lock_);
+        symbol->global.swap(value);
+        return true;
+    }
+    if (own.scope_starts.size() == 2) {  // the caller is the top level: a new global
+        WriteGuard guard(globals_lock_);
+        symbol->global.swap(value);
+        if (!symbol->has_global.exchange(true, std::memory_order_acq_rel)) ++global_count_;
+        return true;
+    }
+    if (!own.find(symbol)) set_new(own, symbol, std::move(value));
+    return true;
+}
+
 bool VariableRegistry::set(std::string_view name, Value value) {
     return set(intern(name), std::move(value));
 }

@@ -202,30 +202,39 @@ class VariableRegistry {
     [[gnu::always_inline]] bool set(Symbol* symbol, Value value) { return store(symbol, value); }
     // set with the value taken from `value`, which is left holding the value it replaced (so
     // that it goes after the lock), or Integer 0.
+    // A write goes where a read of the name looks first: the calling thread's innermost local,
+    // then the global; a name neither holds becomes a global at top level, else a local.
     [[gnu::always_inline]] bool store(Symbol* symbol, Value& value) {
         if (symbol->is_const.load(std::memory_order_acquire)) return false;
-        if (symbol->has_global.load(std::memory_order_acquire)) {
-            WriteGuard guard(globals_lock_);
-            symbol->global.swap(value);
-            return true;
-        }
         ThreadStack& own = stack();
         if (Value* slot = own.find(symbol)) {
             WriteGuard guard(own.lock);
             slot->swap(value);
             return true;
         }
+        if (symbol->has_global.load(std::memory_order_acquire)) {
+            WriteGuard guard(globals_lock_);
+            symbol->global.swap(value);
+            return true;
+        }
         set_new(own, symbol, std::move(value));
         return true;
     }
+    // The write-through of a BYREF parameter to the caller's variable, made from inside the
+    // call: the variable that a read of the name finds from the caller's scope (the scopes below
+    // the innermost, then the global). A name the caller has no variable of is stored as `set`
+    // stores it, unless the call's own scope holds the name (a parameter named like the
+    // caller's variable): the write-back at the end of the call makes it then. False only for a
+    // constant.
+    bool store_for_caller(Symbol* symbol, Value value);
     // The storage that `set` of the symbol would replace, for a caller that changes the value
     // where it is: null for a constant, for a name with no variable yet, and while other threads
     // may look at variables.
     [[nodiscard, gnu::always_inline]] Value* store_slot(Symbol* symbol) {
         if (concurrency_enabled() || symbol->is_const.load(std::memory_order_acquire))
             return nullptr;
-        if (symbol->has_global.load(std::memory_order_acquire)) return &symbol->global;
-        return stack().find(symbol);
+        if (Value* local = stack().find(symbol)) return local;
+        return symbol->has_global.load(std::memory_order_acquire) ? &symbol->global : nullptr;
     }
     [[nodiscard]] bool exists(std::string_view name);
     [[nodiscard]] bool exists(const Symbol* symbol) {
@@ -279,6 +288,14 @@ class VariableRegistry {
         [[nodiscard]] Value* find(const Symbol* symbol) noexcept {
             if (symbol->index >= indexed) return nullptr;
             const std::int32_t at = innermost[symbol->index];
+            return at < 0 ? nullptr : &bindings[static_cast<std::size_t>(at)].value;
+        }
+        // find, skipping the innermost scope.
+        [[nodiscard]] Value* find_below_innermost(const Symbol* symbol) noexcept {
+            if (symbol->index >= indexed) return nullptr;
+            std::int32_t at = innermost[symbol->index];
+            if (at >= 0 && static_cast<std::uint32_t>(at) >= scope_starts.back())
+                at = bindings[static_cast<std::size_t>(at)].hidden;
             return at < 0 ? nullptr : &bindings[static_cast<std::size_t>(at)].value;
         }
         // Stores in the innermost scope (under the write lock).

@@ -82,15 +82,48 @@ TEST_F(RegistryTest, EachScopeKeepsItsOwnBindingOfOneName) {
     EXPECT_TRUE(get("Y").is_integer_zero());
 }
 
-TEST_F(RegistryTest, ParameterShadowsGlobalForReadingButGlobalWinsForWriting) {
+// A write goes to the variable a read of the name finds: the innermost local holding it, then
+// the global; only a name no scope holds writes an existing global or makes a new local.
+TEST_F(RegistryTest, AWriteGoesWhereTheReadOfTheNameLooks) {
     registry.set("X", Value::from_int(1));
+    registry.set("G", Value::from_int(7));
     registry.push_scope();
     registry.declare_local("X", Value::from_int(2));
-    EXPECT_EQ(text("X"), "2");
     registry.set("X", Value::from_int(3));
-    EXPECT_EQ(text("X"), "2");
-    (void)registry.pop_scope();
+    registry.set("G", Value::from_int(8));
+    registry.set("NEW", Value::from_int(4));
     EXPECT_EQ(text("X"), "3");
+    registry.push_scope();  // a callee sees and writes the caller's X
+    registry.set("X", Value::from_int(5));
+    (void)registry.pop_scope();
+    EXPECT_EQ(text("X"), "5");
+    (void)registry.pop_scope();
+    EXPECT_EQ(text("X") + text("G") + text("NEW"), "180");
+}
+
+// The write-through of a BYREF parameter writes what the caller's read finds, never the call's
+// own parameter of that name.
+TEST_F(RegistryTest, CallerWritesSkipTheCallsOwnScope) {
+    registry.set("Y", Value::from_int(1));
+    registry.push_scope();
+    registry.declare_local("Y", Value::from_int(2));  // the callee's parameter Y
+    EXPECT_TRUE(registry.store_for_caller(registry.intern("Y"), Value::from_int(3)));
+    EXPECT_EQ(text("Y"), "2");
+    EXPECT_TRUE(registry.store_for_caller(registry.intern("FRESH"), Value::from_int(4)));
+    (void)registry.pop_scope();
+    EXPECT_EQ(text("Y") + text("FRESH"), "34");  // the caller is the top level: globals
+
+    registry.push_scope();  // a caller routine with a local Z
+    registry.declare_local("Z", Value::from_int(5));
+    registry.push_scope();
+    registry.declare_local("Z", Value::from_int(6));
+    EXPECT_TRUE(registry.store_for_caller(registry.intern("Z"), Value::from_int(7)));
+    EXPECT_EQ(text("Z"), "6");
+    (void)registry.pop_scope();
+    EXPECT_EQ(text("Z"), "7");
+    (void)registry.pop_scope();
+    registry.declare_const("K", Value::from_int(1));
+    EXPECT_FALSE(registry.store_for_caller(registry.intern("K"), Value::from_int(2)));
 }
 
 TEST_F(RegistryTest, ConstantsRefuseAssignmentEverywhereButCanBeRedeclared) {

@@ -87,11 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "S$ = \"a\"\nS$ = @ + \"\xC3\xA9\" + \"b\"\nS$ = @ + CHR$(252)\n"
                  "R = LEN(S$) * 1000 + ASC(MID$(S$, 2, 1))\nM$ = MID$(S$, 3, 2)\n",
                  {{"R", "FLOAT 6233"}, {"M$", "STRING b\xC3\xBC"}}},
-        // Inside the routine S$ reads the parameter, while the write goes to the global.
-        TextCase{"ParameterReadGlobalWritten",
+        // Inside the routine S$ reads and writes the parameter; the global of its name stays.
+        TextCase{"ParameterNamedLikeAGlobal",
                  "S$ = \"g\"\nSUB P(S$)\n  S$ = @ + \"x\"\n  L$ = S$\nEND SUB\n"
                  "L$ = \"\"\nCALL P(\"p\")\n",
-                 {{"S$", "STRING px"}, {"L$", "STRING p"}}},
+                 {{"S$", "STRING g"}, {"L$", "STRING px"}}},
         TextCase{"LocalTextOfARoutine",
                  "FUNCTION BUILD$(N)\n  S$ = \"\"\n  FOR I = 1 TO N\n    S$ = @ + STR$(I)\n"
                  "  NEXT\n  BUILD$ = S$\nEND FUNCTION\nR$ = BUILD$(12)\n",

@@ -1016,31 +1016,21 @@ namespace {
     using Op = ast::BinaryOp;
     switch (op) {
         case Op::Add:
-            out = Number::floating(x + y);
+            out = Number::floating(ops::add(x, y));
             return true;
         case Op::Sub:
-            out = Number::floating(x - y);
+            out = Number::floating(ops::sub(x, y));
             return true;
         case Op::Mul:
-            out = Number::floating(x * y);
+            out = Number::floating(ops::mul(x, y));
             return true;
         case Op::Lt:
-            out = Number::boolean(x < y);
-            return true;
         case Op::Le:
-            out = Number::boolean(x <= y);
-            return true;
         case Op::Gt:
-            out = Number::boolean(x > y);
-            return true;
         case Op::Ge:
-            out = Number::boolean(x >= y);
-            return true;
         case Op::Eq:
-            out = Number::boolean(x == y);
-            return true;
         case Op::Ne:
-            out = Number::boolean(x != y);
+            out = Number::boolean(ops::test(op, x, y));
             return true;
         default:
             return false;
@@ -1286,10 +1276,10 @@ move:
     v[op->target] = v[op->a];
     VELTO_NEXT;
 negate:
-    v[op->target] = -v[op->a];
+    v[op->target] = ops::neg(v[op->a]);
     VELTO_NEXT;
 logical_not:
-    v[op->target] = v[op->a] == 0.0 ? 1.0 : 0.0;
+    v[op->target] = ops::as_double(!ops::truthy(v[op->a]));
     VELTO_NEXT;
 apply:
     v[op->target] = calls_[op->a].function(v[op->b]);
@@ -1298,41 +1288,41 @@ square_root:
     v[op->target] = std::sqrt(v[op->b]);
     VELTO_NEXT;
 add:
-    v[op->target] = v[op->a] + v[op->b];
+    v[op->target] = ops::add(v[op->a], v[op->b]);
     VELTO_NEXT;
 sub:
-    v[op->target] = v[op->a] - v[op->b];
+    v[op->target] = ops::sub(v[op->a], v[op->b]);
     VELTO_NEXT;
 mul:
-    v[op->target] = v[op->a] * v[op->b];
+    v[op->target] = ops::mul(v[op->a], v[op->b]);
     VELTO_NEXT;
 div:
-    if (v[op->b] == 0.0) goto mixed;
-    v[op->target] = v[op->a] / v[op->b];
+    if (!ops::div_defined(v[op->b])) goto mixed;
+    v[op->target] = ops::div(v[op->a], v[op->b]);
     VELTO_NEXT;
 logical_and:
-    v[op->target] = v[op->a] != 0.0 && v[op->b] != 0.0 ? 1.0 : 0.0;
+    v[op->target] = ops::as_double(ops::both(ops::truthy(v[op->a]), ops::truthy(v[op->b])));
     VELTO_NEXT;
 logical_or:
-    v[op->target] = v[op->a] != 0.0 || v[op->b] != 0.0 ? 1.0 : 0.0;
+    v[op->target] = ops::as_double(ops::either(ops::truthy(v[op->a]), ops::truthy(v[op->b])));
     VELTO_NEXT;
 lt:
-    v[op->target] = v[op->a] < v[op->b] ? 1.0 : 0.0;
+    v[op->target] = ops::as_double(ops::lt(v[op->a], v[op->b]));
     VELTO_NEXT;
 le:
-    v[op->target] = v[op->a] <= v[op->b] ? 1.0 : 0.0;
+    v[op->target] = ops::as_double(ops::le(v[op->a], v[op->b]));
     VELTO_NEXT;
 gt:
-    v[op->target] = v[op->a] > v[op->b] ? 1.0 : 0.0;
+    v[op->target] = ops::as_double(ops::gt(v[op->a], v[op->b]));
     VELTO_NEXT;
 ge:
-    v[op->target] = v[op->a] >= v[op->b] ? 1.0 : 0.0;
+    v[op->target] = ops::as_double(ops::ge(v[op->a], v[op->b]));
     VELTO_NEXT;
 eq:
-    v[op->target] = v[op->a] == v[op->b] ? 1.0 : 0.0;
+    v[op->target] = ops::as_double(ops::eq(v[op->a], v[op->b]));
     VELTO_NEXT;
 ne:
-    v[op->target] = v[op->a] != v[op->b] ? 1.0 : 0.0;
+    v[op->target] = ops::as_double(ops::ne(v[op->a], v[op->b]));
     VELTO_NEXT;
 #undef VELTO_NEXT
     // A comparison that decides the IF whose form it ends goes straight to the branch in a
@@ -1365,7 +1355,7 @@ end:
         const double result = v[step->float_value];
         switch (step->code) {
             case StatementCode::If:
-                truth = !(result == 0.0);  // as Number::truthy: NaN is true
+                truth = ops::truthy(result);
                 goto decide;
             case StatementCode::StoreCell: {
                 Value* cell;
@@ -1500,10 +1490,10 @@ mixed:
                 target = a;
                 break;
             case Code::Negate:
-                target = -a;
+                target = ops::neg(a);
                 break;
             case Code::Not:
-                target = a == 0.0 ? 1.0 : 0.0;
+                target = ops::as_double(!ops::truthy(a));
                 break;
             case Code::Apply:
                 target = calls_[instruction->b.index].function(a);
@@ -1514,30 +1504,21 @@ mixed:
                 using Op = ast::BinaryOp;
                 switch (instruction->op) {
                     case Op::Add:
-                        target = a + b;
+                        target = ops::add(a, b);
                         break;
                     case Op::Sub:
-                        target = a - b;
+                        target = ops::sub(a, b);
                         break;
                     case Op::Mul:
-                        target = a * b;
+                        target = ops::mul(a, b);
                         break;
                     case Op::Div:
-                        if (b == 0.0) return false;
-                        target = a / b;
+                        if (!ops::div_defined(b)) return false;
+                        target = ops::div(a, b);
                         break;
-                    case Op::And:
-                        target = a != 0.0 && b != 0.0 ? 1.0 : 0.0;
+                    default:
+                        target = ops::as_double(ops::test(instruction->op, a, b));
                         break;
-                    case Op::Or:
-                        target = a != 0.0 || b != 0.0 ? 1.0 : 0.0;
-                        break;
-                    default: {
-                        Number compared;
-                        (void)combine_floats(instruction->op, a, b, compared);
-                        target = static_cast<double>(compared.i);
-                        break;
-                    }
                 }
                 break;
             }
@@ -1599,9 +1580,8 @@ mixed:
                 target = a;
                 break;
             case Code::Negate:
-                target = a.kind == NumberKind::Integer
-                             ? Number::integer(numbers::wrap(0 - static_cast<std::uint64_t>(a.i)))
-                             : Number::floating(-a.f);
+                target = a.kind == NumberKind::Integer ? Number::integer(ops::neg(a.i))
+                                                       : Number::floating(ops::neg(a.f));
                 break;
             case Code::Not:
                 target = Number::boolean(!a.truthy());

@@ -40,7 +40,7 @@
 #include "veltocore/ast/program.hpp"
 #include "veltocore/builtins/float_functions.hpp"
 #include "veltocore/eval/interpreter.hpp"
-#include "veltocore/eval/number_ops.hpp"
+#include "veltocore/eval/ops/numbers.hpp"
 
 namespace velto::core {
 

@@ -6,8 +6,8 @@
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/eval/fast_eval.hpp"
 #include "veltocore/eval/index_list.hpp"
-#include "veltocore/eval/number_ops.hpp"
 #include "veltocore/eval/number_program.hpp"
+#include "veltocore/eval/ops/numbers.hpp"
 
 namespace velto::core {
 
@@ -18,29 +18,21 @@ using namespace numbers;
 // The common kinds evaluated in place, the others through evaluate_expression's out-of-line part.
 [[gnu::always_inline]] inline Value eval(const ast::Expr& expression, Interpreter& interpreter);
 
-constexpr std::string_view kDivisionHint =
-    "Try checking first: `IF divisor <> 0 THEN result = value / divisor`";
-
 Value integer_divide(const Value& left, const Value& right, bool remainder,
                      Interpreter& interpreter) {
     const std::int64_t a = left.to_i64();
     const std::int64_t b = right.to_i64();
-    if (b == 0) {
-        interpreter.report_runtime_error("", "Division by zero", kDivisionHint);
+    if (!ops::mod_defined(b)) {
+        interpreter.report_runtime_error("", ops::kDivisionByZero, ops::kDivisionHint);
         return Value::from_int(0);
     }
-    // The one quotient that does not fit in 64 bits is an error, not a silent wrong answer; its
-    // remainder is 0.
-    if (b == -1) {
-        if (!remainder && a == std::numeric_limits<std::int64_t>::min()) {
-            interpreter.report_runtime_error(
-                "", "Integer overflow: -9223372036854775808 \\ -1 does not fit in an Integer",
-                "Divide with / for a Float result");
-            return Value::from_int(a);
-        }
-        return Value::from_int(remainder ? 0 : -a);
+    if (remainder) return Value::from_int(ops::mod(a, b));
+    // The one quotient that does not fit in 64 bits is an error, not a silent wrong answer.
+    if (!ops::int_div_defined(a, b)) {
+        interpreter.report_runtime_error("", ops::kQuotientOverflow, ops::kQuotientOverflowHint);
+        return Value::from_int(a);
     }
-    return Value::from_int(remainder ? a % b : a / b);
+    return Value::from_int(ops::int_div(a, b));
 }
 
 Value general_binary(ast::BinaryOp op, const Value& left, const Value& right,
@@ -53,8 +45,8 @@ Value general_binary(ast::BinaryOp op, const Value& left, const Value& right,
         case ast::BinaryOp::Mul:
             return Value::mul(left, right);
         case ast::BinaryOp::Div:
-            if (right.to_f64() == 0.0) {
-                interpreter.report_runtime_error("", "Division by zero", kDivisionHint);
+            if (!ops::div_defined(right.to_f64())) {
+                interpreter.report_runtime_error("", ops::kDivisionByZero, ops::kDivisionHint);
                 return Value::from_float(0.0);
             }
             return Value::div(left, right);
@@ -79,9 +71,9 @@ Value general_binary(ast::BinaryOp op, const Value& left, const Value& right,
             return Value::from_bool(o == Ordering::Greater || o == Ordering::Equal);
         }
         case ast::BinaryOp::And:
-            return Value::from_bool(left.is_truthy() && right.is_truthy());
+            return Value::from_bool(ops::both(left.is_truthy(), right.is_truthy()));
         case ast::BinaryOp::Or:
-            return Value::from_bool(left.is_truthy() || right.is_truthy());
+            return Value::from_bool(ops::either(left.is_truthy(), right.is_truthy()));
     }
     return Value();
 }
@@ -179,9 +171,8 @@ Number pure_number(const ast::Expr& expression, Interpreter& interpreter) {
             const Number operand = pure_number(*unary.operand, interpreter);
             if (!operand.valid()) return {};
             if (unary.op != ast::UnaryOp::Neg) return Number::boolean(!operand.truthy());
-            if (operand.kind == NumberKind::Integer)
-                return Number::integer(wrap(0 - static_cast<std::uint64_t>(operand.i)));
-            return Number::floating(-operand.f);
+            if (operand.kind == NumberKind::Integer) return Number::integer(ops::neg(operand.i));
+            return Number::floating(ops::neg(operand.f));
         }
         case ast::ExprKind::Binary: {
             const auto& binary = *std::get_if<ast::Binary>(&node);

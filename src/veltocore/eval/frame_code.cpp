@@ -10,7 +10,7 @@
 
 #include "veltocore/eval/body_code.hpp"
 #include "veltocore/eval/execute.hpp"
-#include "veltocore/eval/number_ops.hpp"
+#include "veltocore/eval/ops/numbers.hpp"
 #include "veltocore/eval/value_registers.hpp"
 
 namespace velto::core {
@@ -951,7 +951,7 @@ fast_StatementFiles:
     VELTO_NEXT;
 fast_JumpUnless : {
     const double condition = slots[at->a];
-    at = condition != 0.0 || condition != condition ? at + 1 : code + at->jump;
+    at = ops::truthy(condition) ? at + 1 : code + at->jump;
     VELTO_NEXT;
 }
     VELTO_TEST(TestEq, slots[at->a] == slots[at->b])
@@ -986,23 +986,23 @@ fast_Move:
     slots[at->target] = slots[at->a];
     ++at;
     VELTO_NEXT;
-    VELTO_ARITHMETIC(Add, slots[at->a] + slots[at->b])
-    VELTO_ARITHMETIC(Sub, slots[at->a] - slots[at->b])
-    VELTO_ARITHMETIC(Mul, slots[at->a] * slots[at->b])
-    VELTO_ARITHMETIC(AddK, slots[at->a] + at->k)
-    VELTO_ARITHMETIC(SubK, slots[at->a] - at->k)
-    VELTO_ARITHMETIC(MulK, slots[at->a] * at->k)
+    VELTO_ARITHMETIC(Add, ops::add(slots[at->a], slots[at->b]))
+    VELTO_ARITHMETIC(Sub, ops::sub(slots[at->a], slots[at->b]))
+    VELTO_ARITHMETIC(Mul, ops::mul(slots[at->a], slots[at->b]))
+    VELTO_ARITHMETIC(AddK, ops::add(slots[at->a], at->k))
+    VELTO_ARITHMETIC(SubK, ops::sub(slots[at->a], at->k))
+    VELTO_ARITHMETIC(MulK, ops::mul(slots[at->a], at->k))
 fast_Div:
     // A zero divisor is reported over numbers.
-    if (slots[at->b] == 0.0) [[unlikely]]
+    if (!ops::div_defined(slots[at->b])) [[unlikely]]
         VELTO_LEAVE;
-    slots[at->target] = slots[at->a] / slots[at->b];
+    slots[at->target] = ops::div(slots[at->a], slots[at->b]);
     ++at;
     VELTO_NEXT;
 fast_DivK:
-    if (at->k == 0.0) [[unlikely]]
+    if (!ops::div_defined(at->k)) [[unlikely]]
         VELTO_LEAVE;
-    slots[at->target] = slots[at->a] / at->k;
+    slots[at->target] = ops::div(slots[at->a], at->k);
     ++at;
     VELTO_NEXT;
 fast_Find : {

@@ -35,7 +35,7 @@
 #include "veltocore/ast/program.hpp"
 #include "veltocore/eval/body_code.hpp"
 #include "veltocore/eval/interpreter.hpp"
-#include "veltocore/eval/number_ops.hpp"
+#include "veltocore/eval/ops/numbers.hpp"
 
 namespace velto::core {
 

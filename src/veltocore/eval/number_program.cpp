@@ -26,21 +26,7 @@ bool is_condition(ast::BinaryOp op) {
 
 // The comparisons of `combine` on two floats (NaN compares unordered: every ordering is 0).
 bool compare(ast::BinaryOp op, double x, double y) {
-    using Op = ast::BinaryOp;
-    switch (op) {
-        case Op::Eq:
-            return x == y;
-        case Op::Ne:
-            return x != y;
-        case Op::Lt:
-            return x < y;
-        case Op::Le:
-            return x <= y;
-        case Op::Gt:
-            return x > y;
-        default:
-            return x >= y;
-    }
+    return ops::test(op, x, y);
 }
 
 }  // namespace
@@ -302,15 +288,8 @@ Number NumberProgram::compile(const ast::Binary& node, Interpreter& interpreter)
 bool NumberProgram::divide_whole(bool remainder, double& top, double value) {
     const std::int64_t a = Value::from_float(top).to_i64();
     const std::int64_t b = Value::from_float(value).to_i64();
-    if (b == 0) return false;
-    std::int64_t result;
-    if (b == -1) {
-        if (!remainder && a == std::numeric_limits<std::int64_t>::min()) return false;
-        result = remainder ? 0 : -a;
-    } else {
-        result = remainder ? a % b : a / b;
-    }
-    top = static_cast<double>(result);
+    if (remainder ? !ops::mod_defined(b) : !ops::int_div_defined(a, b)) return false;
+    top = static_cast<double>(remainder ? ops::mod(a, b) : ops::int_div(a, b));
     return true;
 }
 
@@ -318,21 +297,21 @@ template <NumberProgram::Code code>
 [[gnu::always_inline]] inline bool NumberProgram::combine(ast::BinaryOp comparison, double& top,
                                                           double value) {
     if constexpr (code == Code::Add) {
-        top += value;
+        top = ops::add(top, value);
     } else if constexpr (code == Code::Sub) {
-        top -= value;
+        top = ops::sub(top, value);
     } else if constexpr (code == Code::Mul) {
-        top *= value;
+        top = ops::mul(top, value);
     } else if constexpr (code == Code::Div) {
-        if (value == 0.0) return false;
-        top /= value;
+        if (!ops::div_defined(value)) return false;
+        top = ops::div(top, value);
     } else if constexpr (code == Code::Compare) {
-        top = compare(comparison, top, value) ? 1.0 : 0.0;
+        top = ops::as_double(compare(comparison, top, value));
     } else if constexpr (code == Code::And) {
-        top = top != 0.0 && value != 0.0 ? 1.0 : 0.0;
+        top = ops::as_double(ops::both(ops::truthy(top), ops::truthy(value)));
     } else {
         static_assert(code == Code::Or);
-        top = top != 0.0 || value != 0.0 ? 1.0 : 0.0;
+        top = ops::as_double(ops::either(ops::truthy(top), ops::truthy(value)));
     }
     return true;
 }
@@ -403,7 +382,7 @@ template <typename Reader>
         !read(pair.right_source, pair.right, registry, y)) [[unlikely]]
         return run_pair_typed(pair, registry);
     if (!combine(pair.code, pair.comparison, x, y)) return {};
-    return pair.code == Code::Compare ? Number::boolean(x != 0.0) : Number::floating(x);
+    return pair.code == Code::Compare ? Number::boolean(ops::truthy(x)) : Number::floating(x);
 }
 
 template <typename Reader>
@@ -463,9 +442,9 @@ Number NumberProgram::run_steps_typed_on(Interpreter& interpreter, const Reader&
             case Code::Negate: {
                 Number& operand = stack[top - 1];
                 if (operand.kind == numbers::NumberKind::Integer)
-                    operand.i = numbers::wrap(0 - static_cast<std::uint64_t>(operand.i));
+                    operand.i = ops::neg(operand.i);
                 else
-                    operand.f = -operand.f;
+                    operand.f = ops::neg(operand.f);
                 break;
             }
             case Code::Apply:
@@ -530,7 +509,7 @@ Number NumberProgram::run_steps_on(Interpreter& interpreter, const Reader& regis
                 stack[top++] = value;
                 break;
             case Code::Negate:
-                stack[top - 1] = -stack[top - 1];
+                stack[top - 1] = ops::neg(stack[top - 1]);
                 break;
             case Code::Apply: {
                 const CallSite& site = calls()[step.call];
@@ -570,7 +549,7 @@ Number NumberProgram::run_steps_on(Interpreter& interpreter, const Reader& regis
                 break;
             }
             case Code::Not:
-                stack[top - 1] = stack[top - 1] == 0.0 ? 1.0 : 0.0;
+                stack[top - 1] = ops::as_double(!ops::truthy(stack[top - 1]));
                 break;
             // One case per operation, so that each is one jump away.
             case Code::Add:
@@ -600,7 +579,7 @@ Number NumberProgram::run_steps_on(Interpreter& interpreter, const Reader& regis
                 break;
         }
     }
-    if (condition_) return Number::boolean(stack[0] != 0.0);
+    if (condition_) return Number::boolean(ops::truthy(stack[0]));
     return Number::floating(stack[0]);
 }
 

@@ -28,7 +28,7 @@
 #include "veltocore/builtins/float_functions.hpp"
 #include "veltocore/builtins/text_measures.hpp"
 #include "veltocore/eval/interpreter.hpp"
-#include "veltocore/eval/number_ops.hpp"
+#include "veltocore/eval/ops/numbers.hpp"
 
 namespace velto::core {
 

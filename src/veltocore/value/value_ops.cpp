@@ -4,22 +4,12 @@
 #include <cstring>
 #include <limits>
 
+#include "veltocore/eval/ops/kernels.hpp"
 #include "veltocore/value/value.hpp"
 
 namespace velto::core {
 
 namespace {
-
-// Two's-complement wrap-around without signed overflow.
-std::int64_t wrap_add(std::int64_t a, std::int64_t b) {
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
-}
-std::int64_t wrap_sub(std::int64_t a, std::int64_t b) {
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b));
-}
-std::int64_t wrap_mul(std::int64_t a, std::int64_t b) {
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
-}
 
 bool is_number(const Value& v) {
     return v.is_integer() || v.is_float();
@@ -71,8 +61,8 @@ Value scale_coordinate(const Coordinate& c, double factor) {
 
 Ordering numeric_order(double a, double b) {
     if (std::isnan(a) || std::isnan(b)) return Ordering::Unordered;
-    if (a < b) return Ordering::Less;
-    if (a > b) return Ordering::Greater;
+    if (ops::lt(a, b)) return Ordering::Less;
+    if (ops::gt(a, b)) return Ordering::Greater;
     return Ordering::Equal;
 }
 
@@ -108,51 +98,51 @@ bool Value::append_unshared(Value& copy, std::string_view tail, bool tail_ascii)
 
 Value Value::add(const Value& left, const Value& right) {
     if (left.is_integer() && right.is_integer())
-        return from_int(wrap_add(left.as_int(), right.as_int()));
+        return from_int(ops::add(left.as_int(), right.as_int()));
     if (left.is_string() || right.is_string()) return concat_display(left, right);
     if (left.is_mutation() && right.is_mutation())
         return from_mutation(Mutation::concat(left.as_mutation(), right.as_mutation()));
     if (left.is_coordinate() && right.is_coordinate())
         return from_coordinate(Coordinate::add(left.as_coordinate(), right.as_coordinate()));
-    return from_float(left.to_f64() + right.to_f64());
+    return from_float(ops::add(left.to_f64(), right.to_f64()));
 }
 
 Value Value::sub(const Value& left, const Value& right) {
     if (left.is_integer() && right.is_integer())
-        return from_int(wrap_sub(left.as_int(), right.as_int()));
+        return from_int(ops::sub(left.as_int(), right.as_int()));
     if (left.is_coordinate() && right.is_coordinate())
         return from_coordinate(Coordinate::sub(left.as_coordinate(), right.as_coordinate()));
-    return from_float(left.to_f64() - right.to_f64());
+    return from_float(ops::sub(left.to_f64(), right.to_f64()));
 }
 
 Value Value::mul(const Value& left, const Value& right) {
     if (left.is_integer() && right.is_integer())
-        return from_int(wrap_mul(left.as_int(), right.as_int()));
+        return from_int(ops::mul(left.as_int(), right.as_int()));
     if (left.is_coordinate() && is_number(right))
         return scale_coordinate(left.as_coordinate(), right.to_f64());
     if (right.is_coordinate() && is_number(left))
         return scale_coordinate(right.as_coordinate(), left.to_f64());
     if (left.is_string() && is_number(right)) return repeat_text(left, right.to_i64());
     if (right.is_string() && is_number(left)) return repeat_text(right, left.to_i64());
-    return from_float(left.to_f64() * right.to_f64());
+    return from_float(ops::mul(left.to_f64(), right.to_f64()));
 }
 
 Value Value::div(const Value& left, const Value& right) {
     const double divisor = right.to_f64();
-    if (divisor == 0.0) return from_float(std::numeric_limits<double>::quiet_NaN());
-    return from_float(left.to_f64() / divisor);
+    if (!ops::div_defined(divisor)) return from_float(std::numeric_limits<double>::quiet_NaN());
+    return from_float(ops::div(left.to_f64(), divisor));
 }
 
 Value Value::neg(const Value& operand) {
     switch (operand.kind()) {
         case ValueKind::Integer:
-            return from_int(wrap_sub(0, operand.as_int()));
+            return from_int(ops::neg(operand.as_int()));
         case ValueKind::Float:
-            return from_float(-operand.as_float());
+            return from_float(ops::neg(operand.as_float()));
         case ValueKind::Coordinate:
             return scale_coordinate(operand.as_coordinate(), -1.0);
         default:
-            return from_float(-operand.to_f64());
+            return from_float(ops::neg(operand.to_f64()));
     }
 }
 
@@ -161,11 +151,8 @@ Value Value::logical_not(const Value& operand) {
 }
 
 Value Value::modulo(const Value& left, const Value& right) {
-    if (left.is_integer() && right.is_integer() && right.as_int() != 0) {
-        // The one quotient that does not fit would trap; its remainder is 0.
-        if (right.as_int() == -1) return from_int(0);
-        return from_int(left.as_int() % right.as_int());
-    }
+    if (left.is_integer() && right.is_integer() && ops::mod_defined(right.as_int()))
+        return from_int(ops::mod(left.as_int(), right.as_int()));
     const double divisor = right.to_f64();
     if (divisor == 0.0) return from_float(std::numeric_limits<double>::quiet_NaN());
     return from_float(std::fmod(left.to_f64(), divisor));
@@ -174,8 +161,9 @@ Value Value::modulo(const Value& left, const Value& right) {
 bool Value::equals(const Value& left, const Value& right) {
     const ValueKind a = left.kind();
     const ValueKind b = right.kind();
-    if (a == ValueKind::Integer && b == ValueKind::Integer) return left.as_int() == right.as_int();
-    if (is_number(left) && is_number(right)) return left.to_f64() == right.to_f64();
+    if (a == ValueKind::Integer && b == ValueKind::Integer)
+        return ops::eq(left.as_int(), right.as_int());
+    if (is_number(left) && is_number(right)) return ops::eq(left.to_f64(), right.to_f64());
     if (a == ValueKind::String && b == ValueKind::String) return left.as_text() == right.as_text();
     if (a == b) {
         switch (a) {
@@ -210,7 +198,8 @@ Ordering Value::compare(const Value& left, const Value& right) {
     if (left.is_integer() && right.is_integer()) {
         const std::int64_t a = left.as_int();
         const std::int64_t b = right.as_int();
-        return a < b ? Ordering::Less : (a > b ? Ordering::Greater : Ordering::Equal);
+        return ops::lt(a, b) ? Ordering::Less
+                             : (ops::gt(a, b) ? Ordering::Greater : Ordering::Equal);
     }
     if (left.is_string() && right.is_string()) {
         // string_view compares as unsigned bytes (char_traits<char>::compare is memcmp).

@@ -1,0 +1,1 @@
+-- Nothing: the start-up and end of the runtime, subtracted from every kernel.

@@ -1,0 +1,1 @@
+' Nothing: the player's start-up and end, subtracted from every kernel.

@@ -69,9 +69,12 @@ class FrameCode::Builder {
   public:
     Builder(FrameCode& code) : code_(code) {}
 
-    bool add_block(const ast::Block& block, std::int32_t parent) {
+    // `last`: nothing of the body runs after the block.
+    bool add_block(const ast::Block& block, std::int32_t parent, bool last) {
         for (std::size_t i = 0; i < block.size(); ++i)
-            if (!add_statement(block, static_cast<std::uint32_t>(i), parent)) return false;
+            if (!add_statement(block, static_cast<std::uint32_t>(i), parent,
+                               last && i + 1 == block.size()))
+                return false;
         return true;
     }
 
@@ -82,7 +85,8 @@ class FrameCode::Builder {
     }
 
   private:
-    bool add_statement(const ast::Block& block, std::uint32_t index, std::int32_t parent) {
+    bool add_statement(const ast::Block& block, std::uint32_t index, std::int32_t parent,
+                       bool last) {
         if (code_.statements_.size() >= kMaxStatements) return false;
         const ast::Statement& statement = block[index];
         const auto site = static_cast<std::int32_t>(code_.statements_.size());
@@ -100,6 +104,21 @@ class FrameCode::Builder {
             if (ret->value && !operand(*ret->value, 0, done.a)) return false;
             return push(done);
         }
+        // The routine's result assigned by name as the last thing the body does gives what a
+        // RETURN of the value gives, while the store would make the call's own local of the
+        // name (FrameCode::of checks that on each call).
+        if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) {
+            const auto* target = std::get_if<ast::LValue::Variable>(&assignment->target.node);
+            if (!last || !target || target->name.view() != code_.routine_.name ||
+                parameter_index(target->name) >= 0)
+                return false;
+            Instruction done;
+            done.code = Code::Return;
+            done.site = kStoredResult;
+            if (!operand(assignment->value, 0, done.a)) return false;
+            code_.result_by_name_ = true;
+            return push(done);
+        }
         const auto* branch = statement.kind.get_if<ast::If>();
         if (!branch || !branch->elseif_clauses.empty()) return false;
         Instruction test;
@@ -115,12 +134,13 @@ class FrameCode::Builder {
             test.code = Code::TestJump;
         }
         const std::size_t test_at = code_.instructions_.size();
-        if (!push(test) || !add_block(branch->then_block, site)) return false;
+        if (!push(test) || !add_block(branch->then_block, site, last)) return false;
         if (!branch->else_block) return land(test_at);
         Instruction skip;
         skip.code = Code::Jump;
         const std::size_t skip_at = code_.instructions_.size();
-        if (!push(skip) || !land(test_at) || !add_block(*branch->else_block, site)) return false;
+        if (!push(skip) || !land(test_at) || !add_block(*branch->else_block, site, last))
+            return false;
         return land(skip_at);
     }
 
@@ -250,6 +270,15 @@ class FrameCode::Builder {
     FrameCode& code_;
 };
 
+bool FrameCode::result_store_is_own(const Callable& routine, Interpreter& interpreter) {
+    const Symbol* symbol = routine.result_symbol;
+    return symbol && !interpreter.has_namespace() && !interpreter.has_byref_aliases() &&
+           !symbol->is_const.load(std::memory_order_acquire) &&
+           !symbol->has_global.load(std::memory_order_acquire) &&
+           !symbol->reserved.load(std::memory_order_acquire) &&
+           !interpreter.registry().has_local(symbol);
+}
+
 const ast::EvalCache::Entry* FrameCode::compile(const Callable& routine, Interpreter& interpreter) {
     // Made where names mean what they mean outside a namespace.
     if (interpreter.has_namespace() || !routine.body || !routine.plain) return nullptr;
@@ -263,7 +292,7 @@ const ast::EvalCache::Entry* FrameCode::compile(const Callable& routine, Interpr
     Builder builder(*code);
     // A lone RETURN of arithmetic is as cheap on the tree walker, which keeps a one-operation
     // expression in the tree node itself.
-    if (!fits || !builder.add_block(*routine.body, -1) || !builder.finish() ||
+    if (!fits || !builder.add_block(*routine.body, -1, true) || !builder.finish() ||
         (code->statements_.size() < 2 && code->sites_.empty()))
         return routine.frame_code.publish_nothing();
     code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
@@ -1192,6 +1221,14 @@ FrameCode::Flow FrameCode::run_values(Run& run, const Instruction* from, const N
                     run.result = std::move(registers[at->a.index]);
                 else
                     run.result = fetch(at->a, spare_a);
+                // A mutation stored under a name is registered there: the result assigned by
+                // name is then stored, and read back as the implicit result.
+                if (at->site == kStoredResult && run.result.is_mutation()) [[unlikely]] {
+                    make_scope(run);
+                    run.interpreter.assign_variable(std::string_view(routine_.name),
+                                                    std::move(run.result));
+                    return Flow::NoValue;
+                }
                 return Flow::Returned;
             case Code::ReturnNothing:
             case Code::End:

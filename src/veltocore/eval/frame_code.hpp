@@ -1,7 +1,10 @@
 // Register code over a call's frame, for routines made only of IF and RETURN statements (a
-// recursive FIB, a GCD, a clamp). The body is compiled on the first call into instructions over
-// registers, the call's parameters by number and constants; the value of a RETURN is handed
-// back to the caller directly, without the interpreter's return flag.
+// recursive FIB, a GCD, a clamp), where the last statement the body runs may also assign the
+// routine's result by name (`FIB = FIB(N - 1) + FIB(N - 2)`), which gives what a RETURN of the
+// value gives while that store would make the call's own local of the name. The body is
+// compiled on the first call into instructions over registers, the call's parameters by number
+// and constants; the value of a RETURN is handed back to the caller directly, without the
+// interpreter's return flag.
 //
 // A call made from another routine's frame code keeps its parameters in the caller's registers
 // and makes no scope while only frame code runs, so a chain of such calls (a recursion) binds
@@ -70,7 +73,10 @@ class FrameCode final : public ast::EvalCache::Entry {
             entry = compile(routine, interpreter);
         if (entry == ast::EvalCache::nothing() || !entry) return nullptr;
         const auto* code = static_cast<const FrameCode*>(entry);
-        return code->registry_uid_ == interpreter.registry().uid() ? code : nullptr;
+        if (code->registry_uid_ != interpreter.registry().uid()) return nullptr;
+        if (code->result_by_name_ && !result_store_is_own(routine, interpreter)) [[unlikely]]
+            return nullptr;
+        return code;
     }
 
     // The code of a routine called from frame code, while the register code of every routine
@@ -106,7 +112,8 @@ class FrameCode final : public ast::EvalCache::Entry {
     // - Statement starts the statement statements_[`jump`] (position, budget, the hand-over);
     // - JumpUnless goes on at `jump` when `a` is false (an IF), TestJump when `op` of `a` and
     //   `b` is, Jump at `jump` (past an ELSE);
-    // - Return ends the call with `a`, ReturnNothing and End without a value;
+    // - Return ends the call with `a` (`site` kStoredResult when it stands for the routine's
+    //   result assigned by name), ReturnNothing and End without a value;
     // - Move copies `a` into `target`, Negate and Not work on `a`, Combine applies `op` to `a`
     //   and `b`; Load reads the variable names_[site] the general way; Tree evaluates
     //   trees_[site] on the tree walker;
@@ -130,6 +137,7 @@ class FrameCode final : public ast::EvalCache::Entry {
         Find,
         Call
     };
+    static constexpr std::uint8_t kStoredResult = 1;
     struct Instruction {
         Code code = Code::End;
         ast::BinaryOp op = ast::BinaryOp::Add;
@@ -147,17 +155,18 @@ class FrameCode final : public ast::EvalCache::Entry {
     // instruction over numbers. A Statement of code from one file records the position in its
     // `word`; StatementFiles, of code from several files, starts its statement as the stream
     // over numbers does.
-#define VELTO_FRAME_FAST_CODES(X)                                                                  \
-    X(Statement)                                                                                   \
-    X(StatementFiles)                                                                              \
-    X(JumpUnless)                                                                                  \
-    X(TestEq)                                                                                      \
-    X(TestNe)                                                                                      \
-    X(TestLt)                                                                                      \
-    X(TestLe)                                                                                      \
-    X(TestGt)                                                                                      \
-    X(TestGe) X(TestEqK) X(TestNeK) X(TestLtK) X(TestLeK) X(TestGtK) X(TestGeK) X(Jump) X(Return)  \
-        X(End) X(Move) X(Add) X(Sub) X(Mul) X(Div) X(AddK) X(SubK) X(MulK) X(DivK) X(Find) X(Call) \
+#define VELTO_FRAME_FAST_CODES(X)                                                              \
+    X(Statement)                                                                               \
+    X(StatementFiles)                                                                          \
+    X(JumpUnless)                                                                              \
+    X(TestEq)                                                                                  \
+    X(TestNe)                                                                                  \
+    X(TestLt)                                                                                  \
+    X(TestLe)                                                                                  \
+    X(TestGt)                                                                                  \
+    X(TestGe)                                                                                  \
+    X(TestEqK) X(TestNeK) X(TestLtK) X(TestLeK) X(TestGtK) X(TestGeK) X(Jump) X(Return) X(End) \
+        X(Move) X(Add) X(Sub) X(Mul) X(Div) X(AddK) X(SubK) X(MulK) X(DivK) X(Find) X(Call)    \
             X(Other)
     enum class Fast : std::uint8_t {
 #define VELTO_FRAME_FAST_ENUM(name) name,
@@ -286,8 +295,14 @@ class FrameCode final : public ast::EvalCache::Entry {
     [[gnu::noinline]] const Callable* find_routine_slow(std::size_t site,
                                                         Interpreter& interpreter) const;
 
+    // Storing the routine's result under its name would make the call's own local of the name
+    // (no constant, global, pseudo-variable or visible local of it, no alias or namespace).
+    [[nodiscard]] static bool result_store_is_own(const Callable& routine,
+                                                  Interpreter& interpreter);
+
     std::uint64_t registry_uid_;
     const Callable& routine_;
+    bool result_by_name_ = false;  // an assignment of the result is compiled as a RETURN
     std::uint8_t registers_ = 0;
     std::uint8_t parameters_ = 0;
     bool one_file_ = true;               // every statement comes from the same file

@@ -29,6 +29,36 @@ INSTANTIATE_TEST_SUITE_P(
                   "FUNCTION FIB(N)\n  IF N < 2 THEN RETURN N\n  RETURN FIB(N - 1) + FIB(N - 2)\n"
                   "END FUNCTION\nR = FIB(16)\nK = 9 MOD 10\nRI = FIB(K)\nRS = FIB(\"3\")\n",
                   {"FIB"}},
+        // The result assigned by name as the last thing the body does.
+        FrameCase{"FibByName",
+                  "FUNCTION FIB(N)\n  IF N < 2 THEN\n    FIB = N\n  ELSE\n    FIB = FIB(N - 1) + "
+                  "FIB(N - 2)\n  END IF\nEND FUNCTION\nR = FIB(16)\nRS = FIB(\"3\")\n",
+                  {"FIB"}},
+        FrameCase{"ResultByNameBesideReturn",
+                  "FUNCTION F(N)\n  IF N > 5 THEN RETURN N * 2\n  IF N > 2 THEN\n    F = N + "
+                  "100\n  ELSE\n    F = F(N + 3)\n  END IF\nEND FUNCTION\nA = F(1)\nB = F(4)\nC = "
+                  "F(9)\n",
+                  {"F"}},
+        FrameCase{"TextResultByName",
+                  "FUNCTION NAME$(N)\n  IF N = 1 THEN\n    NAME$ = \"one\"\n  ELSE\n    NAME$ = "
+                  "\"n\" + STR$(N)\n  END IF\nEND FUNCTION\nA$ = NAME$(1) + NAME$(3)\n",
+                  {"NAME$"}},
+        // Where the store would not make the call's own local, the result is what the store
+        // and the read back give: a global of the name is written, a caller's local too.
+        FrameCase{"ResultNamedLikeAGlobal",
+                  "FIB = 7\nFUNCTION FIB(N)\n  IF N < 2 THEN\n    FIB = N\n  ELSE\n    FIB = "
+                  "FIB(N - 1) + FIB(N - 2)\n  END IF\nEND FUNCTION\nR = FIB(10)\n",
+                  {"FIB"}},
+        FrameCase{"CallerHoldsTheResultsName",
+                  "FUNCTION SQ(N)\n  IF N < 0 THEN\n    SQ = 0\n  ELSE\n    SQ = N * N\n  END "
+                  "IF\nEND FUNCTION\nSUB OUTER()\n  SQ = 5\n  R = SQ(3) * 100 + SQ\nEND SUB\nR = "
+                  "0\nQ = SQ(4)\nCALL OUTER()\n",
+                  {"SQ"}},
+        // An assignment of the result that other statements may follow is no RETURN.
+        FrameCase{"ResultByNameNotLast",
+                  "FUNCTION G(N)\n  IF N > 0 THEN\n    G = N\n  END IF\n  IF N > 5 THEN RETURN "
+                  "0\nEND FUNCTION\nA = G(3) * 10 + G(7)\n",
+                  {}},
         FrameCase{"GcdWithElse",
                   "FUNCTION GCD(A, B)\n  IF B = 0 THEN\n    RETURN A\n  ELSE\n    RETURN GCD(B, "
                   "A MOD B)\n  END IF\nEND FUNCTION\nG1 = GCD(1071, 462)\nG2 = GCD(17, 5)\n",

@@ -138,43 +138,79 @@ struct Number {
 // The operators of `binary` on two numbers; None where `binary` would report an error.
 [[gnu::always_inline]] inline Number combine(ast::BinaryOp op, Number a, Number b) noexcept {
     using Op = ast::BinaryOp;
-    const bool integers = a.kind == NumberKind::Integer && b.kind == NumberKind::Integer;
-    switch (ops::family(op)) {
-        case ops::Family::Arithmetic:
-            if (integers) {
-                return Number::integer(op == Op::Add   ? ops::add(a.i, b.i)
-                                       : op == Op::Sub ? ops::sub(a.i, b.i)
-                                                       : ops::mul(a.i, b.i));
-            } else {
-                const double x = a.as_f64();
-                const double y = b.as_f64();
-                return Number::floating(op == Op::Add   ? ops::add(x, y)
-                                        : op == Op::Sub ? ops::sub(x, y)
-                                                        : ops::mul(x, y));
-            }
-        case ops::Family::Division: {
+    if (a.kind == NumberKind::Integer && b.kind == NumberKind::Integer) {
+        switch (op) {
+            case Op::Add:
+                return Number::integer(ops::add(a.i, b.i));
+            case Op::Sub:
+                return Number::integer(ops::sub(a.i, b.i));
+            case Op::Mul:
+                return Number::integer(ops::mul(a.i, b.i));
+            case Op::Eq:
+                return Number::boolean(ops::eq(a.i, b.i));
+            case Op::Ne:
+                return Number::boolean(ops::ne(a.i, b.i));
+            case Op::Lt:
+                return Number::boolean(ops::lt(a.i, b.i));
+            case Op::Le:
+                return Number::boolean(ops::le(a.i, b.i));
+            case Op::Gt:
+                return Number::boolean(ops::gt(a.i, b.i));
+            case Op::Ge:
+                return Number::boolean(ops::ge(a.i, b.i));
+            default:
+                break;
+        }
+    } else {
+        const double x = a.as_f64();
+        const double y = b.as_f64();
+        switch (op) {
+            case Op::Add:
+                return Number::floating(ops::add(x, y));
+            case Op::Sub:
+                return Number::floating(ops::sub(x, y));
+            case Op::Mul:
+                return Number::floating(ops::mul(x, y));
+            case Op::Eq:
+                return Number::boolean(ops::eq(x, y));
+            case Op::Ne:
+                return Number::boolean(ops::ne(x, y));
+            case Op::Lt:
+                return Number::boolean(ops::lt(x, y));
+            case Op::Le:
+                return Number::boolean(ops::le(x, y));
+            case Op::Gt:
+                return Number::boolean(ops::gt(x, y));
+            case Op::Ge:
+                return Number::boolean(ops::ge(x, y));
+            default:
+                break;
+        }
+    }
+    switch (op) {
+        case Op::Div: {
             const double divisor = b.as_f64();
             if (!ops::div_defined(divisor)) return {};
             return Number::floating(ops::div(a.as_f64(), divisor));
         }
-        case ops::Family::WholeDivision: {
+        case Op::IntDiv: {
             const std::int64_t x = a.as_i64();
             const std::int64_t y = b.as_i64();
-            if (op == Op::Mod) {
-                if (!ops::mod_defined(y)) return {};
-                return Number::integer(ops::mod(x, y));
-            }
             if (!ops::int_div_defined(x, y)) return {};
             return Number::integer(ops::int_div(x, y));
         }
-        case ops::Family::Comparison:
-            if (integers) return Number::boolean(ops::test(op, a.i, b.i));
-            return Number::boolean(ops::test(op, a.as_f64(), b.as_f64()));
-        case ops::Family::Logic:
-            return Number::boolean(op == Op::And ? ops::both(a.truthy(), b.truthy())
-                                                 : ops::either(a.truthy(), b.truthy()));
+        case Op::Mod: {
+            const std::int64_t y = b.as_i64();
+            if (!ops::mod_defined(y)) return {};
+            return Number::integer(ops::mod(a.as_i64(), y));
+        }
+        case Op::And:
+            return Number::boolean(ops::both(a.truthy(), b.truthy()));
+        case Op::Or:
+            return Number::boolean(ops::either(a.truthy(), b.truthy()));
+        default:
+            return {};
     }
-    return {};
 }
 
 }  // namespace velto::core::numbers

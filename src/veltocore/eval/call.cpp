@@ -288,14 +288,30 @@ Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
 // Any other call of a user routine, once its arguments are evaluated: BYREF parameters given a
 // plain variable bound as aliases of it and written back, the routine's namespace entered and
 // left.
+// The values a call writes back to the caller's variables, kept without the heap for a few.
+class WriteBack {
+  public:
+    void add(std::string outer, Value value) {
+        if (count_ < kInline)
+            kept_[count_++] = {std::move(outer), std::move(value)};
+        else
+            more_.emplace_back(std::move(outer), std::move(value));
+    }
+    template <typename Store>
+    void each(Store&& store) {
+        for (std::size_t i = 0; i < count_; ++i) store(kept_[i].first, std::move(kept_[i].second));
+        for (auto& [outer, value] : more_) store(outer, std::move(value));
+    }
+
+  private:
+    static constexpr std::size_t kInline = 4;
+    std::array<std::pair<std::string, Value>, kInline> kept_;
+    std::vector<std::pair<std::string, Value>> more_;
+    std::size_t count_ = 0;
+};
+
 [[gnu::noinline]] Value call_general_with(const Callable& routine, std::span<const ast::Expr> args,
                                           std::span<Value> values, Interpreter& interpreter) {
-    std::vector<std::pair<std::string_view, std::string_view>> aliases;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const auto* variable = std::get_if<ast::Variable>(&args[i].node);
-        if (routine.params[i].by_ref && variable)
-            aliases.emplace_back(routine.params[i].name, variable->name.view());
-    }
     if (!interpreter.enter_call()) return Value();
     const Interpreter::KeptPosition position(interpreter);
     VariableRegistry& registry = interpreter.registry();
@@ -305,7 +321,14 @@ Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
     // aliases are only consulted while one exists, and any a callee adds is gone when it returns.
     const bool alias_frame = routine.any_by_ref || interpreter.has_byref_aliases();
     if (alias_frame) interpreter.push_byref_frame();
-    for (const auto& [local, outer] : aliases) interpreter.add_byref_alias(local, outer);
+    bool aliased = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const auto* variable = std::get_if<ast::Variable>(&args[i].node);
+        if (routine.params[i].by_ref && variable) {
+            interpreter.add_byref_alias(routine.params[i].name, variable->name.view());
+            aliased = true;
+        }
+    }
     const bool resolved = routine.param_symbols.size() == routine.params.size();
     for (std::size_t i = 0; i < args.size(); ++i)
         registry.declare_local(
@@ -317,20 +340,22 @@ Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
 
     run_routine_body(routine, interpreter);
 
-    std::vector<std::pair<std::string, Value>> write_back;
-    if (!aliases.empty()) {
+    WriteBack write_back;
+    if (aliased) {
         for (const Parameter& param : routine.params) {
             if (!param.by_ref) continue;
             if (auto outer = interpreter.byref_alias(param.name))
-                write_back.emplace_back(std::move(*outer), interpreter.get_variable(param.name));
+                write_back.add(std::move(*outer), interpreter.get_variable(param.name));
         }
     }
-    if (alias_frame) (void)interpreter.pop_byref_frame();
+    if (alias_frame) interpreter.drop_byref_frame();
     interpreter.pop_call_frame();
     Value result = interpreter.end_return() ? interpreter.returned_value()
                                             : implicit_result(routine, interpreter);
     interpreter.pop_scope();
-    for (auto& [outer, value] : write_back) (void)registry.set(outer, std::move(value));
+    write_back.each([&](const std::string& outer, Value value) {
+        (void)registry.set(outer, std::move(value));
+    });
     if (dotted) interpreter.set_namespace(std::move(saved_namespace));
     interpreter.leave_call();
     return result;

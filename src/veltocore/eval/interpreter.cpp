@@ -336,41 +336,54 @@ bool Interpreter::wait_out_pause() {
 // ---- BYREF aliases
 
 void Interpreter::push_byref_frame() {
-    byref_frames_.write([](std::vector<ByrefFrame>& frames) { frames.emplace_back(); });
+    byref_frames_.write([](ByrefFrames& all) {
+        if (all.depth == all.frames.size())
+            all.frames.emplace_back();
+        else
+            all.frames[all.depth].clear();
+        ++all.depth;
+    });
 }
 
 std::optional<std::vector<std::pair<std::string, std::string>>> Interpreter::pop_byref_frame() {
-    return byref_frames_.write([&](std::vector<ByrefFrame>& frames) -> std::optional<ByrefFrame> {
-        if (frames.empty()) return std::nullopt;
-        ByrefFrame frame = std::move(frames.back());
-        frames.pop_back();
+    return byref_frames_.write([&](ByrefFrames& all) -> std::optional<ByrefFrame> {
+        if (all.depth == 0) return std::nullopt;
+        ByrefFrame frame = std::move(all.frames[--all.depth]);
         byref_alias_count_.fetch_sub(frame.size(), std::memory_order_relaxed);
         return frame;
     });
 }
 
+void Interpreter::drop_byref_frame() {
+    byref_frames_.write([&](ByrefFrames& all) {
+        if (all.depth == 0) return;
+        const ByrefFrame& frame = all.frames[--all.depth];
+        byref_alias_count_.fetch_sub(frame.size(), std::memory_order_relaxed);
+    });
+}
+
 void Interpreter::add_byref_alias(std::string_view local_name, std::string_view outer_name) {
-    byref_frames_.write([&](std::vector<ByrefFrame>& frames) {
-        if (frames.empty()) return;
-        for (auto& [local, outer] : frames.back()) {
+    byref_frames_.write([&](ByrefFrames& all) {
+        if (all.depth == 0) return;
+        ByrefFrame& frame = all.frames[all.depth - 1];
+        for (auto& [local, outer] : frame) {
             if (local == local_name) {
                 outer = std::string(outer_name);
                 return;
             }
         }
-        frames.back().emplace_back(local_name, outer_name);
+        frame.emplace_back(local_name, outer_name);
         byref_alias_count_.fetch_add(1, std::memory_order_relaxed);
     });
 }
 
 std::optional<std::string> Interpreter::byref_alias(std::string_view name) const {
-    return byref_frames_.read(
-        [&](const std::vector<ByrefFrame>& frames) -> std::optional<std::string> {
-            if (frames.empty()) return std::nullopt;
-            for (const auto& [local, outer] : frames.back())
-                if (local == name) return outer;
-            return std::nullopt;
-        });
+    return byref_frames_.read([&](const ByrefFrames& all) -> std::optional<std::string> {
+        if (all.depth == 0) return std::nullopt;
+        for (const auto& [local, outer] : all.frames[all.depth - 1])
+            if (local == name) return outer;
+        return std::nullopt;
+    });
 }
 
 // ---- states, labels

@@ -473,6 +473,8 @@ class Interpreter : public InterpreterContext {
     // ---- BYREF aliases
     void push_byref_frame();
     std::optional<std::vector<std::pair<std::string, std::string>>> pop_byref_frame();
+    // pop_byref_frame for a caller that drops the frame: its storage serves the next push.
+    void drop_byref_frame();
     void add_byref_alias(std::string_view local_name, std::string_view outer_name);
     [[nodiscard]] std::optional<std::string> byref_alias(std::string_view name) const;
     [[nodiscard]] bool has_byref_aliases() const noexcept {
@@ -666,7 +668,12 @@ class Interpreter : public InterpreterContext {
     Value return_value_;  // the value of the last RETURN, while kReturnValue is set
     std::atomic<std::uint32_t> control_{0};
     using ByrefFrame = std::vector<std::pair<std::string, std::string>>;
-    Guarded<std::vector<ByrefFrame>> byref_frames_;
+    // The first `depth` frames are in use, innermost last; those above keep their storage.
+    struct ByrefFrames {
+        std::vector<ByrefFrame> frames;
+        std::size_t depth = 0;
+    };
+    Guarded<ByrefFrames> byref_frames_;
     std::atomic<std::size_t> byref_alias_count_{0};  // aliases in all frames
     Guarded<std::optional<std::string>> pending_goto_;
     Guarded<std::optional<std::string>> current_state_;

@@ -68,7 +68,9 @@ function(velto_component_tests component)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${component} ${ARG_DEPENDS} velto_warnings GTest::gtest
                                           GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE VELTO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  # The source tree by its absolute path: __FILE__ may be relative (a compiler cache rewrites it).
+  target_compile_definitions(${target} PRIVATE VELTO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+                                               VELTO_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${component})
 endfunction()
 

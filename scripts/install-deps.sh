@@ -17,6 +17,8 @@ PACKAGES=(
     # the package command: player downloads, archives, icons; its tests serve builds with
     # python (https with a certificate from openssl) and list icons with icotool and icns2png
     libcurl4-openssl-dev libarchive-dev libstb-dev icoutils icnsutils python3 openssl
+    # ... and check the Linux package's installed desktop entry and start it as a menu would
+    desktop-file-utils libglib2.0-bin
     # window and OpenGL device
     libsdl2-dev libepoxy-dev libgl-dev
     # fonts: parsing and rasterising (FreeType), WOFF2; the built-in fonts are made at build time

@@ -28,7 +28,7 @@ void print_state(const launcher::LauncherApp& app) {
     for (const std::string& line : copy.outputs) print_line("output", line);
     if (copy.error) print_line("error", *copy.error);
     if (app.show_reminder) {
-        print_line("reminder", launcher::reminder_text(app.last_signing_identity).heading);
+        print_line("reminder", launcher::reminder_text(app.reminder_signing).heading);
         for (const std::string& line : launcher::macos_lines(app.reminder_lines))
             print_line("reminder", line);
     }

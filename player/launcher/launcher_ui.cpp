@@ -320,7 +320,7 @@ void reminder_window(launcher::LauncherApp& app, LauncherUi& ui) {
     if (ImGui::Begin(c_str(texts::kReminderTitle), &open, kFlags)) {
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, 8.0f));
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 560.0f);
-        const launcher::ReminderText reminder = launcher::reminder_text(app.last_signing_identity);
+        const launcher::ReminderText reminder = launcher::reminder_text(app.reminder_signing);
         ImGui::PushFont(ui.fonts.strong);
         text(reminder.heading);
         ImGui::PopFont();

@@ -132,14 +132,24 @@ Result<fs::path> cache_file_path(const std::optional<fs::path>& cache_root,
 Status download_player(HttpClient& http, const std::string& address, const fs::path& cache_file,
                        const std::optional<std::string>& sha256, PackageReporter* reporter) {
     if (is_cached(cache_file)) {
+        bool usable = true;
         if (sha256) {
             Result<std::string> digest = sha256_of_file(cache_file);
             if (!digest) return std::move(digest).take_error();
-            if (*digest != *sha256)
-                return other_error("checksum mismatch for " + cache_file.string());
+            usable = *digest == *sha256;
         }
-        if (reporter != nullptr) reporter->step("Using cached " + cache_file.string());
-        return ok_status();
+        if (usable) {
+            if (reporter != nullptr) reporter->step("Using cached " + cache_file.string());
+            return ok_status();
+        }
+        // A damaged or outdated cached build is fetched again once; the download's own check
+        // decides then.
+        if (reporter != nullptr)
+            reporter->warn("checksum mismatch for " + cache_file.string() +
+                           "; downloading it again");
+        std::error_code code;
+        fs::remove(cache_file, code);
+        if (code) return io_error("cannot remove", cache_file, code);
     }
     if (reporter != nullptr) reporter->step("Downloading " + address);
     fs::path part = cache_file;

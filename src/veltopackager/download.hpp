@@ -26,8 +26,10 @@ namespace velto::packager {
     const std::optional<std::filesystem::path>& cache_root, std::string_view version,
     Platform platform, std::string_view file_name);
 
-// Makes `cache_file` hold the build at `address`: a non-empty cached file is used as it is (when
-// its digest matches `sha256`, if given); otherwise the build is downloaded, reporting progress.
+// Makes `cache_file` hold the build at `address`: a non-empty cached file is used as it is when
+// its digest matches `sha256` (if given); one that does not match is removed with a warning and
+// downloaded again. A download is checked the same way and fails "checksum mismatch for
+// <address>"; a failed or interrupted download leaves no part file behind.
 [[nodiscard]] Status download_player(HttpClient& http, const std::string& address,
                                      const std::filesystem::path& cache_file,
                                      const std::optional<std::string>& sha256,

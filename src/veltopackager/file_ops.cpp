@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <system_error>
 
 #include "veltopackager/package_error.hpp"
@@ -22,6 +23,21 @@ using FileHandle = std::unique_ptr<std::FILE, FileClose>;
 
 std::error_code last_error() {
     return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+}
+
+// "<parent>/.<name>.<tag>-XXXXXX" for a name that nothing uses yet.
+fs::path unused_sibling(const fs::path& place, std::string_view tag) {
+    static constexpr std::string_view kLetters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device entropy;
+    std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+    for (;;) {
+        std::string name = "." + place.filename().string() + "." + std::string(tag) + "-";
+        for (int i = 0; i < 6; ++i) name.push_back(kLetters[pick(entropy)]);
+        const fs::path candidate = place.parent_path() / name;
+        std::error_code code;
+        if (!fs::exists(fs::symlink_status(candidate, code))) return candidate;
+    }
 }
 
 }  // namespace
@@ -69,6 +85,48 @@ Status replace_folder(const fs::path& folder) {
         if (code) return io_error("cannot remove", folder, code);
     }
     return create_folders(folder);
+}
+
+Result<StagedFolder> StagedFolder::create(const fs::path& final_place) {
+    VELTO_TRY(create_folders(final_place.parent_path().empty() ? fs::path(".")
+                                                               : final_place.parent_path()));
+    for (;;) {
+        const fs::path staged = unused_sibling(final_place, "partial");
+        std::error_code code;
+        // A plain folder, with the permissions the user gives new folders: it becomes the package.
+        if (fs::create_directory(staged, code)) return StagedFolder(final_place, staged);
+        if (code) return io_error("cannot create folder", staged, code);
+    }
+}
+
+StagedFolder::StagedFolder(StagedFolder&& other) noexcept
+    : final_(std::move(other.final_)), staged_(std::move(other.staged_)) {
+    other.staged_.clear();
+}
+
+StagedFolder::~StagedFolder() {
+    if (staged_.empty()) return;
+    std::error_code code;
+    fs::remove_all(staged_, code);
+}
+
+Status StagedFolder::commit() {
+    std::error_code code;
+    fs::path old;
+    if (fs::exists(fs::symlink_status(final_, code))) {
+        old = unused_sibling(final_, "old");
+        fs::rename(final_, old, code);
+        if (code) return io_error("cannot move aside", final_, code);
+    }
+    fs::rename(staged_, final_, code);
+    if (code) {
+        Error error = io_error("cannot move '" + staged_.string() + "' to", final_, code);
+        if (!old.empty()) fs::rename(old, final_, code);
+        return error;
+    }
+    staged_.clear();
+    if (!old.empty()) fs::remove_all(old, code);
+    return ok_status();
 }
 
 Result<PrivateTempFolder> PrivateTempFolder::create(std::string_view prefix) {

@@ -24,6 +24,32 @@ namespace velto::packager {
 // an empty folder there.
 [[nodiscard]] Status replace_folder(const std::filesystem::path& folder);
 
+// A folder made beside its final place and moved there only once it is complete, so that a run
+// that fails part-way leaves whatever was at the place before untouched.
+class StagedFolder {
+  public:
+    // An empty folder ".<name>.partial-XXXXXX" beside `final_place`. Error: `Io`.
+    [[nodiscard]] static Result<StagedFolder> create(const std::filesystem::path& final_place);
+    StagedFolder(StagedFolder&& other) noexcept;
+    StagedFolder& operator=(StagedFolder&&) = delete;
+    StagedFolder(const StagedFolder&) = delete;
+    StagedFolder& operator=(const StagedFolder&) = delete;
+    // Removes the staged folder with everything in it unless it was committed.
+    ~StagedFolder();
+
+    // Where the package is built.
+    [[nodiscard]] const std::filesystem::path& path() const { return staged_; }
+    // Moves the staged folder to its final place, replacing whatever is there (a folder with
+    // everything in it, a file, a link itself). On failure the old entry is put back. Error: `Io`.
+    [[nodiscard]] Status commit();
+
+  private:
+    StagedFolder(std::filesystem::path final_place, std::filesystem::path staged)
+        : final_(std::move(final_place)), staged_(std::move(staged)) {}
+    std::filesystem::path final_;
+    std::filesystem::path staged_;
+};
+
 // A folder of its own in the system's temporary folder, readable by this user only, removed with
 // everything in it when the object goes (unless kept).
 class PrivateTempFolder {

@@ -5,19 +5,29 @@
 namespace velto::packager {
 namespace {
 
-// Collects a whole response body in memory (manifests are small).
+// Collects a whole response body in memory, up to the size a manifest can have.
 class TextBody final : public HttpBody {
   public:
+    explicit TextBody(std::string location) : location_(std::move(location)) {}
+
     Result<bool> begin(const HttpResponseHead& head) override {
-        return head.status >= 200 && head.status <= 299;
+        if (head.status < 200 || head.status > 299) return false;
+        if (head.content_length && *head.content_length > kMaxManifestBytes) return too_large();
+        return true;
     }
     Status write(std::string_view piece) override {
+        if (text_.size() + piece.size() > kMaxManifestBytes) return too_large();
         text_.append(piece);
         return ok_status();
     }
     const std::string& text() const { return text_; }
 
   private:
+    Error too_large() const {
+        return other_error("manifest at " + location_ + " is larger than 1 MiB");
+    }
+
+    std::string location_;
     std::string text_;
 };
 
@@ -56,7 +66,7 @@ Result<VeltoPlayerManifest> fetch_manifest(HttpClient& http, std::string_view ba
     if (version && !is_valid_version(*version))
         return other_error("invalid player version '" + *version + "'");
     const std::string location = manifest_location(base_url, version);
-    TextBody body;
+    TextBody body(location);
     Result<int> status = http.get(location, body);
     if (!status) return std::move(status).take_error();
     if (*status < 200 || *status > 299)

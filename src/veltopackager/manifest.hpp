@@ -2,6 +2,7 @@
 // of each platform, read once at the start of every packaging run.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -66,7 +67,11 @@ struct BuildFile {
 [[nodiscard]] std::string build_file_address(const VeltoPlayerManifest& manifest,
                                              const BuildFile& file);
 
+// A manifest names a few files; anything larger is not one, and is not read whole.
+inline constexpr std::uint64_t kMaxManifestBytes = std::uint64_t{1} << 20;
+
 // Reads the manifest of the pinned version (or the latest) from the builds server at base_url.
+// A body over kMaxManifestBytes is refused as `Other` "manifest at <url> is larger than 1 MiB".
 [[nodiscard]] Result<VeltoPlayerManifest> fetch_manifest(HttpClient& http,
                                                          std::string_view base_url,
                                                          const std::optional<std::string>& version);

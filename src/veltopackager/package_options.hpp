@@ -38,10 +38,15 @@ struct PackageOptions {
     bool use_host_binary = true;  // Windows on a Windows host: copy the running player's files
 };
 
+// How a macOS bundle was signed.
+enum class BundleSignature { Unsigned, AdHoc, Identity };
+
 struct PackagedOutput {
     std::filesystem::path path;  // the package folder as formed from output_dir
     bool is_signed = false;      // a macOS bundle signed with a named identity
     Platform platform = Platform::Windows;
+    BundleSignature signature = BundleSignature::Unsigned;  // of a macOS bundle
+    std::string signing_identity;                           // of BundleSignature::Identity
 };
 
 struct SkippedPlatform {

@@ -23,12 +23,19 @@ std::optional<fs::path> running_executable_dir() {
     return executable.parent_path();
 }
 
-Result<PackagingHost> current_packaging_host(const EnvironmentLookup& env) {
+Result<PackagingHost> current_packaging_host(const EnvironmentLookup& env,
+                                             const std::atomic<bool>* interrupted) {
     Result<PackagerSettings> settings = load_packager_settings(env);
     if (!settings) return std::move(settings).take_error();
     PackagingHost host;
     host.platform = build_platform();
-    host.http = make_http_client();
+    HttpClientOptions http;
+    http.connect_timeout = std::chrono::seconds(settings->connect_timeout_seconds);
+    http.stall_timeout = std::chrono::seconds(settings->stall_timeout_seconds);
+    http.interrupted = interrupted;
+    host.http = make_http_client(http);
+    host.extract_limits = {settings->max_extract_bytes, settings->max_extract_ratio};
+    host.interrupted = interrupted;
     host.builds_base_url = settings->player_builds_base_url;
     host.cache_dir = user_cache_dir(env);
     host.executable_dir = running_executable_dir();

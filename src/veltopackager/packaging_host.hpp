@@ -2,12 +2,14 @@
 // platforms, with their own folders and HTTP client, to run the branches of other hosts.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "veltobase/result.hpp"
+#include "veltopackager/extract/extract.hpp"
 #include "veltopackager/http/http_client.hpp"
 #include "veltopackager/platform.hpp"
 #include "veltopackager/settings.hpp"
@@ -25,6 +27,9 @@ struct PackagingHost {
     // The documentation pages the macOS README points at.
     std::string apple_notarization_url{kDefaultAppleNotarizationUrl};
     std::string rcodesign_docs_url{kDefaultRcodesignDocsUrl};
+    ExtractLimits extract_limits;
+    // Set by a signal or the user: packaging ends at its next step and a transfer at once.
+    const std::atomic<bool>* interrupted = nullptr;
 };
 
 // The operating system this build runs on.
@@ -33,7 +38,9 @@ struct PackagingHost {
 // The folder of the running executable, when it can be found.
 [[nodiscard]] std::optional<std::filesystem::path> running_executable_dir();
 
-// This machine, with the settings from the environment and the settings file.
-[[nodiscard]] Result<PackagingHost> current_packaging_host(const EnvironmentLookup& env);
+// This machine, with the settings from the environment and the settings file; `interrupted`
+// (may be null) ends packaging early.
+[[nodiscard]] Result<PackagingHost> current_packaging_host(
+    const EnvironmentLookup& env, const std::atomic<bool>* interrupted = nullptr);
 
 }  // namespace velto::packager

@@ -80,6 +80,7 @@ Result<PackageReport> package_all(const PackageOptions& options, const Packaging
     PackageReport report;
     for (Platform platform : options.platforms) {
         const std::string name(display_name(platform));
+        VELTO_TRY(check_interrupted(host));
         job.step("Packaging for " + name);
         Result<PackagedOutput> output = kPlatformJobs[static_cast<std::size_t>(platform)](job);
         if (output) {

@@ -57,7 +57,15 @@ inline auto describe_json(json::For<PackagerSettings>) {
         json::defaulted("apple_notarization_url", &PackagerSettings::apple_notarization_url,
                         std::string(kDefaultAppleNotarizationUrl)),
         json::defaulted("rcodesign_docs_url", &PackagerSettings::rcodesign_docs_url,
-                        std::string(kDefaultRcodesignDocsUrl)));
+                        std::string(kDefaultRcodesignDocsUrl)),
+        json::defaulted("max_extract_bytes", &PackagerSettings::max_extract_bytes,
+                        kDefaultMaxExtractBytes),
+        json::defaulted("max_extract_ratio", &PackagerSettings::max_extract_ratio,
+                        kDefaultMaxExtractRatio),
+        json::defaulted("connect_timeout_seconds", &PackagerSettings::connect_timeout_seconds,
+                        kDefaultConnectTimeoutSeconds),
+        json::defaulted("stall_timeout_seconds", &PackagerSettings::stall_timeout_seconds,
+                        kDefaultStallTimeoutSeconds));
 }
 
 namespace {
@@ -72,6 +80,30 @@ constexpr std::array<SettingVariable, 3> kSettingVariables{{
     {"VELTOPLAYER_APPLE_NOTARIZATION_URL", &PackagerSettings::apple_notarization_url},
     {"VELTOPLAYER_RCODESIGN_DOCS_URL", &PackagerSettings::rcodesign_docs_url},
 }};
+
+struct NumberVariable {
+    std::string_view variable;
+    std::uint64_t PackagerSettings::*member;
+};
+
+constexpr std::array<NumberVariable, 4> kNumberVariables{{
+    {"VELTOPLAYER_MAX_EXTRACT_BYTES", &PackagerSettings::max_extract_bytes},
+    {"VELTOPLAYER_MAX_EXTRACT_RATIO", &PackagerSettings::max_extract_ratio},
+    {"VELTOPLAYER_CONNECT_TIMEOUT", &PackagerSettings::connect_timeout_seconds},
+    {"VELTOPLAYER_STALL_TIMEOUT", &PackagerSettings::stall_timeout_seconds},
+}};
+
+// A whole number of at least 1, in decimal digits only.
+std::optional<std::uint64_t> parse_count(std::string_view text) {
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (value == 0) return std::nullopt;
+    return value;
+}
 
 Result<PackagerSettings> read_settings_file(const EnvironmentLookup& env) {
     const std::optional<fs::path> config = user_config_dir(env);
@@ -102,6 +134,15 @@ Result<PackagerSettings> load_packager_settings(const EnvironmentLookup& env) {
     for (const SettingVariable& setting : kSettingVariables)
         if (auto value = env(setting.variable); value && !value->empty())
             (*settings).*setting.member = std::move(*value);
+    for (const NumberVariable& setting : kNumberVariables) {
+        const auto value = env(setting.variable);
+        if (!value || value->empty()) continue;
+        const auto number = parse_count(*value);
+        if (!number)
+            return other_error(std::string(setting.variable) +
+                               " is not a whole number of at least 1: '" + *value + "'");
+        (*settings).*setting.member = *number;
+    }
     return settings;
 }
 

@@ -3,6 +3,8 @@
 // folders go into, so a folder left behind would be found.
 #pragma once
 
+#include <algorithm>
+
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -53,6 +55,8 @@ class Sandbox {
 
     [[nodiscard]] const path& root() const { return root_; }
     [[nodiscard]] path temp() const { return root_ / "tmp"; }
+    // The user's data folder of the games played here (where cart games keep their saves).
+    [[nodiscard]] path data() const { return root_ / "data"; }
     [[nodiscard]] bool temp_is_empty() const { return std::filesystem::is_empty(temp()); }
 
     ProcessRun play(const path& game, ProcessOptions options = {}) const {
@@ -62,6 +66,11 @@ class Sandbox {
     // The player started on a game, to be sent signals before its end is waited for.
     StartedProcess start(const path& game, ProcessOptions options = {}) const {
         options.env.emplace_back("TMPDIR", temp().string());
+        // A cart game's saves go to the sandbox, not to the user's data folder.
+        const bool data_set =
+            std::any_of(options.env.begin(), options.env.end(),
+                        [](const auto& set) { return set.first == "XDG_DATA_HOME"; });
+        if (!data_set) options.env.emplace_back("XDG_DATA_HOME", data().string());
         std::vector<std::string> args{game.string()};
         if (options.display && !options.splash) args.insert(args.begin(), "--no-splash");
         return start_process(VELTOPLAYER_BIN, args, options);

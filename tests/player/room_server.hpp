@@ -22,7 +22,7 @@
 namespace velto::testing {
 
 inline const std::filesystem::path kRoomData =
-    std::filesystem::path(__FILE__).parent_path() / "data" / "room";
+    std::filesystem::path(VELTO_SOURCE_ROOT) / "tests" / "player" / "data" / "room";
 
 inline bool node_present() {
     return std::system("command -v node >/dev/null 2>&1") == 0;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -426,14 +427,110 @@ TEST(CartRun, StartErrorsAfterExtractionStillRemoveTheExtractedFolder) {
     EXPECT_TRUE(sandbox.temp_is_empty());
 }
 
+// Every entry below the folder.
+std::set<std::string> tree_below(const fs::path& folder) {
+    std::set<std::string> names;
+    if (!fs::exists(folder)) return names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.insert(entry.path().lexically_relative(folder).string());
+    return names;
+}
+
+TEST(CartRun, WhatACartGameWritesIsKeptInItsSaveFolderAndReadBackFirst) {
+    Sandbox sandbox;
+    // The cart ships a score of 0; each run reads the last score and writes the next.
+    const fs::path cart =
+        sandbox.pack("save_score", "score.veltocart", {"--id", "com.example/score game"});
+    for (int run = 1; run <= 3; ++run) {
+        const ProcessRun played = sandbox.play(cart);
+        EXPECT_EQ(played.exit_code, 0) << played.err;
+        EXPECT_EQ(played.out, velto::testing::terminal_text("run " + std::to_string(run) + "\n"));
+        EXPECT_TRUE(sandbox.temp_is_empty());
+    }
+    // The id in a safe form, with a digest of the id since it had to change.
+    const std::set<std::string> saved = tree_below(sandbox.data() / "veltoplayer/saves");
+    ASSERT_EQ(saved.size(), 2u) << ::testing::PrintToString(saved);
+    const std::string folder = *saved.begin();
+    EXPECT_TRUE(folder.starts_with("com.example_score_game-")) << folder;
+    EXPECT_EQ(saved, (std::set<std::string>{folder, folder + "/score.txt"}));
+    EXPECT_EQ(
+        tree_below(sandbox.data()),
+        (std::set<std::string>{"veltoplayer", "veltoplayer/saves", "veltoplayer/saves/" + folder,
+                               "veltoplayer/saves/" + folder + "/score.txt"}));
+
+    // Without an id the folder is named by what the cart holds: a cart packed again from the
+    // same files keeps its saves.
+    for (const char* name : {"first.veltocart", "again.veltocart"}) {
+        const ProcessRun played = sandbox.play(sandbox.pack("save_score", name));
+        EXPECT_EQ(played.exit_code, 0) << played.err;
+    }
+    bool digest_found = false;
+    for (const auto& entry : fs::directory_iterator(sandbox.data() / "veltoplayer/saves")) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("digest-")) continue;
+        digest_found = true;
+        EXPECT_EQ(name.size(), 7u + 64u) << name;
+        EXPECT_EQ(
+            velto::testing::read_whole(entry.path() / "score.txt").find('2') != std::string::npos,
+            true);
+    }
+    EXPECT_TRUE(digest_found);
+
+    // A relative XDG_DATA_HOME is not a place: the home folder's is taken.
+    ProcessOptions relative;
+    relative.env = {{"XDG_DATA_HOME", "relative/data"},
+                    {"HOME", (sandbox.root() / "home").string()}};
+    EXPECT_EQ(sandbox.play(cart, relative).exit_code, 0);
+    EXPECT_TRUE(fs::exists(sandbox.root() / ("home/.local/share/veltoplayer/saves/" + folder) /
+                           "score.txt"));
+}
+
+TEST(CartRun, AMalformedCartKeyIsRefusedNotReplacedByTheBuiltInOne) {
+    Sandbox sandbox;
+    const fs::path cart = sandbox.pack("save_score", "score.veltocart");
+    for (const char* key : {"xyz", ""}) {
+        ProcessOptions options;
+        options.env = {{"VELTOCART_KEY", key}};
+        const ProcessRun played = sandbox.play(cart, options);
+        EXPECT_EQ(played.exit_code, 1) << key;
+        EXPECT_EQ(played.err, "Error: Failed to open veltocart " + quoted(cart) +
+                                  ": VELTOCART_KEY is not 64 hexadecimal digits; set it to the key "
+                                  "or unset it to use the built-in key\n")
+            << key;
+        const ProcessRun packed = run_process(
+            VELTOCART_PACK_BIN,
+            {(kGames / "save_score").string(), (sandbox.root() / "x.veltocart").string()}, options);
+        EXPECT_EQ(packed.exit_code, 1) << key;
+        EXPECT_EQ(packed.err,
+                  "Error: VELTOCART_KEY is not 64 hexadecimal digits; set it to the key or unset "
+                  "it to use the built-in key\n");
+        EXPECT_FALSE(fs::exists(sandbox.root() / "x.veltocart"));
+    }
+    // A key of its own packs and plays; without it the cart does not open.
+    ProcessOptions own;
+    own.env = {{"VELTOCART_KEY", std::string(64, 'c')}};
+    const fs::path sealed = sandbox.root() / "own.veltocart";
+    ASSERT_EQ(
+        run_process(VELTOCART_PACK_BIN, {(kGames / "save_score").string(), sealed.string()}, own)
+            .exit_code,
+        0);
+    EXPECT_EQ(sandbox.play(sealed, own).exit_code, 0);
+    EXPECT_EQ(sandbox.play(sealed).exit_code, 1);
+}
+
 TEST(CartRun, SaveTextWritesIntoTheExtractedFolderOnly) {
     Sandbox sandbox;
     const fs::path cart = sandbox.pack("save_escape", "escape.veltocart");
     const ProcessRun run = sandbox.play(cart);
     SKIP_IF_STATEMENT_MISSING(run);
     EXPECT_EQ(run.exit_code, 0);
+    EXPECT_NE(run.err.find("Path traversal not allowed: ../escaped.txt"), std::string::npos)
+        << run.err;
     EXPECT_TRUE(sandbox.temp_is_empty()) << "nothing written beside the extracted folder";
     EXPECT_FALSE(fs::exists(sandbox.temp() / "escaped.txt"));
+    // Nor beside the save folder.
+    const std::set<std::string> saved = tree_below(sandbox.data() / "veltoplayer/saves");
+    EXPECT_EQ(saved.size(), 1u) << ::testing::PrintToString(saved);
 }
 
 }  // namespace

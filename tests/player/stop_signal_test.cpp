@@ -47,15 +47,16 @@ fs::path waiting_game(const Sandbox& sandbox) {
     return game;
 }
 
-// The folder the running game writes into: the game folder, or the cart's extraction folder
-// in the sandbox's temporary folder. Waits until the game said it is ready.
+// The folder the running game writes into: the game folder, or the cart game's save folder in
+// the sandbox's data folder. Waits until the game said it is ready.
 std::optional<fs::path> wait_until_ready(const Sandbox& sandbox, const fs::path& game, bool cart) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < deadline) {
         if (!cart && fs::exists(game / "ready.txt")) return game;
         if (cart) {
             std::error_code ec;
-            for (const auto& entry : fs::directory_iterator(sandbox.temp(), ec))
+            for (const auto& entry :
+                 fs::directory_iterator(sandbox.data() / "veltoplayer" / "saves", ec))
                 if (fs::exists(entry.path() / "ready.txt")) return entry.path();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -95,11 +96,10 @@ TEST_P(StopSignal, StopsTheRunInOrderAndEndsAsKilledByIt) {
     EXPECT_EQ(run.signal, c.signal);
     EXPECT_EQ(run.out, terminal_text("before the signal\n"));
     EXPECT_EQ(run.err, kRunStartLog);
-    if (c.cart) {
-        EXPECT_TRUE(sandbox.temp_is_empty());
-    } else {
-        EXPECT_EQ(read_file(folder / "log.txt"), "first\nsecond");
-    }
+    // An orderly end writes what the game had printed to its file; a cart's extraction folder
+    // goes.
+    EXPECT_EQ(read_file(*running / "log.txt"), "first\nsecond");
+    if (c.cart) EXPECT_TRUE(sandbox.temp_is_empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,

@@ -261,5 +261,48 @@ TEST_F(Extraction, DamagedTarIsAnIoError) {
     EXPECT_TRUE(noise.error().starts_with("io: ")) << noise.error();
 }
 
+TEST(ExtractLimits, AnArchiveThatWouldUnpackToMoreThanItsBoundIsRefused) {
+    using Extract = Status (*)(const fs::path&, const fs::path&, const ExtractLimits&);
+    struct Format {
+        std::string kind;
+        Extract extract;
+    };
+    const std::vector<Format> formats = {
+        {"tar.gz", extract_tar_gz}, {"zip", extract_zip}, {"zip", extract_zip_keeping_links}};
+    // 200 KB of one letter packs into well under 1 KB: far past 200 times its size.
+    const std::string big(200'000, 'a');
+    for (const Format& format : formats) {
+        TempFolder temp;
+        const fs::path archive = temp / ("build." + format.kind);
+        make_archive(format.kind, archive, {file("small.txt", "0123456789"), file("big.bin", big)});
+        const std::uint64_t by_ratio = fs::file_size(archive) * 200;
+        ASSERT_LT(by_ratio, big.size()) << format.kind;
+
+        struct Case {
+            ExtractLimits limits;
+            std::optional<std::uint64_t> refused_over;  // nothing: the archive unpacks
+        };
+        for (const Case& c : {Case{{1000, 200}, 1000}, Case{{}, by_ratio},
+                              Case{{1'000'000, 1'000'000}, std::nullopt}}) {
+            const fs::path out = temp / "out";
+            fs::remove_all(out);
+            const Status result = format.extract(archive, out, c.limits);
+            if (!c.refused_over) {
+                ASSERT_TRUE(result.ok()) << result.error();
+                EXPECT_EQ(read_file(out / "big.bin"), big);
+                continue;
+            }
+            ASSERT_FALSE(result.ok()) << format.kind;
+            EXPECT_EQ(result.error(),
+                      "player build 'build." + format.kind + "' unpacks to more than " +
+                          std::to_string(*c.refused_over) +
+                          " bytes; refusing it (the bounds are the settings max_extract_bytes "
+                          "and max_extract_ratio)");
+            // The entry that states too much is refused before any of it is written.
+            EXPECT_FALSE(fs::exists(out / "big.bin")) << format.kind;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velto::packager

@@ -1,5 +1,5 @@
 // The names and texts of the packages: game slugs, launcher arguments, launchers, README files,
-// the desktop entry's Exec quoting.
+// the desktop entry template.
 #include "veltopackager/platform/layout_texts.hpp"
 
 #include <gtest/gtest.h>
@@ -54,27 +54,10 @@ TEST(LayoutTexts, LinuxScriptAndReadmeCarryTheArguments) {
               "\"$DIR/veltoplayer\" \"$DIR/g.veltocart\"");
     const TextLines readme = linux_readme("Game", "--fullscreen", "g.veltocart");
     EXPECT_EQ(readme[15], "./veltoplayer --fullscreen \"g.veltocart\"");
-    EXPECT_EQ(linux_desktop_entry("Game", "/x/g.sh", "")[4], "Icon=");
-}
-
-TEST(DesktopExec, QuotedByTheDesktopEntryRules) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"/home/ann/out/my-game-linux/my-game.sh", "/home/ann/out/my-game-linux/my-game.sh"},
-        {"./my-game-linux/my-game.sh", "./my-game-linux/my-game.sh"},
-        // A blank needs quotes.
-        {"/home/ann/My Games/g-linux/g.sh", "\"/home/ann/My Games/g-linux/g.sh\""},
-        // Field codes: a percent is doubled, quoted or not.
-        {"/tmp/100%/g.sh", "/tmp/100%%/g.sh"},
-        {"/tmp/100% done/g.sh", "\"/tmp/100%% done/g.sh\""},
-        // Inside quotes " ` $ \ take a backslash, and backslashes are escaped once more as
-        // string values.
-        {"/a$b/g.sh", "\"/a\\\\$b/g.sh\""},
-        {"/a\"b/g.sh", "\"/a\\\\\"b/g.sh\""},
-        {".\\my-game-linux\\my-game.sh", "\".\\\\\\\\my-game-linux\\\\\\\\my-game.sh\""},
-        // A line feed cannot start a new key.
-        {"/a\nExec=evil/g.sh", "\"/a\\nExec=evil/g.sh\""},
-    };
-    for (const auto& [path, value] : cases) EXPECT_EQ(desktop_exec_argument(path), value) << path;
+    EXPECT_EQ(linux_desktop_entry("Game", false)[5], "Icon=");
+    EXPECT_EQ(linux_desktop_entry("Game", true)[5], "Icon=@ICON@");
+    // A backslash is the one character of a name that the entry's value rules change.
+    EXPECT_EQ(linux_desktop_entry("A\\B", false)[3], "Name=A\\\\B");
 }
 
 TEST(CartFileName, TheFinalNameOfThePath) {

@@ -124,6 +124,22 @@ class MacosBundle : public PackagingTest {
         return call.substr(at, call.find(']', at) - at);
     }
 
+    // The last bracketed argument of a call.
+    [[nodiscard]] static fs::path last_argument(const std::string& call) {
+        const std::size_t at = call.rfind(" [") + 2;
+        return call.substr(at, call.find(']', at) - at);
+    }
+
+    // The folder a bundle is built in: beside its place, hidden, made for this run.
+    [[nodiscard]] std::string staged_bundle(const fs::path& seen) const {
+        EXPECT_EQ(seen.parent_path(), bundle.parent_path());
+        EXPECT_TRUE(std::regex_match(
+            seen.filename().string(),
+            std::regex("\\." + bundle.filename().string() + "\\.partial-[A-Za-z0-9]{6}")))
+            << seen;
+        return seen.string();
+    }
+
     void publish_mac(const std::string& files) {
         publish("latest", manifest(version, "{\"macos-universal\": " + files + "}"));
     }
@@ -178,8 +194,9 @@ TEST_F(MacosBundle, ManifestEntriesAndHostsThatCannotPlaceThePlayer) {
                       "step: Packaging for macos", "step: Downloading " + server.url() + c.request,
                       "step: Extracting VeltoPlayer from DMG", "warn: skipped macos: " + c.skip}));
         EXPECT_EQ(read_file(cache_file(version, "macos", "veltoplayer.dmg")), "a disk image");
-        EXPECT_EQ(tree_of(bundle), (std::set<std::string>{"Contents", "Contents/Frameworks",
-                                                          "Contents/MacOS", "Contents/Resources"}));
+        // A skipped platform leaves no half-made bundle behind.
+        EXPECT_FALSE(fs::exists(bundle));
+        EXPECT_EQ(tree_of(work / "dist"), std::set<std::string>{});
         EXPECT_FALSE(fs::exists(readme));
     }
     // With both listed the zip is taken.
@@ -223,8 +240,9 @@ TEST_F(MacosBundle, AMacosHostVerifiesThePlayerThenSignsAdHocOrWithTheIdentity) 
         EXPECT_EQ(extracted.filename(), "VeltoPlayer.app");
         expect_private_temp(extracted.parent_path(), "veltoplayer-macos-zip-");
         EXPECT_FALSE(fs::exists(extracted.parent_path()));
-        EXPECT_EQ(calls[1],
-                  std::regex_replace(c.sign_call, std::regex("<bundle>"), bundle.string()));
+        // The bundle is signed where it is built, beside its place, before it moves there.
+        EXPECT_EQ(calls[1], std::regex_replace(c.sign_call, std::regex("<bundle>"),
+                                               staged_bundle(last_argument(calls[1]))));
 
         ReadmeValues values{"Star Patrol", std::string(19, '='), "Star Patrol.app"};
         EXPECT_EQ(read_file(readme),
@@ -313,11 +331,15 @@ TEST_F(MacosBundle, ADiskImageIsAttachedReadOnlyAndAlwaysDetached) {
         ASSERT_FALSE(calls.empty()) << c.name;
         const fs::path mount = argument(calls[0], 4);
         expect_private_temp(mount, "veltoplayer-macos-dmg-");
+        // A bundle is signed where it is built, beside its place.
+        const std::string signed_bundle = calls.back().starts_with("codesign [--force]")
+                                              ? staged_bundle(last_argument(calls.back()))
+                                              : bundle.string();
         std::vector<std::string> expected;
         for (const std::string& call : c.calls)
             expected.push_back(
                 std::regex_replace(std::regex_replace(call, std::regex("<mount>"), mount.string()),
-                                   std::regex("<bundle>"), bundle.string()));
+                                   std::regex("<bundle>"), signed_bundle));
         EXPECT_EQ(calls, expected) << c.name;
         const auto lines = reporter->without_progress();
         if (c.detach_exit != 0) {
@@ -426,16 +448,9 @@ TEST_F(MacosBundle, LinksLeadingOutOfThePlayersBundleAreRefused) {
         EXPECT_EQ(tree_of(outside), std::set<std::string>{"victim"});
         EXPECT_EQ(read_file(outside / "victim"), "keep");
         EXPECT_FALSE(fs::exists(readme));
-        // What was copied before the refusal stays inside the bundle.
-        const fs::path real_bundle = fs::canonical(bundle);
-        for (const std::string& path : tree_of(bundle)) {
-            if (!fs::is_symlink(bundle / path)) continue;
-            const fs::path real = fs::weakly_canonical(bundle / path);
-            EXPECT_EQ(real.lexically_relative(real_bundle).begin()->string() == "..", false)
-                << path << " -> " << real;
-        }
-        EXPECT_FALSE(fs::exists(fs::symlink_status(bundle / "Contents/Frameworks/up")));
-        EXPECT_FALSE(fs::exists(fs::symlink_status(bundle / "Contents/Frameworks/beside")));
+        // Nothing of the refused bundle is left.
+        EXPECT_FALSE(fs::exists(fs::symlink_status(bundle)));
+        EXPECT_EQ(tree_of(work / "dist"), std::set<std::string>{});
     }
 }
 

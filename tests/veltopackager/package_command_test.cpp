@@ -7,6 +7,7 @@
 #include "packaging_fixture.hpp"
 #include "veltocache/content_key.hpp"
 #include "veltopackager/command/package_command.hpp"
+#include "veltopackager/platform/layout_texts.hpp"
 
 namespace velto::packager {
 namespace {
@@ -91,35 +92,36 @@ TEST_F(PackageCommand, LinuxPackageFileByFile) {
                   "linux: " +
                   (dist / "star-patrol-linux").string() + "\n");
     const fs::path package = dist / "star-patrol-linux";
-    EXPECT_EQ(tree_of(package),
-              (std::set<std::string>{"README.txt", "game.veltocart", "icon.png", "lib",
-                                     "lib/libSDL2-2.0.so.0", "lib/libSDL2.so",
-                                     "star-patrol.desktop", "star-patrol.sh", "veltoplayer"}));
+    EXPECT_EQ(
+        tree_of(package),
+        (std::set<std::string>{"README.txt", "game.veltocart", "icon.png", "lib",
+                               "lib/libSDL2-2.0.so.0", "lib/libSDL2.so", "install-desktop-entry.sh",
+                               "star-patrol.desktop", "star-patrol.sh", "veltoplayer"}));
     EXPECT_EQ(read_file(package / "star-patrol.sh"),
               "#!/bin/bash\n"
               "DIR=\"$(cd \"$(dirname \"$0\")\" && pwd)\"\n"
               "\"$DIR/veltoplayer\" --fullscreen --no-escape-exit \"$DIR/game.veltocart\"\n");
+    // The entry ships as a template for its install script (tested on its own).
     EXPECT_EQ(read_file(package / "star-patrol.desktop"),
+              "# Run install-desktop-entry.sh to add this game to your applications menu.\n"
               "[Desktop Entry]\nType=Application\nName=Star Patrol\n"
-              "Exec=" +
-                  (package / "star-patrol.sh").string() +
-                  "\n"
-                  "Icon=" +
-                  (package / "icon.png").string() +
-                  "\n"
-                  "Terminal=false\nCategories=Game;\n");
+              "Exec=@EXEC@\nIcon=@ICON@\nTerminal=false\nCategories=Game;\n");
     EXPECT_EQ(read_file(package / "README.txt"),
               "Star Patrol\n===========\n\nREQUIREMENTS\n------------\n"
-              "VeltoPlayer dynamically links against SDL2 and SDL2_mixer, which are\n"
-              "not bundled. Install them from your distro's package manager:\n\n"
-              "Debian / Ubuntu:  sudo apt install libsdl2-2.0-0 libsdl2-mixer-2.0-0\n"
-              "Fedora / RHEL:    sudo dnf install SDL2 SDL2_mixer\n"
-              "Arch:             sudo pacman -S sdl2 sdl2_mixer\n\n"
-              "TO PLAY\n-------\nRun the provided .sh launcher, or from a terminal:\n"
-              "./veltoplayer --fullscreen --no-escape-exit \"game.veltocart\"\n\n"
-              "DISTRIBUTION\n------------\n"
-              "The included .desktop file can be installed into ~/.local/share/applications\n"
-              "for menu integration.\n");
+              "VeltoPlayer uses these system libraries, which are not bundled. On Debian 12\n"
+              "install them with:\n\n"
+              "sudo apt-get install " +
+                  std::string(kLinuxRuntimePackages) +
+                  "\n\n"
+                  "Other distributions have the same libraries under their own package names.\n\n"
+                  "TO PLAY\n-------\nRun the provided .sh launcher, or from a terminal:\n"
+                  "./veltoplayer --fullscreen --no-escape-exit \"game.veltocart\"\n\n"
+                  "DISTRIBUTION\n------------\n"
+                  "To add the game to your applications menu, run ./install-desktop-entry.sh once "
+                  "from\n"
+                  "this folder (and again after moving the folder). It writes the game's desktop "
+                  "entry,\n"
+                  "with this folder's paths, into ~/.local/share/applications.\n");
     EXPECT_EQ(read_file(package / "icon.png"), "any bytes at all");
     EXPECT_EQ(read_file(package / "veltoplayer"), "ELF");
     struct stat info {};
@@ -285,12 +287,25 @@ TEST_F(PackageCommand, DigestsInTheManifestAreChecked) {
     publish("latest",
             manifest(version, "{\"windows-x64\": {\"zip\": \"builds/win.zip\", " + good + "}}"));
     ASSERT_EQ(package({"game.veltocart"}).exit_code, 0);
-    // A cached file that does not match is refused too.
-    write_file(cache_file("1.26.1", "windows", "veltoplayer.zip"), "tampered");
+    // A cached file that does not match is fetched again, once.
+    const fs::path cached = cache_file("1.26.1", "windows", "veltoplayer.zip");
+    write_file(cached, "tampered");
     const auto tampered = package({"game.veltocart"});
-    EXPECT_EQ(tampered.exit_code, 1);
-    EXPECT_EQ(tampered.err, "error: checksum mismatch for " +
-                                cache_file("1.26.1", "windows", "veltoplayer.zip").string() + "\n");
+    EXPECT_EQ(tampered.exit_code, 0) << tampered.err;
+    EXPECT_EQ(tampered.err,
+              "warning: checksum mismatch for " + cached.string() + "; downloading it again\n");
+    EXPECT_EQ(read_file(cached), read_file(served / "builds/win.zip"));
+    // When the server's build is wrong as well, the run fails with that and keeps nothing.
+    write_file(cached, "tampered");
+    publish("latest",
+            manifest(version, "{\"windows-x64\": {\"zip\": \"builds/win.zip\", " + bad + "}}"));
+    const auto both = package({"game.veltocart"});
+    EXPECT_EQ(both.exit_code, 1);
+    EXPECT_EQ(both.err, "warning: checksum mismatch for " + cached.string() +
+                            "; downloading it again\n"
+                            "error: checksum mismatch for " +
+                            server.url() + "/builds/win.zip\n");
+    EXPECT_FALSE(fs::exists(cached));
 }
 
 TEST_F(PackageCommand, PinnedVersionsAndTheManifestsOwnVersion) {

@@ -144,7 +144,7 @@ class PackagingTest : public ::testing::Test {
         info.game_name = std::move(game_name);
         const std::string main = "PRINT \"hi\"\n";
         auto cart = core::build_cart({{"main.velto", core::Bytes(main.begin(), main.end())}}, info,
-                                     core::cart_master_key());
+                                     core::builtin_cart_key());
         EXPECT_TRUE(cart.ok()) << cart.error();
         const fs::path path = work / name;
         write_file(path, cart.ok() ? std::string(cart->begin(), cart->end()) : "");

@@ -60,23 +60,21 @@ TEST_F(Pipeline, AWindowsHostCopiesItsOwnPlayerAndSkipsMacos) {
                                         "/builds/mac.zip", "/builds/linux.tar.gz"}));
     EXPECT_EQ(read_file(cache_file(version, "macos", "veltoplayer.zip")),
               read_file(served / "builds/mac.zip"));
-    EXPECT_EQ(tree_of(work / "dist/Star Patrol.app"),
-              (std::set<std::string>{"Contents", "Contents/Frameworks", "Contents/MacOS",
-                                     "Contents/Resources"}));
+    // The skipped bundle leaves nothing behind.
+    EXPECT_FALSE(fs::exists(work / "dist/Star Patrol.app"));
     EXPECT_FALSE(fs::exists(work / "dist/Star Patrol-macos-README.txt"));
 
-    // A Windows host writes paths with backslashes, quoted in the desktop entry, and sets no
-    // permission bits.
+    // A Windows host sets no permission bits; the desktop entry holds no path of the packaging
+    // machine, whatever machine that is.
     const fs::path linux_package = work / "dist/star-patrol-linux";
-    // Four backslashes stand for one inside a quoted argument.
-    const std::string exec =
-        (work / "dist").string() + "\\\\\\\\star-patrol-linux\\\\\\\\star-patrol.sh";
-    EXPECT_NE(read_file(linux_package / "star-patrol.desktop").find("\nExec=\"" + exec + "\"\n"),
+    EXPECT_NE(read_file(linux_package / "star-patrol.desktop").find("\nExec=@EXEC@\n"),
               std::string::npos)
         << read_file(linux_package / "star-patrol.desktop");
-    struct stat info {};
-    ASSERT_EQ(::stat((linux_package / "star-patrol.sh").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0111, 0u);
+    for (const char* script : {"star-patrol.sh", "install-desktop-entry.sh"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat((linux_package / script).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0111, 0u) << script;
+    }
 
     // Without the host's files the Windows build is downloaded there too.
     auto downloading = opts;
@@ -160,16 +158,17 @@ TEST_F(Pipeline, Icons) {
     EXPECT_FALSE(fs::exists(work / "dist/star-patrol-windows/icon.ico"));
     EXPECT_EQ(read_file(work / "dist/star-patrol-linux/icon.png"), "not an image");
 
-    // An icon that does not exist: nothing made, no warning, but the desktop entry names it.
+    // An icon that does not exist: nothing made, no warning, but the desktop entry names it
+    // (filled in by the install script).
     reporter->lines.clear();
     opts.icon = work / "missing.png";
     ASSERT_TRUE(package_all(opts, host()).ok());
     for (const std::string& line : reporter->lines)
         EXPECT_FALSE(line.starts_with("warn: ")) << line;
     EXPECT_FALSE(fs::exists(work / "dist/star-patrol-linux/icon.png"));
-    EXPECT_NE(read_file(work / "dist/star-patrol-linux/star-patrol.desktop")
-                  .find("\nIcon=" + (work / "dist/star-patrol-linux/icon.png").string() + "\n"),
-              std::string::npos);
+    EXPECT_NE(
+        read_file(work / "dist/star-patrol-linux/star-patrol.desktop").find("\nIcon=@ICON@\n"),
+        std::string::npos);
 
     // A real image becomes icon.ico.
     const std::vector<std::uint8_t> pixels(8 * 8 * 4, 0xC0);

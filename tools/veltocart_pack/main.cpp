@@ -63,7 +63,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Error: %s\n", files.error().c_str());
         return 1;
     }
-    auto cart = build_cart(*files, info, cart_master_key(), level);
+    auto key = cart_master_key();
+    if (!key.ok()) {
+        std::fprintf(stderr, "Error: %s\n", key.error().c_str());
+        return 1;
+    }
+    auto cart = build_cart(*files, info, *key, level);
     if (!cart.ok()) {
         std::fprintf(stderr, "Error: %s\n", cart.error().c_str());
         return 1;

@@ -69,6 +69,9 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
     } else if (!networked && options.vfs_callback) {
         shared->file_access =
             std::make_shared<VfsClientFileAccess>(std::move(*options.vfs_callback));
+    } else if (options.game_directory && options.save_directory) {
+        shared->file_access =
+            SandboxFileAccess::over_cart(*options.save_directory, *options.game_directory);
     } else {
         std::optional<std::filesystem::path> root;
         if (options.game_directory) root = std::filesystem::path(*options.game_directory);

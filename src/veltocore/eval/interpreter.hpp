@@ -60,6 +60,8 @@ using BasicFileHandles = FileHandleTable<Value>;
 
 struct InterpreterOptions {
     std::optional<std::string> game_directory;
+    // A cart game's save folder, laid over the game directory: what the game writes goes there.
+    std::optional<std::string> save_directory;
     GraphicsChannelHandle graphics_channel;
     AudioChannelHandle audio_channel;
     std::shared_ptr<SystemRequestSink> system;

@@ -34,14 +34,14 @@ const CartKey& builtin_cart_key() {
     return key;
 }
 
-CartKey cart_master_key() {
+Result<CartKey> cart_master_key() {
     // The name is a literal, so its data ends with a NUL.
     const char* value = std::getenv(kCartKeyVariable.data());
     if (value == nullptr) return builtin_cart_key();
     if (auto key = parse_cart_key(value)) return *key;
-    log::warning("[veltocart]",
-                 "VELTOCART_KEY is not 64 hexadecimal digits; using the built-in key");
-    return builtin_cart_key();
+    return make_error(
+        "VELTOCART_KEY is not 64 hexadecimal digits; set it to the key or unset it to use the "
+        "built-in key");
 }
 
 }  // namespace velto::core

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "veltobase/result.hpp"
+
 namespace velto::core {
 
 using CartKey = std::array<std::uint8_t, 32>;
@@ -20,8 +22,9 @@ inline constexpr std::string_view kCartKeyVariable = "VELTOCART_KEY";
 
 [[nodiscard]] const CartKey& builtin_cart_key();
 
-// VELTOCART_KEY when it is set and valid; else the built-in key, with a "[veltocart]" warning
-// when the variable is set but not a key.
-[[nodiscard]] CartKey cart_master_key();
+// VELTOCART_KEY when it is set, the built-in key when it is not. A variable that is set but not
+// a key is refused ("VELTOCART_KEY is not 64 hexadecimal digits; ..."): a mistyped secret must
+// not quietly become the public key.
+[[nodiscard]] Result<CartKey> cart_master_key();
 
 }  // namespace velto::core

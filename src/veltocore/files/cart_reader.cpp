@@ -21,7 +21,9 @@ bool is_cart_path(std::string_view path) {
 }
 
 Result<CartReader> CartReader::open(const fs::path& path) {
-    return open(path, cart_master_key());
+    Result<CartKey> key = cart_master_key();
+    if (!key) return std::move(key).take_error();
+    return open(path, *key);
 }
 
 Result<CartReader> CartReader::open(const fs::path& path, const CartKey& master_key) {

@@ -13,6 +13,18 @@ SandboxFileAccess::SandboxFileAccess(std::optional<fs::path> primary,
     if (secondary) secondary_.emplace(*secondary);
 }
 
+std::shared_ptr<SandboxFileAccess> SandboxFileAccess::over_cart(const fs::path& save_folder,
+                                                                const fs::path& cart_folder) {
+    auto access = std::make_shared<SandboxFileAccess>(save_folder, cart_folder);
+    access->writes_to_primary_ = true;
+    return access;
+}
+
+const SandboxDirectory* SandboxFileAccess::write_directory() const {
+    if (writes_to_primary_ || !secondary_) return primary_ ? &*primary_ : nullptr;
+    return &*secondary_;
+}
+
 Result<fs::path> SandboxFileAccess::resolve_read_path(std::string_view path) const {
     if (!primary_ && !secondary_) return fs::path(path);
     std::optional<Result<fs::path>> first;
@@ -36,7 +48,7 @@ Result<std::string> SandboxFileAccess::read_text(std::string_view path) {
 }
 
 Status SandboxFileAccess::write_text(std::string_view path, std::string_view text) {
-    const auto* directory = secondary_ ? &*secondary_ : primary_ ? &*primary_ : nullptr;
+    const SandboxDirectory* directory = write_directory();
     if (!directory) return write_host_text(fs::path(path), path, text);
     auto resolved = directory->resolve(path);
     if (!resolved.ok()) return std::move(resolved).take_error();

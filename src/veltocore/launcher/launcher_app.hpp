@@ -35,8 +35,9 @@ struct LauncherApp {
     bool target_macos = false;
     bool target_linux = false;
     bool use_host_binary = true;
-    std::vector<std::string> reminder_lines;  // the last run's outputs, for the reminder
-    std::string last_signing_identity;        // trimmed identity of the last run
+    std::vector<std::string> reminder_lines;       // the last run's outputs, for the reminder
+    std::optional<MacosSigning> reminder_signing;  // how the last run signed its bundle
+    std::string last_signing_identity;             // trimmed identity of the last run
     // Play tab
     std::optional<std::filesystem::path> game_path;
     // Both tabs

@@ -77,6 +77,13 @@ inline constexpr std::string_view kAdHocAdvice =
     "To distribute, run with a Developer ID in the \xE2\x80\x9CmacOS signing\xE2\x80\x9D field, "
     "or sign the bundle manually with codesign / rcodesign. Apple still requires you to notarize "
     "before shipping.";
+inline constexpr std::string_view kUnsignedHeading = "Bundle is unsigned";
+inline constexpr std::string_view kUnsignedBody =
+    "The macOS bundle could not be signed here: codesign runs only on a Mac. As it is, the "
+    "bundle will not open on another Mac.";
+inline constexpr std::string_view kUnsignedAdvice =
+    "To distribute, sign it on a Mac with codesign (or anywhere with rcodesign), then notarize "
+    "it before shipping.";
 inline constexpr std::string_view kReminderSteps =
     "The full step-by-step (ditto \xE2\x86\x92 notarytool \xE2\x86\x92 stapler) is in the "
     "generated -macos-README.txt next to the .app.";

@@ -48,15 +48,24 @@ void PackagingStatus::start_job() {
     {
         std::lock_guard lock(outputs_mutex_);
         outputs_.clear();
+        macos_signing_.reset();
     }
     std::lock_guard lock(error_mutex_);
     error_.reset();
 }
 
+std::optional<MacosSigning> PackagingStatus::macos_signing() const {
+    std::lock_guard lock(outputs_mutex_);
+    return macos_signing_;
+}
+
 void PackagingStatus::store_report(const packager::PackageReport& report) {
     std::lock_guard outputs_lock(outputs_mutex_);
-    for (const packager::PackagedOutput& built : report.built)
+    for (const packager::PackagedOutput& built : report.built) {
         outputs_.push_back(packager::report_line(built));
+        if (built.platform == packager::Platform::Macos)
+            macos_signing_ = MacosSigning{built.signature, built.signing_identity};
+    }
     std::lock_guard log_lock(log_mutex_);
     for (const packager::SkippedPlatform& skipped : report.skipped)
         log_.push_back(packager::report_line(skipped));

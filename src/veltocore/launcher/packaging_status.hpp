@@ -19,10 +19,18 @@ namespace velto::core::launcher {
 // Asks the window for a new frame; safe to call from any thread.
 using RepaintRequest = std::function<void()>;
 
+// How the last job's macOS bundle was signed, as the packager reports it.
+struct MacosSigning {
+    packager::BundleSignature signature = packager::BundleSignature::Unsigned;
+    std::string identity;
+};
+
 class PackagingStatus {
   public:
     [[nodiscard]] std::vector<std::string> log() const;
     [[nodiscard]] std::vector<std::string> outputs() const;
+    // The signing of the last macOS bundle the job made; nothing when it made none.
+    [[nodiscard]] std::optional<MacosSigning> macos_signing() const;
     [[nodiscard]] std::optional<std::string> error() const;
     [[nodiscard]] bool running() const;
 
@@ -31,7 +39,8 @@ class PackagingStatus {
     void set_running(bool running);
     // A new job: running, with the last job's lines and error cleared (one lock at a time).
     void start_job();
-    // A finished job's report: one "<platform>: <path>" output per package, then one
+    // A finished job's report: one "<platform>: <path>" output per package (and how its macOS
+    // bundle was signed), then one
     // "skipped <platform>: <reason>" log line per skipped platform. Holds the outputs lock while
     // it appends to the log, the only place that takes two locks (outputs before log).
     void store_report(const packager::PackageReport& report);
@@ -41,6 +50,7 @@ class PackagingStatus {
     std::vector<std::string> log_;
     mutable std::mutex outputs_mutex_;
     std::vector<std::string> outputs_;
+    std::optional<MacosSigning> macos_signing_;  // under the outputs lock
     mutable std::mutex error_mutex_;
     std::optional<std::string> error_;
     mutable std::mutex running_mutex_;

@@ -16,9 +16,10 @@ struct StatusCopy {
     std::vector<std::string> log;
     std::vector<std::string> outputs;
     std::optional<std::string> error;
+    std::optional<MacosSigning> macos_signing;
 };
 
-// log, outputs and error, each copied under its own lock.
+// log, outputs (with the macOS signing) and error, each copied under its own lock.
 [[nodiscard]] StatusCopy copy_status(const PackagingStatus& status);
 
 // "Packaging…" while running, else "Packaging complete" or, with an error, "Packaging failed".
@@ -32,16 +33,18 @@ struct StatusCopy {
 [[nodiscard]] bool running_after_package_row(bool frame_running, bool started_job);
 
 // Once per Package-tab frame, after the progress window: a job that ended since the last such
-// frame without error and with macOS among its targets opens the reminder with its output lines.
+// frame without error and with macOS among its targets opens the reminder with its output lines
+// and the signing the packager reports.
 void update_reminder(LauncherApp& app, bool running, const StatusCopy& status);
 
-// The reminder's text, chosen by the identity the job used: a signed or an ad-hoc bundle.
+// The reminder's text, chosen by what the packager reports it did: a bundle signed with an
+// identity, ad hoc, or not at all (a host without codesign, or no bundle made).
 struct ReminderText {
     std::string_view heading;  // in strong text
     std::string body;
     std::string_view advice;
 };
-[[nodiscard]] ReminderText reminder_text(const std::string& last_signing_identity);
+[[nodiscard]] ReminderText reminder_text(const std::optional<MacosSigning>& signing);
 
 // The lines of the macOS package ("macos: ..."), in order.
 [[nodiscard]] std::vector<std::string> macos_lines(const std::vector<std::string>& lines);

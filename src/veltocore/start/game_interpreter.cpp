@@ -46,14 +46,16 @@ Result<StartedInterpreter> start_interpreter_thread(std::string name, ast::Progr
     return StartedInterpreter{std::move(thread).value(), std::move(stop)};
 }
 
-Result<StartedInterpreter> start_game_interpreter(ast::Program program, const InterpreterEnds& ends,
-                                                  const std::filesystem::path& game_folder,
-                                                  std::shared_ptr<Debugger> debugger,
-                                                  std::optional<NetworkedRun> networked,
-                                                  std::optional<std::string> window_title) {
+Result<StartedInterpreter> start_game_interpreter(
+    ast::Program program, const InterpreterEnds& ends, const std::filesystem::path& game_folder,
+    std::shared_ptr<Debugger> debugger, std::optional<NetworkedRun> networked,
+    std::optional<std::string> window_title,
+    const std::optional<std::filesystem::path>& save_folder) {
     InterpreterOptions options = interpreter_options(ends);
-    // Game files stay inside the game folder (for a cart, its extraction folder).
+    // Game files stay inside the game folder (for a cart, its extraction folder under its save
+    // folder).
     options.game_directory = game_folder.string();
+    if (save_folder) options.save_directory = save_folder->string();
     std::shared_ptr<Interpreter> interpreter =
         networked ? Interpreter::create_networked(std::move(networked->net), networked->slot,
                                                   std::move(options))

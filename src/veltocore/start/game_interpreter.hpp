@@ -57,11 +57,13 @@ struct StartedInterpreter {
 // Builds the interpreter (a networked one for a room) and starts the interpreter thread, which
 // runs the program and then releases the program and the interpreter. A debugger, when given, is
 // installed before the thread starts; a window title (a cart's game name) names every window the
-// game asks for. Fails only when the thread cannot be created.
+// game asks for; a save folder (a cart game's) takes what the game writes. Fails only when the
+// thread cannot be created.
 [[nodiscard]] Result<StartedInterpreter> start_game_interpreter(
     ast::Program program, const InterpreterEnds& ends, const std::filesystem::path& game_folder,
     std::shared_ptr<Debugger> debugger = nullptr,
     std::optional<NetworkedRun> networked = std::nullopt,
-    std::optional<std::string> window_title = std::nullopt);
+    std::optional<std::string> window_title = std::nullopt,
+    const std::optional<std::filesystem::path>& save_folder = std::nullopt);
 
 }  // namespace velto::core

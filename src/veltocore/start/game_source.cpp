@@ -7,13 +7,15 @@
 #include <system_error>
 
 #include "veltobase/large_stack.hpp"
+#include "veltobase/log.hpp"
+#include "veltobase/quoted_text.hpp"
 #include "veltocore/ast/build.hpp"
 #include "veltocore/files/cart_reader.hpp"
+#include "veltocore/files/save_folder.hpp"
 #include "veltocore/grammar/parser.hpp"
 #include "veltocore/preprocess/line_lookup.hpp"
 #include "veltocore/preprocess/preprocess.hpp"
 #include "veltocore/preprocess/source_file.hpp"
-#include "veltobase/quoted_text.hpp"
 #include "veltocore/start/startup_phases.hpp"
 #include "veltoerror/friendly_texts.hpp"
 
@@ -62,11 +64,20 @@ Result<GameFolder> open_cart(const std::string& game_path,
     game.removed_on_abort.emplace(game.folder);
     if (Status extracted = cart->extract_all(game.folder); !extracted)
         return start_error("Failed to extract veltocart: " + extracted.error());
+    game.save_folder = cart_save_folder(cart->manifest());
     lap_startup_phase(mark, "veltocart_extract");
     return game;
 }
 
 }  // namespace
+
+std::optional<fs::path> cart_save_folder(const VeltoCartManifest& manifest) {
+    Result<fs::path> folder = open_save_folder(manifest);
+    if (folder) return std::move(folder).value();
+    log::warning("[veltocart]", "Cannot keep this game's saves (" + folder.error() +
+                                    "); what it writes is lost when it ends");
+    return std::nullopt;
+}
 
 Result<GameFolder> open_game_folder(const std::string& game_path,
                                     std::chrono::steady_clock::time_point& mark) {

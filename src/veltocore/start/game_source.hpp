@@ -11,6 +11,7 @@
 
 #include "veltobase/result.hpp"
 #include "veltocore/ast/program.hpp"
+#include "veltocore/files/cart_manifest.hpp"
 #include "veltocore/files/extraction_folder.hpp"
 #include "veltocore/start/stop_signals.hpp"
 
@@ -24,7 +25,14 @@ struct GameFolder {
     std::filesystem::path folder;
     // A cart's manifest name when it is not blank.
     std::optional<std::string> game_name;
+    // A cart game's save folder, when it could be made.
+    std::optional<std::filesystem::path> save_folder;
 };
+
+// The cart's save folder, or nothing with a "[veltocart]" warning when it cannot be made (the
+// game then runs with what it writes kept only for the run).
+[[nodiscard]] std::optional<std::filesystem::path> cart_save_folder(
+    const VeltoCartManifest& manifest);
 
 // A cart (by its extension) is opened and extracted; anything else must be a folder. Laps the
 // "veltocart_extract" start-up phase for a cart.

@@ -190,8 +190,9 @@ int run_with_music(GameRun& run, ast::Program program) {
         // Every window the game makes from now on carries the game's name.
         (void)run.channels.graphics.interpreter->send(gfxproto::SetWindowTitle{*run.game_name});
     }
-    Result<StartedInterpreter> started = start_game_interpreter(
-        std::move(program), ends, run.game_folder, run.debugger, std::nullopt, run.game_name);
+    Result<StartedInterpreter> started =
+        start_game_interpreter(std::move(program), ends, run.game_folder, run.debugger,
+                               std::nullopt, run.game_name, run.save_folder);
     if (!started) {
         finish_audio(run);
         return start_failed("Error: Failed to start the interpreter thread: " + started.error());
@@ -245,6 +246,7 @@ int run_game(const std::string& game_path, const GameRunOptions& options,
     if (stop_signal_received() != 0) return 0;
 
     GameRun run{options, services, RunChannels::create(), *folder, game->game_name};
+    run.save_folder = game->save_folder;
     if (Status started = start_video_and_audio(run); !started) return start_failed(started.error());
     lap_startup_phase(mark, "audio_init");
     run.purchases =

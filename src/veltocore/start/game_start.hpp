@@ -56,6 +56,8 @@ struct GameRun {
     // the interpreter thread has started, before the host loop.
     std::shared_ptr<Debugger> debugger{};
     std::function<void()> on_interpreter_started{};
+    // A cart game's save folder: what the game writes goes there.
+    std::optional<std::filesystem::path> save_folder{};
 };
 
 // Returns the process exit code: 0 once the game ran, 1 after a start-up error (printed).

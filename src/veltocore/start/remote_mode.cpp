@@ -41,6 +41,7 @@ struct RemoteGame {
     std::optional<ExtractionFolder> extracted;
     std::optional<FolderRemovedOnAbort> removed_on_abort;
     fs::path folder;
+    std::optional<fs::path> save_folder;
 };
 
 Result<RemoteGame> open_remote_game(const std::string& game_path) {
@@ -63,6 +64,7 @@ Result<RemoteGame> open_remote_game(const std::string& game_path) {
     game.removed_on_abort.emplace(game.folder);
     if (Status extracted = cart->extract_all(game.folder); !extracted)
         return make_error("Error: Failed to extract VeltoCart: " + extracted.error());
+    game.save_folder = cart_save_folder(cart->manifest());
     return game;
 }
 
@@ -172,8 +174,9 @@ int run_remote_mode(const PlayerOptions& options, const PlayerServices& services
 
     const InterpreterEnds ends{channels.graphics.interpreter, channels.audio.interpreter,
                                channels.system.interpreter, nullptr};
-    Result<StartedInterpreter> started = start_game_interpreter(
-        std::move(program).value(), ends, folder, nullptr, NetworkedRun{net, joined.slot});
+    Result<StartedInterpreter> started =
+        start_game_interpreter(std::move(program).value(), ends, folder, nullptr,
+                               NetworkedRun{net, joined.slot}, std::nullopt, game->save_folder);
     if (!started) {
         if (audio) (void)audio->handle_command(audioproto::Shutdown{});
         return failed("Error: Failed to start the interpreter thread: " + started.error());

@@ -1,5 +1,9 @@
 #include "veltopackager/command/package_command.hpp"
 
+#include <signal.h>
+
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -40,6 +44,35 @@ PackageOptions make_options(PackageArguments scanned, std::string game_name) {
     return options;
 }
 
+// Ctrl-C, SIGTERM and SIGHUP end packaging at its next step, a download at once, so that what
+// the run was writing (a part file, a half-built package) is removed on the way out.
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void on_stop_signal(int) {
+    g_interrupted.store(true, std::memory_order_relaxed);
+}
+
+class StopSignalsInterrupt {
+  public:
+    StopSignalsInterrupt() {
+        struct sigaction action {};
+        action.sa_handler = on_stop_signal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            sigaction(kSignals[i], &action, &previous_[i]);
+    }
+    ~StopSignalsInterrupt() {
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+    StopSignalsInterrupt(const StopSignalsInterrupt&) = delete;
+    StopSignalsInterrupt& operator=(const StopSignalsInterrupt&) = delete;
+
+  private:
+    static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, 3> previous_{};
+};
+
 void print_report(const PackageReport& report) {
     std::string text = "\n";
     for (const PackagedOutput& built : report.built) text.append(report_line(built)) += '\n';
@@ -72,7 +105,8 @@ int run_package_command(const std::vector<std::string>& args,
                  "\n       pass the name as the second positional argument.\n");
         return 2;
     }
-    Result<PackagingHost> host = current_packaging_host(process_environment());
+    const StopSignalsInterrupt interrupt;
+    Result<PackagingHost> host = current_packaging_host(process_environment(), &g_interrupted);
     if (!host) {
         log::raw("error: " + host.error() + "\n");
         return 1;

@@ -9,6 +9,7 @@
 #include "veltopackager/extract/archive_handle.hpp"
 #include "veltopackager/extract/entry_path.hpp"
 #include "veltopackager/extract/extract.hpp"
+#include "veltopackager/extract/write_budget.hpp"
 #include "veltopackager/file_ops.hpp"
 #include "veltopackager/package_error.hpp"
 
@@ -35,6 +36,7 @@ struct Extraction {
     ArchiveFormat format;
     LeavingLinks leaving_links;
     fs::path root;  // the destination's real path
+    WriteBudget budget;
     std::vector<fs::path> links;
 };
 
@@ -86,7 +88,7 @@ Placement place_entry(archive_entry* entry, Extraction& job) {
     return Placement::Write;
 }
 
-Status copy_data(archive* reader, archive* writer, const Extraction& job) {
+Status copy_data(archive* reader, archive* writer, Extraction& job) {
     const void* block = nullptr;
     std::size_t size = 0;
     la_int64_t offset = 0;
@@ -94,6 +96,7 @@ Status copy_data(archive* reader, archive* writer, const Extraction& job) {
         const int status = archive_api().archive_read_data_block(reader, &block, &size, &offset);
         if (status == ARCHIVE_EOF) return ok_status();
         if (status < ARCHIVE_WARN) return library_error(job, reader);
+        VELTO_TRY(job.budget.take(size));
         if (archive_api().archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
             return library_error(job, writer);
     }
@@ -127,6 +130,10 @@ Status unpack(archive* reader, archive* writer, Extraction& job) {
         if (placement == Placement::LeavingLink && job.leaving_links == LeavingLinks::Refuse)
             return leaving_link_error(job, archive_api().archive_entry_pathname(entry));
         if (placement != Placement::Write) continue;
+        // The stated size is refused before anything of the entry is written; the data is
+        // counted as well, for entries that state less than they hold.
+        const la_int64_t stated = archive_api().archive_entry_size(entry);
+        if (stated > 0) VELTO_TRY(job.budget.allows(static_cast<std::uint64_t>(stated)));
         if (archive_api().archive_write_header(writer, entry) < ARCHIVE_WARN)
             return library_error(job, writer);
         if (archive_api().archive_entry_size(entry) > 0) VELTO_TRY(copy_data(reader, writer, job));
@@ -136,10 +143,11 @@ Status unpack(archive* reader, archive* writer, Extraction& job) {
 }
 
 Status extract_to_disk(const fs::path& file, const fs::path& destination, ArchiveFormat format,
-                       LeavingLinks leaving_links) {
+                       LeavingLinks leaving_links, const ExtractLimits& limits) {
     VELTO_TRY(create_folders(destination));
     std::error_code code;
-    Extraction job{format, leaving_links, fs::canonical(destination, code), {}};
+    Extraction job{
+        format, leaving_links, fs::canonical(destination, code), WriteBudget(file, limits), {}};
     if (code) return io_error("cannot resolve", destination, code);
     VELTO_TRY(check_readable(file));
     if (Result<const ArchiveApi*> api = load_archive(); !api)
@@ -177,12 +185,14 @@ Status check_readable(const fs::path& file) {
     return ok_status();
 }
 
-Status extract_tar_gz(const fs::path& tar_gz, const fs::path& destination) {
-    return extract_to_disk(tar_gz, destination, ArchiveFormat::TarGz, LeavingLinks::Skip);
+Status extract_tar_gz(const fs::path& tar_gz, const fs::path& destination,
+                      const ExtractLimits& limits) {
+    return extract_to_disk(tar_gz, destination, ArchiveFormat::TarGz, LeavingLinks::Skip, limits);
 }
 
-Status extract_zip_keeping_links(const fs::path& zip, const fs::path& destination) {
-    return extract_to_disk(zip, destination, ArchiveFormat::Zip, LeavingLinks::Refuse);
+Status extract_zip_keeping_links(const fs::path& zip, const fs::path& destination,
+                                 const ExtractLimits& limits) {
+    return extract_to_disk(zip, destination, ArchiveFormat::Zip, LeavingLinks::Refuse, limits);
 }
 
 }  // namespace velto::packager

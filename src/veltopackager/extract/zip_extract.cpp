@@ -6,6 +6,7 @@
 #include "veltopackager/extract/archive_handle.hpp"
 #include "veltopackager/extract/entry_path.hpp"
 #include "veltopackager/extract/extract.hpp"
+#include "veltopackager/extract/write_budget.hpp"
 #include "veltopackager/file_ops.hpp"
 #include "veltopackager/package_error.hpp"
 
@@ -25,7 +26,8 @@ std::error_code last_error() {
 
 // The entry's bytes into a plain file. The reader hands a link entry's bytes over as the link's
 // target; they are written as the file's content.
-Status write_entry(archive* reader, archive_entry* entry, const fs::path& file) {
+Status write_entry(archive* reader, archive_entry* entry, const fs::path& file,
+                   WriteBudget& budget) {
     VELTO_TRY(create_folders(file.parent_path()));
     errno = 0;
     std::FILE* out = std::fopen(file.c_str(), "wb");
@@ -46,6 +48,10 @@ Status write_entry(archive* reader, archive_entry* entry, const fs::path& file) 
             std::fclose(out);
             return zip_error(reader);
         }
+        if (Status allowed = budget.take(static_cast<std::uint64_t>(count)); !allowed) {
+            std::fclose(out);
+            return allowed;
+        }
         errno = 0;
         if (std::fwrite(buffer, 1, static_cast<std::size_t>(count), out) !=
             static_cast<std::size_t>(count)) {
@@ -61,8 +67,9 @@ Status write_entry(archive* reader, archive_entry* entry, const fs::path& file) 
 
 }  // namespace
 
-Status extract_zip(const fs::path& zip, const fs::path& destination) {
+Status extract_zip(const fs::path& zip, const fs::path& destination, const ExtractLimits& limits) {
     VELTO_TRY(create_folders(destination));
+    WriteBudget budget(zip, limits);
     VELTO_TRY(check_readable(zip));
     if (Result<const ArchiveApi*> api = load_archive(); !api)
         return package_error(PackageErrorKind::Zip, api.error());
@@ -84,9 +91,11 @@ Status extract_zip(const fs::path& zip, const fs::path& destination) {
                             archive_api().archive_entry_filetype(entry) == AE_IFDIR;
         if (folder) {
             VELTO_TRY(create_folders(destination / *place));
-        } else {
-            VELTO_TRY(write_entry(reader.get(), entry, destination / *place));
+            continue;
         }
+        const la_int64_t stated = archive_api().archive_entry_size(entry);
+        if (stated > 0) VELTO_TRY(budget.allows(static_cast<std::uint64_t>(stated)));
+        VELTO_TRY(write_entry(reader.get(), entry, destination / *place, budget));
     }
     return ok_status();
 }

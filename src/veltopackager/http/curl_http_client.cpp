@@ -124,6 +124,12 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return size * count;
 }
 
+// Ends the transfer once the interrupt flag is up.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* interrupted = static_cast<const std::atomic<bool>*>(user);
+    return interrupted->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
 struct EasyFree {
     const CurlApi* api;
     void operator()(CURL* handle) const { api->curl_easy_cleanup(handle); }
@@ -131,6 +137,8 @@ struct EasyFree {
 
 class CurlHttpClient final : public HttpClient {
   public:
+    explicit CurlHttpClient(HttpClientOptions options) : options_(options) {}
+
     Result<int> get(const std::string& url, HttpBody& body) override {
         Result<const CurlApi*> api = load_curl();
         if (!api) return std::move(api).take_error();
@@ -138,7 +146,7 @@ class CurlHttpClient final : public HttpClient {
         for (int redirects = 0;; ++redirects) {
             VELTO_TRY(check_transport_address(current));
             Exchange exchange(body);
-            VELTO_TRY(perform(**api, current, exchange));
+            VELTO_TRY(perform(**api, current, exchange, options_));
             if (!exchange.redirect) return exchange.status;
             if (redirects == kMaxRedirects)
                 return package_error(PackageErrorKind::Http, "too many redirects (more than " +
@@ -151,7 +159,8 @@ class CurlHttpClient final : public HttpClient {
     }
 
   private:
-    static Status perform(const CurlApi& api, const std::string& url, Exchange& exchange) {
+    static Status perform(const CurlApi& api, const std::string& url, Exchange& exchange,
+                          const HttpClientOptions& options) {
         std::unique_ptr<CURL, EasyFree> curl(api.curl_easy_init(), EasyFree{&api});
         if (!curl) return package_error(PackageErrorKind::Http, "cannot start a request");
         char detail[CURL_ERROR_SIZE] = {};
@@ -164,24 +173,41 @@ class CurlHttpClient final : public HttpClient {
         api.curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &exchange);
         api.curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, on_body);
         api.curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &exchange);
+        // A server that accepts the connection and then sends nothing (or a trickle) must not
+        // hold packaging for ever.
+        api.curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT,
+                             static_cast<long>(options.connect_timeout.count()));
+        api.curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+        api.curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME,
+                             static_cast<long>(options.stall_timeout.count()));
+        if (options.interrupted != nullptr) {
+            api.curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+            api.curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, on_progress);
+            api.curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, options.interrupted);
+        }
         const CURLcode code = api.curl_easy_perform(curl.get());
         if (exchange.body_error) return *exchange.body_error;
         if (code == CURLE_WRITE_ERROR && exchange.stopped) return ok_status();
+        if (code == CURLE_ABORTED_BY_CALLBACK)
+            return package_error(PackageErrorKind::Http, "request to " + url + " interrupted");
         if (code != CURLE_OK) {
             const std::string why = detail[0] != '\0' ? detail : api.curl_easy_strerror(code);
-            return package_error(PackageErrorKind::Http, "request to " + url + " failed: " + why);
+            const char* what = code == CURLE_OPERATION_TIMEDOUT ? " timed out: " : " failed: ";
+            return package_error(PackageErrorKind::Http, "request to " + url + what + why);
         }
         if (!exchange.headers_done)
             return package_error(PackageErrorKind::Http,
                                  "request to " + url + " failed: no response");
         return ok_status();
     }
+
+    HttpClientOptions options_;
 };
 
 }  // namespace
 
-std::shared_ptr<HttpClient> make_http_client() {
-    return std::make_shared<CurlHttpClient>();
+std::shared_ptr<HttpClient> make_http_client(HttpClientOptions options) {
+    return std::make_shared<CurlHttpClient>(options);
 }
 
 }  // namespace velto::packager

@@ -3,6 +3,8 @@
 // on the loopback interface; certificates and host names are always checked.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -38,8 +40,18 @@ class HttpClient {
     [[nodiscard]] virtual Result<int> get(const std::string& url, HttpBody& body) = 0;
 };
 
-// A client on libcurl; every request uses a fresh connection.
-[[nodiscard]] std::shared_ptr<HttpClient> make_http_client();
+// How long a request may wait, and what can end it early.
+struct HttpClientOptions {
+    std::chrono::seconds connect_timeout{30};  // to open the connection (TLS included)
+    std::chrono::seconds stall_timeout{30};    // with no data arriving, once connected
+    // When it turns true, a transfer under way ends as `Http` "... interrupted".
+    const std::atomic<bool>* interrupted = nullptr;
+};
+
+// A client on libcurl; every request uses a fresh connection. A request that cannot connect or
+// whose transfer stalls within the options' times fails as `Http` "request to <url> timed out:
+// ...".
+[[nodiscard]] std::shared_ptr<HttpClient> make_http_client(HttpClientOptions options = {});
 
 // Ok for https, and for http on the loopback interface (127.0.0.0/8, ::1, localhost). Otherwise
 // `Other` "refusing insecure address <url>: use https"; an address that does not parse is `Http`.

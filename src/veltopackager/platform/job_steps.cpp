@@ -23,6 +23,19 @@ const fs::path* JobContext::existing_icon() const {
     return &*options.icon;
 }
 
+Status check_interrupted(const PackagingHost& host) {
+    if (host.interrupted != nullptr && host.interrupted->load(std::memory_order_relaxed))
+        return other_error("packaging interrupted");
+    return ok_status();
+}
+
+Status check_player_executable(const fs::path& executable, std::string_view build) {
+    std::error_code code;
+    if (fs::is_regular_file(fs::status(executable, code))) return ok_status();
+    return other_error("the " + std::string(build) + " player build holds no player executable '" +
+                       executable.filename().string() + "'");
+}
+
 std::optional<std::string> cart_file_name(const fs::path& cart) {
     // Read the way a path is walked: trailing separators and "." parts say nothing, and a path
     // ending in ".." or the root has no name of its own.
@@ -73,8 +86,10 @@ Result<fs::path> fetch_build(const JobContext& job, Platform platform, const Bui
     Result<fs::path> cache =
         cache_file_path(job.host.cache_dir, job.manifest.version, platform, cache_name);
     if (!cache) return std::move(cache).take_error();
+    VELTO_TRY(check_interrupted(job.host));
     VELTO_TRY(download_player(*job.host.http, build_file_address(job.manifest, file), *cache,
                               file.sha256, job.reporter()));
+    VELTO_TRY(check_interrupted(job.host));
     return cache;
 }
 

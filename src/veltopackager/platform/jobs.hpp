@@ -23,7 +23,15 @@ struct JobContext {
     void warn(std::string_view text) const;
     // The icon when one was given and its file exists.
     [[nodiscard]] const std::filesystem::path* existing_icon() const;
+    [[nodiscard]] const ExtractLimits& extract_limits() const { return host.extract_limits; }
 };
+
+// `Other` "packaging interrupted" once the host's interrupt flag is up.
+[[nodiscard]] Status check_interrupted(const PackagingHost& host);
+
+// `Other` naming the build when the player executable is not a regular file where it must be.
+[[nodiscard]] Status check_player_executable(const std::filesystem::path& executable,
+                                             std::string_view build);
 
 using PlatformJob = Result<PackagedOutput> (*)(const JobContext& job);
 

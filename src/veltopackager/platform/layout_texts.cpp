@@ -62,10 +62,96 @@ TextLines unix_launch_script(std::string_view arguments, std::string_view cart_f
     };
 }
 
-TextLines linux_desktop_entry(std::string_view name, std::string_view exec, std::string_view icon) {
+TextLines linux_desktop_entry(std::string_view name, bool has_icon) {
+    // A backslash is the one character of a name that the entry's value rules change.
+    std::string shown;
+    for (char c : name) {
+        if (c == '\\') shown.push_back('\\');
+        shown.push_back(c);
+    }
     return {
-        "[Desktop Entry]",    "Type=Application", cat({"Name=", name}), cat({"Exec=", exec}),
-        cat({"Icon=", icon}), "Terminal=false",   "Categories=Game;",
+        "# Run install-desktop-entry.sh to add this game to your applications menu.",
+        "[Desktop Entry]",
+        "Type=Application",
+        cat({"Name=", shown}),
+        cat({"Exec=", kDesktopExecPlaceholder}),
+        cat({"Icon=", has_icon ? kDesktopIconPlaceholder : ""}),
+        "Terminal=false",
+        "Categories=Game;",
+    };
+}
+
+TextLines linux_desktop_install_script(std::string_view entry_file,
+                                       std::string_view launch_script) {
+    return {
+        "#!/bin/bash",
+        "# Adds the game to your applications menu: writes the desktop entry beside this script,",
+        "# with this folder's absolute paths, into ~/.local/share/applications. Run it again after",
+        "# moving the folder.",
+        "set -euo pipefail",
+        "DIR=\"$(cd \"$(dirname \"$0\")\" && pwd)\"",
+        "case \"$DIR\" in",
+        "*[[:cntrl:]]*)",
+        "    echo \"The path of this folder holds a control character; move the game to another "
+        "folder.\" >&2",
+        "    exit 1",
+        "    ;;",
+        "esac",
+        "",
+        "# One argument of Exec: in double quotes, with \" ` $ and \\ escaped inside them; then, "
+        "as in",
+        "# every value of the file, each \\ doubled, and % doubled for the field codes.",
+        "exec_argument() {",
+        "    local text=$1 quoted= value= c i",
+        "    for ((i = 0; i < ${#text}; i++)); do",
+        "        c=${text:i:1}",
+        "        case $c in",
+        "        '\"' | '`' | '$' | '\\') quoted+=\"\\\\$c\" ;;",
+        "        *) quoted+=$c ;;",
+        "        esac",
+        "    done",
+        "    quoted=\"\\\"$quoted\\\"\"",
+        "    for ((i = 0; i < ${#quoted}; i++)); do",
+        "        c=${quoted:i:1}",
+        "        case $c in",
+        "        '\\') value+='\\\\' ;;",
+        "        '%') value+='%%' ;;",
+        "        *) value+=$c ;;",
+        "        esac",
+        "    done",
+        "    printf '%s' \"$value\"",
+        "}",
+        "",
+        "# A plain value: each \\ doubled.",
+        "plain_value() {",
+        "    local text=$1 value= c i",
+        "    for ((i = 0; i < ${#text}; i++)); do",
+        "        c=${text:i:1}",
+        "        if [[ $c == '\\' ]]; then value+='\\\\'; else value+=$c; fi",
+        "    done",
+        "    printf '%s' \"$value\"",
+        "}",
+        "",
+        cat({"exec_value=$(exec_argument \"$DIR/", launch_script, "\")"}),
+        "icon_value=$(plain_value \"$DIR/icon.png\")",
+        "data_home=${XDG_DATA_HOME:-}",
+        "[[ $data_home == /* ]] || data_home=\"$HOME/.local/share\"",
+        "applications=\"$data_home/applications\"",
+        "mkdir -p \"$applications\"",
+        cat({"entry=\"$applications/", entry_file, "\""}),
+        "written=$(mktemp \"$entry.XXXXXX\")",
+        "trap 'rm -f \"$written\"' EXIT",
+        "while IFS= read -r line || [[ -n $line ]]; do",
+        "    case $line in",
+        cat({"    \"Exec=", kDesktopExecPlaceholder, "\") line=\"Exec=$exec_value\" ;;"}),
+        cat({"    \"Icon=", kDesktopIconPlaceholder, "\") line=\"Icon=$icon_value\" ;;"}),
+        "    esac",
+        "    printf '%s\\n' \"$line\"",
+        cat({"done <\"$DIR/", entry_file, "\" >\"$written\""}),
+        "chmod 644 \"$written\"",
+        "mv -f \"$written\" \"$entry\"",
+        "trap - EXIT",
+        "echo \"Added to your applications menu: $entry\"",
     };
 }
 
@@ -76,12 +162,12 @@ TextLines linux_readme(std::string_view name, std::string_view arguments, std::s
         "",
         "REQUIREMENTS",
         "------------",
-        "VeltoPlayer dynamically links against SDL2 and SDL2_mixer, which are",
-        "not bundled. Install them from your distro's package manager:",
+        "VeltoPlayer uses these system libraries, which are not bundled. On Debian 12",
+        "install them with:",
         "",
-        "Debian / Ubuntu:  sudo apt install libsdl2-2.0-0 libsdl2-mixer-2.0-0",
-        "Fedora / RHEL:    sudo dnf install SDL2 SDL2_mixer",
-        "Arch:             sudo pacman -S sdl2 sdl2_mixer",
+        cat({"sudo apt-get install ", kLinuxRuntimePackages}),
+        "",
+        "Other distributions have the same libraries under their own package names.",
         "",
         "TO PLAY",
         "-------",
@@ -90,49 +176,11 @@ TextLines linux_readme(std::string_view name, std::string_view arguments, std::s
         "",
         "DISTRIBUTION",
         "------------",
-        "The included .desktop file can be installed into ~/.local/share/applications",
-        "for menu integration.",
+        cat({"To add the game to your applications menu, run ./", kDesktopInstallScript,
+             " once from"}),
+        "this folder (and again after moving the folder). It writes the game's desktop entry,",
+        "with this folder's paths, into ~/.local/share/applications.",
     };
-}
-
-std::string desktop_exec_argument(std::string_view path) {
-    constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
-    constexpr std::string_view kEscapedInQuotes = "\"`$\\";
-    std::string argument;
-    if (path.find_first_of(kReserved) == std::string_view::npos) {
-        argument = path;
-    } else {
-        argument.push_back('"');
-        for (char c : path) {
-            if (kEscapedInQuotes.find(c) != std::string_view::npos) argument.push_back('\\');
-            argument.push_back(c);
-        }
-        argument.push_back('"');
-    }
-    // The escapes of string values apply before the quoting is read.
-    std::string value;
-    for (char c : argument) {
-        switch (c) {
-            case '\\':
-                value.append("\\\\");
-                break;
-            case '\n':
-                value.append("\\n");
-                break;
-            case '\t':
-                value.append("\\t");
-                break;
-            case '\r':
-                value.append("\\r");
-                break;
-            case '%':
-                value.append("%%");
-                break;
-            default:
-                value.push_back(c);
-        }
-    }
-    return value;
 }
 
 }  // namespace velto::packager

@@ -21,7 +21,8 @@ Status place_player(const JobContext& job, const fs::path& folder) {
     Result<fs::path> archive = fetch_build(job, Platform::Linux, *file, "veltoplayer.tar.gz");
     if (!archive) return std::move(archive).take_error();
     job.step("Extracting VeltoPlayer (Linux)");
-    return extract_tar_gz(*archive, folder);
+    VELTO_TRY(extract_tar_gz(*archive, folder, job.extract_limits()));
+    return check_player_executable(folder / "veltoplayer", "linux-x64");
 }
 
 }  // namespace
@@ -29,8 +30,9 @@ Status place_player(const JobContext& job, const fs::path& folder) {
 Result<PackagedOutput> package_linux(const JobContext& job) {
     const std::string slug = game_slug(job.options.game_name);
     const std::string folder_name = slug + "-linux";
-    const fs::path folder = job.options.output_dir / folder_name;
-    VELTO_TRY(replace_folder(folder));
+    Result<StagedFolder> staged = StagedFolder::create(job.options.output_dir / folder_name);
+    if (!staged) return std::move(staged).take_error();
+    const fs::path& folder = staged->path();
     VELTO_TRY(place_player(job, folder));
     Result<std::string> cart = copy_cart(job, folder);
     if (!cart) return std::move(cart).take_error();
@@ -42,18 +44,21 @@ Result<PackagedOutput> package_linux(const JobContext& job) {
     // A Windows host has no permission bits to set.
     if (job.host.platform != Platform::Windows) VELTO_TRY(mark_executable(folder / script));
 
-    std::string icon_text;
-    if (job.options.icon) icon_text = host_path_text(job, {folder_name, "icon.png"});
     if (const fs::path* icon = job.existing_icon())
         VELTO_TRY(copy_file_replacing(*icon, folder / "icon.png"));
-    const std::string exec = desktop_exec_argument(host_path_text(job, {folder_name, script}));
+    const std::string entry = slug + ".desktop";
     VELTO_TRY(write_whole_file(
-        folder / (slug + ".desktop"),
-        join_lines(linux_desktop_entry(job.options.game_name, exec, icon_text), kLf)));
+        folder / entry,
+        join_lines(linux_desktop_entry(job.options.game_name, job.options.icon.has_value()), kLf)));
+    const fs::path installer = folder / kDesktopInstallScript;
+    VELTO_TRY(
+        write_whole_file(installer, join_lines(linux_desktop_install_script(entry, script), kLf)));
+    if (job.host.platform != Platform::Windows) VELTO_TRY(mark_executable(installer));
     VELTO_TRY(
         write_whole_file(folder / "README.txt",
                          join_lines(linux_readme(job.options.game_name, arguments, *cart), kLf)));
-    return PackagedOutput{folder, false, Platform::Linux};
+    VELTO_TRY(staged->commit());
+    return PackagedOutput{job.options.output_dir / folder_name, false, Platform::Linux};
 }
 
 }  // namespace velto::packager

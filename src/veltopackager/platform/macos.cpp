@@ -18,7 +18,6 @@ namespace {
 constexpr std::string_view kLf = "\n";
 
 Status make_bundle_folders(const fs::path& bundle) {
-    VELTO_TRY(replace_folder(bundle));
     for (std::string_view folder : {"MacOS", "Resources", "Frameworks"})
         VELTO_TRY(create_folders(bundle / "Contents" / folder));
     return ok_status();
@@ -57,8 +56,11 @@ void make_icon(const JobContext& job, const fs::path& resources) {
 }  // namespace
 
 Result<PackagedOutput> package_macos(const JobContext& job) {
-    const fs::path bundle =
+    const fs::path final_bundle =
         job.options.output_dir / (single_file_name(job.options.game_name) + ".app");
+    Result<StagedFolder> staged = StagedFolder::create(final_bundle);
+    if (!staged) return std::move(staged).take_error();
+    const fs::path& bundle = staged->path();
     const fs::path contents = bundle / "Contents";
     VELTO_TRY(make_bundle_folders(bundle));
     VELTO_TRY(place_player(job, bundle));
@@ -75,10 +77,25 @@ Result<PackagedOutput> package_macos(const JobContext& job) {
         write_whole_file(contents / "Info.plist",
                          join_lines(macos_info_plist(job.options.game_name, bundle_id), kLf)));
     make_icon(job, contents / "Resources");
-    Result<SignStatus> status = sign_macos_bundle(job, bundle);
+    Result<SignStatus> status = sign_macos_bundle(job, bundle, final_bundle);
     if (!status) return std::move(status).take_error();
-    VELTO_TRY(write_macos_readme(job, bundle, *status));
-    return PackagedOutput{bundle, status->kind == SignStatus::Kind::Identity, Platform::Macos};
+    VELTO_TRY(staged->commit());
+    VELTO_TRY(write_macos_readme(job, final_bundle, *status));
+    PackagedOutput output{final_bundle, status->kind == SignStatus::Kind::Identity,
+                          Platform::Macos};
+    switch (status->kind) {
+        case SignStatus::Kind::Identity:
+            output.signature = BundleSignature::Identity;
+            output.signing_identity = status->identity;
+            break;
+        case SignStatus::Kind::AdHoc:
+            output.signature = BundleSignature::AdHoc;
+            break;
+        case SignStatus::Kind::Unsigned:
+            output.signature = BundleSignature::Unsigned;
+            break;
+    }
+    return output;
 }
 
 }  // namespace velto::packager

@@ -42,9 +42,11 @@ struct SignStatus {
                                            const std::filesystem::path& bundle);
 
 // Signs the bundle with the options' identity (hardened runtime, deep seal, secure timestamp),
-// or ad hoc without one; warns and reports unsigned on a host without codesign.
+// or ad hoc without one; warns and reports unsigned on a host without codesign. `bundle` is where
+// it is built, `shown_bundle` the place messages name.
 [[nodiscard]] Result<SignStatus> sign_macos_bundle(const JobContext& job,
-                                                   const std::filesystem::path& bundle);
+                                                   const std::filesystem::path& bundle,
+                                                   const std::filesystem::path& shown_bundle);
 
 // "<game name>-macos-README.txt", the name as one file name.
 [[nodiscard]] std::string macos_readme_file_name(std::string_view game_name);

@@ -123,7 +123,7 @@ Status place_player_from_zip(const JobContext& job, const fs::path& zip, const f
     if (job.host.platform == Platform::Windows) return other_error(kZipNeedsUnixHost);
     Result<PrivateTempFolder> folder = PrivateTempFolder::create("veltoplayer-macos-zip-");
     if (!folder) return std::move(folder).take_error();
-    VELTO_TRY(extract_zip_keeping_links(zip, folder->path()));
+    VELTO_TRY(extract_zip_keeping_links(zip, folder->path(), job.extract_limits()));
     return copy_player_out_of_app(job, folder->path() / kPlayerApp, bundle);
 }
 

@@ -9,10 +9,11 @@ namespace velto::packager {
 
 namespace fs = std::filesystem;
 
-Result<SignStatus> sign_macos_bundle(const JobContext& job, const fs::path& bundle) {
+Result<SignStatus> sign_macos_bundle(const JobContext& job, const fs::path& bundle,
+                                     const fs::path& shown_bundle) {
     const std::optional<fs::path> codesign = find_codesign(job.host);
     if (!codesign) {
-        job.warn(unsigned_bundle_warning(bundle.string(),
+        job.warn(unsigned_bundle_warning(shown_bundle.string(),
                                          macos_readme_file_name(job.options.game_name)));
         return SignStatus{SignStatus::Kind::Unsigned, {}};
     }
@@ -30,7 +31,7 @@ Result<SignStatus> sign_macos_bundle(const JobContext& job, const fs::path& bund
     if (!signed_status) return std::move(signed_status).take_error();
     if (*signed_status != 0)
         return other_error("codesign exited with code " + std::to_string(*signed_status) +
-                           " while signing " + bundle.string());
+                           " while signing " + shown_bundle.string());
     return status;
 }
 

@@ -28,8 +28,9 @@ Status place_player(const JobContext& job, const fs::path& folder) {
     Result<fs::path> zip = fetch_build(job, Platform::Windows, *file, "veltoplayer.zip");
     if (!zip) return std::move(zip).take_error();
     job.step("Extracting VeltoPlayer (Windows)");
-    VELTO_TRY(extract_zip(*zip, folder));
-    return hoist_single_directory(folder);
+    VELTO_TRY(extract_zip(*zip, folder, job.extract_limits()));
+    VELTO_TRY(hoist_single_directory(folder));
+    return check_player_executable(folder / "veltoplayer.exe", "windows-x64");
 }
 
 void convert_icon(const JobContext& job, const fs::path& folder) {
@@ -42,9 +43,11 @@ void convert_icon(const JobContext& job, const fs::path& folder) {
 }  // namespace
 
 Result<PackagedOutput> package_windows(const JobContext& job) {
-    const fs::path folder =
+    const fs::path final_folder =
         job.options.output_dir / (game_slug(job.options.game_name) + "-windows");
-    VELTO_TRY(replace_folder(folder));
+    Result<StagedFolder> staged = StagedFolder::create(final_folder);
+    if (!staged) return std::move(staged).take_error();
+    const fs::path& folder = staged->path();
     VELTO_TRY(place_player(job, folder));
     Result<std::string> cart = copy_cart(job, folder);
     if (!cart) return std::move(cart).take_error();
@@ -56,7 +59,8 @@ Result<PackagedOutput> package_windows(const JobContext& job) {
     VELTO_TRY(write_whole_file(
         folder / "README.txt",
         join_lines(windows_readme(job.options.game_name, launcher, arguments, *cart), kCrLf)));
-    return PackagedOutput{folder, false, Platform::Windows};
+    VELTO_TRY(staged->commit());
+    return PackagedOutput{final_folder, false, Platform::Windows};
 }
 
 }  // namespace velto::packager

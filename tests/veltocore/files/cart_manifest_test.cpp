@@ -134,17 +134,22 @@ TEST(CartKey, ParsesSixtyFourHexDigitsOnly) {
     }
 }
 
-TEST(CartKey, TheEnvironmentReplacesTheBuiltInKey) {
+TEST(CartKey, TheEnvironmentReplacesTheBuiltInKeyAndAMalformedOneIsRefused) {
     ::unsetenv("VELTOCART_KEY");
-    EXPECT_EQ(cart_master_key(), builtin_cart_key());
+    ASSERT_TRUE(cart_master_key().ok());
+    EXPECT_EQ(*cart_master_key(), builtin_cart_key());
     ::setenv("VELTOCART_KEY", std::string(64, 'e').c_str(), 1);
-    EXPECT_EQ(cart_master_key(), *parse_cart_key(std::string(64, 'e')));
-    ::setenv("VELTOCART_KEY", "short", 1);
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(cart_master_key(), builtin_cart_key());
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "[veltocart] Warning: VELTOCART_KEY is not 64 hexadecimal digits; using the built-in "
-              "key\n");
+    ASSERT_TRUE(cart_master_key().ok());
+    EXPECT_EQ(*cart_master_key(), *parse_cart_key(std::string(64, 'e')));
+    // A set variable that is not a key never falls back to the public key, an empty one included.
+    for (const char* bad : {"xyz", "", "0123"}) {
+        ::setenv("VELTOCART_KEY", bad, 1);
+        const Result<CartKey> key = cart_master_key();
+        ASSERT_FALSE(key.ok()) << bad;
+        EXPECT_EQ(key.error(),
+                  "VELTOCART_KEY is not 64 hexadecimal digits; set it to the key or unset it to "
+                  "use the built-in key");
+    }
     ::unsetenv("VELTOCART_KEY");
 }
 

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::string> sample_sources() {
-    const fs::path examples = fs::path(__FILE__).parent_path() / "../../../examples";
+    const fs::path examples = fs::path(VELTO_SOURCE_ROOT) / "examples";
     std::vector<std::string> sources;
     if (!fs::is_directory(examples)) return sources;
     for (const auto& entry : fs::recursive_directory_iterator(examples)) {

@@ -36,7 +36,7 @@ class CartMetadataTest : public ::testing::Test {
         if (icon) files.push_back({"icon.png", bytes(*icon)});
         CartInfo info;
         info.game_name = std::move(game_name);
-        Result<Bytes> cart = build_cart(files, info, cart_master_key());
+        Result<Bytes> cart = build_cart(files, info, builtin_cart_key());
         EXPECT_TRUE(cart.ok());
         const fs::path path = root / name;
         write_file(path, cart.ok() ? std::string(cart->begin(), cart->end()) : "");

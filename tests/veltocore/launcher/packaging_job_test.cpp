@@ -13,6 +13,7 @@ namespace velto::core::launcher {
 namespace {
 
 namespace fs = std::filesystem;
+using packager::PackagedOutput;
 using packager::PackageOptions;
 using packager::PackageReport;
 using packager::Platform;
@@ -227,6 +228,34 @@ TEST(StartPackaging, AJobOverBeforeTheNextFrameStillOpensTheReminder) {
     update_reminder(app, running_after_package_row(app.status->running(), false), status);
     EXPECT_TRUE(app.show_reminder);
     EXPECT_EQ(app.reminder_lines, std::vector<std::string>{"macos: /out/Star Patrol.app"});
+}
+
+TEST(StartPackaging, TheReminderTellsWhatThePackagerDidNotWhatWasTypedIn) {
+    struct Case {
+        PackagedOutput bundle;
+        std::string_view heading;
+    };
+    PackagedOutput unsigned_bundle{"/out/G.app", false, Platform::Macos};
+    PackagedOutput ad_hoc = unsigned_bundle;
+    ad_hoc.signature = packager::BundleSignature::AdHoc;
+    PackagedOutput identity = unsigned_bundle;
+    identity.is_signed = true;
+    identity.signature = packager::BundleSignature::Identity;
+    identity.signing_identity = "Developer ID Application: Jo (AB12CD34EF)";
+    for (const Case& c :
+         {Case{unsigned_bundle, "Bundle is unsigned"}, Case{ad_hoc, "Bundle ad-hoc signed"},
+          Case{identity, "Bundle signed for distribution"}}) {
+        LauncherApp app = ready_app();
+        app.target_macos = true;
+        app.signing_identity = "Developer ID Application: Jo (AB12CD34EF)";
+        FakePipeline pipeline;
+        pipeline.outcome = PackageReport{{c.bundle}, {}};
+        start_packaging(app, nullptr, pipeline.runner(), inline_worker());
+        update_reminder(app, true, copy_status(*app.status));
+        update_reminder(app, false, copy_status(*app.status));
+        ASSERT_TRUE(app.show_reminder);
+        EXPECT_EQ(reminder_text(app.reminder_signing).heading, c.heading);
+    }
 }
 
 TEST(StartPackaging, AWorkerThatCannotStartEndsTheJobWithItsReason) {

@@ -56,8 +56,9 @@ TEST(ReminderTrigger, AJobThatEndedWhileAwayOpensItOnTheNextPackageFrame) {
     EXPECT_TRUE(macos_lines(app.reminder_lines).empty()) << "a skipped macOS lists no line";
 }
 
-TEST(ReminderText, TheIdentityOfTheJobChoosesSignedOrAdHoc) {
-    const ReminderText ad_hoc = reminder_text("");
+TEST(ReminderText, WhatThePackagerDidChoosesTheText) {
+    using packager::BundleSignature;
+    const ReminderText ad_hoc = reminder_text(MacosSigning{BundleSignature::AdHoc, ""});
     EXPECT_EQ(ad_hoc.heading, "Bundle ad-hoc signed");
     EXPECT_EQ(ad_hoc.body,
               "The macOS bundle was ad-hoc signed so it can launch on this Mac. It is NOT "
@@ -68,7 +69,8 @@ TEST(ReminderText, TheIdentityOfTheJobChoosesSignedOrAdHoc) {
               "signing\xE2\x80\x9D field, or sign the bundle manually with codesign / rcodesign. "
               "Apple still requires you to notarize before shipping.");
 
-    const ReminderText signed_text = reminder_text("Developer ID Application: Jo (AB12CD34EF)");
+    const ReminderText signed_text = reminder_text(
+        MacosSigning{BundleSignature::Identity, "Developer ID Application: Jo (AB12CD34EF)"});
     EXPECT_EQ(signed_text.heading, "Bundle signed for distribution");
     EXPECT_EQ(signed_text.body,
               "Signed with: Developer ID Application: Jo (AB12CD34EF)\n"
@@ -77,6 +79,21 @@ TEST(ReminderText, TheIdentityOfTheJobChoosesSignedOrAdHoc) {
               "The bundle is signed but NOT yet notarized. Without notarization, Gatekeeper will "
               "block downloads from other machines. Submit it to Apple's notary service and "
               "staple the result before shipping.");
+
+    // A host without codesign leaves the bundle unsigned, whatever identity was typed in; so
+    // does a job whose macOS package was skipped.
+    for (const std::optional<MacosSigning>& unsigned_bundle :
+         {std::optional<MacosSigning>(MacosSigning{BundleSignature::Unsigned, ""}),
+          std::optional<MacosSigning>()}) {
+        const ReminderText text = reminder_text(unsigned_bundle);
+        EXPECT_EQ(text.heading, "Bundle is unsigned");
+        EXPECT_EQ(text.body,
+                  "The macOS bundle could not be signed here: codesign runs only on a Mac. As it "
+                  "is, the bundle will not open on another Mac.");
+        EXPECT_EQ(text.advice,
+                  "To distribute, sign it on a Mac with codesign (or anywhere with rcodesign), "
+                  "then notarize it before shipping.");
+    }
 }
 
 TEST(ReminderText, OnlyTheMacosPackageLinesAreListed) {

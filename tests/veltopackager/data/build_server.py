@@ -10,12 +10,14 @@ request, maps request paths to special answers:
   {"kind": "redirect", "to": "<url>"}           302 to the address
   {"kind": "no-length", "file": "<path>"}       the file's bytes without a Content-Length
   {"kind": "truncated", "file": "<path>"}       states 100 bytes more than it sends
+  {"kind": "stall", "file": "<path>"}           the headers and one byte, then nothing for a minute
 """
 import http.server
 import json
 import os
 import ssl
 import sys
+import time
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -36,6 +38,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Location", route["to"])
             self.send_header("Content-Length", "0")
             self.end_headers()
+        elif kind == "stall":
+            with open(os.path.join(self.directory, route["file"]), "rb") as f:
+                data = f.read()
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data[:1])
+            self.wfile.flush()
+            time.sleep(60)
+            self.close_connection = True
         else:
             with open(os.path.join(self.directory, route["file"]), "rb") as f:
                 data = f.read()

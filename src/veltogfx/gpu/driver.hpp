@@ -74,10 +74,15 @@ class Driver {
     [[nodiscard]] virtual std::optional<std::string> create_sampler(
         SamplerObject& sampler, const SamplerDescriptor& descriptor) = 0;
     virtual void destroy_sampler(SamplerObject& sampler) = 0;
-    virtual void create_bind_group_layout(BindGroupLayoutObject& /*layout*/) {}
+    [[nodiscard]] virtual std::optional<std::string> create_bind_group_layout(
+        BindGroupLayoutObject& /*layout*/) {
+        return std::nullopt;
+    }
     virtual void destroy_bind_group_layout(BindGroupLayoutObject& /*layout*/) {}
-    virtual void create_pipeline_layout(PipelineLayoutObject& /*layout*/,
-                                        const BindGroupLayoutObject* /*group0*/) {}
+    [[nodiscard]] virtual std::optional<std::string> create_pipeline_layout(
+        PipelineLayoutObject& /*layout*/, const BindGroupLayoutObject* /*group0*/) {
+        return std::nullopt;
+    }
     virtual void destroy_pipeline_layout(PipelineLayoutObject& /*layout*/) {}
     // The error names the entry point that does not compile.
     [[nodiscard]] virtual std::optional<std::string> create_shader_module(
@@ -88,7 +93,9 @@ class Driver {
     [[nodiscard]] virtual std::optional<std::string> create_render_pipeline(
         RenderPipelineObject& pipeline, const PipelineInputs& inputs) = 0;
     virtual void destroy_render_pipeline(RenderPipelineObject& pipeline) = 0;
-    virtual void create_bind_group(BindGroupObject& /*group*/) {}
+    [[nodiscard]] virtual std::optional<std::string> create_bind_group(BindGroupObject& /*group*/) {
+        return std::nullopt;
+    }
     virtual void destroy_bind_group(BindGroupObject& /*group*/) {}
 
     // Passes: `core.pass` holds the open one. Beginning clears the whole attachment when a
@@ -131,7 +138,8 @@ class SurfaceBackend {
     virtual ~SurfaceBackend() = default;
     [[nodiscard]] virtual SurfaceCapabilities capabilities() const = 0;
     // The device of a configuration (also a new size); before the first present.
-    virtual void configure(Core& core, const SurfaceConfiguration& configuration) = 0;
+    virtual void configure(const std::shared_ptr<Core>& core,
+                           const SurfaceConfiguration& configuration) = 0;
     // Whether frames may be drawn straight into the window's back buffer.
     [[nodiscard]] virtual bool offers_window_texture(const Core& core,
                                                      const SurfaceConfiguration& config) const = 0;

@@ -106,8 +106,13 @@ BindGroupLayout Device::create_bind_group_layout(
     if (!error.empty()) {
         core_->fail("Device::create_bind_group_layout " + quoted(descriptor.label) + ": " + error);
     } else if (!core_->lost) {
-        core_->driver->create_bind_group_layout(layout);
-        layout.valid = true;
+        if (auto failed = core_->driver->create_bind_group_layout(layout)) {
+            core_->fail(
+                "Device::create_bind_group_layout " + quoted(descriptor.label) + ": " + *failed,
+                ErrorType::out_of_memory);
+        } else {
+            layout.valid = true;
+        }
     }
     return core_->bind_group_layouts.insert(std::move(layout));
 }
@@ -131,8 +136,13 @@ PipelineLayout Device::create_pipeline_layout(const PipelineLayoutDescriptor& de
     if (!error.empty()) {
         core_->fail("Device::create_pipeline_layout " + quoted(descriptor.label) + ": " + error);
     } else if (!core_->lost) {
-        core_->driver->create_pipeline_layout(layout, group);
-        layout.valid = true;
+        if (auto failed = core_->driver->create_pipeline_layout(layout, group)) {
+            core_->fail(
+                "Device::create_pipeline_layout " + quoted(descriptor.label) + ": " + *failed,
+                ErrorType::out_of_memory);
+        } else {
+            layout.valid = true;
+        }
     }
     return core_->pipeline_layouts.insert(std::move(layout));
 }
@@ -296,7 +306,12 @@ BindGroup Device::create_bind_group(const BindGroupDescriptor& descriptor) const
     std::sort(group.resources.begin(), group.resources.end(),
               [](const auto& a, const auto& b) { return a.binding < b.binding; });
     if (core.lost) return core.bind_groups.insert(std::move(group));
-    core.driver->create_bind_group(group);
+    if (auto failed = core.driver->create_bind_group(group)) {
+        core.fail("Device::create_bind_group " + quoted(descriptor.label) + ": " + *failed,
+                  ErrorType::out_of_memory);
+        group.resources.clear();
+        return core.bind_groups.insert(std::move(group));
+    }
     group.valid = true;
     return core.bind_groups.insert(std::move(group));
 }

@@ -124,7 +124,7 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& config
             state_->window_texture = core.textures.insert(std::move(window));
         }
     }
-    state_->presenter->configure(core, configuration);
+    state_->presenter->configure(device.core_, configuration);
     state_->configuration = configuration;
 }
 

@@ -82,13 +82,13 @@ TEST_F(GpuInit, LinesLeaveStandardOutputWhileItCarriesAProtocol) {
     expect_init_lines(capture.take(), Stream::err, "64x48");
 }
 
-TEST_F(GpuInit, OnlyOpenGlAndTheAutomaticChoiceFindAnAdapter) {
+TEST_F(GpuInit, OpenGlVulkanAndTheAutomaticChoiceFindAnAdapter) {
     struct Case {
         std::optional<std::string> backend;
         bool opens;
     };
     const Case cases[] = {
-        {std::nullopt, true}, {"gl", true}, {"vulkan", false}, {"dx12", false}, {"metal", false}};
+        {std::nullopt, true}, {"gl", true}, {"vulkan", true}, {"dx12", false}, {"metal", false}};
     for (const Case& c : cases) {
         log::Capture capture;
         set_gpu_backend(c.backend);

@@ -52,7 +52,8 @@ class GlSurface final : public SurfaceBackend {
                 {CompositeAlphaMode::opaque}};
     }
 
-    void configure(Core& /*core*/, const SurfaceConfiguration& /*configuration*/) override {}
+    void configure(const std::shared_ptr<Core>& /*core*/,
+                   const SurfaceConfiguration& /*configuration*/) override {}
 
     bool offers_window_texture(const Core& core,
                                const SurfaceConfiguration& configuration) const override {

@@ -1,5 +1,6 @@
 // A device on a hidden window for GPU tests, with hand-written shader modules, a read-back
-// helper and the errors the device reported.
+// helper and the errors the device reported. Every suite on it runs once per back end
+// (VELTO_ON_EACH_GPU_BACKEND), with the same expectations unless a test says otherwise.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,10 +31,22 @@ Bytes bytes_of(const std::vector<T>& values) {
     return std::as_bytes(std::span(values));
 }
 
-class GpuTest : public ::testing::Test {
+// "Gl" and "Vulkan", for the names of the parametrised tests.
+std::string backend_test_name(const ::testing::TestParamInfo<Backend>& info);
+
+#define VELTO_ON_EACH_GPU_BACKEND(suite)                                                       \
+    INSTANTIATE_TEST_SUITE_P(                                                                  \
+        Backends, suite,                                                                       \
+        ::testing::Values(::velto::gfx::gpu::Backend::gl, ::velto::gfx::gpu::Backend::vulkan), \
+        ::velto::gfx::gpu::test::backend_test_name)
+
+class GpuTest : public ::testing::TestWithParam<Backend> {
   public:
     void SetUp() override;
     void TearDown() override;
+
+    [[nodiscard]] Backend backend() const { return GetParam(); }
+    [[nodiscard]] bool on_vulkan() const { return backend() == Backend::vulkan; }
 
     Texture make_target(std::uint32_t width, std::uint32_t height,
                         TextureFormat format = TextureFormat::rgba8unorm,

@@ -7,10 +7,6 @@
 
 namespace velto::gfx::gpu::test {
 
-std::string backend_test_name(const ::testing::TestParamInfo<Backend>& info) {
-    return std::string(debug_name(info.param));
-}
-
 void GpuTest::SetUp() {
     VELTO_REQUIRE_DISPLAY();
     auto loop = window::EventLoop::create();

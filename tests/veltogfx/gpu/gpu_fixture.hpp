@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../display_required.hpp"
+#include "../gpu_backends.hpp"
 #include "reference_modules.hpp"
 #include "veltogfx/gpu/device.hpp"
 #include "veltogfx/gpu/testing.hpp"
@@ -30,15 +31,6 @@ template <typename T>
 Bytes bytes_of(const std::vector<T>& values) {
     return std::as_bytes(std::span(values));
 }
-
-// "Gl" and "Vulkan", for the names of the parametrised tests.
-std::string backend_test_name(const ::testing::TestParamInfo<Backend>& info);
-
-#define VELTO_ON_EACH_GPU_BACKEND(suite)                                                       \
-    INSTANTIATE_TEST_SUITE_P(                                                                  \
-        Backends, suite,                                                                       \
-        ::testing::Values(::velto::gfx::gpu::Backend::gl, ::velto::gfx::gpu::Backend::vulkan), \
-        ::velto::gfx::gpu::test::backend_test_name)
 
 class GpuTest : public ::testing::TestWithParam<Backend> {
   public:

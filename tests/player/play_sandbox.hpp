@@ -62,8 +62,9 @@ class Sandbox {
     // The player started on a game, to be sent signals before its end is waited for.
     StartedProcess start(const path& game, ProcessOptions options = {}) const {
         options.env.emplace_back("TMPDIR", temp().string());
-        std::vector<std::string> args{game.string()};
+        std::vector<std::string> args = options.arguments;
         if (options.display && !options.splash) args.insert(args.begin(), "--no-splash");
+        args.push_back(game.string());
         return start_process(VELTOPLAYER_BIN, args, options);
     }
 

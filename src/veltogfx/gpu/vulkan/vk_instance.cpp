@@ -162,9 +162,7 @@ std::optional<std::string> presentation_problem() {
                          has_extension(extensions, "VK_KHR_xcb_surface") ||
                          has_extension(extensions, "VK_KHR_wayland_surface");
     if (!has_extension(extensions, VK_KHR_SURFACE_EXTENSION_NAME) || !windows) {
-        return std::string(
-            "no Vulkan driver here can present in windows (the Vulkan loader "
-            "offers no window surface extension)");
+        return std::string("the Vulkan loader finds no driver here that can present in windows");
     }
     return std::nullopt;
 }

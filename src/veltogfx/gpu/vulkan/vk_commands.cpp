@@ -9,17 +9,18 @@ bool VulkanDriver::begin_pass(TextureObject& target, const Color* clear) {
         0.0f, 0.0f, static_cast<float>(target.width), static_cast<float>(target.height),
         0.0f, 1.0f};
     pass_.scissor = {{0, 0}, {target.width, target.height}};
-    barrier_if_needed(recording());
     begin_rendering(clear != nullptr, clear);
     return true;
 }
 
 // Begins rendering into the open pass's target, cleared or with its contents, under the pass's
-// viewport and scissor.
+// viewport and scissor, after what was recorded before it (also when a pass resumes after a
+// write or copy that interrupted it).
 void VulkanDriver::begin_rendering(bool clear, const Color* color) {
     TextureObject* target = core_.textures.get(core_.pass.target);
     if (target == nullptr || target->native == nullptr) return;
     VkCommandBuffer commands = recording();
+    barrier_if_needed(commands);
     auto& native = static_cast<VkTextureNative&>(*target->native);
     VkRenderingAttachmentInfo attachment{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
     attachment.imageView = native.view;

@@ -237,6 +237,62 @@ TEST_P(DrawingTest, EachDrawSeesTheVertexWriteBeforeIt) {
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }
 
+// What another encoder submits, and a texture written, while a pass is open come between the
+// pass's draws: the draw after them still draws into the same target, over what came before.
+TEST_P(DrawingTest, ASubmitAndAnUploadDuringAPassKeepItsDrawsInOrder) {
+    const Texture target = make_target(4, 2);
+    const Texture other = make_target(1, 1);
+    const RenderPipeline pipeline = colored_pipeline(std::nullopt);
+    const BindGroup red = colored_group(uniform_buffer({1, 0, 0, 1}));
+    const BindGroup green = colored_group(uniform_buffer({0, 1, 0, 1}));
+    const Buffer left = vertex_buffer({-1, 1, 0, 1, -1, -1, 0, 1, 0, -1, -1, -1});
+    const Buffer right = vertex_buffer({0, 1, 1, 1, 0, -1, 1, 1, 1, -1, 0, -1});
+    CommandEncoder encoder = device_->create_command_encoder("around");
+    {
+        RenderPass pass = encoder.begin_render_pass(
+            {.label = "around_pass",
+             .color_attachment = {device_->create_view(target), LoadOp::clear, {0, 0, 1, 1}}});
+        pass.set_pipeline(pipeline);
+        pass.set_bind_group(0, red);
+        pass.set_vertex_buffer(0, {left});
+        pass.draw(6);
+        CommandEncoder between = device_->create_command_encoder("between");
+        const CommandBuffer commands = between.finish();
+        device_->queue().submit(std::span(&commands, 1));
+        const std::array<std::uint8_t, 4> white{255, 255, 255, 255};
+        device_->queue().write_texture({other}, std::as_bytes(std::span(white)), {0, 4, 1},
+                                       {1, 1, 1});
+        pass.set_bind_group(0, green);
+        pass.set_vertex_buffer(0, {right});
+        pass.draw(6);
+    }
+    const CommandBuffer commands = encoder.finish();
+    device_->queue().submit(std::span(&commands, 1));
+    const Pixels pixels = read_back(target, 4, 2);
+    EXPECT_EQ(pixel_at(pixels, 4, 0, 0), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixel_at(pixels, 4, 1, 1), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixel_at(pixels, 4, 3, 1), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(read_back(other, 1, 1), (Pixels{255, 255, 255, 255}));
+    EXPECT_EQ(error_count(), 0u) << errors_text();
+}
+
+// An upload far larger than one write's worth of staging memory arrives whole.
+TEST_P(DrawingTest, AnUploadOfSeveralMegabytesArrivesWhole) {
+    constexpr std::uint32_t kWidth = 1024;
+    constexpr std::uint32_t kHeight = 1536;  // 6 MiB
+    Pixels pixels(std::size_t{kWidth} * kHeight * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint8_t>(i / 4 % 251);
+    const Texture texture = make_texture(kWidth, kHeight, pixels);
+    for (const auto& [x, y] :
+         {std::pair{0u, 0u}, {kWidth - 1, kHeight / 2}, {kWidth - 1, kHeight - 1}}) {
+        const Pixels texel = read_back(texture, 1, 1, {x, y, 0});
+        const auto expected = static_cast<std::uint8_t>((std::size_t{y} * kWidth + x) % 251);
+        EXPECT_EQ(texel, (Pixels{expected, expected, expected, expected})) << x << ", " << y;
+    }
+    EXPECT_EQ(error_count(), 0u) << errors_text();
+}
+
 TEST_P(DrawingTest, IndexedRangesDrawTheirOwnQuads) {
     const Texture target = make_target(4, 1);
     const RenderPipeline pipeline = colored_pipeline(std::nullopt);

@@ -167,7 +167,6 @@ class VulkanDriver final : public Driver {
     struct OpenPass {
         bool open = false;
         bool rendering = false;  // begun in the current command buffer
-        bool submit_waiting = false;
         VkViewport viewport{};
         VkRect2D scissor{};
         VkPipeline pipeline = VK_NULL_HANDLE;

@@ -1,7 +1,9 @@
-// GLSL 450 to SPIR-V through shaderc, linked statically with glslang and SPIRV-Tools (Debian
+// GLSL 450 to SPIR-V through shaderc, linked statically with glslang and SPIRV-Tools: Debian
 // ships glslang only as static libraries, and its shared libshaderc.so.1 cannot be opened on its
-// own: it lacks SPIRV-Tools' symbols). Linked code costs a start nothing until a Vulkan device
-// first compiles. Each source is compiled once per process; later requests take the cached words.
+// own (it lacks SPIRV-Tools' symbols). A module of our own beside the executable could be opened
+// on first use instead, but packages carry only the executable and its media libraries; linked,
+// the compiler costs every start about 2 ms of CPU (its static initialisers and relocations).
+// Each source is compiled once per process; later requests take the cached words.
 #pragma once
 
 #include <cstdint>

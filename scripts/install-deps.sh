@@ -21,6 +21,10 @@ PACKAGES=(
     desktop-file-utils libglib2.0-bin
     # window and OpenGL device
     libsdl2-dev libepoxy-dev libgl-dev
+    # the Vulkan device (--gpu vulkan): its headers and the loader, opened at run time; Mesa's
+    # software Vulkan device (lavapipe) for the tests; shaderc, glslang and SPIRV-Tools, linked
+    # statically, which compile its shaders to SPIR-V
+    libvulkan-dev libvulkan1 mesa-vulkan-drivers libshaderc-dev glslang-dev spirv-tools
     # fonts: parsing and rasterising (FreeType), WOFF2; the built-in fonts are made at build time
     # from a console font with fontTools and embedded, with Liberation Mono and colour emoji
     libfreetype-dev libwoff-dev python3-fonttools console-setup-linux fonts-liberation

@@ -23,6 +23,7 @@ TEST(FirstUseLibraries, AGameThatPrintsHasMappedNoneOfThem) {
         "libfreetype.so",  "libwoff2dec.so",  // the fonts'
         "libbrotlidec.so",                    // through FreeType and libwoff2
         "libarchive.so",   "libxml2.so",      // the packager's
+        "libvulkan.so",                       // the Vulkan device's loader
     };
     for (const std::string& file : files)
         EXPECT_FALSE(velto::testing::maps_library(running.maps, file)) << file;

@@ -71,8 +71,9 @@ class Sandbox {
             std::any_of(options.env.begin(), options.env.end(),
                         [](const auto& set) { return set.first == "XDG_DATA_HOME"; });
         if (!data_set) options.env.emplace_back("XDG_DATA_HOME", data().string());
-        std::vector<std::string> args{game.string()};
+        std::vector<std::string> args = options.arguments;
         if (options.display && !options.splash) args.insert(args.begin(), "--no-splash");
+        args.push_back(game.string());
         return start_process(VELTOPLAYER_BIN, args, options);
     }
 

@@ -49,6 +49,8 @@ struct ProcessOptions {
     // Off: a game played in a Sandbox with a display skips the splash (--no-splash), so that
     // only the splash's own tests wait for it.
     bool splash = false;
+    // Options a Sandbox puts before the game's path (e.g. "--gpu", "vulkan").
+    std::vector<std::string> arguments;
 };
 
 inline std::string read_whole(const std::filesystem::path& path) {

@@ -43,4 +43,23 @@ class WindowGameTest : public ::testing::Test {
     XConnection x;
 };
 
+// A window game on each GPU back end: the parameter is the `--gpu` choice ("gl", "vulkan"),
+// which `gpu_options` passes to the player. The pictures must not tell them apart.
+class WindowGameOnEachBackend : public WindowGameTest,
+                                public ::testing::WithParamInterface<std::string> {
+  protected:
+    [[nodiscard]] ProcessOptions gpu_options() const {
+        ProcessOptions options;
+        options.display = true;
+        options.arguments = {"--gpu", GetParam()};
+        return options;
+    }
+};
+
+#define VELTO_ON_EACH_PLAYER_BACKEND(suite)                                                \
+    INSTANTIATE_TEST_SUITE_P(Backends, suite, ::testing::Values("gl", "vulkan"),           \
+                             [](const ::testing::TestParamInfo<std::string>& info) {       \
+                                 return info.param == "gl" ? std::string("Gl") : "Vulkan"; \
+                             })
+
 }  // namespace velto::testing

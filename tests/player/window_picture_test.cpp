@@ -48,11 +48,10 @@ constexpr Rgb kLightRed{0xFF, 0x55, 0x55};
 constexpr Rgb kYellow{0xFF, 0xFF, 0x55};
 constexpr Rgb kWhite{0xFF, 0xFF, 0xFF};
 
-class WindowPicture : public velto::testing::WindowGameTest {
+class WindowPicture : public velto::testing::WindowGameOnEachBackend {
   protected:
     StartedProcess start(const fs::path& game) {
-        ProcessOptions options;
-        options.display = true;
+        ProcessOptions options = gpu_options();
         options.limit = std::chrono::seconds(60);
         // The audio device a user's run gets, not the suite's dummy one (the clean end with an
         // open sound device is checked by WindowRun).
@@ -73,6 +72,8 @@ class WindowPicture : public velto::testing::WindowGameTest {
     }
 };
 
+VELTO_ON_EACH_PLAYER_BACKEND(WindowPicture);
+
 std::string text(Rgb colour) {
     return "(" + std::to_string(colour.r) + ", " + std::to_string(colour.g) + ", " +
            std::to_string(colour.b) + ")";
@@ -81,7 +82,7 @@ std::string text(Rgb colour) {
 // The shapes example: 320 x 200 shown twice as large in a 640 x 480 window, so the picture
 // fills rows 40 to 439 and a screen pixel (x, y) covers window pixels (2x, 40 + 2y) and their
 // right and lower neighbours.
-TEST_F(WindowPicture, ShapesShowInTheirColoursAndPlacesUprightBetweenBars) {
+TEST_P(WindowPicture, ShapesShowInTheirColoursAndPlacesUprightBetweenBars) {
     const std::vector<Spot> spots = {
         {"top bar", 320, 0, kBlack},
         {"top bar's last row", 5, 39, kBlack},
@@ -130,7 +131,7 @@ TEST_F(WindowPicture, ShapesShowInTheirColoursAndPlacesUprightBetweenBars) {
 // The tile_scroll example: ships over a tile map scrolled by (37, 6), shown twice as large
 // between bars of 40 rows. Every window pixel is compared with the reference picture of its
 // 320 x 200 screen, which make_tile_scroll.py composes from the same tiles, map and ships.
-TEST_F(WindowPicture, ShipsOverAScrolledTileMapMatchTheReferencePixelByPixel) {
+TEST_P(WindowPicture, ShipsOverAScrolledTileMapMatchTheReferencePixelByPixel) {
     std::ifstream file(fs::path(VELTO_TEST_DATA_DIR) / "window" / "tile_scroll.png",
                        std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
@@ -175,7 +176,7 @@ TEST_F(WindowPicture, ShipsOverAScrolledTileMapMatchTheReferencePixelByPixel) {
     EXPECT_EQ(run.signal, 0) << run.err;
 }
 
-TEST_F(WindowPicture, ClosingTheWindowEndsALongDelayAtOnce) {
+TEST_P(WindowPicture, ClosingTheWindowEndsALongDelayAtOnce) {
     const fs::path game = sandbox.root() / "games" / "waiting";
     fs::create_directories(game);
     std::ofstream(game / "main.bas") << "SCREEN 320, 200, 2, 2.4, \"Waiting\"\n"

@@ -68,7 +68,7 @@ std::vector<std::string> cells_of(const Picture& picture) {
     return rows;
 }
 
-class WindowText : public velto::testing::WindowGameTest {
+class WindowText : public velto::testing::WindowGameOnEachBackend {
   protected:
     // Runs the program in a window and returns its picture once `ready` holds (or the last one
     // taken), then closes the window.
@@ -77,8 +77,7 @@ class WindowText : public velto::testing::WindowGameTest {
         const fs::path game = sandbox.root() / "games" / std::string(name);
         fs::create_directories(game);
         std::ofstream(game / "main.bas") << program;
-        velto::testing::ProcessOptions options;
-        options.display = true;
+        velto::testing::ProcessOptions options = gpu_options();
         options.limit = std::chrono::seconds(60);
         const velto::testing::StartedProcess started = sandbox.start(game, options);
         const std::optional<XWindowId> window = window_of(started);
@@ -94,6 +93,8 @@ class WindowText : public velto::testing::WindowGameTest {
     }
 };
 
+VELTO_ON_EACH_PLAYER_BACKEND(WindowText);
+
 bool has_colour(const Picture& picture, int x0, int y0, int x1, int y1, Rgb colour) {
     for (int y = y0; y < y1 && y < picture.height; ++y)
         for (int x = x0; x < x1 && x < picture.width; ++x)
@@ -101,7 +102,7 @@ bool has_colour(const Picture& picture, int x0, int y0, int x1, int y1, Rgb colo
     return false;
 }
 
-TEST_F(WindowText, PrintAndGprintDrawExactGlyphsInTheirColoursAndFonts) {
+TEST_P(WindowText, PrintAndGprintDrawExactGlyphsInTheirColoursAndFonts) {
     const std::vector<std::string> reference(std::begin(kReference), std::end(kReference));
     auto done = [&](const Picture& picture) {
         return cells_of(picture) == reference && has_colour(picture, 0, 20, 64, 44, kLightGreen);
@@ -124,7 +125,7 @@ TEST_F(WindowText, PrintAndGprintDrawExactGlyphsInTheirColoursAndFonts) {
 }
 
 // The bottom row of an 80 x 25 text screen: its "A" must show as whole as the top row's.
-TEST_F(WindowText, TheTwentyFifthRowOfATextScreenIsShown) {
+TEST_P(WindowText, TheTwentyFifthRowOfATextScreenIsShown) {
     struct Band {
         int top, bottom;  // picture rows holding yellow ink, inclusive
     };

@@ -1,10 +1,11 @@
-// Command encoders, render passes and copies. Nothing is recorded: each command runs on GL as
-// it is called, after the same checks WebGPU makes, so a refused command changes nothing.
+// Command encoders, render passes, copies and queue writes: the checks WebGPU makes, then the
+// driver, in call order. A refused command changes nothing.
 #include <algorithm>
 #include <cmath>
 
 #include "veltogfx/gpu/copy_checks.hpp"
 #include "veltogfx/gpu/core.hpp"
+#include "veltogfx/gpu/driver.hpp"
 
 namespace velto::gfx::gpu {
 
@@ -45,8 +46,7 @@ detail::EncoderState* open_encoder(Core& core, std::uint32_t serial, std::string
 
 // Resolves a buffer slice to its byte range; false after an error.
 bool resolve_slice(Core& core, const BufferSlice& slice, BufferUsages usage,
-                   std::uint64_t alignment, std::string_view what, BufferSlice& out,
-                   GLuint& gl_name) {
+                   std::uint64_t alignment, std::string_view what, BufferSlice& out) {
     const detail::BufferObject* buffer = core.live_buffer(slice.buffer, what);
     if (buffer == nullptr) return false;
     if ((buffer->usage & usage) == 0) {
@@ -63,7 +63,6 @@ bool resolve_slice(Core& core, const BufferSlice& slice, BufferUsages usage,
         return false;
     }
     out = {slice.buffer, slice.offset, size};
-    gl_name = buffer->gl;
     return true;
 }
 
@@ -86,12 +85,12 @@ const detail::BoundResource* resource_at(const detail::BindGroupObject& group,
     return nullptr;
 }
 
-// Checks everything a draw reads, then binds it. Nothing is bound when a check fails.
-bool prepare_draw(Core& core, std::string_view what) {
+// Checks everything a draw reads; the draw without its counts, or nothing after an error.
+std::optional<detail::DrawCall> prepare_draw(Core& core, std::string_view what) {
     detail::PassState& pass = core.pass;
-    const auto fail = [&](const std::string& message) {
+    const auto fail = [&](const std::string& message) -> std::optional<detail::DrawCall> {
         core.fail(std::string(what) + " in pass " + quoted(pass.label) + ": " + message);
-        return false;
+        return std::nullopt;
     };
     detail::RenderPipelineObject* pipeline = core.pipelines.get(pass.pipeline);
     if (pipeline == nullptr) return fail("no pipeline is set");
@@ -136,56 +135,24 @@ bool prepare_draw(Core& core, std::string_view what) {
             }
         }
     }
-    GLuint vertex_gl = 0;
+    detail::DrawCall call;
+    call.pipeline = pipeline;
+    call.group = group;
     if (pipeline->has_vertex_buffer) {
         if (!pass.vertex) return fail("vertex buffer 0 is not set");
         const detail::BufferObject* buffer = core.buffers.get(pass.vertex->buffer);
         if (buffer == nullptr) return fail("vertex buffer 0 was released");
-        vertex_gl = buffer->gl;
+        call.vertex_buffer = buffer;
+        call.vertex_offset = pass.vertex->offset;
     }
-    GLuint index_gl = 0;
     if (pass.index) {
         const detail::BufferObject* buffer = core.buffers.get(pass.index->buffer);
         if (buffer == nullptr) return fail("the index buffer was released");
-        index_gl = buffer->gl;
+        call.index_buffer = buffer;
+        call.index_offset = pass.index->offset;
+        call.index_format = pass.index_format;
     }
-
-    core.bind_draw_framebuffer(pass.framebuffer);
-    core.set_window_orientation(pass.window);
-    core.set_scissor_test(pass.scissor);
-    core.set_framebuffer_srgb(is_srgb(pass.format));
-    core.use_program(pipeline->program, pipeline->label);
-    core.set_blend(pipeline->blend);
-    const detail::VertexArrayKey key{pipeline->vertex_layout, vertex_gl,
-                                     pipeline->has_vertex_buffer ? pass.vertex->offset : 0,
-                                     index_gl};
-    core.bind_vertex_array(core.vertex_array_for(
-        pipeline->has_vertex_buffer ? key : detail::VertexArrayKey{0, 0, 0, index_gl}));
-    if (group != nullptr) {
-        for (const detail::UniformUse& use : pipeline->uniforms) {
-            const detail::BoundResource* resource = resource_at(*group, use.binding);
-            const detail::BufferObject* buffer = core.buffers.get(resource->buffer);
-            core.bind_uniform_buffer(use.binding,
-                                     {buffer->gl, static_cast<GLintptr>(resource->offset),
-                                      static_cast<GLsizeiptr>(resource->size)});
-        }
-        for (const detail::SamplerUse& use : pipeline->samplers) {
-            const detail::BoundResource* texture_resource =
-                resource_at(*group, use.texture_binding);
-            const detail::TextureObject* texture =
-                core.textures.get(core.views.get(texture_resource->view)->texture);
-            core.bind_texture(use.unit, texture->gl, texture->label);
-            // A texture only fetched from keeps its own nearest filtering: no sampler object.
-            if (use.sampler_binding == kNoSamplerBinding) {
-                core.bind_sampler(use.unit, 0);
-                continue;
-            }
-            const detail::BoundResource* sampler_resource =
-                resource_at(*group, use.sampler_binding);
-            core.bind_sampler(use.unit, core.samplers.get(sampler_resource->sampler)->gl);
-        }
-    }
-    return true;
+    return call;
 }
 
 }  // namespace
@@ -206,6 +173,7 @@ void RenderPass::end() {
     if (auto it = core.encoders.find(core.pass.encoder); it != core.encoders.end()) {
         it->second.pass_open = false;
     }
+    if (!core.lost) core.driver->end_pass();
     if (detail::tracing()) detail::trace(TraceOp::end_pass, core.pass.label);
     core.pass = {};
     serial_ = 0;
@@ -254,9 +222,8 @@ void RenderPass::set_vertex_buffer(std::uint32_t slot, const BufferSlice& slice)
         return;
     }
     BufferSlice resolved;
-    GLuint gl_name = 0;
     if (!resolve_slice(*core, slice, buffer_usage::vertex, 4, "RenderPass::set_vertex_buffer",
-                       resolved, gl_name)) {
+                       resolved)) {
         return;
     }
     core->pass.vertex = resolved;
@@ -270,9 +237,8 @@ void RenderPass::set_index_buffer(const BufferSlice& slice, IndexFormat format) 
     Core* core = active_pass(core_, serial_);
     if (core == nullptr) return;
     BufferSlice resolved;
-    GLuint gl_name = 0;
     if (!resolve_slice(*core, slice, buffer_usage::index, index_size(format),
-                       "RenderPass::set_index_buffer", resolved, gl_name)) {
+                       "RenderPass::set_index_buffer", resolved)) {
         return;
     }
     core->pass.index = resolved;
@@ -295,16 +261,7 @@ void RenderPass::set_viewport(float x, float y, float width, float height, float
         core->fail("RenderPass::set_viewport: the viewport or its depth range is out of range");
         return;
     }
-    core->bind_draw_framebuffer(core->pass.framebuffer);
-    // The window's rows count from the bottom.
-    const float gl_y = core->pass.window ? static_cast<float>(core->pass.height) - y - height : y;
-    if (core->has_viewport_float) {
-        glViewportIndexedf(0, x, gl_y, width, height);
-    } else {
-        glViewport(static_cast<GLint>(std::lround(x)), static_cast<GLint>(std::lround(gl_y)),
-                   static_cast<GLsizei>(std::lround(width)),
-                   static_cast<GLsizei>(std::lround(height)));
-    }
+    core->driver->set_viewport(x, y, width, height, min_depth, max_depth);
     if (detail::tracing()) {
         detail::trace(TraceOp::set_viewport, {}, {}, std::lround(x), std::lround(y),
                       std::lround(width), std::lround(height));
@@ -320,11 +277,8 @@ void RenderPass::set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_
         core->fail("RenderPass::set_scissor_rect: the rectangle reaches outside the attachment");
         return;
     }
-    const std::uint32_t gl_y = core->pass.window ? core->pass.height - y - height : y;
-    glScissor(static_cast<GLint>(x), static_cast<GLint>(gl_y), static_cast<GLsizei>(width),
-              static_cast<GLsizei>(height));
     core->pass.scissor = true;
-    core->set_scissor_test(true);
+    core->driver->set_scissor(x, y, width, height);
     if (detail::tracing()) detail::trace(TraceOp::set_scissor, {}, {}, x, y, width, height);
 }
 
@@ -349,16 +303,13 @@ void RenderPass::draw(std::uint32_t vertex_count, std::uint32_t instance_count,
             return;
         }
     }
-    if (!prepare_draw(*core, "RenderPass::draw")) return;
+    std::optional<detail::DrawCall> call = prepare_draw(*core, "RenderPass::draw");
+    if (!call) return;
     if (vertex_count > 0 && instance_count > 0) {
-        if (instance_count == 1) {
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first_vertex),
-                         static_cast<GLsizei>(vertex_count));
-        } else {
-            glDrawArraysInstanced(GL_TRIANGLES, static_cast<GLint>(first_vertex),
-                                  static_cast<GLsizei>(vertex_count),
-                                  static_cast<GLsizei>(instance_count));
-        }
+        call->count = vertex_count;
+        call->instance_count = instance_count;
+        call->first = first_vertex;
+        core->driver->draw(*call);
     }
     if (detail::tracing())
         detail::trace(TraceOp::draw, {}, {}, first_vertex, vertex_count, instance_count);
@@ -386,19 +337,15 @@ void RenderPass::draw_indexed(std::uint32_t index_count, std::uint32_t instance_
                    " reach past the end of the index buffer");
         return;
     }
-    if (!prepare_draw(*core, "RenderPass::draw_indexed")) return;
+    std::optional<detail::DrawCall> call = prepare_draw(*core, "RenderPass::draw_indexed");
+    if (!call) return;
     if (index_count > 0 && instance_count > 0) {
-        const GLenum type =
-            pass.index_format == IndexFormat::uint16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-        const auto* offset = reinterpret_cast<const void*>(
-            static_cast<std::uintptr_t>(pass.index->offset + std::uint64_t{first_index} * size));
-        const auto count = static_cast<GLsizei>(index_count);
-        if (instance_count == 1 && base_vertex == 0) {
-            glDrawElements(GL_TRIANGLES, count, type, offset);
-        } else {
-            glDrawElementsInstancedBaseVertex(GL_TRIANGLES, count, type, offset,
-                                              static_cast<GLsizei>(instance_count), base_vertex);
-        }
+        call->indexed = true;
+        call->count = index_count;
+        call->instance_count = instance_count;
+        call->first = first_index;
+        call->base_vertex = base_vertex;
+        core->driver->draw(*call);
     }
     if (detail::tracing()) {
         detail::trace(TraceOp::draw_indexed, {}, {}, first_index, index_count, base_vertex);
@@ -438,9 +385,6 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
         core.fail(what + ": texture " + quoted(texture->label) + " lacks RENDER_ATTACHMENT usage");
         return RenderPass(core_, 0);
     }
-    const GLuint framebuffer = core.framebuffer_of(*texture);
-    if (framebuffer == 0 && !texture->window) return RenderPass(core_, 0);
-
     detail::PassState& pass = core.pass;
     pass = {};
     pass.serial = core.next_serial++;
@@ -450,22 +394,14 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
     pass.width = texture->width;
     pass.height = texture->height;
     pass.format = texture->format;
-    pass.framebuffer = framebuffer;
     pass.window = texture->window;
-    encoder->pass_open = true;
-
-    core.bind_draw_framebuffer(framebuffer);
-    core.set_framebuffer_srgb(is_srgb(texture->format));
-    // A clear covers the whole attachment, whatever viewport and scissor follow.
-    core.set_scissor_test(false);
-    glViewport(0, 0, static_cast<GLsizei>(texture->width), static_cast<GLsizei>(texture->height));
     const bool clear = descriptor.color_attachment.load == LoadOp::clear;
-    if (clear) {
-        const Color& c = descriptor.color_attachment.clear_value;
-        glClearColor(static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b),
-                     static_cast<float>(c.a));
-        glClear(GL_COLOR_BUFFER_BIT);
+    if (!core.driver->begin_pass(*texture,
+                                 clear ? &descriptor.color_attachment.clear_value : nullptr)) {
+        pass = {};
+        return RenderPass(core_, 0);
     }
+    encoder->pass_open = true;
     if (detail::tracing()) {
         detail::trace(TraceOp::begin_pass, pass.label, texture->label, clear ? 1 : 0);
     }
@@ -503,21 +439,7 @@ void CommandEncoder::copy_texture_to_texture(const TexelCopyTextureInfo& source,
         return;
     }
     if (size.width > 0 && size.height > 0) {
-        const GLuint read = core.framebuffer_of(*from);
-        const GLuint draw = core.framebuffer_of(*to);
-        if (read == 0 || draw == 0) return;
-        core.set_scissor_test(false);
-        core.set_framebuffer_srgb(false);
-        core.bind_read_framebuffer(read);
-        core.bind_draw_framebuffer(draw);
-        const auto sx = static_cast<GLint>(source.origin.x);
-        const auto sy = static_cast<GLint>(source.origin.y);
-        const auto dx = static_cast<GLint>(destination.origin.x);
-        const auto dy = static_cast<GLint>(destination.origin.y);
-        const auto w = static_cast<GLint>(size.width);
-        const auto h = static_cast<GLint>(size.height);
-        glBlitFramebuffer(sx, sy, sx + w, sy + h, dx, dy, dx + w, dy + h, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
+        core.driver->copy_texture_to_texture(*from, source.origin, *to, destination.origin, size);
     }
     if (detail::tracing()) detail::trace(TraceOp::copy_texture_to_texture, from->label, to->label);
 }
@@ -553,26 +475,8 @@ void CommandEncoder::copy_texture_to_buffer(const TexelCopyTextureInfo& source,
         return;
     }
     if (size.width > 0 && size.height > 0) {
-        const GLuint read = core.framebuffer_of(*from);
-        if (read == 0) return;
-        core.bind_read_framebuffer(read);
-        glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(rows.bytes_per_row / kBytesPerTexel));
-        const auto x = static_cast<GLint>(source.origin.x);
-        const auto y = static_cast<GLint>(source.origin.y);
-        const auto w = static_cast<GLsizei>(size.width);
-        const auto h = static_cast<GLsizei>(size.height);
-        const GLenum format = detail::gl_transfer_format(from->format);
-        if (to->gl == 0) {
-            glReadPixels(x, y, w, h, format, GL_UNSIGNED_BYTE,
-                         to->shadow.data() + destination.layout.offset);
-        } else {
-            glBindBuffer(GL_PIXEL_PACK_BUFFER, to->gl);
-            glReadPixels(
-                x, y, w, h, format, GL_UNSIGNED_BYTE,
-                reinterpret_cast<void*>(static_cast<std::uintptr_t>(destination.layout.offset)));
-            glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-        }
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        core.driver->copy_texture_to_buffer(*from, source.origin, *to, destination.layout.offset,
+                                            rows.bytes_per_row, size);
     }
     if (detail::tracing()) detail::trace(TraceOp::copy_texture_to_buffer, from->label, to->label);
 }
@@ -613,17 +517,7 @@ void Queue::write_buffer(Buffer buffer, std::uint64_t offset, Bytes data) const 
         core.fail(what + ": " + error);
         return;
     }
-    if (!data.empty()) {
-        if (object->gl == 0) {
-            std::copy(data.begin(), data.end(),
-                      object->shadow.begin() + static_cast<std::ptrdiff_t>(offset));
-        } else {
-            glBindBuffer(GL_COPY_WRITE_BUFFER, object->gl);
-            glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset),
-                            static_cast<GLsizeiptr>(data.size()), data.data());
-            glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-        }
-    }
+    if (!data.empty()) core.driver->write_buffer(*object, offset, data);
     if (detail::tracing()) {
         detail::trace(TraceOp::write_buffer, object->label, {}, static_cast<std::int64_t>(offset),
                       static_cast<std::int64_t>(data.size()));
@@ -655,25 +549,8 @@ void Queue::write_texture(const TexelCopyTextureInfo& destination, Bytes data,
         return;
     }
     if (size.width > 0 && size.height > 0) {
-        core.bind_texture(detail::kScratchUnit, texture->gl, texture->label);
-        const GLenum format = detail::gl_transfer_format(texture->format);
-        const std::byte* first = data.data() + layout.offset;
-        const auto x = static_cast<GLint>(destination.origin.x);
-        const auto y = static_cast<GLint>(destination.origin.y);
-        const auto w = static_cast<GLsizei>(size.width);
-        if (rows.bytes_per_row % kBytesPerTexel == 0) {
-            glPixelStorei(GL_UNPACK_ROW_LENGTH,
-                          static_cast<GLint>(rows.bytes_per_row / kBytesPerTexel));
-            glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, static_cast<GLsizei>(size.height), format,
-                            GL_UNSIGNED_BYTE, first);
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        } else {
-            // GL strides rows in whole texels; other strides go one row at a time.
-            for (std::uint32_t row = 0; row < size.height; ++row) {
-                glTexSubImage2D(GL_TEXTURE_2D, 0, x, y + static_cast<GLint>(row), w, 1, format,
-                                GL_UNSIGNED_BYTE, first + std::uint64_t{row} * rows.bytes_per_row);
-            }
-        }
+        core.driver->write_texture(*texture, destination.origin, data.data() + layout.offset,
+                                   rows.bytes_per_row, size);
     }
     if (detail::tracing()) {
         detail::trace(TraceOp::write_texture, texture->label, {}, destination.origin.x,
@@ -692,7 +569,7 @@ void Queue::submit(std::span<const CommandBuffer> command_buffers) const {
             core.fail("Queue::submit: command buffer " + quoted(buffer.label) + " is invalid");
         }
     }
-    glFlush();
+    core.driver->submit();
     if (detail::tracing()) {
         detail::trace(TraceOp::submit, {}, {}, static_cast<std::int64_t>(command_buffers.size()));
     }

@@ -1,10 +1,9 @@
-// The inside of a device: its object tables, the open render pass, and a cache of the GL state
-// so that no program, vertex array or texture is bound twice in a row.
+// The inside of a device, shared by its back ends: the object tables with what the checks read,
+// the open render pass, the encoders and the pending map requests. What a back end keeps of an
+// object (GL names, Vulkan handles) hangs off the object as its `native` part; the back end
+// behind `driver` makes and frees it (driver.hpp).
 #pragma once
 
-#include <epoxy/gl.h>
-
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,19 +18,25 @@
 
 namespace velto::gfx::gpu::detail {
 
+class Driver;
+
+// A back end's own part of an object; each back end knows its types.
+struct Native {
+    virtual ~Native() = default;
+};
+using NativePtr = std::unique_ptr<Native>;
+
 enum class MapState : std::uint8_t { unmapped, pending, mapped };
 
 struct BufferObject {
     std::string label;
     std::uint64_t size = 0;
     BufferUsages usage = 0;
-    GLuint gl = 0;                  // 0 for read-back buffers, which live in `shadow`
-    std::vector<std::byte> shadow;  // contents of a MAP_READ buffer
     MapState map = MapState::unmapped;
     std::uint64_t map_offset = 0;
     std::uint64_t map_size = 0;
-    std::function<void(const Status&)> map_callback;
     bool valid = false;
+    NativePtr native;
 };
 
 struct TextureObject {
@@ -40,12 +45,11 @@ struct TextureObject {
     std::uint32_t height = 0;
     TextureFormat format = TextureFormat::rgba8unorm;
     TextureUsages usage = 0;
-    GLuint gl = 0;
-    GLuint fbo = 0;  // made on first use as a target or copy source
-    // The window's own back buffer (framebuffer 0): no storage, only drawn into.
+    // The window's own back buffer: no storage of its own, only drawn into.
     bool window = false;
     bool valid = false;
     bool destroyed = false;
+    NativePtr native;
 };
 
 struct TextureViewObject {
@@ -56,14 +60,15 @@ struct TextureViewObject {
 
 struct SamplerObject {
     std::string label;
-    GLuint gl = 0;
     bool valid = false;
+    NativePtr native;
 };
 
 struct BindGroupLayoutObject {
     std::string label;
     std::vector<BindGroupLayoutEntry> entries;  // sorted by binding
     bool valid = false;
+    NativePtr native;
 };
 
 struct PipelineLayoutObject {
@@ -71,40 +76,34 @@ struct PipelineLayoutObject {
     std::optional<BindGroupLayout> group0;
     std::vector<BindGroupLayoutEntry> group0_entries;
     bool valid = false;
+    NativePtr native;
 };
 
 struct ShaderModuleObject {
     std::string label;
     TranslatedModule module;
-    std::vector<GLuint> shaders;  // one per entry point
     bool valid = false;
+    NativePtr native;
 };
 
+// A uniform buffer a pipeline reads, and how many bytes of it.
 struct UniformUse {
     std::uint32_t binding = 0;
     std::uint64_t min_size = 0;
 };
 
-struct SamplerUse {
-    std::uint32_t unit = 0;
-    std::uint32_t texture_binding = 0;
-    std::uint32_t sampler_binding = 0;
-};
-
 struct RenderPipelineObject {
     std::string label;
-    GLuint program = 0;
     std::optional<BindGroupLayout> group0;
     std::vector<BindGroupLayoutEntry> group0_entries;
     std::optional<BlendState> blend;
     TextureFormat target_format = TextureFormat::rgba8unorm;
     bool has_vertex_buffer = false;
-    std::uint32_t vertex_layout = 0;  // index into Core::vertex_layouts
     std::uint64_t vertex_stride = 0;
     std::uint64_t vertex_bytes = 0;  // bytes one vertex reads, from the start of its stride
     std::vector<UniformUse> uniforms;
-    std::vector<SamplerUse> samplers;
     bool valid = false;
+    NativePtr native;
 };
 
 struct BoundResource {
@@ -123,6 +122,7 @@ struct BindGroupObject {
     std::vector<BindGroupLayoutEntry> layout_entries;
     std::vector<BoundResource> resources;  // sorted by binding
     bool valid = false;
+    NativePtr native;
 };
 
 struct CommandBufferObject {
@@ -137,7 +137,7 @@ struct EncoderState {
     bool finished = false;
 };
 
-// A map request: its callback runs in the next poll, with `error` when the request failed.
+// A map request: its callback runs in a later poll, with `error` when the request failed.
 struct PendingMap {
     Buffer buffer;
     std::function<void(const Status&)> callback;
@@ -152,8 +152,7 @@ struct PassState {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     TextureFormat format = TextureFormat::rgba8unorm;
-    GLuint framebuffer = 0;
-    bool window = false;  // into the window, whose rows run bottom-up
+    bool window = false;  // into the window's back buffer
     bool scissor = false;
     RenderPipeline pipeline;
     BindGroup group0;
@@ -162,53 +161,9 @@ struct PassState {
     IndexFormat index_format = IndexFormat::uint16;
 };
 
-inline constexpr std::uint32_t kTrackedUnits = 32;
-inline constexpr std::uint32_t kScratchUnit = kTrackedUnits - 1;  // uploads and copies
-inline constexpr std::uint32_t kTrackedUniformBindings = 16;
-
-struct UniformBinding {
-    GLuint buffer = 0;
-    GLintptr offset = 0;
-    GLsizeiptr size = 0;
-    bool operator==(const UniformBinding&) const = default;
-};
-
-struct GlState {
-    GLuint program = 0;
-    GLuint vertex_array = 0;
-    GLuint draw_framebuffer = 0;
-    GLuint read_framebuffer = 0;
-    bool blend = false;
-    std::optional<BlendState> blend_funcs;
-    bool scissor = false;
-    bool framebuffer_srgb = false;
-    bool clip_upper_left = false;
-    GLuint active_unit = 0;
-    std::array<GLuint, kTrackedUnits> textures{};
-    std::array<GLuint, kTrackedUnits> samplers{};
-    std::array<UniformBinding, kTrackedUniformBindings> uniforms{};
-};
-
-struct VertexArrayKey {
-    std::uint32_t layout = 0;
-    GLuint vertex_buffer = 0;
-    std::uint64_t vertex_offset = 0;
-    GLuint index_buffer = 0;
-    bool operator==(const VertexArrayKey&) const = default;
-};
-
-struct VertexArrayKeyHash {
-    std::size_t operator()(const VertexArrayKey& key) const {
-        std::uint64_t h = key.layout;
-        h = h * 1000003u ^ key.vertex_buffer;
-        h = h * 1000003u ^ key.vertex_offset;
-        h = h * 1000003u ^ key.index_buffer;
-        return static_cast<std::size_t>(h);
-    }
-};
-
 struct Core {
     Core(std::shared_ptr<window::Window> window, Limits limits, std::string label);
+    // Frees every object through the driver, then the driver.
     ~Core();
     Core(const Core&) = delete;
     Core& operator=(const Core&) = delete;
@@ -217,34 +172,8 @@ struct Core {
     void fail(std::string message, ErrorType type = ErrorType::validation);
     void lose(DeviceLostReason reason, std::string_view message);
 
-    // GL state, changed only through these so the cache stays true.
-    void use_program(GLuint program, std::string_view label);
-    void bind_vertex_array(GLuint vertex_array);
-    void bind_texture(std::uint32_t unit, GLuint texture, std::string_view label);
-    void bind_sampler(std::uint32_t unit, GLuint sampler);
-    void bind_uniform_buffer(std::uint32_t binding, const UniformBinding& range);
-    void bind_draw_framebuffer(GLuint framebuffer);
-    void bind_read_framebuffer(GLuint framebuffer);
-    void set_blend(const std::optional<BlendState>& blend);
-    void set_scissor_test(bool enabled);
-    void set_framebuffer_srgb(bool enabled);
-    // Drawing into the window rather than a texture: clip space is turned over once more, so
-    // that the picture the shaders turn upside down for textures comes out upright.
-    void set_window_orientation(bool window);
-    void forget_gl_texture(GLuint texture);
-    void forget_gl_buffer(GLuint buffer);
-    void forget_gl_program(GLuint program);
-    void forget_gl_framebuffer(GLuint framebuffer);
-
-    // The texture's framebuffer, made when first needed; 0 when it cannot be made.
-    GLuint framebuffer_of(TextureObject& texture);
-    GLuint vertex_array_for(const VertexArrayKey& key);
-    std::uint32_t intern_vertex_layout(const VertexBufferLayout& layout);
-    void label_object(GLenum kind, GLuint name, std::string_view label) const;
-
-    // Storage of a texture and its framebuffer; the object stays, marked destroyed.
+    // Storage of a texture; the object stays, marked destroyed.
     void destroy_texture_storage(TextureObject& texture);
-    void delete_buffer_storage(BufferObject& buffer);
 
     // The live objects behind handles, or null after an error naming `what`.
     TextureObject* live_texture(Texture handle, std::string_view what);
@@ -254,11 +183,9 @@ struct Core {
     Limits limits;
     std::string label;
     bool lost = false;
-    bool has_debug_labels = false;
-    bool has_viewport_float = false;
-    bool has_clip_control = false;  // needed to draw into the window directly
     std::function<void(const GpuError&)> on_error;
     std::function<void(DeviceLostReason, std::string_view)> on_lost;
+    std::unique_ptr<Driver> driver;  // set right after construction
 
     Pool<BufferTag, BufferObject> buffers;
     Pool<TextureTag, TextureObject> textures;
@@ -275,20 +202,11 @@ struct Core {
     std::uint32_t next_serial = 1;
     PassState pass;
     std::vector<PendingMap> pending_maps;
-
-    GlState gl;
-    std::vector<std::vector<VertexAttribute>> vertex_layouts;  // attributes with their stride
-    std::vector<std::uint64_t> vertex_layout_strides;
-    std::unordered_map<VertexArrayKey, GLuint, VertexArrayKeyHash> vertex_arrays;
 };
 
-// Creation and release shared by the device calls and the surface.
+// Creation and release shared by the device calls and the surfaces.
 Texture create_texture(Core& core, const TextureDescriptor& descriptor, const std::byte* data);
 void release_texture(Core& core, Texture handle);
-
-// GL pixel-transfer forms of a format.
-[[nodiscard]] GLenum gl_internal_format(TextureFormat format);
-[[nodiscard]] GLenum gl_transfer_format(TextureFormat format);
 
 // The trace, when a test is recording one.
 [[nodiscard]] bool tracing();

@@ -1,6 +1,10 @@
-// The GPU layer: a small WebGPU-style device over OpenGL 3.3 core, drawing into a window of
-// the window layer. The GPU renderer creates an instance, a surface for its window, an adapter
-// and a device, and from then on makes buffers, textures, pipelines and passes through them.
+// The GPU layer: a small WebGPU-style device over OpenGL 3.3 core or Vulkan, drawing into a
+// window of the window layer. The GPU renderer creates an instance, a surface for its window, an
+// adapter and a device, and from then on makes buffers, textures, pipelines and passes through
+// them. The back end follows the window: a window made for OpenGL gets the OpenGL device, one
+// made for Vulkan the Vulkan device (`window_api` says which window a back-end mask needs).
+// Both behave alike, down to their error texts and the pixels they draw: clip space, texture
+// rows and read-back rows are WebGPU's on both.
 //
 // Objects the device owns are value handles (handles.hpp); each create call has a matching
 // `release`. A bad call reaches the uncaptured-error callback with a text and yields an
@@ -21,25 +25,35 @@
 
 namespace velto::gfx::window {
 class Window;
-}
+enum class GraphicsApi : std::uint8_t;
+}  // namespace velto::gfx::window
 
 namespace velto::gfx::gpu {
 
 namespace detail {
 struct Core;
 struct SurfaceState;
+class AdapterBackend;
+struct BackendAccess;
 }  // namespace detail
 
 class Adapter;
 class Device;
 
-// The entry point; only the OpenGL back end exists.
+// The window a back-end mask draws into: made for Vulkan when the mask asks for Vulkan and the
+// Vulkan loader can present in windows here, for no API when it cannot (the adapter request
+// then says why), else for OpenGL. Opens the Vulkan loader only when the mask names Vulkan.
+[[nodiscard]] window::GraphicsApi window_api(Backends backends);
+
+// The entry point; the OpenGL and Vulkan back ends exist.
 class Instance {
   public:
     explicit Instance(const InstanceDescriptor& descriptor = {});
 
+    // The surface presents with the back end the window was made for.
     [[nodiscard]] Result<Surface> create_surface(std::shared_ptr<window::Window> window) const;
-    // Fails with a reason when the back-end mask has no OpenGL or no surface is given.
+    // Fails with a reason when the back-end mask lacks the surface's back end, no surface is
+    // given, or the back end finds no device that can present there.
     [[nodiscard]] Result<Adapter> request_adapter(const RequestAdapterOptions& options) const;
 
     [[nodiscard]] const InstanceDescriptor& descriptor() const { return descriptor_; }
@@ -48,21 +62,28 @@ class Instance {
     InstanceDescriptor descriptor_;
 };
 
-// The window's OpenGL context, seen as one GPU.
+// One GPU that can present in the surface's window: the window's OpenGL context, or a Vulkan
+// physical device.
 class Adapter {
   public:
     [[nodiscard]] const AdapterInfo& info() const { return info_; }
     [[nodiscard]] const Limits& limits() const { return limits_; }
-    // Fails when a requested limit is beyond the adapter's or a device for it still exists.
+    // Fails when a requested limit is beyond the adapter's, or (OpenGL) a device for its window
+    // still exists.
     [[nodiscard]] Result<Device> request_device(const DeviceDescriptor& descriptor) const;
 
   private:
-    friend class Instance;
-    Adapter(std::shared_ptr<window::Window> window, AdapterInfo info, Limits limits)
-        : window_(std::move(window)), info_(std::move(info)), limits_(limits) {}
+    friend struct detail::BackendAccess;
+    Adapter(std::shared_ptr<window::Window> window, AdapterInfo info, Limits limits,
+            std::shared_ptr<detail::AdapterBackend> backend)
+        : window_(std::move(window)),
+          info_(std::move(info)),
+          limits_(limits),
+          backend_(std::move(backend)) {}
     std::shared_ptr<window::Window> window_;
     AdapterInfo info_;
     Limits limits_;
+    std::shared_ptr<detail::AdapterBackend> backend_;
 };
 
 class Queue {
@@ -193,6 +214,7 @@ class Device {
   private:
     friend class Adapter;
     friend class Surface;
+    friend struct detail::BackendAccess;
     explicit Device(std::shared_ptr<detail::Core> core) : core_(std::move(core)) {}
     std::shared_ptr<detail::Core> core_;
 };
@@ -224,9 +246,9 @@ class SurfaceTexture {
     bool in_window_ = false;
 };
 
-// The window as a presentation target: an off-screen RGBA8 texture of the configured size,
-// shown upright by a flipped blit and a buffer swap. Presents are paced to 60 per second when
-// the swap does not wait for the display.
+// The window as a presentation target: an off-screen texture of the configured size, shown in
+// the window at each present (OpenGL: a flipped blit and a buffer swap; Vulkan: a blit into the
+// next swapchain image). Presents are paced to 60 per second when the display does not wait.
 class Surface {
   public:
     [[nodiscard]] SurfaceCapabilities get_capabilities(const Adapter& adapter) const;
@@ -234,14 +256,15 @@ class Surface {
     void configure(const Device& device, const SurfaceConfiguration& configuration) const;
     [[nodiscard]] SurfaceTexture get_current_texture() const;
     // As above, but the frame may be drawn straight into the window's back buffer, sparing the
-    // copy; it is, unless the surface is sRGB or not of the window's size, or the GL lacks clip
-    // control. Frames that must be read back (captures) take the off-screen texture.
+    // copy; it is on OpenGL, unless the surface is sRGB or not of the window's size, or the GL
+    // lacks clip control. Frames that must be read back (captures) take the off-screen texture.
     [[nodiscard]] SurfaceTexture get_current_texture(bool into_window) const;
 
     [[nodiscard]] const std::shared_ptr<window::Window>& window() const;
 
   private:
     friend class Instance;
+    friend struct detail::BackendAccess;
     explicit Surface(std::shared_ptr<detail::SurfaceState> state) : state_(std::move(state)) {}
     std::shared_ptr<detail::SurfaceState> state_;
 };

@@ -5,26 +5,17 @@
 #include "veltogfx/gpu/surface_state.hpp"
 #include "veltogfx/window/window.hpp"
 
+// Instance, adapter and device creation, the window a back-end mask needs, and the debug names
+// of the layer's enums.
+#include "veltogfx/gpu/backends.hpp"
+#include "veltogfx/gpu/core.hpp"
+#include "veltogfx/gpu/driver.hpp"
+#include "veltogfx/gpu/surface_state.hpp"
+#include "veltogfx/window/window.hpp"
+
 namespace velto::gfx::gpu {
-namespace {
 
-std::string gl_string(GLenum name) {
-    const auto* text = reinterpret_cast<const char*>(glGetString(name));
-    return text != nullptr ? std::string(text) : std::string();
-}
-
-DeviceType device_type_of(const std::string& renderer) {
-    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"}) {
-        if (renderer.find(software) != std::string::npos) return DeviceType::cpu;
-    }
-    return DeviceType::other;
-}
-
-std::uint32_t gl_integer(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value > 0 ? static_cast<std::uint32_t>(value) : 0;
-}
+namespace detail {
 
 // A device may ask at most what the adapter has: the first limit asked beyond it, if any.
 std::optional<std::string> limit_beyond(const Limits& asked, const Limits& have) {
@@ -56,7 +47,22 @@ std::optional<std::string> limit_beyond(const Limits& asked, const Limits& have)
     return std::nullopt;
 }
 
+}  // namespace detail
+
+namespace {
+constexpr Backends kAvailable = backend_bit(Backend::gl) | backend_bit(Backend::vulkan);
 }  // namespace
+
+window::GraphicsApi window_api(Backends backends) {
+    if ((backends & backend_bit(Backend::vulkan)) != 0) {
+        if (!detail::vulkan::presentation_problem()) return window::GraphicsApi::vulkan;
+        // Without Vulkan here, a mask that also allows OpenGL draws with it.
+        return (backends & backend_bit(Backend::gl)) != 0 ? window::GraphicsApi::opengl
+                                                          : window::GraphicsApi::none;
+    }
+    return (backends & backend_bit(Backend::gl)) != 0 ? window::GraphicsApi::opengl
+                                                      : window::GraphicsApi::none;
+}
 
 std::string_view debug_name(Backend backend) {
     switch (backend) {
@@ -138,59 +144,59 @@ Instance::Instance(const InstanceDescriptor& descriptor) : descriptor_(descripto
 
 Result<Surface> Instance::create_surface(std::shared_ptr<window::Window> window) const {
     if (!window) return make_error("Cannot create a surface without a window");
-    return Surface(std::make_shared<detail::SurfaceState>(std::move(window)));
+    using detail::SurfaceState;
+    switch (window->api()) {
+        case window::GraphicsApi::opengl: {
+            auto presenter = detail::gl::make_surface_backend(window);
+            return detail::BackendAccess::make_surface(
+                std::make_shared<SurfaceState>(window, Backend::gl, std::move(presenter)));
+        }
+        case window::GraphicsApi::vulkan: {
+            auto presenter = detail::vulkan::make_surface_backend(window);
+            auto state = std::make_shared<SurfaceState>(
+                window, Backend::vulkan, presenter.ok() ? std::move(presenter).value() : nullptr);
+            if (!state->presenter) state->unusable = presenter.error();
+            return detail::BackendAccess::make_surface(std::move(state));
+        }
+        case window::GraphicsApi::none:
+            break;
+    }
+    // A window that nothing can draw into: the adapter request says why.
+    auto state = std::make_shared<SurfaceState>(window, Backend::vulkan, nullptr);
+    state->unusable =
+        detail::vulkan::presentation_problem().value_or("the window was made for no graphics API");
+    return detail::BackendAccess::make_surface(std::move(state));
 }
 
 Result<Adapter> Instance::request_adapter(const RequestAdapterOptions& options) const {
-    if ((descriptor_.backends & backend_bit(Backend::gl)) == 0) {
-        return make_error("No adapter for the enabled back ends: only OpenGL is available");
+    if ((descriptor_.backends & kAvailable) == 0) {
+        return make_error(
+            "No adapter for the enabled back ends: only OpenGL and Vulkan are available");
     }
     if (options.compatible_surface == nullptr) {
-        return make_error("The OpenGL back end needs a compatible surface to find an adapter");
+        return make_error(
+            "No adapter without a compatible surface: an adapter is chosen for the window it "
+            "presents in");
     }
-    const auto& window = options.compatible_surface->window();
-    window->make_context_current();
-    AdapterInfo info;
-    info.name = gl_string(GL_RENDERER);
-    info.driver = gl_string(GL_VERSION);
-    info.backend = Backend::gl;
-    info.device_type = device_type_of(info.name);
-    if (epoxy_gl_version() < 33) {
-        return make_error("OpenGL 3.3 is not available (the context offers " + info.driver + ")");
+    detail::SurfaceState& surface = detail::BackendAccess::state(*options.compatible_surface);
+    if ((descriptor_.backends & backend_bit(surface.backend)) == 0) {
+        return make_error("No adapter for the enabled back ends: the surface's window draws with " +
+                          std::string(surface.backend == Backend::gl ? "OpenGL" : "Vulkan"));
     }
-    Limits limits;
-    limits.max_texture_dimension_2d =
-        detail::max_texture_size_override().value_or(gl_integer(GL_MAX_TEXTURE_SIZE));
-    limits.max_texture_dimension_1d = gl_integer(GL_MAX_TEXTURE_SIZE);
-    limits.max_texture_dimension_3d = gl_integer(GL_MAX_3D_TEXTURE_SIZE);
-    limits.max_texture_array_layers = gl_integer(GL_MAX_ARRAY_TEXTURE_LAYERS);
-    limits.max_uniform_buffer_binding_size = gl_integer(GL_MAX_UNIFORM_BLOCK_SIZE);
-    limits.max_vertex_attributes = gl_integer(GL_MAX_VERTEX_ATTRIBS);
-    limits.max_sampled_textures_per_shader_stage =
-        std::min(gl_integer(GL_MAX_TEXTURE_IMAGE_UNITS), detail::kScratchUnit);
-    limits.max_samplers_per_shader_stage = limits.max_sampled_textures_per_shader_stage;
-    limits.max_uniform_buffers_per_shader_stage = gl_integer(GL_MAX_FRAGMENT_UNIFORM_BLOCKS);
-    limits.max_buffer_size = 1ull << 30;
-    limits.max_vertex_buffer_array_stride = 2048;
-    return Adapter(window, std::move(info), limits);
+    if (!surface.presenter) return make_error(surface.unusable);
+    if (surface.backend == Backend::gl) return detail::gl::request_adapter(surface.window);
+    return detail::vulkan::request_adapter(surface);
 }
 
 Result<Device> Adapter::request_device(const DeviceDescriptor& descriptor) const {
-    if (auto beyond = limit_beyond(descriptor.required_limits, limits_)) {
+    if (auto beyond = detail::limit_beyond(descriptor.required_limits, limits_)) {
         return make_error(*beyond);
-    }
-    if (descriptor.required_limits.max_uniform_buffers_per_shader_stage >
-        detail::kTrackedUniformBindings) {
-        return make_error(
-            "Limit 'max_uniform_buffers_per_shader_stage' value " +
-            std::to_string(descriptor.required_limits.max_uniform_buffers_per_shader_stage) +
-            " is better than allowed " + std::to_string(detail::kTrackedUniformBindings));
-    }
-    if (detail::window_has_device(window_.get())) {
-        return make_error("The window's OpenGL context already has a device");
     }
     auto core = std::make_shared<detail::Core>(window_, descriptor.required_limits,
                                                std::string(descriptor.label));
+    auto driver = backend_->open_device(*core);
+    if (!driver) return make_error(driver.error());
+    core->driver = std::move(driver).value();
     detail::register_core(core);
     return Device(std::move(core));
 }

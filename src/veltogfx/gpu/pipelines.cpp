@@ -1,11 +1,11 @@
-// Shader modules, bind-group and pipeline layouts, render pipelines and bind groups. Bindings
-// map to GL units: a uniform block's binding point is its binding number, and every sampled
-// (texture, sampler) pair gets a texture unit of its own.
+// Shader modules, bind-group and pipeline layouts, render pipelines and bind groups: the checks
+// both back ends share, and the check of a pipeline's resources against its layout. Every
+// sampled (texture, sampler) pair gets a texture unit of its own.
 #include <algorithm>
-#include <cstring>
 #include <set>
 
 #include "veltogfx/gpu/core.hpp"
+#include "veltogfx/gpu/driver.hpp"
 
 namespace velto::gfx::gpu {
 
@@ -36,20 +36,9 @@ const BindGroupLayoutEntry* find_entry(const std::vector<BindGroupLayoutEntry>& 
     return nullptr;
 }
 
-// The info log of a shader or a program.
-template <typename GetLength, typename GetLog>
-std::string info_log(GLuint object, GetLength get_length, GetLog get_log) {
-    GLint length = 0;
-    get_length(object, GL_INFO_LOG_LENGTH, &length);
-    std::string text(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    get_log(object, length, nullptr, text.data());
-    text.resize(std::strlen(text.c_str()));
-    return text;
-}
-
-// The compiled shader of an entry point, or an error text.
-Result<GLuint> entry_shader(Core& core, ShaderModule handle, std::string_view entry_point,
-                            ShaderStage stage, const detail::ShaderModuleObject*& module_out) {
+// The stage of an entry point, or an error text.
+Result<detail::PipelineStage> entry_stage(Core& core, ShaderModule handle,
+                                          std::string_view entry_point, ShaderStage stage) {
     const detail::ShaderModuleObject* module = core.shader_modules.get(handle);
     if (module == nullptr || !module->valid)
         return make_error("the shader module is invalid or released");
@@ -62,8 +51,7 @@ Result<GLuint> entry_shader(Core& core, ShaderModule handle, std::string_view en
                                   (stage == ShaderStage::vertex ? "vertex" : "fragment") +
                                   " entry point");
             }
-            module_out = module;
-            return module->shaders[i];
+            return detail::PipelineStage{module, i};
         }
     }
     return make_error("module " + quoted(module->label) + " has no entry point " +
@@ -95,94 +83,6 @@ std::optional<std::string> vertex_layout_error(const Limits& limits,
     return std::nullopt;
 }
 
-// Checks the linked program's resources against the layout and binds them to GL units.
-std::optional<std::string> bind_program_resources(
-    Core& core, detail::RenderPipelineObject& pipeline,
-    const std::vector<const TranslatedModule*>& modules, const VertexBufferLayout* vertex_layout) {
-    const GLuint program = pipeline.program;
-    std::set<std::string> seen;
-    for (const TranslatedModule* module : modules) {
-        for (const UniformBlockBinding& block : module->uniform_blocks) {
-            if (!seen.insert("u:" + block.glsl_block_name).second) continue;
-            const GLuint index = glGetUniformBlockIndex(program, block.glsl_block_name.c_str());
-            if (index == GL_INVALID_INDEX) continue;  // optimised out
-            const BindGroupLayoutEntry* entry = find_entry(pipeline.group0_entries, block.binding);
-            if (entry == nullptr || entry->type != BindingType::uniform_buffer) {
-                return "binding " + std::to_string(block.binding) + " (uniform block " +
-                       block.glsl_block_name + ") is not a uniform buffer in the layout";
-            }
-            GLint in_vertex = 0;
-            GLint in_fragment = 0;
-            GLint data_size = 0;
-            glGetActiveUniformBlockiv(program, index, GL_UNIFORM_BLOCK_REFERENCED_BY_VERTEX_SHADER,
-                                      &in_vertex);
-            glGetActiveUniformBlockiv(program, index,
-                                      GL_UNIFORM_BLOCK_REFERENCED_BY_FRAGMENT_SHADER, &in_fragment);
-            glGetActiveUniformBlockiv(program, index, GL_UNIFORM_BLOCK_DATA_SIZE, &data_size);
-            const ShaderStages used = (in_vertex != 0 ? shader_stages::vertex : 0) |
-                                      (in_fragment != 0 ? shader_stages::fragment : 0);
-            if ((used & ~entry->visibility) != 0) {
-                return "binding " + std::to_string(block.binding) +
-                       " is used by a shader stage it is not visible to";
-            }
-            if (block.binding >= detail::kTrackedUniformBindings) {
-                return "uniform binding " + std::to_string(block.binding) + " is above " +
-                       std::to_string(detail::kTrackedUniformBindings - 1);
-            }
-            const std::uint64_t size = std::max<std::uint64_t>(
-                block.size, static_cast<std::uint64_t>(std::max(data_size, 0)));
-            if (entry->min_binding_size != 0 && entry->min_binding_size < size) {
-                return "binding " + std::to_string(block.binding) + " has a minimum size of " +
-                       std::to_string(entry->min_binding_size) + " bytes but the shader reads " +
-                       std::to_string(size);
-            }
-            glUniformBlockBinding(program, index, block.binding);
-            pipeline.uniforms.push_back({block.binding, size});
-        }
-    }
-    std::uint32_t unit = 0;
-    for (const TranslatedModule* module : modules) {
-        for (const SampledTextureBinding& sampled : module->sampled_textures) {
-            if (!seen.insert("s:" + sampled.glsl_sampler_name).second) continue;
-            const GLint location = glGetUniformLocation(program, sampled.glsl_sampler_name.c_str());
-            if (location < 0) continue;  // optimised out
-            const BindGroupLayoutEntry* texture =
-                find_entry(pipeline.group0_entries, sampled.texture_binding);
-            const BindGroupLayoutEntry* sampler =
-                find_entry(pipeline.group0_entries, sampled.sampler_binding);
-            if (texture == nullptr || texture->type != BindingType::texture) {
-                return "binding " + std::to_string(sampled.texture_binding) +
-                       " is not a texture in the layout";
-            }
-            const bool loaded = sampled.sampler_binding == kNoSamplerBinding;
-            if (!loaded && (sampler == nullptr || sampler->type != BindingType::sampler)) {
-                return "binding " + std::to_string(sampled.sampler_binding) +
-                       " is not a sampler in the layout";
-            }
-            if (unit >= core.limits.max_sampled_textures_per_shader_stage) {
-                return std::string("the shaders sample more textures than the limit");
-            }
-            core.use_program(program, pipeline.label);
-            glUniform1i(location, static_cast<GLint>(unit));
-            pipeline.samplers.push_back({unit, sampled.texture_binding, sampled.sampler_binding});
-            ++unit;
-        }
-    }
-    for (const VertexInputBinding& input : modules.front()->vertex_inputs) {
-        if (glGetAttribLocation(program, input.glsl_name.c_str()) < 0) continue;
-        const bool provided =
-            vertex_layout != nullptr &&
-            std::any_of(
-                vertex_layout->attributes.begin(), vertex_layout->attributes.end(),
-                [&](const VertexAttribute& a) { return a.shader_location == input.location; });
-        if (!provided) {
-            return "vertex input location " + std::to_string(input.location) +
-                   " is not provided by the vertex buffer layout";
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 BindGroupLayout Device::create_bind_group_layout(
@@ -205,8 +105,14 @@ BindGroupLayout Device::create_bind_group_layout(
     }
     if (!error.empty()) {
         core_->fail("Device::create_bind_group_layout " + quoted(descriptor.label) + ": " + error);
-    } else {
-        layout.valid = true;
+    } else if (!core_->lost) {
+        if (auto failed = core_->driver->create_bind_group_layout(layout)) {
+            core_->fail(
+                "Device::create_bind_group_layout " + quoted(descriptor.label) + ": " + *failed,
+                ErrorType::out_of_memory);
+        } else {
+            layout.valid = true;
+        }
     }
     return core_->bind_group_layouts.insert(std::move(layout));
 }
@@ -215,11 +121,11 @@ PipelineLayout Device::create_pipeline_layout(const PipelineLayoutDescriptor& de
     detail::PipelineLayoutObject layout;
     layout.label = std::string(descriptor.label);
     std::string error;
+    const detail::BindGroupLayoutObject* group = nullptr;
     if (descriptor.bind_group_layouts.size() > 1) {
         error = "only bind group 0 is supported";
     } else if (!descriptor.bind_group_layouts.empty()) {
-        const detail::BindGroupLayoutObject* group =
-            core_->bind_group_layouts.get(descriptor.bind_group_layouts[0]);
+        group = core_->bind_group_layouts.get(descriptor.bind_group_layouts[0]);
         if (group == nullptr || !group->valid) {
             error = "bind group layout 0 is invalid or released";
         } else {
@@ -229,8 +135,14 @@ PipelineLayout Device::create_pipeline_layout(const PipelineLayoutDescriptor& de
     }
     if (!error.empty()) {
         core_->fail("Device::create_pipeline_layout " + quoted(descriptor.label) + ": " + error);
-    } else {
-        layout.valid = true;
+    } else if (!core_->lost) {
+        if (auto failed = core_->driver->create_pipeline_layout(layout, group)) {
+            core_->fail(
+                "Device::create_pipeline_layout " + quoted(descriptor.label) + ": " + *failed,
+                ErrorType::out_of_memory);
+        } else {
+            layout.valid = true;
+        }
     }
     return core_->pipeline_layouts.insert(std::move(layout));
 }
@@ -241,25 +153,14 @@ ShaderModule Device::create_shader_module(std::string_view label,
     object.label = std::string(label);
     object.module = module;
     if (core_->lost) return core_->shader_modules.insert(std::move(object));
-    std::string error;
-    for (const TranslatedEntryPoint& entry : module.entry_points) {
-        const GLuint shader = glCreateShader(
-            entry.stage == ShaderStage::vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-        const char* source = entry.glsl_source.c_str();
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        GLint compiled = GL_FALSE;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-        if (compiled != GL_TRUE && error.empty()) {
-            error = "entry point " + quoted(entry.name) +
-                    " does not compile: " + info_log(shader, glGetShaderiv, glGetShaderInfoLog);
-        }
-        core_->label_object(GL_SHADER, shader, label);
-        object.shaders.push_back(shader);
+    std::optional<std::string> error;
+    if (module.entry_points.empty()) {
+        error = "the module has no entry point";
+    } else {
+        error = core_->driver->create_shader_module(object);
     }
-    if (module.entry_points.empty()) error = "the module has no entry point";
-    if (!error.empty()) {
-        core_->fail("Device::create_shader_module " + quoted(label) + ": " + error);
+    if (error) {
+        core_->fail("Device::create_shader_module " + quoted(label) + ": " + *error);
     } else {
         object.valid = true;
     }
@@ -273,13 +174,7 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
     if (core.lost) return core.pipelines.insert(std::move(pipeline));
     auto refuse = [&](const std::string& error) {
         core.fail("Device::create_render_pipeline " + quoted(descriptor.label) + ": " + error);
-        if (pipeline.program != 0) {
-            core.forget_gl_program(pipeline.program);
-            glDeleteProgram(pipeline.program);
-            pipeline.program = 0;
-        }
         pipeline.uniforms.clear();
-        pipeline.samplers.clear();
         return core.pipelines.insert(std::move(pipeline));
     };
     const detail::PipelineLayoutObject* layout = core.pipeline_layouts.get(descriptor.layout);
@@ -293,45 +188,25 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
     pipeline.blend = descriptor.fragment.targets[0].blend;
     if (auto error = vertex_layout_error(core.limits, descriptor.vertex.buffers))
         return refuse(*error);
-    const detail::ShaderModuleObject* vertex_module = nullptr;
-    const detail::ShaderModuleObject* fragment_module = nullptr;
-    auto vertex_shader = entry_shader(core, descriptor.vertex.module, descriptor.vertex.entry_point,
-                                      ShaderStage::vertex, vertex_module);
-    if (!vertex_shader) return refuse(vertex_shader.error());
-    auto fragment_shader =
-        entry_shader(core, descriptor.fragment.module, descriptor.fragment.entry_point,
-                     ShaderStage::fragment, fragment_module);
-    if (!fragment_shader) return refuse(fragment_shader.error());
-
-    pipeline.program = glCreateProgram();
-    glAttachShader(pipeline.program, *vertex_shader);
-    glAttachShader(pipeline.program, *fragment_shader);
-    for (const VertexInputBinding& input : vertex_module->module.vertex_inputs) {
-        glBindAttribLocation(pipeline.program, input.location, input.glsl_name.c_str());
-    }
-    glLinkProgram(pipeline.program);
-    glDetachShader(pipeline.program, *vertex_shader);
-    glDetachShader(pipeline.program, *fragment_shader);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(pipeline.program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE)
-        return refuse("the shaders do not link: " +
-                      info_log(pipeline.program, glGetProgramiv, glGetProgramInfoLog));
-    core.label_object(GL_PROGRAM, pipeline.program, pipeline.label);
+    auto vertex = entry_stage(core, descriptor.vertex.module, descriptor.vertex.entry_point,
+                              ShaderStage::vertex);
+    if (!vertex) return refuse(vertex.error());
+    auto fragment = entry_stage(core, descriptor.fragment.module, descriptor.fragment.entry_point,
+                                ShaderStage::fragment);
+    if (!fragment) return refuse(fragment.error());
 
     const VertexBufferLayout* vertex_layout =
         descriptor.vertex.buffers.empty() ? nullptr : &descriptor.vertex.buffers.front();
-    std::vector<const TranslatedModule*> modules{&vertex_module->module};
-    if (fragment_module != vertex_module) modules.push_back(&fragment_module->module);
-    if (auto error = bind_program_resources(core, pipeline, modules, vertex_layout))
-        return refuse(*error);
     if (vertex_layout != nullptr) {
         pipeline.has_vertex_buffer = true;
-        pipeline.vertex_layout = core.intern_vertex_layout(*vertex_layout);
         pipeline.vertex_stride = vertex_layout->array_stride;
         for (const VertexAttribute& attribute : vertex_layout->attributes) {
             pipeline.vertex_bytes = std::max(pipeline.vertex_bytes, attribute.offset + 8);
         }
+    }
+    if (auto error = core.driver->create_render_pipeline(
+            pipeline, {*vertex, *fragment, vertex_layout, layout})) {
+        return refuse(*error);
     }
     pipeline.valid = true;
     return core.pipelines.insert(std::move(pipeline));
@@ -430,8 +305,95 @@ BindGroup Device::create_bind_group(const BindGroupDescriptor& descriptor) const
     }
     std::sort(group.resources.begin(), group.resources.end(),
               [](const auto& a, const auto& b) { return a.binding < b.binding; });
+    if (core.lost) return core.bind_groups.insert(std::move(group));
+    if (auto failed = core.driver->create_bind_group(group)) {
+        core.fail("Device::create_bind_group " + quoted(descriptor.label) + ": " + *failed,
+                  ErrorType::out_of_memory);
+        group.resources.clear();
+        return core.bind_groups.insert(std::move(group));
+    }
     group.valid = true;
     return core.bind_groups.insert(std::move(group));
 }
+
+namespace detail {
+
+Result<StageResources> check_stage_resources(Core& core, RenderPipelineObject& pipeline,
+                                             const PipelineInputs& inputs, LinkedProgram& program) {
+    const TranslatedModule& vertex_module = inputs.vertex.module->module;
+    std::vector<const TranslatedModule*> modules{&vertex_module};
+    if (inputs.fragment.module != inputs.vertex.module) {
+        modules.push_back(&inputs.fragment.module->module);
+    }
+    StageResources resources;
+    std::set<std::string> seen;
+    for (const TranslatedModule* module : modules) {
+        for (const UniformBlockBinding& block : module->uniform_blocks) {
+            if (!seen.insert("u:" + block.glsl_block_name).second) continue;
+            const std::optional<LinkedProgram::BlockUse> use = program.uniform_block(block);
+            if (!use) continue;  // optimised out
+            const BindGroupLayoutEntry* entry = find_entry(pipeline.group0_entries, block.binding);
+            if (entry == nullptr || entry->type != BindingType::uniform_buffer) {
+                return make_error("binding " + std::to_string(block.binding) + " (uniform block " +
+                                  block.glsl_block_name +
+                                  ") is not a uniform buffer in the layout");
+            }
+            if ((use->stages & ~entry->visibility) != 0) {
+                return make_error("binding " + std::to_string(block.binding) +
+                                  " is used by a shader stage it is not visible to");
+            }
+            const std::uint64_t size = std::max<std::uint64_t>(block.size, use->size);
+            if (entry->min_binding_size != 0 && entry->min_binding_size < size) {
+                return make_error("binding " + std::to_string(block.binding) +
+                                  " has a minimum size of " +
+                                  std::to_string(entry->min_binding_size) +
+                                  " bytes but the shader reads " + std::to_string(size));
+            }
+            pipeline.uniforms.push_back({block.binding, size});
+            resources.uniforms.push_back(&block);
+        }
+    }
+    std::uint32_t unit = 0;
+    for (const TranslatedModule* module : modules) {
+        for (const SampledTextureBinding& sampled : module->sampled_textures) {
+            if (!seen.insert("s:" + sampled.glsl_sampler_name).second) continue;
+            if (!program.samples(sampled)) continue;  // optimised out
+            const BindGroupLayoutEntry* texture =
+                find_entry(pipeline.group0_entries, sampled.texture_binding);
+            const BindGroupLayoutEntry* sampler =
+                find_entry(pipeline.group0_entries, sampled.sampler_binding);
+            if (texture == nullptr || texture->type != BindingType::texture) {
+                return make_error("binding " + std::to_string(sampled.texture_binding) +
+                                  " is not a texture in the layout");
+            }
+            const bool loaded = sampled.sampler_binding == kNoSamplerBinding;
+            if (!loaded && (sampler == nullptr || sampler->type != BindingType::sampler)) {
+                return make_error("binding " + std::to_string(sampled.sampler_binding) +
+                                  " is not a sampler in the layout");
+            }
+            if (unit >= core.limits.max_sampled_textures_per_shader_stage) {
+                return make_error(std::string("the shaders sample more textures than the limit"));
+            }
+            resources.samplers.push_back({&sampled, unit});
+            ++unit;
+        }
+    }
+    for (const VertexInputBinding& input : vertex_module.vertex_inputs) {
+        if (!program.reads_input(input)) continue;
+        const VertexBufferLayout* layout = inputs.vertex_layout;
+        const bool provided =
+            layout != nullptr && std::any_of(layout->attributes.begin(), layout->attributes.end(),
+                                             [&](const VertexAttribute& a) {
+                                                 return a.shader_location == input.location;
+                                             });
+        if (!provided) {
+            return make_error("vertex input location " + std::to_string(input.location) +
+                              " is not provided by the vertex buffer layout");
+        }
+    }
+    return resources;
+}
+
+}  // namespace detail
 
 }  // namespace velto::gfx::gpu

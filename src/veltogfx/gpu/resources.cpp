@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "veltogfx/gpu/core.hpp"
+#include "veltogfx/gpu/driver.hpp"
 
 namespace velto::gfx::gpu {
 namespace detail {
@@ -30,29 +31,23 @@ std::optional<std::string> buffer_error(const Limits& limits, std::uint64_t size
     return std::nullopt;
 }
 
-// A GL buffer for drawing, or host memory for read-back, holding `contents` (zeros when null).
+// A buffer holding `contents` (zeros when null).
 Buffer make_buffer(Core& core, std::string_view label, std::uint64_t size, BufferUsages usage,
                    const std::byte* contents, std::size_t contents_size, std::string_view what) {
     BufferObject buffer;
     buffer.label = std::string(label);
     buffer.size = size;
     buffer.usage = usage;
+    if (core.lost) return core.buffers.insert(std::move(buffer));
     if (auto error = buffer_error(core.limits, size, usage)) {
         core.fail(std::string(what) + " " + quoted(label) + ": " + *error);
         return core.buffers.insert(std::move(buffer));
     }
-    std::vector<std::byte> bytes(size);
-    if (contents != nullptr)
-        std::memcpy(bytes.data(), contents, std::min<std::size_t>(contents_size, size));
-    if ((usage & buffer_usage::map_read) != 0) {
-        buffer.shadow = std::move(bytes);
-    } else {
-        glGenBuffers(1, &buffer.gl);
-        glBindBuffer(GL_COPY_WRITE_BUFFER, buffer.gl);
-        glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(size), bytes.data(),
-                     (usage & buffer_usage::copy_dst) != 0 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-        core.label_object(GL_BUFFER, buffer.gl, label);
+    if (auto error = core.driver->create_buffer(buffer, contents,
+                                                std::min<std::size_t>(contents_size, size))) {
+        core.fail(std::string(what) + " " + quoted(label) + ": " + *error,
+                  ErrorType::out_of_memory);
+        return core.buffers.insert(std::move(buffer));
     }
     buffer.valid = true;
     return core.buffers.insert(std::move(buffer));
@@ -77,16 +72,6 @@ std::optional<std::string> texture_error(const Limits& limits,
 
 }  // namespace
 
-GLenum gl_internal_format(TextureFormat format) {
-    return is_srgb(format) ? GL_SRGB8_ALPHA8 : GL_RGBA8;
-}
-
-GLenum gl_transfer_format(TextureFormat format) {
-    return format == TextureFormat::bgra8unorm || format == TextureFormat::bgra8unorm_srgb
-               ? GL_BGRA
-               : GL_RGBA;
-}
-
 Texture create_texture(Core& core, const TextureDescriptor& descriptor, const std::byte* data) {
     TextureObject texture;
     texture.label = std::string(descriptor.label);
@@ -99,28 +84,12 @@ Texture create_texture(Core& core, const TextureDescriptor& descriptor, const st
         core.fail("Device::create_texture " + quoted(texture.label) + ": " + *error);
         return core.textures.insert(std::move(texture));
     }
-    glGenTextures(1, &texture.gl);
-    core.bind_texture(kScratchUnit, texture.gl, texture.label);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(gl_internal_format(texture.format)),
-                 static_cast<GLsizei>(texture.width), static_cast<GLsizei>(texture.height), 0,
-                 gl_transfer_format(texture.format), GL_UNSIGNED_BYTE, data);
-    core.label_object(GL_TEXTURE, texture.gl, texture.label);
-    texture.valid = true;
-    if (data == nullptr) {
-        // New textures read as transparent black.
-        const GLuint fbo = core.framebuffer_of(texture);
-        if (fbo != 0) {
-            core.set_scissor_test(false);
-            core.bind_draw_framebuffer(fbo);
-            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
+    if (auto error = core.driver->create_texture(texture, data)) {
+        core.fail("Device::create_texture " + quoted(texture.label) + ": " + *error,
+                  ErrorType::out_of_memory);
+        return core.textures.insert(std::move(texture));
     }
+    texture.valid = true;
     return core.textures.insert(std::move(texture));
 }
 
@@ -201,22 +170,11 @@ Sampler Device::create_sampler(const SamplerDescriptor& descriptor) const {
                     ": the LOD range or the anisotropy clamp is out of range");
         return core_->samplers.insert(std::move(sampler));
     }
-    glGenSamplers(1, &sampler.gl);
-    const auto wrap = [](AddressMode mode) {
-        return mode == AddressMode::repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    };
-    glSamplerParameteri(sampler.gl, GL_TEXTURE_WRAP_S, wrap(descriptor.address_mode_u));
-    glSamplerParameteri(sampler.gl, GL_TEXTURE_WRAP_T, wrap(descriptor.address_mode_v));
-    glSamplerParameteri(sampler.gl, GL_TEXTURE_WRAP_R, wrap(descriptor.address_mode_w));
-    glSamplerParameteri(sampler.gl, GL_TEXTURE_MAG_FILTER,
-                        descriptor.mag_filter == FilterMode::nearest ? GL_NEAREST : GL_LINEAR);
-    // Every texture has one mip level, so the mipmap filter changes nothing; leaving it out of
-    // GL's filter spares the per-pixel level selection.
-    glSamplerParameteri(sampler.gl, GL_TEXTURE_MIN_FILTER,
-                        descriptor.min_filter == FilterMode::nearest ? GL_NEAREST : GL_LINEAR);
-    glSamplerParameterf(sampler.gl, GL_TEXTURE_MIN_LOD, descriptor.lod_min_clamp);
-    glSamplerParameterf(sampler.gl, GL_TEXTURE_MAX_LOD, descriptor.lod_max_clamp);
-    core_->label_object(GL_SAMPLER, sampler.gl, sampler.label);
+    if (auto error = core_->driver->create_sampler(sampler, descriptor)) {
+        core_->fail("Device::create_sampler " + quoted(descriptor.label) + ": " + *error,
+                    ErrorType::out_of_memory);
+        return core_->samplers.insert(std::move(sampler));
+    }
     sampler.valid = true;
     return core_->samplers.insert(std::move(sampler));
 }
@@ -229,7 +187,7 @@ void Device::destroy(Texture texture) const {
 void Device::release(Buffer handle) const {
     detail::BufferObject buffer;
     if (!core_->buffers.take(handle, buffer)) return;
-    core_->delete_buffer_storage(buffer);
+    if (buffer.valid) core_->driver->destroy_buffer(buffer);
     // A map still waiting is aborted.
     for (detail::PendingMap& pending : core_->pending_maps) {
         if (pending.buffer == handle && !pending.error) pending.error = "the buffer was released";
@@ -247,43 +205,40 @@ void Device::release(TextureView handle) const {
 
 void Device::release(Sampler handle) const {
     detail::SamplerObject sampler;
-    if (core_->samplers.take(handle, sampler) && sampler.gl != 0) {
-        for (std::uint32_t unit = 0; unit < detail::kTrackedUnits; ++unit) {
-            if (core_->gl.samplers[unit] == sampler.gl) core_->gl.samplers[unit] = 0;
-        }
-        glDeleteSamplers(1, &sampler.gl);
+    if (core_->samplers.take(handle, sampler) && sampler.valid) {
+        core_->driver->destroy_sampler(sampler);
     }
 }
 
 void Device::release(BindGroupLayout handle) const {
     detail::BindGroupLayoutObject layout;
-    (void)core_->bind_group_layouts.take(handle, layout);
+    if (core_->bind_group_layouts.take(handle, layout) && layout.valid) {
+        core_->driver->destroy_bind_group_layout(layout);
+    }
 }
 
 void Device::release(PipelineLayout handle) const {
     detail::PipelineLayoutObject layout;
-    (void)core_->pipeline_layouts.take(handle, layout);
+    if (core_->pipeline_layouts.take(handle, layout) && layout.valid) {
+        core_->driver->destroy_pipeline_layout(layout);
+    }
 }
 
 void Device::release(ShaderModule handle) const {
     detail::ShaderModuleObject module;
-    if (!core_->shader_modules.take(handle, module)) return;
-    for (GLuint shader : module.shaders) {
-        if (shader != 0) glDeleteShader(shader);
-    }
+    if (core_->shader_modules.take(handle, module)) core_->driver->destroy_shader_module(module);
 }
 
 void Device::release(RenderPipeline handle) const {
     detail::RenderPipelineObject pipeline;
-    if (core_->pipelines.take(handle, pipeline) && pipeline.program != 0) {
-        core_->forget_gl_program(pipeline.program);
-        glDeleteProgram(pipeline.program);
-    }
+    if (core_->pipelines.take(handle, pipeline)) core_->driver->destroy_render_pipeline(pipeline);
 }
 
 void Device::release(BindGroup handle) const {
     detail::BindGroupObject group;
-    (void)core_->bind_groups.take(handle, group);
+    if (core_->bind_groups.take(handle, group) && group.valid) {
+        core_->driver->destroy_bind_group(group);
+    }
 }
 
 template <typename Tag>
@@ -355,7 +310,9 @@ Bytes Device::mapped_range(const BufferSlice& slice) const {
         core_->fail("Buffer::get_mapped_range: the range lies outside the mapped range");
         return {};
     }
-    return Bytes(buffer->shadow.data() + slice.offset, size);
+    const Bytes bytes = core_->driver->readable_bytes(*buffer);
+    if (bytes.size() < slice.offset + size) return {};
+    return bytes.subspan(slice.offset, size);
 }
 
 void Device::unmap(Buffer handle) const {
@@ -371,9 +328,24 @@ void Device::unmap(Buffer handle) const {
 }
 
 bool Device::poll(Maintain maintain) const {
-    if (maintain == Maintain::wait && !core_->lost) glFinish();
-    std::vector<detail::PendingMap> ready = std::move(core_->pending_maps);
-    core_->pending_maps.clear();
+    if (!core_->lost) {
+        if (maintain == Maintain::wait) {
+            core_->driver->wait_idle();
+        } else {
+            core_->driver->poll();
+        }
+    }
+    // A request completes once the GPU has written what it reads (at once when the device is
+    // lost: nothing will write it any more).
+    std::vector<detail::PendingMap> ready;
+    std::vector<detail::PendingMap> waiting;
+    for (detail::PendingMap& pending : core_->pending_maps) {
+        const detail::BufferObject* buffer = core_->buffers.get(pending.buffer);
+        const bool settled = pending.error || buffer == nullptr || core_->lost ||
+                             core_->driver->buffer_settled(*buffer);
+        (settled ? ready : waiting).push_back(std::move(pending));
+    }
+    core_->pending_maps = std::move(waiting);
     for (detail::PendingMap& pending : ready) {
         Status status;
         if (pending.error) {

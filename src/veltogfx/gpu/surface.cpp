@@ -1,25 +1,21 @@
-// The window surface: an off-screen texture of the configured size, shown upright by a flipped
-// blit into the window and a buffer swap; or the window's back buffer under the same name, drawn
-// into directly and shown by the swap alone.
+// The window surface: an off-screen texture of the configured size that the back end shows in
+// the window at each present; or, where the back end offers it, the window's back buffer under
+// the same name, drawn into directly.
 #include <algorithm>
 
 #include "veltobase/log.hpp"
 #include "veltogfx/gpu/core.hpp"
+#include "veltogfx/gpu/driver.hpp"
 #include "veltogfx/gpu/surface_state.hpp"
 #include "veltogfx/window/window.hpp"
 
 namespace velto::gfx::gpu {
 namespace {
 
-SurfaceCapabilities real_capabilities() {
-    return {{TextureFormat::rgba8unorm},
-            texture_usage::render_attachment | texture_usage::copy_src,
-            {PresentMode::fifo},
-            {CompositeAlphaMode::opaque}};
-}
-
-SurfaceCapabilities current_capabilities() {
-    return detail::surface_capabilities_override().value_or(real_capabilities());
+SurfaceCapabilities current_capabilities(const detail::SurfaceState& state) {
+    if (auto faked = detail::surface_capabilities_override()) return *faked;
+    if (!state.presenter) return {};
+    return state.presenter->capabilities();
 }
 
 template <typename T>
@@ -27,9 +23,11 @@ bool contains(const std::vector<T>& list, T value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-std::optional<std::string> configuration_error(const SurfaceConfiguration& configuration,
+std::optional<std::string> configuration_error(const detail::SurfaceState& state,
+                                               const SurfaceConfiguration& configuration,
                                                const Limits& limits) {
-    const SurfaceCapabilities capabilities = current_capabilities();
+    if (!state.presenter) return "the surface cannot present: " + state.unusable;
+    const SurfaceCapabilities capabilities = current_capabilities(state);
     if (!contains(capabilities.formats, configuration.format)) {
         return "format " + std::string(debug_name(configuration.format)) +
                " is not supported by the surface";
@@ -72,13 +70,18 @@ void release_surface_texture(detail::SurfaceState& state) {
 }  // namespace
 
 namespace detail {
+SurfaceState::SurfaceState(std::shared_ptr<window::Window> window_, Backend backend_,
+                           std::unique_ptr<SurfaceBackend> presenter_)
+    : window(std::move(window_)), backend(backend_), presenter(std::move(presenter_)) {}
+
 SurfaceState::~SurfaceState() {
     release_surface_texture(*this);
+    if (presenter) presenter->forget_device();
 }
 }  // namespace detail
 
 SurfaceCapabilities Surface::get_capabilities(const Adapter& /*adapter*/) const {
-    return current_capabilities();
+    return current_capabilities(*state_);
 }
 
 const std::shared_ptr<window::Window>& Surface::window() const {
@@ -88,7 +91,7 @@ const std::shared_ptr<window::Window>& Surface::window() const {
 void Surface::configure(const Device& device, const SurfaceConfiguration& configuration) const {
     detail::Core& core = *device.core_;
     if (core.lost) return;
-    if (auto error = configuration_error(configuration, core.limits)) {
+    if (auto error = configuration_error(*state_, configuration, core.limits)) {
         core.fail("Surface::configure: " + *error);
         release_surface_texture(*state_);
         state_->configuration.reset();
@@ -109,16 +112,19 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& config
                                     .format = configuration.format,
                                     .usage = configuration.usage},
                                    nullptr);
-        detail::TextureObject window;
-        window.label = "surface_texture";
-        window.width = configuration.width;
-        window.height = configuration.height;
-        window.format = configuration.format;
-        window.usage = texture_usage::render_attachment;
-        window.window = true;
-        window.valid = true;
-        state_->window_texture = core.textures.insert(std::move(window));
+        if (state_->presenter->offers_window_texture(core, configuration)) {
+            detail::TextureObject window;
+            window.label = "surface_texture";
+            window.width = configuration.width;
+            window.height = configuration.height;
+            window.format = configuration.format;
+            window.usage = texture_usage::render_attachment;
+            window.window = true;
+            window.valid = true;
+            state_->window_texture = core.textures.insert(std::move(window));
+        }
     }
+    state_->presenter->configure(device.core_, configuration);
     state_->configuration = configuration;
 }
 
@@ -152,8 +158,7 @@ SurfaceTexture Surface::get_current_texture(bool into_window) const {
         drawable.height != state.configuration->height) {
         status = SurfaceStatus::suboptimal;
     }
-    if (into_window && status == SurfaceStatus::success && state.window_texture &&
-        state.core->has_clip_control && state.configuration->format == TextureFormat::rgba8unorm) {
+    if (into_window && status == SurfaceStatus::success && state.window_texture) {
         return SurfaceTexture(state_, status, state.window_texture, true);
     }
     return SurfaceTexture(state_, status, state.texture);
@@ -181,33 +186,11 @@ void SurfaceTexture::present() {
     if (core.lost) return;
     detail::TextureObject* texture = core.live_texture(shown, "SurfaceTexture::present");
     if (texture == nullptr) return;
-    const auto width = static_cast<GLint>(texture->width);
-    const auto height = static_cast<GLint>(texture->height);
-    if (in_window_) {
-        state.window->swap_buffers();
-        state.pacer.after_swap(detail::present_clock());
-        if (detail::tracing()) {
-            detail::trace(testing::TraceOp::present, texture->label, {}, width, height);
-        }
-        return;
-    }
-    const GLuint source = core.framebuffer_of(*texture);
-    if (source == 0) return;
-    const window::PixelSize drawable = state.window->drawable_size();
-    const auto window_height = static_cast<GLint>(drawable.height);
-    core.set_scissor_test(false);
-    core.set_framebuffer_srgb(false);
-    core.bind_read_framebuffer(source);
-    core.bind_draw_framebuffer(0);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    // Row 0 of the texture is the top row; the window's row 0 is its bottom one.
-    glBlitFramebuffer(0, 0, width, height, 0, window_height, width, window_height - height,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    state.window->swap_buffers();
+    state.presenter->present(core, *texture);
     state.pacer.after_swap(detail::present_clock());
     if (detail::tracing()) {
-        detail::trace(testing::TraceOp::present, texture->label, {}, width, height);
+        detail::trace(testing::TraceOp::present, texture->label, {}, texture->width,
+                      texture->height);
     }
 }
 

@@ -52,7 +52,7 @@ void start_trace();
 [[nodiscard]] std::vector<TraceEntry> take_trace();
 std::vector<TraceEntry> stop_trace();
 
-// Largest 2-D texture edge that adapters report (GL_MAX_TEXTURE_SIZE when none).
+// Largest 2-D texture edge that adapters report (the device's own when none).
 void set_max_texture_size_override(std::optional<std::uint32_t> size);
 
 // Capabilities surfaces report from now on (the real ones when none).

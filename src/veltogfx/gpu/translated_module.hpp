@@ -1,6 +1,7 @@
-// A shader module as the OpenGL device takes it: GLSL 330 text for each entry point, plus the
-// table that ties the module's group-0 bindings to GL objects. The WGSL translator produces it;
-// tests may write one by hand.
+// A shader module as the GPU devices take it: GLSL text for each entry point, in GLSL 330 for
+// the OpenGL device and GLSL 450 for the Vulkan device (compiled to SPIR-V there), plus the
+// table that ties the module's group-0 bindings to GL objects and says what each stage reads.
+// The WGSL translator produces it; tests may write one by hand.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +17,15 @@ enum class ShaderStage : std::uint8_t { vertex, fragment };
     return static_cast<std::uint8_t>(1u << static_cast<unsigned>(stage));
 }
 
-// One `@vertex` or `@fragment` function, turned into a complete GLSL 330 shader whose `main`
-// calls it. The vertex one already negates clip y, so rows run top-first in every target.
+// One `@vertex` or `@fragment` function, turned into a complete shader whose `main` calls it.
+// The vertex one already negates clip y, so rows run top-first in every target.
 struct TranslatedEntryPoint {
     ShaderStage stage = ShaderStage::vertex;
     std::string name;         // the WGSL name, e.g. "vs_main"
     std::string glsl_source;  // starts with "#version 330 core"
+    // Starts with "#version 450": the same shader with its resources at set 0, binding n of
+    // their WGSL binding (textures and samplers apart), and every stage value at a location.
+    std::string vulkan_source;
 };
 
 // A uniform buffer at @group(0) @binding(n): a `layout(std140) uniform <block>` in GLSL, bound

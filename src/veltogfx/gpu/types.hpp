@@ -141,8 +141,8 @@ struct Limits {
 };
 
 struct AdapterInfo {
-    std::string name{};    // GL_RENDERER
-    std::string driver{};  // GL_VERSION
+    std::string name{};    // GL_RENDERER, or the Vulkan device's name
+    std::string driver{};  // GL_VERSION, or the Vulkan driver's name and version
     Backend backend = Backend::gl;
     DeviceType device_type = DeviceType::other;
 };

@@ -6,6 +6,7 @@
 
 #include "veltobase/log.hpp"
 #include "veltogfx/gpu_backend.hpp"
+#include "veltogfx/gpu_renderer/backend_choice.hpp"
 #include "veltogfx/gpu_renderer/builtin_pipelines.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
 
@@ -29,15 +30,6 @@ std::string since(Clock::time_point start) {
         std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start));
 }
 
-// OpenGL for "gl" and for the automatic choice (the only back end that renders here); the
-// others are asked for as they are named, and find no adapter.
-gpu::Backends backend_mask(const std::optional<std::string>& choice) {
-    if (!choice || *choice == "gl") return gpu::backend_bit(gpu::Backend::gl);
-    if (*choice == "metal") return gpu::backend_bit(gpu::Backend::metal);
-    if (*choice == "vulkan") return gpu::backend_bit(gpu::Backend::vulkan);
-    return gpu::backend_bit(gpu::Backend::dx12);
-}
-
 std::string shortest(double value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -58,10 +50,21 @@ gpu::Bytes bytes_of(const T& values) {
 
 }  // namespace
 
+namespace gpu_renderer {
+
+gpu::Backends backend_mask(const std::optional<std::string>& choice) {
+    if (!choice || *choice == "gl") return gpu::backend_bit(gpu::Backend::gl);
+    if (*choice == "metal") return gpu::backend_bit(gpu::Backend::metal);
+    if (*choice == "vulkan") return gpu::backend_bit(gpu::Backend::vulkan);
+    return gpu::backend_bit(gpu::Backend::dx12);
+}
+
+}  // namespace gpu_renderer
+
 Status GpuRenderer::init_gpu(const std::shared_ptr<window::Window>& window) {
     const Clock::time_point start = Clock::now();
     gpu::InstanceDescriptor description;
-    description.backends = backend_mask(gpu_backend());
+    description.backends = gpu_renderer::backend_mask(gpu_backend());
     description.dx12_shader_compiler = gpu::Dx12Compiler::static_dxc;
     init_line_on_stderr("DX12 shader compiler: " +
                         std::string(gpu::debug_name(description.dx12_shader_compiler)));

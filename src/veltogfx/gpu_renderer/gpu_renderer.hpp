@@ -242,6 +242,8 @@ class GpuRenderer final : public Renderer {
         std::uint8_t layer) const;
     // The last frame shown was drawn straight into the window, not onto the surface texture.
     [[nodiscard]] bool last_frame_in_window() const { return last_frame_in_window_; }
+    // The open window, or null.
+    [[nodiscard]] window::Window* window() const { return window_.get(); }
     // The surface's last presented frame, read back (RGBA, rows top first).
     [[nodiscard]] Result<Pixels> read_surface();
 

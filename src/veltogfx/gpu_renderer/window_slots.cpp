@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "veltobase/log.hpp"
+#include "veltogfx/gpu_backend.hpp"
+#include "veltogfx/gpu_renderer/backend_choice.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
 #include "veltogfx/renderer/window_fit.hpp"
 
@@ -56,8 +58,9 @@ Result<WindowMetrics> GpuRenderer::create_window(std::uint32_t width, std::uint3
         if (!loop.ok()) return std::move(loop).take_error();
         const Size size =
             requested_window_size(width, height, x_scale, y_scale, kDefaultWindowSize);
-        const window::WindowAttributes attributes{std::string(title), size.width, size.height,
-                                                  fullscreen, false};
+        window::WindowAttributes attributes{std::string(title), size.width, size.height, fullscreen,
+                                            false};
+        attributes.api = gpu::window_api(gpu_renderer::backend_mask(gpu_backend()));
         std::shared_ptr<window::Window> window;
         for (int pump = 0; pump < kCreationPumps && !window; ++pump) {
             pump_discarding(*loop);

@@ -1,6 +1,9 @@
 // The GLSL emitter. Every binary and unary operation is written in parentheses, so GLSL's
 // precedence never matters; constant expressions are written as their folded value; each
 // operation whose GLSL meaning differs from WGSL's goes through a helper (glsl_helpers.hpp).
+// Each entry point is written twice, in two dialects that differ only in their declarations
+// and clip space: GLSL 330 for OpenGL, and GLSL 450 for Vulkan with the WGSL bindings as
+// set 0 bindings and textures and samplers apart, as in WGSL.
 #include "veltogfx/wgsl/glsl_emitter.hpp"
 
 #include <algorithm>
@@ -64,6 +67,8 @@ std::string int_text(std::int64_t value) {
     return value < 0 ? "(" + std::to_string(value) + ")" : std::to_string(value);
 }
 
+enum class Dialect : std::uint8_t { gl330, vulkan450 };
+
 class Emitter {
   public:
     explicit Emitter(const CheckedModule& module) : c_(module), m_(module.module) {
@@ -84,7 +89,10 @@ class Emitter {
             gpu::TranslatedEntryPoint translated;
             translated.stage = stage;
             translated.name = std::string(text(m_.functions[entry.function].name));
+            dialect_ = Dialect::gl330;
             translated.glsl_source = entry_point_source(entry);
+            dialect_ = Dialect::vulkan450;
+            translated.vulkan_source = entry_point_source(entry);
             result.entry_points.push_back(std::move(translated));
             record_bindings(entry, stage, result);
         }
@@ -134,11 +142,30 @@ class Emitter {
     }
 
     std::string pair_name(std::uint32_t pair) const {
-        const std::string texture =
-            "velto_texture_" + std::to_string(m_.globals[c_.pairs[pair].texture].binding);
+        const std::string texture = texture_name(pair);
         const std::uint32_t sampler = c_.pairs[pair].sampler;
         if (sampler == kNoId) return texture + "_loaded";
         return texture + "_sampler_" + std::to_string(m_.globals[sampler].binding);
+    }
+
+    std::string texture_name(std::uint32_t pair) const {
+        return "velto_texture_" + std::to_string(m_.globals[c_.pairs[pair].texture].binding);
+    }
+
+    std::string sampler_name(std::uint32_t pair) const {
+        return "velto_sampler_" + std::to_string(m_.globals[c_.pairs[pair].sampler].binding);
+    }
+
+    // A pair where a shader samples or fetches from it: GL has one sampler2D per pair; Vulkan
+    // joins the texture and the sampler where they are used, and fetches from the texture.
+    std::string pair_value(std::uint32_t pair) const {
+        if (dialect_ == Dialect::gl330) return pair_name(pair);
+        if (c_.pairs[pair].sampler == kNoId) return texture_name(pair);
+        return "sampler2D(" + texture_name(pair) + ", " + sampler_name(pair) + ")";
+    }
+
+    static std::string set0(std::uint32_t binding) {
+        return "set = 0, binding = " + std::to_string(binding);
     }
 
     // ---- one shader
@@ -154,19 +181,39 @@ class Emitter {
 
         std::string functions;
         for (const std::uint32_t function : entry.reachable) emit_function(function, functions);
+        const bool vulkan = dialect_ == Dialect::vulkan450;
         std::string resources;
         for (const std::uint32_t global : entry.uniforms) {
             const GlobalVar& var = m_.globals[global];
-            resources += "layout(std140) uniform " + block_name(var.binding) + " {\n    " +
+            resources += std::string(vulkan ? "layout(std140, " + set0(var.binding) + ")"
+                                            : "layout(std140)") +
+                         " uniform " + block_name(var.binding) + " {\n    " +
                          declaration(c_.global_types[global], glsl_value_name(text(var.name))) +
                          ";\n};\n";
         }
-        for (const std::uint32_t pair : entry.pairs)
-            resources += "uniform sampler2D " + pair_name(pair) + ";\n";
+        bool fetches = false;
+        std::set<std::string> declared;
+        for (const std::uint32_t pair : entry.pairs) {
+            if (!vulkan) {
+                resources += "uniform sampler2D " + pair_name(pair) + ";\n";
+                continue;
+            }
+            const SampledPair& p = c_.pairs[pair];
+            fetches = fetches || p.sampler == kNoId;
+            if (declared.insert(texture_name(pair)).second) {
+                resources += "layout(" + set0(m_.globals[p.texture].binding) +
+                             ") uniform texture2D " + texture_name(pair) + ";\n";
+            }
+            if (p.sampler != kNoId && declared.insert(sampler_name(pair)).second) {
+                resources += "layout(" + set0(m_.globals[p.sampler].binding) +
+                             ") uniform sampler " + sampler_name(pair) + ";\n";
+            }
+        }
         const std::string interface = stage_interface(entry);
         const std::string main = main_function(entry);
 
-        std::string out = "#version 330 core\n";
+        std::string out = vulkan ? "#version 450\n" : "#version 330 core\n";
+        if (fetches) out += "#extension GL_EXT_samplerless_texture_functions : require\n";
         out += helpers_.text();
         out += struct_declarations();
         out += resources;
@@ -209,27 +256,33 @@ class Emitter {
         return out;
     }
 
+    // Vertex inputs and fragment outputs have their locations in both dialects; Vulkan matches
+    // the values between the stages by location too, GL by name.
     std::string stage_interface(const EntryPoint& entry) {
         std::string out;
         const bool vertex = entry.stage == Stage::vertex;
+        const bool vulkan = dialect_ == Dialect::vulkan450;
+        const auto located = [](std::uint32_t location) {
+            return "layout(location = " + std::to_string(location) + ") ";
+        };
         for (const IoValue& input : entry.inputs) {
             for (const IoVariable& variable : input.variables) {
                 if (variable.is_position) continue;
-                out += vertex ? "layout(location = " + std::to_string(variable.location) + ") in " +
+                out += vertex ? located(variable.location) + "in " + type_name(variable.type) +
+                                    " " + vertex_input_name(variable.location) + ";\n"
+                              : (vulkan ? located(variable.location) : std::string()) + "in " +
                                     type_name(variable.type) + " " +
-                                    vertex_input_name(variable.location) + ";\n"
-                              : "in " + type_name(variable.type) + " " +
                                     varying_name(variable.location) + ";\n";
             }
         }
         if (entry.output) {
             for (const IoVariable& variable : entry.output->variables) {
                 if (variable.is_position) continue;
-                out += vertex ? "out " + type_name(variable.type) + " " +
+                out += vertex ? (vulkan ? located(variable.location) : std::string()) + "out " +
+                                    type_name(variable.type) + " " +
                                     varying_name(variable.location) + ";\n"
-                              : "layout(location = " + std::to_string(variable.location) +
-                                    ") out " + type_name(variable.type) + " " +
-                                    fragment_output_name(variable.location) + ";\n";
+                              : located(variable.location) + "out " + type_name(variable.type) +
+                                    " " + fragment_output_name(variable.location) + ";\n";
             }
         }
         return out;
@@ -242,8 +295,8 @@ class Emitter {
     }
 
     // `main` calls the entry function with the stage inputs and stores its result. The vertex
-    // stage turns WGSL clip space into GL's: y negated, so that row 0 is the top of every target,
-    // and depth from [0, w] to [-w, w].
+    // stage negates clip y, so that row 0 is the top of every target (GL counts rows from the
+    // bottom, Vulkan's clip y points down), and GL's depth runs from [0, w] to [-w, w].
     std::string main_function(const EntryPoint& entry) {
         const Function& fn = m_.functions[entry.function];
         std::string args;
@@ -273,9 +326,11 @@ class Emitter {
             }
             if (variable.is_position) {
                 out += "    vec4 velto_position = " + value + ";\n";
-                out +=
-                    "    gl_Position = vec4(velto_position.x, -velto_position.y, "
-                    "2.0 * velto_position.z - velto_position.w, velto_position.w);\n";
+                out += dialect_ == Dialect::gl330
+                           ? "    gl_Position = vec4(velto_position.x, -velto_position.y, "
+                             "2.0 * velto_position.z - velto_position.w, velto_position.w);\n"
+                           : "    gl_Position = vec4(velto_position.x, -velto_position.y, "
+                             "velto_position.z, velto_position.w);\n";
             } else if (entry.stage == Stage::vertex) {
                 out += "    " + varying_name(variable.location) + " = " + value + ";\n";
             } else {
@@ -682,11 +737,11 @@ class Emitter {
                 return helper_name(helper) + "(" + args_text(e) + ")";
             }
             case GlslForm::texture:
-                return "texture(" + pair_name(i.pair) + ", " + expr(m_.arg(e, 2)) + ")";
+                return "texture(" + pair_value(i.pair) + ", " + expr(m_.arg(e, 2)) + ")";
             case GlslForm::texel_fetch: {
                 // GLSL leaves a fetch outside the texture undefined; WGSL lets it return any
                 // texel of the level, so the coordinates are clamped into it.
-                const std::string name = pair_name(i.pair);
+                const std::string name = pair_value(i.pair);
                 const std::string level = "int(" + expr(m_.arg(e, 2)) + ")";
                 return "texelFetch(" + name + ", clamp(ivec2(" + expr(m_.arg(e, 1)) +
                        "), ivec2(0), textureSize(" + name + ", " + level + ") - 1), " + level + ")";
@@ -697,6 +752,7 @@ class Emitter {
 
     static constexpr std::uint64_t kInlineZeroComponents = 16;
 
+    Dialect dialect_ = Dialect::gl330;
     const CheckedModule& c_;
     const Module& m_;
     std::vector<std::uint32_t> struct_position_;            // place of each struct in struct_order

@@ -1,5 +1,6 @@
-// The checked module as GLSL 330: one complete shader per entry point, whose `main` calls the
-// translated entry function, plus the table of bindings the device sets after linking.
+// The checked module as GLSL: one complete shader per entry point, whose `main` calls the
+// translated entry function, in GLSL 330 for OpenGL and GLSL 450 for Vulkan, plus the table of
+// bindings the devices set.
 #pragma once
 
 #include "veltogfx/gpu/translated_module.hpp"

@@ -1,9 +1,10 @@
-// WGSL to GLSL 330: the translator that runs the player's shaders on the OpenGL device and says
-// what is wrong with a bad one. Shaders arrive as WGSL: the renderer's built-ins, the engine's
+// WGSL to GLSL: the translator that runs the player's shaders on the GPU devices and says what
+// is wrong with a bad one. Shaders arrive as WGSL: the renderer's built-ins, the engine's
 // transition effects and the module generated for every SHADER block of a game. `parse` reads a
 // source, `validate` checks names, types, entry points and bindings, `check_layout` checks what
-// the renderer needs of a user shader, and `emit_glsl` writes one GLSL 330 shader per entry
-// point with its binding table. Pure functions without GL state; any thread may call them.
+// the renderer needs of a user shader, and `emit_glsl` writes each entry point as a GLSL 330
+// shader for OpenGL and a GLSL 450 shader for Vulkan, with its binding table. Pure functions
+// without GPU state; any thread may call them.
 //
 // Failures come back framed for `create_shader`: syntax, names and types as
 // "WGSL compile failed for shader '<name>':\n<diagnostic>", the diagnostic pointing into the

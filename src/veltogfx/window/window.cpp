@@ -1,7 +1,8 @@
-// SDL windows with their OpenGL 3.3 core context.
+// SDL windows, with their OpenGL 3.3 core context or made for Vulkan.
 #include "veltogfx/window/window.hpp"
 
 #include <SDL.h>
+#include <SDL_vulkan.h>
 
 #include <algorithm>
 #include <climits>
@@ -45,8 +46,14 @@ void enter_fullscreen(SDL_Window* window, Uint32 mode) {
 
 Result<std::shared_ptr<Window>> Window::create(const EventLoop& loop,
                                                const WindowAttributes& attributes) {
-    request_gl_context();
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    const bool opengl = attributes.api == GraphicsApi::opengl;
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    if (opengl) {
+        request_gl_context();
+        flags |= SDL_WINDOW_OPENGL;
+    } else if (attributes.api == GraphicsApi::vulkan) {
+        flags |= SDL_WINDOW_VULKAN;
+    }
     if (attributes.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (attributes.hidden) flags |= SDL_WINDOW_HIDDEN;
     SDL_Window* window =
@@ -54,25 +61,29 @@ Result<std::shared_ptr<Window>> Window::create(const EventLoop& loop,
                          to_sdl_size(attributes.width), to_sdl_size(attributes.height), flags);
     if (window == nullptr)
         return make_error(std::string("Failed to create window: ") + SDL_GetError());
-    // Creating a context makes it current; a device drawing in another window keeps its own.
-    SDL_Window* previous_window = SDL_GL_GetCurrentWindow();
-    SDL_GLContext previous_context = SDL_GL_GetCurrentContext();
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (previous_context != nullptr) SDL_GL_MakeCurrent(previous_window, previous_context);
-    if (context == nullptr) {
-        std::string reason = SDL_GetError();
-        SDL_DestroyWindow(window);
-        return make_error("Failed to create window: no OpenGL 3.3 core context: " + reason);
+    SDL_GLContext context = nullptr;
+    if (opengl) {
+        // Creating a context makes it current; a device drawing in another window keeps its own.
+        SDL_Window* previous_window = SDL_GL_GetCurrentWindow();
+        SDL_GLContext previous_context = SDL_GL_GetCurrentContext();
+        context = SDL_GL_CreateContext(window);
+        if (previous_context != nullptr) SDL_GL_MakeCurrent(previous_window, previous_context);
+        if (context == nullptr) {
+            std::string reason = SDL_GetError();
+            SDL_DestroyWindow(window);
+            return make_error("Failed to create window: no OpenGL 3.3 core context: " + reason);
+        }
     }
     if (attributes.fullscreen) enter_fullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    return std::shared_ptr<Window>(new Window(loop.video(), window, context));
+    return std::shared_ptr<Window>(new Window(loop.video(), window, context, attributes.api));
 }
 
-Window::Window(std::shared_ptr<VideoSystem> video, SDL_Window* window, void* context)
-    : video_(std::move(video)), window_(window), context_(context) {}
+Window::Window(std::shared_ptr<VideoSystem> video, SDL_Window* window, void* context,
+               GraphicsApi api)
+    : video_(std::move(video)), window_(window), context_(context), api_(api) {}
 
 Window::~Window() {
-    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (context_ != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     SDL_DestroyWindow(window_);
 }
 
@@ -102,7 +113,11 @@ PixelSize Window::size() const {
 PixelSize Window::drawable_size() const {
     int width = 0;
     int height = 0;
-    SDL_GL_GetDrawableSize(window_, &width, &height);
+    if (api_ == GraphicsApi::vulkan) {
+        SDL_Vulkan_GetDrawableSize(window_, &width, &height);
+    } else {
+        SDL_GL_GetDrawableSize(window_, &width, &height);
+    }
     return to_pixel_size(width, height);
 }
 
@@ -124,15 +139,15 @@ std::uint32_t Window::id() const {
 }
 
 void Window::make_context_current() const {
-    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    if (context_ != nullptr) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
 }
 
 void Window::swap_buffers() const {
-    SDL_GL_SwapWindow(window_);
+    if (context_ != nullptr) SDL_GL_SwapWindow(window_);
 }
 
 bool Window::set_swap_interval(int interval) const {
-    return SDL_GL_SetSwapInterval(interval) == 0;
+    return context_ != nullptr && SDL_GL_SetSwapInterval(interval) == 0;
 }
 
 }  // namespace velto::gfx::window

@@ -1,6 +1,6 @@
-// The window and event layer over SDL2: one event loop, windows with an OpenGL 3.3 core
-// context, and pumps that hand over raw notifications in the order the window system sent
-// them. The GPU renderer owns both; the OpenGL device draws into the window's context.
+// The window and event layer over SDL2: one event loop, windows made for OpenGL 3.3 core (with
+// a context of their own) or for Vulkan, and pumps that hand over raw notifications in the order
+// the window system sent them. The GPU renderer owns both; the GPU device draws into the window.
 #pragma once
 
 #include <chrono>
@@ -43,6 +43,11 @@ class EventLoop {
     std::shared_ptr<VideoSystem> video_;
 };
 
+// What the window is made for: OpenGL (it gets a context), Vulkan (a Vulkan surface can be made
+// for it), or neither (nothing can draw into it; a Vulkan run on a machine without a usable
+// Vulkan loader gets one, so that the GPU layer can say why it finds no adapter).
+enum class GraphicsApi : std::uint8_t { opengl, vulkan, none };
+
 struct WindowAttributes {
     std::string title;
     std::uint32_t width = 640;  // logical size in window points
@@ -50,6 +55,7 @@ struct WindowAttributes {
     bool fullscreen = false;  // borderless, on the current display
     bool hidden = false;      // for off-screen drawing in tests
     bool resizable = true;    // false: the user cannot change the size
+    GraphicsApi api = GraphicsApi::opengl;
 };
 
 struct PixelSize {
@@ -58,11 +64,12 @@ struct PixelSize {
     bool operator==(const PixelSize&) const = default;
 };
 
-// A high-DPI window (resizable unless asked otherwise) with its own OpenGL 3.3 core context.
-// Shared: the renderer and the GPU surface hold it; the last holder closes it.
+// A high-DPI window (resizable unless asked otherwise), with its own OpenGL 3.3 core context when
+// made for OpenGL. Shared: the renderer and the GPU surface hold it; the last holder closes it.
 class Window {
   public:
-    // Fails with "Failed to create window: " and SDL's reason.
+    // Fails with "Failed to create window: " and SDL's reason (for Vulkan, also when SDL cannot
+    // load the Vulkan loader).
     [[nodiscard]] static Result<std::shared_ptr<Window>> create(const EventLoop& loop,
                                                                 const WindowAttributes& attributes);
     ~Window();
@@ -80,17 +87,21 @@ class Window {
     [[nodiscard]] std::optional<PixelSize> display_size() const;
     [[nodiscard]] double scale_factor() const;  // drawable width / window width
     [[nodiscard]] std::uint32_t id() const;     // SDL's window id
+    [[nodiscard]] GraphicsApi api() const { return api_; }
+    [[nodiscard]] SDL_Window* sdl_window() const { return window_; }  // for Vulkan surfaces
 
-    // The OpenGL context: current on the calling (main) thread for all GPU work.
+    // The OpenGL context: current on the calling (main) thread for all GPU work. Without one
+    // (a window not made for OpenGL) these do nothing.
     void make_context_current() const;
     void swap_buffers() const;
     bool set_swap_interval(int interval) const;
 
   private:
-    Window(std::shared_ptr<VideoSystem> video, SDL_Window* window, void* context);
+    Window(std::shared_ptr<VideoSystem> video, SDL_Window* window, void* context, GraphicsApi api);
     std::shared_ptr<VideoSystem> video_;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
+    GraphicsApi api_ = GraphicsApi::opengl;
 };
 
 }  // namespace velto::gfx::window

@@ -29,6 +29,7 @@ class BadCallsTest : public GpuTest {
     Texture target_;
     Texture texture_;
 };
+VELTO_ON_EACH_GPU_BACKEND(BadCallsTest);
 
 struct BadCall {
     const char* name;
@@ -36,7 +37,7 @@ struct BadCall {
     std::function<void(BadCallsTest&, Device&, Texture target, Texture texture)> call;
 };
 
-TEST_F(BadCallsTest, ReachTheCallbackAndChangeNothing) {
+TEST_P(BadCallsTest, ReachTheCallbackAndChangeNothing) {
     const std::vector<BadCall> calls = {
         {"write_texture with data shorter than the rectangle", "too short",
          [](BadCallsTest&, Device& d, Texture, Texture texture) {
@@ -246,7 +247,7 @@ TEST_F(BadCallsTest, ReachTheCallbackAndChangeNothing) {
         {"a shader that does not compile", "does not compile",
          [](BadCallsTest&, Device& d, Texture, Texture) {
              TranslatedModule module = colored_module();
-             module.entry_points[1].glsl_source = "#version 330 core\nvoid main() { frag = 1; }\n";
+             set_colored_fragment(module, "void main() { frag = 1; }\n");
              EXPECT_FALSE(d.is_valid(d.create_shader_module("broken", module)));
          }},
         {"an entry point of the wrong stage", "is not a vertex entry point",
@@ -284,7 +285,7 @@ TEST_F(BadCallsTest, ReachTheCallbackAndChangeNothing) {
     }
 }
 
-TEST_F(BadCallsTest, MapRequestsAnswerInPoll) {
+TEST_P(BadCallsTest, MapRequestsAnswerInPoll) {
     const Buffer not_mappable = uniform_buffer({0, 0, 0, 0});
     std::optional<Status> result;
     device_->map_async({not_mappable}, MapMode::read,

@@ -7,41 +7,50 @@ namespace velto::gfx::gpu::test {
 namespace {
 
 class DeviceSetupTest : public GpuTest {};
+VELTO_ON_EACH_GPU_BACKEND(DeviceSetupTest);
 
-TEST_F(DeviceSetupTest, AdapterNamesTheRendererAndItsLimit) {
+TEST_P(DeviceSetupTest, AdapterNamesTheRendererAndItsLimit) {
     EXPECT_FALSE(adapter_->info().name.empty());
-    EXPECT_EQ(adapter_->info().backend, Backend::gl);
-    EXPECT_EQ(debug_name(adapter_->info().backend), "Gl");
+    EXPECT_FALSE(adapter_->info().driver.empty());
+    EXPECT_EQ(adapter_->info().backend, backend());
+    EXPECT_EQ(debug_name(adapter_->info().backend), on_vulkan() ? "Vulkan" : "Gl");
     EXPECT_GE(adapter_->limits().max_texture_dimension_2d, 2048u);
     EXPECT_EQ(device_->limits().max_texture_dimension_2d,
               adapter_->limits().max_texture_dimension_2d);
 }
 
-TEST_F(DeviceSetupTest, AdapterRequestsFailWithAReason) {
+TEST_P(DeviceSetupTest, AdapterRequestsFailWithAReason) {
     const Instance no_gl({.backends = backend_bit(Backend::dx12)});
     auto adapter = no_gl.request_adapter({.compatible_surface = &*surface_});
     ASSERT_FALSE(adapter.ok());
-    EXPECT_NE(adapter.error().find("only OpenGL"), std::string::npos) << adapter.error();
+    EXPECT_NE(adapter.error().find("only OpenGL and Vulkan"), std::string::npos) << adapter.error();
+    // A window made for one back end finds no adapter on the other.
+    const Instance other({.backends = backend_bit(on_vulkan() ? Backend::gl : Backend::vulkan)});
+    auto mismatched = other.request_adapter({.compatible_surface = &*surface_});
+    ASSERT_FALSE(mismatched.ok());
+    EXPECT_NE(mismatched.error().find("the surface's window draws with"), std::string::npos)
+        << mismatched.error();
 
     auto without_surface = Instance().request_adapter({});
     ASSERT_FALSE(without_surface.ok());
     EXPECT_NE(without_surface.error().find("surface"), std::string::npos);
 }
 
-TEST_F(DeviceSetupTest, DeviceRequestsBeyondTheAdapterFail) {
+TEST_P(DeviceSetupTest, DeviceRequestsBeyondTheAdapterFail) {
     Limits limits;
     limits.max_texture_dimension_2d = adapter_->limits().max_texture_dimension_2d + 1;
     auto device = adapter_->request_device({.label = "greedy", .required_limits = limits});
     ASSERT_FALSE(device.ok());
     EXPECT_NE(device.error().find("max_texture_dimension_2d"), std::string::npos) << device.error();
-    // A second device on the same context is refused too.
-    EXPECT_FALSE(adapter_->request_device({.label = "second"}).ok());
+    // A second device on the same GL context is refused too; Vulkan makes as many as asked.
+    EXPECT_EQ(adapter_->request_device({.label = "second"}).ok(), on_vulkan());
 }
 
-TEST_F(DeviceSetupTest, TextureLimitOverrideReachesAdapterAndDevice) {
+TEST_P(DeviceSetupTest, TextureLimitOverrideReachesAdapterAndDevice) {
     device_.reset();
     testing::set_max_texture_size_override(64);
-    auto adapter = Instance().request_adapter({.compatible_surface = &*surface_});
+    auto adapter = Instance({.backends = backend_bit(backend())})
+                       .request_adapter({.compatible_surface = &*surface_});
     ASSERT_TRUE(adapter.ok());
     EXPECT_EQ(adapter->limits().max_texture_dimension_2d, 64u);
     Limits limits;
@@ -58,7 +67,7 @@ TEST_F(DeviceSetupTest, TextureLimitOverrideReachesAdapterAndDevice) {
     EXPECT_NE(errors[0].find("outside 1 .. 64"), std::string::npos) << errors[0];
 }
 
-TEST_F(DeviceSetupTest, LostDevicesReportOnceAndThenStayQuiet) {
+TEST_P(DeviceSetupTest, LostDevicesReportOnceAndThenStayQuiet) {
     std::vector<std::string> losses;
     device_->set_device_lost_callback([&](DeviceLostReason reason, std::string_view message) {
         losses.push_back(std::string(debug_name(reason)) + ": " + std::string(message));

@@ -18,8 +18,9 @@ Rgba pixel_at(const Pixels& pixels, std::uint32_t width, std::uint32_t x, std::u
 }
 
 class DrawingTest : public GpuTest {};
+VELTO_ON_EACH_GPU_BACKEND(DrawingTest);
 
-TEST_F(DrawingTest, ClearCoversTheWholeTarget) {
+TEST_P(DrawingTest, ClearCoversTheWholeTarget) {
     const Texture target = make_target(4, 4);
     clear(target, {0, 0, 1, 1});
     const Pixels pixels = read_back(target, 4, 4);
@@ -30,7 +31,7 @@ TEST_F(DrawingTest, ClearCoversTheWholeTarget) {
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }
 
-TEST_F(DrawingTest, ClipYUpIsTheTopRow) {
+TEST_P(DrawingTest, ClipYUpIsTheTopRow) {
     const Texture target = make_target(4, 4);
     // A triangle covering clip y 0 to 1 over the whole width.
     draw_colored(target, {-1, 0, 3, 0, -1, 2}, {1, 0, 0, 1}, std::nullopt);
@@ -44,7 +45,7 @@ TEST_F(DrawingTest, ClipYUpIsTheTopRow) {
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }
 
-TEST_F(DrawingTest, ViewportAndScissorRectanglesStartAtTheTopLeft) {
+TEST_P(DrawingTest, ViewportAndScissorRectanglesStartAtTheTopLeft) {
     struct Case {
         const char* name;
         std::array<float, 4> viewport;         // x, y, width, height
@@ -90,13 +91,11 @@ TEST_F(DrawingTest, ViewportAndScissorRectanglesStartAtTheTopLeft) {
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }
 
-TEST_F(DrawingTest, FragmentPositionCountsRowsFromTheTop) {
+TEST_P(DrawingTest, FragmentPositionCountsRowsFromTheTop) {
     TranslatedModule module = colored_module();
-    module.entry_points[1].glsl_source = R"(#version 330 core
-layout(std140) uniform ColorBlock { vec4 color; } u_color;
-out vec4 frag;
-void main() { frag = vec4(gl_FragCoord.x / 4.0, gl_FragCoord.y / 4.0, u_color.color.b, 1.0); }
-)";
+    set_colored_fragment(module,
+                         "void main() { frag = vec4(gl_FragCoord.x / 4.0, gl_FragCoord.y / 4.0, "
+                         "u_color.color.b, 1.0); }\n");
     const ShaderModule shader = device_->create_shader_module("position", module);
     const RenderPipeline pipeline = device_->create_render_pipeline(
         {.label = "position",
@@ -119,7 +118,7 @@ void main() { frag = vec4(gl_FragCoord.x / 4.0, gl_FragCoord.y / 4.0, u_color.co
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }
 
-TEST_F(DrawingTest, AlphaBlendingOverTransparentBlack) {
+TEST_P(DrawingTest, AlphaBlendingOverTransparentBlack) {
     const Texture target = make_target(2, 2);
     draw_colored(target, {-1, -1, 3, -1, -1, 3}, {1, 0, 0, 0.5f}, BlendState::alpha_blending());
     const Rgba got = pixel_at(read_back(target, 2, 2), 2, 1, 1);
@@ -130,7 +129,7 @@ TEST_F(DrawingTest, AlphaBlendingOverTransparentBlack) {
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }
 
-TEST_F(DrawingTest, ReplaceWritesTheSourceBytes) {
+TEST_P(DrawingTest, ReplaceWritesTheSourceBytes) {
     const Texture target = make_target(2, 2);
     clear(target, {0.2, 0.4, 0.6, 1.0});
     const Pixels source{10, 20, 30, 40, 250, 0, 1, 0, 0, 0, 0, 255, 7, 7, 7, 7};
@@ -139,7 +138,7 @@ TEST_F(DrawingTest, ReplaceWritesTheSourceBytes) {
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }
 
-TEST_F(DrawingTest, WriteTextureHonoursPaddedRowsAndOrigins) {
+TEST_P(DrawingTest, WriteTextureHonoursPaddedRowsAndOrigins) {
     struct Case {
         const char* name;
         Origin3d origin;
@@ -183,7 +182,7 @@ TEST_F(DrawingTest, WriteTextureHonoursPaddedRowsAndOrigins) {
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }
 
-TEST_F(DrawingTest, ShaderReadsParamsAtByte68OfTheUniformBlock) {
+TEST_P(DrawingTest, ShaderReadsParamsAtByte68OfTheUniformBlock) {
     const Texture target = make_target(2, 2);
     std::vector<float> block(72, 0.0f);
     block[68 / 4] = 51.0f / 255.0f;  // params[2].y
@@ -207,7 +206,7 @@ TEST_F(DrawingTest, ShaderReadsParamsAtByte68OfTheUniformBlock) {
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }
 
-TEST_F(DrawingTest, EachDrawSeesTheVertexWriteBeforeIt) {
+TEST_P(DrawingTest, EachDrawSeesTheVertexWriteBeforeIt) {
     const Texture target = make_target(4, 2);
     const RenderPipeline pipeline = colored_pipeline(std::nullopt);
     const BindGroup red = colored_group(uniform_buffer({1, 0, 0, 1}));
@@ -238,7 +237,63 @@ TEST_F(DrawingTest, EachDrawSeesTheVertexWriteBeforeIt) {
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }
 
-TEST_F(DrawingTest, IndexedRangesDrawTheirOwnQuads) {
+// What another encoder submits, and a texture written, while a pass is open come between the
+// pass's draws: the draw after them still draws into the same target, over what came before.
+TEST_P(DrawingTest, ASubmitAndAnUploadDuringAPassKeepItsDrawsInOrder) {
+    const Texture target = make_target(4, 2);
+    const Texture other = make_target(1, 1);
+    const RenderPipeline pipeline = colored_pipeline(std::nullopt);
+    const BindGroup red = colored_group(uniform_buffer({1, 0, 0, 1}));
+    const BindGroup green = colored_group(uniform_buffer({0, 1, 0, 1}));
+    const Buffer left = vertex_buffer({-1, 1, 0, 1, -1, -1, 0, 1, 0, -1, -1, -1});
+    const Buffer right = vertex_buffer({0, 1, 1, 1, 0, -1, 1, 1, 1, -1, 0, -1});
+    CommandEncoder encoder = device_->create_command_encoder("around");
+    {
+        RenderPass pass = encoder.begin_render_pass(
+            {.label = "around_pass",
+             .color_attachment = {device_->create_view(target), LoadOp::clear, {0, 0, 1, 1}}});
+        pass.set_pipeline(pipeline);
+        pass.set_bind_group(0, red);
+        pass.set_vertex_buffer(0, {left});
+        pass.draw(6);
+        CommandEncoder between = device_->create_command_encoder("between");
+        const CommandBuffer commands = between.finish();
+        device_->queue().submit(std::span(&commands, 1));
+        const std::array<std::uint8_t, 4> white{255, 255, 255, 255};
+        device_->queue().write_texture({other}, std::as_bytes(std::span(white)), {0, 4, 1},
+                                       {1, 1, 1});
+        pass.set_bind_group(0, green);
+        pass.set_vertex_buffer(0, {right});
+        pass.draw(6);
+    }
+    const CommandBuffer commands = encoder.finish();
+    device_->queue().submit(std::span(&commands, 1));
+    const Pixels pixels = read_back(target, 4, 2);
+    EXPECT_EQ(pixel_at(pixels, 4, 0, 0), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixel_at(pixels, 4, 1, 1), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixel_at(pixels, 4, 3, 1), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(read_back(other, 1, 1), (Pixels{255, 255, 255, 255}));
+    EXPECT_EQ(error_count(), 0u) << errors_text();
+}
+
+// An upload far larger than one write's worth of staging memory arrives whole.
+TEST_P(DrawingTest, AnUploadOfSeveralMegabytesArrivesWhole) {
+    constexpr std::uint32_t kWidth = 1024;
+    constexpr std::uint32_t kHeight = 1536;  // 6 MiB
+    Pixels pixels(std::size_t{kWidth} * kHeight * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint8_t>(i / 4 % 251);
+    const Texture texture = make_texture(kWidth, kHeight, pixels);
+    for (const auto& [x, y] :
+         {std::pair{0u, 0u}, {kWidth - 1, kHeight / 2}, {kWidth - 1, kHeight - 1}}) {
+        const Pixels texel = read_back(texture, 1, 1, {x, y, 0});
+        const auto expected = static_cast<std::uint8_t>((std::size_t{y} * kWidth + x) % 251);
+        EXPECT_EQ(texel, (Pixels{expected, expected, expected, expected})) << x << ", " << y;
+    }
+    EXPECT_EQ(error_count(), 0u) << errors_text();
+}
+
+TEST_P(DrawingTest, IndexedRangesDrawTheirOwnQuads) {
     const Texture target = make_target(4, 1);
     const RenderPipeline pipeline = colored_pipeline(std::nullopt);
     // Quads over x 0..1, 1..2, 2..3 and 3..4 of a 4 x 1 target; draw the second and the fourth
@@ -280,7 +335,7 @@ TEST_F(DrawingTest, IndexedRangesDrawTheirOwnQuads) {
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }
 
-TEST_F(DrawingTest, CopiesMoveExactBytesBetweenTextures) {
+TEST_P(DrawingTest, CopiesMoveExactBytesBetweenTextures) {
     Pixels source(4 * 4 * 4);
     for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 3);
     const Texture from = make_texture(4, 4, source);
@@ -300,7 +355,7 @@ TEST_F(DrawingTest, CopiesMoveExactBytesBetweenTextures) {
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }
 
-TEST_F(DrawingTest, BgraTargetsHoldBlueFirstBytes) {
+TEST_P(DrawingTest, BgraTargetsHoldBlueFirstBytes) {
     const Texture target = make_target(2, 2, TextureFormat::bgra8unorm);
     const RenderPipeline pipeline = colored_pipeline(std::nullopt, TextureFormat::bgra8unorm);
     const BindGroup group = colored_group(uniform_buffer({1, 0, 0, 1}));
@@ -310,7 +365,7 @@ TEST_F(DrawingTest, BgraTargetsHoldBlueFirstBytes) {
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }
 
-TEST_F(DrawingTest, NewTexturesReadAsTransparentBlack) {
+TEST_P(DrawingTest, NewTexturesReadAsTransparentBlack) {
     const Pixels pixels = read_back(make_target(3, 2), 3, 2);
     EXPECT_EQ(pixels, Pixels(3 * 2 * 4, 0));
 }
@@ -324,7 +379,7 @@ namespace {
 // An upload goes to its texture when that texture is still bound for uploads but a draw since
 // has sampled another texture on another unit: the texture of a frame's single pixel writes,
 // last bound when it was made, is written again after the frame's shapes were drawn.
-TEST_F(DrawingTest, AWriteAfterADrawLandsInItsOwnTexture) {
+TEST_P(DrawingTest, AWriteAfterADrawLandsInItsOwnTexture) {
     const Texture sampled = make_texture(2, 2, Pixels(2 * 2 * 4, 0));
     const Texture drawn = make_target(2, 2);
     const Texture written = make_target(2, 2);  // made last: still bound for uploads

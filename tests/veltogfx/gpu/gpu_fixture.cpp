@@ -6,6 +6,7 @@
 #include <cstring>
 
 namespace velto::gfx::gpu::test {
+
 void GpuTest::SetUp() {
     VELTO_REQUIRE_DISPLAY();
     auto loop = window::EventLoop::create();
@@ -14,10 +15,11 @@ void GpuTest::SetUp() {
     auto window = window::Window::create(*loop_, {.title = "gpu test " + std::to_string(::getpid()),
                                                   .width = window_size_.width,
                                                   .height = window_size_.height,
-                                                  .hidden = hidden_window_});
+                                                  .hidden = hidden_window_,
+                                                  .api = window_api(backend_bit(backend()))});
     ASSERT_TRUE(window.ok()) << window.error();
     window_ = *window;
-    Instance instance;
+    Instance instance({.backends = backend_bit(backend())});
     auto surface = instance.create_surface(window_);
     ASSERT_TRUE(surface.ok()) << surface.error();
     surface_.emplace(*surface);

@@ -1,5 +1,6 @@
 // A device on a hidden window for GPU tests, with hand-written shader modules, a read-back
-// helper and the errors the device reported.
+// helper and the errors the device reported. Every suite on it runs once per back end
+// (VELTO_ON_EACH_GPU_BACKEND), with the same expectations unless a test says otherwise.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "../display_required.hpp"
+#include "../gpu_backends.hpp"
 #include "reference_modules.hpp"
 #include "veltogfx/gpu/device.hpp"
 #include "veltogfx/gpu/testing.hpp"
@@ -30,10 +32,13 @@ Bytes bytes_of(const std::vector<T>& values) {
     return std::as_bytes(std::span(values));
 }
 
-class GpuTest : public ::testing::Test {
+class GpuTest : public ::testing::TestWithParam<Backend> {
   public:
     void SetUp() override;
     void TearDown() override;
+
+    [[nodiscard]] Backend backend() const { return GetParam(); }
+    [[nodiscard]] bool on_vulkan() const { return backend() == Backend::vulkan; }
 
     Texture make_target(std::uint32_t width, std::uint32_t height,
                         TextureFormat format = TextureFormat::rgba8unorm,

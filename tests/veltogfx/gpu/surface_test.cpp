@@ -16,15 +16,19 @@ class SurfaceTest : public GpuTest {
                 .height = height};
     }
 };
+VELTO_ON_EACH_GPU_BACKEND(SurfaceTest);
 
-TEST_F(SurfaceTest, OffersOneFormatThatCanBeCopied) {
+TEST_P(SurfaceTest, OffersPlainRgbaFirstAndItCanBeCopied) {
     const SurfaceCapabilities capabilities = surface_->get_capabilities(*adapter_);
-    EXPECT_EQ(capabilities.formats, std::vector<TextureFormat>{TextureFormat::rgba8unorm});
+    ASSERT_FALSE(capabilities.formats.empty());
+    // OpenGL offers RGBA alone; Vulkan offers the swapchain's formats after it.
+    EXPECT_EQ(capabilities.formats.front(), TextureFormat::rgba8unorm);
+    if (!on_vulkan()) EXPECT_EQ(capabilities.formats.size(), 1u);
     EXPECT_EQ(capabilities.usages, texture_usage::render_attachment | texture_usage::copy_src);
     EXPECT_FALSE(capabilities.alpha_modes.empty());
 }
 
-TEST_F(SurfaceTest, FakedCapabilitiesAreReportedAndEnforced) {
+TEST_P(SurfaceTest, FakedCapabilitiesAreReportedAndEnforced) {
     testing::set_surface_capabilities_override(testing::bgra_capabilities());
     EXPECT_EQ(surface_->get_capabilities(*adapter_).formats.front(),
               TextureFormat::bgra8unorm_srgb);
@@ -53,7 +57,7 @@ TEST_F(SurfaceTest, FakedCapabilitiesAreReportedAndEnforced) {
     EXPECT_NE(errors_text().find("lacks COPY_SRC"), std::string::npos) << errors_text();
 }
 
-TEST_F(SurfaceTest, QueuedOutcomesComeFirst) {
+TEST_P(SurfaceTest, QueuedOutcomesComeFirst) {
     surface_->configure(*device_, config(64, 64));
     testing::queue_surface_outcomes({SurfaceStatus::outdated, SurfaceStatus::lost,
                                      SurfaceStatus::timeout, SurfaceStatus::occluded,
@@ -69,7 +73,7 @@ TEST_F(SurfaceTest, QueuedOutcomesComeFirst) {
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }
 
-TEST_F(SurfaceTest, ADroppedFrameCanBeAcquiredAgainAndAHeldOneCannot) {
+TEST_P(SurfaceTest, ADroppedFrameCanBeAcquiredAgainAndAHeldOneCannot) {
     surface_->configure(*device_, config(64, 64));
     {
         SurfaceTexture dropped = surface_->get_current_texture();
@@ -81,7 +85,7 @@ TEST_F(SurfaceTest, ADroppedFrameCanBeAcquiredAgainAndAHeldOneCannot) {
     EXPECT_NE(errors_text().find("still held"), std::string::npos) << errors_text();
 }
 
-TEST_F(SurfaceTest, ConfigureWithANewSizeMakesANewTexture) {
+TEST_P(SurfaceTest, ConfigureWithANewSizeMakesANewTexture) {
     surface_->configure(*device_, config(64, 64));
     Texture first;
     {
@@ -109,7 +113,7 @@ TEST_F(SurfaceTest, ConfigureWithANewSizeMakesANewTexture) {
 namespace velto::gfx::gpu::test {
 namespace {
 
-TEST_F(SurfaceTest, PresentsArePacedTo60PerSecond) {
+TEST_P(SurfaceTest, PresentsArePacedTo60PerSecond) {
     FakePresentClock clock;
     testing::set_present_clock(&clock);
     surface_->configure(*device_, config(64, 64));

@@ -24,8 +24,9 @@ std::vector<std::string> described(const std::vector<TraceEntry>& trace, bool gl
 }
 
 class TraceTest : public GpuTest {};
+VELTO_ON_EACH_GPU_BACKEND(TraceTest);
 
-TEST_F(TraceTest, RecordsPassesPipelinesAndRanges) {
+TEST_P(TraceTest, RecordsPassesPipelinesAndRanges) {
     const Texture target = make_target(8, 8);
     const Texture texture = make_texture(2, 2, Pixels(16, 255));
     const RenderPipeline pipeline = textured_pipeline(BlendState::alpha_blending());
@@ -71,9 +72,14 @@ TEST_F(TraceTest, RecordsPassesPipelinesAndRanges) {
                                            "end_pass dtt_draws",
                                            "submit",
                                        }));
+    EXPECT_EQ(error_count(), 0u) << errors_text();
     // Setting the same pipeline and group again binds nothing new in GL. (Making the pipeline
     // may have bound its program already.)
     const std::vector<std::string> binds = described(trace, true);
+    if (on_vulkan()) {
+        EXPECT_TRUE(binds.empty());
+        return;
+    }
     EXPECT_LE(
         std::count_if(binds.begin(), binds.end(),
                       [](const std::string& line) { return line.starts_with("gl_use_program"); }),
@@ -86,7 +92,7 @@ TEST_F(TraceTest, RecordsPassesPipelinesAndRanges) {
     EXPECT_EQ(error_count(), 0u) << errors_text();
 }
 
-TEST_F(TraceTest, RecordsNothingWhenNotStarted) {
+TEST_P(TraceTest, RecordsNothingWhenNotStarted) {
     clear(make_target(2, 2), {1, 1, 1, 1});
     EXPECT_TRUE(testing::take_trace().empty());
 }

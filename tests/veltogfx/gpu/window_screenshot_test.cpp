@@ -142,7 +142,8 @@ class WindowScreenshotTest : public GpuTest {
         while (std::chrono::steady_clock::now() < deadline) {
             SurfaceTexture frame = surface_->get_current_texture(into_window);
             if (!frame.texture()) return shown;
-            EXPECT_EQ(frame.in_window(), into_window);
+            // Vulkan draws every frame into the surface texture and copies it to the window.
+            EXPECT_EQ(frame.in_window(), into_window && !on_vulkan());
             draw(frame.texture());
             frame.present();
             SDL_RaiseWindow(SDL_GetWindowFromID(window_->id()));
@@ -175,8 +176,9 @@ class WindowScreenshotTest : public GpuTest {
                              .height = height});
     }
 };
+VELTO_ON_EACH_GPU_BACKEND(WindowScreenshotTest);
 
-TEST_F(WindowScreenshotTest, ShowsThePresentedSurfaceUpright) {
+TEST_P(WindowScreenshotTest, ShowsThePresentedSurfaceUpright) {
     const Picture reference = read_ppm(std::string(VELTO_TEST_DATA_DIR) + "/window/upright.ppm");
     ASSERT_EQ(reference.width, 24u);
     configure(24, 16);
@@ -206,7 +208,7 @@ TEST_F(WindowScreenshotTest, ShowsThePresentedSurfaceUpright) {
 
 // Drawn straight into the window, a frame must come out as the off-screen route shows it: upright,
 // with viewports and scissor rectangles counted from the top left.
-TEST_F(WindowScreenshotTest, FrameDrawnIntoTheWindowIsUprightWithItsRectangles) {
+TEST_P(WindowScreenshotTest, FrameDrawnIntoTheWindowIsUprightWithItsRectangles) {
     configure(24, 16);
     // A 12 x 8 image whose every texel differs: in the top-left quarter, any flip shows.
     Pixels gradient;
@@ -268,14 +270,14 @@ TEST_F(WindowScreenshotTest, FrameDrawnIntoTheWindowIsUprightWithItsRectangles) 
 }
 
 // The window's back buffer is only drawn into; a frame that must be read back takes the
-// off-screen texture.
-TEST_F(WindowScreenshotTest, WindowFrameCannotBeCopiedFrom) {
+// off-screen texture. Vulkan offers no back buffer: its frames can always be read back.
+TEST_P(WindowScreenshotTest, WindowFrameCannotBeCopiedFrom) {
     configure(24, 16);
     {
         SurfaceTexture frame = surface_->get_current_texture(true);
-        ASSERT_TRUE(frame.in_window());
+        ASSERT_EQ(frame.in_window(), !on_vulkan());
         (void)read_back(frame.texture(), 24, 16);
-        EXPECT_GT(error_count(), 0u);
+        EXPECT_EQ(error_count() > 0, !on_vulkan()) << errors_text();
     }
     forget_errors();
     SurfaceTexture frame = surface_->get_current_texture();

@@ -19,6 +19,7 @@ class Drawing : public GpuRendererTest {
                             TraceOp::copy_texture_to_texture, TraceOp::submit});
     }
 };
+VELTO_ON_EACH_GPU_BACKEND(Drawing);
 
 struct TraceCase {
     const char* name;
@@ -26,7 +27,7 @@ struct TraceCase {
     std::vector<std::string> expected;
 };
 
-TEST_F(Drawing, EachCallIsOneSubmissionWithPassesSplitOnlyAtClears) {
+TEST_P(Drawing, EachCallIsOneSubmissionWithPassesSplitOnlyAtClears) {
     const TextureHandle texture = this->texture(2, 2, pattern(2, 2));
     const std::string draws = "begin_pass dtt_draws target=render_target load";
     const std::string clear = "begin_pass clear_pass target=render_target clear";
@@ -73,7 +74,7 @@ TEST_F(Drawing, EachCallIsOneSubmissionWithPassesSplitOnlyAtClears) {
     for (const TraceCase& c : cases) EXPECT_EQ(trace_of(c.routine), c.expected) << c.name;
 }
 
-TEST_F(Drawing, ASmallDrawingReadsBackExactly) {
+TEST_P(Drawing, ASmallDrawingReadsBackExactly) {
     const TextureHandle image = texture(2, 2, pattern(2, 2));
     const TextureHandle target = this->target(8, 6);
     draw(target, [&](Canvas& c) {
@@ -116,7 +117,7 @@ TEST_F(Drawing, ASmallDrawingReadsBackExactly) {
     }
 }
 
-TEST_F(Drawing, LinesCoverTheirEndTexels) {
+TEST_P(Drawing, LinesCoverTheirEndTexels) {
     struct Case {
         std::int32_t x0, y0, x1, y1;
         std::vector<std::pair<std::uint32_t, std::uint32_t>>
@@ -145,7 +146,7 @@ TEST_F(Drawing, LinesCoverTheirEndTexels) {
     }
 }
 
-TEST_F(Drawing, BlendFlagAndTextureAlphaDecideWhatATextureWrites) {
+TEST_P(Drawing, BlendFlagAndTextureAlphaDecideWhatATextureWrites) {
     const TextureHandle texel_image = texture(1, 1, {10, 20, 30, 128});
     const TextureHandle opaque = texture(1, 1, {40, 50, 60, 255});
     renderer_->set_texture_alpha(opaque, 51);
@@ -175,7 +176,7 @@ TEST_F(Drawing, BlendFlagAndTextureAlphaDecideWhatATextureWrites) {
     }
 }
 
-TEST_F(Drawing, TintedGlyphsMixBackgroundToForegroundByCoverage) {
+TEST_P(Drawing, TintedGlyphsMixBackgroundToForegroundByCoverage) {
     const TextureHandle glyph = texture(2, 1, {255, 255, 255, 255, 255, 255, 255, 0});
     const TextureHandle target = this->target(2, 1);
     draw(target, [&](Canvas& c) {
@@ -184,7 +185,7 @@ TEST_F(Drawing, TintedGlyphsMixBackgroundToForegroundByCoverage) {
     EXPECT_EQ(read(target), (Bytes{255, 0, 0, 255, 0, 0, 255, 255}));
 }
 
-TEST_F(Drawing, QuadsFollowTheirTextureCoordinates) {
+TEST_P(Drawing, QuadsFollowTheirTextureCoordinates) {
     const TextureHandle image = texture(2, 1, {1, 1, 1, 255, 2, 2, 2, 255});
     const TextureHandle target = this->target(2, 1);
     draw(target, [&](Canvas& c) {
@@ -196,7 +197,7 @@ TEST_F(Drawing, QuadsFollowTheirTextureCoordinates) {
     EXPECT_EQ(read(target), (Bytes{2, 2, 2, 255, 1, 1, 1, 255}));
 }
 
-TEST_F(Drawing, ATargetDrawnIntoItselfReadsItsOwnEarlierPixels) {
+TEST_P(Drawing, ATargetDrawnIntoItselfReadsItsOwnEarlierPixels) {
     const TextureHandle target = this->target(4, 1);
     const Bytes start = {1, 0, 0, 255, 2, 0, 0, 255, 3, 0, 0, 255, 4, 0, 0, 255};
     ASSERT_TRUE(renderer_->update_texture(target, start, 16).ok());
@@ -215,8 +216,9 @@ class SplitDrawing : public GpuRendererTest {
   public:
     SplitDrawing() { max_texture_size_ = 64; }
 };
+VELTO_ON_EACH_GPU_BACKEND(SplitDrawing);
 
-TEST_F(SplitDrawing, SplitTexturesDrawPieceByPiece) {
+TEST_P(SplitDrawing, SplitTexturesDrawPieceByPiece) {
     const Bytes image = pattern(100, 4);
     const TextureHandle split = texture(100, 4, image);
     const TextureHandle target = this->target(60, 4);

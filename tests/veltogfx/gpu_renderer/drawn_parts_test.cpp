@@ -67,8 +67,9 @@ class DrawnParts : public GpuRendererTest {
                 std::lround((top_left.y - bottom_right.y) * 24.0f)};
     }
 };
+VELTO_ON_EACH_GPU_BACKEND(DrawnParts);
 
-TEST_F(DrawnParts, BlankClearedAndPartlyDrawnLayersShowAsIfDrawnWhole) {
+TEST_P(DrawnParts, BlankClearedAndPartlyDrawnLayersShowAsIfDrawnWhole) {
     queue_layers();
     renderer_->present();
     EXPECT_EQ(surface(), expected_picture());
@@ -87,7 +88,7 @@ TEST_F(DrawnParts, BlankClearedAndPartlyDrawnLayersShowAsIfDrawnWhole) {
     EXPECT_EQ(batch.ranges.size(), 5u);
 }
 
-TEST_F(DrawnParts, ACapturedFrameEqualsWhatWasShown) {
+TEST_P(DrawnParts, ACapturedFrameEqualsWhatWasShown) {
     (void)renderer_->take_captured_frame();
     queue_layers();
     renderer_->present();
@@ -98,7 +99,7 @@ TEST_F(DrawnParts, ACapturedFrameEqualsWhatWasShown) {
 
 // At a scale that is not a whole number a shrunken quad could sample other texels at their
 // edges, so every texture is drawn whole.
-TEST_F(DrawnParts, AtAScaleThatIsNotWholeEveryLayerIsDrawnWhole) {
+TEST_P(DrawnParts, AtAScaleThatIsNotWholeEveryLayerIsDrawnWhole) {
     const auto metrics = renderer_->create_window(64, 48, 1.5f, 1.5f, "one and a half", false);
     ASSERT_TRUE(metrics.ok()) << metrics.error();
     ASSERT_EQ(renderer_->physical_size().value(), (Size{96, 72}));
@@ -110,7 +111,7 @@ TEST_F(DrawnParts, AtAScaleThatIsNotWholeEveryLayerIsDrawnWhole) {
 }
 
 // What can have left a texel other than transparent black, after each way of writing a target.
-TEST_F(DrawnParts, WritesCopiesAndClearsKeepTheDrawnPartTrue) {
+TEST_P(DrawnParts, WritesCopiesAndClearsKeepTheDrawnPartTrue) {
     const TextureHandle green = texture(4, 4, solid(4, 4, {0, 255, 0, 255}));
     const Texel kGreen{0, 255, 0, 255};
     struct Case {
@@ -196,7 +197,7 @@ TEST(VisiblePart, IsTheBoxOfTexelsThatAreNotTransparentBlack) {
 }
 
 // A ball-like image: a transparent black border round a half-transparent, then opaque middle.
-TEST_F(DrawnParts, AnImageIsCoveredOnlyInsideItsTransparentBorderAndBlendsAsWhole) {
+TEST_P(DrawnParts, AnImageIsCoveredOnlyInsideItsTransparentBorderAndBlendsAsWhole) {
     Bytes ball(16 * 16 * 4, 0);
     for (std::uint32_t y = 3; y < 13; ++y) {
         for (std::uint32_t x = 2; x < 12; ++x) {
@@ -236,7 +237,7 @@ TEST_F(DrawnParts, AnImageIsCoveredOnlyInsideItsTransparentBorderAndBlendsAsWhol
 
 // Blended textures leave the shader premultiplied; into a transparent target that must still
 // store the colour scaled by the coverage and the coverage as alpha, as plain blending does.
-TEST_F(DrawnParts, BlendingIntoATransparentTargetKeepsColourAndCoverage) {
+TEST_P(DrawnParts, BlendingIntoATransparentTargetKeepsColourAndCoverage) {
     const TextureHandle half = texture(1, 1, {200, 100, 50, 128});
     renderer_->set_texture_alpha(half, 128);
     const TextureHandle target = this->target(1, 1);
@@ -253,15 +254,17 @@ class IntoWindow : public DrawnParts {
   public:
     IntoWindow() { into_window_ = true; }
 };
+VELTO_ON_EACH_GPU_BACKEND(IntoWindow);
 
-TEST_F(IntoWindow, AFrameTracesAsOffScreenAndACaptureStillReadsIt) {
+TEST_P(IntoWindow, AFrameTracesAsOffScreenAndACaptureStillReadsIt) {
     const std::vector<TraceOp> kept = {TraceOp::begin_pass, TraceOp::set_pipeline,
                                        TraceOp::draw_indexed, TraceOp::submit, TraceOp::present};
     gpu::testing::start_trace();
     queue_layers();
     renderer_->present();
     const std::vector<std::string> into_window = trace_lines(kept);
-    EXPECT_TRUE(renderer_->last_frame_in_window());
+    // Vulkan offers no window texture: it draws every frame onto the surface texture.
+    EXPECT_EQ(renderer_->last_frame_in_window(), backend() == gpu::Backend::gl);
     EXPECT_EQ(into_window.back(), "present surface_texture");
 
     // A frame that is to be captured is drawn off-screen, with the same passes (and a submission

@@ -24,14 +24,15 @@ struct ExpectedLine {
 
 // The start-up lines in order, each on its stream, and no GPU error among them.
 void expect_init_lines(const std::vector<CapturedLine>& captured, Stream out_stream,
-                       const std::string& inner_size) {
+                       const std::string& inner_size, gpu::Backend backend) {
     const std::string d = kDuration;
     const std::vector<ExpectedLine> expected = {
         {Stream::err, R"(\[gpu-init\] DX12 shader compiler: StaticDxc)"},
         {out_stream, R"(\[gpu-init\] Instance: )" + d},
         {out_stream, R"(\[gpu-init\] Surface: )" + d},
         {out_stream, R"(\[gpu-init\] Adapter: )" + d},
-        {Stream::err, R"(\[gpu-init\] Selected: .+ \(Gl, [A-Za-z]+\))"},
+        {Stream::err, R"(\[gpu-init\] Selected: .+ \()" + std::string(gpu::debug_name(backend)) +
+                          R"(, [A-Za-z]+\))"},
         {out_stream, R"(\[gpu-init\] Device: )" + d},
         {out_stream, R"(\[gpu-init\] Window inner_size: )" + inner_size + ", scale_factor: 1"},
         {out_stream, R"(\[gpu-init\] Surface config: )" + d},
@@ -51,7 +52,7 @@ void expect_init_lines(const std::vector<CapturedLine>& captured, Stream out_str
     }
 }
 
-class GpuInit : public ::testing::Test {
+class GpuChoice : public ::testing::Test {
   protected:
     void SetUp() override {
         VELTO_REQUIRE_DISPLAY();
@@ -65,30 +66,40 @@ class GpuInit : public ::testing::Test {
     gpu::test::FakePresentClock clock_;
 };
 
-TEST_F(GpuInit, PrintsItsStepsInOrderOnTheirStreams) {
+// Start-up on the back end of the test's parameter.
+class GpuInit : public GpuChoice, public ::testing::WithParamInterface<gpu::Backend> {
+  protected:
+    void SetUp() override {
+        GpuChoice::SetUp();
+        set_gpu_backend(backend_choice(GetParam()));
+    }
+};
+VELTO_ON_EACH_GPU_BACKEND(GpuInit);
+
+TEST_P(GpuInit, PrintsItsStepsInOrderOnTheirStreams) {
     log::Capture capture;
     GpuRenderer renderer;
     ASSERT_TRUE(
         renderer.create_window(640, 480, 1000.0f / 640.0f, 1000.0f / 480.0f, "init", false).ok());
-    expect_init_lines(capture.take(), Stream::out, "1000x1000");
+    expect_init_lines(capture.take(), Stream::out, "1000x1000", GetParam());
     EXPECT_EQ(renderer.physical_size().value(), (Size{1000, 1000}));
 }
 
-TEST_F(GpuInit, LinesLeaveStandardOutputWhileItCarriesAProtocol) {
+TEST_P(GpuInit, LinesLeaveStandardOutputWhileItCarriesAProtocol) {
     log::set_stdout_carries_protocol(true);
     log::Capture capture;
     GpuRenderer renderer;
     ASSERT_TRUE(renderer.create_window(64, 48, 1.0f, 1.0f, "init", false).ok());
-    expect_init_lines(capture.take(), Stream::err, "64x48");
+    expect_init_lines(capture.take(), Stream::err, "64x48", GetParam());
 }
 
-TEST_F(GpuInit, OnlyOpenGlAndTheAutomaticChoiceFindAnAdapter) {
+TEST_F(GpuChoice, OpenGlVulkanAndTheAutomaticChoiceFindAnAdapter) {
     struct Case {
         std::optional<std::string> backend;
         bool opens;
     };
     const Case cases[] = {
-        {std::nullopt, true}, {"gl", true}, {"vulkan", false}, {"dx12", false}, {"metal", false}};
+        {std::nullopt, true}, {"gl", true}, {"vulkan", true}, {"dx12", false}, {"metal", false}};
     for (const Case& c : cases) {
         log::Capture capture;
         set_gpu_backend(c.backend);
@@ -106,7 +117,7 @@ TEST_F(GpuInit, OnlyOpenGlAndTheAutomaticChoiceFindAnAdapter) {
     }
 }
 
-TEST_F(GpuInit, SurfaceFormatSkipsSrgbUnlessThereIsNothingElse) {
+TEST_P(GpuInit, SurfaceFormatSkipsSrgbUnlessThereIsNothingElse) {
     struct Case {
         gpu::SurfaceCapabilities capabilities;
         gpu::TextureFormat expected;
@@ -138,7 +149,7 @@ TEST_F(GpuInit, SurfaceFormatSkipsSrgbUnlessThereIsNothingElse) {
     }
 }
 
-TEST_F(GpuInit, ProgressBarFillsTheBottomFourRowsUpToTheFraction) {
+TEST_P(GpuInit, ProgressBarFillsTheBottomFourRowsUpToTheFraction) {
     struct Case {
         float fraction;
         std::uint32_t red_columns;
@@ -163,7 +174,7 @@ TEST_F(GpuInit, ProgressBarFillsTheBottomFourRowsUpToTheFraction) {
     }
 }
 
-TEST_F(GpuInit, ProgressBarOnASurfaceUnderFourRowsIsAsTallAsTheSurface) {
+TEST_P(GpuInit, ProgressBarOnASurfaceUnderFourRowsIsAsTallAsTheSurface) {
     log::Capture capture;
     GpuRenderer renderer;
     ASSERT_TRUE(renderer.create_window(16, 2, 1.0f, 1.0f, "thin", false).ok());
@@ -224,8 +235,9 @@ class GpuHooks : public GpuRendererTest {
         GpuRendererTest::TearDown();
     }
 };
+VELTO_ON_EACH_GPU_BACKEND(GpuHooks);
 
-TEST_F(GpuHooks, DeviceLossIsPrintedAndRemembered) {
+TEST_P(GpuHooks, DeviceLossIsPrintedAndRemembered) {
     (void)log_->take();
     log::set_stdout_carries_protocol(true);
     gpu::testing::lose_devices(gpu::DeviceLostReason::unknown, "the context went away");

@@ -45,8 +45,9 @@ class Present : public GpuRendererTest {
         ASSERT_EQ(events.back(), (WindowInputEvent{input::MouseMove{x, y}}));
     }
 };
+VELTO_ON_EACH_GPU_BACKEND(Present);
 
-TEST_F(Present, TheBatchingExampleMakesClearBatchTileMapBatch) {
+TEST_P(Present, TheBatchingExampleMakesClearBatchTileMapBatch) {
     const TextureHandle a = texture(8, 8, solid(8, 8, {255, 0, 0, 255}));
     const TextureHandle s = texture(8, 8, solid(8, 8, {0, 255, 0, 255}));
     const TextureHandle tiles = texture(4, 4, solid(4, 4, {0, 0, 255, 255}));
@@ -101,7 +102,7 @@ TEST_F(Present, TheBatchingExampleMakesClearBatchTileMapBatch) {
     EXPECT_EQ(at(40, 40), (Texel{0, 0, 0, 255}));
 }
 
-TEST_F(Present, UnknownTexturesDrawAndLogNothing) {
+TEST_P(Present, UnknownTexturesDrawAndLogNothing) {
     renderer_->queue_clear(10, 20, 30, 0);
     quad(TextureHandle{4242}, {0, 0, 64, 48});
     ASSERT_TRUE(
@@ -111,7 +112,7 @@ TEST_F(Present, UnknownTexturesDrawAndLogNothing) {
     EXPECT_EQ(surface(), solid(64, 48, {10, 20, 30, 255}));
 }
 
-TEST_F(Present, AnEmptyFrameLogsItsTraceLineShowsNothingAndStillFrees) {
+TEST_P(Present, AnEmptyFrameLogsItsTraceLineShowsNothingAndStillFrees) {
     const TextureHandle t = texture(2, 2, solid(2, 2, {1, 2, 3, 255}));
     renderer_->free_texture(t);
     gpu::testing::start_trace();
@@ -121,7 +122,7 @@ TEST_F(Present, AnEmptyFrameLogsItsTraceLineShowsNothingAndStillFrees) {
     EXPECT_FALSE(renderer_->texture_info(t).has_value());
 }
 
-TEST_F(Present, FailedAcquisitionsDropTheFrameAndTheNextOneDraws) {
+TEST_P(Present, FailedAcquisitionsDropTheFrameAndTheNextOneDraws) {
     using gpu::SurfaceStatus;
     struct Case {
         SurfaceStatus outcome;
@@ -151,7 +152,7 @@ TEST_F(Present, FailedAcquisitionsDropTheFrameAndTheNextOneDraws) {
     }
 }
 
-TEST_F(Present, ThePassThroughShaderAtHalfAlphaOverBlack) {
+TEST_P(Present, ThePassThroughShaderAtHalfAlphaOverBlack) {
     ASSERT_TRUE(renderer_->create_shader("pass", frame_with({}), {}, {}, {}).ok());
     ASSERT_TRUE(renderer_->set_sprite_shader(1, "pass", {}, {}).ok());
     renderer_->set_sprite_shader_alpha(1, 0.5f);
@@ -171,7 +172,7 @@ TEST_F(Present, ThePassThroughShaderAtHalfAlphaOverBlack) {
     EXPECT_EQ(at(10, 4), (Texel{0, 0, 0, 255}));
 }
 
-TEST_F(Present, TheCursorComesLastAtTheMouseMinusTheHotspot) {
+TEST_P(Present, TheCursorComesLastAtTheMouseMinusTheHotspot) {
     ASSERT_TRUE(renderer_->set_cursor_image(solid(2, 2, {255, 0, 0, 255}), 2, 2, 1, 1).ok());
     move_mouse(20, 10);
     const TextureHandle blue = texture(4, 4, solid(4, 4, {0, 0, 255, 255}));
@@ -188,7 +189,7 @@ TEST_F(Present, TheCursorComesLastAtTheMouseMinusTheHotspot) {
     EXPECT_EQ(at(18, 9), (Texel{0, 0, 255, 255}));
 }
 
-TEST_F(Present, ASecondCursorImageFreesTheFirst) {
+TEST_P(Present, ASecondCursorImageFreesTheFirst) {
     ASSERT_TRUE(renderer_->set_cursor_image(solid(2, 2, {255, 0, 0, 255}), 2, 2, 0, 0).ok());
     const TextureHandle first = renderer_->cursor().value();
     ASSERT_TRUE(renderer_->set_cursor_image(solid(3, 3, {0, 255, 0, 255}), 3, 3, 0, 0).ok());
@@ -205,7 +206,7 @@ TEST_F(Present, ASecondCursorImageFreesTheFirst) {
     EXPECT_FALSE(renderer_->texture_info(second).has_value());
 }
 
-TEST_F(Present, ACapturedFrameEqualsWhatWasShown) {
+TEST_P(Present, ACapturedFrameEqualsWhatWasShown) {
     EXPECT_FALSE(renderer_->take_captured_frame().ok());  // asks for the next frame
     renderer_->queue_clear(5, 6, 7, 255);
     quad(texture(16, 16, pattern(16, 16)), {3, 2, 40, 30});
@@ -218,7 +219,7 @@ TEST_F(Present, ACapturedFrameEqualsWhatWasShown) {
     EXPECT_TRUE(renderer_->take_captured_frame().ok());  // the request made by the last call
 }
 
-TEST_F(Present, AFrameOfSeventyThousandVerticesDrawsItsLastQuadInPlace) {
+TEST_P(Present, AFrameOfSeventyThousandVerticesDrawsItsLastQuadInPlace) {
     const TextureHandle green = texture(1, 1, solid(1, 1, {0, 255, 0, 255}));
     const TextureHandle red = texture(1, 1, solid(1, 1, {255, 0, 0, 255}));
     renderer_->queue_clear(0, 0, 0, 255);
@@ -230,7 +231,7 @@ TEST_F(Present, AFrameOfSeventyThousandVerticesDrawsItsLastQuadInPlace) {
     EXPECT_EQ(at(20, 20), (Texel{0, 0, 0, 255}));
 }
 
-TEST_F(Present, TheFrameClockAndShaderTicksCountPresentsWithOrWithoutASurfaceFrame) {
+TEST_P(Present, TheFrameClockAndShaderTicksCountPresentsWithOrWithoutASurfaceFrame) {
     ASSERT_TRUE(renderer_->create_shader("pass", frame_with({}), {}, {}, {}).ok());
     ASSERT_TRUE(renderer_->set_layer_shader(2, "pass", {}, {}).ok());
     const float start = renderer_->frame_time_total();
@@ -251,8 +252,9 @@ class LetterboxedPresent : public Present {
         ASSERT_EQ(renderer_->physical_size().value(), (Size{640, 480}));
     }
 };
+VELTO_ON_EACH_GPU_BACKEND(LetterboxedPresent);
 
-TEST_F(LetterboxedPresent, TheClearFillsTheBarsAndTheScreenFillsTheViewport) {
+TEST_P(LetterboxedPresent, TheClearFillsTheBarsAndTheScreenFillsTheViewport) {
     renderer_->queue_clear(10, 20, 30, 0);
     quad(texture(4, 4, solid(4, 4, {200, 0, 0, 255})), {0, 0, 320, 200});
     renderer_->present();
@@ -272,8 +274,9 @@ class SplitPresent : public Present {
   public:
     SplitPresent() { max_texture_size_ = 64; }
 };
+VELTO_ON_EACH_GPU_BACKEND(SplitPresent);
 
-TEST_F(SplitPresent, ALayerShaderOnASplitTargetDrawsOncePerPieceWithItsSlots) {
+TEST_P(SplitPresent, ALayerShaderOnASplitTargetDrawsOncePerPieceWithItsSlots) {
     // Red: full width / piece width / 4; green: the piece's -x / width, negated, / 2.
     const std::string colour =
         "vec4<f32>(uniforms.params[2].y / 4.0, (0.0 - uniforms.params[2].w) / 2.0, "
@@ -305,8 +308,9 @@ class BgraPresent : public Present {
   public:
     BgraPresent() { capabilities_ = gpu::testing::bgra_capabilities(); }
 };
+VELTO_ON_EACH_GPU_BACKEND(BgraPresent);
 
-TEST_F(BgraPresent, ACapturedFrameComesRedFirst) {
+TEST_P(BgraPresent, ACapturedFrameComesRedFirst) {
     (void)renderer_->take_captured_frame();
     renderer_->queue_clear(0, 0, 0, 255);
     quad(texture(2, 2, solid(2, 2, {200, 10, 30, 255})), {0, 0, 8, 8});

@@ -1,5 +1,7 @@
 #include "renderer_fixture.hpp"
 
+#include "veltogfx/gpu_backend.hpp"
+
 namespace velto::gfx::test {
 
 Bytes solid(std::uint32_t width, std::uint32_t height, std::array<std::uint8_t, 4> rgba) {
@@ -41,6 +43,7 @@ std::vector<std::string> trace_lines(const std::vector<gpu::testing::TraceOp>& k
 
 void GpuRendererTest::SetUp() {
     VELTO_REQUIRE_DISPLAY();
+    set_gpu_backend(backend_choice(backend()));
     log_.emplace();
     gpu::testing::set_present_clock(&clock_);
     gpu::testing::set_max_texture_size_override(max_texture_size_);
@@ -55,6 +58,7 @@ void GpuRendererTest::TearDown() {
     renderer_.reset();
     gpu::testing::reset();
     log_.reset();
+    set_gpu_backend(std::nullopt);
 }
 
 TextureHandle GpuRendererTest::target(std::uint32_t width, std::uint32_t height) {

@@ -1,6 +1,7 @@
 // A GpuRenderer with an open window for renderer tests: log lines kept instead of printed, a
 // fake present clock so that the start-up bar does not wait for the display, and helpers for
-// textures, read-back and the trace.
+// textures, read-back and the trace. Every suite on it runs once per GPU back end
+// (VELTO_ON_EACH_GPU_BACKEND): the renderer must not tell them apart.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "../display_required.hpp"
 #include "../gpu/fake_present_clock.hpp"
+#include "../gpu_backends.hpp"
 #include "veltobase/log.hpp"
 #include "veltogfx/gpu/testing.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
@@ -30,10 +32,12 @@ Bytes pattern(std::uint32_t width, std::uint32_t height);
 // The trace since the last call, one line per entry, keeping only the ops named.
 std::vector<std::string> trace_lines(const std::vector<gpu::testing::TraceOp>& kept);
 
-class GpuRendererTest : public ::testing::Test {
+class GpuRendererTest : public ::testing::TestWithParam<gpu::Backend> {
   public:
     void SetUp() override;
     void TearDown() override;
+
+    [[nodiscard]] gpu::Backend backend() const { return GetParam(); }
 
   protected:
     // Set by a test fixture's constructor before the window opens.

@@ -44,8 +44,9 @@ class Shaders : public GpuRendererTest {
         return out;
     }
 };
+VELTO_ON_EACH_GPU_BACKEND(Shaders);
 
-TEST_F(Shaders, CreatedShadersLogTheirParameterCount) {
+TEST_P(Shaders, CreatedShadersLogTheirParameterCount) {
     records();
     ASSERT_TRUE(create("glow", {{"speed", 0}, {"tint", 4}}).ok());
     ASSERT_TRUE(create("plain").ok());
@@ -55,7 +56,7 @@ TEST_F(Shaders, CreatedShadersLogTheirParameterCount) {
                                                    "Created shader 'glow' with 1 parameters"}));
 }
 
-TEST_F(Shaders, SourcesTheRendererCannotDrawWithAreRefusedAndNotStored) {
+TEST_P(Shaders, SourcesTheRendererCannotDrawWithAreRefusedAndNotStored) {
     struct Case {
         const char* name;
         std::string source;
@@ -82,7 +83,7 @@ TEST_F(Shaders, SourcesTheRendererCannotDrawWithAreRefusedAndNotStored) {
     }
 }
 
-TEST_F(Shaders, RefusedCallsSayWhy) {
+TEST_P(Shaders, RefusedCallsSayWhy) {
     ASSERT_TRUE(create("glow").ok());
     ASSERT_TRUE(renderer_->set_sprite_shader(1, "glow", {}, {}).ok());
     records();
@@ -125,7 +126,7 @@ TEST(ShadersWithoutWindow, NeedTheGpu) {
     EXPECT_FALSE(renderer.has_sprite_shader(1));
 }
 
-TEST_F(Shaders, InstancesTakeDefaultsThenParametersWithinSixtyFourSlots) {
+TEST_P(Shaders, InstancesTakeDefaultsThenParametersWithinSixtyFourSlots) {
     ASSERT_TRUE(create("glow", {{"a", 0}, {"b", 5}, {"c", 63}, {"big", 64}, {"tex", 0}},
                        {{"a", 1.5f}, {"big", 7.0f}, {"no_slot", 9.0f}}, {{"tex", 4}})
                     .ok());
@@ -171,7 +172,7 @@ TEST_F(Shaders, InstancesTakeDefaultsThenParametersWithinSixtyFourSlots) {
     EXPECT_EQ(renderer_->layer_shader_instance(3)->params[0], 6.0f);
 }
 
-TEST_F(Shaders, LayerShadersLogWhatTheyDo) {
+TEST_P(Shaders, LayerShadersLogWhatTheyDo) {
     ASSERT_TRUE(create("wave").ok());
     records();
     ASSERT_TRUE(renderer_->set_layer_shader(2, "wave", {}, {}).ok());
@@ -189,7 +190,7 @@ TEST_F(Shaders, LayerShadersLogWhatTheyDo) {
     EXPECT_EQ(renderer_->layer_shader_instance(2), nullptr);
 }
 
-TEST_F(Shaders, UniformWritesAreOneBlockOrFourBytes) {
+TEST_P(Shaders, UniformWritesAreOneBlockOrFourBytes) {
     ASSERT_TRUE(create("glow").ok());
     ASSERT_TRUE(renderer_->set_sprite_shader(1, "glow", {}, {}).ok());
     gpu::testing::start_trace();

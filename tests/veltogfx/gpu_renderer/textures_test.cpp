@@ -8,12 +8,14 @@ namespace {
 using gpu_renderer::TexturePiece;
 
 class Textures : public GpuRendererTest {};
+VELTO_ON_EACH_GPU_BACKEND(Textures);
 
 // A limit of 64 texels a side, so that small images are split.
 class SplitTextures : public GpuRendererTest {
   public:
     SplitTextures() { max_texture_size_ = 64; }
 };
+VELTO_ON_EACH_GPU_BACKEND(SplitTextures);
 
 // The texels of a rectangle of the image.
 Bytes crop(const Bytes& pixels, std::uint32_t width, TextureRegion region) {
@@ -30,7 +32,7 @@ struct SplitCase {
     std::vector<TexturePiece> pieces;  // ids relative to the first piece
 };
 
-TEST_F(SplitTextures, ImagesAboveTheLimitBecomePiecesInRowMajorOrder) {
+TEST_P(SplitTextures, ImagesAboveTheLimitBecomePiecesInRowMajorOrder) {
     EXPECT_EQ(renderer_->max_texture_size(), 64u);
     const SplitCase cases[] = {
         {64, 64, {}},
@@ -73,7 +75,7 @@ TEST_F(SplitTextures, ImagesAboveTheLimitBecomePiecesInRowMajorOrder) {
     }
 }
 
-TEST_F(SplitTextures, ReadsAndUpdatesCrossPieces) {
+TEST_P(SplitTextures, ReadsAndUpdatesCrossPieces) {
     const Bytes image = pattern(130, 129);
     const TextureHandle id = texture(130, 129, image);
     // Four pieces meet inside this rectangle; two along this one.
@@ -93,7 +95,7 @@ TEST_F(SplitTextures, ReadsAndUpdatesCrossPieces) {
     EXPECT_EQ(read(id), fresh);
 }
 
-TEST_F(SplitTextures, AlphaAndBlendReachThePieces) {
+TEST_P(SplitTextures, AlphaAndBlendReachThePieces) {
     const TextureHandle id = texture(65, 2, pattern(65, 2));
     const auto& table = renderer_->texture_table();
     const TextureHandle piece = table.split(id)->pieces[1].id;
@@ -107,7 +109,7 @@ TEST_F(SplitTextures, AlphaAndBlendReachThePieces) {
     EXPECT_EQ(table.plain(piece)->alpha, 7);
 }
 
-TEST_F(SplitTextures, FreeingTheWholeImageFreesItsPiecesAtTheFlush) {
+TEST_P(SplitTextures, FreeingTheWholeImageFreesItsPiecesAtTheFlush) {
     const TextureHandle id = texture(65, 2, pattern(65, 2));
     const auto pieces = renderer_->texture_table().split(id)->pieces;
     renderer_->free_texture(id);
@@ -118,7 +120,7 @@ TEST_F(SplitTextures, FreeingTheWholeImageFreesItsPiecesAtTheFlush) {
     for (const auto& piece : pieces) EXPECT_FALSE(renderer_->texture_info(piece.id).has_value());
 }
 
-TEST_F(Textures, TileIdsReadBackAsTheirTexels) {
+TEST_P(Textures, TileIdsReadBackAsTheirTexels) {
     const std::int32_t ids[] = {0, 1, 256, -1, 70'000};
     const auto map = renderer_->create_tilemap_texture(5, 1, ids);
     ASSERT_TRUE(map.ok()) << map.error();
@@ -126,7 +128,7 @@ TEST_F(Textures, TileIdsReadBackAsTheirTexels) {
               (Bytes{0, 0, 0, 255, 1, 0, 0, 255, 0, 1, 0, 255, 1, 0, 128, 255, 112, 17, 1, 255}));
 }
 
-TEST_F(Textures, CopiesAndWritesLandWhereTheySay) {
+TEST_P(Textures, CopiesAndWritesLandWhereTheySay) {
     const Bytes image = pattern(100, 50);
     const TextureHandle source = texture(100, 50, image);
     const TextureHandle target = this->target(40, 80);
@@ -162,7 +164,7 @@ TEST_F(Textures, CopiesAndWritesLandWhereTheySay) {
     EXPECT_EQ(read(target, TextureRegion{0, 0, 1, 1}), crop(image, 100, {0, 0, 1, 1}));
 }
 
-TEST_F(Textures, ReadBackDropsTheRowPadding) {
+TEST_P(Textures, ReadBackDropsTheRowPadding) {
     // 64 texels make 256-byte rows, unpadded; 65 and 1 need padded staging rows.
     for (const std::uint32_t width : {1u, 64u, 65u}) {
         const Bytes image = pattern(width, 3);
@@ -172,7 +174,7 @@ TEST_F(Textures, ReadBackDropsTheRowPadding) {
     }
 }
 
-TEST_F(Textures, FreedTexturesLiveUntilTheFlush) {
+TEST_P(Textures, FreedTexturesLiveUntilTheFlush) {
     const TextureHandle id = texture(2, 2, solid(2, 2, {1, 1, 1, 1}));
     renderer_->free_texture(id);
     EXPECT_EQ(renderer_->texture_info(id), (Size{2, 2}));
@@ -185,7 +187,7 @@ TEST_F(Textures, FreedTexturesLiveUntilTheFlush) {
     EXPECT_GT(texture(1, 1, solid(1, 1, {0, 0, 0, 0})).id, id.id);
 }
 
-TEST_F(Textures, RefusedCallsSayWhy) {
+TEST_P(Textures, RefusedCallsSayWhy) {
     const TextureHandle plain = texture(4, 4, solid(4, 4, {0, 0, 0, 255}));
     const TextureHandle unknown{999'999};
     const Bytes four(4, 0);
@@ -251,7 +253,7 @@ TEST_F(Textures, RefusedCallsSayWhy) {
     EXPECT_EQ(renderer_->texture_table().next_texture_id, next);
 }
 
-TEST_F(SplitTextures, SplitIdsAreRefusedWhereOnlyPlainTexturesCount) {
+TEST_P(SplitTextures, SplitIdsAreRefusedWhereOnlyPlainTexturesCount) {
     const TextureHandle split = texture(65, 1, pattern(65, 1));
     EXPECT_EQ(renderer_->write_texture_region(split, 0, 0, 1, 1, Bytes(4, 0)).error(),
               "Texture not found for sub-region write");
@@ -268,8 +270,9 @@ class BgraTextures : public GpuRendererTest {
   public:
     BgraTextures() { capabilities_ = gpu::testing::bgra_capabilities(); }
 };
+VELTO_ON_EACH_GPU_BACKEND(BgraTextures);
 
-TEST_F(BgraTextures, RenderTargetsReadBackRedFirst) {
+TEST_P(BgraTextures, RenderTargetsReadBackRedFirst) {
     ASSERT_EQ(renderer_->surface_format(), gpu::TextureFormat::bgra8unorm);
     const TextureHandle target = this->target(3, 2);
     draw(target, [](Canvas& canvas) {

@@ -110,8 +110,9 @@ class TilePasses : public GpuRendererTest {
         return draw;
     }
 };
+VELTO_ON_EACH_GPU_BACKEND(TilePasses);
 
-TEST_F(TilePasses, MapCellsShowTheirTiles) {
+TEST_P(TilePasses, MapCellsShowTheirTiles) {
     struct Case {
         const char* name;
         std::uint32_t per_row, rows;
@@ -136,7 +137,7 @@ TEST_F(TilePasses, MapCellsShowTheirTiles) {
     }
 }
 
-TEST_F(TilePasses, ATileSetNarrowerThanATileHasOneTilePerRow) {
+TEST_P(TilePasses, ATileSetNarrowerThanATileHasOneTilePerRow) {
     TileMapDraw draw = map(1, 2, {2});
     draw.tile_width = 8;  // the 4-texel-wide tile set holds no whole tile per row
     draw.destination = {0, 0, 8, 4};
@@ -144,7 +145,7 @@ TEST_F(TilePasses, ATileSetNarrowerThanATileHasOneTilePerRow) {
     EXPECT_EQ(surface_at(1, 1), tile_colour(2));
 }
 
-TEST_F(TilePasses, ScrollingLeftWrapsOrLeavesTheEdgeEmpty) {
+TEST_P(TilePasses, ScrollingLeftWrapsOrLeavesTheEdgeEmpty) {
     for (const bool wrap : {true, false}) {
         TileMapDraw draw = map(4, 1, {1, 2, 3, 4});
         draw.scroll_x = -5;
@@ -163,7 +164,7 @@ TEST_F(TilePasses, ScrollingLeftWrapsOrLeavesTheEdgeEmpty) {
 // Each kind of map (wrap in x, in y, animated) has a pipeline of its own; a map of tiles 1 to 4
 // scrolled up and left by (5, 2) shows, at the top left, tile 3 (or its animation frame 7)
 // only when it wraps both ways, and tile 1 at the map's own first cell whatever the kind.
-TEST_F(TilePasses, EveryKindOfMapWrapsAsItsSettingsSay) {
+TEST_P(TilePasses, EveryKindOfMapWrapsAsItsSettingsSay) {
     for (const bool wrap_x : {false, true}) {
         for (const bool wrap_y : {false, true}) {
             for (const bool animated : {false, true}) {
@@ -190,7 +191,7 @@ TEST_F(TilePasses, EveryKindOfMapWrapsAsItsSettingsSay) {
 // A tile set with partly transparent texels mixes with what lies below, whether that is the
 // clear colour alone (blended in the map's shader) or a picture drawn between (blended by the
 // pipeline); empty cells leave it as it was.
-TEST_F(TilePasses, APartlyTransparentTileSetBlendsOverWhatLiesBelow) {
+TEST_P(TilePasses, APartlyTransparentTileSetBlendsOverWhatLiesBelow) {
     TileMapDraw draw = map(4, 1, {2, 0});
     Bytes pixels = tileset_pixels(4, 1);
     for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 128;
@@ -213,7 +214,7 @@ TEST_F(TilePasses, APartlyTransparentTileSetBlendsOverWhatLiesBelow) {
     }
 }
 
-TEST_F(TilePasses, AnimationsPickTheirFrameByTimeAndOnlySixAct) {
+TEST_P(TilePasses, AnimationsPickTheirFrameByTimeAndOnlySixAct) {
     struct Case {
         const char* name;
         std::vector<float> animations;
@@ -243,7 +244,7 @@ TEST_F(TilePasses, AnimationsPickTheirFrameByTimeAndOnlySixAct) {
     }
 }
 
-TEST_F(TilePasses, AWrappedLayerScrollsWithAndWithoutWrap) {
+TEST_P(TilePasses, AWrappedLayerScrollsWithAndWithoutWrap) {
     struct Case {
         const char* name;
         bool wrap_x, wrap_y;
@@ -269,7 +270,7 @@ TEST_F(TilePasses, AWrappedLayerScrollsWithAndWithoutWrap) {
     }
 }
 
-TEST_F(TilePasses, ALayerAlphaOf128HalvesAWrappedLayer) {
+TEST_P(TilePasses, ALayerAlphaOf128HalvesAWrappedLayer) {
     LayerWrapDraw draw;
     draw.texture = texture(8, 8, solid(8, 8, {255, 255, 255, 255}));
     draw.texture_width = draw.texture_height = 8;
@@ -283,7 +284,7 @@ TEST_F(TilePasses, ALayerAlphaOf128HalvesAWrappedLayer) {
     EXPECT_LE(shown[0], 129);
 }
 
-TEST_F(TilePasses, MissingTexturesLeaveTheirDrawOutAndTheFrameGoesOn) {
+TEST_P(TilePasses, MissingTexturesLeaveTheirDrawOutAndTheFrameGoesOn) {
     TileMapDraw no_tileset = map(4, 1, {1});
     no_tileset.tileset = TextureHandle{99};
     TileMapDraw no_map = map(4, 1, {1});
@@ -305,7 +306,7 @@ TEST_F(TilePasses, MissingTexturesLeaveTheirDrawOutAndTheFrameGoesOn) {
     EXPECT_EQ(surface_at(4, 4), (Texel{0, 255, 0, 255}));
 }
 
-TEST_F(TilePasses, ALayerShaderTakesBothThroughATemporaryTexture) {
+TEST_P(TilePasses, ALayerShaderTakesBothThroughATemporaryTexture) {
     ASSERT_TRUE(
         renderer_->create_shader("pass", wgsl::test_support::frame_with({}), {}, {}, {}).ok());
     ASSERT_TRUE(renderer_->set_layer_shader(1, "pass", {}, {}).ok());
@@ -333,7 +334,7 @@ TEST_F(TilePasses, ALayerShaderTakesBothThroughATemporaryTexture) {
 // A still map drawn again unchanged is shown from a picture of the whole map, made once; the
 // picture must show exactly what the map's own shader shows, scrolled and wrapped either way,
 // over the clear colour or over a picture, with opaque and half-transparent tiles.
-TEST_F(TilePasses, AStillMapShownAgainFromItsPictureLooksTheSame) {
+TEST_P(TilePasses, AStillMapShownAgainFromItsPictureLooksTheSame) {
     struct Case {
         const char* name;
         bool wrap_x, wrap_y;
@@ -399,7 +400,7 @@ TEST_F(TilePasses, AStillMapShownAgainFromItsPictureLooksTheSame) {
 // A map's picture is stale as soon as anything it shows changes: a rewritten cell, a tile set
 // uploaded again, other tile or tile-set sizes, an animation, another clear colour below. The
 // frame right after the change shows the change, and so do the frames after it.
-TEST_F(TilePasses, AMapsPictureFollowsEveryChangeOfWhatItShows) {
+TEST_P(TilePasses, AMapsPictureFollowsEveryChangeOfWhatItShows) {
     struct Case {
         const char* name;
         std::function<void(TileMapDraw&)> change;
@@ -465,7 +466,7 @@ TEST_F(TilePasses, AMapsPictureFollowsEveryChangeOfWhatItShows) {
 // Between the clear and a still map, a layer that holds nothing leaves the map straight over the
 // clear colour (drawn, and cached, already blended over it); a layer that holds anything shows
 // through the map's empty cells, in the first frame and from the map's picture alike.
-TEST_F(TilePasses, OnlyABlankLayerBetweenLeavesAMapOverTheClear) {
+TEST_P(TilePasses, OnlyABlankLayerBetweenLeavesAMapOverTheClear) {
     const Texel red{255, 0, 0, 255}, clear{0, 0, 200, 255};
     for (const bool layer_drawn : {false, true}) {
         SCOPED_TRACE(layer_drawn ? "a drawn layer" : "a blank layer");
@@ -505,7 +506,7 @@ TEST_F(TilePasses, OnlyABlankLayerBetweenLeavesAMapOverTheClear) {
 // An animated map keeps its picture while every animation stays on its frame: each time shows
 // the frame the map's own shader picks for it, around the changes of frame too, and the picture
 // is made again for each new frame.
-TEST_F(TilePasses, AnAnimatedMapsPictureShowsTheFrameOfEachTime) {
+TEST_P(TilePasses, AnAnimatedMapsPictureShowsTheFrameOfEachTime) {
     TileMapDraw draw = map(8, 2, {3, 1});
     draw.animations = {3, 100, 2, 7, 8, 0, 0, 0};
     int pictures = 0;
@@ -523,7 +524,7 @@ TEST_F(TilePasses, AnAnimatedMapsPictureShowsTheFrameOfEachTime) {
     EXPECT_GE(pictures, 3);
 }
 
-TEST_F(TilePasses, AZeroSizedDestinationDrawsNothing) {
+TEST_P(TilePasses, AZeroSizedDestinationDrawsNothing) {
     ASSERT_TRUE(
         renderer_->create_shader("pass", wgsl::test_support::frame_with({}), {}, {}, {}).ok());
     ASSERT_TRUE(renderer_->set_layer_shader(1, "pass", {}, {}).ok());

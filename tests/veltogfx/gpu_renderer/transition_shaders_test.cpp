@@ -23,8 +23,9 @@ class TransitionShaders : public GpuRendererTest {
         return surface_at(x, y);
     }
 };
+VELTO_ON_EACH_GPU_BACKEND(TransitionShaders);
 
-TEST_F(TransitionShaders, EachEffectShowsTheLayerAtTheStartAndTheDestinationAtTheEnd) {
+TEST_P(TransitionShaders, EachEffectShowsTheLayerAtTheStartAndTheDestinationAtTheEnd) {
     const TextureHandle layer = texture(width_, height_, solid(width_, height_, {200, 0, 0, 255}));
     const TextureHandle image = texture(4, 4, solid(4, 4, {0, 180, 0, 255}));
     const Texel red{200, 0, 0, 255}, blue{0, 0, 255, 255}, green{0, 180, 0, 255};

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "renderer_fixture.hpp"
+#include "veltogfx/window/window.hpp"
 
 namespace velto::gfx::test {
 namespace {
@@ -73,13 +74,13 @@ class WindowEvents : public GpuRendererTest {
         return out;
     }
     void resize_window(int width, int height) {
-        SDL_Window* window = SDL_GL_GetCurrentWindow();
-        ASSERT_NE(window, nullptr);
-        SDL_SetWindowSize(window, width, height);
+        ASSERT_NE(renderer_->window(), nullptr);
+        SDL_SetWindowSize(renderer_->window()->sdl_window(), width, height);
     }
 };
+VELTO_ON_EACH_GPU_BACKEND(WindowEvents);
 
-TEST_F(WindowEvents, PushedKeysTextsAndButtonsBecomeRecords) {
+TEST_P(WindowEvents, PushedKeysTextsAndButtonsBecomeRecords) {
     settle();
     push(key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN));
     push(key(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT));
@@ -107,7 +108,7 @@ TEST_F(WindowEvents, PushedKeysTextsAndButtonsBecomeRecords) {
                 input::MouseUp{0, 64, 48}, input::CloseRequested{}}));
 }
 
-TEST_F(WindowEvents, PointersAreMappedThroughTheLetterboxOfTheWindow) {
+TEST_P(WindowEvents, PointersAreMappedThroughTheLetterboxOfTheWindow) {
     struct Case {
         const char* name;
         float x_scale, y_scale;
@@ -126,7 +127,7 @@ TEST_F(WindowEvents, PointersAreMappedThroughTheLetterboxOfTheWindow) {
     }
 }
 
-TEST_F(WindowEvents, AUserResizeRefitsThePictureAndThePointer) {
+TEST_P(WindowEvents, AUserResizeRefitsThePictureAndThePointer) {
     settle();
     resize_window(1280, 960);
     Events seen;

@@ -3,20 +3,26 @@
 #include <limits>
 
 #include "renderer_fixture.hpp"
+#include "veltogfx/gpu_backend.hpp"
 
 namespace velto::gfx::test {
 namespace {
 
-class Window : public ::testing::Test {
+class Window : public ::testing::TestWithParam<gpu::Backend> {
   protected:
     void SetUp() override {
         VELTO_REQUIRE_DISPLAY();
+        set_gpu_backend(backend_choice(GetParam()));
         gpu::testing::set_present_clock(&clock_);
     }
-    void TearDown() override { gpu::testing::reset(); }
+    void TearDown() override {
+        gpu::testing::reset();
+        set_gpu_backend(std::nullopt);
+    }
     log::Capture log_;
     gpu::test::FakePresentClock clock_;
 };
+VELTO_ON_EACH_GPU_BACKEND(Window);
 
 struct FitCase {
     std::uint32_t width, height;
@@ -24,7 +30,7 @@ struct FitCase {
     WindowMetrics expected;
 };
 
-TEST_F(Window, LaterRequestsResizeAndRefitTheScreen) {
+TEST_P(Window, LaterRequestsResizeAndRefitTheScreen) {
     constexpr float kInf = std::numeric_limits<float>::infinity();
     const FitCase cases[] = {
         {320, 240, 2.0f, 2.0f, {640, 480, 0, 0, 2.0f}},     // the first window
@@ -46,7 +52,7 @@ TEST_F(Window, LaterRequestsResizeAndRefitTheScreen) {
     }
 }
 
-TEST_F(Window, AFirstWindowWithoutASizeTakesTheDefault) {
+TEST_P(Window, AFirstWindowWithoutASizeTakesTheDefault) {
     GpuRenderer renderer;
     const auto metrics =
         renderer.create_window(0, 0, std::numeric_limits<float>::infinity(),
@@ -56,7 +62,7 @@ TEST_F(Window, AFirstWindowWithoutASizeTakesTheDefault) {
     EXPECT_EQ(renderer.viewport_scale(), (ViewportScale{0, 0, 1.0f}));
 }
 
-TEST_F(Window, SizesAndTitleWithAndWithoutAWindow) {
+TEST_P(Window, SizesAndTitleWithAndWithoutAWindow) {
     GpuRenderer renderer;
     EXPECT_FALSE(renderer.has_window());
     EXPECT_TRUE(renderer.set_window_title("before").ok());
@@ -71,7 +77,7 @@ TEST_F(Window, SizesAndTitleWithAndWithoutAWindow) {
     EXPECT_EQ(renderer.physical_size().value(), (Size{400, 300}));
 }
 
-TEST_F(Window, FullscreenIgnoresTheSizeAndLeavingItAsksForItAgain) {
+TEST_P(Window, FullscreenIgnoresTheSizeAndLeavingItAsksForItAgain) {
     GpuRenderer renderer;
     ASSERT_TRUE(renderer.create_window(320, 240, 1.0f, 1.0f, "windowed", false).ok());
     const auto full = renderer.create_window(320, 240, 1.0f, 1.0f, "fullscreen", true);

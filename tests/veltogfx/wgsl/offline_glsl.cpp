@@ -46,6 +46,15 @@ std::string offline_glsl_problems(const gpu::TranslatedModule& module) {
         if (status != 0 || warned)
             problems += entry.name + ":\n" + output + "\n" + entry.glsl_source + "\n";
         if (entry.name == "vs_main" || entry.name == "fs_main") link_files += " " + file.string();
+        const std::filesystem::path vulkan =
+            dir / (entry.name + (vertex ? ".vulkan.vert" : ".vulkan.frag"));
+        std::ofstream(vulkan) << entry.vulkan_source;
+        const std::string spirv_output = run("glslangValidator -V --target-env vulkan1.1 -o " +
+                                                 (dir / "out.spv").string() + " " + vulkan.string(),
+                                             status);
+        if (status != 0 || spirv_output.find("WARNING") != std::string::npos)
+            problems +=
+                entry.name + " (Vulkan):\n" + spirv_output + "\n" + entry.vulkan_source + "\n";
     }
     if (problems.empty() && module.find_entry_point("vs_main") &&
         module.find_entry_point("fs_main")) {

@@ -105,6 +105,7 @@ class TranslatedShaderPixelTest : public gpu::test::GpuTest {
         return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
     }
 };
+VELTO_ON_EACH_GPU_BACKEND(TranslatedShaderPixelTest);
 
 // Float to 8-bit unorm may round either way at .5.
 MATCHER_P(NearColour, expected, "") {
@@ -116,7 +117,7 @@ MATCHER_P(NearColour, expected, "") {
 
 using Colour = std::array<int, 4>;
 
-TEST_F(TranslatedShaderPixelTest, PassThroughFrameMultipliesAlphaByBalpha) {
+TEST_P(TranslatedShaderPixelTest, PassThroughFrameMultipliesAlphaByBalpha) {
     UniformValues uniforms;
     uniforms.balpha = 0.5f;
     const Pixels pixels = draw(test_support::frame_with({}), uniforms, solid({200, 100, 50, 255}));
@@ -124,7 +125,7 @@ TEST_F(TranslatedShaderPixelTest, PassThroughFrameMultipliesAlphaByBalpha) {
     EXPECT_THAT(pixel(pixels, 7, 7), NearColour(Colour{200, 100, 50, 128}));
 }
 
-TEST_F(TranslatedShaderPixelTest, RemaindersTruncateAndIntegerDivisionByZeroIsDefined) {
+TEST_P(TranslatedShaderPixelTest, RemaindersTruncateAndIntegerDivisionByZeroIsDefined) {
     UniformValues uniforms;
     uniforms.params[0] = -5.5f;
     uniforms.params[1] = 2.0f;
@@ -141,7 +142,7 @@ TEST_F(TranslatedShaderPixelTest, RemaindersTruncateAndIntegerDivisionByZeroIsDe
 }
 
 // Each texel of the sprite is (30 x, 30 y, 0, 255); a load past an edge reads the edge.
-TEST_F(TranslatedShaderPixelTest, TextureLoadReadsOneTexelAndClampsOutsideTheTexture) {
+TEST_P(TranslatedShaderPixelTest, TextureLoadReadsOneTexelAndClampsOutsideTheTexture) {
     Pixels sprite;
     for (std::uint32_t y = 0; y < kSize; ++y) {
         for (std::uint32_t x = 0; x < kSize; ++x) {
@@ -169,7 +170,7 @@ TEST_F(TranslatedShaderPixelTest, TextureLoadReadsOneTexelAndClampsOutsideTheTex
     }
 }
 
-TEST_F(TranslatedShaderPixelTest, ScreenIsTheFragmentPositionFromTheTopLeft) {
+TEST_P(TranslatedShaderPixelTest, ScreenIsTheFragmentPositionFromTheTopLeft) {
     const Pixels pixels =
         draw(test_support::frame_with({}, "vec4<f32>(SCREEN.x / 8.0, SCREEN.y / 8.0, UV.y, 1.0)"),
              {}, solid({0, 0, 0, 255}));
@@ -179,7 +180,7 @@ TEST_F(TranslatedShaderPixelTest, ScreenIsTheFragmentPositionFromTheTopLeft) {
     EXPECT_THAT(pixel(pixels, 0, 7), NearColour(Colour{16, 239, 239, 255}));
 }
 
-TEST_F(TranslatedShaderPixelTest, GlslWordsWorkAsUserNames) {
+TEST_P(TranslatedShaderPixelTest, GlslWordsWorkAsUserNames) {
     const std::string source =
         test_support::frame_with({"var sample = 0.25;", "var input = sample * 2.0;",
                                   "var out = 1.0;", "var texture = input + sample;"},
@@ -188,7 +189,7 @@ TEST_F(TranslatedShaderPixelTest, GlslWordsWorkAsUserNames) {
     EXPECT_THAT(pixel(pixels, 4, 4), NearColour(Colour{64, 128, 191, 255}));
 }
 
-TEST_F(TranslatedShaderPixelTest, ParamsAndClipSpacePositionsAreRight) {
+TEST_P(TranslatedShaderPixelTest, ParamsAndClipSpacePositionsAreRight) {
     UniformValues uniforms;
     uniforms.params[12] = 0.2f;
     uniforms.params[13] = 0.4f;
@@ -204,7 +205,7 @@ TEST_F(TranslatedShaderPixelTest, ParamsAndClipSpacePositionsAreRight) {
     EXPECT_THAT(pixel(pixels, 3, 4), NearColour(Colour{0, 0, 0, 255}));
 }
 
-TEST_F(TranslatedShaderPixelTest, EffectsShowTheLayerAtTheStartAndTheColourAtTheEnd) {
+TEST_P(TranslatedShaderPixelTest, EffectsShowTheLayerAtTheStartAndTheColourAtTheEnd) {
     const Pixels layer = solid({200, 0, 0, 255});
     for (const auto& effect : test_support::effect_shaders()) {
         SCOPED_TRACE(effect.name);
@@ -227,7 +228,7 @@ TEST_F(TranslatedShaderPixelTest, EffectsShowTheLayerAtTheStartAndTheColourAtThe
     }
 }
 
-TEST_F(TranslatedShaderPixelTest, RendererBuiltInsLinkWithTheirLayouts) {
+TEST_P(TranslatedShaderPixelTest, RendererBuiltInsLinkWithTheirLayouts) {
     using gpu::BindingType;
     constexpr gpu::ShaderStages fragment = gpu::shader_stages::fragment;
     constexpr gpu::ShaderStages both = gpu::shader_stages::vertex | gpu::shader_stages::fragment;

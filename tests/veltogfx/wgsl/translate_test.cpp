@@ -62,6 +62,25 @@ TEST(TranslateTest, PassThroughFrameGivesTwoStagesAndTheUserBindings) {
     EXPECT_NE(
         vertex.find("layout(location = 1) in vec2 " + module.vertex_inputs[1].glsl_name + ";"),
         std::string::npos);
+
+    // The Vulkan twin keeps the WGSL bindings as set 0 bindings, the texture and the sampler
+    // apart, and passes the stage values by location.
+    const std::string& vulkan_fragment = module.entry_points[1].vulkan_source;
+    for (const char* expected :
+         {"#version 450\n", "layout(std140, set = 0, binding = 0) uniform velto_block_0 {",
+          "layout(set = 0, binding = 1) uniform texture2D velto_texture_1;",
+          "layout(set = 0, binding = 2) uniform sampler velto_sampler_2;",
+          "texture(sampler2D(velto_texture_1, velto_sampler_2), ",
+          "layout(location = 0) in vec2 vary_0;"}) {
+        EXPECT_NE(vulkan_fragment.find(expected), std::string::npos) << expected;
+    }
+    const std::string& vulkan_vertex = module.entry_points[0].vulkan_source;
+    EXPECT_NE(vulkan_vertex.find("layout(location = 0) out vec2 vary_0;"), std::string::npos);
+    // Vulkan's clip depth is WebGPU's: only y turns over.
+    EXPECT_NE(vulkan_vertex.find("gl_Position = vec4(velto_position.x, -velto_position.y, "
+                                 "velto_position.z, velto_position.w);"),
+              std::string::npos)
+        << vulkan_vertex;
 }
 
 TEST(TranslateTest, FrameWithParametersImagesAndEveryExpressionForm) {

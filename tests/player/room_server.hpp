@@ -21,8 +21,8 @@
 
 namespace velto::testing {
 
-inline const std::filesystem::path kRoomData =
-    std::filesystem::path(__FILE__).parent_path() / "data" / "room";
+// An absolute path from the build, so that the tests run from any folder.
+inline const std::filesystem::path kRoomData = VELTO_ROOM_DATA_DIR;
 
 inline bool node_present() {
     return std::system("command -v node >/dev/null 2>&1") == 0;

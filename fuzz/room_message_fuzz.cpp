@@ -1,13 +1,12 @@
-// Arbitrary server bytes through the room client's receiving side: the WebSocket frame decoder,
-// then each message as the sync thread applies it (text as a room message, binary as a command
-// frame with its reply). The first input byte picks how the rest is fed.
+// Arbitrary server messages as the room client's sync thread applies them: text as a room
+// message, binary as a command frame with its reply. The first input byte picks which the rest
+// is. (The WebSocket framing itself is the library's.)
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
 #include "veltocore/net/net_sync.hpp"
-#include "veltocore/net/websocket_frames.hpp"
 
 namespace {
 
@@ -30,26 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> rest(data + 1, size - 1);
     Room room;
     auto apply = [&room](const velto::core::RemoteIncoming& item) { room.apply(item); };
-    switch (data[0] % 3) {
-        case 0:
-            apply(velto::core::remote::Text{std::string(rest.begin(), rest.end())});
-            break;
-        case 1:
-            if (auto item = velto::core::decode_remote_binary(rest)) apply(*item);
-            break;
-        default: {
-            velto::core::ws::FrameDecoder decoder;
-            decoder.feed(rest);
-            for (;;) {
-                auto message = decoder.next();
-                if (!message || !*message) break;
-                if ((*message)->opcode == velto::core::ws::Opcode::Text)
-                    apply(velto::core::remote::Text{
-                        std::string((*message)->payload.begin(), (*message)->payload.end())});
-                else if (auto item = velto::core::decode_remote_binary((*message)->payload))
-                    apply(*item);
-            }
-        }
+    if (data[0] % 2 == 0) {
+        apply(velto::core::remote::Text{std::string(rest.begin(), rest.end())});
+    } else if (auto item = velto::core::decode_remote_binary(rest)) {
+        apply(*item);
     }
     return 0;
 }

@@ -42,9 +42,10 @@ PACKAGES=(
     xvfb xauth libgl1-mesa-dri x11-apps x11-utils xdotool
     # offline GLSL check of translated shaders
     glslang-tools
-    # the multiplayer room client: WebSocket on standalone Asio (TLS through libssl-dev); its
-    # tests run a room server on Node with Debian's ws module
-    libasio-dev node-ws
+    # the network clients (multiplayer rooms, the store): WebSocket through WebSocket++ on
+    # standalone Asio (TLS through libssl-dev); their tests run servers on Node with Debian's ws
+    # module
+    libwebsocketpp-dev libasio-dev node-ws
     # the store client opens checkout pages in the user's browser
     xdg-utils
 )

@@ -50,7 +50,7 @@ bool has_line(const std::string& text, std::string_view line) {
 }
 
 constexpr std::string_view kReady =
-    R"({"event":"text","data":"{\"cache_manifest\":null,\"cart_game_id\":null,\"cart_version\":null,\"type\":\"ready\"}"})";
+    R"("data":"{\"cache_manifest\":null,\"cart_game_id\":null,\"cart_version\":null,\"type\":\"ready\"}"})";
 
 TEST(RemoteMode, HandshakeEndingsWithTheirLinesTargetsAndExitCodes) {
     START_ROOM_SERVER(server);
@@ -81,7 +81,7 @@ TEST(RemoteMode, HandshakeEndingsWithTheirLinesTargetsAndExitCodes) {
          "",
          R"("target":"/")",
          R"({"terminate":true})",
-         "[remote] Server disconnected during handshake"},
+         "[remote] Server disconnected during handshake (code 1006: no close message)"},
         {"room full for a cart",
          {},
          "",
@@ -184,10 +184,13 @@ TEST(RemoteMode, AJoinedRunAnswersCommandsFollowsTheRoomAndStopsWhenTheServerGoe
             return has_line(out(), "players 1 host 1 score 10 lives 1");
         })) << out();
     }
-    server.step(R"({"close":1000})");
+    // A normal close ends the run as END does: one line, exit status 0.
+    server.step(R"({"close":1000,"reason":"room closed"})");
     const ProcessRun run = velto::testing::wait_process(player);
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_TRUE(has_line(run.err, "[remote] Server disconnected")) << run.err;
+    EXPECT_TRUE(has_line(run.err, "[remote] Server disconnected (code 1000: room closed)"))
+        << run.err;
+    EXPECT_EQ(run.err.find("Server disconnected"), run.err.rfind("Server disconnected"));
     EXPECT_TRUE(has_line(run.err, "[remote] NetState sync thread stopped")) << run.err;
     if (!velto::testing::kOnNullEngines) {
         // The program sees the room: its slot, the room size and the room's name.

@@ -100,12 +100,17 @@ void NetState::remove_player(std::uint8_t slot) {
 }
 
 void NetState::set_host(std::uint8_t slot) {
+    bool changed = false;
     {
         std::unique_lock host(host_lock_);
+        changed = host_slot_ != slot;
         host_slot_ = slot;
     }
-    std::unique_lock lock(players_lock_);
-    for (auto& [player_slot, player] : players_) player.is_host = player_slot == slot;
+    {
+        std::unique_lock lock(players_lock_);
+        for (auto& [player_slot, player] : players_) player.is_host = player_slot == slot;
+    }
+    if (changed) log_event(net_event::HostChanged{slot});
 }
 
 std::optional<std::uint8_t> NetState::host_slot() const {
@@ -266,12 +271,10 @@ Value NetState::players_object() const {
     Object out = Object::make();
     std::shared_lock lock(players_lock_);
     std::int64_t count = 0;
-    for (const auto& [slot, player] : players_) {
-        if (!player.connected) continue;
-        ++count;
-        out.insert(std::to_string(slot), player.to_object());
-    }
+    for (const auto& entry : players_) count += entry.second.connected ? 1 : 0;
     out.insert("COUNT", Value::from_int(count));
+    for (const auto& [slot, player] : players_)
+        if (player.connected) out.insert(std::to_string(slot), player.to_object());
     return Value::from_object(std::move(out));
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -91,7 +92,9 @@ class NetState {
     // connected player in slot order becomes host. The slot's sprites are freed whether or not it
     // had a player. Logs Left (for a player with a name), then HostChanged when a new host came.
     void remove_player(std::uint8_t slot);
-    // Every player's host flag becomes whether its slot is the given one.
+    // The server names the host: every player's host flag becomes whether its slot is the given
+    // one. Logs HostChanged when the host slot changes (a local election after a leave included),
+    // so the named slot's CALL HOST routines run and the role ends on every other.
     void set_host(std::uint8_t slot);
     [[nodiscard]] std::optional<std::uint8_t> host_slot() const;
     // Stores a value under one of the configured player data fields (ASCII case ignored);
@@ -140,6 +143,16 @@ class NetState {
     // (AS name, routine) of every host routine, by AS name.
     [[nodiscard]] std::vector<std::pair<std::string, std::string>> host_routine_list() const;
 
+    // ---- serving the routines (statements/network.cpp)
+    // True once per state: the first registration starts the thread that serves the routines
+    // until the runtime tick takes over.
+    [[nodiscard]] bool begin_room_dispatch() { return !room_dispatch_started_.exchange(true); }
+    // Held while room events are taken and their routines run, so that the two threads that
+    // may serve them never do so at once.
+    [[nodiscard]] std::unique_lock<std::mutex> hold_dispatch() const {
+        return std::unique_lock(dispatch_lock_);
+    }
+
     // ---- what BASIC sees (new objects at every call)
     // The connected player in the slot; none otherwise.
     [[nodiscard]] std::optional<Value> me_object(std::uint8_t slot) const;
@@ -174,6 +187,8 @@ class NetState {
     std::map<std::string, std::vector<std::pair<std::string, std::string>>, std::less<>>
         player_routines_;
     std::map<std::string, std::string, std::less<>> host_routines_;
+    std::atomic<bool> room_dispatch_started_{false};
+    mutable std::mutex dispatch_lock_;
 };
 
 }  // namespace velto::core

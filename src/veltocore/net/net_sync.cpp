@@ -14,6 +14,11 @@ constexpr std::string_view kTag = "[remote]";
 }  // namespace
 
 void apply_room_message(NetState& net, const RoomMessage& message) {
+    const std::uint8_t room = net.config().max_players;
+    if (std::optional<std::string> outside = outside_room(message, room)) {
+        log::warning(kTag, "Ignoring " + *outside);
+        return;
+    }
     std::visit(Overloaded{
                    [&](const room::PlayerJoined& joined) {
                        net.add_player(joined.slot, joined.name);
@@ -28,9 +33,17 @@ void apply_room_message(NetState& net, const RoomMessage& message) {
                        log::line(kTag, "Host changed to slot " + std::to_string(host.slot));
                    },
                    [&](const room::StateUpdate& update) {
-                       for (const room::PlayerData& player : update.players)
+                       for (const room::PlayerData& player : update.players) {
+                           if (!room_slot_fits(player.slot, room)) {
+                               log::warning(kTag, "Ignoring net_state_update for slot " +
+                                                      std::to_string(player.slot) +
+                                                      ", outside a room of " +
+                                                      std::to_string(room));
+                               continue;
+                           }
                            for (const auto& [key, value] : player.custom)
                                (void)net.set_player_data(player.slot, key, value);
+                       }
                    },
                    // The handshake's messages mean nothing once the run has started.
                    [](const auto&) {},
@@ -51,7 +64,12 @@ bool apply_remote_item(NetState& net, const RemoteIncoming& item,
     return true;
 }
 
-void run_netstate_sync(RemoteClient& client, std::atomic<bool>& stop, NetState& net) {
+std::string disconnect_line(const remote::Disconnected& end) {
+    return std::string(kTag) + " Server disconnected" + remote::disconnect_details(end);
+}
+
+void run_netstate_sync(RemoteClient& client, std::atomic<bool>& stop, NetState& net,
+                       const DisconnectHandler& on_disconnect) {
     log::line(kTag, "NetState sync thread started");
     const auto reply = [&client](std::vector<std::uint8_t> frame) {
         client.send_binary(std::move(frame));
@@ -63,7 +81,11 @@ void run_netstate_sync(RemoteClient& client, std::atomic<bool>& stop, NetState& 
             continue;
         }
         if (!apply_remote_item(net, *item, reply)) {
-            log::line(kTag, "Server disconnected");
+            const auto& end = std::get<remote::Disconnected>(*item);
+            if (on_disconnect)
+                on_disconnect(end);
+            else
+                log::raw(disconnect_line(end) + "\n");
             stop.exchange(true);
             break;
         }

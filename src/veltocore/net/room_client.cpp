@@ -18,9 +18,11 @@ RemoteClient::RemoteClient(std::shared_ptr<Incoming> incoming,
                            std::unique_ptr<ws::WebSocketClient> socket)
     : incoming_(std::move(incoming)), socket_(std::move(socket)), sender_(socket_->sender()) {}
 
-Result<std::unique_ptr<RemoteClient>> RemoteClient::connect(
-    std::string_view url, const std::optional<std::string>& token,
-    const std::optional<std::string>& name) {
+Result<std::unique_ptr<RemoteClient>> RemoteClient::connect(std::string_view url,
+                                                            const std::optional<std::string>& token,
+                                                            const std::optional<std::string>& name,
+                                                            std::chrono::milliseconds wait,
+                                                            std::function<bool()> cancelled) {
     const std::string shown = room_url_for_log(url);
     log::line(kTag, "Connecting to " + shown + "...");
     if (token && travels_unencrypted(shown))
@@ -34,29 +36,34 @@ Result<std::unique_ptr<RemoteClient>> RemoteClient::connect(
         if (std::optional<RemoteIncoming> item = decode_remote_binary(bytes))
             push(*incoming, std::move(*item));
     };
+    // Whoever takes the Disconnected item says it, once.
     handlers.on_end = [incoming](const ws::ConnectionEnd& end) {
+        remote::Disconnected item;
         switch (end.reason) {
             case ws::EndReason::PeerClosed:
-                log::line(kTag, "Server disconnected");
+                item.code = end.close_code;
+                item.reason = end.close_reason;
                 break;
             case ws::EndReason::ReadError:
-                log::line(kTag, "WebSocket error: " + end.error);
-                break;
             case ws::EndReason::SendFailed:
+                item.error = end.error;
                 break;
             case ws::EndReason::Local:
                 return;  // the owner closed it: nobody is waiting any more
         }
-        push(*incoming, remote::Disconnected{});
+        push(*incoming, std::move(item));
     };
     ws::WebSocketOptions options;
     options.thread_name = "remote-client";
+    options.open_timeout = wait;
+    options.cancelled = std::move(cancelled);
+    options.server_label = "the server " + shown;
     Result<std::unique_ptr<ws::WebSocketClient>> socket =
         ws::WebSocketClient::connect(room_url(url, token, name), std::move(handlers), options);
     if (!socket) {
         const std::string& cause = socket.error();
         if (cause.starts_with("Failed to spawn background thread") ||
-            cause.starts_with("Background thread died"))
+            cause.starts_with("Background thread died") || cause == ws::kConnectCancelled)
             return make_error(cause);
         return make_error("WebSocket connection failed: " + cause);
     }

@@ -83,7 +83,37 @@ room::StateUpdate state_update(const Json& message) {
     return update;
 }
 
+// A server's text as a log line may show it: no control characters, at most 200 bytes (cut at a
+// character's start).
+std::string printable(std::string_view text) {
+    constexpr std::size_t kMaxShown = 200;
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (out.size() >= kMaxShown && (byte & 0xC0) != 0x80) {
+            out += "...";
+            break;
+        }
+        out.push_back(byte < 0x20 || byte == 0x7F ? '?' : text[i]);
+    }
+    return out;
+}
+
 }  // namespace
+
+namespace remote {
+
+std::string disconnect_details(const Disconnected& end) {
+    if (!end.error.empty()) return " (WebSocket error: " + printable(end.error) + ")";
+    std::string out = " (code " + std::to_string(end.code);
+    if (!end.reason.empty())
+        out += ": " + printable(end.reason);
+    else if (end.code == 1006)
+        out += ": no close message";
+    return out + ")";
+}
+
+}  // namespace remote
 
 std::optional<RemoteIncoming> decode_remote_binary(std::span<const std::uint8_t> bytes) {
     std::optional<MessageFrame> frame = decode_frame(bytes);
@@ -188,6 +218,33 @@ std::optional<RoomMessage> parse_room_message(std::string_view text) {
     if (type == "net_host_changed")
         return room::HostChanged{low_byte_member(message, "new_host_slot", 0)};
     if (type == "net_state_update") return state_update(message);
+    return std::nullopt;
+}
+
+}  // namespace velto::core
+
+namespace velto::core {
+
+std::optional<std::string> outside_room(const RoomMessage& message, std::uint8_t max_players) {
+    // "<message>: <what> <slot> is outside a room of <size>"
+    const auto outside = [](std::string_view what, std::uint8_t slot, std::uint8_t room) {
+        return std::string(what) + " " + std::to_string(slot) + " is outside a room of " +
+               std::to_string(room);
+    };
+    if (const auto* joined = std::get_if<room::Joined>(&message)) {
+        if (joined->max_players == 0) return std::string("net_joined: a room of 0 players");
+        if (!room_slot_fits(joined->slot, joined->max_players))
+            return outside("net_joined: slot", joined->slot, joined->max_players);
+    } else if (const auto* player = std::get_if<room::PlayerJoined>(&message)) {
+        if (!room_slot_fits(player->slot, max_players))
+            return outside("net_player_joined: slot", player->slot, max_players);
+    } else if (const auto* left = std::get_if<room::PlayerLeft>(&message)) {
+        if (!room_slot_fits(left->slot, max_players))
+            return outside("net_player_left: slot", left->slot, max_players);
+    } else if (const auto* host = std::get_if<room::HostChanged>(&message)) {
+        if (!room_slot_fits(host->slot, max_players))
+            return outside("net_host_changed: host slot", host->slot, max_players);
+    }
     return std::nullopt;
 }
 

@@ -34,7 +34,19 @@ struct Audio {
 struct Text {
     std::string text;
 };
-struct Disconnected {};
+// The connection ended: the server closed it (its close code and reason; 1005 when its close
+// message had no code, 1006 when the stream ended without one), or it failed (the error).
+struct Disconnected {
+    std::uint16_t code = 1006;
+    std::string reason;
+    std::string error;  // set when the connection failed rather than closed
+    // A close with code 1000: the server ended the room on purpose.
+    [[nodiscard]] bool normal() const { return error.empty() && code == 1000; }
+};
+// What the log line of a disconnect says after "Server disconnected": " (code 1001: reason)",
+// " (code 1006: no close message)" or " (WebSocket error: ...)". The server's texts are shown
+// without control characters and cut at 200 bytes.
+[[nodiscard]] std::string disconnect_details(const Disconnected& end);
 }  // namespace remote
 using RemoteIncoming =
     std::variant<remote::Graphics, remote::Audio, remote::Text, remote::Disconnected>;
@@ -100,5 +112,14 @@ using RoomMessage = std::variant<room::Joined, room::RoomFull, room::Error, room
 // None for text that is not JSON, not an object, without a string "type", of another type, or
 // nested deeper than 128 levels.
 [[nodiscard]] std::optional<RoomMessage> parse_room_message(std::string_view text);
+
+// Why a message names what a room of that size cannot hold (a slot or host at or past the room
+// size, a "net_joined" room of no players, whose own size counts), as the warning that refuses
+// it says; none when it fits. A state update is judged player by player (room_slot_fits).
+[[nodiscard]] std::optional<std::string> outside_room(const RoomMessage& message,
+                                                      std::uint8_t max_players);
+[[nodiscard]] inline bool room_slot_fits(std::uint8_t slot, std::uint8_t max_players) {
+    return slot < max_players;
+}
 
 }  // namespace velto::core

@@ -1,25 +1,29 @@
-// The connection runs as coroutines on its own single-threaded I/O context: the session opens the
-// socket (and TLS), performs the handshake and then reads; a writer sends control frames first,
-// then the bounded queue's messages, one write at a time. Every fault ends the connection through
-// end(), on the I/O thread, which closes the socket so that every pending operation finishes.
+// The connection is one WebSocket++ client endpoint with one connection, run on its own
+// single-threaded I/O context. Everything that touches the endpoint or the connection runs on
+// that thread: the handlers, the pump that hands queued messages to the connection, and the
+// close. Every way the connection ends goes through end(), once.
 #include "veltocore/net/websocket_client.hpp"
 
-#include <openssl/rand.h>
-#include <openssl/ssl.h>
 #include <pthread.h>
 
-#include <asio.hpp>
-#include <asio/ssl.hpp>
 #include <condition_variable>
 #include <deque>
 #include <future>
 #include <mutex>
-#include <random>
 #include <thread>
+#include <type_traits>
 
-#include "veltocache/base64.hpp"
-#include "veltocore/net/websocket_frames.hpp"
 #include "veltocore/net/websocket_url.hpp"
+
+// WebSocket++ over standalone Asio, with the C++11 standard library for its threads and
+// functions.
+#ifndef ASIO_STANDALONE
+#define ASIO_STANDALONE
+#endif
+#define _WEBSOCKETPP_CPP11_STL_
+#include <websocketpp/client.hpp>
+#include <websocketpp/config/asio_client.hpp>
+#include <websocketpp/config/asio_no_tls_client.hpp>
 
 namespace velto::core::ws {
 
@@ -95,10 +99,16 @@ bool WebSocketSender::send(OutgoingMessage message) const {
 
 namespace {
 
-using asio::ip::tcp;
-using TlsStream = asio::ssl::stream<tcp::socket>;
+// What the server may send in one message, over all its fragments.
+constexpr std::size_t kMaxMessageBytes = std::size_t{64} << 20;
+// The connection takes further messages from the bounded queue while less than this waits in
+// its own write buffer; above it the pump looks again shortly.
+constexpr std::size_t kWriteBufferHighWater = std::size_t{4} << 20;
+constexpr auto kPumpRetry = std::chrono::milliseconds(2);
+constexpr auto kCloseGrace = std::chrono::seconds(2);
+constexpr long kCloseHandshakeMillis = 1000;
 
-// Between the bridge and the writer: at most `capacity` messages; only the bridge waits.
+// Between the bridge and the connection: at most `capacity` messages; only the bridge waits.
 class BoundedQueue {
   public:
     explicit BoundedQueue(std::size_t capacity) : capacity_(capacity == 0 ? 1 : capacity) {}
@@ -142,254 +152,265 @@ class BoundedQueue {
     bool writer_gone_ = false;
 };
 
-std::array<std::uint8_t, 4> random_mask(std::mt19937& random) {
-    const std::uint32_t bits = random();
-    return {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-            static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
+// A server that breaks the protocol (a masked frame, a text that is not UTF-8, a message over the
+// limit) is dropped at once, and the end says why.
+struct PlainConfig : websocketpp::config::asio_client {
+    typedef PlainConfig type;
+    static const bool drop_on_protocol_error = true;
+};
+struct TlsConfig : websocketpp::config::asio_tls_client {
+    typedef TlsConfig type;
+    static const bool drop_on_protocol_error = true;
+};
+using PlainClient = websocketpp::client<PlainConfig>;
+using TlsClient = websocketpp::client<TlsConfig>;
+using TlsContext = std::shared_ptr<asio::ssl::context>;
+
+// Whether an error code only says that the stream ended (the server went without a close
+// message).
+bool stream_ended(const std::error_code& ec) {
+    namespace transport = websocketpp::transport;
+    return ec == transport::error::eof || ec == transport::error::tls_short_read ||
+           ec == asio::error::eof || ec == asio::error::connection_reset ||
+           ec == asio::ssl::error::stream_truncated;
 }
 
-std::string random_key() {
-    std::array<std::uint8_t, 16> nonce{};
-    if (RAND_bytes(nonce.data(), static_cast<int>(nonce.size())) != 1) {
-        std::random_device device;
-        for (auto& byte : nonce) byte = static_cast<std::uint8_t>(device());
+std::string seconds_text(std::chrono::milliseconds duration) {
+    const auto count = duration.count();
+    if (count % 1000 == 0) {
+        const auto seconds = count / 1000;
+        return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
     }
-    return cache::base64_encode(nonce);
+    return std::to_string(count) + " ms";
 }
 
-tcp::socket& lowest(tcp::socket& socket) {
-    return socket;
-}
-tcp::socket& lowest(TlsStream& stream) {
-    return stream.next_layer();
-}
-
-bool ended_by_peer(const asio::error_code& ec) {
-    return ec == asio::error::eof || ec == asio::ssl::error::stream_truncated;
+// The address as WebSocket++ reads it: lower-case scheme, host (brackets kept) and port, target.
+std::string canonical_address(const WebSocketUrl& url) {
+    return std::string(url.secure ? "wss://" : "ws://") + url.host_header + url.target;
 }
 
 }  // namespace
 
+// The parts shared by both kinds of endpoint; the endpoint itself lives in Session<Client>.
 struct WebSocketClient::Connection {
     Connection(WebSocketUrl url_, WebSocketHandlers handlers_, WebSocketOptions options_)
         : url(std::move(url_)),
           handlers(std::move(handlers_)),
           options(std::move(options_)),
-          bounded(options.send_queue_capacity),
-          random(std::random_device{}()) {}
+          bounded(options.send_queue_capacity) {}
+    virtual ~Connection() = default;
 
     WebSocketUrl url;
     WebSocketHandlers handlers;
     WebSocketOptions options;
-    asio::io_context io{1};
-    asio::ssl::context tls{asio::ssl::context::tls_client};
-    std::optional<tcp::socket> plain;
-    std::optional<TlsStream> secure;
-    asio::steady_timer wake{io};
-    asio::steady_timer deadline{io};
     std::shared_ptr<detail::OutgoingQueue> outgoing = std::make_shared<detail::OutgoingQueue>();
     WebSocketSender own_sender{outgoing};
     BoundedQueue bounded;
-    std::mt19937 random;
-    FrameDecoder decoder;
 
     // ---- I/O thread only
-    std::deque<std::vector<std::uint8_t>> control;  // pong and close frames, sent first
+    bool opened = false;
     bool ended = false;
-    bool closing = false;  // a close frame is queued; nothing else goes out
-    EndReason close_reason = EndReason::Local;
+    bool closing = false;  // a close was asked for: nothing more goes out
+    bool pump_waiting = false;
 
     std::promise<Status> ready;
+    bool ready_set = false;  // I/O thread only
     std::thread io_thread;
     std::thread bridge;
     std::once_flag closed;
 
-    void end(EndReason reason, std::string error = {}) {
-        if (ended) return;
-        ended = true;
-        asio::error_code ignored;
-        if (secure) (void)lowest(*secure).close(ignored);
-        if (plain) (void)plain->close(ignored);
-        wake.cancel();
-        deadline.cancel();
-        bounded.writer_gone();
-        outgoing->close_receiver();
-        if (handlers.on_end) handlers.on_end(ConnectionEnd{reason, std::move(error)});
+    void report_ready(Status status) {
+        if (ready_set) return;
+        ready_set = true;
+        ready.set_value(std::move(status));
     }
 
-    // Queues a close frame and ends the connection once it is out, or after a second.
-    void start_close(EndReason reason, std::span<const std::uint8_t> payload) {
-        if (ended || closing) return;
-        closing = true;
-        close_reason = reason;
-        control.push_back(encode_client_frame(Opcode::Close, payload, random_mask(random)));
-        wake.cancel();
-        deadline.expires_after(std::chrono::seconds(1));
-        deadline.async_wait([this, reason](const asio::error_code& ec) {
-            if (!ec) end(reason);
+    // The owner hears of the end only of a connection that opened: a failed attempt is the
+    // error of connect. The I/O context stops with it.
+    void end(ConnectionEnd how) {
+        if (ended) return;
+        ended = true;
+        bounded.writer_gone();
+        outgoing->close_receiver();
+        if (opened && handlers.on_end) handlers.on_end(how);
+        abandon();
+    }
+
+    // ---- what Session<Client> provides, all on the I/O thread
+    virtual Status start() = 0;  // any thread, before the I/O thread runs
+    virtual void run() = 0;      // the I/O thread's body
+    virtual void post(std::function<void()> work) = 0;
+    virtual void pump() = 0;
+    virtual void begin_close() = 0;
+    virtual void abandon() = 0;  // stops everything at once
+    virtual void after(std::chrono::milliseconds delay, std::function<void()> work) = 0;
+
+    void run_bridge() {
+        while (std::optional<OutgoingMessage> message = outgoing->pop()) {
+            if (!bounded.push(std::move(*message))) break;
+            post([this] { pump(); });
+        }
+        bounded.bridge_done();
+        post([this] { pump(); });
+    }
+};
+
+namespace {
+
+template <typename Client>
+class Session final : public WebSocketClient::Connection {
+  public:
+    using Connection::Connection;
+    using ConnectionPtr = typename Client::connection_ptr;
+    using MessagePtr = typename Client::message_ptr;
+
+    Status start() override {
+        std::error_code ec;
+        client_.clear_access_channels(websocketpp::log::alevel::all);
+        client_.clear_error_channels(websocketpp::log::elevel::all);
+        client_.init_asio(ec);
+        if (ec) return make_error("cannot set up the connection: " + ec.message());
+        client_.set_user_agent("VeltoPlayer");
+        if constexpr (std::is_same_v<Client, TlsClient>) {
+            TlsContext tls = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);
+            tls->set_default_verify_paths(ec);
+            if (ec) return make_error("cannot load the system's certificates: " + ec.message());
+            tls->set_verify_mode(asio::ssl::verify_peer, ec);
+            if (ec) return make_error("cannot set up TLS: " + ec.message());
+            // The certificate must name the host (WebSocket++ sends it as the TLS server name).
+            tls->set_verify_callback(asio::ssl::host_name_verification(url.host), ec);
+            if (ec) return make_error("cannot set up TLS: " + ec.message());
+            client_.set_tls_init_handler([tls](websocketpp::connection_hdl) { return tls; });
+        }
+        connection_ = client_.get_connection(canonical_address(url), ec);
+        if (ec) return make_error("invalid address: " + ec.message());
+        for (const auto& [name, value] : options.headers) connection_->append_header(name, value);
+        connection_->set_open_handshake_timeout(static_cast<long>(options.open_timeout.count()));
+        connection_->set_close_handshake_timeout(kCloseHandshakeMillis);
+        connection_->set_max_message_size(kMaxMessageBytes);
+        connection_->set_open_handler([this](websocketpp::connection_hdl) { on_open(); });
+        connection_->set_fail_handler([this](websocketpp::connection_hdl) { on_fail(); });
+        connection_->set_close_handler([this](websocketpp::connection_hdl) { on_close(); });
+        connection_->set_message_handler(
+            [this](websocketpp::connection_hdl, MessagePtr message) { on_message(message); });
+        client_.connect(connection_);
+        return ok_status();
+    }
+
+    void run() override { client_.run(); }
+
+    void post(std::function<void()> work) override {
+        asio::post(client_.get_io_service(), std::move(work));
+    }
+
+    void after(std::chrono::milliseconds delay, std::function<void()> work) override {
+        auto timer = std::make_shared<asio::steady_timer>(client_.get_io_service(), delay);
+        timer->async_wait([timer, work = std::move(work)](const std::error_code& ec) {
+            if (!ec) work();
         });
     }
 
-    template <typename Stream>
-    asio::awaitable<void> session(Stream& stream);
-    template <typename Stream>
-    asio::awaitable<void> writer(Stream& stream);
-    template <typename Stream>
-    asio::awaitable<void> reader(Stream& stream);
-    void dispatch(ServerMessage message);
-    void run_bridge();
+    // Hands queued messages to the connection while its write buffer is short, in order.
+    void pump() override {
+        if (!opened || ended || closing) return;
+        while (connection_->get_buffered_amount() < kWriteBufferHighWater) {
+            std::optional<OutgoingMessage> message = bounded.try_pop();
+            if (!message) {
+                // Every sender has gone: what they queued is out, so the connection closes.
+                if (bounded.drained()) begin_close();
+                return;
+            }
+            std::error_code ec;
+            if (const auto* text = std::get_if<std::string>(&*message)) {
+                ec = connection_->send(*text, websocketpp::frame::opcode::text);
+            } else {
+                const auto& bytes = std::get<std::vector<std::uint8_t>>(*message);
+                ec = connection_->send(bytes.data(), bytes.size(),
+                                       websocketpp::frame::opcode::binary);
+            }
+            if (ec) return end(ConnectionEnd{EndReason::SendFailed, ec.message()});
+        }
+        if (pump_waiting) return;
+        pump_waiting = true;
+        after(kPumpRetry, [this] {
+            pump_waiting = false;
+            pump();
+        });
+    }
+
+    void begin_close() override {
+        if (ended || closing) return;
+        closing = true;
+        if (!opened) return end(ConnectionEnd{});
+        std::error_code ec;
+        connection_->close(websocketpp::close::status::normal, "", ec);
+        if (ec) end(ConnectionEnd{});
+    }
+
+    void abandon() override { client_.stop(); }
+
+  private:
+    void on_open() {
+        opened = true;
+        report_ready(ok_status());
+        pump();
+    }
+
+    void on_fail() {
+        const std::error_code ec = connection_->get_ec();
+        if (!opened) {
+            if (ec == websocketpp::error::open_handshake_timeout)
+                report_ready(make_error(options.server_label +
+                                        " did not answer the WebSocket handshake within " +
+                                        seconds_text(options.open_timeout)));
+            else
+                report_ready(make_error(ec ? ec.message() : std::string("the connection failed")));
+        }
+        end(ConnectionEnd{EndReason::ReadError, ec.message()});
+    }
+
+    void on_close() {
+        if (closing) {
+            end(ConnectionEnd{});
+            return;
+        }
+        const std::error_code ec = connection_->get_ec();
+        if (ec && ec.category() == websocketpp::processor::error::get_processor_category()) {
+            end(ConnectionEnd{EndReason::ReadError, ec.message()});
+            return;
+        }
+        const auto code = connection_->get_remote_close_code();
+        if (code != websocketpp::close::status::abnormal_close) {
+            ConnectionEnd how{EndReason::PeerClosed, {}};
+            how.close_code = static_cast<std::uint16_t>(code);
+            how.close_reason = connection_->get_remote_close_reason();
+            end(std::move(how));
+            return;
+        }
+        if (!ec || stream_ended(ec)) {
+            ConnectionEnd how{EndReason::PeerClosed, {}};
+            how.close_code = kAbnormalClose;
+            end(std::move(how));
+            return;
+        }
+        end(ConnectionEnd{EndReason::ReadError, ec.message()});
+    }
+
+    void on_message(const MessagePtr& message) {
+        if (ended) return;
+        const std::string& payload = message->get_payload();
+        if (message->get_opcode() == websocketpp::frame::opcode::text) {
+            if (handlers.on_text) handlers.on_text(payload);
+        } else if (handlers.on_binary) {
+            handlers.on_binary(std::vector<std::uint8_t>(payload.begin(), payload.end()));
+        }
+    }
+
+    Client client_;
+    ConnectionPtr connection_;
 };
 
-template <typename Stream>
-asio::awaitable<void> WebSocketClient::Connection::session(Stream& stream) {
-    auto fail = [this](std::string text) { ready.set_value(make_error(std::move(text))); };
-    asio::error_code ec;
-    tcp::resolver resolver(io);
-    const auto endpoints = co_await resolver.async_resolve(
-        url.host, std::to_string(url.port), asio::redirect_error(asio::use_awaitable, ec));
-    if (ec) co_return fail("cannot resolve the host: " + ec.message());
-    co_await asio::async_connect(lowest(stream), endpoints,
-                                 asio::redirect_error(asio::use_awaitable, ec));
-    if (ec) co_return fail(ec.message());
-    if constexpr (std::is_same_v<Stream, TlsStream>) {
-        // The name the certificate must carry, also sent for servers with several names.
-        if (SSL_set_tlsext_host_name(stream.native_handle(), url.host.c_str()) != 1)
-            co_return fail("cannot set the TLS server name");
-        stream.set_verify_mode(asio::ssl::verify_peer);
-        stream.set_verify_callback(asio::ssl::host_name_verification(url.host));
-        co_await stream.async_handshake(asio::ssl::stream_base::client,
-                                        asio::redirect_error(asio::use_awaitable, ec));
-        if (ec) co_return fail("TLS handshake failed: " + ec.message());
-    }
-    const std::string key = random_key();
-    const std::string request = handshake_request(url, key);
-    co_await asio::async_write(stream, asio::buffer(request),
-                               asio::redirect_error(asio::use_awaitable, ec));
-    if (ec) co_return fail(ec.message());
-    std::string head;
-    auto buffer = asio::dynamic_buffer(head, kMaxHandshakeBytes);
-    const std::size_t head_size = co_await asio::async_read_until(
-        stream, buffer, "\r\n\r\n", asio::redirect_error(asio::use_awaitable, ec));
-    if (ec == asio::error::not_found) co_return fail("the server's handshake answer is too long");
-    if (ec)
-        co_return fail(ended_by_peer(ec) ? "the server closed the connection during the "
-                                           "handshake"
-                                         : ec.message());
-    if (Status checked = check_handshake_response(head.substr(0, head_size), key); !checked)
-        co_return fail(checked.error());
-    // Frames may follow the answer in the same read.
-    decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(head.data()) + head_size,
-                           head.size() - head_size));
-    ready.set_value(ok_status());
-    asio::co_spawn(io, writer(stream), [this](std::exception_ptr failure) {
-        if (failure) end(EndReason::SendFailed, "internal error");
-    });
-    co_await reader(stream);
-}
-
-template <typename Stream>
-asio::awaitable<void> WebSocketClient::Connection::reader(Stream& stream) {
-    std::array<std::uint8_t, 16384> chunk{};
-    for (;;) {
-        // Messages that arrived with the handshake answer come first.
-        for (;;) {
-            Result<std::optional<ServerMessage>> message = decoder.next();
-            if (ended) co_return;
-            if (!message) co_return end(EndReason::ReadError, message.error());
-            if (!*message) break;
-            dispatch(std::move(**message));
-        }
-        if (ended) co_return;
-        asio::error_code ec;
-        const std::size_t count = co_await stream.async_read_some(
-            asio::buffer(chunk), asio::redirect_error(asio::use_awaitable, ec));
-        if (ended) co_return;
-        if (ec) {
-            if (ended_by_peer(ec)) co_return end(EndReason::PeerClosed);
-            co_return end(EndReason::ReadError, ec.message());
-        }
-        decoder.feed(std::span(chunk.data(), count));
-    }
-}
-
-void WebSocketClient::Connection::dispatch(ServerMessage message) {
-    switch (message.opcode) {
-        case Opcode::Text:
-            if (handlers.on_text)
-                handlers.on_text(std::string(message.payload.begin(), message.payload.end()));
-            return;
-        case Opcode::Binary:
-            if (handlers.on_binary) handlers.on_binary(std::move(message.payload));
-            return;
-        case Opcode::Ping:
-            if (closing) return;
-            control.push_back(
-                encode_client_frame(Opcode::Pong, message.payload, random_mask(random)));
-            wake.cancel();
-            return;
-        case Opcode::Close: {
-            // The answer to our own close ends it; else echo the status code, if any, then end.
-            if (closing) return end(close_reason);
-            const std::size_t code_size = message.payload.size() >= 2 ? 2 : 0;
-            start_close(EndReason::PeerClosed, std::span(message.payload.data(), code_size));
-            return;
-        }
-        case Opcode::Pong:
-        case Opcode::Continuation:
-            return;
-    }
-}
-
-template <typename Stream>
-asio::awaitable<void> WebSocketClient::Connection::writer(Stream& stream) {
-    for (;;) {
-        if (ended) co_return;
-        std::vector<std::uint8_t> frame;
-        bool is_close = false;
-        if (!control.empty()) {
-            frame = std::move(control.front());
-            control.pop_front();
-            is_close = (frame[0] & 0x0F) == static_cast<std::uint8_t>(Opcode::Close);
-        } else if (std::optional<OutgoingMessage> message;
-                   !closing && (message = bounded.try_pop())) {
-            if (const auto* text = std::get_if<std::string>(&*message)) {
-                frame = encode_client_frame(
-                    Opcode::Text,
-                    std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()),
-                    random_mask(random));
-            } else {
-                frame = encode_client_frame(Opcode::Binary,
-                                            std::get<std::vector<std::uint8_t>>(*message),
-                                            random_mask(random));
-            }
-        } else if (!closing && bounded.drained()) {
-            // Every sender has gone: what they queued is out, so the connection closes.
-            static constexpr std::uint8_t kNormal[] = {0x03, 0xE8};
-            start_close(EndReason::Local, kNormal);
-            continue;
-        } else {
-            asio::error_code ignored;
-            wake.expires_at(asio::steady_timer::time_point::max());
-            co_await wake.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
-            continue;
-        }
-        asio::error_code ec;
-        co_await asio::async_write(stream, asio::buffer(frame),
-                                   asio::redirect_error(asio::use_awaitable, ec));
-        if (ended) co_return;
-        if (ec) co_return end(EndReason::SendFailed, ec.message());
-        if (is_close) co_return end(close_reason);
-    }
-}
-
-void WebSocketClient::Connection::run_bridge() {
-    while (std::optional<OutgoingMessage> message = outgoing->pop()) {
-        if (!bounded.push(std::move(*message))) break;
-        asio::post(io, [this] { wake.cancel(); });
-    }
-    bounded.bridge_done();
-    asio::post(io, [this] { wake.cancel(); });
-}
+}  // namespace
 
 WebSocketClient::WebSocketClient(std::shared_ptr<Connection> connection)
     : connection_(std::move(connection)) {}
@@ -405,15 +426,13 @@ WebSocketSender WebSocketClient::sender() const {
 void WebSocketClient::close() {
     Connection& c = *connection_;
     std::call_once(c.closed, [&c] {
-        // What was queued goes out first, then the close frame (the writer sees the bridge end);
-        // a connection that cannot get it out in time is dropped.
+        // What was queued goes out first, then the close message (the pump sees the bridge
+        // end); a connection that cannot get it out in time is dropped.
         c.outgoing->stop_accepting();
-        asio::post(c.io, [&c] {
-            if (c.ended) return;
-            c.deadline.expires_after(std::chrono::seconds(2));
-            c.deadline.async_wait([&c](const asio::error_code& ec) {
-                if (!ec) c.end(EndReason::Local);
-            });
+        c.post([&c] {
+            c.pump();
+            c.after(std::chrono::duration_cast<std::chrono::milliseconds>(kCloseGrace),
+                    [&c] { c.end(ConnectionEnd{}); });
         });
         if (c.io_thread.joinable()) c.io_thread.join();
         c.outgoing->close_receiver();
@@ -429,17 +448,13 @@ Result<std::unique_ptr<WebSocketClient>> WebSocketClient::connect(std::string_vi
     if (!url) return std::move(url).take_error();
     std::shared_ptr<Connection> connection;
     try {
-        connection = std::make_shared<Connection>(std::move(url).value(), std::move(handlers),
-                                                  std::move(options));
-        Connection& c = *connection;
-        if (c.url.secure) {
-            asio::error_code ec;
-            (void)c.tls.set_default_verify_paths(ec);
-            if (ec) return make_error("cannot load the system's certificates: " + ec.message());
-            c.secure.emplace(c.io, c.tls);
-        } else {
-            c.plain.emplace(c.io);
-        }
+        if (url->secure)
+            connection = std::make_shared<Session<TlsClient>>(
+                std::move(url).value(), std::move(handlers), std::move(options));
+        else
+            connection = std::make_shared<Session<PlainClient>>(
+                std::move(url).value(), std::move(handlers), std::move(options));
+        if (Status started = connection->start(); !started) return std::move(started).take_error();
     } catch (const std::exception& e) {
         return make_error(std::string("cannot set up the connection: ") + e.what());
     }
@@ -449,40 +464,43 @@ Result<std::unique_ptr<WebSocketClient>> WebSocketClient::connect(std::string_vi
         c.io_thread = std::thread([&c] {
             pthread_setname_np(pthread_self(), c.options.thread_name.substr(0, 15).c_str());
             try {
-                auto finished = [&c](std::exception_ptr failure) {
-                    if (failure) c.end(EndReason::ReadError, "internal error");
-                };
-                if (c.secure)
-                    asio::co_spawn(c.io, c.session(*c.secure), finished);
-                else
-                    asio::co_spawn(c.io, c.session(*c.plain), finished);
-                c.io.run();
+                c.run();
             } catch (...) {
                 // Nothing may escape the thread; the connection ends with it, and the owner
                 // still hears of the end.
                 try {
-                    c.end(EndReason::ReadError, "internal error");
+                    c.end(ConnectionEnd{EndReason::ReadError, "internal error"});
                 } catch (...) {
                 }
             }
-            // A session that never got to answer: the waiting side learns it from the promise.
+            // A connection that never got to answer: the waiting side learns it here.
             try {
-                c.ready.set_value(make_error("Background thread died before connecting"));
+                c.report_ready(make_error("Background thread died before connecting"));
             } catch (const std::future_error&) {
             }
         });
     } catch (const std::exception& e) {
         return make_error(std::string("Failed to spawn background thread: ") + e.what());
     }
+    bool cancelled = false;
+    while (ready.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        if (cancelled || !c.options.cancelled || !c.options.cancelled()) continue;
+        cancelled = true;
+        c.post([&c] {
+            c.report_ready(make_error(kConnectCancelled));
+            c.end(ConnectionEnd{});
+        });
+    }
     Status status = ready.get();
     if (!status) {
+        c.post([&c] { c.abandon(); });
         c.io_thread.join();
         return std::move(status).take_error();
     }
     try {
         c.bridge = std::thread([&c] { c.run_bridge(); });
     } catch (const std::exception& e) {
-        asio::post(c.io, [&c] { c.end(EndReason::Local); });
+        c.post([&c] { c.end(ConnectionEnd{}); });
         c.io_thread.join();
         return make_error(std::string("Failed to spawn background thread: ") + e.what());
     }

@@ -232,6 +232,11 @@ void PatternRuntime::end_slot_tick(std::uint8_t slot) {
     running_slots_.erase(slot);
 }
 
+bool PatternRuntime::slot_tick_running(std::uint8_t slot) const {
+    std::lock_guard lock(ticks_lock_);
+    return running_slots_.contains(slot);
+}
+
 void PatternRuntime::stop_tick() {
     std::lock_guard lock(ticks_lock_);
     if (stop_flag_) stop_flag_->store(true);

@@ -199,6 +199,8 @@ class PatternRuntime {
     [[nodiscard]] TickStopFlag begin_slot_tick(std::uint8_t slot);
     // The slot's thread has ended.
     void end_slot_tick(std::uint8_t slot);
+    // Whether a thread of the slot runs.
+    [[nodiscard]] bool slot_tick_running(std::uint8_t slot) const;
     // END and the end of the run: tells the ordinary thread to end and lets a later SCREEN start
     // a new one. Each started thread has its own flag, so one that has not woken up yet never
     // goes on beside its successor.

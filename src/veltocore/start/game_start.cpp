@@ -78,9 +78,27 @@ std::optional<StoreSetup> read_store_setup(StoreServices* store) {
     return std::move(setup).value();
 }
 
+// The Apple and Google stores have no client on a desktop: their products show, and every
+// request fails, saying so.
+class UnavailableStore final : public PurchaseSender {
+  public:
+    explicit UnavailableStore(StoreProvider provider)
+        : reason_(std::string(provider == StoreProvider::Apple ? "The Apple" : "The Google Play") +
+                  " store is not available here") {}
+    bool send(IapCommand command, StoreAnswer answer) override {
+        if (answer) answer(store_failure(command, reason_));
+        return true;
+    }
+
+  private:
+    std::string reason_;
+};
+
 std::shared_ptr<PurchaseSender> start_purchase_client(StoreServices* store,
                                                       const std::optional<StoreSetup>& setup,
                                                       system::SystemHost& system_host) {
+    if (setup && setup->desktop_provider && *setup->desktop_provider != StoreProvider::IapServer)
+        return std::make_shared<UnavailableStore>(*setup->desktop_provider);
     if (!setup || setup->desktop_provider != StoreProvider::IapServer) return nullptr;
     if (!setup->server_endpoint) {
         log::warning(kTag, "IAP Server provider configured but no endpoint");
@@ -134,6 +152,16 @@ void finish_audio(GameRun& run) {
     closing->detach();
     // The process then ends without its static destructors (finish_process).
     note_thread_left_running();
+}
+
+system::SystemEvent store_failure(const IapCommand& command, std::string reason) {
+    if (const auto* purchase = std::get_if<iap::Purchase>(&command))
+        return system::PurchaseResult{false, std::move(reason), purchase->product_id};
+    if (std::holds_alternative<iap::Restore>(command))
+        return system::RestoreResult{false, std::move(reason), {}};
+    if (std::holds_alternative<iap::Login>(command))
+        return system::LoginResult{false, std::nullopt, std::move(reason)};
+    return system::LogoutResult{false};
 }
 
 std::string_view provider_name(StoreProvider provider) {

@@ -148,6 +148,8 @@ HostLoopTurns::HostLoopTurns(HostLoopParts& parts)
 
 HostLoopEnd HostLoopTurns::run() {
     while (running_) turn();
+    // A program still waiting for the store goes on to see the run's end.
+    if (parts_.purchases) parts_.purchases->drop_answers();
     // A PLAY string that still plays ends with the run, and the program waiting for it goes on
     // to see the run's end.
     finish_waiting_audio();

@@ -153,44 +153,65 @@ void HostLoopTurns::run_system_commands() {
     }
 }
 
+namespace {
+
+constexpr std::string_view kStoreGone = "The store server is not connected";
+
+// The request's reply as a store answer (the answer may be copied; the reply slot is shared).
+StoreAnswer reply_with(system::SystemRequest& request) {
+    auto reply = std::make_shared<std::decay_t<decltype(request.reply)>>(std::move(request.reply));
+    return [reply](system::SystemEvent answer) { (void)reply->send(std::move(answer)); };
+}
+
+}  // namespace
+
+// A purchase request is answered by the store: its result when the server gives one, a failure
+// when the request cannot go out, the server refuses it or asks for a login, or the connection
+// ends first. The program waits for that answer (as it waits for the login dialog).
 void HostLoopTurns::serve_system_requests() {
     const bool store = parts_.purchases != nullptr;
     for (system::SystemRequest& request : parts_.system.drain_requests()) {
         system::SystemCommand& command = request.command;
-        std::optional<system::SystemEvent> answer;
+        std::optional<IapCommand> for_store;
+        std::optional<system::SystemEvent> answer;  // answered here, without the store
         if (auto* purchase = std::get_if<system::Purchase>(&command)) {
-            if (store) {
-                queue_purchase(iap::Purchase{purchase->product_id});
-                answer = system::PurchaseResult{true, std::nullopt, purchase->product_id};
-            } else {
+            if (store)
+                for_store = iap::Purchase{purchase->product_id};
+            else
                 answer = system::PurchaseResult{false, "In-app purchases not available",
                                                 purchase->product_id};
-            }
         } else if (std::holds_alternative<system::RestorePurchases>(command)) {
-            if (store) queue_purchase(iap::Restore{});
-            answer = store ? system::RestoreResult{true, std::nullopt, {}}
-                           : system::RestoreResult{false, "Purchase restoration not available", {}};
+            if (store)
+                for_store = iap::Restore{};
+            else
+                answer = system::RestoreResult{false, "Purchase restoration not available", {}};
         } else if (auto* login = std::get_if<system::Login>(&command)) {
             if (!store) {
                 answer = system::LoginResult{false, std::nullopt, "IAP Server login not available"};
             } else if (login->login) {
-                queue_purchase(iap::Login{std::move(*login->login)});
-                answer = system::LoginResult{true, std::nullopt, std::nullopt};
+                for_store = iap::Login{std::move(*login->login)};
             } else if (!parts_.engine_slot) {
                 answer = system::LoginResult{false, std::nullopt, "Graphics engine not available"};
             } else if (std::optional<LoginCredentials> entered =
                            parts_.engine_slot->show_login_dialog()) {
-                queue_purchase(iap::Login{std::move(*entered)});
-                answer = system::LoginResult{true, std::nullopt, std::nullopt};
+                for_store = iap::Login{std::move(*entered)};
             } else {
                 answer = system::LoginResult{false, std::nullopt, "Login cancelled"};
             }
         } else if (std::holds_alternative<system::Logout>(command)) {
-            if (store) queue_purchase(iap::Logout{});
-            answer = system::LogoutResult{true};
+            if (store)
+                for_store = iap::Logout{};
+            else
+                answer = system::LogoutResult{true};
         }
-        // Exit and RuntimeError are never requests: their reply slot closes unanswered.
-        if (answer) (void)request.reply.send(std::move(*answer));
+        if (for_store) {
+            system::SystemEvent refused = store_failure(*for_store, std::string(kStoreGone));
+            StoreAnswer reply = reply_with(request);
+            if (!parts_.purchases->send(std::move(*for_store), reply)) reply(std::move(refused));
+        } else if (answer) {
+            // Exit and RuntimeError are never requests: their reply slot closes unanswered.
+            (void)request.reply.send(std::move(*answer));
+        }
     }
 }
 

@@ -47,12 +47,25 @@ struct Logout {};
 }  // namespace iap
 using IapCommand = std::variant<iap::Login, iap::Purchase, iap::Restore, iap::Logout>;
 
-// The purchase client's command queue. Queueing never blocks; false once the client has ended.
+// The store's answer to one command, called once from the client's thread: the server's
+// result, or a failure when the command could not be sent, the server refused it or asked for a
+// login, or the connection ended first.
+using StoreAnswer = std::function<void(system::SystemEvent)>;
+
+// The purchase client's command queue. Queueing never blocks; false (and no answer) once the
+// client has ended.
 class PurchaseSender {
   public:
     virtual ~PurchaseSender() = default;
-    virtual bool send(IapCommand command) = 0;
+    virtual bool send(IapCommand command, StoreAnswer answer) = 0;
+    bool send(IapCommand command) { return send(std::move(command), StoreAnswer{}); }
+    // The run is ending: every answer still owed is given now, as a failure.
+    virtual void drop_answers() {}
 };
+
+// The failure answer to a command, with its reason: a PurchaseResult, RestoreResult or
+// LoginResult carrying the text, or a LogoutResult without success.
+[[nodiscard]] system::SystemEvent store_failure(const IapCommand& command, std::string reason);
 
 // What the game start reads of a game's "iap.json".
 enum class StoreProvider { Apple, Google, IapServer };

@@ -4,7 +4,8 @@
 // and waits for "net_joined"; the networked interpreter, the NetState sync thread and the host
 // loop, which also sends every input event to the server, then run the game. There is no splash,
 // video service or store in this mode. Start-up failures print one line and give exit code 1
-// (2 when the game folder cannot be entered); a run that started gives 0.
+// (2 when the game folder cannot be entered); each wait of the join has kRoomWait. A run that
+// started gives 0, or 1 when the server went other than by a normal close.
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -12,11 +13,14 @@
 
 #include "veltobase/log.hpp"
 #include "veltobase/quoted_text.hpp"
+#include "veltocore/channels/system_channel.hpp"
+#include "veltocore/eval/error_report.hpp"
 #include "veltocore/files/cart_reader.hpp"
 #include "veltocore/net/net_state.hpp"
 #include "veltocore/net/net_sync.hpp"
 #include "veltocore/net/room_client.hpp"
 #include "veltocore/net/room_config.hpp"
+#include "veltocore/net/room_join.hpp"
 #include "veltocore/start/game_interpreter.hpp"
 #include "veltocore/start/game_source.hpp"
 #include "veltocore/start/game_start.hpp"
@@ -80,43 +84,28 @@ void load_music_quietly(AudioEngine* audio) {
     (void)audio->handle_command(audioproto::LoadMusicBank{text.str()});
 }
 
-enum class Handshake { Joined, Failed, Stopped };
+bool stop_signalled() {
+    return stop_signal_received() != 0;
+}
 
-// Waits for "net_joined"; room full, a server error and a disconnect end the run.
-Handshake wait_for_join(RemoteClient& client, room::Joined& joined) {
-    log::line(kTag, "Waiting for server handshake...");
-    for (;;) {
-        if (stop_signal_received() != 0) return Handshake::Stopped;
-        std::optional<RemoteIncoming> item = client.try_recv();
-        if (!item) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
-            continue;
+// A server that goes ends the run: a normal close (1000) as END does, with its line; any other
+// end as a runtime error does, its report being that line (the host shows it, and the run's
+// exit status becomes 1).
+DisconnectHandler lost_server_handler(std::shared_ptr<system::SystemMessageChannel> system,
+                                      std::shared_ptr<std::atomic<bool>> lost) {
+    return [system = std::move(system), lost = std::move(lost)](const remote::Disconnected& end) {
+        const std::string line = disconnect_line(end);
+        if (end.normal()) {
+            log::raw(line + "\n");
+            return;
         }
-        if (std::holds_alternative<remote::Disconnected>(*item)) {
-            log::line(kTag, "Server disconnected during handshake");
-            return Handshake::Failed;
-        }
-        const auto* text = std::get_if<remote::Text>(&*item);
-        if (text == nullptr) {
-            // A command before the room is joined is dropped unanswered.
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
-            continue;
-        }
-        const std::optional<RoomMessage> message = parse_room_message(text->text);
-        if (!message) continue;
-        if (const auto* error = std::get_if<room::Error>(&*message)) {
-            log::line(kTag, "Server error: " + error->message);
-            return Handshake::Failed;
-        }
-        if (std::holds_alternative<room::RoomFull>(*message)) {
-            log::line(kTag, "Room is full");
-            return Handshake::Failed;
-        }
-        if (const auto* join = std::get_if<room::Joined>(&*message)) {
-            joined = *join;
-            return Handshake::Joined;
-        }
-    }
+        lost->store(true);
+        ErrorReport report;
+        report.message = line.substr(kTag.size() + 1);
+        report.friendly_message = line;
+        (void)system->send(system::RuntimeError{std::move(report)});
+        (void)system->send(system::Exit{1});
+    };
 }
 
 }  // namespace
@@ -142,19 +131,23 @@ int run_remote_mode(const PlayerOptions& options, const PlayerServices& services
     log::line(kTag, "Program loaded and parsed");
 
     log::line(kTag, "Connecting to server: " + *options.remote_url);
-    Result<std::unique_ptr<RemoteClient>> client =
-        RemoteClient::connect(*options.remote_url, options.token, options.player_name);
+    Result<std::unique_ptr<RemoteClient>> client = RemoteClient::connect(
+        *options.remote_url, options.token, options.player_name, kRoomWait, stop_signalled);
+    // A stop signal during the attempt ends the run as the signal ends any run.
+    if (!client && stop_signalled()) return 0;
     if (!client) return failed("Error: Failed to connect to server: " + client.error());
     (*client)->send_ready();
-    room::Joined joined;
-    switch (wait_for_join(**client, joined)) {
-        case Handshake::Joined:
+    const JoinOutcome outcome =
+        wait_for_join(**client, room_url_for_log(*options.remote_url), kRoomWait, stop_signalled);
+    switch (outcome.kind) {
+        case JoinOutcome::Kind::Joined:
             break;
-        case Handshake::Failed:
+        case JoinOutcome::Kind::Failed:
             return 1;
-        case Handshake::Stopped:
+        case JoinOutcome::Kind::Stopped:
             return 0;
     }
+    const room::Joined joined = outcome.joined;
     log::line(kTag, "Joined as slot " + std::to_string(joined.slot) + " (max " +
                         std::to_string(joined.max_players) + ")");
 
@@ -182,10 +175,14 @@ int run_remote_mode(const PlayerOptions& options, const PlayerServices& services
         return failed("Error: Failed to start the interpreter thread: " + started.error());
     }
     const std::shared_ptr<std::atomic<bool>> stop = started->stop;
+    const auto lost = std::make_shared<std::atomic<bool>>(false);
     ws::WebSocketSender outgoing = (*client)->outgoing();
     Result<PlayerThread> sync = PlayerThread::start(
-        "NetState sync", [client = std::shared_ptr<RemoteClient>(std::move(client).value()), stop,
-                          net] { run_netstate_sync(*client, *stop, *net); });
+        "NetState sync",
+        [client = std::shared_ptr<RemoteClient>(std::move(client).value()), stop, net,
+         on_disconnect = lost_server_handler(channels.system.interpreter, lost)] {
+            run_netstate_sync(*client, *stop, *net, on_disconnect);
+        });
     if (!sync) {
         stop->store(true);
         log::raw("Error: Failed to start the NetState sync thread: " + sync.error() + "\n");
@@ -215,7 +212,7 @@ int run_remote_mode(const PlayerOptions& options, const PlayerServices& services
     stop->store(true);
     if (sync) (void)sync->join();
     if (audio) (void)audio->handle_command(audioproto::Shutdown{});
-    return 0;
+    return lost->load() ? 1 : 0;
 }
 
 }  // namespace velto::core

@@ -1,6 +1,12 @@
 // The multiplayer statements: the registrations CALL HOST and CALL PLAYER and their STOP
-// statements, over the network state of a multiplayer run. VELTONET and SYNC do nothing when
-// they run (handlers.hpp).
+// statements, over the network state of a multiplayer run, and the serving of those routines.
+// VELTONET and SYNC do nothing when they run (handlers.hpp).
+//
+// The room's events are served by the runtime tick once SCREEN has started it; until then (a
+// terminal run never starts it) a thread of their own serves them, started by the first
+// registration, so the events since the run began reach the routines then, in order. Both hold
+// the NetState's dispatch lock while they serve, so a routine never runs beside another.
+#include "veltobase/log.hpp"
 #include "veltocore/statements/handlers.hpp"
 
 namespace velto::core {
@@ -12,6 +18,37 @@ void report_net_error(std::string_view keyword, std::optional<std::string> error
     if (error) interpreter.report_runtime_error(keyword, *error);
 }
 
+// Serves the room's events every tick interval until the run stops or the slot's runtime tick
+// runs (it serves them from then on).
+void room_dispatch_main(std::shared_ptr<Interpreter>& context, std::uint8_t slot) {
+    Interpreter& c = *context;
+    c.set_thread_label("room:" + std::to_string(slot));
+    const std::shared_ptr<PatternRuntime> runtime = c.shared().patterns;
+    const double interval_ms = static_cast<double>(PatternRuntime::kTickIntervalMicros) / 1000.0;
+    try {
+        while (!c.must_stop() && !runtime->slot_tick_running(slot)) {
+            dispatch_room_events(c);
+            if (c.sleep_unless_stopped(interval_ms)) break;
+        }
+    } catch (const std::exception& failure) {
+        log::warning("[VeltoCore]",
+                     std::string("Serving the room's events failed: ") + failure.what());
+    }
+    c.registry().remove_thread_stack(VariableRegistry::current_thread_id());
+    context.reset();
+}
+
+void start_room_dispatch(Interpreter& interpreter, NetState& net) {
+    const std::optional<std::uint8_t> slot = interpreter.player_slot();
+    if (!slot || !net.begin_room_dispatch()) return;
+    Status started = interpreter.schedule().procedures.spawn(
+        [context = interpreter.fork_helper_context(), slot = *slot]() mutable {
+            room_dispatch_main(context, slot);
+        });
+    if (!started)
+        log::warning("[VeltoCore]", "The room's events cannot be served: " + started.error());
+}
+
 }  // namespace
 
 std::optional<std::string> exec_call_host(const ast::CallHost& statement,
@@ -19,6 +56,7 @@ std::optional<std::string> exec_call_host(const ast::CallHost& statement,
     NetState* net = interpreter.net_state();
     if (!net) return "CALL HOST requires multiplayer mode";
     net->register_host_routine(statement.id, statement.routine.text());
+    start_room_dispatch(interpreter, *net);
     return std::nullopt;
 }
 
@@ -27,6 +65,7 @@ std::optional<std::string> exec_call_player(const ast::CallPlayer& statement,
     NetState* net = interpreter.net_state();
     if (!net) return "CALL PLAYER requires multiplayer mode";
     net->register_player_routine("join", statement.routine.text(), statement.id);
+    start_room_dispatch(interpreter, *net);
     return std::nullopt;
 }
 
@@ -46,9 +85,15 @@ void dispatch_room_events(Interpreter& interpreter) {
     NetState* net = interpreter.net_state();
     const std::optional<std::uint8_t> local = interpreter.player_slot();
     if (net == nullptr || !local) return;
+    const std::unique_lock<std::mutex> serving = net->hold_dispatch();
+    bool hosted = false;
     for (const NetPlayerEvent& event : net->take_player_events(*local)) {
         if (const auto* host = std::get_if<net_event::HostChanged>(&event)) {
-            if (host->new_host != *local) continue;
+            // The host role is this player's when the server (or, after a leave, the local
+            // election) names it and nothing has named another since: a superseded election
+            // runs nothing, and the routines run once however often the name came.
+            if (host->new_host != *local || hosted || net->host_slot() != *local) continue;
+            hosted = true;
             for (const auto& [as_name, routine] : net->host_routine_list())
                 (void)call_sub_by_name(interpreter, routine, {});
             continue;

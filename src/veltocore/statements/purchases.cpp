@@ -1,9 +1,9 @@
 // The in-app purchase statements: FOR PURCHASE and PURCHASE NEW, RESTORE, LOGIN and LOGOUT.
-// Each request waits for the host's answer and raises its event ("purchase", "login",
-// "logout") with the outcome. The host's answer only says that the request was handed to the
-// store: what the player owns and who is logged in change when the store itself says so (the
-// store client), never on that answer, so a game that checks PURCHASE.PURCHASED cannot grant an
-// item that was not paid for. Only a logout clears the login at once, whatever the answer.
+// Each request waits for the store's answer (the host hands it to the store client, which
+// answers when the server does, or with a failure) and raises its event ("purchase", "login",
+// "logout") with that outcome. What the player owns and who is logged in are changed by the
+// store client itself, from the server's events, before the answer comes; only a logout clears
+// the login here too, whatever the answer.
 #include "veltocore/statements/handlers.hpp"
 #include "veltocore/store/purchase_state.hpp"
 

@@ -37,7 +37,9 @@ std::size_t DesktopStore::serve_local_products() {
 
 std::shared_ptr<PurchaseSender> DesktopStore::spawn_client(
     const std::string& endpoint, std::shared_ptr<system::SystemEventSink> events) {
-    return spawn_iap_client(endpoint, std::move(events), opener_);
+    std::optional<std::string> token;
+    if (config_ && config_->iapServer) token = config_->iapServer->token;
+    return spawn_iap_client(endpoint, std::move(token), std::move(events), opener_);
 }
 
 }  // namespace velto::core

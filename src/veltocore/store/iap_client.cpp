@@ -2,6 +2,7 @@
 
 #include <string.h>  // explicit_bzero
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -15,16 +16,110 @@
 
 namespace velto::core {
 
+// A command's answer still owed by the server.
+struct OwedAnswer {
+    std::size_t kind = 0;    // the IapCommand alternative
+    std::string product_id;  // of a purchase
+    StoreAnswer answer;
+};
+
 struct IapClient::Shared {
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<IapCommand> commands;
+    std::deque<std::pair<IapCommand, StoreAnswer>> commands;
+    std::deque<OwedAnswer> owed;  // sent, in order
     bool senders_gone = false;
     bool ended = false;
     std::optional<ws::ConnectionEnd> connection_end;
 };
 
 namespace {
+
+constexpr std::string_view kConnectionEnded = "The store connection ended before it answered";
+constexpr std::string_view kRunEnded = "The run ended before the store answered";
+
+// The failure answer of an owed command of that kind.
+system::SystemEvent failure_of(std::size_t kind, const std::string& product_id,
+                               std::string_view reason) {
+    switch (kind) {
+        case 1:  // Purchase
+            return system::PurchaseResult{false, std::string(reason), product_id};
+        case 2:  // Restore
+            return system::RestoreResult{false, std::string(reason), {}};
+        case 0:  // Login
+            return system::LoginResult{false, std::nullopt, std::string(reason)};
+        default:
+            return system::LogoutResult{false};
+    }
+}
+
+std::string product_of(const IapCommand& command) {
+    const auto* purchase = std::get_if<iap::Purchase>(&command);
+    return purchase ? purchase->product_id : std::string();
+}
+
+// Takes every answer still owed or queued, to be given outside the lock.
+std::vector<std::pair<StoreAnswer, system::SystemEvent>> take_all_answers(IapClient::Shared& shared,
+                                                                          std::string_view reason) {
+    std::vector<std::pair<StoreAnswer, system::SystemEvent>> out;
+    for (OwedAnswer& owed : shared.owed)
+        if (owed.answer)
+            out.emplace_back(std::move(owed.answer),
+                             failure_of(owed.kind, owed.product_id, reason));
+    shared.owed.clear();
+    for (auto& [command, answer] : shared.commands)
+        if (answer)
+            out.emplace_back(std::move(answer),
+                             failure_of(command.index(), product_of(command), reason));
+    return out;
+}
+
+void give(std::vector<std::pair<StoreAnswer, system::SystemEvent>> answers) {
+    for (auto& [answer, event] : answers) answer(std::move(event));
+}
+
+// The owed answer the event settles, taken from the list: a purchase by its product id (else
+// the oldest purchase), any other command by its kind, the oldest first.
+std::optional<std::pair<StoreAnswer, system::SystemEvent>> settle(IapClient::Shared& shared,
+                                                                  const IapEvent& event) {
+    std::size_t kind = 0;
+    std::string product;
+    system::SystemEvent answer = system::LogoutResult{false};
+    if (const auto* complete = std::get_if<iap_event::PurchaseComplete>(&event)) {
+        kind = 1;
+        product = complete->product_id;
+        answer = system::PurchaseResult{complete->success, complete->error_message,
+                                        complete->product_id};
+    } else if (const auto* required = std::get_if<iap_event::LoginRequired>(&event)) {
+        kind = 1;
+        product = required->product_id;
+        answer = system::PurchaseResult{false, "Login required", required->product_id};
+    } else if (const auto* restore = std::get_if<iap_event::RestoreComplete>(&event)) {
+        kind = 2;
+        answer =
+            system::RestoreResult{restore->success, restore->error_message, restore->restored_ids};
+    } else if (const auto* login = std::get_if<iap_event::LoginComplete>(&event)) {
+        kind = 0;
+        answer = system::LoginResult{login->success, login->username, login->error_message};
+    } else if (const auto* logout = std::get_if<iap_event::LogoutComplete>(&event)) {
+        kind = 3;
+        answer = system::LogoutResult{logout->success};
+    } else {
+        return std::nullopt;
+    }
+    std::lock_guard lock(shared.mutex);
+    auto found = std::find_if(shared.owed.begin(), shared.owed.end(), [&](const OwedAnswer& o) {
+        return o.kind == kind && (kind != 1 || o.product_id == product);
+    });
+    if (found == shared.owed.end() && kind == 1)
+        found = std::find_if(shared.owed.begin(), shared.owed.end(),
+                             [](const OwedAnswer& o) { return o.kind == 1; });
+    if (found == shared.owed.end()) return std::nullopt;
+    StoreAnswer owed = std::move(found->answer);
+    shared.owed.erase(found);
+    if (!owed) return std::nullopt;
+    return std::pair{std::move(owed), std::move(answer)};
+}
 
 void wipe(std::string& secret) {
     if (!secret.empty()) ::explicit_bzero(secret.data(), secret.size());
@@ -39,12 +134,17 @@ void wipe_credentials(IapCommand& command) {
     if (auto* entered = std::get_if<LoginCredentials>(&login->with)) wipe(entered->password);
 }
 
-// Refuses further commands and drops what is still queued.
+// Refuses further commands, fails every answer still owed and drops what is still queued.
 void end_client(IapClient::Shared& shared) {
-    std::lock_guard lock(shared.mutex);
-    for (IapCommand& left : shared.commands) wipe_credentials(left);
-    shared.commands.clear();
-    shared.ended = true;
+    std::vector<std::pair<StoreAnswer, system::SystemEvent>> answers;
+    {
+        std::lock_guard lock(shared.mutex);
+        answers = take_all_answers(shared, kConnectionEnded);
+        for (auto& left : shared.commands) wipe_credentials(left.first);
+        shared.commands.clear();
+        shared.ended = true;
+    }
+    give(std::move(answers));
 }
 
 void report_end(const ws::ConnectionEnd& end) {
@@ -64,12 +164,17 @@ void report_end(const ws::ConnectionEnd& end) {
 }
 
 void run_iap_client(const std::shared_ptr<IapClient::Shared>& shared, const std::string& endpoint,
+                    const std::optional<std::string>& token,
                     const std::shared_ptr<system::SystemEventSink>& events,
                     const std::shared_ptr<CheckoutOpener>& opener) {
     ws::WebSocketHandlers handlers;
-    handlers.on_binary = [events, opener](std::vector<std::uint8_t> bytes) {
-        if (std::optional<IapEvent> event = decode_iap_event(bytes))
-            apply_iap_event(std::move(*event), events.get(), *opener);
+    handlers.on_binary = [shared, events, opener](std::vector<std::uint8_t> bytes) {
+        std::optional<IapEvent> event = decode_iap_event(bytes);
+        if (!event) return;
+        // The state first, so that the program that hears the answer sees what it changed.
+        std::optional<std::pair<StoreAnswer, system::SystemEvent>> answer = settle(*shared, *event);
+        apply_iap_event(std::move(*event), events.get(), *opener);
+        if (answer) answer->first(std::move(answer->second));
     };
     handlers.on_text = [](std::string) {};
     handlers.on_end = [shared](const ws::ConnectionEnd& end) {
@@ -79,6 +184,7 @@ void run_iap_client(const std::shared_ptr<IapClient::Shared>& shared, const std:
     };
     ws::WebSocketOptions options;
     options.thread_name = "iap-client";
+    options.headers = iap_request_headers(endpoint, token);
     Result<std::unique_ptr<ws::WebSocketClient>> socket =
         ws::WebSocketClient::connect(endpoint, std::move(handlers), options);
     if (!socket) {
@@ -97,14 +203,22 @@ void run_iap_client(const std::shared_ptr<IapClient::Shared>& shared, const std:
             break;
         }
         if (shared->commands.empty()) break;  // every sender is gone
-        IapCommand command = std::move(shared->commands.front());
+        auto [command, answer] = std::move(shared->commands.front());
         shared->commands.pop_front();
-        lock.unlock();
-        if (may_send_over(command, endpoint)) {
-            (void)sender.send_binary(encode_iap_command(command));
-        } else {
+        if (!may_send_over(command, endpoint)) {
+            lock.unlock();
             log::raw("[IAP] Refusing to send login credentials over an unencrypted connection\n");
+            if (answer)
+                answer(store_failure(command, "Login credentials are sent only over wss://"));
+            wipe_credentials(command);
+            lock.lock();
+            continue;
         }
+        // Owed before it goes, so that an answer that comes at once finds it.
+        shared->owed.push_back(OwedAnswer{command.index(), product_of(command), std::move(answer)});
+        lock.unlock();
+        // A connection that has just ended refuses it; its end fails what is owed.
+        (void)sender.send_binary(encode_iap_command(command));
         wipe_credentials(command);
         lock.lock();
     }
@@ -133,15 +247,49 @@ IapClient::~IapClient() {
     shared_->wake.notify_all();
 }
 
-bool IapClient::send(IapCommand command) {
+bool IapClient::send(IapCommand command, StoreAnswer answer) {
     std::lock_guard lock(shared_->mutex);
     if (shared_->ended) {
         wipe_credentials(command);
         return false;
     }
-    shared_->commands.push_back(std::move(command));
+    shared_->commands.emplace_back(std::move(command), std::move(answer));
     shared_->wake.notify_all();
     return true;
+}
+
+void IapClient::drop_answers() {
+    std::vector<std::pair<StoreAnswer, system::SystemEvent>> answers;
+    {
+        std::lock_guard lock(shared_->mutex);
+        answers = take_all_answers(*shared_, kRunEnded);
+    }
+    give(std::move(answers));
+}
+
+std::vector<std::pair<std::string, std::string>> iap_request_headers(
+    std::string_view endpoint, const std::optional<std::string>& token) {
+    if (!token || token->empty()) return {};
+    Result<ws::WebSocketUrl> url = ws::parse_websocket_url(endpoint);
+    if (!url) return {};
+    if (!url->secure && !ws::is_loopback_host(url->host)) {
+        log::raw(
+            "[IAP] Warning: The token is sent only over wss:// or to this machine; "
+            "connecting without it\n");
+        return {};
+    }
+    // A header value ends at a line break: a token holding one (or any control character)
+    // could add headers of its own.
+    const bool fits = std::none_of(token->begin(), token->end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+    if (!fits) {
+        log::raw(
+            "[IAP] Warning: The token holds characters a header cannot carry; connecting "
+            "without it\n");
+        return {};
+    }
+    return {{"Authorization", "Bearer " + *token}};
 }
 
 bool IapClient::ended() const {
@@ -155,14 +303,14 @@ bool may_send_over(const IapCommand& command, std::string_view endpoint) {
     return url && (url->secure || ws::is_loopback_host(url->host));
 }
 
-std::shared_ptr<IapClient> spawn_iap_client(std::string endpoint,
+std::shared_ptr<IapClient> spawn_iap_client(std::string endpoint, std::optional<std::string> token,
                                             std::shared_ptr<system::SystemEventSink> events,
                                             std::shared_ptr<CheckoutOpener> opener) {
     auto shared = std::make_shared<IapClient::Shared>();
-    Result<PlayerThread> thread =
-        PlayerThread::start("IAP client", [shared, endpoint = std::move(endpoint),
-                                           events = std::move(events), opener = std::move(opener)] {
-            run_iap_client(shared, endpoint, events, opener);
+    Result<PlayerThread> thread = PlayerThread::start(
+        "IAP client", [shared, endpoint = std::move(endpoint), token = std::move(token),
+                       events = std::move(events), opener = std::move(opener)] {
+            run_iap_client(shared, endpoint, token, events, opener);
             end_client(*shared);
         });
     if (!thread) {

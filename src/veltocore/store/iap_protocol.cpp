@@ -1,298 +1,128 @@
 #include "veltocore/store/iap_protocol.hpp"
 
-#include <string_view>
+#include <google/protobuf/stubs/logging.h>
 
-#include "veltobase/utf8.hpp"
 #include "veltocore/channels/message_frame.hpp"
+#include "veltocore/store/proto/iap_protocol.pb.h"
 
 namespace velto::core {
 namespace {
 
-// ---- encoding
+namespace pb = veltocore::iap;
+using google::protobuf::Message;
 
-constexpr std::uint8_t kLengthDelimited = 2;
-constexpr std::uint8_t kVarint = 0;
-
-void put_varint(std::vector<std::uint8_t>& out, std::uint64_t value) {
-    while (value >= 0x80) {
-        out.push_back(static_cast<std::uint8_t>(value | 0x80));
-        value >>= 7;
-    }
-    out.push_back(static_cast<std::uint8_t>(value));
-}
-
-void put_bytes(std::vector<std::uint8_t>& out, std::uint32_t field, std::string_view bytes) {
-    put_varint(out, (field << 3) | kLengthDelimited);
-    put_varint(out, bytes.size());
-    out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
-std::vector<std::uint8_t> arm_message(const IapCommand& command) {
-    std::vector<std::uint8_t> out;
+pb::IapCommandProto command_proto(const IapCommand& command) {
+    pb::IapCommandProto out;
     if (const auto* purchase = std::get_if<iap::Purchase>(&command)) {
-        // A plain proto3 text: the empty one is not written.
-        if (!purchase->product_id.empty()) put_bytes(out, 1, purchase->product_id);
+        out.mutable_purchase()->set_product_id(purchase->product_id);
+    } else if (std::holds_alternative<iap::Restore>(command)) {
+        (void)out.mutable_restore();
     } else if (const auto* login = std::get_if<iap::Login>(&command)) {
+        pb::LoginCommand& arm = *out.mutable_login();
         if (const auto* text = std::get_if<std::string>(&login->with)) {
-            put_bytes(out, 1, *text);
+            arm.set_credentials(*text);
         } else {
             const auto& entered = std::get<LoginCredentials>(login->with);
-            put_bytes(out, 2, entered.username);
-            put_bytes(out, 3, entered.password);
+            arm.set_username(entered.username);
+            arm.set_password(entered.password);
         }
+    } else {
+        (void)out.mutable_logout();
     }
     return out;
 }
 
-std::uint32_t arm_number(const IapCommand& command) {
-    if (std::holds_alternative<iap::Purchase>(command)) return 1;
-    if (std::holds_alternative<iap::Restore>(command)) return 2;
-    if (std::holds_alternative<iap::Login>(command)) return 3;
-    return 4;
-}
-
-// ---- decoding: the standard proto3 rules over untrusted bytes
-
-class WireReader {
-  public:
-    explicit WireReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-
-    [[nodiscard]] bool done() const { return pos_ == bytes_.size(); }
-
-    bool varint(std::uint64_t& value) {
-        value = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            if (pos_ == bytes_.size()) return false;
-            const std::uint8_t byte = bytes_[pos_++];
-            value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-            if ((byte & 0x80) == 0) return true;
+// libprotobuf files a known field of the wrong wire type among the unknown fields; for the
+// server's messages that is a decoding error, anywhere in the tree.
+bool wire_types_fit(const Message& message) {
+    const google::protobuf::Reflection& reflection = *message.GetReflection();
+    const google::protobuf::UnknownFieldSet& unknown = reflection.GetUnknownFields(message);
+    for (int i = 0; i < unknown.field_count(); ++i)
+        if (message.GetDescriptor()->FindFieldByNumber(unknown.field(i).number()) != nullptr)
+            return false;
+    std::vector<const google::protobuf::FieldDescriptor*> fields;
+    reflection.ListFields(message, &fields);
+    for (const google::protobuf::FieldDescriptor* field : fields) {
+        if (field->cpp_type() != google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE) continue;
+        if (field->is_repeated()) {
+            for (int i = 0; i < reflection.FieldSize(message, field); ++i)
+                if (!wire_types_fit(reflection.GetRepeatedMessage(message, field, i))) return false;
+        } else if (!wire_types_fit(reflection.GetMessage(message, field))) {
+            return false;
         }
-        return false;  // more than ten bytes
-    }
-
-    bool tag(std::uint32_t& field, std::uint8_t& wire) {
-        std::uint64_t key = 0;
-        if (!varint(key) || key > 0xFFFFFFFFu) return false;
-        field = static_cast<std::uint32_t>(key >> 3);
-        wire = static_cast<std::uint8_t>(key & 7);
-        return field != 0;
-    }
-
-    bool delimited(std::span<const std::uint8_t>& out) {
-        std::uint64_t length = 0;
-        if (!varint(length) || length > bytes_.size() - pos_) return false;
-        out = bytes_.subspan(pos_, static_cast<std::size_t>(length));
-        pos_ += static_cast<std::size_t>(length);
-        return true;
-    }
-
-    bool skip(std::size_t count) {
-        if (count > bytes_.size() - pos_) return false;
-        pos_ += count;
-        return true;
-    }
-
-    // Skips the value of an unknown field of the given wire type.
-    bool skip_value(std::uint32_t field, std::uint8_t wire, int depth = 0) {
-        std::uint64_t ignored = 0;
-        std::span<const std::uint8_t> body;
-        switch (wire) {
-            case 0:
-                return varint(ignored);
-            case 1:
-                return skip(8);
-            case 2:
-                return delimited(body);
-            case 5:
-                return skip(4);
-            case 3: {  // a group: up to its matching end
-                if (depth > 64) return false;
-                std::uint32_t inner = 0;
-                std::uint8_t inner_wire = 0;
-                while (tag(inner, inner_wire)) {
-                    if (inner_wire == 4) return inner == field;
-                    if (!skip_value(inner, inner_wire, depth + 1)) return false;
-                }
-                return false;
-            }
-            default:
-                return false;
-        }
-    }
-
-  private:
-    std::span<const std::uint8_t> bytes_;
-    std::size_t pos_ = 0;
-};
-
-// One field as a message decoder sees it. A handler returns false on a decoding error.
-struct Field {
-    std::uint32_t number;
-    std::uint8_t wire;
-    WireReader& reader;
-
-    bool text(std::string& out) const {
-        std::span<const std::uint8_t> body;
-        if (wire != kLengthDelimited || !reader.delimited(body)) return false;
-        std::string value(body.begin(), body.end());
-        if (!is_valid_utf8(value)) return false;
-        out = std::move(value);
-        return true;
-    }
-    bool text(std::optional<std::string>& out) const {
-        std::string value;
-        if (!text(value)) return false;
-        out = std::move(value);
-        return true;
-    }
-    bool text(std::vector<std::string>& out) const {
-        std::string value;
-        if (!text(value)) return false;
-        out.push_back(std::move(value));
-        return true;
-    }
-    bool boolean(bool& out) const {
-        std::uint64_t value = 0;
-        if (wire != kVarint || !reader.varint(value)) return false;
-        out = value != 0;
-        return true;
-    }
-    bool message(std::span<const std::uint8_t>& body) const {
-        return wire == kLengthDelimited && reader.delimited(body);
-    }
-    bool skip() const { return reader.skip_value(number, wire); }
-};
-
-// Reads every field of a message into `out`, merging into what it holds already.
-template <typename OnField>
-bool merge_fields(std::span<const std::uint8_t> bytes, OnField on_field) {
-    WireReader reader(bytes);
-    while (!reader.done()) {
-        std::uint32_t number = 0;
-        std::uint8_t wire = 0;
-        if (!reader.tag(number, wire)) return false;
-        if (wire == 4) return false;  // an end of group without its start
-        if (!on_field(Field{number, wire, reader})) return false;
     }
     return true;
 }
 
-bool merge(system::PurchaseProduct& out, std::span<const std::uint8_t> bytes) {
-    return merge_fields(bytes, [&](const Field& f) {
-        switch (f.number) {
-            case 1:
-                return f.text(out.id);
-            case 2:
-                return f.text(out.name);
-            case 3:
-                return f.text(out.description);
-            case 4:
-                return f.text(out.price);
-            case 5:
-                return f.boolean(out.purchased);
-            default:
-                return f.skip();
+std::optional<std::string> optional_text(bool present, const std::string& text) {
+    return present ? std::optional<std::string>(text) : std::nullopt;
+}
+
+IapEvent event_of(const pb::IapEventProto& proto) {
+    switch (proto.event_case()) {
+        case pb::IapEventProto::kProducts: {
+            iap_event::Products out;
+            for (const pb::IapProductProto& p : proto.products().products())
+                out.products.push_back(
+                    {p.id(), p.name(), p.description(), p.price(), p.purchased()});
+            return out;
         }
-    });
-}
-
-bool merge(iap_event::Products& out, std::span<const std::uint8_t> bytes) {
-    return merge_fields(bytes, [&](const Field& f) {
-        if (f.number != 1) return f.skip();
-        std::span<const std::uint8_t> body;
-        if (!f.message(body)) return false;
-        system::PurchaseProduct product;
-        if (!merge(product, body)) return false;
-        out.products.push_back(std::move(product));
-        return true;
-    });
-}
-
-bool merge(iap_event::PurchaseStarted& out, std::span<const std::uint8_t> bytes) {
-    return merge_fields(bytes, [&](const Field& f) {
-        if (f.number == 1) return f.text(out.product_id);
-        if (f.number == 2) return f.text(out.checkout_url);
-        return f.skip();
-    });
-}
-
-bool merge(iap_event::PurchaseComplete& out, std::span<const std::uint8_t> bytes) {
-    return merge_fields(bytes, [&](const Field& f) {
-        if (f.number == 1) return f.text(out.product_id);
-        if (f.number == 2) return f.boolean(out.success);
-        if (f.number == 3) return f.text(out.error_message);
-        return f.skip();
-    });
-}
-
-bool merge(iap_event::RestoreComplete& out, std::span<const std::uint8_t> bytes) {
-    return merge_fields(bytes, [&](const Field& f) {
-        if (f.number == 1) return f.text(out.restored_ids);
-        if (f.number == 2) return f.boolean(out.success);
-        if (f.number == 3) return f.text(out.error_message);
-        return f.skip();
-    });
-}
-
-bool merge(iap_event::Error& out, std::span<const std::uint8_t> bytes) {
-    return merge_fields(bytes, [&](const Field& f) {
-        if (f.number == 1) return f.text(out.code);
-        if (f.number == 2) return f.text(out.message);
-        return f.skip();
-    });
-}
-
-bool merge(iap_event::LoginRequired& out, std::span<const std::uint8_t> bytes) {
-    return merge_fields(
-        bytes, [&](const Field& f) { return f.number == 1 ? f.text(out.product_id) : f.skip(); });
-}
-
-bool merge(iap_event::LoginComplete& out, std::span<const std::uint8_t> bytes) {
-    return merge_fields(bytes, [&](const Field& f) {
-        if (f.number == 1) return f.boolean(out.success);
-        if (f.number == 2) return f.text(out.username);
-        if (f.number == 3) return f.text(out.error_message);
-        return f.skip();
-    });
-}
-
-bool merge(iap_event::LogoutComplete& out, std::span<const std::uint8_t> bytes) {
-    return merge_fields(
-        bytes, [&](const Field& f) { return f.number == 1 ? f.boolean(out.success) : f.skip(); });
-}
-
-template <std::size_t... I>
-void emplace_arm(std::optional<IapEvent>& event, std::size_t index, std::index_sequence<I...>) {
-    ((index == I ? (void)event.emplace(std::in_place_index<I>) : (void)0), ...);
+        case pb::IapEventProto::kPurchaseStarted:
+            return iap_event::PurchaseStarted{proto.purchase_started().product_id(),
+                                              proto.purchase_started().checkout_url()};
+        case pb::IapEventProto::kPurchaseComplete: {
+            const pb::PurchaseCompleteEvent& e = proto.purchase_complete();
+            return iap_event::PurchaseComplete{
+                e.product_id(), e.success(),
+                optional_text(e.has_error_message(), e.error_message())};
+        }
+        case pb::IapEventProto::kRestoreComplete: {
+            const pb::RestoreCompleteEvent& e = proto.restore_complete();
+            return iap_event::RestoreComplete{
+                {e.restored_ids().begin(), e.restored_ids().end()},
+                e.success(),
+                optional_text(e.has_error_message(), e.error_message())};
+        }
+        case pb::IapEventProto::kError:
+            return iap_event::Error{proto.error().code(), proto.error().message()};
+        case pb::IapEventProto::kLoginRequired:
+            return iap_event::LoginRequired{proto.login_required().product_id()};
+        case pb::IapEventProto::kLoginComplete: {
+            const pb::LoginCompleteEvent& e = proto.login_complete();
+            return iap_event::LoginComplete{
+                e.success(), optional_text(e.has_username(), e.username()),
+                optional_text(e.has_error_message(), e.error_message())};
+        }
+        case pb::IapEventProto::kLogoutComplete:
+        case pb::IapEventProto::EVENT_NOT_SET:
+            break;
+    }
+    return iap_event::LogoutComplete{proto.logout_complete().success()};
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> encode_iap_command(const IapCommand& command) {
-    std::vector<std::uint8_t> payload;
-    const std::vector<std::uint8_t> arm = arm_message(command);
-    put_bytes(payload, arm_number(command),
-              std::string_view(reinterpret_cast<const char*>(arm.data()), arm.size()));
-    return encode_frame(0, frame_kind::purchase, 0, payload);
+    const std::string payload = command_proto(command).SerializeAsString();
+    return encode_frame(0, frame_kind::purchase, 0,
+                        std::vector<std::uint8_t>(payload.begin(), payload.end()));
 }
 
 std::optional<IapEvent> decode_iap_event(std::span<const std::uint8_t> bytes) {
     const std::optional<MessageFrame> frame = decode_frame(bytes);
     if (!frame || frame->kind != frame_kind::purchase) return std::nullopt;
-    std::optional<IapEvent> event;
-    const bool decoded = merge_fields(frame->payload, [&](const Field& f) {
-        constexpr std::size_t kArms = std::variant_size_v<IapEvent>;
-        if (f.number > kArms) return f.skip();
-        std::span<const std::uint8_t> body;
-        if (!f.message(body)) return false;
-        // A later arm replaces an earlier one; the same arm again is merged into it.
-        const std::size_t index = f.number - 1;
-        if (!event || event->index() != index)
-            emplace_arm(event, index, std::make_index_sequence<kArms>{});
-        return std::visit([&](auto& arm) { return merge(arm, body); }, *event);
-    });
-    if (!decoded) return std::nullopt;
-    return event;
+    if (frame->payload.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
+    pb::IapEventProto proto;
+    {
+        // A text that is not UTF-8 fails the parse; the library's own line about it would let a
+        // server fill the player's log.
+        google::protobuf::LogSilencer quiet;
+        if (!proto.ParseFromArray(frame->payload.data(), static_cast<int>(frame->payload.size())))
+            return std::nullopt;
+    }
+    if (proto.event_case() == pb::IapEventProto::EVENT_NOT_SET || !wire_types_fit(proto))
+        return std::nullopt;
+    return event_of(proto);
 }
 
 }  // namespace velto::core

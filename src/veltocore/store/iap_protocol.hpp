@@ -1,8 +1,10 @@
 // The messages between the player and a game's store server: every one a binary WebSocket
-// message holding a MessageFrame of kind 6 whose payload is a Protocol Buffers message (proto3).
-// The player sends IapCommandProto (arms 1 purchase, 2 restore, 3 login, 4 logout); the server
-// sends IapEventProto (arms 1 to 8, below). A small codec of its own keeps the bytes exact and
-// treats everything the server sends as untrusted.
+// message holding a MessageFrame of kind 6 whose payload is a Protocol Buffers message (proto3),
+// as proto/iap_protocol.proto writes them down, encoded and decoded through libprotobuf. The
+// player sends IapCommandProto (arms 1 purchase, 2 restore, 3 login, 4 logout); the server sends
+// IapEventProto (arms 1 to 8, below). Everything the server sends is untrusted: a message that
+// does not decode by the proto3 rules, holds a known field of the wrong wire type or a text that
+// is not UTF-8, or carries no event gives nothing.
 #pragma once
 
 #include <cstdint>

@@ -51,7 +51,8 @@ TEST_F(MultiplayerVariables, ObjectsReflectTheRoom) {
     auto read = [](Interpreter& in, std::string_view name) { return in.get_variable(name); };
 
     const Value players = read(*as_cy, "PLAYERS");
-    EXPECT_EQ(keys_of(players), (std::vector<std::string>{"0", "12", "2", "COUNT"}));
+    // COUNT first, then the players by slot.
+    EXPECT_EQ(players.as_object().keys(), (std::vector<std::string>{"COUNT", "0", "2", "12"}));
     EXPECT_EQ(member_of(players, "COUNT"), "INTEGER 3");
     EXPECT_EQ(member_of(players.as_object().get("0").value(), "ISHOST"), "INTEGER 1");
 

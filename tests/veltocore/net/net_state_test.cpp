@@ -64,8 +64,10 @@ TEST(NetStateHost, SetHostRecordsTheSlotEvenWithoutAPlayerThere) {
     EXPECT_EQ(net.host_slot(), std::optional<std::uint8_t>(3));
     EXPECT_FALSE(net.player(0)->is_host);
     (void)net.take_player_events(0);
+    // The server's word is logged for the CALL HOST routines when it changes the host, once.
     net.set_host(0);
-    EXPECT_EQ(net.take_player_events(0), Events{});  // set_host logs nothing
+    net.set_host(0);
+    EXPECT_EQ(net.take_player_events(0), Events{net_event::HostChanged{0}});
 }
 
 TEST(NetStateSprites, OwnershipDecidesWhoControlsASprite) {

@@ -1,5 +1,6 @@
-// What the runtime tick does with the room's news: CALL PLAYER SUBs on joins and leaves with the
-// player's object, CALL HOST SUBs when this player becomes host, each event once.
+// What the room's news does to the routines: CALL PLAYER SUBs on joins and leaves with the
+// player's object, CALL HOST SUBs when this player becomes host (by the server's word or a
+// local election that nothing overruled since), each event once.
 #include "../eval/source_fixture.hpp"
 #include "veltocore/net/net_state.hpp"
 #include "veltocore/statements/handlers.hpp"
@@ -13,6 +14,8 @@ class RoomDispatch : public SourceTest {
         InterpreterOptions options;
         options.system = sink;
         interpreter = Interpreter::create_networked(net, 1, std::move(options));
+        // The test serves the room's events itself: no thread of the run does.
+        EXPECT_TRUE(net->begin_room_dispatch());
     }
     std::shared_ptr<NetState> net = std::make_shared<NetState>(NetConfig::make("remote", 4));
 };
@@ -33,15 +36,29 @@ TEST_F(RoomDispatch, JoinLeaveAndHostCallTheRegisteredSubs) {
     net->remove_player(7);  // nobody there: no event
     dispatch_room_events(in());
     EXPECT_EQ(global("L$"), "1:Me:1 +2:Ann:1 +2:Ann:0 +host ");
+    // An election the server overrules at once runs nothing; named again, the host runs once.
+    net->set_host(2);
+    net->set_host(1);
+    net->set_host(3);
+    net->set_host(1);
+    dispatch_room_events(in());
+    EXPECT_EQ(global("L$"), "1:Me:1 +2:Ann:1 +2:Ann:0 +host host ");
+    net->set_host(3);
+    dispatch_room_events(in());
+    EXPECT_EQ(global("L$"), "1:Me:1 +2:Ann:1 +2:Ann:0 +host host ");
+    net->set_host(1);  // overruled before it is served
+    net->set_host(2);
+    dispatch_room_events(in());
+    EXPECT_EQ(global("L$"), "1:Me:1 +2:Ann:1 +2:Ann:0 +host host ");
     dispatch_room_events(in());  // nothing new
-    EXPECT_EQ(global("L$"), "1:Me:1 +2:Ann:1 +2:Ann:0 +host ");
+    EXPECT_EQ(global("L$"), "1:Me:1 +2:Ann:1 +2:Ann:0 +host host ");
 
     run_block("STOP PLAYER \"b\"\nSTOP HOST \"h\"");
     net->add_player(3, "Bo");
     net->set_host(3);
     net->remove_player(3);  // slot 1 becomes host again, with no host SUB left
     dispatch_room_events(in());
-    EXPECT_EQ(global("L$"), "1:Me:1 +2:Ann:1 +2:Ann:0 +host 3:Bo:1 3:Bo:0 ");
+    EXPECT_EQ(global("L$"), "1:Me:1 +2:Ann:1 +2:Ann:0 +host host 3:Bo:1 3:Bo:0 ");
     EXPECT_TRUE(messages().empty());
 }
 

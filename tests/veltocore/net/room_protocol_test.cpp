@@ -187,5 +187,26 @@ TEST(RemoteFrames, OtherKindsAndBrokenPayloadsGiveNothing) {
     EXPECT_FALSE(reply_frame_for(remote::Text{"x"}).has_value());
 }
 
+TEST(RoomLimits, MessagesNamingSlotsTheRoomCannotHoldAreRefused) {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {R"({"type":"net_joined","slot":3,"max_players":4})", std::nullopt},
+        {R"({"type":"net_joined","slot":255})", "net_joined: slot 255 is outside a room of 4"},
+        {R"({"type":"net_joined","slot":0,"max_players":0})", "net_joined: a room of 0 players"},
+        {R"({"type":"net_joined","slot":254,"max_players":255})", std::nullopt},
+        {R"({"type":"net_host_changed","new_host_slot":200})",
+         "net_host_changed: host slot 200 is outside a room of 8"},
+        {R"({"type":"net_player_joined","slot":7})", std::nullopt},
+        {R"({"type":"net_player_left","slot":8})",
+         "net_player_left: slot 8 is outside a room of 8"},
+        {R"({"type":"net_room_full"})", std::nullopt},
+    };
+    for (const auto& [text, refusal] : cases) {
+        const std::optional<RoomMessage> message = parse_room_message(text);
+        ASSERT_TRUE(message) << text;
+        // A "net_joined" is judged by its own room size, every other message by the room's (8).
+        EXPECT_EQ(outside_room(*message, 8), refusal) << text;
+    }
+}
+
 }  // namespace
 }  // namespace velto::core

@@ -117,15 +117,30 @@ class FakeAudioEngine final : public AudioEngine {
     std::optional<AudioEvent> following;  // what take_following_reply hands out next
 };
 
+// A store client that records the commands and answers each at once as a store that says yes
+// would (the user "ada" logs in), or, once ended, refuses them.
 class FakePurchaseSender final : public PurchaseSender {
   public:
-    bool send(IapCommand command) override {
+    using PurchaseSender::send;
+    bool send(IapCommand command, StoreAnswer answer) override {
         std::lock_guard lock(mutex);
+        if (ended) return false;
+        if (answer) answer(yes_to(command));
         sent.push_back(std::move(command));
         return true;
     }
+    static system::SystemEvent yes_to(const IapCommand& command) {
+        if (const auto* purchase = std::get_if<iap::Purchase>(&command))
+            return system::PurchaseResult{true, {}, purchase->product_id};
+        if (std::holds_alternative<iap::Restore>(command))
+            return system::RestoreResult{true, {}, {"gold"}};
+        if (std::holds_alternative<iap::Login>(command))
+            return system::LoginResult{true, "ada", {}};
+        return system::LogoutResult{true};
+    }
     std::mutex mutex;
     std::vector<IapCommand> sent;
+    bool ended = false;
 };
 
 // The answer of a blocking request that the test expects to be answered.

@@ -166,7 +166,7 @@ TEST(HostLoopPurchases, WithoutAPurchaseClientEveryRequestSaysSo) {
     EXPECT_EQ(kinds, (std::vector<std::uint8_t>{2, 3, 5, 6}));
 }
 
-TEST(HostLoopPurchases, WithAPurchaseClientRequestsAndCommandsAreQueuedForIt) {
+TEST(HostLoopPurchases, WithAPurchaseClientRequestsGetTheStoresAnswersAndCommandsAreQueued) {
     LoopRig rig;
     auto client = std::make_shared<FakePurchaseSender>();
     rig.purchases = client;
@@ -181,10 +181,11 @@ TEST(HostLoopPurchases, WithAPurchaseClientRequestsAndCommandsAreQueuedForIt) {
         (void)ends.system->send(system::Purchase{"gems"});
         (void)ends.system->send(system::Login{});  // no window: nothing to ask, nothing queued
     });
+    // The requests wait for the store's own answers.
     EXPECT_EQ(replies, (std::vector<system::SystemEvent>{
                            system::PurchaseResult{true, {}, "gold"},
-                           system::RestoreResult{true, {}, {}},
-                           system::LoginResult{true, {}, {}},
+                           system::RestoreResult{true, {}, {"gold"}},
+                           system::LoginResult{true, "ada", {}},
                            system::LoginResult{false, {}, "Graphics engine not available"},
                            system::LogoutResult{true},
                        }));
@@ -194,6 +195,27 @@ TEST(HostLoopPurchases, WithAPurchaseClientRequestsAndCommandsAreQueuedForIt) {
     EXPECT_EQ(std::get<std::string>(std::get<iap::Login>(client->sent[2]).with), "token");
     EXPECT_TRUE(std::holds_alternative<iap::Logout>(client->sent[3]));
     EXPECT_EQ(std::get<iap::Purchase>(client->sent[4]).product_id, "gems");
+}
+
+TEST(HostLoopPurchases, AClientThatHasEndedFailsEveryRequest) {
+    LoopRig rig;
+    auto client = std::make_shared<FakePurchaseSender>();
+    client->ended = true;
+    rig.purchases = client;
+    std::vector<system::SystemEvent> replies;
+    rig.run([&](ProgramEnds& ends) {
+        replies.push_back(answered(ends.system->send_blocking(system::Purchase{"gold"})));
+        replies.push_back(answered(ends.system->send_blocking(system::RestorePurchases{})));
+        replies.push_back(answered(ends.system->send_blocking(system::Login{"token"})));
+        replies.push_back(answered(ends.system->send_blocking(system::Logout{})));
+    });
+    const std::string gone = "The store server is not connected";
+    EXPECT_EQ(replies, (std::vector<system::SystemEvent>{
+                           system::PurchaseResult{false, gone, "gold"},
+                           system::RestoreResult{false, gone, {}},
+                           system::LoginResult{false, {}, gone},
+                           system::LogoutResult{false},
+                       }));
 }
 
 TEST(HostLoopPurchases, LoginWithoutTextAsksTheUserInTheWindow) {
@@ -208,7 +230,7 @@ TEST(HostLoopPurchases, LoginWithoutTextAsksTheUserInTheWindow) {
             reply = answered(ends.system->send_blocking(system::Login{}));
         });
         if (entered) {
-            EXPECT_EQ(reply, system::SystemEvent(system::LoginResult{true, {}, {}}));
+            EXPECT_EQ(reply, system::SystemEvent(system::LoginResult{true, "ada", {}}));
             ASSERT_EQ(client->sent.size(), 1u);
             const auto& with = std::get<iap::Login>(client->sent[0]).with;
             EXPECT_EQ(std::get<LoginCredentials>(with).username, "ada");

@@ -1,7 +1,9 @@
 // The store client over real sockets to the test server (tests/player/data/room) on 127.0.0.1:
 // commands queued before the connection opens arrive in order as exact binary frames, server
-// events keep the purchase state current and reach the event queue, checkout pages open whole,
-// and a refused connection or a closing server ends the client with its line.
+// events keep the purchase state current and reach the event queue, each command gets the
+// server's answer for it (or a failure when the connection ends first), the token goes as a
+// bearer header only where it may, checkout pages open whole, and a refused connection or a
+// closing server ends the client with its line.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -70,8 +72,8 @@ class IapClientTest : public ::testing::Test {
 TEST_F(IapClientTest, CommandsAndEventsTravelOverTheConnection) {
     START_ROOM_SERVER(server);
     log::Capture capture;
-    std::shared_ptr<IapClient> client =
-        spawn_iap_client(server.url("/store"), system::event_sink(channel.host), opener);
+    std::shared_ptr<IapClient> client = spawn_iap_client(server.url("/store"), std::nullopt,
+                                                         system::event_sink(channel.host), opener);
     // Queued at once, before the connection can be open.
     const std::vector<IapCommand> commands{iap::Purchase{"gold"}, iap::Restore{},
                                            iap::Login{LoginCredentials{"ann", "secret"}},
@@ -80,8 +82,8 @@ TEST_F(IapClientTest, CommandsAndEventsTravelOverTheConnection) {
     ASSERT_TRUE(eventually([&] { return server.binaries().size() == commands.size(); }));
     const std::vector<std::string> got = server.binaries();
     for (std::size_t i = 0; i < commands.size(); ++i)
-        EXPECT_EQ(got[i],
-                  R"({"event":"binary","hex":")" + hex(encode_iap_command(commands[i])) + R"("})");
+        EXPECT_EQ(got[i], R"({"event":"binary","connection":0,"hex":")" +
+                              hex(encode_iap_command(commands[i])) + R"("})");
     EXPECT_TRUE(server.saw(R"("target":"/store")"));
     EXPECT_FALSE(server.saw(R"("event":"text")"));
 
@@ -144,7 +146,7 @@ TEST_F(IapClientTest, RefusedConnectionEndsTheClientWithOneLine) {
     }  // the server is gone: its port refuses connections
     log::Capture capture;
     std::shared_ptr<IapClient> client =
-        spawn_iap_client(url, system::event_sink(channel.host), opener);
+        spawn_iap_client(url, std::nullopt, system::event_sink(channel.host), opener);
     (void)client->send(iap::Purchase{"gold"});
     ASSERT_TRUE(eventually([&] { return client->ended(); }));
     EXPECT_FALSE(client->send(iap::Purchase{"gold"}));
@@ -158,12 +160,123 @@ TEST_F(IapClientTest, RefusedConnectionEndsTheClientWithOneLine) {
 TEST_F(IapClientTest, ReleasingTheSenderClosesTheConnection) {
     START_ROOM_SERVER(server);
     std::shared_ptr<IapClient> client =
-        spawn_iap_client(server.url(), system::event_sink(channel.host), opener);
+        spawn_iap_client(server.url(), std::nullopt, system::event_sink(channel.host), opener);
     ASSERT_TRUE(client->send(iap::Logout{}));
     client.reset();
     // What was queued still goes out before the close.
     EXPECT_TRUE(eventually([&] { return server.saw(R"("event":"closed")"); }));
     EXPECT_EQ(server.binaries().size(), 1u);
+}
+
+// The answers the client gives, in the order it gives them.
+struct Answers {
+    std::mutex mutex;
+    std::vector<SystemEvent> got;
+    StoreAnswer recorder() {
+        return [this](SystemEvent event) {
+            std::lock_guard lock(mutex);
+            got.push_back(std::move(event));
+        };
+    }
+    std::size_t size() {
+        std::lock_guard lock(mutex);
+        return got.size();
+    }
+};
+
+TEST_F(IapClientTest, EachCommandGetsTheServersAnswerForItOrFailsWhenTheConnectionEnds) {
+    START_ROOM_SERVER(server);
+    Answers answers;
+    std::shared_ptr<IapClient> client =
+        spawn_iap_client(server.url(), std::nullopt, system::event_sink(channel.host), opener);
+    for (const IapCommand& command : std::vector<IapCommand>{
+             iap::Purchase{"gold"}, iap::Purchase{"gems"}, iap::Restore{},
+             iap::Login{std::string("code")}, iap::Logout{}, iap::Purchase{"ruby"}})
+        ASSERT_TRUE(client->send(command, answers.recorder()));
+    ASSERT_TRUE(eventually([&] { return server.binaries().size() == 6; }));
+    EXPECT_EQ(answers.size(), 0u);  // nothing until the server speaks
+
+    // Answers may come in any order; each settles the command it names.
+    server.step(server_frame(field(
+        0x1A, field(0x0A, text("gems")) + Bytes{0x10, 0x00} + field(0x1A, text("card declined")))));
+    server.step(server_frame(field(0x32, field(0x0A, text("gold")))));
+    server.step(server_frame(field(0x22, field(0x0A, text("a")) + Bytes{0x10, 0x01})));
+    server.step(server_frame(field(0x3A, Bytes{0x08, 0x01} + field(0x12, text("ann")))));
+    server.step(server_frame(field(0x42, Bytes{0x08, 0x01})));
+    ASSERT_TRUE(eventually([&] { return answers.size() == 5; }));
+    server.step(R"({"close":4000,"reason":"bye"})");
+    ASSERT_TRUE(eventually([&] { return answers.size() == 6; }));
+    const std::vector<SystemEvent> expected = {
+        system::PurchaseResult{false, "card declined", "gems"},
+        system::PurchaseResult{false, "Login required", "gold"},
+        system::RestoreResult{true, std::nullopt, {"a"}},
+        system::LoginResult{true, "ann", std::nullopt},
+        system::LogoutResult{true},
+        system::PurchaseResult{false, "The store connection ended before it answered", "ruby"},
+    };
+    EXPECT_EQ(answers.got, expected);
+    EXPECT_TRUE(eventually([&] { return client->ended(); }));
+}
+
+TEST_F(IapClientTest, AnswersStillOwedFailWhenTheRunEnds) {
+    START_ROOM_SERVER(server);
+    Answers answers;
+    std::shared_ptr<IapClient> client =
+        spawn_iap_client(server.url(), std::nullopt, system::event_sink(channel.host), opener);
+    ASSERT_TRUE(client->send(iap::Purchase{"gold"}, answers.recorder()));
+    ASSERT_TRUE(eventually([&] { return server.binaries().size() == 1; }));
+    client->drop_answers();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers.got[0], SystemEvent(system::PurchaseResult{
+                                  false, "The run ended before the store answered", "gold"}));
+}
+
+TEST_F(IapClientTest, TheTokenTravelsAsABearerHeaderAndIsNeverLogged) {
+    START_ROOM_SERVER(server);
+    log::Capture capture;
+    std::shared_ptr<IapClient> client = spawn_iap_client(server.url(), std::string("tok.SECRET"),
+                                                         system::event_sink(channel.host), opener);
+    ASSERT_TRUE(client->send(iap::Logout{}));
+    ASSERT_TRUE(eventually([&] { return server.binaries().size() == 1; }));
+    EXPECT_TRUE(server.saw(R"("authorization":"Bearer tok.SECRET")"));
+    EXPECT_EQ(lines_of(capture.take()).find("SECRET"), std::string::npos);
+}
+
+TEST(IapRequestHeaders, TheTokenGoesOnlyEncryptedOrLocallyAndOnlyWhenAHeaderCanCarryIt) {
+    struct Case {
+        std::string endpoint;
+        std::optional<std::string> token;
+        bool sent;
+        std::string warning;
+    };
+    const std::string plain =
+        "[IAP] Warning: The token is sent only over wss:// or to this machine; connecting "
+        "without it\n";
+    const std::string unfit =
+        "[IAP] Warning: The token holds characters a header cannot carry; connecting without "
+        "it\n";
+    const Case cases[] = {
+        {"wss://store.example/iap", "t1", true, ""},
+        {"ws://127.0.0.1:9000/", "t1", true, ""},
+        {"ws://localhost/", "t1", true, ""},
+        {"ws://store.example/iap", "t1", false, plain},
+        {"wss://store.example/iap", "t1\r\nX-Admin: 1", false, unfit},
+        {"wss://store.example/iap", std::nullopt, false, ""},
+        {"wss://store.example/iap", "", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endpoint);
+        ::testing::internal::CaptureStderr();
+        const auto headers = iap_request_headers(c.endpoint, c.token);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.warning);
+        if (c.sent) {
+            ASSERT_EQ(headers.size(), 1u);
+            EXPECT_EQ(headers[0].first, "Authorization");
+            EXPECT_EQ(headers[0].second, "Bearer " + *c.token);
+        } else {
+            EXPECT_TRUE(headers.empty());
+        }
+    }
 }
 
 struct EventCase {

@@ -1,11 +1,18 @@
-// A room server for the player's remote-mode tests, on 127.0.0.1 and a port the system picks.
-// It prints "PORT <n>" first, then one JSON line per thing it sees: the connection with its
-// request target, each text and binary message (binary as hex) and the end of the connection.
-// The test drives it with one JSON step per line on standard input:
+// A WebSocket server for the player's network tests (room and store), on 127.0.0.1 and a port
+// the system picks. It prints "PORT <n>" first, then one JSON line per thing it sees: each
+// connection with its number (from 0), request target and Authorization header, each text and
+// binary message (binary as hex), each pong, and the end of a connection with its number.
+// The test drives it with one JSON step per line on standard input; a step goes to the newest
+// connection, or to connection "to" (its number) when given:
 //   {"text": "..."} or {"json": {...}}: send a text message
 //   {"binary": "<hex>"}: send a binary message
-//   {"close": 1000}: close the connection with that code; {"terminate": true}: drop it
+//   {"fragments": ["Hel", "lo"]}: send one text message in that many frames
+//   {"text_hex": "c328"}: send those bytes as a text message (valid UTF-8 or not)
+//   {"ping": "data"}: send a ping
+//   {"close": 1000, "reason": "..."}: close the connection with that code and reason
+//   {"terminate": true}: drop the connection without a close message
 //   {"close_on_connect": true}: from now on drop every new connection at once
+//   {"silent_upgrades": true}: from now on never answer an upgrade request
 // Usage: node room_server.js [--tls <cert> <key>]
 'use strict';
 
@@ -35,23 +42,40 @@ if (args[0] === '--tls') {
     server = require('http').createServer();
 }
 
-let current = null;
+const sockets = [];
 let dropOnConnect = false;
-const wss = new wsModule.WebSocketServer({server});
+let silentUpgrades = false;
+const wss = new wsModule.WebSocketServer({noServer: true});
+server.on('upgrade', (request, socket, head) => {
+    if (silentUpgrades) {
+        report({event: 'upgrade_ignored', target: request.url});
+        socket.on('error', () => {});
+        return;  // the socket stays open, unanswered
+    }
+    wss.handleUpgrade(request, socket, head, (ws) => wss.emit('connection', ws, request));
+});
 wss.on('connection', (socket, request) => {
-    report({event: 'connection', target: request.url});
+    const number = sockets.length;
+    sockets.push(socket);
+    report({
+        event: 'connection',
+        connection: number,
+        target: request.url,
+        authorization: request.headers['authorization'] || null,
+    });
     if (dropOnConnect) {
         socket.terminate();
         return;
     }
-    current = socket;
     socket.on('message', (data, isBinary) => {
         if (isBinary)
-            report({event: 'binary', hex: Buffer.from(data).toString('hex')});
+            report({event: 'binary', connection: number, hex: Buffer.from(data).toString('hex')});
         else
-            report({event: 'text', data: data.toString()});
+            report({event: 'text', connection: number, data: data.toString()});
     });
-    socket.on('close', () => report({event: 'closed'}));
+    socket.on('pong', (data) => report({event: 'pong', connection: number, data: data.toString()}));
+    socket.on('close', () => report({event: 'closed', connection: number}));
+    socket.on('error', () => {});
 });
 server.on('tlsClientError', (err) => report({event: 'tls_error', message: String(err.message)}));
 
@@ -62,12 +86,23 @@ readline.createInterface({input: process.stdin}).on('line', (line) => {
         dropOnConnect = true;
         return;
     }
-    if (!current) return;
-    if ('text' in step) current.send(step.text);
-    if ('json' in step) current.send(JSON.stringify(step.json));
-    if ('binary' in step) current.send(Buffer.from(step.binary, 'hex'));
-    if ('close' in step) current.close(step.close);
-    if ('terminate' in step) current.terminate();
+    if (step.silent_upgrades) {
+        silentUpgrades = true;
+        return;
+    }
+    const socket = 'to' in step ? sockets[step.to] : sockets[sockets.length - 1];
+    if (!socket) return;
+    if ('text' in step) socket.send(step.text);
+    if ('json' in step) socket.send(JSON.stringify(step.json));
+    if ('binary' in step) socket.send(Buffer.from(step.binary, 'hex'));
+    if ('text_hex' in step) socket.send(Buffer.from(step.text_hex, 'hex'), {binary: false});
+    if ('fragments' in step) {
+        step.fragments.forEach((part, i) =>
+            socket.send(part, {binary: false, fin: i === step.fragments.length - 1}));
+    }
+    if ('ping' in step) socket.ping(step.ping);
+    if ('close' in step) socket.close(step.close, step.reason || '');
+    if ('terminate' in step) socket.terminate();
 });
 process.stdin.on('end', () => process.exit(0));
 

@@ -11,6 +11,15 @@ if(VELTO_SANITIZE_ADDRESS)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# Test processes that load the system's OpenGL driver (directly or through the player they
+# start) run without leak checks under AddressSanitizer: the driver keeps allocations past its
+# unloading, where no suppression can name them. Every other test process keeps them, with the
+# suppressions of tests/sanitizers/lsan.supp (the asan test preset sets LSAN_OPTIONS).
+# VELTO_GPU_TEST_PROPERTIES goes after PROPERTIES in the discovery of such tests.
+set(VELTO_GPU_TEST_PROPERTIES)
+if(VELTO_SANITIZE_ADDRESS)
+  set(VELTO_GPU_TEST_PROPERTIES ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0")
+endif()
 if(VELTO_SANITIZE_THREAD)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
@@ -56,7 +65,7 @@ endfunction()
 # One GoogleTest binary per component from every .cpp under tests/<component>, except those in
 # EXCLUDE_DIRS (test support built as a library of its own).
 function(velto_component_tests component)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE_DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "GPU" "" "DEPENDS;EXCLUDE_DIRS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(dir IN LISTS ARG_EXCLUDE_DIRS)
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
@@ -71,7 +80,12 @@ function(velto_component_tests component)
   # The source tree by its absolute path: __FILE__ may be relative (a compiler cache rewrites it).
   target_compile_definitions(${target} PRIVATE VELTO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
                                                VELTO_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${component})
+  set(gpu_properties)
+  if(ARG_GPU)
+    set(gpu_properties ${VELTO_GPU_TEST_PROPERTIES})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${component}
+                       ${gpu_properties})
 endfunction()
 
 # velto_forbid_link(<target> PATTERNS <regex>...)

@@ -70,6 +70,24 @@ TEST(SpriteGame, AShaderBlockIsRegisteredWithTheEngine) {
     }
 }
 
+// A mistake in the game's own SHADER block is its error at its line, in its words, on every
+// engine: the block is checked before anything is sent.
+TEST(SpriteGame, AMistakeInAShaderBlockIsToldAtItsLine) {
+    Sandbox sandbox;
+    const ProcessRun run = sandbox.play(
+        make_game(sandbox, "bad_shader",
+                  "PRINT \"start\"\nSHADER \"glow\"\n  USE NUMBER power\n  WHEN DRAWING\n"
+                  "    SET COLOR = IMAGE * power * tint\n  END WHEN\nEND SHADER\n"
+                  "PRINT \"after\"\n"));
+    EXPECT_NE(run.err.find("Shader 'glow': TINT is not defined"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("line 5, column 5"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("USE NUMBER TINT"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("bug"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("wgsl"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.ends_with(kExitedWithOne)) << run.err;
+    EXPECT_EQ(run.out.find("after"), std::string::npos) << run.out;
+}
+
 struct ErrorGame {
     std::string program;
     std::string message;

@@ -133,9 +133,22 @@ ShaderOp shader_op(std::string_view text) {
     return ShaderOp::Add;
 }
 
-// One precedence for all four operators, grouped from the left: a + b * c is (a + b) * c.
+bool is_multiplicative(ShaderOp op) {
+    return op == ShaderOp::Mul || op == ShaderOp::Div;
+}
+
+ShaderExpr arith(ShaderOp op, ShaderExpr left, ShaderExpr right) {
+    return ShaderExpr{
+        ShaderExpr::Arith{op, Box<ShaderExpr>(std::move(left)), Box<ShaderExpr>(std::move(right))}};
+}
+
+// The operands come with one operator between each two. As in the language's own expressions,
+// * and / bind tighter than + and -, and each level groups from the left: a + b * c is
+// a + (b * c), a - b - c is (a - b) - c.
 ShaderExpr build_shader_expr(const BuildContext& ctx, const Pair& pair) {
-    std::optional<ShaderExpr> result;
+    std::optional<ShaderExpr> sum;      // the additive terms so far
+    std::optional<ShaderOp> sum_op;     // the + or - before the current term
+    std::optional<ShaderExpr> product;  // the current term
     std::optional<ShaderOp> pending;
     for (const Pair& child : pair.inner) {
         std::optional<ShaderExpr> operand;
@@ -149,17 +162,21 @@ ShaderExpr build_shader_expr(const BuildContext& ctx, const Pair& pair) {
         } else {
             continue;
         }
-        if (!result) {
-            result = std::move(*operand);
+        if (!product) {
+            product = std::move(*operand);
+        } else if (is_multiplicative(pending.value_or(ShaderOp::Add))) {
+            product = arith(*pending, std::move(*product), std::move(*operand));
         } else {
-            result = ShaderExpr{ShaderExpr::Arith{pending.value_or(ShaderOp::Add),
-                                                  Box<ShaderExpr>(std::move(*result)),
-                                                  Box<ShaderExpr>(std::move(*operand))}};
+            // The term before this + or - is complete.
+            sum = sum ? arith(*sum_op, std::move(*sum), std::move(*product)) : std::move(*product);
+            sum_op = pending.value_or(ShaderOp::Add);
+            product = std::move(*operand);
         }
         pending.reset();
     }
-    if (!result) ctx.unreachable();
-    return std::move(*result);
+    if (!product) ctx.unreachable();
+    if (!sum) return std::move(*product);
+    return arith(*sum_op, std::move(*sum), std::move(*product));
 }
 
 std::vector<double> collect_number_literals(const BuildContext& ctx, const Pair& literal) {
@@ -189,8 +206,24 @@ ShaderDefault build_default(const BuildContext& ctx, const Pair& pair) {
     return ShaderDefault{};
 }
 
-ShaderParam build_shader_use(const BuildContext& ctx, const Pair& pair) {
+// Where a line of the block stands: lines after the SHADER line (a ':' joins lines without
+// starting a new one), and its column.
+struct BlockPlace {
+    std::uint32_t line_offset = 0;
+    std::uint32_t column = 0;
+};
+
+BlockPlace place_in_block(const BuildContext& ctx, const Pair& pair, TextPlace header) {
+    const TextPlace at = ctx.place(pair);
+    return BlockPlace{at.line > header.line ? static_cast<std::uint32_t>(at.line - header.line) : 0,
+                      static_cast<std::uint32_t>(at.column)};
+}
+
+ShaderParam build_shader_use(const BuildContext& ctx, const Pair& pair, TextPlace header) {
     ShaderParam param;
+    const BlockPlace place = place_in_block(ctx, pair, header);
+    param.line_offset = place.line_offset;
+    param.column = place.column;
     for (const Pair& child : pair.inner) {
         switch (child.rule) {
             case Rule::ident:
@@ -213,25 +246,29 @@ ShaderParam build_shader_use(const BuildContext& ctx, const Pair& pair) {
     return param;
 }
 
-ShaderStmt build_shader_line(const BuildContext& ctx, const Pair& line) {
+ShaderStmt build_shader_line(const BuildContext& ctx, const Pair& line, TextPlace header) {
     const Pair& statement = first_child(ctx, line);
     const Pair* value = find_child(statement, Rule::shader_expr);
     if (value == nullptr) ctx.unreachable();
+    const BlockPlace place = place_in_block(ctx, line, header);
     if (statement.rule == Rule::shader_set_color) {
-        return ShaderStmt{ShaderStmt::SetColor{build_shader_expr(ctx, *value)}};
+        return ShaderStmt{ShaderStmt::SetColor{build_shader_expr(ctx, *value)}, place.line_offset,
+                          place.column};
     }
     if (statement.rule != Rule::shader_assign) ctx.unreachable();
     return ShaderStmt{
-        ShaderStmt::Assign{ctx.name(first_child(ctx, statement)), build_shader_expr(ctx, *value)}};
+        ShaderStmt::Assign{ctx.name(first_child(ctx, statement)), build_shader_expr(ctx, *value)},
+        place.line_offset, place.column};
 }
 
-std::vector<ShaderStmt> build_drawing_block(const BuildContext& ctx, const Pair& when) {
+std::vector<ShaderStmt> build_drawing_block(const BuildContext& ctx, const Pair& when,
+                                            TextPlace header) {
     std::vector<ShaderStmt> statements;
     for (const Pair& stmts : when.inner) {
         if (stmts.rule != Rule::shader_stmts) continue;
         for (const Pair& line : stmts.inner) {
             if (line.rule == Rule::shader_stmt_line)
-                statements.push_back(build_shader_line(ctx, line));
+                statements.push_back(build_shader_line(ctx, line, header));
         }
     }
     return statements;
@@ -239,7 +276,7 @@ std::vector<ShaderStmt> build_drawing_block(const BuildContext& ctx, const Pair&
 
 }  // namespace
 
-StatementKind build_shader_def(const BuildContext& ctx, const Pair& pair, TextPlace) {
+StatementKind build_shader_def(const BuildContext& ctx, const Pair& pair, TextPlace at) {
     ShaderDef def;
     for (const Pair& child : pair.inner) {
         if (child.rule == Rule::expression) {
@@ -247,9 +284,9 @@ StatementKind build_shader_def(const BuildContext& ctx, const Pair& pair, TextPl
         } else if (child.rule == Rule::shader_body) {
             for (const Pair& part : child.inner) {
                 if (part.rule == Rule::shader_use) {
-                    def.params.push_back(build_shader_use(ctx, part));
+                    def.params.push_back(build_shader_use(ctx, part, at));
                 } else if (part.rule == Rule::shader_when) {
-                    def.statements = build_drawing_block(ctx, part);
+                    def.statements = build_drawing_block(ctx, part, at);
                 }
             }
         }

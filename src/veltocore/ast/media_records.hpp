@@ -2,6 +2,7 @@
 // and video statement kinds.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -25,7 +26,7 @@ VELTO_AST_ENUM(ShaderFunc, Rgba, Rgb, Sin, Cos, Abs, Min, Max, Clamp, Floor, Fra
                Vec2, Vec3, Vec4, Length, Normalize, Dot, Pow, Sqrt, Step, Smoothstep, Owntexture,
                Rnd)
 
-// An expression of the shader language; the four operators share one precedence level.
+// An expression of the shader language; * and / bind tighter than + and -, as in BASIC.
 struct ShaderExpr {
     struct Const {
         double value = 0.0;
@@ -63,6 +64,10 @@ struct ShaderStmt {
         ShaderExpr value;
     };
     std::variant<SetColor, Assign> node;
+    // Lines after the SHADER line (the block's lines come from one file) and the column, for
+    // messages.
+    std::uint32_t line_offset = 0;
+    std::uint32_t column = 0;
 };
 struct ShaderDefault {
     struct None {};
@@ -82,6 +87,8 @@ struct ShaderParam {
     Name name;
     ShaderParamType kind = ShaderParamType::Number;
     ShaderDefault default_value;
+    std::uint32_t line_offset = 0;  // as a statement's
+    std::uint32_t column = 0;
 };
 struct ShaderDef {
     Expr name;

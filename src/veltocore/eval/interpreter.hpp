@@ -556,6 +556,11 @@ class Interpreter : public InterpreterContext {
     // ---- runtime errors (each ends the run)
     void report_runtime_error(std::string_view keyword, std::string_view message,
                               std::optional<std::string_view> hint = std::nullopt);
+    // The same, placed `lines_below` lines under the statement's own line (a line of its block)
+    // at `column`; 0 keeps the statement's place.
+    void report_runtime_error_below(std::uint64_t lines_below, std::uint64_t column,
+                                    std::string_view keyword, std::string_view message,
+                                    std::optional<std::string_view> hint = std::nullopt);
     // A standard error text of veltoerror's runtime_messages.hpp.
     void report(const velto::error::RuntimeErrorText& text);
     void report_constant_assignment(std::string_view name);

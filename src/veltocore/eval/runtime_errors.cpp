@@ -29,9 +29,16 @@ constexpr std::size_t kStackReserve = 256 * 1024;
 
 void Interpreter::report_runtime_error(std::string_view keyword, std::string_view message,
                                        std::optional<std::string_view> hint) {
+    report_runtime_error_below(0, 0, keyword, message, hint);
+}
+
+void Interpreter::report_runtime_error_below(std::uint64_t lines_below, std::uint64_t column_below,
+                                             std::string_view keyword, std::string_view message,
+                                             std::optional<std::string_view> hint) {
     const std::optional<SourceLocation> location = current_location();
-    const std::uint64_t line = location ? location->line : 0;
-    const std::uint64_t column = location ? location->column : 0;
+    const std::uint64_t line = location && location->line > 0 ? location->line + lines_below : 0;
+    const std::uint64_t column =
+        column_below != 0 ? column_below : (location ? location->column : 0);
     // Statements already carry their source lines, so the explanation shows no mapped file.
     ErrorReport report;
     if (!keyword.empty()) report.keyword = std::string(keyword);

@@ -6,6 +6,7 @@
 #include "veltocore/net/net_state.hpp"
 #include "veltocore/statements/graphics_args.hpp"
 #include "veltocore/statements/handlers.hpp"
+#include "veltocore/statements/shader_arguments.hpp"
 
 namespace velto::core {
 
@@ -104,16 +105,9 @@ void execute(const ast::SetLayer& statement, const ast::Statement&, Interpreter&
         return;
     }
     std::string shader = text_operand(set->shader_name, interpreter);
-    gfxproto::FloatParams params;
-    gfxproto::ImageParams images;
-    for (const ast::ShaderParamValue& param : set->params) {
-        const Value value = evaluate_expression(param.value, interpreter);
-        if (value.is_string())
-            images.insert_or_assign(param.name.text(), std::string(value.as_text()));
-        else
-            params.insert_or_assign(param.name.text(), static_cast<float>(value.to_f64()));
-    }
-    if (Status applied = bus.set_layer_shader(id, shader, std::move(params), std::move(images));
+    ShaderArguments arguments = evaluate_shader_arguments(set->params, interpreter);
+    if (Status applied = bus.set_layer_shader(id, shader, std::move(arguments.numbers),
+                                              std::move(arguments.images));
         !applied) {
         if (applied.error().find("not found") != std::string::npos)
             interpreter.report_shader_not_found(kShaderKeyword, shader, {});

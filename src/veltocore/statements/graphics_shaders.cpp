@@ -1,17 +1,25 @@
-// The shader statements: a SHADER block is translated to WGSL and registered with the engine
-// under its name; SET SPRITE SHADER puts a registered shader (with its parameters) on a sprite
-// or takes it off.
+// The shader statements: a SHADER block is checked and translated to WGSL and registered with
+// the engine under its name (a mistake in it is the game's runtime error at its line);
+// SET SPRITE SHADER puts a registered shader (with its parameters) on a sprite or takes it off.
 #include "veltocore/eval/execute.hpp"
-#include "veltocore/eval/shader/shader_compiler.hpp"
+#include "veltocore/eval/shader/shader_translation.hpp"
 #include "veltocore/statements/handlers.hpp"
+#include "veltocore/statements/shader_arguments.hpp"
 #include "veltocore/statements/sprite_support.hpp"
 
 namespace velto::core {
 
 void execute(const ast::ShaderDef& statement, const ast::Statement&, Interpreter& interpreter) {
     const std::string name = evaluate_expression(statement.name, interpreter).display();
+    ShaderTranslation translated = translate_shader_block(name, statement);
+    if (const auto* problem = std::get_if<ShaderProblem>(&translated)) {
+        // The game's own mistake, at its line of the block; nothing goes to the engine.
+        interpreter.report_runtime_error_below(problem->line_offset, problem->column, "SHADER",
+                                               problem->message, problem->hint);
+        return;
+    }
     if (Status created = interpreter.graphics_bus().create_shader(
-            name, compile_shader_block(name, statement.params, statement.statements));
+            name, std::move(std::get<CompiledShader>(translated)));
         !created)
         interpreter.report_shader_create_error(name, created.error());
 }
@@ -34,17 +42,10 @@ void execute(const ast::SetSpriteShader& statement, const ast::Statement&,
         return;
     }
     const std::string name = evaluate_expression(set->shader_name, interpreter).display();
-    gfxproto::FloatParams params;
-    gfxproto::ImageParams images;
-    for (const ast::ShaderParamValue& param : set->params) {
-        const Value value = evaluate_expression(param.value, interpreter);
-        if (value.is_string())
-            images.insert_or_assign(param.name.text(), std::string(value.as_text()));
-        else
-            params.insert_or_assign(param.name.text(), static_cast<float>(value.to_f64()));
-    }
+    ShaderArguments arguments = evaluate_shader_arguments(set->params, interpreter);
     interpreter.shared().sprites->set_shader(id, name);
-    Status applied = bus.set_sprite_shader(id, name, std::move(params), std::move(images));
+    Status applied =
+        bus.set_sprite_shader(id, name, std::move(arguments.numbers), std::move(arguments.images));
     if (applied) {
         interpreter.track_scene_sprite_shader(id);
     } else if (applied.error().find("not found") != std::string::npos) {

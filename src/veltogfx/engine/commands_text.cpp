@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "veltobase/utf8.hpp"
@@ -21,11 +22,12 @@ namespace ev = gfxproto::event;
 namespace {
 
 // The characters every font is packed with when a game picks it: printable ASCII, then the
-// Latin-1 symbols, the trade mark sign and the euro sign.
-constexpr char32_t kWarmUpSymbols[] = {
-    U'\u00A9', U'\u00AE', U'\u2122', U'\u00B0', U'\u00B1', U'\u00B2', U'\u00B3', U'\u00B5',
-    U'\u00B6', U'\u00B7', U'\u00B9', U'\u00BA', U'\u00BB', U'\u00BC', U'\u00BD', U'\u00BE',
-    U'\u00BF', U'\u00D7', U'\u00F7', U'\u20AC', U'\u00A3', U'\u00A5', U'\u00A2'};
+// Latin-1 symbols, the trade mark sign and the euro sign (a view with its length: nothing
+// reads past its end for a terminator).
+constexpr std::u32string_view kWarmUpSymbols =
+    U"\u00A9\u00AE\u2122\u00B0\u00B1\u00B2\u00B3\u00B5\u00B6\u00B7\u00B9\u00BA\u00BB\u00BC"
+    U"\u00BD\u00BE\u00BF\u00D7\u00F7\u20AC\u00A3\u00A5\u00A2";
+static_assert(kWarmUpSymbols.size() == 23);
 
 LayerId layer_or_current(GfxEngine& engine, const gfxproto::Layer& layer) {
     return layer.value_or(engine.layers().current_layer());

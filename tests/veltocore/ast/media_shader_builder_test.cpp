@@ -1,6 +1,6 @@
 // SHADER blocks: parameters with their types and defaults, the drawing statements, and the
-// shader expression trees with their left-to-right grouping; and the shader argument list of
-// sprites and layers.
+// shader expression trees, * and / before + and -, each grouped from the left; and the shader
+// argument list of sprites and layers.
 #include <gtest/gtest.h>
 
 #include <variant>
@@ -32,15 +32,25 @@ TEST(MediaShaderBuilder, ParametersKeepTypeAndDefault) {
     expect_trees(cases);
 }
 
-TEST(MediaShaderBuilder, ExpressionsGroupFromTheLeft) {
+TEST(MediaShaderBuilder, ProductsBindTighterThanSumsAndEachGroupsFromTheLeft) {
     const TreeCase cases[] = {
         {"SHADER \"s\"\nWHEN DRAWING\nx = a + b * c\nc = -x.r\nv = uv - -screen_size / TICK\n"
          "END WHEN\nEND SHADER",
-         "ShaderDef{name=\"s\", statements=[Assign{name=X, value=Arith{op=Mul, left=Arith{op=Add, "
-         "left=Ident{name=A}, right=Ident{name=B}}, right=Ident{name=C}}}, Assign{name=C, "
+         "ShaderDef{name=\"s\", statements=[Assign{name=X, value=Arith{op=Add, left=Ident{name=A}, "
+         "right=Arith{op=Mul, left=Ident{name=B}, right=Ident{name=C}}}}, Assign{name=C, "
          "value=Negate{operand=Swizzle{base=Ident{name=X}, components=\"r\"}}}, Assign{name=V, "
-         "value=Arith{op=Div, left=Arith{op=Sub, left=Builtin{which=Uv}, right=Negate{operand="
-         "Builtin{which=ScreenSize}}}, right=Builtin{which=Tick}}}]}"},
+         "value=Arith{op=Sub, left=Builtin{which=Uv}, right=Arith{op=Div, left=Negate{operand="
+         "Builtin{which=ScreenSize}}, right=Builtin{which=Tick}}}}]}"},
+        {"SHADER \"s\"\nWHEN DRAWING\nw = a - b - c\ny = a * b + c / d - e\nz = a / b * c\n"
+         "q = (a + b) * c\nEND WHEN\nEND SHADER",
+         "ShaderDef{name=\"s\", statements=[Assign{name=W, value=Arith{op=Sub, left=Arith{op=Sub, "
+         "left=Ident{name=A}, right=Ident{name=B}}, right=Ident{name=C}}}, Assign{name=Y, "
+         "value=Arith{op=Sub, left=Arith{op=Add, left=Arith{op=Mul, left=Ident{name=A}, "
+         "right=Ident{name=B}}, right=Arith{op=Div, left=Ident{name=C}, right=Ident{name=D}}}, "
+         "right=Ident{name=E}}}, Assign{name=Z, value=Arith{op=Mul, left=Arith{op=Div, "
+         "left=Ident{name=A}, right=Ident{name=B}}, right=Ident{name=C}}}, Assign{name=Q, "
+         "value=Arith{op=Mul, left=Arith{op=Add, left=Ident{name=A}, right=Ident{name=B}}, "
+         "right=Ident{name=C}}}]}"},
     };
     expect_trees(cases);
 }

@@ -26,7 +26,7 @@ constexpr std::array kForms{
     ShaderFunctionForm{F::Sample, "textureSample({}_texture, sprite_sampler, {})", 2, S::Whole,
                        "IMAGE"},
     ShaderFunctionForm{F::Px, "vec2<f32>({} / SCREEN_SIZE.x, {} / SCREEN_SIZE.y)", 2, S::Whole,
-                       kZero2},
+                       kZero2, true},
     ShaderFunctionForm{F::Vec2, "vec2<f32>({}, {})", 2, S::Whole, kZero2},
     ShaderFunctionForm{F::Vec3, "vec3<f32>({}, {}, {})", 3, S::Whole, "vec3<f32>(0.0, 0.0, 0.0)"},
     ShaderFunctionForm{F::Vec4, "vec4<f32>({}, {}, {}, {})", 4, S::Whole, kBlack},
@@ -40,7 +40,7 @@ constexpr std::array kForms{
     ShaderFunctionForm{F::Owntexture, "textureSample(sprite_texture, sprite_sampler, {})", 1,
                        S::Whole, "IMAGE"},
     ShaderFunctionForm{F::Rnd, "fract(sin({} * 12.9898 + {} * 78.233) * 43758.5453)", 2, S::Random,
-                       "0.0"},
+                       "0.0", true},
 };
 
 // The rows stand in the order of the enumeration, so a function is its own index.

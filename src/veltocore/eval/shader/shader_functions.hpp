@@ -22,6 +22,8 @@ struct ShaderFunctionForm {
     std::uint8_t arguments;
     ShortCall short_call;
     std::string_view fallback;
+    // The arguments stand as operands of * or / in the text, so a sum needs its parentheses.
+    bool factors = false;
 };
 
 // The row of a function; every function of ast::ShaderFunc has one.

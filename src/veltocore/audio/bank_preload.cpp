@@ -119,6 +119,12 @@ Status AudioBus::preload_bank_sample_wavs(std::string_view bank_path) {
         log::line(kTag,
                   "preload_bank_sample_wavs: JSON parse failed (no autoload): " + shape.error());
     }
+    // The engine reads the bank with this same reader and drops a bank it refuses without a
+    // word; the game would play the built-in instruments and nobody would know why.
+    if (Result<audio::InstrumentBankFile> strict = audio::InstrumentBank::read_bank_json(*text);
+        !strict)
+        log::warning(kTag, std::string(bank_path) + " was refused: " + strict.error() +
+                               "; the built-in instruments play instead");
     return sink_->send(audioproto::LoadInstrumentBank{std::move(*text)});
 }
 

@@ -127,6 +127,43 @@ TEST(SoundFaultsInAGame, EachIsOneWarningNamingTheSongOrFile) {
     }
 }
 
+// The music queries follow the song that plays, on the sound device and on the silent output of
+// a machine without one; a song the bank could not render leaves the others playable.
+TEST(MusicQueriesInAGame, TheyFollowTheSongThatPlays) {
+    if (kOnNullEngines) GTEST_SKIP() << "the null audio engine plays no song";
+    const std::string bank =
+        R"({"songs": {"Theme": {"name": "theme", "tempo": 120, "loop": true, "patterns": {"P":
+            {"tracks": [{"channel": 1, "instrument": 1, "volume": 80, "notes": "L4 C D E F"}]}},
+            "arrangement": [{"pattern": "P"}]},
+          "Huge": {"name": "huge", "patterns": {"P": {"tracks": [{"channel": 1, "instrument": 1,
+            "volume": 80, "notes": "C D E F G"}]}},
+            "arrangement": [{"pattern": "P", "repeat": 4294967295}]}}})";
+    const std::string program =
+        "PRINT MUSICLENGTH(\"theme\"); MUSICLENGTH(\"nosuch\"); MUSICPLAYING()\n"
+        "PLAYMUSIC \"Theme\"\n"
+        "DELAY 500\n"
+        "P = MUSICPOSITION()\n"
+        "PRINT MUSICPLAYING(); P >= 3 AND P <= 6\n"
+        "STOPMUSIC\n"
+        "PRINT MUSICPLAYING(); MUSICPOSITION()\n";
+    for (const char* driver : {"dummy", "no_such_driver"}) {
+        SCOPED_TRACE(driver);
+        const fs::path game =
+            fs::path(::testing::TempDir()) / ("music_queries_" + std::to_string(getpid()));
+        fs::create_directories(game);
+        std::ofstream(game / "main.bas") << program;
+        std::ofstream(game / "music.vbm") << bank;
+        const ProcessRun run = run_process(VELTOPLAYER_BIN, {"--no-splash", game.string()},
+                                           {.env = {{"SDL_AUDIODRIVER", driver}}});
+        fs::remove_all(game);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        // 16 ticks: four quarters at 120 a minute are 2 s.
+        EXPECT_EQ(run.out, "16 0 0\n1 1\n0 0\n") << run.err;
+        EXPECT_NE(run.err.find("Song 'HUGE' of the music bank was not rendered"), std::string::npos)
+            << run.err;
+    }
+}
+
 // Without a device, and without a loadable SDL2_mixer (a broken file of its name comes first on
 // the library path), the game runs after one warning.
 TEST(NoSoundDevice, TheGameRunsAfterOneWarning) {

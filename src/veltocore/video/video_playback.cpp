@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "veltomedia/media_log.hpp"
 #include "veltomedia/video_stream.hpp"
 
 namespace velto::core {
@@ -193,6 +194,7 @@ Duration frame_duration(double framerate) {
 void run_video_playback(PlaybackEvents& events, const VideoEntry& entry,
                         gfxproto::GfxMessageChannel& graphics, PlaybackControl& control,
                         const PlaybackRequest& request, PlaybackClock& clock) {
+    const media::MediaLogScope log_scope("[veltovideo]");
     std::uint32_t width = static_cast<std::uint32_t>(request.width);
     std::uint32_t height = static_cast<std::uint32_t>(request.height);
     if (request.width <= 0 || request.height <= 0) {

@@ -10,6 +10,7 @@
 #include "veltocache/base64.hpp"
 #include "veltocore/video/video_load.hpp"
 #include "veltocore/video/video_playback.hpp"
+#include "veltomedia/media_log.hpp"
 
 namespace velto::core {
 namespace {
@@ -110,6 +111,7 @@ void VideoService::wait() {
 }
 
 VideoEvent VideoService::load(const video::LoadVideo& load) {
+    const media::MediaLogScope log_scope("[veltovideo]");
     Result<std::vector<std::uint8_t>> bytes = video_load_bytes(load);
     if (!bytes) return video::VideoLoadError{load.name, bytes.error()};
     Result<VideoEntry> entry = load_video_entry(load.name, std::move(bytes).value());

@@ -7,7 +7,9 @@
 //            not initialized"; the audio engine on the sound device (veltoaudio/sdl; without
 //            a device the run goes on without sound; its last shutdown is not waited for);
 //   null     the null backends (veltogfx/null, veltoaudio/null): engines that accept every
-//            command and draw or play nothing, for headless runs and CI; no splash is shown.
+//            command and draw or play nothing, for headless runs and CI; no splash is shown. The
+//            null graphics engine answers requests as the engine would (image sizes from their
+//            headers, texts measured in the built-in fonts).
 // Videos are decoded by the FFmpeg video service (veltocore/video); every run gets the desktop
 // store ("iap.json").
 #include "player_services.hpp"
@@ -35,7 +37,9 @@ core::PlayerServices player_services(std::string_view engines) {
     services.store = std::make_shared<core::DesktopStore>();
     if (engines == "null") {
         services.create_graphics_engine = []() -> Result<std::unique_ptr<GraphicsEngine>> {
-            return gfx::make_null_graphics_engine();
+            // Texts are measured in the built-in fonts, as the engine on a screen measures them.
+            return gfx::make_null_graphics_engine(
+                gfx::FontBackend{gfx::freetype_font_facility(), gfx::builtin_font_files()});
         };
         services.create_audio_engine = []() -> Result<std::unique_ptr<AudioEngine>> {
             return audio::make_null_audio_engine();

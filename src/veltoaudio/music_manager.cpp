@@ -47,7 +47,12 @@ CompiledSong compile_song(SongDefinition song, std::size_t& event_budget) {
     std::map<std::string_view, CompiledPattern> compiled;
     auto pattern = [&](const std::string& name) -> const CompiledPattern* {
         const auto found = song.patterns.find(name);
-        if (found == song.patterns.end()) return nullptr;
+        if (found == song.patterns.end()) {
+            if (std::find(out.missing_patterns.begin(), out.missing_patterns.end(), name) ==
+                out.missing_patterns.end())
+                out.missing_patterns.push_back(name);
+            return nullptr;
+        }
         auto [it, fresh] = compiled.try_emplace(found->first);
         if (fresh) it->second = compile_pattern(song, found->second);
         return &it->second;
@@ -92,13 +97,16 @@ MusicManager::MusicManager(std::shared_ptr<SharedInstrumentBank> bank,
                            std::shared_ptr<SampleStore> samples)
     : bank_(std::move(bank)), samples_(std::move(samples)) {}
 
-Status MusicManager::load_bank(std::string_view json) {
+Result<std::vector<std::string>> MusicManager::load_bank(std::string_view json) {
     auto bank = parse_music_bank(json);
     if (!bank.ok()) return make_error("Failed to parse music bank: " + bank.error());
     std::size_t budget = kMaxEventsPerLoad;
-    for (auto& [key, song] : bank->songs)
-        songs_.insert_or_assign(unicode::to_upper(key), compile_song(std::move(song), budget));
-    return ok_status();
+    std::vector<std::string> keys;
+    for (auto& [key, song] : bank->songs) {
+        keys.push_back(unicode::to_upper(key));
+        songs_.insert_or_assign(keys.back(), compile_song(std::move(song), budget));
+    }
+    return keys;
 }
 
 const CompiledSong* MusicManager::find_song(std::string_view key) const {

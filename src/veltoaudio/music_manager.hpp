@@ -38,6 +38,9 @@ struct CompiledSong {
     std::uint32_t length_ms = 0;    // saturating at 4294967295
     // False when expansion stopped early: past the rendering limit or over the event budget.
     bool complete = true;
+    // Patterns the arrangement names that the song does not define, each once, in the order met;
+    // their steps play without them.
+    std::vector<std::string> missing_patterns;
 };
 
 // Compiles a song, expanding at most `event_budget` track occurrences (reduced by those used).
@@ -49,9 +52,10 @@ class MusicManager {
     // samples.
     MusicManager(std::shared_ptr<SharedInstrumentBank> bank, std::shared_ptr<SampleStore> samples);
 
-    // Reads a bank and adds its songs, replacing those of the same key; on failure ("Failed to
-    // parse music bank: " and the reader's fault) the table is unchanged.
-    [[nodiscard]] Status load_bank(std::string_view json);
+    // Reads a bank and adds its songs, replacing those of the same key; their keys, in the
+    // bank's order. On failure ("Failed to parse music bank: " and the reader's fault) the table
+    // is unchanged.
+    [[nodiscard]] Result<std::vector<std::string>> load_bank(std::string_view json);
 
     [[nodiscard]] const CompiledSong* find_song(std::string_view key) const;
     [[nodiscard]] bool has_song(std::string_view key) const { return find_song(key) != nullptr; }

@@ -110,8 +110,8 @@ std::optional<std::string> first_rule(std::string_view keyword, std::string_view
     if (message == "Graphics not initialized")
         return "Hold on — I need a screen to draw on first! Use `SCREEN` to set one up.";
     if (message == "Audio not available")
-        return "I'd love to play sounds, but the audio system isn't ready yet! Call `SCREEN` first "
-               "to get things going.";
+        return "I'd love to play sounds, but I can't find a sound device to play them on! Check "
+               "that your speakers or headphones are connected and switched on.";
     if (auto rest = after_prefix(message, "Graphics error in ")) {
         if (auto parts = split_first(*rest, ": "))
             return "Something went wrong while drawing (" + code(parts->before) + ")! " +

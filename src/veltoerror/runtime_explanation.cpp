@@ -42,6 +42,9 @@ std::string_view runtime_error_tip(std::string_view keyword, std::string_view me
     if (contains(message, "Undefined function"))
         return "Check that you've spelled the function name correctly, and that it's defined "
                "before you call it.";
+    if (message == "Audio not available")
+        return "Sound needs a sound device: check your computer's sound settings, and that a "
+               "device is connected and not in use by another program.";
     if (contains(message, "Graphics not initialized") || contains(message, "not available"))
         return "Most graphics commands need `SCREEN` to be called first to set up the display.";
     const std::string upper = unicode::to_upper(keyword);

@@ -44,6 +44,7 @@ Result<FfmpegApi> open_libraries() {
         return make_error(std::string(kCannotLoad) + "lib" #library " has no " #name);
     VELTO_FFMPEG_FUNCTIONS(VELTO_FFMPEG_BIND)
 #undef VELTO_FFMPEG_BIND
+    route_ffmpeg_log(api);
     return api;
 }
 

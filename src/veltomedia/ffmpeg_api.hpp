@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 #include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -29,6 +30,8 @@ namespace velto::media {
 // Every function the media code calls, with the library that exports it.
 #define VELTO_FFMPEG_FUNCTIONS(X)             \
     X(avutil, av_strerror)                    \
+    X(avutil, av_log_set_callback)            \
+    X(avutil, av_log_format_line2)            \
     X(avutil, av_malloc)                      \
     X(avutil, av_free)                        \
     X(avutil, av_freep)                       \
@@ -79,6 +82,9 @@ struct FfmpegApi {
 // Loads the libraries once per process (later calls return the first outcome). The error names
 // the library or function that failed, in the dynamic loader's words.
 [[nodiscard]] Result<const FfmpegApi*> load_ffmpeg();
+
+// Sends FFmpeg's log through the player's (media_log.hpp); done once as the libraries load.
+void route_ffmpeg_log(const FfmpegApi& api);
 
 // The loaded functions. Only valid after load_ffmpeg succeeded: every FFmpeg object the media
 // code holds was made through them, so code that owns one may call this.

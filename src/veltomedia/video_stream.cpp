@@ -99,6 +99,19 @@ bool VideoStream::receive_frame() {
     return ffmpeg().avcodec_receive_frame(decoder_->context(), frame_) >= 0;
 }
 
+std::optional<std::int64_t> VideoStream::frame_time_us() const {
+    const std::int64_t stamp = frame_->best_effort_timestamp != AV_NOPTS_VALUE
+                                   ? frame_->best_effort_timestamp
+                                   : frame_->pts;
+    if (stamp == AV_NOPTS_VALUE) return std::nullopt;
+    const AVStream* stream = input_->context()->streams[decoder_->stream()];
+    const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const AVRational base = stream->time_base;
+    if (base.den == 0) return std::nullopt;
+    return static_cast<std::int64_t>(static_cast<double>(stamp - start) * base.num * 1e6 /
+                                     base.den);
+}
+
 int VideoStream::scale_into(std::vector<std::uint8_t>& pixels) {
     // The decoder may change size mid-stream; the scaler follows the frame.
     scaler_ = ffmpeg().sws_getCachedContext(

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -49,6 +50,9 @@ class VideoStream {
     int send_end();
     // Takes the next decoded frame; false when the decoder has none for now (or fails).
     bool receive_frame();
+    // The time of the frame taken, in microseconds from the stream's start; none when the frame
+    // carries no timestamp.
+    [[nodiscard]] std::optional<std::int64_t> frame_time_us() const;
     // Scales the frame taken into `pixels` (target width x height x 4, RGBA, rows packed);
     // FFmpeg's code.
     int scale_into(std::vector<std::uint8_t>& pixels);

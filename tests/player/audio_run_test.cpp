@@ -64,9 +64,12 @@ TEST(MusicBankAtStart, TheLoadIsReportedAndTheGameRuns) {
         {"{\"songs\": 3}",
          "[veltoplayer] Warning: Failed to load music.vbm: Failed to parse music "
          "bank: "},
-        // Billions of repetitions: the bank loads, the song is refused when it is rendered.
+        // Billions of repetitions: the bank loads, the song is refused when it is rendered, and
+        // the warning names it; the rest of the bank loaded.
         {with_repeat("4294967295"),
-         "[veltoplayer] Warning: Failed to load music.vbm: Failed to render music 'THEME': "},
+         "[veltoaudio] Warning: Song 'THEME' of the music bank was not rendered: Song is longer "
+         "than 10 minutes, the longest that is rendered; the bank's other songs play\n"
+         "[veltoplayer] Loaded music.vbm\n"},
     };
     for (const auto& c : cases) {
         const ProcessRun run = play_with_bank(c.bank);
@@ -76,6 +79,88 @@ TEST(MusicBankAtStart, TheLoadIsReportedAndTheGameRuns) {
         const std::string expected = kOnNullEngines ? "[veltoplayer] Loaded music.vbm\n" : c.line;
         EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("Failed to initialize audio"), std::string::npos) << run.err;
+    }
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// What the game asks of its songs and instruments that cannot be: the game plays on, and each
+// fault is one warning line that names the song or file and the reason, however often it comes.
+TEST(SoundFaultsInAGame, EachIsOneWarningNamingTheSongOrFile) {
+    if (kOnNullEngines) GTEST_SKIP() << "the null audio engine accepts every song and bank";
+    std::string missing_pattern = with_repeat("1");
+    missing_pattern.replace(missing_pattern.find(R"("pattern": "P")"), 14,
+                            R"("pattern": "P", "with": ["Drums"])");
+    const std::string refused_bank =
+        R"({"name": "kit", "instruments": {"70": {"name": "Lead", "layers": [{"wave": "Sine",
+           "volume": 1, "detune": 0, "octave": 0}], "envelope": {"attack": 0.01, "decay": 0.1,
+           "sustain": 0.8, "release": 0.2}}}})";
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string warning;
+    } cases[] = {
+        {"a song the bank does not have",
+         {{"main.bas", "PLAYMUSIC \"nosuch\"\nPLAYMUSIC \"nosuch\" LOOP\nPRINT \"started\"\n"}},
+         "[veltoaudio] Warning: PLAYMUSIC: Song 'nosuch' not found in music bank\n"},
+        {"an instrument bank the engine refuses",
+         {{"main.bas", "BEEP\nPRINT \"started\"\n"}, {"instruments.vbi", refused_bank}},
+         "[AudioBus] Warning: instruments.vbi was refused: Invalid instrument bank file: unknown "
+         "variant `Sine`"},
+        {"a song that plays a pattern it does not define",
+         {{"main.bas", "PLAYMUSIC \"theme\"\nPRINT \"started\"\n"}, {"music.vbm", missing_pattern}},
+         "[veltoaudio] Warning: Song 'THEME' of the music bank plays pattern 'Drums', which the "
+         "song does not define; its steps play without it\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProcessRun run = play_game(c.files);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.out, "started\n");
+        EXPECT_EQ(count_of(run.err, c.warning), 1u) << run.err;
+        EXPECT_EQ(count_of(run.err, "Warning: "), 1u) << run.err;
+    }
+}
+
+// The music queries follow the song that plays, on the sound device and on the silent output of
+// a machine without one; a song the bank could not render leaves the others playable.
+TEST(MusicQueriesInAGame, TheyFollowTheSongThatPlays) {
+    if (kOnNullEngines) GTEST_SKIP() << "the null audio engine plays no song";
+    const std::string bank =
+        R"({"songs": {"Theme": {"name": "theme", "tempo": 120, "loop": true, "patterns": {"P":
+            {"tracks": [{"channel": 1, "instrument": 1, "volume": 80, "notes": "L4 C D E F"}]}},
+            "arrangement": [{"pattern": "P"}]},
+          "Huge": {"name": "huge", "patterns": {"P": {"tracks": [{"channel": 1, "instrument": 1,
+            "volume": 80, "notes": "C D E F G"}]}},
+            "arrangement": [{"pattern": "P", "repeat": 4294967295}]}}})";
+    const std::string program =
+        "PRINT MUSICLENGTH(\"theme\"); MUSICLENGTH(\"nosuch\"); MUSICPLAYING()\n"
+        "PLAYMUSIC \"Theme\"\n"
+        "DELAY 500\n"
+        "P = MUSICPOSITION()\n"
+        "PRINT MUSICPLAYING(); P >= 3 AND P <= 6\n"
+        "STOPMUSIC\n"
+        "PRINT MUSICPLAYING(); MUSICPOSITION()\n";
+    for (const char* driver : {"dummy", "no_such_driver"}) {
+        SCOPED_TRACE(driver);
+        const fs::path game =
+            fs::path(::testing::TempDir()) / ("music_queries_" + std::to_string(getpid()));
+        fs::create_directories(game);
+        std::ofstream(game / "main.bas") << program;
+        std::ofstream(game / "music.vbm") << bank;
+        const ProcessRun run = run_process(VELTOPLAYER_BIN, {"--no-splash", game.string()},
+                                           {.env = {{"SDL_AUDIODRIVER", driver}}});
+        fs::remove_all(game);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        // 16 ticks: four quarters at 120 a minute are 2 s.
+        EXPECT_EQ(run.out, "16 0 0\n1 1\n0 0\n") << run.err;
+        EXPECT_NE(run.err.find("Song 'HUGE' of the music bank was not rendered"), std::string::npos)
+            << run.err;
     }
 }
 

@@ -45,4 +45,32 @@ TEST(VideoRun, AGamePlaysAClipToItsEndAndWaitsForIt) {
         << run.err;
 }
 
+// FFmpeg's own complaints come through the player's log, tagged with the component that asked:
+// a video that cannot be read, and an MP3 read by LIPSYNC.
+TEST(VideoRun, FfmpegLinesAreTaggedWarningsOfTheirComponent) {
+    const fs::path game =
+        fs::path(::testing::TempDir()) / ("ffmpeg_log_" + std::to_string(getpid()));
+    fs::create_directories(game);
+    using namespace velto::core::testing;
+    ASSERT_TRUE(write_clip(game / "voice.mp3", sine(0.5) + " -c:a libmp3lame -b:a 64k"))
+        << "ffmpeg could not make the clip";
+    std::ofstream(game / "broken.mp4", std::ios::binary) << std::string(
+        "\0\0\0\x18"
+        "ftypmp42"
+        "\0\0\0\0",
+        16);
+    std::ofstream(game / "main.bas") << "X = LIPSYNC(\"voice.mp3\")\n"
+                                        "PRINT \"analysed\"\n"
+                                        "LOADVIDEO \"broken.mp4\", \"v\"\n";
+    const ProcessRun run =
+        run_process(VELTOPLAYER_BIN, {"--no-splash", game.string()}, ProcessOptions{});
+    fs::remove_all(game);
+    EXPECT_EQ(run.out, terminal_text("analysed\n")) << run.err;
+    EXPECT_NE(run.err.find("[veltoaudio] Warning: mp3float: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("[veltovideo] Warning: mov,mp4,m4a,3gp,3g2,mj2: "), std::string::npos)
+        << run.err;
+    // No line in FFmpeg's own form ("[mp3float @ 0x...] ...").
+    EXPECT_EQ(run.err.find(" @ 0x"), std::string::npos) << run.err;
+}
+
 }  // namespace

@@ -36,7 +36,7 @@ TEST(MusicManager, CompilesArrangementsIntoTimedTracks) {
     const std::string patterns = R"("Lead": {"tracks": [)" + track(1, "C1") + R"(]},
         "Bass": {"tracks": [)" + track(2, "C2", 30, 100) +
                                  ", " + track(3, "C2 C4", 30) + "]}";
-    const Status status = music.load_bank(song_bank(
+    const auto status = music.load_bank(song_bank(
         "Theme", patterns,
         R"({"pattern": "Lead", "repeat": 2}, {"pattern": "Lead", "with": ["Bass", "Drums"]})"));
     ASSERT_TRUE(status.ok()) << status.error();
@@ -86,7 +86,7 @@ TEST(MusicManager, CompileCases) {
     };
     for (const Case& c : cases) {
         auto music = manager();
-        const Status status = music.load_bank(song_bank("S", c.patterns, c.arrangement, c.extra));
+        const auto status = music.load_bank(song_bank("S", c.patterns, c.arrangement, c.extra));
         ASSERT_TRUE(status.ok()) << c.arrangement << ": " << status.error();
         const CompiledSong* song = music.find_song("s");
         ASSERT_NE(song, nullptr);
@@ -164,7 +164,7 @@ TEST(MusicManager, RejectedBanksChangeNothing) {
     for (const auto& [text, fault] : cases) {
         auto music = manager();
         ASSERT_TRUE(music.load_bank(song_bank("Kept", p, R"(["P"])")).ok());
-        const Status status = music.load_bank(text);
+        const auto status = music.load_bank(text);
         ASSERT_FALSE(status.ok()) << text;
         EXPECT_TRUE(status.error().starts_with("Failed to parse music bank: " + fault))
             << text << "\n"
@@ -178,11 +178,11 @@ TEST(MusicManager, HugeRepeatsLoadWithoutExpanding) {
     auto music = manager();
     const std::string p =
         R"("P": {"tracks": [)" + track(1, "C1") + R"(]}, "E": {"tracks": [)" + track(1, "") + "]}";
-    const Status status = music.load_bank(R"({"songs": {
+    const auto status = music.load_bank(R"({"songs": {
         "Long": {"name": "n", "patterns": {)" +
-                                          p + R"(}, "arrangement": [["P", 4294967295], ["P"]]},
+                                        p + R"(}, "arrangement": [["P", 4294967295], ["P"]]},
         "Measured": {"name": "n", "patterns": {)" +
-                                          p + R"(}, "arrangement": [["P", 1000000]]}}})");
+                                        p + R"(}, "arrangement": [["P", 1000000]]}}})");
     ASSERT_TRUE(status.ok()) << status.error();
     ASSERT_TRUE(music
                     .load_bank(R"({"songs": {"Empty": {"name": "n", "patterns": {)" + p +
@@ -209,12 +209,15 @@ TEST(MusicManager, HugeRepeatsLoadWithoutExpanding) {
     // A step of patterns the song does not have adds nothing, however often it repeats.
     ASSERT_TRUE(music
                     .load_bank(R"({"songs": {"Missing": {"name": "n", "patterns": {)" + p +
-                               R"(}, "arrangement": [["Gone", 4294967295, ["Lost"]], ["P"]]}}})")
+                               R"(}, "arrangement": [["Gone", 4294967295, ["Lost"]], ["P"],
+                               ["Gone"]]}}})")
                     .ok());
     const CompiledSong* missing = music.find_song("Missing");
     EXPECT_EQ(missing->length_ms, 2000u);
     EXPECT_EQ(missing->events.size(), 1u);
     EXPECT_TRUE(missing->complete);
+    // Each missing pattern is named once, for the warning of the load.
+    EXPECT_EQ(missing->missing_patterns, (std::vector<std::string>{"Gone", "Lost"}));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ struct Fixture {
     MusicManager music{bank, samples};
 
     explicit Fixture(const std::string& json) {
-        const Status status = music.load_bank(json);
+        const auto status = music.load_bank(json);
         EXPECT_TRUE(status.ok()) << status.error();
     }
     std::vector<std::uint8_t> render(bool loop, std::string_view key = "S") const {

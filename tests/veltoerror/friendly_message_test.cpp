@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"", "Graphics not initialized",
                     "Hold on \u2014 I need a screen to draw on first! Use `SCREEN` to set one up."},
         MessageCase{"", "Audio not available",
-                    "I'd love to play sounds, but the audio system isn't ready yet! Call `SCREEN` "
-                    "first to get things going."},
+                    "I'd love to play sounds, but I can't find a sound device to play them on! "
+                    "Check that your speakers or headphones are connected and switched on."},
         MessageCase{"LINE", "Graphics error in LINE: layer 3 missing",
                     "Something went wrong while drawing (`LINE`)! layer 3 missing"},
         MessageCase{"", "Graphics error in LINE", "Graphics error in LINE"},

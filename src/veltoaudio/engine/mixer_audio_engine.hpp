@@ -120,6 +120,10 @@ class MixerAudioEngine final : public AudioEngine {
 
     // Music (music.cpp).
     Result<std::string> ensure_song_clip(const std::string& song, bool loop);
+    std::optional<AudioEvent> start_song(audioproto::PlayMusic& command);
+    std::optional<AudioEvent> fade_song(audioproto::FadeMusic& command);
+    // A "[veltoaudio] Warning: " line, the first time the engine meets this fault.
+    void warn_once(std::string text);
     std::optional<AudioEvent> prerender_music();
     [[nodiscard]] const PlayingSound* current_music() const;
 
@@ -139,6 +143,7 @@ class MixerAudioEngine final : public AudioEngine {
     std::unique_ptr<MusicManager> music_;
     bool reply_follows_ = false;
     bool foreground_playing_ = false;
+    std::set<std::string, std::less<>> warned_;
 };
 
 }  // namespace velto::audio

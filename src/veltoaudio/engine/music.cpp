@@ -2,6 +2,7 @@
 // loops, one that plays once) and then play, fade, pause and stop like any clip.
 #include "veltoaudio/engine/mixer_audio_engine.hpp"
 #include "veltoaudio/song_renderer.hpp"
+#include "veltobase/log.hpp"
 #include "veltobase/unicode_case.hpp"
 
 namespace velto::audio {
@@ -40,6 +41,12 @@ Result<std::string> MixerAudioEngine::ensure_song_clip(const std::string& song, 
     return key;
 }
 
+void MixerAudioEngine::warn_once(std::string text) {
+    if (warned_.insert(text).second) log::warning("[veltoaudio]", text);
+}
+
+// A song that cannot be rendered is left without clips (PlayMusic tries again and says why);
+// the others are rendered all the same.
 std::optional<AudioEvent> MixerAudioEngine::prerender_music() {
     if (!music_) return std::nullopt;
     const std::vector<std::string> songs = music_->song_keys();
@@ -55,10 +62,13 @@ std::optional<AudioEvent> MixerAudioEngine::prerender_music() {
     for (const std::string& song : songs) {
         for (const bool loop : {true, false}) {
             Result<std::vector<std::uint8_t>> bytes = render_song_wav(*music_, song, loop);
-            if (!bytes) return ev::Error{"Failed to render music '" + song + "': " + bytes.error()};
-            Result<std::uint32_t> handle = backend_->load_chunk(bytes.value());
-            if (!handle)
-                return ev::Error{"Failed to load rendered music '" + song + "': " + handle.error()};
+            Result<std::uint32_t> handle = bytes ? backend_->load_chunk(bytes.value())
+                                                 : Result<std::uint32_t>(make_error(bytes.error()));
+            if (!handle) {
+                warn_once("Song '" + song + "' of the music bank was not rendered: " +
+                          handle.error() + "; the bank's other songs play");
+                break;
+            }
             set_clip(music_clip_name(song, loop), Clip{handle.value(), {}});
         }
     }
@@ -77,12 +87,33 @@ const MixerAudioEngine::PlayingSound* MixerAudioEngine::current_music() const {
 std::optional<AudioEvent> MixerAudioEngine::run(ap::LoadMusicBank& command) {
     Result<MusicManager*> music = ensure_music_manager();
     if (!music) return ev::Error{music.error()};
-    if (Status loaded = music.value()->load_bank(command.json); !loaded)
-        return ev::Error{loaded.error()};
+    Result<std::vector<std::string>> loaded = music.value()->load_bank(command.json);
+    if (!loaded) return ev::Error{loaded.error()};
+    for (const std::string& key : loaded.value())
+        for (const std::string& pattern : music.value()->find_song(key)->missing_patterns)
+            warn_once("Song '" + key + "' of the music bank plays pattern '" + pattern +
+                      "', which the song does not define; its steps play without it");
     return prerender_music();
 }
 
+// The game hears nothing of a song that cannot play: the reason is told once on standard error.
 std::optional<AudioEvent> MixerAudioEngine::run(ap::PlayMusic& command) {
+    std::optional<AudioEvent> reply = start_song(command);
+    if (reply)
+        if (const auto* error = std::get_if<ev::Error>(&*reply))
+            warn_once("PLAYMUSIC: " + error->message);
+    return reply;
+}
+
+std::optional<AudioEvent> MixerAudioEngine::run(ap::FadeMusic& command) {
+    std::optional<AudioEvent> reply = fade_song(command);
+    if (reply)
+        if (const auto* error = std::get_if<ev::Error>(&*reply))
+            warn_once("FADEMUSIC: " + error->message);
+    return reply;
+}
+
+std::optional<AudioEvent> MixerAudioEngine::start_song(ap::PlayMusic& command) {
     Result<MusicManager*> music = ensure_music_manager();
     if (!music) return ev::Error{music.error()};
     stop_music_clips();
@@ -115,7 +146,7 @@ std::optional<AudioEvent> MixerAudioEngine::run(ap::ResumeMusic&) {
     return std::nullopt;
 }
 
-std::optional<AudioEvent> MixerAudioEngine::run(ap::FadeMusic& command) {
+std::optional<AudioEvent> MixerAudioEngine::fade_song(ap::FadeMusic& command) {
     Result<MusicManager*> music = ensure_music_manager();
     if (!music) return ev::Error{music.error()};
     const bool loop = music.value()->song_loops(command.song_name);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "veltoaudio/sdl/alsa_messages.hpp"
 #include "veltoaudio/sdl/mixer_api.hpp"
 
 namespace velto::audio {
@@ -97,6 +98,8 @@ Sdl2MixerBackend::~Sdl2MixerBackend() {
 Status Sdl2MixerBackend::open(int frequency, int channels) {
     // The decoders load on demand; asking for MP3 support once tells whether it is there.
     if ((mixer().Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) != 0) mixer().Mix_Quit();
+    // Before SDL tries its drivers: without a sound card ALSA would explain the failure at length.
+    quiet_alsa_messages();
     if (Status taken = take_audio_subsystem(); !taken) return taken;
     if (mixer().Mix_OpenAudio(frequency, AUDIO_S16LSB, 2, kChunkFrames) != 0) {
         std::string reason = sdl_error();

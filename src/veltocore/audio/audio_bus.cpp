@@ -223,6 +223,37 @@ Status AudioBus::fade_music(std::string song, std::string direction, float durat
     return send_after_setup(ap::FadeMusic{std::move(song), std::move(direction), duration_secs});
 }
 
+template <typename Answer>
+Result<Answer> AudioBus::ask_after_setup(ap::AudioCommand command, std::string_view request) {
+    VELTO_TRY(ensure_initialized());
+    Result<ap::AudioEvent> answer = sink_->send_blocking(std::move(command));
+    if (!answer) return std::move(answer).take_error();
+    if (const auto* wanted = std::get_if<Answer>(&*answer)) return *wanted;
+    if (const auto* error = std::get_if<aev::Error>(&*answer)) return make_error(error->message);
+    return make_error(unexpected(request, *answer));
+}
+
+Result<bool> AudioBus::music_playing() {
+    Result<aev::MusicPlayingState> state =
+        ask_after_setup<aev::MusicPlayingState>(ap::QueryMusicPlaying{}, "QueryMusicPlaying");
+    if (!state) return std::move(state).take_error();
+    return state->playing;
+}
+
+Result<std::uint32_t> AudioBus::music_position() {
+    Result<aev::MusicPosition> position =
+        ask_after_setup<aev::MusicPosition>(ap::QueryMusicPosition{}, "QueryMusicPosition");
+    if (!position) return std::move(position).take_error();
+    return position->position_ticks;
+}
+
+Result<std::uint32_t> AudioBus::music_length(std::string song) {
+    Result<aev::MusicLength> length = ask_after_setup<aev::MusicLength>(
+        ap::QueryMusicLength{std::move(song)}, "QueryMusicLength");
+    if (!length) return std::move(length).take_error();
+    return length->length_ticks;
+}
+
 // ---- instruments
 
 Status AudioBus::set_instrument_mode(std::string mode) {

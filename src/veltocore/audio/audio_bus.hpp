@@ -86,6 +86,11 @@ class AudioBus {
     Status pause_music();
     Status resume_music();
     Status fade_music(std::string song, std::string direction, float duration_secs);
+    // The song that plays now, as the engine answers: whether one plays, its position and a
+    // song's length, in ticks of 125 ms (0 for a song the bank does not have).
+    [[nodiscard]] Result<bool> music_playing();
+    [[nodiscard]] Result<std::uint32_t> music_position();
+    [[nodiscard]] Result<std::uint32_t> music_length(std::string song);
 
     // ---- instruments
     Status set_instrument_mode(std::string mode);
@@ -104,6 +109,9 @@ class AudioBus {
   private:
     // The first-use step, then a send without waiting.
     Status send_after_setup(audioproto::AudioCommand command);
+    // The first-use step, then a request whose answer must be of kind `Answer`.
+    template <typename Answer>
+    Result<Answer> ask_after_setup(audioproto::AudioCommand command, std::string_view request);
     void remember_loaded(std::string_view handle, const std::optional<std::string>& key);
 
     struct HandleHash {

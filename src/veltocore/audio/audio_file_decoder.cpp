@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "veltomedia/audio_decode.hpp"
+#include "veltomedia/media_log.hpp"
 
 namespace velto::core {
 
 Result<MonoAudio> decode_audio_file(std::span<const std::uint8_t> bytes) {
+    const media::MediaLogScope log_scope("[veltoaudio]");
     using media::AudioFailure;
     Result<media::MediaInput> input = media::MediaInput::open(bytes, media::FormatSet::Audio);
     if (!input) return make_error("Failed to detect audio format: " + input.error());

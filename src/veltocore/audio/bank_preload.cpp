@@ -114,6 +114,13 @@ Status AudioBus::preload_bank_sample_wavs(std::string_view bank_path) {
                           "': " + text.error());
     if (Result<bank::BankShape> shape = bank::read_bank_shape(*text); shape) {
         bind_samples(*this, *shape, load_samples(*this, *shape));
+        // The engine reads the bank with this same reader and drops a bank it refuses without
+        // a word; the game would play the built-in instruments and nobody would know why. (A
+        // text that is not even the preload's part of a bank was reported just above.)
+        if (Result<audio::InstrumentBankFile> strict = audio::InstrumentBank::read_bank_json(*text);
+            !strict)
+            log::warning(kTag, std::string(bank_path) + " was refused: " + strict.error() +
+                                   "; the built-in instruments play instead");
     } else {
         // The engine's own reader still decides what it can use of the text.
         log::line(kTag,

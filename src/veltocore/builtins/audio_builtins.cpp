@@ -1,5 +1,7 @@
 // The audio family: LIPSYNC, the mouth shapes of a sound file as timed objects, and the three
-// music queries, which answer 0 without asking the audio engine.
+// music queries, which ask the audio engine about the song that plays: MUSICPLAYING() 1 or 0,
+// MUSICPOSITION() its play time and MUSICLENGTH(song) a song's length, both in ticks of 125 ms.
+// Without an audio bus, or when the engine cannot answer, they give 0.
 
 #include "veltocore/audio/lipsync.hpp"
 #include "veltocore/builtins/arg_text.hpp"
@@ -11,13 +13,25 @@ namespace {
 
 constexpr float kDefaultSensitivity = 0.5f;
 
-Value no_music_fn(Interpreter&, std::vector<Value>&&) {
-    return Value::from_int(0);
+template <typename T>
+Value number_or_zero(const Result<T>& answer) {
+    return Value::from_int(answer ? static_cast<std::int64_t>(answer.value()) : 0);
 }
 
-Value musiclength_fn(Interpreter&, std::vector<Value>&& args) {
-    (void)ArgText(args[0]);  // the song's name is read and dropped
-    return Value::from_int(0);
+Value musicplaying_fn(Interpreter& interpreter, std::vector<Value>&&) {
+    AudioBus* bus = interpreter.audio_bus();
+    return number_or_zero(bus ? bus->music_playing() : Result<bool>(false));
+}
+
+Value musicposition_fn(Interpreter& interpreter, std::vector<Value>&&) {
+    AudioBus* bus = interpreter.audio_bus();
+    return number_or_zero(bus ? bus->music_position() : Result<std::uint32_t>(0u));
+}
+
+Value musiclength_fn(Interpreter& interpreter, std::vector<Value>&& args) {
+    std::string song{ArgText(args[0]).view()};
+    AudioBus* bus = interpreter.audio_bus();
+    return number_or_zero(bus ? bus->music_length(std::move(song)) : Result<std::uint32_t>(0u));
 }
 
 // A number clamped to 0 .. 1 (NaN counting as 0); any other kind of value the default.
@@ -56,8 +70,8 @@ Value lipsync_fn(Interpreter& interpreter, std::vector<Value>&& args) {
 }
 
 constexpr BuiltinBinding kAudioBodies[] = {
-    {"MUSICPLAYING", no_music_fn},
-    {"MUSICPOSITION", no_music_fn},
+    {"MUSICPLAYING", musicplaying_fn},
+    {"MUSICPOSITION", musicposition_fn},
     {"MUSICLENGTH", musiclength_fn},
     {"LIPSYNC", lipsync_fn},
 };

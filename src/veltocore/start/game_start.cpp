@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "veltoaudio/silent/silent_audio_engine.hpp"
 #include "veltobase/log.hpp"
 #include "veltocore/start/game_interpreter.hpp"
 #include "veltocore/start/game_source.hpp"
@@ -234,6 +235,18 @@ int run_with_music(GameRun& run, ast::Program program) {
     return 0;
 }
 
+std::unique_ptr<AudioEngine> start_audio_engine(const PlayerServices& services,
+                                                std::string_view tag) {
+    if (!services.create_audio_engine) return nullptr;
+    Result<std::unique_ptr<AudioEngine>> audio = services.create_audio_engine();
+    if (audio && audio.value()) return std::move(audio).value();
+    log::warning(tag, "Failed to initialize audio: " +
+                          (audio ? std::string("no audio engine was made") : audio.error()));
+    // Without a device the game still hears that its sounds load and play, and they take their
+    // time, so that it runs as it would with sound.
+    return audio::make_silent_audio_engine();
+}
+
 Status start_video_and_audio(GameRun& run) {
     Result<PlayerThread> video = PlayerThread::start(
         "video service",
@@ -246,13 +259,7 @@ Status start_video_and_audio(GameRun& run) {
     if (!video) return make_error("Error: Failed to start the video service: " + video.error());
     video->detach();  // it serves the video channel until the process ends
 
-    if (run.services.create_audio_engine) {
-        Result<std::unique_ptr<AudioEngine>> audio = run.services.create_audio_engine();
-        if (audio)
-            run.audio_engine = std::move(audio).value();
-        else
-            log::warning(kTag, "Failed to initialize audio: " + audio.error());
-    }
+    run.audio_engine = start_audio_engine(run.services, kTag);
     return ok_status();
 }
 

@@ -64,8 +64,15 @@ struct GameRun {
 int run_game(const std::string& game_path, const GameRunOptions& options,
              const PlayerServices& services);
 
+// The run's audio engine from the services: when the sound device cannot be opened, one warning
+// under `tag` and the silent engine, whose sounds take their time without being heard; none when
+// the services make no audio engine at all.
+[[nodiscard]] std::unique_ptr<AudioEngine> start_audio_engine(const PlayerServices& services,
+                                                              std::string_view tag);
+
 // Starts the video service thread (detached) and the audio engine (a failure of audio only
-// warns). Fails with the whole error line when the video thread cannot be created.
+// warns, start_audio_engine). Fails with the whole error line when the video thread cannot be
+// created.
 [[nodiscard]] Status start_video_and_audio(GameRun& run);
 
 // What the host loop serving that interpreter thread takes from the run: its host ends, engines,

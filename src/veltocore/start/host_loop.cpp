@@ -11,6 +11,7 @@
 #include <limits>
 #include <thread>
 
+#include "veltoaudio/silent/silent_audio_engine.hpp"
 #include "veltobase/log.hpp"
 #include "veltocore/channels/message_frame.hpp"
 #include "veltocore/input/input_state.hpp"
@@ -144,7 +145,12 @@ HostLoopEnd host_loop(HostLoopParts parts) {
 // ---- the loop
 
 HostLoopTurns::HostLoopTurns(HostLoopParts& parts)
-    : parts_(parts), console_(parts.console ? *parts.console : process_console()) {}
+    : parts_(parts), console_(parts.console ? *parts.console : process_console()) {
+    if (parts_.audio_engine == nullptr) {
+        silent_audio_ = audio::make_silent_audio_engine();
+        parts_.audio_engine = silent_audio_.get();
+    }
+}
 
 HostLoopEnd HostLoopTurns::run() {
     while (running_) turn();

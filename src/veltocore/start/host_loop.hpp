@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "veltocore/start/player_services.hpp"
 #include "veltocore/start/player_options.hpp"
+#include "veltocore/start/player_services.hpp"
 #include "veltocore/start/player_threads.hpp"
 
 namespace velto::core {
@@ -45,7 +45,9 @@ struct HostLoopParts {
     system::SystemHost& system;
     // Empty until the first window request creates the engine; the caller keeps it afterwards.
     std::unique_ptr<GraphicsEngine>& engine_slot;
-    AudioEngine* audio_engine = nullptr;  // none when audio failed to start
+    // None: the loop plays on a silent engine of its own, so that sounds load and take their
+    // time without being heard.
+    AudioEngine* audio_engine = nullptr;
     PlayerThread interpreter_thread;
     // The run's stop flag; the loop only sets it.
     std::shared_ptr<std::atomic<bool>> stop;

@@ -51,6 +51,7 @@ class HostLoopTurns {
 
     HostLoopParts& parts_;
     Console& console_;
+    std::unique_ptr<AudioEngine> silent_audio_;  // when the run brought no audio engine
     bool running_ = true;
     bool closed_ = false;
     std::uint64_t profiled_frames_ = 0;  // frames the engine's profiler has ended

@@ -1,6 +1,6 @@
 // The host loop's audio and system channels: audio commands and requests through the audio
-// engine (or the "not available" answers without one), program exits, runtime-error reports and
-// the purchase requests that go to the purchase client.
+// engine, program exits, runtime-error reports and the purchase requests that go to the purchase
+// client.
 #include "veltobase/log.hpp"
 #include "veltocore/eval/error_report.hpp"
 #include "veltocore/start/host_loop_turn.hpp"
@@ -10,19 +10,6 @@ namespace velto::core {
 namespace aev = audioproto::event;
 
 namespace {
-
-constexpr std::string_view kAudioUnavailable = "Audio not available";
-
-// The answer to an audio request when there is no audio engine: loads name the sound they fail.
-AudioEvent audio_unavailable(const AudioCommand& command) {
-    if (const auto* wav = std::get_if<audioproto::LoadWav>(&command))
-        return aev::SoundLoadError{wav->name, std::string(kAudioUnavailable)};
-    if (const auto* mp3 = std::get_if<audioproto::LoadMp3>(&command))
-        return aev::SoundLoadError{mp3->name, std::string(kAudioUnavailable)};
-    if (const auto* data = std::get_if<audioproto::LoadAudioData>(&command))
-        return aev::SoundLoadError{data->name, std::string(kAudioUnavailable)};
-    return aev::Error{std::string(kAudioUnavailable)};
-}
 
 void print_audio_error(const AudioEvent& reply) {
     if (const auto* load = std::get_if<aev::SoundLoadError>(&reply))
@@ -49,7 +36,7 @@ bool HostLoopTurns::audio_waiting() {
 }
 
 void HostLoopTurns::finish_waiting_audio() {
-    if (!audio_reply_follows_ || parts_.audio_engine == nullptr) return;
+    if (!audio_reply_follows_) return;
     (void)parts_.audio_engine->handle_command(audioproto::StopMml{});
     std::optional<AudioEvent> reply = parts_.audio_engine->take_following_reply();
     audio_reply_follows_ = false;
@@ -59,10 +46,6 @@ void HostLoopTurns::finish_waiting_audio() {
 }
 
 void HostLoopTurns::run_audio_commands() {
-    if (parts_.audio_engine == nullptr) {
-        (void)parts_.audio.drain_commands();
-        return;
-    }
     if (audio_waiting()) return;  // the commands wait in the channel
     for (AudioCommand& command : parts_.audio.drain_commands())
         held_audio_commands_.push_back(std::move(command));
@@ -79,13 +62,6 @@ void HostLoopTurns::run_audio_commands() {
 }
 
 void HostLoopTurns::serve_audio_requests() {
-    if (parts_.audio_engine == nullptr) {
-        for (audioproto::AudioRequest& request : parts_.audio.drain_requests()) {
-            auto [command, reply] = audioproto::make_reply_callback(std::move(request));
-            (void)reply(audio_unavailable(command));
-        }
-        return;
-    }
     if (audio_waiting()) return;
     for (audioproto::AudioRequest& request : parts_.audio.drain_requests())
         held_audio_requests_.push_back(audioproto::make_reply_callback(std::move(request)));
@@ -109,7 +85,6 @@ void HostLoopTurns::serve_audio_requests() {
 }
 
 void HostLoopTurns::update_audio() {
-    if (parts_.audio_engine == nullptr) return;
     for (AudioEvent& event : parts_.audio_engine->update())
         (void)parts_.audio.send_event(std::move(event));
 }

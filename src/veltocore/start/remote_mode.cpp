@@ -152,14 +152,7 @@ int run_remote_mode(const PlayerOptions& options, const PlayerServices& services
                         std::to_string(joined.max_players) + ")");
 
     RunChannels channels = RunChannels::create();
-    std::unique_ptr<AudioEngine> audio;
-    if (services.create_audio_engine) {
-        Result<std::unique_ptr<AudioEngine>> made = services.create_audio_engine();
-        if (made)
-            audio = std::move(made).value();
-        else
-            log::warning(kTag, "Failed to initialize audio: " + made.error());
-    }
+    std::unique_ptr<AudioEngine> audio = start_audio_engine(services, kTag);
     load_music_quietly(audio.get());
 
     auto net = std::make_shared<NetState>(remote_room_config(*program, joined.max_players));

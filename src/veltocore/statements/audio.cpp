@@ -11,7 +11,7 @@ namespace velto::core {
 namespace {
 
 constexpr std::string_view kNoAudioHint =
-    "Call SCREEN first to initialize audio, or ensure veltoaudio is running";
+    "Check that a sound device is connected and switched on, and not in use by another program";
 constexpr std::string_view kHandleHint =
     "Load it first with LOADWAV / LOADMP3, or check that the handle name matches what you passed "
     "at load time.";

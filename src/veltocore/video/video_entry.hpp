@@ -30,6 +30,9 @@ struct PlaybackControl {
     std::atomic<std::int64_t> seek_target_us{kNoSeek};
     std::atomic<bool> paused{false};
     std::atomic<bool> stop{false};
+    // Where the picture is: the time of the next frame in microseconds from the video's start,
+    // kept by the playback thread; the service resumes the video's sound from there.
+    std::atomic<std::int64_t> position_us{0};
 };
 
 // The queue from one playback thread to the service. The service drops its handle when it stops

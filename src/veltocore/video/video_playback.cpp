@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "veltomedia/media_log.hpp"
 #include "veltomedia/video_stream.hpp"
 
 namespace velto::core {
@@ -15,6 +17,8 @@ using Duration = PlaybackClock::Duration;
 using media::VideoStream;
 
 constexpr std::uint64_t kMaxScheduledFrames = 4'294'967'295ULL;
+// Timestamps rounded to their stream's time base may fall a little short of a frame's start.
+constexpr std::int64_t kTimestampSlackUs = 1000;
 
 std::string failure_text(const VideoStream::Failure& failure) {
     using Step = VideoStream::Failure::Step;
@@ -67,6 +71,7 @@ class Pass {
     PassEnd run(std::string& error) {
         start_ = clock_.now();
         frame_index_ = 0;
+        control_.position_us.store(0);
         for (;;) {
             const VideoStream::Packet packet = stream_.read_packet();
             if (packet == VideoStream::Packet::End) break;
@@ -111,10 +116,32 @@ class Pass {
         start_ += clock_.now() - began;
     }
 
+    // The file can only be entered at a key frame, which may lie long before the target (a clip
+    // with one key frame has it at 0): the frames from there to the target are decoded and not
+    // shown, and the picture goes on from the target.
     void seek(double seconds) {
-        stream_.seek_us(saturating_i64(seconds * 1'000'000.0));
+        const std::int64_t target = saturating_i64(seconds * 1'000'000.0);
+        stream_.seek_us(target);
         frame_index_ = saturating_u64(std::round(seconds * entry_.framerate));
         start_ = clock_.now() - scheduled(frame_index_);
+        control_.position_us.store(target);
+        show_from_us_ = target;
+    }
+
+    // A frame decoded on the way to a seek's target, which is not shown.
+    bool before_seek_target() {
+        if (!show_from_us_) return false;
+        const std::optional<std::int64_t> at = stream_.frame_time_us();
+        const std::int64_t frame_us =
+            std::chrono::duration_cast<std::chrono::microseconds>(frame_).count();
+        // The frame on screen at the target is the last one that starts at or before it.
+        if (at && *at + frame_us <= *show_from_us_ + kTimestampSlackUs) return true;
+        if (at && entry_.framerate > 0)
+            frame_index_ =
+                saturating_u64(std::round(static_cast<double>(*at) / 1e6 * entry_.framerate));
+        start_ = clock_.now() - scheduled(frame_index_);
+        show_from_us_.reset();
+        return false;
     }
 
     Duration scheduled(std::uint64_t frames) const {
@@ -124,6 +151,7 @@ class Pass {
     PassEnd take_frames(std::string& error) {
         while (stream_.receive_frame()) {
             if (stopped()) return PassEnd::Stopped;
+            if (before_seek_target()) continue;
             if (const int scaled = stream_.scale_into(pixels_); scaled < 0) {
                 error = "Scale frame: " + media::error_text(scaled);
                 return PassEnd::Failed;
@@ -131,6 +159,9 @@ class Pass {
             (void)graphics_.send(gfxproto::GfxCommand(gfxproto::VideoFrame{
                 pixels_, static_cast<std::uint32_t>(request_.layer), width_, height_}));
             ++frame_index_;
+            control_.position_us.store(
+                std::chrono::duration_cast<std::chrono::microseconds>(scheduled(frame_index_))
+                    .count());
             const PlaybackClock::TimePoint due = start_ + scheduled(frame_index_);
             if (due > clock_.now()) clock_.sleep_until(due);
         }
@@ -148,6 +179,7 @@ class Pass {
     Duration frame_;
     PlaybackClock::TimePoint start_{};
     std::uint64_t frame_index_ = 0;
+    std::optional<std::int64_t> show_from_us_;  // a seek's target, until a frame reaches it
     std::vector<std::uint8_t> pixels_;
 };
 
@@ -162,6 +194,7 @@ Duration frame_duration(double framerate) {
 void run_video_playback(PlaybackEvents& events, const VideoEntry& entry,
                         gfxproto::GfxMessageChannel& graphics, PlaybackControl& control,
                         const PlaybackRequest& request, PlaybackClock& clock) {
+    const media::MediaLogScope log_scope("[veltovideo]");
     std::uint32_t width = static_cast<std::uint32_t>(request.width);
     std::uint32_t height = static_cast<std::uint32_t>(request.height);
     if (request.width <= 0 || request.height <= 0) {

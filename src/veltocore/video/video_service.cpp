@@ -10,6 +10,7 @@
 #include "veltocache/base64.hpp"
 #include "veltocore/video/video_load.hpp"
 #include "veltocore/video/video_playback.hpp"
+#include "veltomedia/media_log.hpp"
 
 namespace velto::core {
 namespace {
@@ -32,6 +33,28 @@ std::int64_t seek_target(double seconds) {
 }
 
 }  // namespace
+
+std::optional<std::vector<std::uint8_t>> wav_after(const std::vector<std::uint8_t>& wav,
+                                                   double seconds) {
+    constexpr std::size_t kHeader = 44;
+    constexpr std::size_t kFrameBytes = 4;  // 16-bit stereo
+    constexpr double kRate = 44100;
+    if (wav.size() < kHeader) return std::nullopt;
+    const std::size_t frames = (wav.size() - kHeader) / kFrameBytes;
+    const double skip = std::floor(std::max(0.0, seconds) * kRate);
+    if (!(skip < static_cast<double>(frames))) return std::nullopt;
+    const std::size_t from = kHeader + static_cast<std::size_t>(skip) * kFrameBytes;
+    std::vector<std::uint8_t> rest(wav.begin(), wav.begin() + kHeader);
+    rest.insert(rest.end(), wav.begin() + static_cast<std::ptrdiff_t>(from),
+                wav.begin() + static_cast<std::ptrdiff_t>(kHeader + frames * kFrameBytes));
+    const auto put32 = [&](std::size_t at, std::size_t value) {
+        for (int i = 0; i < 4; ++i) rest[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    const std::size_t data = rest.size() - kHeader;
+    put32(4, data + 36);
+    put32(40, data);
+    return rest;
+}
 
 PlaybackClock& PlaybackClock::steady() {
     static SteadyPlaybackClock clock;
@@ -88,6 +111,7 @@ void VideoService::wait() {
 }
 
 VideoEvent VideoService::load(const video::LoadVideo& load) {
+    const media::MediaLogScope log_scope("[veltovideo]");
     Result<std::vector<std::uint8_t>> bytes = video_load_bytes(load);
     if (!bytes) return video::VideoLoadError{load.name, bytes.error()};
     Result<VideoEntry> entry = load_video_entry(load.name, std::move(bytes).value());
@@ -139,24 +163,62 @@ void VideoService::play(const video::Play& play) {
         return;
     }
     if (with_sound) send_audio(audio::PlayWav{handle, 1.0f, 0.0f, 0.0f, false});
-    playbacks_[play.name] = Playback{std::move(control), std::move(thread).value()};
+    playbacks_[play.name] = Playback{std::move(control), std::move(thread).value(), with_sound};
     receivers_[play.name] = std::move(events);
 }
 
 void VideoService::pause(const video::Pause& pause) {
-    if (auto found = playbacks_.find(pause.name); found != playbacks_.end())
+    if (auto found = playbacks_.find(pause.name); found != playbacks_.end()) {
         found->second.control->paused.store(true);
+        found->second.paused = true;
+    }
     send_audio(audio::StopWav{video_audio_handle(pause.name)});
 }
 
+// The sound comes back where the picture goes on: at a seek made during the pause, or where the
+// playback thread stopped.
 void VideoService::resume(const video::Resume& resume) {
-    if (auto found = playbacks_.find(resume.name); found != playbacks_.end())
-        found->second.control->paused.store(false);
+    auto found = playbacks_.find(resume.name);
+    if (found == playbacks_.end()) return;
+    Playback& playback = found->second;
+    const bool was_paused = std::exchange(playback.paused, false);
+    const double from = playback.seek_while_paused.value_or(
+        static_cast<double>(playback.control->position_us.load()) / 1'000'000.0);
+    playback.seek_while_paused.reset();
+    playback.control->paused.store(false);
+    if (playback.sound && was_paused)
+        if (auto video = videos_.find(resume.name); video != videos_.end())
+            play_sound_from(resume.name, *video->second, from);
 }
 
 void VideoService::seek(const video::Seek& seek) {
-    if (auto found = playbacks_.find(seek.name); found != playbacks_.end())
-        found->second.control->seek_target_us.exchange(seek_target(seek.seconds));
+    auto found = playbacks_.find(seek.name);
+    if (found == playbacks_.end()) return;
+    Playback& playback = found->second;
+    const std::int64_t target = seek_target(seek.seconds);
+    playback.control->seek_target_us.exchange(target);
+    if (!playback.sound || target == PlaybackControl::kNoSeek) return;
+    const double seconds = static_cast<double>(target) / 1'000'000.0;
+    if (playback.paused) {
+        playback.seek_while_paused = seconds;
+        return;
+    }
+    if (auto video = videos_.find(seek.name); video != videos_.end())
+        play_sound_from(seek.name, *video->second, seconds);
+}
+
+void VideoService::play_sound_from(const std::string& name, const VideoEntry& entry,
+                                   double seconds) {
+    if (!entry.audio_wav) return;
+    const std::string handle = video_audio_handle(name);
+    std::optional<std::vector<std::uint8_t>> rest = wav_after(*entry.audio_wav, seconds);
+    if (!rest) {
+        send_audio(audio::StopWav{handle});  // the sound is over at that point
+        return;
+    }
+    (void)audio_->send_blocking(audio::LoadAudioData{handle, cache::base64_encode(*rest),
+                                                     std::nullopt, audioproto::AudioFormat::Wav});
+    send_audio(audio::PlayWav{handle, 1.0f, 0.0f, 0.0f, false});
 }
 
 void VideoService::stop(const video::Stop& stop) {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "veltoaudio_protocol/audio_channel.hpp"
@@ -40,6 +41,9 @@ class VideoService {
     struct Playback {
         std::shared_ptr<PlaybackControl> control;
         PlayerThread thread;
+        bool sound = false;                       // its sound plays as the video's audio clip
+        bool paused = false;                      // by Pause, until Resume
+        std::optional<double> seek_while_paused;  // seconds; where the sound resumes from
     };
 
     VideoEvent load(const video::LoadVideo& load);
@@ -50,6 +54,8 @@ class VideoService {
     void seek(const video::Seek& seek);
     void halt(const std::string& name);  // stops and joins the name's playback, if any
     void send_audio(audioproto::AudioCommand command);
+    // Plays the video's sound from `seconds` into it, as the picture goes on from there.
+    void play_sound_from(const std::string& name, const VideoEntry& entry, double seconds);
     void forward_events();
     void clean_up();
 
@@ -61,6 +67,11 @@ class VideoService {
     std::map<std::string, Playback> playbacks_;
     std::map<std::string, std::shared_ptr<PlaybackEvents>> receivers_;
 };
+
+// A video's sound (its 44.1 kHz 16-bit stereo WAV image) from `seconds` on, as a WAV image of
+// its own; none when nothing of it is left there.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> wav_after(
+    const std::vector<std::uint8_t>& wav, double seconds);
 
 // The audio clip name of a video's sound.
 [[nodiscard]] std::string video_audio_handle(const std::string& name);

@@ -9,6 +9,7 @@
 #include "veltogfx/engine/command_handlers.hpp"
 #include "veltogfx/engine/gfx_engine.hpp"
 #include "veltogfx/engine/put_image.hpp"
+#include "veltogfx/engine/request_replies.hpp"
 
 namespace velto::gfx::command_handlers {
 
@@ -17,22 +18,7 @@ namespace {
 namespace ev = gfxproto::event;
 using Reply = std::optional<gfxproto::GfxEvent>;
 
-struct UploadTexts {
-    std::string_view operation;
-    std::string_view failed;  // "Failed to load texture '"
-    std::string_view failed_hint;
-    std::string_view missing;  // "No image data provided for '"
-    std::string_view missing_hint;
-};
-
-constexpr UploadTexts kTextureTexts{
-    "LoadTexture", "Failed to load texture '",
-    "Check that the image file is valid and in a supported format (PNG, JPG, GIF, etc.)",
-    "No image data provided for '", "Provide image data with LOADIMAGE"};
-constexpr UploadTexts kSheetTexts{"LoadSpriteSheet", "Failed to load sprite sheet '",
-                                  "Check that the image file is valid and in a supported format",
-                                  "No sprite sheet data provided for '",
-                                  "Provide sprite sheet data with LOADSPRITESHEET"};
+using replies::UploadTexts;
 
 Reply loaded(std::string name, std::uint32_t width, std::uint32_t height) {
     return ev::ResourceLoaded{std::move(name), width, height};
@@ -48,11 +34,7 @@ Reply load_upload(GfxEngine& engine, const UploadTexts& texts, std::string& name
         Result<Size> size =
             engine.textures().load_image(engine.renderer(), engine.image_decoder(), name, *data,
                                          frame_width, frame_height, std::move(hash));
-        if (!size) {
-            return graphics_error_event(texts.operation,
-                                        std::string(texts.failed) + name + "': " + size.error(),
-                                        texts.failed_hint);
-        }
+        if (!size) return replies::upload_failed(texts, name, size.error());
         return loaded(std::move(name), size->width, size->height);
     }
     if (const ImageData* image = engine.textures().image(name)) {
@@ -61,29 +43,24 @@ Reply load_upload(GfxEngine& engine, const UploadTexts& texts, std::string& name
         }
     }
     if (hash) return ev::CacheMiss{std::move(*hash)};
-    return graphics_error_event(texts.operation, std::string(texts.missing) + name + "'",
-                                texts.missing_hint);
+    return replies::upload_without_data(texts, name);
 }
 
-// The size error of an image the engine would make, or none when it may be made.
 Reply refuse_size(std::string_view operation, std::string_view name, std::uint64_t width,
                   std::uint64_t height) {
-    const auto refused = oversized_image(width, height);
-    if (!refused) return std::nullopt;
-    return graphics_error_event(operation,
-                                "Failed to create image '" + std::string(name) + "': " + *refused);
+    return replies::refuse_image_size(operation, name, width, height);
 }
 
 }  // namespace
 
 Reply run(GfxEngine& engine, gfxproto::LoadTexture& load) {
-    return load_upload(engine, kTextureTexts, load.name, load.data, load.hash, std::nullopt,
+    return load_upload(engine, replies::kTexture, load.name, load.data, load.hash, std::nullopt,
                        std::nullopt);
 }
 
 Reply run(GfxEngine& engine, gfxproto::LoadSpriteSheet& load) {
-    return load_upload(engine, kSheetTexts, load.name, load.data, load.hash, load.frame_width,
-                       load.frame_height);
+    return load_upload(engine, replies::kSpriteSheet, load.name, load.data, load.hash,
+                       load.frame_width, load.frame_height);
 }
 
 Reply run(GfxEngine& engine, gfxproto::CreateTexture& create) {

@@ -2,6 +2,7 @@
 // records which shader each layer and sprite has bound and for how many frames.
 #include "veltogfx/engine/command_handlers.hpp"
 #include "veltogfx/engine/gfx_engine.hpp"
+#include "veltogfx/engine/request_replies.hpp"
 
 namespace velto::gfx::command_handlers {
 
@@ -18,12 +19,7 @@ std::variant<ShaderImageParams, GfxEvent> image_textures(GfxEngine& engine,
     for (const auto& [parameter, image] : images) {
         const std::optional<TextureHandle> texture =
             engine.textures().ensure_sprite_texture(engine.renderer(), image);
-        if (!texture) {
-            return graphics_error_event(
-                operation,
-                "Image '" + image + "' not found for shader parameter '@" + parameter + "'",
-                "Load the image with LOADIMAGE before using it in a shader");
-        }
+        if (!texture) return replies::shader_image_missing(operation, image, parameter);
         textures.emplace(parameter, *texture);
     }
     return textures;

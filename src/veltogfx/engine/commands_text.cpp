@@ -9,6 +9,7 @@
 #include "veltobase/utf8.hpp"
 #include "veltogfx/engine/command_handlers.hpp"
 #include "veltogfx/engine/gfx_engine.hpp"
+#include "veltogfx/engine/request_replies.hpp"
 #include "veltogfx/engine/text_renderer/text_draw.hpp"
 #include "veltogfx/engine/text_renderer/typed_print.hpp"
 #include "veltogfx/engine/truncation.hpp"
@@ -62,27 +63,19 @@ namespace command_handlers {
 Reply run(GfxEngine& engine, gfxproto::LoadFont& load) {
     TextRenderer& text = engine.text();
     if (load.data) {
-        if (Result<void> loaded = text.load_font(load.name, *load.data); !loaded) {
-            return graphics_error_event(
-                "LoadFont", "Failed to load font '" + load.name + "': " + loaded.error(),
-                "The font file may be corrupted or in an unsupported format");
-        }
+        if (Result<void> loaded = text.load_font(load.name, *load.data); !loaded)
+            return replies::font_load_failed(load.name, loaded.error());
         return ev::ResourceLoaded{std::move(load.name), 0u, 0u};
     }
     if (text.has_font(load.name)) return ev::ResourceLoaded{std::move(load.name), 0u, 0u};
     if (load.hash) return ev::CacheMiss{std::move(*load.hash)};
-    return graphics_error_event("LoadFont", "No font data provided for '" + load.name + "'",
-                                "Provide the font data with LOADFONT");
+    return replies::font_without_data(load.name);
 }
 
 Reply run(GfxEngine& engine, gfxproto::SetFont& set) {
     TextRenderer& text = engine.text();
     text.ensure_font_loaded(set.name);
-    if (!text.has_font(set.name)) {
-        return graphics_error_event("SetFont", "Font '" + set.name + "' not found",
-                                    "Use LOADFONT to load a custom font, or use a built-in font "
-                                    "like 'IBM BIOS' or 'Liberation Mono'");
-    }
+    if (!text.has_font(set.name)) return replies::font_not_found(set.name);
     const auto size = static_cast<float>(set.size);
     engine.set_current_font(set.name, size);
     TextState& state = engine.text_state(engine.layers().current_layer());

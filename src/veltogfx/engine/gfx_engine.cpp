@@ -21,30 +21,13 @@ GfxEvent graphics_error_event(std::string_view operation, std::string_view messa
                      hint ? std::optional<std::string>(std::string(*hint)) : std::nullopt};
 }
 
-namespace {
-
-Result<std::unique_ptr<FontFace>> parse_no_font(std::span<const std::uint8_t>) {
-    return make_error("no font facility");
-}
-
-Result<std::vector<std::uint8_t>> unpack_no_font(std::span<const std::uint8_t>) {
-    return make_error("no font facility");
-}
-
-// The built-in fonts on the backend's facility; without one, a renderer that has no fonts.
-TextRenderer make_fonts(const FontBackend& fonts, std::ostream& log) {
-    if (fonts.facility.parse == nullptr || fonts.facility.unpack_woff2 == nullptr)
-        return TextRenderer(FontFacility{&parse_no_font, &unpack_no_font}, log);
-    return register_builtin_fonts(fonts.facility, fonts.files, log);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 GfxEngine::GfxEngine(std::unique_ptr<Renderer> renderer, ImageDecoder decoder,
                      std::unique_ptr<ControllerLibrary> controllers, FontBackend fonts)
     : renderer_(std::move(renderer)),
       image_decoder_(decoder),
-      text_(make_fonts(fonts, *font_log_)),
+      text_(text_renderer_for(fonts, *font_log_)),
       physical_gamepad_(std::move(controllers)) {}
 
 // ---- the turn

@@ -339,19 +339,36 @@ std::optional<std::string> oversized_image(std::uint64_t width, std::uint64_t he
            " pixels is too large";
 }
 
-Result<DecodedImage> decode_image_text(std::string_view text, ImageDecoder decoder) {
-    Result<Pixels> bytes = decode_base64_strict(text);
-    if (!bytes) return make_error("Base64 decode error: " + bytes.error());
-    const std::optional<Size> declared = declared_image_size(*bytes);
+namespace {
+
+// The checks made before decoding: the size the header declares.
+Result<Size> checked_declaration(std::span<const std::uint8_t> bytes) {
+    const std::optional<Size> declared = declared_image_size(bytes);
     if (!declared)
         return make_error("Image decode error: The image format could not be determined");
     if (auto refused = oversized_image(declared->width, declared->height)) {
         return make_error("Image decode error: " + *refused);
     }
     for (const auto check : {png_structure_fault, gif_structure_fault}) {
-        if (const auto fault = check(*bytes))
+        if (const auto fault = check(bytes))
             return make_error("Image decode error: " + std::string(*fault));
     }
+    return *declared;
+}
+
+}  // namespace
+
+Result<Size> declared_image_text(std::string_view text) {
+    Result<Pixels> bytes = decode_base64_strict(text);
+    if (!bytes) return make_error("Base64 decode error: " + bytes.error());
+    return checked_declaration(*bytes);
+}
+
+Result<DecodedImage> decode_image_text(std::string_view text, ImageDecoder decoder) {
+    Result<Pixels> bytes = decode_base64_strict(text);
+    if (!bytes) return make_error("Base64 decode error: " + bytes.error());
+    if (Result<Size> declared = checked_declaration(*bytes); !declared)
+        return std::move(declared).take_error();
     if (decoder == nullptr) return make_error("Image decode error: No image decoder available");
     Result<DecodedImage> image = decoder(*bytes);
     if (!image) return make_error("Image decode error: " + image.error());

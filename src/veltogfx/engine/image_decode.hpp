@@ -48,6 +48,10 @@ struct DeclaredImage {
 // Why a picture of this size is refused, or none when it may be decoded.
 [[nodiscard]] std::optional<std::string> oversized_image(std::uint64_t width, std::uint64_t height);
 
+// What an upload's Base64 text declares, checked as decode_image_text checks it before decoding:
+// the size in the image's header, or the same error texts. For an engine that keeps no pixels.
+[[nodiscard]] Result<Size> declared_image_text(std::string_view text);
+
 // Base64 text to RGBA pixels: "Base64 decode error: …" or "Image decode error: …" on failure.
 // Without a decoder every image fails to decode.
 [[nodiscard]] Result<DecodedImage> decode_image_text(std::string_view text, ImageDecoder decoder);

@@ -15,7 +15,8 @@ using Strings = std::vector<std::string>;
 using test::parse_program;
 
 constexpr std::string_view kNoAudio =
-    "Audio not available|Call SCREEN first to initialize audio, or ensure veltoaudio is running";
+    "Audio not available|Check that a sound device is connected and switched on, and not in use "
+    "by another program";
 constexpr std::string_view kHandleHint =
     "Load it first with LOADWAV / LOADMP3, or check that the handle name matches what you passed "
     "at load time.";

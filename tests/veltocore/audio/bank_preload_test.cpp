@@ -18,6 +18,21 @@ namespace {
 using Strings = std::vector<std::string>;
 
 constexpr std::string_view kSkip = " \u2014 WAV ";
+constexpr std::string_view kRefused = "[AudioBus] Warning: instruments.vbi was refused: ";
+
+// The captured lines, with the warning about a bank the engine would refuse kept apart: most
+// banks here hold only what the preload reads, which the engine's reader refuses.
+Strings preload_lines(log::Capture& capture, Strings* refusals = nullptr) {
+    Strings lines;
+    for (const log::CapturedLine& line : capture.take()) {
+        EXPECT_EQ(line.stream, log::Stream::err);
+        if (!line.text.starts_with(kRefused))
+            lines.push_back(line.text);
+        else if (refusals != nullptr)
+            refusals->push_back(line.text);
+    }
+    return lines;
+}
 
 struct PreloadCase {
     std::string name;
@@ -39,11 +54,8 @@ class BankPreload : public ::testing::Test {
         log::Capture capture;
         AudioBus bus(channel, files);
         EXPECT_TRUE(bus.ensure_initialized().ok());
-        Strings logged;
-        for (const log::CapturedLine& line : capture.take()) {
-            EXPECT_EQ(line.stream, log::Stream::err);
-            logged.push_back(line.text);
-        }
+        refusals.clear();
+        Strings logged = preload_lines(capture, &refusals);
         return {logged, commands_between_initialize_and_bank(c.bank)};
     }
 
@@ -68,6 +80,7 @@ class BankPreload : public ::testing::Test {
     std::string read_error(std::string_view path) { return files->read_bytes(path).error(); }
 
     TempFolder game;
+    Strings refusals;  // of the last start
     std::shared_ptr<FileAccess> files = std::make_shared<SandboxFileAccess>(game.path());
     std::shared_ptr<RecordingAudioChannel> channel = std::make_shared<RecordingAudioChannel>();
 };
@@ -225,6 +238,40 @@ TEST_F(BankPreload, ARefusedTextLoadsNothingButStillSendsTheBank) {
     }
 }
 
+// The engine reads the bank strictly and keeps its built-in instruments when it refuses it; the
+// preload says so in one warning that names the file and the reason, and still sends the bank.
+TEST_F(BankPreload, ABankTheEngineRefusesIsNamedInOneWarning) {
+    const std::string piano = R"({"name": "Piano", "layers": [{"wave": "WAVE", "volume": 1.0,
+        "detune": 0, "octave": 0}], "envelope": {"attack": 0.01, "decay": 0.1, "sustain": 0.8,
+        "release": 0.2}})";
+    const auto bank_with = [&](const std::string& wave) {
+        std::string instrument = piano;
+        instrument.replace(instrument.find("WAVE"), 4, wave);
+        return R"({"name": "kit", "instruments": {"70": )" + instrument + "}}";
+    };
+    const struct {
+        std::string bank;
+        std::string reason;  // empty: the engine takes the bank
+    } cases[] = {
+        {bank_with("sine"), ""},
+        {bank_with("Sine"), "unknown variant `Sine`"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bank);
+        const auto [logged, commands] = start({"", c.bank, {}, {}, {}, {}});
+        EXPECT_EQ(logged, tagged({"preload: 0 sample-layer(s), 0 unique WAV(s)"}));
+        EXPECT_EQ(commands, Strings{});
+        if (c.reason.empty()) {
+            EXPECT_EQ(refusals, Strings{});
+            continue;
+        }
+        ASSERT_EQ(refusals.size(), 1u);
+        EXPECT_NE(refusals[0].find(c.reason), std::string::npos) << refusals[0];
+        EXPECT_TRUE(refusals[0].ends_with("; the built-in instruments play instead\n"))
+            << refusals[0];
+    }
+}
+
 TEST_F(BankPreload, AnUnreadableBankIsAWarningAndSendsNothing) {
     write_file(game / "instruments.vbi", "\xff\xfe not UTF-8");
     const std::string read_error = files->read_text("instruments.vbi").error();
@@ -253,9 +300,7 @@ TEST_F(BankPreload, AChannelThatClosesMidwayFailsTheBindAndTheBank) {
     log::Capture capture;
     AudioBus bus(channel, files);
     EXPECT_TRUE(bus.ensure_initialized().ok());
-    Strings logged;
-    for (const log::CapturedLine& line : capture.take()) logged.push_back(line.text);
-    EXPECT_EQ(logged,
+    EXPECT_EQ(preload_lines(capture),
               tagged({"LOADWAV \"a.wav\" -> handle \"a.wav\" OK",
                       "preload: 1 sample-layer(s), 1 unique WAV(s)",
                       "SETINSTRUMENTWAV 2, layer 0, \"a.wav\" FAILED: AudioChannel send failed: "

@@ -1,6 +1,7 @@
 // The audio family: LIPSYNC on sound files of the game folder, and the music queries.
 #include <limits>
 
+#include "../audio/recording_audio_channel.hpp"
 #include "../audio/wav_samples.hpp"
 #include "../files/temp_folder.hpp"
 #include "builtin_test_support.hpp"
@@ -106,10 +107,42 @@ TEST_F(AudioBuiltins, FailuresReportUnderLipsyncAndGiveAnEmptyArray) {
     }
 }
 
-TEST_F(AudioBuiltins, MusicQueriesAnswerZero) {
+TEST_F(AudioBuiltins, WithoutAnAudioBusTheMusicQueriesAnswerZero) {
     EXPECT_EQ(shown(run("MUSICPLAYING", {})), "INTEGER 0");
     EXPECT_EQ(shown(run("MUSICPOSITION", {})), "INTEGER 0");
     EXPECT_EQ(shown(run("MUSICLENGTH", {S("theme")})), "INTEGER 0");
+    EXPECT_TRUE(sink->reports().empty());
+}
+
+// The queries ask the engine about the song that plays; an answer it cannot give is 0, and
+// never an error of the program's.
+TEST(AudioBuiltinsWithAnEngine, MusicQueriesAnswerWhatTheEngineSays) {
+    auto channel = std::make_shared<RecordingAudioChannel>();
+    auto sink = std::make_shared<RecordingSystemSink>();
+    InterpreterOptions options;
+    options.system = sink;
+    options.audio_channel = channel;
+    std::shared_ptr<Interpreter> interpreter = Interpreter::create(std::move(options));
+    const auto run = [&](std::string_view name, std::vector<Value> args) {
+        for (const BuiltinBinding& b : audio_builtin_bodies())
+            if (b.name == name) return shown(b.body(*interpreter, std::move(args)));
+        return std::string("no ") + std::string(name);
+    };
+    channel->answer_next({aev::MusicPlayingState{true}, aev::MusicPosition{12},
+                          aev::MusicLength{"Theme", 40}, aev::MusicPlayingState{false},
+                          aev::Error{"Instrument bank not initialized"},
+                          aev::MmlPlayingState{true}});
+    EXPECT_EQ(run("MUSICPLAYING", {}), "INTEGER 1");
+    EXPECT_EQ(run("MUSICPOSITION", {}), "INTEGER 12");
+    EXPECT_EQ(run("MUSICLENGTH", {S("Theme")}), "INTEGER 40");
+    EXPECT_EQ(run("MUSICPLAYING", {}), "INTEGER 0");
+    EXPECT_EQ(run("MUSICPOSITION", {}), "INTEGER 0");
+    EXPECT_EQ(run("MUSICLENGTH", {I(7)}), "INTEGER 0");
+    // The first query announced the bus; each asked once, the song by its display text.
+    EXPECT_EQ(channel->take(), (std::vector<std::string>{
+                                   "Initialize", "QueryMusicPlaying", "QueryMusicPosition",
+                                   "QueryMusicLength { song_name: \"Theme\" }", "QueryMusicPlaying",
+                                   "QueryMusicPosition", "QueryMusicLength { song_name: \"7\" }"}));
     EXPECT_TRUE(sink->reports().empty());
 }
 

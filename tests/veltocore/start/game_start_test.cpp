@@ -70,16 +70,19 @@ TEST(GameStartMusic, AudioEngineSeesTheBankFirstAndShutdownLast) {
     EXPECT_TRUE(std::holds_alternative<audioproto::Shutdown>((*log)[1]));
 }
 
+// The one warning, then the silent engine takes the bank as a device's engine would.
 TEST(GameStartMusic, WithoutAudioTheRunWarnsAndGoesOn) {
     GameFolderRig game;
-    game.write("music.vbm", "{}");
+    game.write("music.vbm", "{\"songs\": {}}");
     PlayerServices services;
     services.create_audio_engine = [] {
         return Result<std::unique_ptr<AudioEngine>>(make_error("no sound device"));
     };
     EXPECT_EQ(game.run(services),
               (std::pair<int, std::string>{
-                  0, "[veltoplayer] Warning: Failed to initialize audio: no sound device\n"}));
+                  0,
+                  "[veltoplayer] Warning: Failed to initialize audio: no sound device\n"
+                  "[veltoplayer] Loaded music.vbm\n"}));
 }
 
 // ---- the store

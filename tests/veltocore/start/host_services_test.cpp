@@ -2,6 +2,8 @@
 // replies and their log lines, program exits, runtime-error reports and the purchase requests.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "host_loop_rig.hpp"
 
 namespace velto::core {
@@ -16,25 +18,32 @@ namespace aev = audioproto::event;
 
 // ---- audio
 
-TEST(HostLoopAudio, WithoutAudioLoadsNameTheirSoundAndEverythingElseIsRefused) {
+// Without an audio engine the loop plays on a silent one: a game's sounds load, and a PLAY string
+// takes the time its notes take, so that the game runs as it would with sound.
+TEST(HostLoopAudio, WithoutAudioSoundsLoadAndPlayStringsTakeTheirTime) {
     LoopRig rig;
     std::vector<AudioEvent> replies;
+    std::chrono::steady_clock::duration played{};
     rig.run([&](ProgramEnds& ends) {
-        (void)ends.audio->send(audioproto::StopAll{});  // dropped
-        replies.push_back(
-            answered(ends.audio->send_blocking(audioproto::LoadWav{"laser.wav", "laser"})));
-        replies.push_back(
-            answered(ends.audio->send_blocking(audioproto::LoadMp3{"song.mp3", "song"})));
-        replies.push_back(
-            answered(ends.audio->send_blocking(audioproto::LoadAudioData{.name = "blip"})));
-        replies.push_back(answered(ends.audio->send_blocking(audioproto::StopAll{})));
+        (void)ends.audio->send(audioproto::StopAll{});
+        // A WAV of 32 silent samples, as the audio bus sends a loaded file.
+        const std::string wav_url =
+            "data:audio/wav;base64,UklGRmQAAABXQVZFZm10IBAAAAABAAEAQB8AAIA+AAACABAAZGF0YUAAAAAAAAAA"
+            "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+        replies.push_back(answered(ends.audio->send_blocking(audioproto::LoadAudioData{
+            "laser", wav_url, std::nullopt, audioproto::AudioFormat::Wav})));
+        const auto start = std::chrono::steady_clock::now();
+        // Four eighths at tempo 240: half a second.
+        replies.push_back(answered(ends.audio->send_blocking(audioproto::PlayMml{"T240 L8 CDEF"})));
+        played = std::chrono::steady_clock::now() - start;
+        replies.push_back(answered(ends.audio->send_blocking(audioproto::QueryMusicPlaying{})));
     });
     EXPECT_EQ(replies, (std::vector<AudioEvent>{
-                           aev::SoundLoadError{"laser", "Audio not available"},
-                           aev::SoundLoadError{"song", "Audio not available"},
-                           aev::SoundLoadError{"blip", "Audio not available"},
-                           aev::Error{"Audio not available"},
+                           aev::SoundLoaded{"laser"},
+                           aev::MmlComplete{},
+                           aev::MusicPlayingState{false},
                        }));
+    EXPECT_GE(played, std::chrono::milliseconds(490));
 }
 
 TEST(HostLoopAudio, EngineRepliesAreLoggedWhenTheyAreErrorsAndMissingRepliesBecomeErrors) {

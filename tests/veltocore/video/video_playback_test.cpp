@@ -18,6 +18,13 @@ const std::vector<std::uint8_t>& ten_frames() {
     return bytes;
 }
 
+// The same clip with its only key frame at the start.
+const std::vector<std::uint8_t>& one_key_frame() {
+    static const auto bytes =
+        make_clip(test_pattern(32, 24, 10, 1.0) + kMp4Video + " -g 100 -bf 0", "mp4");
+    return bytes;
+}
+
 struct PlaybackRun {
     ManualPlaybackClock clock;
     Gfx graphics{&clock};
@@ -25,8 +32,9 @@ struct PlaybackRun {
     PlaybackEvents events;
     std::deque<VideoEvent> posted;
 
-    void play(const PlaybackRequest& request) {
-        auto entry = load_video_entry("clip", ten_frames());
+    void play(const PlaybackRequest& request,
+              const std::vector<std::uint8_t>& clip = ten_frames()) {
+        auto entry = load_video_entry("clip", clip);
         ASSERT_TRUE(entry.ok()) << entry.error();
         run_video_playback(events, *entry, graphics, control, request, clock);
         posted = events.take_all();
@@ -72,13 +80,36 @@ TEST(VideoPlayback, ZeroTargetSizeFallsBackToTheVideosSize) {
     }
 }
 
-TEST(VideoPlayback, SeekContinuesFromTheKeyFrameNumberedForPacing) {
-    PlaybackRun run;
-    run.control.seek_target_us.store(500'000);
-    run.play({.width = 8, .height = 8});
-    // The key frame at 0.5 s and the four after it, on the schedule of frame 5 onwards.
-    EXPECT_EQ(run.graphics.frames().size(), 5u);
-    expect_spacing(run.times(), 0, 100ms);
+// The file is entered at the key frame before the target, and the frames up to the target are
+// decoded without being shown: the picture goes on from the target, on the schedule of its frame,
+// also in a clip whose only key frame is its first.
+TEST(VideoPlayback, SeekGoesOnFromTheTargetItself) {
+    ASSERT_FALSE(one_key_frame().empty()) << "ffmpeg could not make the clip";
+    PlaybackRun whole;
+    whole.play({.width = 8, .height = 8}, one_key_frame());
+    ASSERT_EQ(whole.graphics.frames().size(), 10u);
+    const struct {
+        const std::vector<std::uint8_t>* clip;
+        std::int64_t target_us;
+        std::size_t first;  // the frame on screen at the target
+    } cases[] = {
+        {&one_key_frame(), 500'000, 5},
+        {&one_key_frame(), 550'000, 5},
+        {&one_key_frame(), 850'000, 8},
+        {&ten_frames(), 700'000, 7},  // key frames at 0 and 0.5 s
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target_us);
+        PlaybackRun run;
+        run.control.seek_target_us.store(c.target_us);
+        run.play({.width = 8, .height = 8}, *c.clip);
+        const auto frames = run.graphics.frames();
+        ASSERT_EQ(frames.size(), 10 - c.first);
+        if (c.clip == &one_key_frame())
+            EXPECT_EQ(frames.front().frame.data, whole.graphics.frames()[c.first].frame.data);
+        expect_spacing(run.times(), 0, 100ms);
+        EXPECT_EQ(run.control.position_us.load(), 1'000'000);  // the end of the clip
+    }
 }
 
 TEST(VideoPlayback, StopEndsWithoutAnEventAndLoopNeverFinishes) {

@@ -161,7 +161,7 @@ TEST(VideoService, CommandsSteerThePlaybackAndTheVideosSound) {
     EXPECT_EQ(std::string(wav->begin(), wav->begin() + 4), "RIFF");
     EXPECT_EQ(run.graphics->frames().size(), 10u);
 
-    // Pause stops the sound; resume and seek send nothing to the audio engine.
+    // Pause stops the sound; resume and seek of a video that no longer plays send nothing.
     for (VideoCommand command :
          {VideoCommand(video::Pause{"intro"}), VideoCommand(video::Resume{"intro"}),
           VideoCommand(video::Seek{"intro", -3.0})})
@@ -172,6 +172,76 @@ TEST(VideoService, CommandsSteerThePlaybackAndTheVideosSound) {
     EXPECT_EQ(run.next_event(), VideoEvent(video::VideoError{"intro", "Video 'intro' not loaded"}));
     EXPECT_EQ(run.audio_log(), (std::vector<std::string>{"blocking LoadAudioData", "PlayWav",
                                                          "StopWav", "StopWav", "UnloadSound"}));
+}
+
+// The WAV images the service loaded as the video's sound, in order.
+std::vector<std::vector<std::uint8_t>> sounds_loaded(VideoSoundRecorder& audio) {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const auto& sent : audio.sent())
+        if (const auto* load = std::get_if<audioproto::LoadAudioData>(&sent.command.as_variant()))
+            out.push_back(cache::base64_decode(*load->data).value_or(std::vector<std::uint8_t>{}));
+    return out;
+}
+
+// Waits (a few seconds at most) until the audio engine has been sent `count` commands of a kind.
+bool wait_for_audio(ServiceRun& run, std::string_view kind, std::size_t count) {
+    for (int i = 0; i < 5000; ++i) {
+        std::size_t seen = 0;
+        for (const auto& sent : run.audio->sent()) seen += sent.command.kind_name() == kind;
+        if (seen >= count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// After a pause, and after a seek, the sound goes on where the picture goes on: the video's
+// sound is played again from that point (a pause during which the video was sought resumes the
+// sound at the seek's target).
+TEST(VideoService, TheSoundComesBackWhereThePictureGoesOn) {
+    const struct {
+        const char* what;
+        std::size_t at_frame;        // when the picture stops (pause) or jumps (seek)
+        std::optional<double> seek;  // seconds
+        bool pause;
+        double sound_from;  // seconds into the video's sound
+        std::size_t frames;
+    } cases[] = {
+        {"pause and resume", 3, std::nullopt, true, 0.3, 10},
+        {"seek", 2, 0.7, false, 0.7, 5},
+        {"seek during a pause", 3, 0.6, true, 0.6, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServiceRun run;
+        ASSERT_TRUE(std::holds_alternative<video::VideoLoaded>(
+            run.load("intro", data_uri(clip_with_sound())).as_variant()));
+        run.graphics->on_frame = [&](std::size_t count) {
+            if (count != c.at_frame) return;
+            if (c.pause) {
+                ASSERT_TRUE(run.channel().send(video::Pause{"intro"}).ok());
+                ASSERT_TRUE(wait_for_audio(run, "StopWav", 1));
+            } else {
+                ASSERT_TRUE(run.channel().send(video::Seek{"intro", *c.seek}).ok());
+                ASSERT_TRUE(wait_for_audio(run, "PlayWav", 2));
+            }
+        };
+        ASSERT_TRUE(run.channel().send(video::Play{"intro", 0, 8, 8, false, false}).ok());
+        if (c.pause) {
+            // Paused: the playback's clock moves on in its 10 ms pause steps.
+            for (int i = 0; i < 5000 && run.clock.elapsed() < std::chrono::milliseconds(600); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (c.seek) ASSERT_TRUE(run.channel().send(video::Seek{"intro", *c.seek}).ok());
+            ASSERT_TRUE(run.channel().send(video::Resume{"intro"}).ok());
+        }
+        EXPECT_EQ(run.next_event(), VideoEvent(video::VideoFinished{"intro"}));
+        EXPECT_EQ(run.graphics->frames().size(), c.frames);
+        const auto sounds = sounds_loaded(*run.audio);
+        ASSERT_EQ(sounds.size(), 2u);
+        EXPECT_EQ(sounds[1], wav_after(sounds[0], c.sound_from));
+        EXPECT_EQ(sounds[1].size(),
+                  sounds[0].size() - static_cast<std::size_t>(c.sound_from * 44100) * 4);
+        EXPECT_EQ(run.audio_log().back(), "PlayWav");
+    }
 }
 
 TEST(VideoService, MutedOrSilentVideosSendNoSound) {

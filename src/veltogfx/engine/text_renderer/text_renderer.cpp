@@ -174,4 +174,22 @@ TextRenderer register_builtin_fonts(FontFacility facility, const BuiltinFontFile
     return renderer;
 }
 
+namespace {
+
+Result<std::unique_ptr<FontFace>> parse_no_font(std::span<const std::uint8_t>) {
+    return make_error("no font facility");
+}
+
+Result<std::vector<std::uint8_t>> unpack_no_font(std::span<const std::uint8_t>) {
+    return make_error("no font facility");
+}
+
+}  // namespace
+
+TextRenderer text_renderer_for(const FontBackend& fonts, std::ostream& log) {
+    if (fonts.facility.parse == nullptr || fonts.facility.unpack_woff2 == nullptr)
+        return TextRenderer(FontFacility{&parse_no_font, &unpack_no_font}, log);
+    return register_builtin_fonts(fonts.facility, fonts.files, log);
+}
+
 }  // namespace velto::gfx

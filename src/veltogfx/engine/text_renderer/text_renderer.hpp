@@ -134,4 +134,7 @@ class TextRenderer {
 [[nodiscard]] TextRenderer register_builtin_fonts(FontFacility facility,
                                                   const BuiltinFontFiles& files, std::ostream& log);
 
+// The built-in fonts on the backend's facility; without one, a renderer that has no fonts.
+[[nodiscard]] TextRenderer text_renderer_for(const FontBackend& fonts, std::ostream& log);
+
 }  // namespace velto::gfx

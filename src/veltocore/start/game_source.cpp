@@ -7,13 +7,13 @@
 #include <system_error>
 
 #include "veltobase/large_stack.hpp"
+#include "veltobase/quoted_text.hpp"
 #include "veltocore/ast/build.hpp"
 #include "veltocore/files/cart_reader.hpp"
 #include "veltocore/grammar/parser.hpp"
-#include "veltocore/preprocess/line_lookup.hpp"
 #include "veltocore/preprocess/preprocess.hpp"
 #include "veltocore/preprocess/source_file.hpp"
-#include "veltobase/quoted_text.hpp"
+#include "veltocore/start/source_errors.hpp"
 #include "veltocore/start/startup_phases.hpp"
 #include "veltoerror/friendly_texts.hpp"
 
@@ -104,8 +104,7 @@ Result<ast::Program> load_program_here(const std::string& entry_file,
     if (!source) return Error{error::friendly_import_error(source.error())};
     ParseResult parsed = parse(Rule::program, source->text);
     if (const auto* failure = std::get_if<ParseError>(&parsed))
-        return Error{
-            error::friendly_parse_error(failure->display(), line_lookup(source->line_map))};
+        return Error{explain_parse_failure(*failure, *source, entry_file).message};
     lap_startup_phase(mark, "preprocess_parse");
     Result<ast::Program> program =
         ast::build_program_with_line_map(std::get<ParseTree>(parsed), source->line_map);

@@ -30,9 +30,26 @@ using LineLookup = std::function<std::optional<SourceLine>(std::size_t line)>;
                                                     std::string_view detail);
 
 // The full Markdown explanation of a parse error, read from the parser's six-line display (its
-// "--> L:C" and "= expected ..." lines), with the raw display folded into a <details> block.
+// "--> L:C" and "= expected ..." lines), with the display folded into a <details> block. With a
+// line map, the location and the display's line numbers are those of the file the user wrote.
 [[nodiscard]] std::string friendly_parse_error(std::string_view error_text,
                                                const LineLookup& line_map = {});
+
+// A parse that met the end of the file inside a block: the block's opening words, the words
+// that close it, and where it opened in the file the user wrote.
+struct UnclosedBlock {
+    std::string opener;  // "FOR", "SELECT CASE"
+    std::string closer;  // "NEXT", "END SELECT"
+    std::optional<std::string> file;
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+};
+
+// The explanation of such a parse error, placed where the block opened and naming it, with the
+// parser's display folded in as friendly_parse_error does.
+[[nodiscard]] std::string friendly_unclosed_block(std::string_view error_text,
+                                                  const LineLookup& line_map,
+                                                  const UnclosedBlock& block);
 
 // A preprocessor (IMPORT) error in the mascot's words.
 [[nodiscard]] std::string friendly_import_error(std::string_view message);

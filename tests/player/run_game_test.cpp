@@ -381,6 +381,18 @@ TEST(GameStartError, SyntaxErrorPrintsTheFriendlyExplanationWithItsPlace) {
     EXPECT_EQ(run.err.find("audio"), std::string::npos) << run.err;
 }
 
+TEST(GameStartError, AnUnclosedBlockInAnImportIsNamedWhereItOpened) {
+    Sandbox sandbox;
+    const ProcessRun run =
+        sandbox.play(fs::path(VELTO_TEST_DATA_DIR) / "validate" / "unclosed_in_import");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err.rfind("## Velto-tan here!\n\n**Location:** `lib/count.bas` line 2, column "
+                            "1\n\nThis `FOR` block, opened on line 2, is never closed",
+                            0),
+              0u)
+        << run.err;
+}
+
 TEST(GameStartError, DamagedCartIsReportedWithThePathAndTheReadersReason) {
     Sandbox sandbox;
     const fs::path cart = sandbox.root() / "damaged.veltocart";

@@ -45,11 +45,12 @@ ProcessRun validate(const fs::path& game) {
     return run_process(VELTOPLAYER_BIN, {"--validate", game.string()});
 }
 
-// The --validate failure document for a preprocessor message.
-std::string preprocess_failure(std::string_view message) {
-    return "{\n  \"errors\": [\n    {\n      \"column\": 0,\n      \"file\": \"main.bas\",\n"
-           "      \"line\": 0,\n      \"message\": \"" +
-           std::string(message) +
+// The --validate failure document for a preprocessor message at a place of main.bas (the
+// IMPORT line, or the first byte that is not UTF-8).
+std::string preprocess_failure(std::string_view message, int line = 1, int column = 1) {
+    return "{\n  \"errors\": [\n    {\n      \"column\": " + std::to_string(column) +
+           ",\n      \"file\": \"main.bas\",\n      \"line\": " + std::to_string(line) +
+           ",\n      \"message\": \"" + std::string(message) +
            "\",\n      \"phase\": \"preprocess\"\n    }\n  ],\n  \"valid\": false\n}\n";
 }
 
@@ -114,11 +115,15 @@ TEST(UnreadableSource, TheReasonIsGivenNotAWrongPath) {
         const char* name;
         Files files;
         std::string message;
+        int line = 1;  // where --validate places it in main.bas
+        int column = 1;
     };
     const Case cases[] = {
         {"not_utf8",
          {{"main.bas", "PRINT 1\r\nPRINT \"\xFF\"\n"}},
-         "I can't read the file `main.bas`: not valid UTF-8 at line 2."},
+         "I can't read the file `main.bas`: not valid UTF-8 at line 2.",
+         2,
+         8},
         {"import_folder",
          {{"main.bas", "IMPORT \"lib\"\n"}, {"lib.bas/keep", ""}},
          "I can't read the file `lib.bas`: it is a folder, not a file."},
@@ -144,7 +149,7 @@ TEST(UnreadableSource, TheReasonIsGivenNotAWrongPath) {
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(run.err, c.message + "\n");
         const ProcessRun checked = validate(game);
-        EXPECT_EQ(checked.out, preprocess_failure(c.message));
+        EXPECT_EQ(checked.out, preprocess_failure(c.message, c.line, c.column));
     }
 }
 
@@ -200,7 +205,18 @@ TEST(SourceNesting, AThousandLevelsRunAndValidateAndTooManyAreAParseError) {
     const ProcessRun run = sandbox.play(game);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, terminal_text("7\n"));
-    EXPECT_EQ(validate(game).exit_code, 0);
+    // Validation translates the SHADER block as the engine would, and the translator refuses
+    // its depth: a finding at the SHADER line, not a crash.
+    const ProcessRun checked = validate(game);
+    EXPECT_EQ(checked.exit_code, 1);
+    EXPECT_NE(checked.out.find("\"line\": 3,\n      \"message\": \"WGSL compile failed for shader "
+                               "'s':\\nerror: the expression nests deeper than 256 levels"),
+              std::string::npos)
+        << checked.out.substr(0, 400);
+    EXPECT_NE(checked.out.find("\"phase\": \"build\""), std::string::npos);
+    const fs::path no_shader =
+        write_game(sandbox, "deep_plain", {{"main.bas", "X = " + nested(1000, "7", ")") + "\n"}});
+    EXPECT_EQ(validate(no_shader).exit_code, 0);
 
     const fs::path deeper =
         write_game(sandbox, "deeper", {{"main.bas", "X = " + nested(5000, "7", ")") + "\n"}});

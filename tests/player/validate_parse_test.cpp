@@ -1,5 +1,6 @@
-// `--validate` on sources that reach the parser: the line count of the combined text, and parse
-// errors placed in the file and line they came from through the line map.
+// `--validate` on sources that reach the parser: the line count of the combined text, parse
+// errors placed in the file and line they came from through the line map (the details numbered
+// as that file is, an unclosed block where it opened), and SHADER blocks translated.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -75,24 +76,50 @@ TEST_P(ValidateParseError, PlacesTheErrorInItsSourceFile) {
     EXPECT_EQ(error["message"], c.message);
 }
 
+const std::string kUnclosedTip = "after the block's last statement.";
+
 INSTANTIATE_TEST_SUITE_P(
     Folders, ValidateParseError,
     ::testing::Values(
-        // Combined line 5 is line 3 of the imported file; the display keeps combined numbers.
+        // Combined line 5 is line 3 of the imported file, in the display too.
         ParseFailure{
             "import_error", "lib/broken.bas", 3, 9,
             explained("**Location:** `lib/broken.bas` line 3, column 9",
                       "I got confused by the syntax here.",
                       "Double-check the spelling and structure of this line.",
-                      " --> 5:9\n  |\n5 | Z = (X +\u240A\n  |         ^---\n  |\n  = expected "
+                      " --> 3:9\n  |\n3 | Z = (X +\u240A\n  |         ^---\n  |\n  = expected "
                       "primary")},
-        // The error stands after the last line: beyond the line map, so the entry file.
-        ParseFailure{"unclosed_block", "main.bas", 4, 1,
-                     explained("**Location:** line 4, column 1",
-                               "I don't recognize this as a valid statement.",
-                               "Check the spelling and make sure you're using a supported command.",
-                               " --> 4:1\n  |\n4 | \n  | ^---\n  |\n  = expected statement")}),
+        // The parser runs out of text inside the WHILE: the error names it where it opened.
+        ParseFailure{"unclosed_block", "main.bas", 2, 1,
+                     explained("**Location:** `main.bas` line 2, column 1",
+                               "This `WHILE` block, opened on line 2, is never closed: the file "
+                               "ends before its `WEND`.",
+                               "Every `WHILE` needs its `WEND` " + kUnclosedTip,
+                               " --> 4:1\n  |\n4 | \n  | ^---\n  |\n  = expected statement")},
+        // An imported file's unclosed FOR swallows the rest of the game; it opened there.
+        // The text ends after main.bas's second line: the details show its third.
+        ParseFailure{"unclosed_in_import", "lib/count.bas", 2, 1,
+                     explained("**Location:** `lib/count.bas` line 2, column 1",
+                               "This `FOR` block, opened on line 2, is never closed: the file "
+                               "ends before its `NEXT`.",
+                               "Every `FOR` needs its `NEXT` " + kUnclosedTip,
+                               " --> 3:1\n  |\n3 | \n  | ^---\n  |\n  = expected statement")}),
     [](const auto& info) { return std::string(info.param.folder); });
+
+TEST(ValidateBuild, ASHADERBlockThatDoesNotTranslateIsAFindingAtItsLine) {
+    // The block stands inside a SUB that never runs: a run would refuse it only when it did.
+    auto r = run_player("--validate '" + kData + "bad_shader'");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "");
+    json doc = printed_document(r.out);
+    ASSERT_EQ(doc["errors"].size(), 1u);
+    const json& error = doc["errors"][0];
+    EXPECT_EQ(error["phase"], "build");
+    EXPECT_EQ(error["file"], "main.bas");
+    EXPECT_EQ(error["line"], 2);
+    EXPECT_EQ(error["column"], 3);
+    EXPECT_FALSE(error["message"].get<std::string>().empty());
+}
 
 TEST(ValidateExamples, EverySampleProgramIsValid) {
     const auto examples =

@@ -30,12 +30,47 @@ TEST(FriendlyParseError, WholeTextWithLocationFromTheLineMap) {
         if (line == 3) return SourceLine{"lib/a.bas", 12};
         return std::nullopt;
     };
+    // The details number the line as the file the user wrote does, the gutter widened to fit.
     EXPECT_EQ(friendly_parse_error(raw, map),
               "## Velto-tan here!\n\n**Location:** `lib/a.bas` line 12, column 7\n\n"
               "There's something unexpected at the end of this line.\n\n---\n\n"
               "**Velto-tan's Tip:** Check for extra characters or missing line breaks.\n\n"
               "Press **F1** for help\n\n" +
+                  folded(display(12, 7, "PRINT 1 2", "expected EOI")));
+}
+
+TEST(FriendlyParseError, TheDetailsTakeTheSourceLineNumber) {
+    struct Case {
+        std::size_t combined, source;
+    };
+    for (const Case& c : {Case{9, 3}, Case{120, 7}, Case{4, 4}, Case{99, 100}}) {
+        const std::string raw = display(c.combined, 2, "X = = 1", "expected expression");
+        const std::string text = friendly_parse_error(raw, [&](std::size_t line) {
+            return std::optional<SourceLine>{
+                SourceLine{"main.bas", line == c.combined ? c.source : 0}};
+        });
+        EXPECT_NE(text.find(folded(display(c.source, 2, "X = = 1", "expected expression"))),
+                  std::string::npos)
+            << c.combined << "\n"
+            << text;
+    }
+}
+
+TEST(FriendlyParseError, AnUnclosedBlockIsNamedWhereItOpened) {
+    const std::string raw = display(9, 1, "", "expected statement");
+    const LineLookup map = [](std::size_t line) -> std::optional<SourceLine> {
+        if (line <= 8) return SourceLine{"lib/a.bas", line - 5};
+        return std::nullopt;
+    };
+    EXPECT_EQ(friendly_unclosed_block(raw, map, {"FOR", "NEXT", "lib/a.bas", 2, 3}),
+              "## Velto-tan here!\n\n**Location:** `lib/a.bas` line 2, column 3\n\n"
+              "This `FOR` block, opened on line 2, is never closed: the file ends before its "
+              "`NEXT`.\n\n---\n\n**Velto-tan's Tip:** Every `FOR` needs its `NEXT` after the "
+              "block's last statement.\n\nPress **F1** for help\n\n" +
                   folded(raw));
+    EXPECT_NE(friendly_unclosed_block(raw, {}, {"IF", "END IF", std::nullopt, 4, 1})
+                  .find("**Location:** line 4, column 1\n"),
+              std::string::npos);
 }
 
 TEST(FriendlyParseError, LocationForms) {

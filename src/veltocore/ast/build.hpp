@@ -5,6 +5,11 @@
 // its place), or an internal error whose text begins "internal error: entered unreachable code".
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
 #include "veltobase/result.hpp"
 #include "veltocore/ast/program.hpp"
 #include "veltocore/grammar/parser.hpp"
@@ -20,6 +25,19 @@ namespace velto::ast {
 // statement whose line the map does not hold keeps its position.
 [[nodiscard]] velto::Result<Program> build_program_with_line_map(const core::ParseTree& tree,
                                                                  const core::LineMap& line_map);
+
+// A tree that cannot be built: the message, and the place of the statement it is about (file and
+// line through the line map when it holds the line; line 0 for an internal error).
+struct BuildRefusal {
+    std::string message;
+    std::optional<std::string> file;
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+};
+
+// build_program_with_line_map with the place apart from the message (which then names none).
+[[nodiscard]] std::variant<Program, BuildRefusal> build_program_placed(
+    const core::ParseTree& tree, const core::LineMap& line_map);
 
 // Gives `statement` and every statement nested in it the file and line of its line-map entry.
 void apply_line_map(Statement& statement, const core::LineMap& line_map);

@@ -42,20 +42,28 @@ StatementKind dispatch_kind(const BuildContext& ctx, const Pair& start, TextPlac
     }
 }
 
-std::string describe(const BuildFailure& failure, const core::LineMap* line_map) {
-    if (!failure.place) return failure.message;
-    std::size_t line = failure.place->line;
-    std::string where;
-    if (line_map != nullptr && line >= 1 && line <= line_map->size()) {
-        const core::LineMapEntry& entry = (*line_map)[line - 1];
-        if (entry.file) where = *entry.file + ", ";
-        line = entry.line;
+BuildRefusal placed(const BuildFailure& failure, const core::LineMap* line_map) {
+    BuildRefusal refusal{failure.message, std::nullopt, 0, 0};
+    if (!failure.place) return refusal;
+    refusal.line = failure.place->line;
+    refusal.column = failure.place->column;
+    if (line_map != nullptr && refusal.line >= 1 && refusal.line <= line_map->size()) {
+        const core::LineMapEntry& entry = (*line_map)[refusal.line - 1];
+        if (entry.file) refusal.file = *entry.file;
+        refusal.line = entry.line;
     }
-    return failure.message + " (" + where + "line " + std::to_string(line) + ", column " +
-           std::to_string(failure.place->column) + ")";
+    return refusal;
 }
 
-velto::Result<Program> build(const core::ParseTree& tree, const core::LineMap* line_map) {
+std::string describe(const BuildRefusal& refusal) {
+    if (refusal.line == 0) return refusal.message;
+    std::string where = refusal.file ? *refusal.file + ", " : std::string();
+    return refusal.message + " (" + where + "line " + std::to_string(refusal.line) + ", column " +
+           std::to_string(refusal.column) + ")";
+}
+
+std::variant<Program, BuildRefusal> build(const core::ParseTree& tree,
+                                          const core::LineMap* line_map) {
     const BuildContext ctx(tree);
     try {
         if (tree.pairs().empty()) ctx.unreachable("no program pair to build");
@@ -71,12 +79,19 @@ velto::Result<Program> build(const core::ParseTree& tree, const core::LineMap* l
         }
         return program;
     } catch (const BuildFailure& failure) {
-        return velto::make_error(describe(failure, line_map));
+        return placed(failure, line_map);
     } catch (const std::bad_alloc&) {
-        return velto::make_error("internal error: out of memory while building the program");
+        return BuildRefusal{"internal error: out of memory while building the program",
+                            std::nullopt, 0, 0};
     } catch (const std::exception& error) {
-        return velto::make_error(std::string("internal error: ") + error.what());
+        return BuildRefusal{std::string("internal error: ") + error.what(), std::nullopt, 0, 0};
     }
+}
+
+velto::Result<Program> described(std::variant<Program, BuildRefusal> built) {
+    if (auto* refusal = std::get_if<BuildRefusal>(&built))
+        return velto::make_error(describe(*refusal));
+    return std::get<Program>(std::move(built));
 }
 
 }  // namespace
@@ -100,11 +115,16 @@ Block build_block(const BuildContext& ctx, const Pair& pair) {
 }
 
 velto::Result<Program> build_program(const core::ParseTree& tree) {
-    return build(tree, nullptr);
+    return described(build(tree, nullptr));
 }
 
 velto::Result<Program> build_program_with_line_map(const core::ParseTree& tree,
                                                    const core::LineMap& line_map) {
+    return described(build(tree, &line_map));
+}
+
+std::variant<Program, BuildRefusal> build_program_placed(const core::ParseTree& tree,
+                                                         const core::LineMap& line_map) {
     return build(tree, &line_map);
 }
 

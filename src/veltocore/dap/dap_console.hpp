@@ -1,6 +1,7 @@
 // The terminal of a debugged run without a window: what the game prints goes to the editor as
 // "output" events on "stdout", since standard output carries the protocol; line input gets the
-// end of input, since standard input carries the editor's requests.
+// end of input, since standard input carries the editor's requests. A runtime error's text goes
+// to the editor on "stderr" as well as to the adapter's standard error, window or not.
 #pragma once
 
 #include <memory>
@@ -19,6 +20,11 @@ class DapConsole final : public Console {
         writer_->send_event("output", ordered_json{{"category", "stdout"}, {"output", text}});
     }
     Result<std::optional<std::string>> read_line() override { return std::optional<std::string>{}; }
+    void report_error(std::string_view text) override {
+        Console::report_error(text);
+        writer_->send_event(
+            "output", ordered_json{{"category", "stderr"}, {"output", std::string(text) + "\n"}});
+    }
 
   private:
     std::shared_ptr<DapWriter> writer_;

@@ -58,6 +58,13 @@ void DapRequestHandler::handle_request(DapRequest request) {
         std::optional<LaunchArguments> arguments =
             decoded_arguments<LaunchArguments>(*writer_, request, "Invalid launch arguments: ");
         if (!arguments) return;
+        if (check_launch_) {
+            if (Status found = check_launch_(*arguments); !found) {
+                launch_refused_.store(true);
+                writer_->send_error_response(seq, command, found.error());
+                return;
+            }
+        }
         {
             std::lock_guard lock(launch_mutex_);
             launch_ = std::move(arguments);

@@ -1,11 +1,13 @@
 // The request side of the debug adapter: each decoded request is answered at once or turned
 // into a debugger command, whose answer the debug client writes later. It keeps the breakpoint
 // lines per source file (each "setBreakpoints" replaces its file's set), the breakpoint ids, and
-// the launch arguments until the session takes them.
+// the launch arguments until the session takes them. A launch whose game cannot be found is
+// refused with the reason, and not kept.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,17 +21,26 @@
 
 namespace velto::core::dap {
 
+// Whether a launch names a game that can be started; the error is the editor's message.
+using LaunchCheck = std::function<Status(const LaunchArguments&)>;
+
 class DapRequestHandler {
   public:
     DapRequestHandler(std::shared_ptr<DebugCommandQueue> commands,
-                      std::shared_ptr<DapWriter> writer, std::shared_ptr<DapDebugClient> client)
-        : commands_(std::move(commands)), writer_(std::move(writer)), client_(std::move(client)) {}
+                      std::shared_ptr<DapWriter> writer, std::shared_ptr<DapDebugClient> client,
+                      LaunchCheck check_launch = {})
+        : commands_(std::move(commands)),
+          writer_(std::move(writer)),
+          client_(std::move(client)),
+          check_launch_(std::move(check_launch)) {}
 
     // Never called by two threads at once.
     void handle_request(DapRequest request);
     void queue_command(DebugCommand command) { commands_->push(std::move(command)); }
     [[nodiscard]] std::optional<LaunchArguments> take_launch_arguments();
     [[nodiscard]] bool configuration_done() const noexcept { return configuration_done_.load(); }
+    // Whether a launch was refused since the session began.
+    [[nodiscard]] bool launch_refused() const noexcept { return launch_refused_.load(); }
 
   private:
     void set_breakpoints(const DapRequest& request);
@@ -42,6 +53,7 @@ class DapRequestHandler {
     const std::shared_ptr<DebugCommandQueue> commands_;
     const std::shared_ptr<DapWriter> writer_;
     const std::shared_ptr<DapDebugClient> client_;
+    const LaunchCheck check_launch_;
     std::mutex breakpoints_mutex_;
     std::map<std::string, std::vector<std::int64_t>> breakpoint_lines_;
     std::mutex id_mutex_;
@@ -49,6 +61,7 @@ class DapRequestHandler {
     std::mutex launch_mutex_;
     std::optional<LaunchArguments> launch_;
     std::atomic<bool> configuration_done_{false};
+    std::atomic<bool> launch_refused_{false};
 };
 
 // A source's key: the file name of its path, so every path to the same name meets.

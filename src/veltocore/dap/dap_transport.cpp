@@ -1,8 +1,11 @@
 #include "veltocore/dap/dap_transport.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <limits>
 #include <new>
 
 #include "veltobase/log.hpp"
@@ -40,6 +43,44 @@ std::string_view trim(std::string_view line) {
     return line.substr(begin, end - begin);
 }
 
+// Ends the input with the one line that says why it cannot be read further.
+std::nullopt_t input_fault(DapInput& input, std::string_view what) {
+    log::raw("[dap] " + std::string(what) + ": the input cannot be read further\n");
+    input.close();
+    return std::nullopt;
+}
+
+// The seq (and the command, when it is a text) of a body that is JSON but not a request: an
+// object with one integer "seq", or the array form with an integer first.
+std::optional<RejectedRequest> rejected_request(const std::string& text) {
+    int seq_keys = 0;
+    const ordered_json::parser_callback_t count_seq =
+        [&](int depth, ordered_json::parse_event_t event, ordered_json& parsed) {
+            if (depth == 1 && event == ordered_json::parse_event_t::key && parsed == "seq")
+                ++seq_keys;
+            return true;
+        };
+    const ordered_json body = ordered_json::parse(text, count_seq, false);
+    const ordered_json* seq = nullptr;
+    const ordered_json* command = nullptr;
+    if (body.is_object() && seq_keys == 1) {
+        seq = &body["seq"];
+        if (auto found = body.find("command"); found != body.end()) command = &*found;
+    } else if (body.is_array() && !body.empty()) {
+        seq = &body[0];
+        if (body.size() > 2) command = &body[2];
+    }
+    if (seq == nullptr || !seq->is_number_integer()) return std::nullopt;
+    if (seq->is_number_unsigned() &&
+        seq->get<std::uint64_t>() >
+            static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return std::nullopt;
+    RejectedRequest rejected;
+    rejected.seq = seq->get<std::int64_t>();
+    if (command != nullptr && command->is_string()) rejected.command = command->get<std::string>();
+    return rejected;
+}
+
 void write_to_stdout(std::string_view frame) {
     // A closed or broken standard output loses the message; the session carries on.
     while (!frame.empty()) {
@@ -66,6 +107,16 @@ bool DapInput::fill() {
     }
     char chunk[kBufferBytes];
     for (;;) {
+        if (interrupt_fd_ >= 0) {
+            pollfd waits[2] = {{fd_, POLLIN, 0}, {interrupt_fd_, POLLIN, 0}};
+            const int ready = ::poll(waits, 2, -1);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0) {
+                failed_ = true;
+                return false;
+            }
+            if (waits[1].revents != 0) return false;  // interrupted: as at the end of input
+        }
         const ssize_t got = ::read(fd_, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) failed_ = true;
@@ -94,6 +145,12 @@ std::optional<std::string> DapInput::read_line() {
     }
 }
 
+void DapInput::close() {
+    fd_ = -1;
+    buffer_.clear();
+    start_ = 0;
+}
+
 std::optional<std::string> DapInput::read_exact(std::size_t count) {
     while (buffer_.size() - start_ < count)
         if (!fill()) return std::nullopt;
@@ -107,28 +164,89 @@ std::optional<std::uint64_t> parse_content_length(std::string_view header) {
     return parse_line_number(header);
 }
 
-std::optional<DapRequest> read_dap_message(DapInput& input) {
+std::string quoted_for_log(std::string_view text) {
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t next = next_char_boundary(text, end);
+        if (next > kQuotedBytes) break;
+        end = next;
+    }
+    std::string out;
+    out.reserve(end + 48);
+    for (const char c : text.substr(0, end)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else {
+            out.push_back(c);
+        }
+    }
+    if (end < text.size()) out += "... (" + std::to_string(text.size()) + " bytes in all)";
+    return out;
+}
+
+std::optional<DapMessage> read_dap_message(DapInput& input) {
     std::optional<std::uint64_t> length;
+    std::optional<std::string> bad_length;  // the last length header that did not parse
+    bool in_header = false;
     for (;;) {
         std::optional<std::string> line = input.read_line();
-        if (!line || line->empty() || !is_valid_utf8(*line)) return std::nullopt;
+        if (!line) return input_fault(input, "Standard input could not be read");
+        if (line->empty()) {
+            if (in_header) return input_fault(input, "The input ended inside a message header");
+            return std::nullopt;  // the end of input between frames
+        }
+        if (!is_valid_utf8(*line)) return input_fault(input, "A message header is not UTF-8 text");
         const std::string_view header = trim(*line);
         if (header.empty()) break;
+        in_header = true;
         if (!header.starts_with(kLengthPrefix)) continue;
-        if (auto parsed = parse_content_length(header.substr(kLengthPrefix.size())))
+        const std::string_view value = header.substr(kLengthPrefix.size());
+        if (auto parsed = parse_content_length(value))
             length = parsed;
+        else
+            bad_length = std::string(value);
     }
-    if (!length || *length > kMaxBodyBytes) return std::nullopt;
+    if (!length) {
+        if (bad_length)
+            return input_fault(input, "A message header has a bad Content-Length \"" +
+                                          quoted_for_log(*bad_length) + "\"");
+        return input_fault(input, "A message header has no \"Content-Length: \" line");
+    }
+    if (*length > kMaxBodyBytes)
+        return input_fault(input, "A message of " + std::to_string(*length) +
+                                      " bytes is over the limit of " +
+                                      std::to_string(kMaxBodyBytes) + " bytes");
     std::optional<std::string> body = input.read_exact(static_cast<std::size_t>(*length));
-    if (!body) return std::nullopt;
+    if (!body) return input_fault(input, "The input ended inside a message body");
     const std::string text = sanitize_utf8(*body);
     Result<DapRequest> request = json::read<DapRequest>(text);
-    if (!request) {
-        log::raw("[dap] Failed to parse request: " + request.error() + "\n");
-        log::raw("[dap] Raw JSON: " + text + "\n");
-        return std::nullopt;
+    if (request) return DapMessage{std::move(request).value()};
+    const std::string why = quoted_for_log(request.error());
+    log::raw("[dap] Failed to parse request: " + why + "\n");
+    log::raw("[dap] Raw JSON: " + quoted_for_log(text) + "\n");
+    std::optional<RejectedRequest> rejected = rejected_request(text);
+    if (!rejected) return std::nullopt;
+    rejected->message = "Invalid request: " + why;
+    return DapMessage{std::move(*rejected)};
+}
+
+std::optional<DapRequest> read_dap_request(DapInput& input, DapWriter& writer) {
+    for (;;) {
+        std::optional<DapMessage> message = read_dap_message(input);
+        if (!message) return std::nullopt;
+        if (auto* request = std::get_if<DapRequest>(&*message)) return std::move(*request);
+        const auto& rejected = std::get<RejectedRequest>(*message);
+        writer.send_error_response(rejected.seq, rejected.command, rejected.message);
     }
-    return std::move(request).value();
 }
 
 DapWriter::DapWriter() : sink_(write_to_stdout) {}

@@ -7,10 +7,13 @@
 
 namespace velto::core {
 
+thread_local bool Debugger::pause_asked_ = false;
+
 bool Debugger::check_everything(const ast::SourcePosition& position, Interpreter& interpreter) {
     if (client_ && client_->has_pending_command()) [[unlikely]] {
         switch (take_running_commands(interpreter)) {
             case Drained::Pause:
+                pause_asked_ = true;
                 return true;
             case Drained::Stopped:
                 return false;

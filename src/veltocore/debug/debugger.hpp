@@ -125,6 +125,9 @@ class Debugger {
     // command meant for a paused thread is ever taken by a running one.
     std::atomic<std::uint32_t> waiting_{0};
     std::mutex poll_lock_;
+    // Set on the thread whose check took a Pause command, for the stop that follows on that
+    // same thread to report the reason Pause.
+    static thread_local bool pause_asked_;
     const ConsoleStreams console_;
 };
 

@@ -2,6 +2,7 @@
 // or terminates the run. Without a client the console takes over.
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <variant>
 
 #include "veltocore/ast/program.hpp"
@@ -15,6 +16,7 @@ namespace velto::core {
 
 void Debugger::pause(const ast::Statement& statement, Interpreter& interpreter) {
     const bool entry = stop_on_entry_.exchange(false);
+    const bool asked = std::exchange(pause_asked_, false);
     if (!programmatic_) {
         debug_console(*this, statement, interpreter);
         return;
@@ -29,6 +31,8 @@ void Debugger::pause(const ast::Statement& statement, Interpreter& interpreter) 
     StopReason reason = stop_reason::Breakpoint{};
     if (entry)
         reason = stop_reason::Entry{};
+    else if (asked)
+        reason = stop_reason::Pause{};
     else if (step_mode() != StepMode::Run)
         reason = stop_reason::Step{};
     std::optional<std::string> source_text = read_source_line(statement.position);

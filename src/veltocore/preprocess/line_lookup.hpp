@@ -10,9 +10,9 @@ namespace velto::core {
 // The lookup refers to `map`, which must outlive it.
 inline error::LineLookup line_lookup(const LineMap& map) {
     return [&map](std::size_t line) -> std::optional<error::SourceLine> {
-        if (line == 0 || line > map.size()) return std::nullopt;
-        const LineMapEntry& entry = map[line - 1];
-        return error::SourceLine{entry.file ? *entry.file : std::string(), entry.line};
+        const std::optional<LineMapEntry> entry = mapped_line(map, line);
+        if (!entry) return std::nullopt;
+        return error::SourceLine{entry->file ? *entry->file : std::string(), entry->line};
     };
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,15 @@ struct LineMapEntry {
 
 // Entry k (from 0) describes line k + 1 of the combined text; one entry per line.
 using LineMap = std::vector<LineMapEntry>;
+
+// Where line `line` (from 1) of the combined text came from. The line just past the end, where
+// a parse that ran out of text stands, is the line after the last one in the same file. None for
+// other lines and for an empty map.
+[[nodiscard]] inline std::optional<LineMapEntry> mapped_line(const LineMap& map, std::size_t line) {
+    if (line >= 1 && line <= map.size()) return map[line - 1];
+    if (line == map.size() + 1 && !map.empty())
+        return LineMapEntry{map.back().file, map.back().line + 1};
+    return std::nullopt;
+}
 
 }  // namespace velto::core

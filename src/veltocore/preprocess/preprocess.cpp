@@ -25,7 +25,21 @@ struct PreprocessContext {
     // that "a.bas", "./a.bas" and "lib/../a.bas" are one file to the circular test.
     std::set<std::string> files_in_progress;
     std::size_t depth = 0;
+    // Where the first error was found; the innermost place wins, as the error comes from there.
+    std::optional<SourcePlace> place;
+
+    void place_error(const std::string& file, std::uint64_t line, std::uint64_t column) {
+        if (!place) place = SourcePlace{file, line, column};
+    }
 };
+
+// The column (from 1, in characters) where `part`, a view into `line`, begins.
+std::uint64_t column_of(std::string_view line, std::string_view part) {
+    std::uint64_t column = 1;
+    for (const char c : line.substr(0, static_cast<std::size_t>(part.data() - line.data())))
+        column += is_utf8_continuation(c) ? 0 : 1;
+    return column;
+}
 
 std::string normalised(const std::string& path) {
     namespace fs = std::filesystem;
@@ -62,8 +76,14 @@ Status process_import(PreprocessContext& ctx, std::string_view trimmed, const st
         chosen = std::move(second);
         file = std::move(second_file);
     }
-    auto content = read_source_file(*file, chosen);
-    if (!content) return std::move(content).take_error();
+    std::uint64_t bad_line = 0;
+    std::uint64_t bad_column = 0;
+    auto content = read_source_file(*file, chosen, bad_line, bad_column);
+    if (!content) {
+        // Not UTF-8: the bad byte in the imported file; unreadable: the IMPORT line (below).
+        if (bad_line != 0) ctx.place_error(chosen, bad_line, bad_column);
+        return std::move(content).take_error();
+    }
     return process_file(ctx, *content, chosen);
 }
 
@@ -85,7 +105,10 @@ Status process_file(PreprocessContext& ctx, std::string_view source, const std::
         ++line_number;
         std::string_view trimmed = error::trim_white_space(line);
         if (in_header && is_import_line(trimmed)) {
-            VELTO_TRY(process_import(ctx, trimmed, path));
+            if (Status imported = process_import(ctx, trimmed, path); !imported) {
+                ctx.place_error(path, line_number, column_of(line, trimmed));
+                return imported;
+            }
             continue;
         }
         if (in_header && !trimmed.empty()) in_header = is_header_comment(trimmed);
@@ -109,9 +132,22 @@ Result<PreprocessedSource> preprocess_source(std::string_view source, const std:
 }
 
 Result<PreprocessedSource> preprocess(const std::string& main_path) {
-    auto content = read_source_file(main_path);
-    if (!content) return std::move(content).take_error();
-    return preprocess_source(*content, main_path);
+    PlacedPreprocess result = preprocess_placed(main_path);
+    if (auto* failure = std::get_if<PreprocessFailure>(&result))
+        return make_error(std::move(failure->message));
+    return std::get<PreprocessedSource>(std::move(result));
+}
+
+PlacedPreprocess preprocess_placed(const std::string& main_path) {
+    std::uint64_t bad_line = 0;
+    std::uint64_t bad_column = 0;
+    auto content = read_source_file(main_path, main_path, bad_line, bad_column);
+    if (!content) return PreprocessFailure{content.error(), {main_path, bad_line, bad_column}};
+    std::error_code ec;
+    PreprocessContext ctx(std::filesystem::current_path(ec));
+    if (Status done = process_file(ctx, *content, main_path); !done)
+        return PreprocessFailure{done.error(), ctx.place.value_or(SourcePlace{main_path, 0, 0})};
+    return PreprocessedSource{std::move(ctx.output), std::move(ctx.line_map)};
 }
 
 }  // namespace velto::core

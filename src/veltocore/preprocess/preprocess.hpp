@@ -3,8 +3,10 @@
 // of the grammar; it recognises directives and comment lines by their leading words.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "veltobase/result.hpp"
 #include "veltocore/preprocess/line_map.hpp"
@@ -30,5 +32,25 @@ struct PreprocessedSource {
 // The same for a source text already in memory, read under the given path.
 [[nodiscard]] Result<PreprocessedSource> preprocess_source(std::string_view source,
                                                            const std::string& path);
+
+// A place in the files the user wrote: the file as the game names it, and the line and column
+// in it (from 1; 0 when the error is about the file as a whole, one that cannot be read).
+struct SourcePlace {
+    std::string file;
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+};
+
+// A preprocessor error and where it is: the IMPORT line that failed (a missing or outside file,
+// a bad directive, a circular import) or, for a file that is not UTF-8, its first bad byte.
+struct PreprocessFailure {
+    std::string message;  // as preprocess gives it
+    SourcePlace place;
+};
+
+using PlacedPreprocess = std::variant<PreprocessedSource, PreprocessFailure>;
+
+// preprocess, with the place of its error.
+[[nodiscard]] PlacedPreprocess preprocess_placed(const std::string& main_path);
 
 }  // namespace velto::core

@@ -11,12 +11,24 @@ namespace velto::core {
 
 namespace fs = std::filesystem;
 
-Result<std::string> read_source_file(const fs::path& file, const std::string& shown) {
+Result<std::string> read_source_file(const fs::path& file, const std::string& shown,
+                                     std::uint64_t& bad_line, std::uint64_t& bad_column) {
     Result<std::string> text = read_host_file(file, shown);
     if (!text.ok() || is_valid_utf8(*text)) return text;
     const std::size_t bad = first_invalid_utf8(*text);
-    return cannot_read(shown,
-                       "not valid UTF-8 at line " + std::to_string(line_number_of(*text, bad)));
+    bad_line = line_number_of(*text, bad);
+    // The characters before it on its line; all of them are whole UTF-8 sequences.
+    const std::string_view before =
+        std::string_view(*text).substr(line_start_of(*text, bad), bad - line_start_of(*text, bad));
+    bad_column = 1;
+    for (const char c : before) bad_column += is_utf8_continuation(c) ? 0 : 1;
+    return cannot_read(shown, "not valid UTF-8 at line " + std::to_string(bad_line));
+}
+
+Result<std::string> read_source_file(const fs::path& file, const std::string& shown) {
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+    return read_source_file(file, shown, line, column);
 }
 
 Result<std::string> read_source_file(const std::string& path) {

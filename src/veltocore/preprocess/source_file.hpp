@@ -23,6 +23,13 @@ namespace velto::core {
                                                    const std::string& shown);
 [[nodiscard]] Result<std::string> read_source_file(const std::string& path);
 
+// The same; when the failure is a byte that is not UTF-8, `bad_line` and `bad_column` (from 1,
+// in characters) are where it stands, else they are left as they were.
+[[nodiscard]] Result<std::string> read_source_file(const std::filesystem::path& file,
+                                                   const std::string& shown,
+                                                   std::uint64_t& bad_line,
+                                                   std::uint64_t& bad_column);
+
 // True when the file system reports metadata for the path (file or directory); false on any error.
 [[nodiscard]] bool path_exists(const std::string& path);
 

@@ -111,7 +111,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
             options.game_path = arg;
         }
     }
-    if (!options.game_path)
+    // The debug adapter takes its game from the editor's launch request, so it needs no path.
+    const bool adapter = options.dap && !options.validate && !options.remote_url;
+    if (!options.game_path && !adapter)
         return CommandLineExit{"Error: No folder or veltocart file specified\n", true, 1};
     return options;
 }

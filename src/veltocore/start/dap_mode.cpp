@@ -2,16 +2,22 @@
 // game the editor launches; the run is then the normal run's own (channels, video service,
 // audio, the interpreter confined to the game folder, the host loop) with the session's debugger
 // installed, the request reader started once the interpreter thread runs, and the end events
-// sent when the run is over. Standard output carries protocol frames only.
+// sent when the run is over, "exited" with the program's exit code. Standard output carries
+// protocol frames only.
+//
+// The editor ends the adapter: with "disconnect", or by closing standard input, which also ends
+// a game still running; so do SIGINT, SIGTERM and SIGHUP, whatever the game's threads are doing.
 #include <unistd.h>
 
 #include <csignal>
+#include <variant>
 
 #include "veltobase/log.hpp"
 #include "veltocore/dap/dap_console.hpp"
 #include "veltocore/dap/dap_session.hpp"
 #include "veltocore/start/game_start.hpp"
 #include "veltocore/start/modes.hpp"
+#include "veltocore/start/stop_signals.hpp"
 
 namespace velto::core {
 
@@ -19,13 +25,17 @@ int run_dap_mode(const PlayerOptions& options, const PlayerServices& services) {
     log::set_stdout_carries_protocol(true);
     // An editor that has gone away loses the messages; it does not end the process.
     std::signal(SIGPIPE, SIG_IGN);
+    if (Status signals = install_stop_signals(); !signals)
+        log::warning("[veltoplayer]", "Failed to handle stop signals: " + signals.error());
     auto writer = std::make_shared<dap::DapWriter>();
-    std::optional<dap::DapSession> session =
-        dap::start_dap_session(dap::DapInput(STDIN_FILENO), writer);
-    if (!session) {
+    dap::DapStart start =
+        dap::start_dap_session(dap::DapInput(STDIN_FILENO, stop_signal_descriptor()), writer);
+    if (const auto* end = std::get_if<dap::SessionEnd>(&start)) {
+        if (*end == dap::SessionEnd::disconnected || stop_signal_received() != 0) return 0;
         log::raw("[veltoplayer] DAP initialization failed\n");
         return 1;
     }
+    dap::DapSession& session = std::get<dap::DapSession>(start);
 
     dap::DapConsole console(writer);
     GameRunOptions run_options;
@@ -34,24 +44,26 @@ int run_dap_mode(const PlayerOptions& options, const PlayerServices& services) {
     run_options.escape_exit = options.escape_exit;
     run_options.no_splash = true;
     run_options.console = &console;
-    GameRun run{run_options, services, RunChannels::create(), session->game_folder, std::nullopt};
+    GameRun run{run_options, services, RunChannels::create(), session.game_folder, std::nullopt};
     if (Status started = start_video_and_audio(run); !started) {
         log::raw(started.error() + "\n");
         return 1;
     }
-    run.debugger = session->debugger;
+    run.debugger = session.debugger;
+    run.end_request = session.input_over.get();
     PlayerThread reader;
     run.on_interpreter_started = [&] {
-        Result<PlayerThread> spawned = session->spawn_reader();
+        Result<PlayerThread> spawned = session.spawn_reader();
         if (spawned)
             reader = std::move(spawned).value();
         else
             log::raw("[veltoplayer] " + spawned.error() + "\n");
-        session->send_stopped();
+        session.send_stopped();
     };
-    (void)run_with_music(run, std::move(session->program));
-    session->send_exited(0);
-    // The editor ends the session: with "disconnect" or by closing standard input.
+    (void)run_with_music(run, std::move(session.program));
+    session.send_exited(run.program_exit_code);
+    // The editor ends the session: with "disconnect" or by closing standard input; a stop
+    // signal ends the reader's wait as well.
     if (reader.valid()) (void)reader.join();
     return 0;
 }

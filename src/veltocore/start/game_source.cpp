@@ -13,9 +13,9 @@
 #include "veltocore/files/cart_reader.hpp"
 #include "veltocore/files/save_folder.hpp"
 #include "veltocore/grammar/parser.hpp"
-#include "veltocore/preprocess/line_lookup.hpp"
 #include "veltocore/preprocess/preprocess.hpp"
 #include "veltocore/preprocess/source_file.hpp"
+#include "veltocore/start/source_errors.hpp"
 #include "veltocore/start/startup_phases.hpp"
 #include "veltoerror/friendly_texts.hpp"
 
@@ -115,8 +115,7 @@ Result<ast::Program> load_program_here(const std::string& entry_file,
     if (!source) return Error{error::friendly_import_error(source.error())};
     ParseResult parsed = parse(Rule::program, source->text);
     if (const auto* failure = std::get_if<ParseError>(&parsed))
-        return Error{
-            error::friendly_parse_error(failure->display(), line_lookup(source->line_map))};
+        return Error{explain_parse_failure(*failure, *source, entry_file).message};
     lap_startup_phase(mark, "preprocess_parse");
     Result<ast::Program> program =
         ast::build_program_with_line_map(std::get<ParseTree>(parsed), source->line_map);

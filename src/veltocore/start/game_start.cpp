@@ -207,7 +207,8 @@ HostLoopParts host_loop_parts(GameRun& run, StartedInterpreter started) {
                          .purchases = run.purchases,
                          .remote = {},
                          .create_graphics_engine = run.services.create_graphics_engine,
-                         .console = run.options.console};
+                         .console = run.options.console,
+                         .end_request = run.end_request};
 }
 
 int run_with_music(GameRun& run, ast::Program program) {
@@ -228,7 +229,7 @@ int run_with_music(GameRun& run, ast::Program program) {
     }
     if (run.on_interpreter_started) run.on_interpreter_started();
 
-    host_loop(host_loop_parts(run, std::move(started).value()));
+    run.program_exit_code = host_loop(host_loop_parts(run, std::move(started).value())).exit_code;
     finish_audio(run);
     // Releasing the sender closes the purchase client's queue.
     run.purchases.reset();

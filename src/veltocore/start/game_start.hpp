@@ -2,6 +2,7 @@
 // executable's factory (player/player_services.cpp) makes them, tests hand in their own.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -58,6 +59,10 @@ struct GameRun {
     std::function<void()> on_interpreter_started{};
     // A cart game's save folder: what the game writes goes there.
     std::optional<std::filesystem::path> save_folder{};
+    // Ends the run when set by another thread (host_loop.hpp); none: not used.
+    const std::atomic<bool>* end_request = nullptr;
+    // What the program exited with, once run_with_music has returned.
+    int program_exit_code = 0;
 };
 
 // Returns the process exit code: 0 once the game ran, 1 after a start-up error (printed).

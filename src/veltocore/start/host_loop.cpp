@@ -105,6 +105,10 @@ double milliseconds_since(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
+void Console::report_error(std::string_view text) {
+    log::raw(std::string(text) + "\n");
+}
+
 Console& process_console() {
     static auto* console = new ProcessConsole;  // never destroyed
     return *console;
@@ -159,12 +163,16 @@ HostLoopEnd HostLoopTurns::run() {
     // A PLAY string that still plays ends with the run, and the program waiting for it goes on
     // to see the run's end.
     finish_waiting_audio();
+    // A program waiting for its line is told that none comes: it sees the run's end at once,
+    // assigns nothing, and no statement after its INPUT runs.
+    if (pending_line_input_) {
+        (void)(*pending_line_input_)(ev::LineInputCancelled{});
+        pending_line_input_.reset();
+    }
     finish_interpreter_thread(parts_.graphics, parts_.audio, parts_.system,
                               parts_.interpreter_thread);
-    // Closed only now: an interpreter waiting for its line stays blocked through the drain.
-    pending_line_input_.reset();
     parts_.stop.reset();
-    return HostLoopEnd{closed_};
+    return HostLoopEnd{closed_, exit_code_};
 }
 
 void HostLoopTurns::turn() {
@@ -172,6 +180,7 @@ void HostLoopTurns::turn() {
     running_ = true;
     // A stop signal ends the run as a closed window does; this turn still serves the queues.
     if (stop_signal_received() != 0) end_run(true);
+    if (parts_.end_request != nullptr && parts_.end_request->load()) end_run(true);
     // Tested before the queues are served: what the thread sent before it ended is then served
     // in this last turn instead of being lost with the loop.
     const bool thread_finished = parts_.interpreter_thread.finished();

@@ -31,6 +31,9 @@ class Console {
     virtual void write(std::string_view text, bool flush) = 0;
     // One line without its line break; none at end of input; the system's text on failure.
     virtual Result<std::optional<std::string>> read_line() = 0;
+    // Shows the plain text of a runtime error's report, without a final line break; on standard
+    // error unless the console sends it elsewhere as well.
+    virtual void report_error(std::string_view text);
 };
 
 // Standard output and standard input of the process.
@@ -58,11 +61,16 @@ struct HostLoopParts {
     RemoteForward remote;                       // empty outside remote mode
     std::function<Result<std::unique_ptr<GraphicsEngine>>()> create_graphics_engine;
     Console* console = nullptr;  // none: the process's own
+    // Set by another thread to end the run as a closed window does (the editor of a debugged
+    // run has gone); none: only the window, the program and stop signals end it.
+    const std::atomic<bool>* end_request = nullptr;
 };
 
 struct HostLoopEnd {
     // The user closed the window or confirmed the exit question.
     bool closed = false;
+    // The code the program exited with: 1 after a runtime error, 0 when it ended otherwise.
+    int exit_code = 0;
 };
 
 // Runs turns until the run is over, then finishes the interpreter thread.

@@ -54,6 +54,7 @@ class HostLoopTurns {
     std::unique_ptr<AudioEngine> silent_audio_;  // when the run brought no audio engine
     bool running_ = true;
     bool closed_ = false;
+    int exit_code_ = 0;                  // from the program's exit
     std::uint64_t profiled_frames_ = 0;  // frames the engine's profiler has ended
     std::optional<gfxproto::GfxResponder> pending_line_input_;
     bool audio_reply_follows_ = false;

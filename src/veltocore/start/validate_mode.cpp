@@ -1,6 +1,8 @@
-// `--validate`: preprocesses and parses a game folder's entry file and prints one JSON document
-// on standard output saying whether the source is valid and, if not, where and why. Editors call
-// it on every save; they read the JSON and the exit code, so nothing else goes to stdout.
+// `--validate`: preprocesses, parses and builds a game folder's entry file, translates its SHADER
+// blocks, and prints one JSON document on standard output saying whether the source is valid
+// and, if not, where and why: the file, line and column the user wrote, and the phase
+// ("preprocess", "parse", or "build" for what a run refuses after parsing). Editors call it on
+// every save; they read the JSON and the exit code, so nothing else goes to stdout.
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -9,17 +11,20 @@
 
 #include "veltobase/large_stack.hpp"
 #include "veltobase/log.hpp"
+#include "veltocore/ast/build.hpp"
 #include "veltocore/grammar/parser.hpp"
-#include "veltocore/preprocess/line_lookup.hpp"
 #include "veltocore/preprocess/preprocess.hpp"
 #include "veltocore/preprocess/source_file.hpp"
 #include "veltocore/start/modes.hpp"
-#include "veltoerror/friendly_texts.hpp"
+#include "veltocore/start/source_errors.hpp"
 
 namespace velto::core {
 namespace {
 
 using nlohmann::json;
+
+// The phase of errors found after parsing: the program tree and the shader translations.
+constexpr const char* kBuildPhase = "build";
 
 // Objects keep their keys in byte order (std::map), so dump() writes them in the order editors
 // expect: column, file, line, message, phase; errors before valid.
@@ -92,27 +97,31 @@ int run_validate_mode(const std::string& game_path) {
 
 namespace {
 
-int validate_entry(const std::string& entry) {
-    auto source = preprocess(entry);
-    if (!source)
-        return print_failure(0, entry, 0, error::friendly_import_error(source.error()),
-                             "preprocess");
+int print_failure(const SourceError& error, const char* phase) {
+    return print_failure(error.column, error.file, error.line, error.message, phase);
+}
 
-    const ParseResult parsed = parse(Rule::program, source->text);
-    if (const auto* failure = std::get_if<ParseError>(&parsed)) {
-        const LineMap& map = source->line_map;
-        const std::string message =
-            error::friendly_parse_error(failure->display(), line_lookup(map));
-        std::string file = entry;
-        std::uint64_t line = failure->line;
-        if (failure->line >= 1 && failure->line <= map.size()) {
-            const LineMapEntry& mapped = map[failure->line - 1];
-            file = *mapped.file;
-            line = mapped.line;
-        }
-        return print_failure(failure->column, file, line, message, "parse");
-    }
-    print_document(json{{"lines", count_lines(source->text)}, {"valid", true}});
+int validate_entry(const std::string& entry) {
+    PlacedPreprocess preprocessed = preprocess_placed(entry);
+    if (const auto* failure = std::get_if<PreprocessFailure>(&preprocessed))
+        return print_failure(explain_preprocess_failure(*failure), "preprocess");
+    const PreprocessedSource& source = std::get<PreprocessedSource>(preprocessed);
+
+    const ParseResult parsed = parse(Rule::program, source.text);
+    if (const auto* failure = std::get_if<ParseError>(&parsed))
+        return print_failure(explain_parse_failure(*failure, source, entry), "parse");
+
+    // What a run refuses before the game starts: the program tree, and the SHADER blocks as
+    // the engine translates them.
+    std::variant<ast::Program, ast::BuildRefusal> built =
+        ast::build_program_placed(std::get<ParseTree>(parsed), source.line_map);
+    if (const auto* refusal = std::get_if<ast::BuildRefusal>(&built))
+        return print_failure(explain_build_refusal(*refusal, entry), kBuildPhase);
+    if (std::optional<SourceError> shader =
+            check_shader_blocks(std::get<ast::Program>(built), entry))
+        return print_failure(*shader, kBuildPhase);
+
+    print_document(json{{"lines", count_lines(source.text)}, {"valid", true}});
     return 0;
 }
 

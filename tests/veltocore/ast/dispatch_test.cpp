@@ -155,6 +155,21 @@ TEST_F(LineMapRewrite, RefusedStatementsAreReportedAtTheirSourceLine) {
     EXPECT_EQ(rewritten("x = 1\ny = 2\nCLOSE #1000"),
               "build error: File handle #1000 is out of range: use a handle from #1 to #255 "
               "(lib/a.bas, line 2, column 7)");
+    // The same refusal with its place apart, as editors are given it.
+    std::variant<Program, BuildRefusal> placed =
+        build_program_placed(parsed("x = 1\ny = 2\nCLOSE #1000"), map);
+    const auto* refusal = std::get_if<BuildRefusal>(&placed);
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->message, "File handle #1000 is out of range: use a handle from #1 to #255");
+    EXPECT_EQ(refusal->file, "lib/a.bas");
+    EXPECT_EQ(refusal->line, 2u);
+    EXPECT_EQ(refusal->column, 7u);
+    // Past the map's end the place stays that of the parsed text, with no file.
+    placed = build_program_placed(parsed("CLOSE #1000"), core::LineMap{});
+    refusal = std::get_if<BuildRefusal>(&placed);
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_FALSE(refusal->file);
+    EXPECT_EQ(refusal->line, 1u);
 }
 
 }  // namespace

@@ -305,5 +305,45 @@ TEST(PreprocessSandbox, OnlyRegularFilesAreRead) {
     EXPECT_EQ(main_fifo.error(), "Cannot read 'main.bas': Not a regular file");
 }
 
+// Every error stands where it is in the files the user wrote: the IMPORT line that failed (the
+// innermost one when imports nest), or the first byte of a file that is not UTF-8.
+TEST(PreprocessPlace, ErrorsStandAtTheirImportOrTheirBadByte) {
+    struct Case {
+        const char* name;
+        Files files;
+        SourcePlace place;
+    };
+    const std::vector<Case> cases = {
+        {"missing", {{"main.bas", "' note\n  IMPORT \"gone\"\n"}}, {"main.bas", 2, 3}},
+        {"bad directive", {{"main.bas", "IMPORT gone\n"}}, {"main.bas", 1, 1}},
+        {"in an import",
+         {{"main.bas", "IMPORT \"a\"\n"}, {"a.bas", "\nIMPORT \"nothing\"\n"}},
+         {"a.bas", 2, 1}},
+        {"after a wide character", {{"main.bas", "\xC2\xA0IMPORT \"gone\"\n"}}, {"main.bas", 1, 2}},
+        {"circular",
+         {{"main.bas", "IMPORT \"a\"\n"}, {"a.bas", "' a\nIMPORT \"main\"\n"}},
+         {"a.bas", 2, 1}},
+        {"imported file not UTF-8",
+         {{"main.bas", "IMPORT \"a\"\n"}, {"a.bas", "A = 1\nB$ = \"\xC3\xA9\xFF\"\n"}},
+         {"a.bas", 2, 8}},
+        {"main file not UTF-8", {{"main.bas", "A\r\n\xFF\n"}}, {"main.bas", 2, 1}},
+        {"imported folder",
+         {{"main.bas", "IMPORT \"d\"\n"}, {"d.bas/keep", ""}},
+         {"main.bas", 1, 1}},
+        {"main file a folder", {{"main.bas/keep", ""}}, {"main.bas", 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SourceFolder folder(c.files);
+        PlacedPreprocess result = preprocess_placed("main.bas");
+        const auto* failure = std::get_if<PreprocessFailure>(&result);
+        ASSERT_NE(failure, nullptr) << c.name;
+        EXPECT_EQ(failure->place.file, c.place.file) << c.name;
+        EXPECT_EQ(failure->place.line, c.place.line) << c.name;
+        EXPECT_EQ(failure->place.column, c.place.column) << c.name;
+        // The message is preprocess's own.
+        EXPECT_EQ(failure->message, preprocess("main.bas").error()) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace velto::core

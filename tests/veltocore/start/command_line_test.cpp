@@ -42,6 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExitCase{{"--fullscreen"}, "Error: No folder or veltocart file specified\n", true, 1},
         ExitCase{{}, "Error: No folder or veltocart file specified\n", true, 1},
+        // Only the debug adapter takes its game from elsewhere; the modes before it need one.
+        ExitCase{
+            {"--dap", "--validate"}, "Error: No folder or veltocart file specified\n", true, 1},
+        ExitCase{{"--remote", "ws://x", "--dap"},
+                 "Error: No folder or veltocart file specified\n",
+                 true,
+                 1},
         ExitCase{{"a", "b"}, "Too many arguments\n", true, 2},
         ExitCase{{"-x", "a"}, "Unknown option: -x\n", true, 2},
         ExitCase{{"--help", "--bogus"}, "", true, 0},
@@ -92,6 +99,13 @@ TEST(CommandLine, DefaultsAndFlags) {
     EXPECT_TRUE(a.dap && a.profile && a.validate && a.fullscreen && a.no_splash);
     EXPECT_FALSE(a.escape_exit);
     EXPECT_EQ(a.game_path, "g");
+}
+
+TEST(CommandLine, TheDebugAdapterNeedsNoPath) {
+    auto parsed = parse_command_line({"--dap"});
+    const auto& o = options_of(parsed);
+    EXPECT_TRUE(o.dap);
+    EXPECT_FALSE(o.game_path);
 }
 
 TEST(CommandLine, ValueOptionsConsumeTheNextArgumentWhateverItIs) {

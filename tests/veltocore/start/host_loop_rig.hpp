@@ -34,8 +34,13 @@ class FakeConsole final : public Console {
         lines.pop_front();
         return std::optional<std::string>(std::move(line));
     }
+    void report_error(std::string_view text) override {
+        Console::report_error(text);
+        errors.emplace_back(text);
+    }
 
     std::string out;
+    std::vector<std::string> errors;      // the runtime-error texts shown
     std::vector<std::size_t> flushed_at;  // output length at each flush
     std::deque<std::string> lines;        // what standard input holds, line breaks included
     std::optional<std::string> read_error;
@@ -190,7 +195,8 @@ class LoopRig {
                                        .purchases = purchases,
                                        .remote = remote,
                                        .create_graphics_engine = create_graphics_engine,
-                                       .console = &console});
+                                       .console = &console,
+                                       .end_request = end_request});
     }
 
     // Puts a fake engine in the slot, as if the first window existed already.
@@ -222,6 +228,7 @@ class LoopRig {
     RemoteForward remote;
     std::function<Result<std::unique_ptr<GraphicsEngine>>()> create_graphics_engine;
     FakeConsole console;
+    const std::atomic<bool>* end_request = nullptr;
 
   private:
     RunChannels channels_;

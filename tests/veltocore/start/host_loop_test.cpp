@@ -9,6 +9,7 @@
 #include "host_loop_rig.hpp"
 #include "veltocore/channels/message_frame.hpp"
 #include "veltocore/input/input_state.hpp"
+#include "veltocore/start/run_shutdown.hpp"
 #include "veltogfx_protocol/gfx_proto.hpp"
 
 namespace velto::core {
@@ -310,6 +311,27 @@ TEST(HostLoopWindow, LineInputIsAnsweredByTheWindowsLaterEvent) {
         EXPECT_EQ(answer, GfxEvent(ev::LineInputComplete{c.answer}));
         EXPECT_TRUE(rig.queued_events().empty()) << "line input events are not queued";
     }
+}
+
+TEST(HostLoopWindow, ALineStillAwaitedWhenTheRunEndsIsAnsweredThatNoneComes) {
+    LoopRig rig;
+    FakeGraphicsEngine& engine = rig.with_engine();
+    std::atomic<bool> end{false};
+    rig.end_request = &end;
+    GfxEvent answer;
+    const auto start = std::chrono::steady_clock::now();
+    rig.run([&](ProgramEnds& ends) {
+        std::thread editor([&] {
+            while (engine.executed_of<gfxproto::StartLineInput>().empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            end.store(true);
+        });
+        answer = answered(ends.graphics->send_blocking(gfxproto::StartLineInput{}));
+        editor.join();
+    });
+    EXPECT_EQ(answer, GfxEvent(ev::LineInputCancelled{}));
+    // Answered at once, not after the wait for the program to end has run out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kInterpreterExitLimit);
 }
 
 TEST(HostLoopWindow, NewerLineInputClosesTheOneStillWaiting) {

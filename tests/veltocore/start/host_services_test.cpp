@@ -85,7 +85,7 @@ TEST(HostLoopAudio, EngineRepliesAreLoggedWhenTheyAreErrorsAndMissingRepliesBeco
 
 // ---- exits and reports
 
-TEST(HostLoopSystem, ExitStopsTheRunAndNamesAnyCodeButZero) {
+TEST(HostLoopSystem, ExitStopsTheRunNamesAnyCodeButZeroAndEndsWithIt) {
     for (const auto& [code, err] : std::vector<std::pair<std::int32_t, std::string>>{
              {0, ""},
              {3, "[veltoplayer] Program exited with code 3\n"},
@@ -100,6 +100,7 @@ TEST(HostLoopSystem, ExitStopsTheRunAndNamesAnyCodeButZero) {
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), err);
         EXPECT_TRUE(stopped);
         EXPECT_FALSE(end.closed);
+        EXPECT_EQ(end.exit_code, code);
     }
 }
 
@@ -110,7 +111,7 @@ TEST(HostLoopSystem, RuntimeErrorIsPrintedWithoutMarkdownThenItsExitEndsTheRun) 
     report.message = "Division by zero";
     report.friendly_message = "## Velto-tan here!\n\n**Location:** line 4\n\n---\n\n**Tip:** x\n";
     ::testing::internal::CaptureStderr();
-    rig.run([&](ProgramEnds& ends) {
+    const HostLoopEnd end = rig.run([&](ProgramEnds& ends) {
         (void)ends.system->send(system::RuntimeError{report});
         (void)ends.system->send(system::Exit{1});
         (void)ends.wait_for_stop();
@@ -118,6 +119,24 @@ TEST(HostLoopSystem, RuntimeErrorIsPrintedWithoutMarkdownThenItsExitEndsTheRun) 
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Velto-tan here!\n\nLocation: line 4\n\n\n\nTip: x\n"
               "[veltoplayer] Program exited with code 1\n");
+    // Through the console, which may show it elsewhere too (an editor's debug console).
+    EXPECT_EQ(rig.console.errors,
+              std::vector<std::string>{"Velto-tan here!\n\nLocation: line 4\n\n\n\nTip: x"});
+    EXPECT_EQ(end.exit_code, 1);
+}
+
+TEST(HostLoopSystem, AnEndRequestFromAnotherThreadEndsTheRunAsAClose) {
+    LoopRig rig;
+    std::atomic<bool> requested{false};
+    rig.end_request = &requested;
+    bool stopped = false;
+    const HostLoopEnd end = rig.run([&](ProgramEnds& ends) {
+        requested.store(true);
+        stopped = ends.wait_for_stop();
+    });
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(end.closed);
+    EXPECT_EQ(end.exit_code, 0);
 }
 
 TEST(HostLoopSystem, OutputQueuedJustBeforeTheExitIsShownNotDropped) {

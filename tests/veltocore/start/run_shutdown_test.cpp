@@ -100,29 +100,27 @@ TEST(RunShutdown, AThreadThatDoesNotEndInTimeIsDetachedWithAMessage) {
     *leave = true;  // the detached thread ends on its own
 }
 
-TEST(RunShutdown, AProgramWaitingForWindowInputStaysBlockedThroughTheDrain) {
+TEST(RunShutdown, AProgramWaitingForWindowInputIsToldNoLineComesWhenTheWindowCloses) {
     testing::LoopRig rig;
     testing::FakeGraphicsEngine& engine = rig.with_engine();
-    auto answered = std::make_shared<std::atomic<int>>(0);  // 1 answered, -1 closed
+    Result<GfxEvent> answer = make_error("not answered");
     ::testing::internal::CaptureStderr();
     const auto start = std::chrono::steady_clock::now();
-    rig.run([&engine, answered](testing::ProgramEnds& ends) {
+    rig.run([&engine, &answer](testing::ProgramEnds& ends) {
         std::thread closer([&engine] {
             while (engine.executed_of<gfxproto::StartLineInput>().empty())
                 std::this_thread::sleep_for(1ms);
             std::lock_guard lock(engine.mutex);
             engine.batches.push_back({gfxproto::event::WindowClosed{}});
         });
-        const bool ok = ends.graphics->send_blocking(gfxproto::StartLineInput{}).ok();
+        answer = ends.graphics->send_blocking(gfxproto::StartLineInput{});
         closer.join();
-        *answered = ok ? 1 : -1;
     });
-    EXPECT_GE(std::chrono::steady_clock::now() - start, kInterpreterExitLimit);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "[veltoplayer] Interpreter thread didn't exit in time, detaching\n");
-    // Only after the detach is the waiting input closed, without an answer.
-    for (int i = 0; i < 3000 && *answered == 0; ++i) std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(*answered, -1);
+    // Answered at once, so the thread ends in time and is joined, not detached.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kInterpreterExitLimit);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(*answer, GfxEvent(gfxproto::event::LineInputCancelled{}));
 }
 
 }  // namespace

@@ -1,0 +1,2 @@
+PRINT "log"
+OPEN "log.txt" FOR OUTPUT AS #300

@@ -1,0 +1,2 @@
+IMPORT "lib/text"
+PRINT 1

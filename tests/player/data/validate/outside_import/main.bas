@@ -1,0 +1,2 @@
+' the helper lies outside the game
+  IMPORT "../elsewhere"

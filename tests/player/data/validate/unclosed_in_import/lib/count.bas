@@ -1,0 +1,3 @@
+' counts up
+FOR I = 1 TO 3
+  PRINT I

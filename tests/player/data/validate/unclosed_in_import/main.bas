@@ -1,0 +1,2 @@
+IMPORT "lib/count"
+PRINT "done"

@@ -156,7 +156,16 @@ HostLoopEnd HostLoopTurns::run() {
     // Closed only now: an interpreter waiting for its line stays blocked through the drain.
     pending_line_input_.reset();
     parts_.stop.reset();
-    return HostLoopEnd{closed_};
+    // Once everything is written and the program has stopped, so that standard error is
+    // complete while the window waits for the user.
+    show_error_screen();
+    return HostLoopEnd{closed_, exit_code_.value_or(0)};
+}
+
+void HostLoopTurns::show_error_screen() {
+    GraphicsEngine* engine = parts_.engine_slot.get();
+    if (!error_text_ || !parts_.error_screen || engine == nullptr || closed_) return;
+    if (engine->show_error_screen(*error_text_)) closed_ = true;
 }
 
 void HostLoopTurns::turn() {
@@ -384,6 +393,9 @@ void HostLoopTurns::finish_frame() {
 }
 
 void HostLoopTurns::update_gauge(Clock::time_point turn_start) {
+    // A run without a graphics engine shows no frames: FPS stays 0, which also tells a program
+    // that it runs on the terminal.
+    if (!parts_.engine_slot) return;
     const double elapsed = std::chrono::duration<double>(Clock::now() - turn_start).count();
     InputState& state = input_state();
     state.set_fps_gauge(next_fps_gauge(state.fps_gauge(), elapsed));

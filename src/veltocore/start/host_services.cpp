@@ -130,9 +130,12 @@ void HostLoopTurns::run_system_commands() {
             if (exit->code != 0)
                 log::raw("[veltoplayer] Program exited with code " + std::to_string(exit->code) +
                          "\n");
+            // The first exit decides: a second context's report after it changes nothing.
+            if (!exit_code_) exit_code_ = exit->code;
             end_run(false);
         } else if (const auto* error = std::get_if<system::RuntimeError>(&command)) {
             print_to_stderr(error->report);
+            if (!error_text_) error_text_ = stderr_text(error->report);
         } else if (!parts_.purchases) {
             continue;  // purchase commands need a purchase client
         } else if (auto* purchase = std::get_if<system::Purchase>(&command)) {

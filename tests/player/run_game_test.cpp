@@ -86,10 +86,11 @@ TEST(GameRun, ProgramsThatEndQuietlyPrintOnlyTheAudioWarning) {
     }
 }
 
-TEST(GameRun, RuntimeErrorIsPrintedWithoutMarkdownAndTheRunStillExitsZero) {
+// The exit status is the program's: 1 after a runtime error, so scripts see the failure.
+TEST(GameRun, RuntimeErrorIsPrintedWithoutMarkdownAndTheRunExitsOne) {
     Sandbox sandbox;
     const ProcessRun run = sandbox.play(kGames / "constant_error");
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "");
     const std::string report =
         "Velto-tan here!\n\nLocation: line 3, column 1\n\n`LIMIT` is a constant — I promised not "
@@ -188,7 +189,7 @@ TEST(GameRun, SaveTextCannotLeaveTheGameFolder) {
     const fs::path game = sandbox.copy_game("save_escape");
     const ProcessRun run = sandbox.play(game);
     SKIP_IF_STATEMENT_MISSING(run);
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1);
     EXPECT_FALSE(fs::exists(game.parent_path() / "escaped.txt"));
     EXPECT_TRUE(ends_with(run.err, kExitedWithOne)) << run.err;
 }
@@ -252,7 +253,7 @@ TEST(GameRun, DrawingArgumentErrorsAreExplainedWithTheirHints) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.game);
         const ProcessRun run = sandbox.play(kGames / c.game);
-        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.exit_code, 1);
         if (!text_went_to_the_window(run)) EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err.rfind(kRunStartLog, 0), 0u) << run.err;
         for (const std::string& part : c.explained)
@@ -266,7 +267,7 @@ TEST(GameRun, DrawingArgumentErrorsAreExplainedWithTheirHints) {
 TEST(GameRun, ScreenReportsThatThereIsNoDisplay) {
     Sandbox sandbox;
     const ProcessRun run = sandbox.play(kGames / "screen_mode");
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, kOnNullEngines ? 0 : 1);
     if (kOnNullEngines) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, kRunStartLog);

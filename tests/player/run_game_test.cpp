@@ -103,7 +103,7 @@ TEST(GameRun, RuntimeErrorIsPrintedWithoutMarkdownAndTheRunExitsOne) {
 TEST(GameRun, MainVeltoIsChosenOverMainBas) {
     Sandbox sandbox;
     const ProcessRun run = sandbox.play(kGames / "both_entries");
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1);  // main.velto's deliberate error
     EXPECT_NE(run.err.find("`CHOSEN` is a constant"), std::string::npos) << run.err;
 }
 
@@ -402,7 +402,7 @@ TEST(CartRun, RunsLikeItsFolderInAnyLetterCaseAndLeavesNothingBehind) {
         SCOPED_TRACE(name);
         const fs::path cart = sandbox.pack("constant_error", name, {"--name", "Constant Trouble"});
         const ProcessRun run = sandbox.play(cart);
-        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, folder_run.err);
         EXPECT_TRUE(sandbox.temp_is_empty());
@@ -432,7 +432,7 @@ TEST(CartRun, SaveTextWritesIntoTheExtractedFolderOnly) {
     const fs::path cart = sandbox.pack("save_escape", "escape.veltocart");
     const ProcessRun run = sandbox.play(cart);
     SKIP_IF_STATEMENT_MISSING(run);
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1);  // the refused write is the run's error
     EXPECT_TRUE(sandbox.temp_is_empty()) << "nothing written beside the extracted folder";
     EXPECT_FALSE(fs::exists(sandbox.temp() / "escaped.txt"));
 }

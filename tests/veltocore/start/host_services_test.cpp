@@ -136,9 +136,9 @@ TEST(HostLoopSystem, ARuntimeErrorIsShownOnTheErrorScreenOnceTheRunHasEnded) {
         const HostLoopEnd end = rig.run(failing_program);
         (void)::testing::internal::GetCapturedStderr();
         EXPECT_EQ(end.exit_code, 1);
-        EXPECT_EQ(engine.error_screens,
-                  screen ? std::vector<std::string>{"Velto-tan here!\n\nTip: x"}
-                         : std::vector<std::string>{});
+        EXPECT_EQ(engine.error_screens, screen
+                                            ? std::vector<std::string>{"Velto-tan here!\n\nTip: x"}
+                                            : std::vector<std::string>{});
     }
     // Closing the window on the screen is a closed run.
     LoopRig rig;

@@ -1,7 +1,7 @@
 // A game in a real window under the virtual display takes typed input: INPUT gets the line typed
 // into the window, and afterwards keys and the mouse reach KEYDOWN, INKEY$, MOUSEX and MOUSEY.
 // Keys and clicks are sent to the game's window with xdotool. A print with a rate is typed out
-// and TYPING ends with it.
+// and TYPING ends with it. Closing the window ends a waiting INPUT at once.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -152,6 +152,37 @@ TEST_F(LineInputWindow, TypingEndsOnceAPrintWithARateIsTypedOut) {
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(velto::testing::read_whole(game / "typed.txt"), "done");
+}
+
+}  // namespace
+
+namespace {
+
+// Closing the window while INPUT waits ends the run at once, as it ends a DELAY: no statement
+// after the INPUT runs and the interpreter thread is not left behind.
+TEST_F(LineInputWindow, ClosingTheWindowEndsAWaitingInputAtOnce) {
+    const fs::path game = sandbox.root() / "games" / "asking";
+    fs::create_directories(game);
+    std::ofstream(game / "main.bas", std::ios::binary)
+        << "SCREEN 320, 200\nCOLOR 15, 1\nINPUT \"Name? \", N$\nSAVETEXT \"after.txt\", N$\n";
+    ProcessOptions options;
+    options.display = true;
+    options.limit = std::chrono::seconds(60);
+    const StartedProcess started = sandbox.start(game, options);
+    const std::optional<XWindowId> window = window_of(started);
+    ASSERT_TRUE(window);
+    (void)picture_when(*window, [](const Picture& picture) {
+        return std::find(picture.pixels.begin(), picture.pixels.end(), kBlue) !=
+               picture.pixels.end();
+    });
+    const auto closed = std::chrono::steady_clock::now();
+    x.request_close(*window);
+    const ProcessRun run = velto::testing::wait_process(started);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::milliseconds(1500));
+    EXPECT_EQ(run.err.find("didn't exit in time"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(game / "after.txt"));
 }
 
 }  // namespace

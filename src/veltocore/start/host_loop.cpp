@@ -196,6 +196,12 @@ void HostLoopTurns::end_run(bool closed) {
     if (parts_.stop) parts_.stop->exchange(true);
     running_ = false;
     closed_ = closed_ || closed;
+    // A closed window ends a wait for a typed line at once, as it ends a DELAY: the program
+    // gets no answer and stops before its next statement.
+    if (closed && pending_line_input_) {
+        (void)(*pending_line_input_)(ev::LineInputCancelled{});
+        pending_line_input_.reset();
+    }
 }
 
 // ---- window events

@@ -100,7 +100,9 @@ TEST(RunShutdown, AThreadThatDoesNotEndInTimeIsDetachedWithAMessage) {
     *leave = true;  // the detached thread ends on its own
 }
 
-TEST(RunShutdown, AProgramWaitingForWindowInputStaysBlockedThroughTheDrain) {
+// Closing the window ends the wait at once: the program is answered that the line was
+// cancelled and the run ends without waiting out the drain's limit.
+TEST(RunShutdown, AProgramWaitingForWindowInputIsReleasedWhenTheWindowCloses) {
     testing::LoopRig rig;
     testing::FakeGraphicsEngine& engine = rig.with_engine();
     auto answered = std::make_shared<std::atomic<int>>(0);  // 1 answered, -1 closed
@@ -113,16 +115,14 @@ TEST(RunShutdown, AProgramWaitingForWindowInputStaysBlockedThroughTheDrain) {
             std::lock_guard lock(engine.mutex);
             engine.batches.push_back({gfxproto::event::WindowClosed{}});
         });
-        const bool ok = ends.graphics->send_blocking(gfxproto::StartLineInput{}).ok();
+        Result<GfxEvent> reply = ends.graphics->send_blocking(gfxproto::StartLineInput{});
         closer.join();
-        *answered = ok ? 1 : -1;
+        *answered =
+            reply && std::holds_alternative<gfxproto::event::LineInputCancelled>(*reply) ? 1 : -1;
     });
-    EXPECT_GE(std::chrono::steady_clock::now() - start, kInterpreterExitLimit);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "[veltoplayer] Interpreter thread didn't exit in time, detaching\n");
-    // Only after the detach is the waiting input closed, without an answer.
-    for (int i = 0; i < 3000 && *answered == 0; ++i) std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(*answered, -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kInterpreterExitLimit);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(*answered, 1);
 }
 
 }  // namespace

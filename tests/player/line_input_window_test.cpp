@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -183,6 +184,53 @@ TEST_F(LineInputWindow, ClosingTheWindowEndsAWaitingInputAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::milliseconds(1500));
     EXPECT_EQ(run.err.find("didn't exit in time"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(game / "after.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// The pointer rests where it was when the game changes its screen: MOUSEX and MOUSEY give that
+// place in the new screen's pixels (320 x 200 at scale 2 in the 640 x 480 window) without
+// waiting for the pointer to move.
+TEST_F(LineInputWindow, MouseCoordinatesAreScreenPixelsBeforeThePointerMovesAgain) {
+    if (!xdotool("version")) GTEST_SKIP() << "xdotool is not installed";
+    const fs::path game = sandbox.root() / "games" / "pointer";
+    fs::create_directories(game);
+    std::ofstream(game / "main.bas", std::ios::binary)
+        << "SAVETEXT \"open.txt\", \"1\"\n"
+           "W = 0\n"
+           "WHILE MOUSEX = 0 AND W < 3000\n"
+           "  DELAY 10\n"
+           "  W = W + 1\n"
+           "WEND\n"
+           "DELAY 200\n"
+           "B$ = STR$(MOUSEX) + \",\" + STR$(MOUSEY)\n"
+           "SCREEN 320, 200\n"
+           "DELAY 500\n"
+           "SAVETEXT \"mouse.txt\", B$ + \" \" + STR$(MOUSEX) + \",\" + STR$(MOUSEY)\n";
+    ProcessOptions options;
+    options.display = true;
+    options.limit = std::chrono::seconds(60);
+    const StartedProcess started = sandbox.start(game, options);
+    const std::optional<XWindowId> window = window_of(started);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(wait_for_file(game / "open.txt"));
+    const std::string id = std::to_string(*window);
+    ASSERT_TRUE(xdotool("windowmove --sync " + id + " 620 520"));
+    ASSERT_TRUE(xdotool("windowraise " + id));
+    // On the default 640 x 480 screen a window pixel is a screen pixel.
+    ASSERT_TRUE(xdotool("mousemove --window " + id + " 300 240"));
+    const std::optional<std::string> mouse = wait_for_file(game / "mouse.txt");
+    ASSERT_TRUE(mouse) << "the game never saw the pointer";
+    // Before and after SCREEN: the same place, at half the coordinates.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_EQ(std::sscanf(mouse->c_str(), "%d,%d %d,%d", &x0, &y0, &x1, &y1), 4) << *mouse;
+    EXPECT_GT(x0, 0);
+    EXPECT_EQ(x1, x0 / 2) << *mouse;
+    EXPECT_EQ(y1, (y0 - 40) / 2) << *mouse;  // below the letterbox's top bar of 40 rows
+    const ProcessRun run = velto::testing::wait_process(started);
+    EXPECT_FALSE(run.timed_out);
 }
 
 }  // namespace

@@ -234,3 +234,42 @@ TEST_F(LineInputWindow, MouseCoordinatesAreScreenPixelsBeforeThePointerMovesAgai
 }
 
 }  // namespace
+
+namespace {
+
+// The editing line is wiped between frames over what the layer held under it: on a blue layer
+// the typed text has blue around it, never the black of a cleared strip.
+TEST_F(LineInputWindow, TheEditingLineKeepsTheLayersGround) {
+    if (!xdotool("version")) GTEST_SKIP() << "xdotool is not installed";
+    const fs::path game = sandbox.root() / "games" / "ground";
+    fs::create_directories(game);
+    std::ofstream(game / "main.bas", std::ios::binary)
+        << "SCREEN 320, 200\nCLS 1\nINPUT \"Name? \", N$\nDELAY 60000\n";
+    ProcessOptions options;
+    options.display = true;
+    options.limit = std::chrono::seconds(60);
+    const StartedProcess started = sandbox.start(game, options);
+    const std::optional<XWindowId> window = window_of(started);
+    ASSERT_TRUE(window);
+    const std::string id = std::to_string(*window);
+    // The line's row: screen rows 0 to 9, window rows 40 to 59 (scale 2 below a bar of 40).
+    const auto black_on_the_line = [](const Picture& picture) {
+        if (picture.width != 640 || picture.height != 480) return true;
+        for (int y = 40; y < 60; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (picture.at(x, y) == Rgb{}) return true;
+        return false;
+    };
+    (void)picture_when(*window, [](const Picture& picture) {
+        return std::find(picture.pixels.begin(), picture.pixels.end(), kBlue) !=
+               picture.pixels.end();
+    });
+    ASSERT_TRUE(xdotool("type --window " + id + " --delay 30 abc"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const Picture picture = x.capture(*window);
+    EXPECT_FALSE(black_on_the_line(picture)) << "a cleared strip shows black under the line";
+    x.request_close(*window);
+    (void)velto::testing::wait_process(started);
+}
+
+}  // namespace

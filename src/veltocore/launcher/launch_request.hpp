@@ -61,7 +61,8 @@ struct LaunchChannel {
 [[nodiscard]] LaunchChannel make_launch_channel();
 
 // The child player's arguments for a request, after the program itself: the game path made
-// absolute (so a path such as "--dap" or "package" is never read as an option), then
+// absolute (so a path such as "--dap" or "package" is never read as an option; a `.velto` or
+// `.bas` source file becomes its folder, which is what the player runs), then
 // "--window-size" and "WxH" when a size is present, then "--fullscreen" when set.
 [[nodiscard]] std::vector<std::string> relaunch_arguments(const LaunchRequest& request);
 

@@ -15,8 +15,21 @@ struct LaunchQueue {
     std::mutex mutex;
     std::deque<LaunchRequest> pending;
     bool receiver_alive = true;
+    std::optional<std::pair<LaunchRequest, std::string>> failure;
 };
 }  // namespace detail
+
+std::optional<std::pair<LaunchRequest, std::string>> LaunchSender::previous_failure() const {
+    if (!queue_) return std::nullopt;
+    std::lock_guard lock(queue_->mutex);
+    return queue_->failure;
+}
+
+void LaunchSender::set_previous_failure(LaunchRequest request, std::string error_line) const {
+    if (!queue_) return;
+    std::lock_guard lock(queue_->mutex);
+    queue_->failure.emplace(std::move(request), std::move(error_line));
+}
 
 bool LaunchSender::send(LaunchRequest request) const {
     if (!queue_) return false;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "veltocore/start/player_options.hpp"
@@ -29,6 +30,10 @@ class LaunchSender {
     explicit LaunchSender(std::shared_ptr<detail::LaunchQueue> queue) : queue_(std::move(queue)) {}
     // False when the request was dropped.
     bool send(LaunchRequest request) const;
+    // The launch that was tried last and failed before its game's window opened, with the last
+    // line its player wrote on standard error; the launcher shows it when it opens again.
+    [[nodiscard]] std::optional<std::pair<LaunchRequest, std::string>> previous_failure() const;
+    void set_previous_failure(LaunchRequest request, std::string error_line) const;
 
   private:
     std::shared_ptr<detail::LaunchQueue> queue_;

@@ -100,7 +100,7 @@ DO
     SET LAYER 2
     CLS -1
     LOCATE 1, 1 ORIGIN(4, 4)
-    GPRINT "Fireflies:"; caught; "/"; FLIES
+    GPRINT "Fireflies: "; caught; " / "; FLIES
     YIELD
 LOOP UNTIL caught = FLIES
 

@@ -29,9 +29,6 @@ constexpr std::size_t kStackReserve = 256 * 1024;
 
 void Interpreter::report_runtime_error(std::string_view keyword, std::string_view message,
                                        std::optional<std::string_view> hint) {
-    // One report per context: a statement that goes on after its first error (an argument's,
-    // then its own about the value it got back) adds nothing to it.
-    if (ended()) return;
     const std::optional<SourceLocation> location = current_location();
     const std::uint64_t line = location ? location->line : 0;
     const std::uint64_t column = location ? location->column : 0;

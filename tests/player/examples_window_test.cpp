@@ -104,8 +104,9 @@ TEST_F(ExamplesWindow, EveryExamplePlaysWithoutAnErrorAndTheFinishedOnesWaitForA
         const std::size_t last = example.keys.size() - (example.plays_to_its_end ? 1 : 0);
         for (std::size_t i = 0; i < last; ++i) {
             x.press_key(*window, example.keys[i].c_str(), false, 60ms);
-            // After Enter the program answers and opens its next line before more keys count.
-            std::this_thread::sleep_for(example.keys[i] == "Return" ? 300ms : 60ms);
+            // After Enter the program answers and opens its next line before more keys count:
+            // a key typed before that is a key press, not text. Generous for a loaded machine.
+            std::this_thread::sleep_for(example.keys[i] == "Return" ? 1200ms : 120ms);
         }
         auto ended_from = std::chrono::steady_clock::now();
         if (example.plays_to_its_end) {

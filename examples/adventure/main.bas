@@ -21,16 +21,22 @@ DO
             CALL Take()
         CASE "INVENTORY", "I"
             FOR EACH thing IN carrying
-                PRINT "You carry: "; thing
+                PRINT "You carry:"; thing
             NEXT
         CASE "QUIT"
-            GOTO farewell
+            EXIT DO
     END SELECT
     IF won THEN EXIT DO
 LOOP
 
-PRINT "You opened the gate in "; turns; " turns. Well done!"
-END
+IF won THEN PRINT "You opened the gate in"; turns; "turns. Well done!" ELSE PRINT "Goodbye, adventurer."
 
-farewell:
-PRINT "Goodbye, adventurer."
+' In a window the last words stay until a key or a click, ten seconds at most. FPS counts the
+' frames a window shows: on the terminal it stays 0 and the run ends at once.
+YIELD
+IF FPS > 0 THEN
+    FOR waited = 1 TO 600
+        IF INKEY$ <> "" OR MOUSEDOWN(0) THEN EXIT FOR
+        YIELD
+    NEXT waited
+END IF

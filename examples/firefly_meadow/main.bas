@@ -64,9 +64,11 @@ SET SPRITE lantern, x + 10, y - 6, "lantern", LAYER 1 PARENT (0) ALPHA(0.7)
 SHOW SPRITE 0
 SHOW SPRITE lantern
 
-' The fireflies, blinking between the two frames of their sheet.
+' The fireflies, blinking between the two frames of their sheet. Their ids start at FLY, clear
+' of the bearer's 0 and of the ids RESERVE SPRITE hands out from 1.
 CONST FLIES = 8
-FOR i = 1 TO FLIES
+CONST FLY = 100
+FOR i = FLY TO FLY + FLIES - 1
     SET SPRITE i, 20 + RND * 280, 30 + RND * 110, "firefly", i MOD 2 LAYER 1 TAG "fly"
     SHOW SPRITE i
 NEXT i
@@ -83,7 +85,7 @@ DO
     MOVE SPRITE 0, x, y
     SET SPRITE lantern ALPHA(0.6 + 0.3 * SIN((TIMER - started) * 4))
 
-    FOR i = 1 TO FLIES
+    FOR i = FLY TO FLY + FLIES - 1
         IF SPRITEENABLED(i) THEN
             IF SPRITECOLLISION(0, i) THEN
                 EMITPARTICLE SPRITEX(i), SPRITEY(i), "firefly", "spark", "", 20 LAYER 1

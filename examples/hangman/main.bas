@@ -32,16 +32,26 @@ misses = 0
 CONST MAXMISSES = 6
 
 WHILE misses < MAXMISSES AND guessed$ <> hidden$
-    PRINT guessed$; "   misses: "; misses; "/"; MAXMISSES
-    INPUT "Letter"; letter$
+    PRINT guessed$; "  misses:"; STR$(misses) + "/" + STR$(MAXMISSES)
+    INPUT "Letter? ", letter$
     letter$ = UCASE$(LEFT$(letter$, 1))
     IF letter$ = "" THEN EXIT WHILE
     IF INSTR(hidden$, letter$) = 0 THEN
         misses = misses + 1
-        PRINT "No "; letter$; "."
+        PRINT "No"; letter$ + "."
     ELSE
         CALL Reveal(letter$)
     END IF
 WEND
 
-IF guessed$ = hidden$ THEN PRINT "You saved the day: "; hidden$ ELSE PRINT "The word was "; hidden$
+IF guessed$ = hidden$ THEN PRINT "You saved the day:"; hidden$ ELSE PRINT "The word was"; hidden$
+
+' In a window the last words stay until a key or a click, ten seconds at most. FPS counts the
+' frames a window shows: on the terminal it stays 0 and the run ends at once.
+YIELD
+IF FPS > 0 THEN
+    FOR waited = 1 TO 600
+        IF INKEY$ <> "" OR MOUSEDOWN(0) THEN EXIT FOR
+        YIELD
+    NEXT waited
+END IF

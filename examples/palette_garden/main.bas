@@ -51,3 +51,13 @@ COLOR INK
 LOCATE 2, 3
 GPRINT "Palette Garden"
 PRINT "The garden is drawn."
+
+' In a window the last words stay until a key or a click, ten seconds at most. FPS counts the
+' frames a window shows: on the terminal it stays 0 and the run ends at once.
+YIELD
+IF FPS > 0 THEN
+    FOR waited = 1 TO 600
+        IF INKEY$ <> "" OR MOUSEDOWN(0) THEN EXIT FOR
+        YIELD
+    NEXT waited
+END IF

@@ -39,7 +39,11 @@ void print_state(const launcher::LauncherApp& app) {
 std::optional<LauncherScript> LauncherScript::from_environment() {
     const char* text = std::getenv(kScriptVariable);
     if (text == nullptr || *text == '\0') return std::nullopt;
-    return LauncherScript(text);
+    LauncherScript script(text);
+    // A script drives the first window only: the launcher that opens again after a launch
+    // that failed is left to the user (or the test) to look at.
+    ::unsetenv(kScriptVariable);
+    return script;
 }
 
 LauncherScript::LauncherScript(std::string_view text) {

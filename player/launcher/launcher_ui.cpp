@@ -189,6 +189,13 @@ void play_tab(launcher::LauncherApp& app, LauncherUi& ui) {
     ImGui::Dummy(ImVec2(0.0f, 10.0f));
     if (button(ui, texts::kLaunchButton, app.game_path.has_value(), ui.fonts.large))
         launcher::press_launch(app);
+    // The last launch ended before its game's window opened: what its player said.
+    if (app.launch_error) {
+        ImGui::SameLine();
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::TextColored(kErrorColour, "The game did not start: %s", app.launch_error->c_str());
+        ImGui::PopTextWrapPos();
+    }
 }
 
 void pick_cart(launcher::LauncherApp& app, LauncherUi& ui) {

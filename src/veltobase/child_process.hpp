@@ -2,7 +2,9 @@
 // waiting for it; the player's relaunch and the packager's external tools use it.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "veltobase/result.hpp"
@@ -13,6 +15,9 @@ struct ChildStreams {
     // The child's standard output goes to standard error, so that a tool's chatter never mixes
     // with what the parent prints on standard output.
     bool output_to_error = false;
+    // When set, the child's standard error passes through the parent (still reaching the
+    // parent's standard error) and each of its lines is handed here, without its line break.
+    std::function<void(std::string_view)> error_lines;
 };
 
 // Starts program with args (argument 0 is set to program), waits for it and returns its exit

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "veltogfx_protocol/gfx_command.hpp"
@@ -48,6 +49,10 @@ class GraphicsEngine {
     // Modal questions; the loop serves nothing while one is shown.
     virtual bool confirm_exit_dialog() = 0;
     virtual std::optional<LoginCredentials> show_login_dialog() = 0;
+    // The explanation of the error that ended the run (plain text, one paragraph a line), in the
+    // window until a key, a click, the window's close or a minute; true when the window was
+    // closed. An engine without a window shows nothing and returns at once.
+    virtual bool show_error_screen(std::string_view /*text*/) { return false; }
     // Per-frame profile, used only while profiling is on.
     virtual void profiler_begin_frame() = 0;
     virtual void profiler_end_frame() = 0;

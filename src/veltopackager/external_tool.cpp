@@ -28,7 +28,8 @@ std::optional<fs::path> find_tool(std::string_view name, std::string_view search
 }
 
 Result<int> run_tool(const fs::path& tool, const std::vector<std::string>& args) {
-    Result<int> status = spawn_and_wait(tool.string(), args, ChildStreams{.output_to_error = true});
+    Result<int> status = spawn_and_wait(tool.string(), args,
+                                        ChildStreams{.output_to_error = true, .error_lines = {}});
     if (!status) return other_error("could not run " + tool.string() + ": " + status.error());
     return status;
 }

@@ -96,7 +96,7 @@ TEST(AudioGame, TheSoundStatementsErrorsReachStandardErrorWithTheirTips) {
         const fs::path game = make_game(sandbox, "error" + std::to_string(index++),
                                         {{"main.bas", error.program}, {"song.aiff", "x"}});
         const ProcessRun run = play(sandbox, game);
-        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(run.err.starts_with(std::string(kRunStartLog) + "Velto-tan here!")) << run.err;
         EXPECT_NE(run.err.find(error.message), std::string::npos) << run.err;

@@ -356,3 +356,41 @@ TEST_F(LauncherWindow, EachTabShowsTheArtworkAndItsRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A game that ends before its window opens did not start: the launcher opens again with the
+// same game and its player's last line on standard error (in red on the Play tab), instead of
+// vanishing. A source file picked as the game launches its folder.
+TEST_F(LauncherWindow, AGameThatCannotStartBringsTheLauncherBackWithItsReason) {
+    write_file(work / "games/broken/main.bas", "PRINT (1\n");  // a syntax error
+    StartedProcess launcher = start("drop games/broken/main.bas\nclick Launch\n");
+    // The first window closes for the launch; the second is the launcher come back.
+    std::optional<XWindowId> again;
+    const auto deadline = Clock::now() + kPatience;
+    bool closed_once = false;
+    while (!again && Clock::now() < deadline) {
+        const std::vector<XWindowId> windows = x.windows_of(launcher.pid);
+        if (windows.empty()) closed_once = true;
+        if (closed_once && !windows.empty()) again = windows.front();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(again) << read_whole(launcher.err);
+    const auto red_text = [](const Picture& picture) {
+        int red = 0;
+        for (const Rgb& pixel : picture.pixels)
+            red += pixel.r > 200 && pixel.g < 60 && pixel.b < 60;
+        return red > 40;
+    };
+    const Picture picture = picture_when(*again, red_text);
+    EXPECT_TRUE(red_text(picture)) << "no reason shown";
+    x.request_close(*again);
+    const ProcessRun run = velto::testing::wait_process(launcher);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 0);
+    // The child ran the folder (not the file) and its report passed through.
+    EXPECT_NE(run.err.find("Velto-tan here!"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("is not a directory"), std::string::npos) << run.err;
+}
+
+}  // namespace

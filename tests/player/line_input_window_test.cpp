@@ -1,10 +1,11 @@
 // A game in a real window under the virtual display takes typed input: INPUT gets the line typed
 // into the window, and afterwards keys and the mouse reach KEYDOWN, INKEY$, MOUSEX and MOUSEY.
 // Keys and clicks are sent to the game's window with xdotool. A print with a rate is typed out
-// and TYPING ends with it.
+// and TYPING ends with it. Closing the window ends a waiting INPUT at once.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +153,123 @@ TEST_F(LineInputWindow, TypingEndsOnceAPrintWithARateIsTypedOut) {
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(velto::testing::read_whole(game / "typed.txt"), "done");
+}
+
+}  // namespace
+
+namespace {
+
+// Closing the window while INPUT waits ends the run at once, as it ends a DELAY: no statement
+// after the INPUT runs and the interpreter thread is not left behind.
+TEST_F(LineInputWindow, ClosingTheWindowEndsAWaitingInputAtOnce) {
+    const fs::path game = sandbox.root() / "games" / "asking";
+    fs::create_directories(game);
+    std::ofstream(game / "main.bas", std::ios::binary)
+        << "SCREEN 320, 200\nCOLOR 15, 1\nINPUT \"Name? \", N$\nSAVETEXT \"after.txt\", N$\n";
+    ProcessOptions options;
+    options.display = true;
+    options.limit = std::chrono::seconds(60);
+    const StartedProcess started = sandbox.start(game, options);
+    const std::optional<XWindowId> window = window_of(started);
+    ASSERT_TRUE(window);
+    (void)picture_when(*window, [](const Picture& picture) {
+        return std::find(picture.pixels.begin(), picture.pixels.end(), kBlue) !=
+               picture.pixels.end();
+    });
+    const auto closed = std::chrono::steady_clock::now();
+    x.request_close(*window);
+    const ProcessRun run = velto::testing::wait_process(started);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::milliseconds(1500));
+    EXPECT_EQ(run.err.find("didn't exit in time"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(game / "after.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// The pointer rests where it was when the game changes its screen: MOUSEX and MOUSEY give that
+// place in the new screen's pixels (320 x 200 at scale 2 in the 640 x 480 window) without
+// waiting for the pointer to move.
+TEST_F(LineInputWindow, MouseCoordinatesAreScreenPixelsBeforeThePointerMovesAgain) {
+    if (!xdotool("version")) GTEST_SKIP() << "xdotool is not installed";
+    const fs::path game = sandbox.root() / "games" / "pointer";
+    fs::create_directories(game);
+    std::ofstream(game / "main.bas", std::ios::binary)
+        << "SAVETEXT \"open.txt\", \"1\"\n"
+           "W = 0\n"
+           "WHILE MOUSEX = 0 AND W < 3000\n"
+           "  DELAY 10\n"
+           "  W = W + 1\n"
+           "WEND\n"
+           "DELAY 200\n"
+           "B$ = STR$(MOUSEX) + \",\" + STR$(MOUSEY)\n"
+           "SCREEN 320, 200\n"
+           "DELAY 500\n"
+           "SAVETEXT \"mouse.txt\", B$ + \" \" + STR$(MOUSEX) + \",\" + STR$(MOUSEY)\n";
+    ProcessOptions options;
+    options.display = true;
+    options.limit = std::chrono::seconds(60);
+    const StartedProcess started = sandbox.start(game, options);
+    const std::optional<XWindowId> window = window_of(started);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(wait_for_file(game / "open.txt"));
+    const std::string id = std::to_string(*window);
+    ASSERT_TRUE(xdotool("windowmove --sync " + id + " 620 520"));
+    ASSERT_TRUE(xdotool("windowraise " + id));
+    // On the default 640 x 480 screen a window pixel is a screen pixel.
+    ASSERT_TRUE(xdotool("mousemove --window " + id + " 300 240"));
+    const std::optional<std::string> mouse = wait_for_file(game / "mouse.txt");
+    ASSERT_TRUE(mouse) << "the game never saw the pointer";
+    // Before and after SCREEN: the same place, at half the coordinates.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_EQ(std::sscanf(mouse->c_str(), "%d,%d %d,%d", &x0, &y0, &x1, &y1), 4) << *mouse;
+    EXPECT_GT(x0, 0);
+    EXPECT_EQ(x1, x0 / 2) << *mouse;
+    EXPECT_EQ(y1, (y0 - 40) / 2) << *mouse;  // below the letterbox's top bar of 40 rows
+    const ProcessRun run = velto::testing::wait_process(started);
+    EXPECT_FALSE(run.timed_out);
+}
+
+}  // namespace
+
+namespace {
+
+// The editing line is wiped between frames over what the layer held under it: on a blue layer
+// the typed text has blue around it, never the black of a cleared strip.
+TEST_F(LineInputWindow, TheEditingLineKeepsTheLayersGround) {
+    if (!xdotool("version")) GTEST_SKIP() << "xdotool is not installed";
+    const fs::path game = sandbox.root() / "games" / "ground";
+    fs::create_directories(game);
+    std::ofstream(game / "main.bas", std::ios::binary)
+        << "SCREEN 320, 200\nCLS 1\nINPUT \"Name? \", N$\nDELAY 60000\n";
+    ProcessOptions options;
+    options.display = true;
+    options.limit = std::chrono::seconds(60);
+    const StartedProcess started = sandbox.start(game, options);
+    const std::optional<XWindowId> window = window_of(started);
+    ASSERT_TRUE(window);
+    const std::string id = std::to_string(*window);
+    // The line's row: screen rows 0 to 9, window rows 40 to 59 (scale 2 below a bar of 40).
+    const auto black_on_the_line = [](const Picture& picture) {
+        if (picture.width != 640 || picture.height != 480) return true;
+        for (int y = 40; y < 60; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (picture.at(x, y) == Rgb{}) return true;
+        return false;
+    };
+    (void)picture_when(*window, [](const Picture& picture) {
+        return std::find(picture.pixels.begin(), picture.pixels.end(), kBlue) !=
+               picture.pixels.end();
+    });
+    ASSERT_TRUE(xdotool("type --window " + id + " --delay 30 abc"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const Picture picture = x.capture(*window);
+    EXPECT_FALSE(black_on_the_line(picture)) << "a cleared strip shows black under the line";
+    x.request_close(*window);
+    (void)velto::testing::wait_process(started);
 }
 
 }  // namespace

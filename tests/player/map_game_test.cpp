@@ -38,6 +38,7 @@ TEST(MapGame, AMapTooLargeIsRefusedBeforeItIsBuilt) {
     EXPECT_EQ(run.out.find("not reached"), std::string::npos);
     EXPECT_NE(run.err.find("Map too large: 100000x100000 tiles"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("[veltoplayer] Program exited with code 1\n"), std::string::npos);
+    EXPECT_EQ(run.exit_code, 1);
 }
 
 }  // namespace

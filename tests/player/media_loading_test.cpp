@@ -79,7 +79,7 @@ TEST(MediaLoadingFailure, AnUnloadableFfmpegIsTheRuntimeErrorOfTheVideoStatement
     const ProcessRun run = sandbox.play(game, options);
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.signal, 0);
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.exit_code, 1) << run.err;
     EXPECT_NE(run.err.find("Failed to open video: FFmpeg could not be loaded: " +
                            (libraries / first).string()),
               std::string::npos)

@@ -87,10 +87,11 @@ TEST(GameRun, ProgramsThatEndQuietlyPrintOnlyTheAudioWarning) {
     }
 }
 
-TEST(GameRun, RuntimeErrorIsPrintedWithoutMarkdownAndTheRunStillExitsZero) {
+// The exit status is the program's: 1 after a runtime error, so scripts see the failure.
+TEST(GameRun, RuntimeErrorIsPrintedWithoutMarkdownAndTheRunExitsOne) {
     Sandbox sandbox;
     const ProcessRun run = sandbox.play(kGames / "constant_error");
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "");
     const std::string report =
         "Velto-tan here!\n\nLocation: line 3, column 1\n\n`LIMIT` is a constant — I promised not "
@@ -103,7 +104,7 @@ TEST(GameRun, RuntimeErrorIsPrintedWithoutMarkdownAndTheRunStillExitsZero) {
 TEST(GameRun, MainVeltoIsChosenOverMainBas) {
     Sandbox sandbox;
     const ProcessRun run = sandbox.play(kGames / "both_entries");
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1);  // main.velto's deliberate error
     EXPECT_NE(run.err.find("`CHOSEN` is a constant"), std::string::npos) << run.err;
 }
 
@@ -189,7 +190,7 @@ TEST(GameRun, SaveTextCannotLeaveTheGameFolder) {
     const fs::path game = sandbox.copy_game("save_escape");
     const ProcessRun run = sandbox.play(game);
     SKIP_IF_STATEMENT_MISSING(run);
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1);
     EXPECT_FALSE(fs::exists(game.parent_path() / "escaped.txt"));
     EXPECT_TRUE(ends_with(run.err, kExitedWithOne)) << run.err;
 }
@@ -253,7 +254,7 @@ TEST(GameRun, DrawingArgumentErrorsAreExplainedWithTheirHints) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.game);
         const ProcessRun run = sandbox.play(kGames / c.game);
-        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.exit_code, 1);
         if (!text_went_to_the_window(run)) EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err.rfind(kRunStartLog, 0), 0u) << run.err;
         for (const std::string& part : c.explained)
@@ -267,7 +268,7 @@ TEST(GameRun, DrawingArgumentErrorsAreExplainedWithTheirHints) {
 TEST(GameRun, ScreenReportsThatThereIsNoDisplay) {
     Sandbox sandbox;
     const ProcessRun run = sandbox.play(kGames / "screen_mode");
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, kOnNullEngines ? 0 : 1);
     if (kOnNullEngines) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, kRunStartLog);
@@ -414,7 +415,7 @@ TEST(CartRun, RunsLikeItsFolderInAnyLetterCaseAndLeavesNothingBehind) {
         SCOPED_TRACE(name);
         const fs::path cart = sandbox.pack("constant_error", name, {"--name", "Constant Trouble"});
         const ProcessRun run = sandbox.play(cart);
-        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, folder_run.err);
         EXPECT_TRUE(sandbox.temp_is_empty());
@@ -535,7 +536,7 @@ TEST(CartRun, SaveTextWritesIntoTheExtractedFolderOnly) {
     const fs::path cart = sandbox.pack("save_escape", "escape.veltocart");
     const ProcessRun run = sandbox.play(cart);
     SKIP_IF_STATEMENT_MISSING(run);
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1);  // the refused write is the run's error
     EXPECT_NE(run.err.find("Path traversal not allowed: ../escaped.txt"), std::string::npos)
         << run.err;
     EXPECT_TRUE(sandbox.temp_is_empty()) << "nothing written beside the extracted folder";

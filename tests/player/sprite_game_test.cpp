@@ -119,7 +119,7 @@ TEST(SpriteGame, TheSpriteStatementsErrorsReachStandardErrorWithTheirTips) {
         SCOPED_TRACE(error.program);
         const ProcessRun run =
             sandbox.play(make_game(sandbox, "error" + std::to_string(index++), error.program));
-        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(run.err.starts_with(std::string(kRunStartLog) + "Velto-tan here!")) << run.err;
         EXPECT_NE(run.err.find(error.message), std::string::npos) << run.err;

@@ -203,7 +203,8 @@ TEST(SourceNesting, AThousandLevelsRunAndValidateAndTooManyAreAParseError) {
                      "X = " + nested(1000, "7", ")") + "\nPRINT X\nSHADER \"s\"\nWHEN DRAWING\n" +
                          "SET COLOR = " + nested(1000, "uv", ").x") + "\nEND WHEN\nEND SHADER\n"}});
     const ProcessRun run = sandbox.play(game);
-    EXPECT_EQ(run.exit_code, 0);
+    // On the terminal there is no engine to take the shader: that is the run's error.
+    EXPECT_EQ(run.exit_code, velto::testing::kOnNullEngines ? 0 : 1);
     EXPECT_EQ(run.out, terminal_text("7\n"));
     // Validation translates the SHADER block as the engine would, and the translator refuses
     // its depth: a finding at the SHADER line, not a crash.
@@ -249,7 +250,7 @@ TEST(LoadTextLimits, AFifoOrAHugeFileIsRefusedWithoutReadingIt) {
         }
         const ProcessRun run = sandbox.play(game);
         EXPECT_FALSE(run.timed_out);
-        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(std::string("Cannot read '") + c.file + "': " + c.reason),
                   std::string::npos)
@@ -264,7 +265,7 @@ TEST(RunLimits, TheIntegerQuotientThatDoesNotFitIsAnError) {
     const fs::path game = write_game(
         sandbox, "quotient", {{"main.bas", "PRINT -9223372036854775808 \\ -1\nPRINT \"after\"\n"}});
     const ProcessRun run = sandbox.play(game);
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.err.find("Integer overflow: -9223372036854775808 \\ -1 does not fit in an "
                            "Integer"),
               std::string::npos)

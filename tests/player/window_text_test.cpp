@@ -1,14 +1,21 @@
 // Text printed by a game in a real window under a virtual display: PRINT and GPRINT draw the
-// 8 x 8 font's exact glyph pixels in their colours and cells, another font shows too, and all 25
-// rows of a SCREEN TEXT window are on screen. These need the real engines.
+// 8 x 8 font's exact glyph pixels in their colours and cells (narrow glyphs at their place in the
+// cell, as the console font the 8 x 8 font is made from has them), another font shows too, and
+// all 25 rows of a SCREEN TEXT window are on screen. These need the real engines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "play_sandbox.hpp"
 #include "player_process.hpp"
@@ -122,6 +129,74 @@ TEST_P(WindowText, PrintAndGprintDrawExactGlyphsInTheirColoursAndFonts) {
     EXPECT_EQ(cells_of(picture), reference);
     EXPECT_TRUE(has_colour(picture, 0, 20, 64, 44, kLightGreen))
         << "the Liberation Mono line is missing";
+}
+
+// The 8 x 8 rows of each character in the console font that the built-in 8 x 8 fonts are made
+// from (a PSF1 file: 256 or 512 glyphs, then a Unicode table); empty when it cannot be read.
+std::map<char32_t, std::array<std::uint8_t, 8>> console_font_glyphs(const char* path) {
+    std::map<char32_t, std::array<std::uint8_t, 8>> glyphs;
+    gzFile file = gzopen(path, "rb");
+    if (file == nullptr) return glyphs;
+    std::vector<std::uint8_t> data;
+    std::uint8_t buffer[4096];
+    for (int got; (got = gzread(file, buffer, sizeof buffer)) > 0;)
+        data.insert(data.end(), buffer, buffer + got);
+    gzclose(file);
+    if (data.size() < 4 || data[0] != 0x36 || data[1] != 0x04 || data[3] != 8) return glyphs;
+    const std::size_t count = (data[2] & 1) ? 512 : 256;
+    std::size_t at = 4 + count * 8;
+    if (!(data[2] & 2) || data.size() < at) return glyphs;
+    for (std::size_t index = 0; index < count; ++index) {
+        bool in_sequence = false;
+        while (at + 1 < data.size()) {
+            const unsigned value = data[at] | data[at + 1] << 8;
+            at += 2;
+            if (value == 0xFFFF) break;
+            if (value == 0xFFFE) in_sequence = true;
+            if (in_sequence || glyphs.contains(value)) continue;
+            std::array<std::uint8_t, 8> rows{};
+            std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(4 + index * 8), 8, rows.begin());
+            glyphs[value] = rows;
+        }
+    }
+    return glyphs;
+}
+
+// "I", "l", "1" and "!" are narrower than their cells: each must sit where the console font has
+// it, not against the glyph before it ("LI VES" for "LIVES"), through PRINT and GPRINT alike.
+TEST_F(WindowText, NarrowGlyphsSitAtTheirPlaceInTheirCells) {
+    const auto font = console_font_glyphs("/usr/share/consolefonts/Lat15-VGA8.psf.gz");
+    ASSERT_FALSE(font.empty()) << "the console font cannot be read";
+    const std::string lines[] = {"LIl1!", "1!IlL"};
+    // White where the console font has a pixel, black elsewhere; row 0 of a glyph lies one pixel
+    // below the top of its line (the font's ascent is 7 of its 8 rows), lines are 10 apart.
+    std::vector<std::string> expected;
+    for (int line = 0; line < 2; ++line) {
+        for (int y = 0; y < 10; ++y) {
+            std::string row;
+            for (char c : lines[line]) {
+                const std::array<std::uint8_t, 8>& rows = font.at(static_cast<char32_t>(c));
+                for (int column = 0; column < 8; ++column)
+                    row += (y >= 1 && y <= 8 && (rows[y - 1] & (0x80 >> column))) ? '#' : '.';
+            }
+            expected.push_back(row);
+        }
+    }
+    const auto drawn = [](const Picture& picture) {
+        std::vector<std::string> rows;
+        for (int y = 0; y < 20 && y < picture.height; ++y) {
+            std::string row;
+            for (int x = 0; x < 40 && x < picture.width; ++x)
+                row += picture.at(x, y) == Rgb{0xFF, 0xFF, 0xFF} ? '#' : '.';
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const Picture picture = play("narrow", "PRINT \"LIl1!\"\nGPRINT \"1!IlL\"\nDELAY 60000\n",
+                                 [&](const Picture& shown) { return drawn(shown) == expected; });
+    const std::vector<std::string> shown = drawn(picture);
+    for (std::size_t y = 0; y < expected.size(); ++y)
+        EXPECT_EQ(y < shown.size() ? shown[y] : "", expected[y]) << "row " << y;
 }
 
 // The bottom row of an 80 x 25 text screen: its "A" must show as whole as the top row's.

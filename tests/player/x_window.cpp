@@ -124,7 +124,8 @@ void XConnection::request_close(XWindowId window) const {
     XFlush(x(display_));
 }
 
-void XConnection::press_key(XWindowId window, const char* keysym, bool shifted) const {
+void XConnection::press_key(XWindowId window, const char* keysym, bool shifted,
+                            std::chrono::milliseconds held) const {
     Display* display = x(display_);
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XKeyEvent key{};
@@ -137,6 +138,10 @@ void XConnection::press_key(XWindowId window, const char* keysym, bool shifted) 
     key.state = shifted ? ShiftMask : 0;
     key.type = KeyPress;
     XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
+    if (held.count() > 0) {
+        XFlush(display);
+        std::this_thread::sleep_for(held);
+    }
     key.type = KeyRelease;
     XSendEvent(display, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
     XFlush(display);

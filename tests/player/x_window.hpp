@@ -58,7 +58,9 @@ class XConnection {
     void request_close(XWindowId window) const;
     // A press and release of the key with this X keysym name ("Escape", "y"), sent to the window
     // after it takes the input focus; `shifted` holds Shift, so that a letter types its capital.
-    void press_key(XWindowId window, const char* keysym, bool shifted = false) const;
+    // `held` keeps the key down that long, as a person's press does, for a program that polls.
+    void press_key(XWindowId window, const char* keysym, bool shifted = false,
+                   std::chrono::milliseconds held = std::chrono::milliseconds(0)) const;
 
   private:
     [[nodiscard]] std::vector<long> cardinals(XWindowId window, const char* property,

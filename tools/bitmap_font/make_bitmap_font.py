@@ -80,7 +80,16 @@ def main():
     fb.setupGlyphOrder(names)
     fb.setupCharacterMap(cmap)
     fb.setupGlyf(glyphs)
-    fb.setupHorizontalMetrics({name: (UNITS_PER_EM, 0) for name in names})
+    # Every glyph advances one cell; its left side bearing is where its ink starts, so that a
+    # renderer places a narrow glyph ("I", "l", "!") inside its cell rather than at the cell's
+    # left edge (TrueType puts the origin at xMin - lsb).
+    glyf = fb.font["glyf"]
+    metrics = {}
+    for name in names:
+        glyph = glyf[name]
+        glyph.recalcBounds(glyf)
+        metrics[name] = (UNITS_PER_EM, glyph.xMin if glyph.numberOfContours > 0 else 0)
+    fb.setupHorizontalMetrics(metrics)
     fb.setupHorizontalHeader(ascent=ASCENT, descent=DESCENT)
     fb.setupNameTable({"familyName": family, "styleName": "Regular"})
     fb.setupOS2(sTypoAscender=ASCENT, sTypoDescender=DESCENT, usWinAscent=ASCENT,

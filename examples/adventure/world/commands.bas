@@ -23,6 +23,6 @@ SUB Take()
     ELSE
         PUSH carrying, itemName$
         itemAt$ = "carried"
-        PRINT "Taken: "; itemName$
+        PRINT "Taken:"; itemName$
     END IF
 END SUB

@@ -12,5 +12,5 @@ rooms.gate = {text: "The gate stands open.", n: "", s: "", e: "", w: "garden"}
 
 SUB Describe(room$)
     PRINT rooms(room$).text
-    IF itemAt$ = room$ THEN PRINT "There is a "; itemName$; " here."
+    IF itemAt$ = room$ THEN PRINT "There is a"; itemName$; "here."
 END SUB

@@ -2,7 +2,7 @@
 
 SUB Banner(title$)
     PRINT STRING$(LEN(title$) + 4, "*")
-    PRINT "* "; title$; " *"
+    PRINT "*"; title$; "*"
     PRINT STRING$(LEN(title$) + 4, "*")
 END SUB
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "veltobase/message_channel.hpp"
@@ -39,6 +40,14 @@ class SystemEventSink {
 };
 
 std::shared_ptr<SystemEventSink> event_sink(const SystemHost& host);
+
+// Ends the run as a runtime error ends it, for a failure found outside the program (a lost
+// server, say): the report with its friendly explanation (no source location), then Exit with
+// code 1. The host prints it, shows it on the error screen in a window and exits with 1. A send
+// to a host that has gone is ignored.
+void send_run_ending_error(SystemMessageChannel& channel, std::string_view keyword,
+                           std::string_view message,
+                           std::optional<std::string_view> hint = std::nullopt);
 
 // The answer of a blocking system request, with a channel failure turned into the Error event
 // that carries its text.

@@ -91,6 +91,11 @@ Result<Buffer> read_whole(const fs::path& file, std::string_view shown, std::uin
 
 }  // namespace
 
+std::string cannot_read_message(std::string_view shown, std::string_view error) {
+    if (error.starts_with("Cannot read '")) return std::string(error);
+    return cannot_read(shown, error).message;
+}
+
 Error cannot_read(std::string_view shown, std::string_view reason) {
     std::string message;
     message.reserve(shown.size() + reason.size() + 16);

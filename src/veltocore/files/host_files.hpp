@@ -24,6 +24,10 @@ inline constexpr std::uint64_t kTextReadLimit = std::uint64_t{256} << 20;
 // "Cannot read '<shown>': <reason>"
 [[nodiscard]] Error cannot_read(std::string_view shown, std::string_view reason);
 
+// A statement's message for a file it could not read: the file access's own error when that
+// already names the file as cannot_read does, else that form around it (never twice).
+[[nodiscard]] std::string cannot_read_message(std::string_view shown, std::string_view error);
+
 // Whole-file reads of regular files only ("Is a directory", kNotRegularText, "File too large"
 // beyond the limit: 4 GiB for bytes, kTextReadLimit for texts). read_host_file gives a text
 // file's bytes unchecked, read_host_text checks that they are UTF-8.

@@ -1,5 +1,7 @@
 #include "veltocore/launcher/launch_request.hpp"
 
+#include <cctype>
+
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -13,8 +15,21 @@ struct LaunchQueue {
     std::mutex mutex;
     std::deque<LaunchRequest> pending;
     bool receiver_alive = true;
+    std::optional<std::pair<LaunchRequest, std::string>> failure;
 };
 }  // namespace detail
+
+std::optional<std::pair<LaunchRequest, std::string>> LaunchSender::previous_failure() const {
+    if (!queue_) return std::nullopt;
+    std::lock_guard lock(queue_->mutex);
+    return queue_->failure;
+}
+
+void LaunchSender::set_previous_failure(LaunchRequest request, std::string error_line) const {
+    if (!queue_) return;
+    std::lock_guard lock(queue_->mutex);
+    queue_->failure.emplace(std::move(request), std::move(error_line));
+}
 
 bool LaunchSender::send(LaunchRequest request) const {
     if (!queue_) return false;
@@ -45,9 +60,18 @@ LaunchChannel make_launch_channel() {
 }
 
 std::vector<std::string> relaunch_arguments(const LaunchRequest& request) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(request.path, ec);
-    std::vector<std::string> args{ec ? request.path : absolute.string()};
+    fs::path game = request.path;
+    // A game's source file (picked with File…) stands for its folder: the player runs folders
+    // and carts, and finds main.velto or main.bas there itself.
+    std::string extension = game.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if ((extension == ".velto" || extension == ".bas") && fs::is_regular_file(game, ec))
+        game = game.parent_path().empty() ? fs::path(".") : game.parent_path();
+    ec.clear();
+    const fs::path absolute = fs::absolute(game, ec);
+    std::vector<std::string> args{ec ? game.string() : absolute.lexically_normal().string()};
     if (request.window_size) {
         args.push_back("--window-size");
         args.push_back(window_size_text(request.window_size->first, request.window_size->second));

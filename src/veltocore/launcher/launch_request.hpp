@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "veltocore/start/player_options.hpp"
@@ -29,6 +30,10 @@ class LaunchSender {
     explicit LaunchSender(std::shared_ptr<detail::LaunchQueue> queue) : queue_(std::move(queue)) {}
     // False when the request was dropped.
     bool send(LaunchRequest request) const;
+    // The launch that was tried last and failed before its game's window opened, with the last
+    // line its player wrote on standard error; the launcher shows it when it opens again.
+    [[nodiscard]] std::optional<std::pair<LaunchRequest, std::string>> previous_failure() const;
+    void set_previous_failure(LaunchRequest request, std::string error_line) const;
 
   private:
     std::shared_ptr<detail::LaunchQueue> queue_;
@@ -61,7 +66,8 @@ struct LaunchChannel {
 [[nodiscard]] LaunchChannel make_launch_channel();
 
 // The child player's arguments for a request, after the program itself: the game path made
-// absolute (so a path such as "--dap" or "package" is never read as an option), then
+// absolute (so a path such as "--dap" or "package" is never read as an option; a `.velto` or
+// `.bas` source file becomes its folder, which is what the player runs), then
 // "--window-size" and "WxH" when a size is present, then "--fullscreen" when set.
 [[nodiscard]] std::vector<std::string> relaunch_arguments(const LaunchRequest& request);
 

@@ -89,6 +89,10 @@ std::optional<fs::path> downloads_folder(const packager::EnvironmentLookup& env)
 
 LauncherApp make_launcher_app(LaunchSender sender, const packager::EnvironmentLookup& env) {
     LauncherApp app;
+    if (auto failed = sender.previous_failure()) {
+        app.game_path = failed->first.path;
+        app.launch_error = std::move(failed->second);
+    }
     app.launch_sender = std::move(sender);
     if (auto downloads = downloads_folder(env)) {
         app.output_dir = *downloads;
@@ -152,6 +156,7 @@ LaunchRequest make_launch_request(const LauncherApp& app) {
 }
 
 void press_launch(LauncherApp& app) {
+    app.launch_error.reset();
     if (!app.game_path) return;
     (void)app.launch_sender.send(make_launch_request(app));
     app.launch_requested = true;

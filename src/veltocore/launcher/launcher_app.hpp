@@ -23,6 +23,9 @@ enum class LauncherTab : std::uint8_t { Play = 0, Package = 1 };
 
 struct LauncherApp {
     LaunchSender launch_sender;
+    // Why the last launch did not start (the game's last line on standard error), shown on the
+    // Play tab until the next launch.
+    std::optional<std::string> launch_error;
     std::optional<std::uintptr_t> header_texture;  // the GUI toolkit's handle once uploaded
     // Package tab
     std::string game_name;

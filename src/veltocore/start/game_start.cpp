@@ -1,9 +1,10 @@
 // The normal run: a game folder or cart becomes a running game. The game is prepared on the main
 // thread (game_source.hpp), the channels, the video service thread and the audio engine are
 // made, the interpreter thread runs the program and the host loop serves it until the run ends.
-// Start-up errors print one "Error: " line and give exit code 1; a run that started gives 0,
-// whatever the program's own exit code. Everything the run made, a cart's extraction folder
-// included, is released before run_game returns, on every path.
+// Start-up errors print one "Error: " line and give exit code 1; a run that started gives the
+// program's own exit code: 1 after a runtime error, 0 when it ended normally or was closed.
+// Everything the run made, a cart's extraction folder included, is released before run_game
+// returns, on every path.
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -208,7 +209,9 @@ HostLoopParts host_loop_parts(GameRun& run, StartedInterpreter started) {
                          .remote = {},
                          .create_graphics_engine = run.services.create_graphics_engine,
                          .console = run.options.console,
-                         .end_request = run.end_request};
+                         .end_request = run.end_request,
+                         // A debugged run's editor shows the error itself.
+                         .error_screen = run.debugger == nullptr};
 }
 
 int run_with_music(GameRun& run, ast::Program program) {
@@ -229,11 +232,12 @@ int run_with_music(GameRun& run, ast::Program program) {
     }
     if (run.on_interpreter_started) run.on_interpreter_started();
 
-    run.program_exit_code = host_loop(host_loop_parts(run, std::move(started).value())).exit_code;
+    const HostLoopEnd end = host_loop(host_loop_parts(run, std::move(started).value()));
+    run.program_exit_code = end.exit_code;
     finish_audio(run);
     // Releasing the sender closes the purchase client's queue.
     run.purchases.reset();
-    return 0;
+    return end.exit_code;
 }
 
 std::unique_ptr<AudioEngine> start_audio_engine(const PlayerServices& services,

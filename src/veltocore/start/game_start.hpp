@@ -65,7 +65,8 @@ struct GameRun {
     int program_exit_code = 0;
 };
 
-// Returns the process exit code: 0 once the game ran, 1 after a start-up error (printed).
+// Returns the process exit code: the program's own once the game ran (1 after a runtime error),
+// 1 after a start-up error (printed).
 int run_game(const std::string& game_path, const GameRunOptions& options,
              const PlayerServices& services);
 
@@ -89,7 +90,7 @@ int run_game(const std::string& game_path, const GameRunOptions& options,
 void finish_audio(GameRun& run);
 
 // Loads the music bank, starts the interpreter thread on the program and serves it with the host
-// loop until the run ends; then shuts the audio engine down. Returns the exit code.
+// loop until the run ends; then shuts the audio engine down. Returns the program's exit code.
 int run_with_music(GameRun& run, ast::Program program);
 
 // A store endpoint as the log shows it: without user name, password, query or fragment.

@@ -172,7 +172,16 @@ HostLoopEnd HostLoopTurns::run() {
     finish_interpreter_thread(parts_.graphics, parts_.audio, parts_.system,
                               parts_.interpreter_thread);
     parts_.stop.reset();
-    return HostLoopEnd{closed_, exit_code_};
+    // Once everything is written and the program has stopped, so that standard error is
+    // complete while the window waits for the user.
+    show_error_screen();
+    return HostLoopEnd{closed_, exit_code_.value_or(0)};
+}
+
+void HostLoopTurns::show_error_screen() {
+    GraphicsEngine* engine = parts_.engine_slot.get();
+    if (!error_text_ || !parts_.error_screen || engine == nullptr || closed_) return;
+    if (engine->show_error_screen(*error_text_)) closed_ = true;
 }
 
 void HostLoopTurns::turn() {
@@ -204,6 +213,12 @@ void HostLoopTurns::end_run(bool closed) {
     if (parts_.stop) parts_.stop->exchange(true);
     running_ = false;
     closed_ = closed_ || closed;
+    // A closed window ends a wait for a typed line at once, as it ends a DELAY: the program
+    // gets no answer and stops before its next statement.
+    if (closed && pending_line_input_) {
+        (void)(*pending_line_input_)(ev::LineInputCancelled{});
+        pending_line_input_.reset();
+    }
 }
 
 // ---- window events
@@ -401,6 +416,9 @@ void HostLoopTurns::finish_frame() {
 }
 
 void HostLoopTurns::update_gauge(Clock::time_point turn_start) {
+    // A run without a graphics engine shows no frames: FPS stays 0, which also tells a program
+    // that it runs on the terminal.
+    if (!parts_.engine_slot) return;
     const double elapsed = std::chrono::duration<double>(Clock::now() - turn_start).count();
     InputState& state = input_state();
     state.set_fps_gauge(next_fps_gauge(state.fps_gauge(), elapsed));

@@ -64,16 +64,25 @@ struct HostLoopParts {
     // Set by another thread to end the run as a closed window does (the editor of a debugged
     // run has gone); none: only the window, the program and stop signals end it.
     const std::atomic<bool>* end_request = nullptr;
+    // A run that ends in an error shows its explanation in the window (when the engine has
+    // one) until the user has read it. Off for the splash and for a debugged run, whose editor
+    // shows the error.
+    bool error_screen = true;
 };
 
 struct HostLoopEnd {
     // The user closed the window or confirmed the exit question.
     bool closed = false;
-    // The code the program exited with: 1 after a runtime error, 0 when it ended otherwise.
+    // The code the program ended with (Exit): 1 after a runtime error, 0 for a normal end.
     int exit_code = 0;
 };
 
 // Runs turns until the run is over, then finishes the interpreter thread.
+//
+// A failure on the host's side that ends the run (a lost server, say) is reported as a runtime
+// error is: send `system::RuntimeError` with its report and then `system::Exit{1}` on the run's
+// system channel (see `send_run_ending_error` in eval/error_report.hpp). The loop prints it,
+// ends the run with exit code 1 and, in a window, shows it on the error screen.
 HostLoopEnd host_loop(HostLoopParts parts);
 
 // ---- the loop's arithmetic, exposed for tests

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "veltocore/start/host_loop.hpp"
@@ -21,6 +22,9 @@ class HostLoopTurns {
 
     void turn();
     void end_run(bool closed);
+    // The explanation of the error that ended the run, in the window until the user has read
+    // it; nothing without one, in a terminal run or once the window was closed.
+    void show_error_screen();
 
     // Window and graphics (host_loop.cpp).
     void poll_window_events();
@@ -54,8 +58,9 @@ class HostLoopTurns {
     std::unique_ptr<AudioEngine> silent_audio_;  // when the run brought no audio engine
     bool running_ = true;
     bool closed_ = false;
-    int exit_code_ = 0;                  // from the program's exit
-    std::uint64_t profiled_frames_ = 0;  // frames the engine's profiler has ended
+    std::optional<int> exit_code_;           // from the program's first Exit
+    std::optional<std::string> error_text_;  // the last runtime error's explanation, plain
+    std::uint64_t profiled_frames_ = 0;      // frames the engine's profiler has ended
     std::optional<gfxproto::GfxResponder> pending_line_input_;
     bool audio_reply_follows_ = false;
     std::optional<audioproto::AudioResponder> pending_audio_reply_;

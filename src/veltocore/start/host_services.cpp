@@ -102,14 +102,17 @@ void HostLoopTurns::run_system_commands() {
             // The program queued its last output before it sent the exit, possibly after this
             // turn drained the graphics queue: show it now, or it would be dropped with the run.
             run_graphics_commands();
-            exit_code_ = exit->code;
             if (exit->code != 0)
                 log::raw("[veltoplayer] Program exited with code " + std::to_string(exit->code) +
                          "\n");
+            // The first exit decides: a second context's report after it changes nothing.
+            if (!exit_code_) exit_code_ = exit->code;
             end_run(false);
         } else if (const auto* error = std::get_if<system::RuntimeError>(&command)) {
-            if (std::optional<std::string> text = stderr_text(error->report))
+            if (std::optional<std::string> text = stderr_text(error->report)) {
                 console_.report_error(*text);
+                if (!error_text_) error_text_ = std::move(text);
+            }
         } else if (!parts_.purchases) {
             continue;  // purchase commands need a purchase client
         } else if (auto* purchase = std::get_if<system::Purchase>(&command)) {

@@ -17,13 +17,22 @@
 namespace velto::core {
 namespace {
 
-// The launcher window, then the game it chose (if any) in a child player.
+// The launcher window, then the game it chose (if any) in a child player. A game that ends
+// before its window opens did not start (a missing entry file, a syntax error): the launcher
+// opens again with the child's last line on standard error and the same game chosen.
 int run_launcher(const std::string& argv0, const launcher::LauncherWindow& window) {
-    launcher::LaunchChannel channel = launcher::make_launch_channel();
-    if (window) window(channel.sender);
-    std::optional<launcher::LaunchRequest> request = channel.receiver.try_take();
-    if (!request) return 0;
-    return relaunch_with_choice(*request, argv0);
+    std::optional<std::pair<launcher::LaunchRequest, std::string>> failure;
+    for (;;) {
+        launcher::LaunchChannel channel = launcher::make_launch_channel();
+        if (failure) channel.sender.set_previous_failure(failure->first, failure->second);
+        if (window) window(channel.sender);
+        std::optional<launcher::LaunchRequest> request = channel.receiver.try_take();
+        if (!request) return 0;
+        const ChildLaunch child = relaunch_watching(*request, argv0);
+        if (child.spawn_failed) return 1;
+        if (child.started_game || child.exit_code == 0 || !window) return 0;
+        failure.emplace(std::move(*request), child.last_error_line);
+    }
 }
 
 }  // namespace
@@ -47,6 +56,27 @@ int dispatch_mode(const PlayerOptions& options, const PlayerServices& services) 
     run.escape_exit = options.escape_exit;
     run.no_splash = options.no_splash;
     return run_game(path, run, services);
+}
+
+ChildLaunch relaunch_watching(const PlayChoice& choice, const std::string& argv0) {
+    std::string program = current_executable_path();
+    if (program.empty()) program = argv0;
+    ChildLaunch child;
+    ChildStreams streams;
+    streams.error_lines = [&child](std::string_view line) {
+        // The engine is made for the game's first window: from there on the game has started.
+        if (line.find(kEngineStartLine) != std::string_view::npos) child.started_game = true;
+        if (line.find_first_not_of(" \t\r") != std::string_view::npos)
+            child.last_error_line = std::string(line);
+    };
+    Result<int> status = spawn_and_wait(program, launcher::relaunch_arguments(choice), streams);
+    if (!status.ok()) {
+        log::raw("[veltoplayer] Failed to spawn game process: " + status.error() + "\n");
+        child.spawn_failed = true;
+        return child;
+    }
+    child.exit_code = *status;
+    return child;
 }
 
 int relaunch_with_choice(const PlayChoice& choice, const std::string& argv0) {

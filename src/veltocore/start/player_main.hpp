@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "veltocore/launcher/launch_request.hpp"
@@ -31,5 +32,17 @@ int dispatch_mode(const PlayerOptions& options, const PlayerServices& services);
 // Starts the running executable again with the launcher's choice, waits for it and returns 0
 // (1 when it can't be started). argv0 stands in when the executable's path is unknown.
 int relaunch_with_choice(const PlayChoice& choice, const std::string& argv0);
+
+// How a game started from the launcher ended: whether its graphics engine (and so its window)
+// was ever made, its exit code and its last line on standard error, which still reaches the
+// launcher's own standard error as it comes.
+struct ChildLaunch {
+    bool spawn_failed = false;
+    bool started_game = false;
+    int exit_code = 0;
+    std::string last_error_line;
+};
+inline constexpr std::string_view kEngineStartLine = "[native] Creating GpuRenderer...";
+[[nodiscard]] ChildLaunch relaunch_watching(const PlayChoice& choice, const std::string& argv0);
 
 }  // namespace velto::core

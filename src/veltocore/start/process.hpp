@@ -11,6 +11,7 @@ namespace velto::core {
 // The absolute path of the running executable, or an empty text when it can't be determined.
 [[nodiscard]] std::string current_executable_path();
 
+using velto::ChildStreams;
 using velto::spawn_and_wait;
 
 }  // namespace velto::core

@@ -184,28 +184,30 @@ int run_remote_mode(const PlayerOptions& options, const PlayerServices& services
     }
 
     std::unique_ptr<GraphicsEngine> engine_slot;
-    host_loop(HostLoopParts{.graphics = channels.graphics.host,
-                            .audio = channels.audio.host,
-                            .system = channels.system.host,
-                            .engine_slot = engine_slot,
-                            .audio_engine = audio.get(),
-                            .interpreter_thread = std::move(started->thread),
-                            .stop = started->stop,
-                            .window_size = options.window_size,
-                            .fullscreen = options.fullscreen,
-                            .escape_exit = options.escape_exit,
-                            .purchases = nullptr,
-                            .remote =
-                                [outgoing](std::vector<std::uint8_t> frame) {
-                                    (void)outgoing.send_binary(std::move(frame));
-                                },
-                            .create_graphics_engine = services.create_graphics_engine,
-                            .console = nullptr});
+    const HostLoopEnd end =
+        host_loop(HostLoopParts{.graphics = channels.graphics.host,
+                                .audio = channels.audio.host,
+                                .system = channels.system.host,
+                                .engine_slot = engine_slot,
+                                .audio_engine = audio.get(),
+                                .interpreter_thread = std::move(started->thread),
+                                .stop = started->stop,
+                                .window_size = options.window_size,
+                                .fullscreen = options.fullscreen,
+                                .escape_exit = options.escape_exit,
+                                .purchases = nullptr,
+                                .remote =
+                                    [outgoing](std::vector<std::uint8_t> frame) {
+                                        (void)outgoing.send_binary(std::move(frame));
+                                    },
+                                .create_graphics_engine = services.create_graphics_engine,
+                                .console = nullptr});
     // The sync thread ends within a few milliseconds of the flag and closes the connection.
     stop->store(true);
     if (sync) (void)sync->join();
     if (audio) (void)audio->handle_command(audioproto::Shutdown{});
-    return lost->load() ? 1 : 0;
+    // A lost server ends the run as an error whatever the program was doing.
+    return lost->load() ? 1 : end.exit_code;
 }
 
 }  // namespace velto::core

@@ -92,6 +92,7 @@ void hand_over(GameRun& run, SplashGate& gate, Interpreter& splash) {
 bool splash_host_loop(HostLoopParts parts) {
     parts.purchases = nullptr;
     parts.remote = {};
+    parts.error_screen = false;  // the game starts without its splash
     return host_loop(std::move(parts)).closed;
 }
 

@@ -121,13 +121,20 @@ std::optional<GfxPoint> point_operand(const ast::Expr& operand, std::string_view
         }
         return point_of(std::span<const double>(components, count));
     }
-    return coordinate_arg(evaluate_expression(operand, interpreter), keyword, interpreter);
+    const bool ended_before = interpreter.ended();
+    const Value value = evaluate_expression(operand, interpreter);
+    // The operand's own expression failed and said so: no second report about what it gave.
+    if (!ended_before && interpreter.ended()) return std::nullopt;
+    return coordinate_arg(value, keyword, interpreter);
 }
 
 std::optional<std::int32_t> color_operand(const ast::OptExpr& operand, std::int32_t otherwise,
                                           std::string_view keyword, Interpreter& interpreter) {
     if (!operand) return otherwise;
-    return palette_color_arg(evaluate_expression(*operand, interpreter), keyword, interpreter);
+    const bool ended_before = interpreter.ended();
+    const Value value = evaluate_expression(*operand, interpreter);
+    if (!ended_before && interpreter.ended()) return std::nullopt;  // reported already
+    return palette_color_arg(value, keyword, interpreter);
 }
 
 std::uint32_t unsigned_operand(const ast::Expr& operand, Interpreter& interpreter) {

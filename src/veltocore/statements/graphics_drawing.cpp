@@ -148,8 +148,11 @@ void execute(const ast::Preset& statement, const ast::Statement&, Interpreter& i
 }
 
 void execute(const ast::Line& statement, const ast::Statement&, Interpreter& interpreter) {
-    const std::optional<GfxRect> rect = coordinate_range_arg(
-        evaluate_expression(statement.range, interpreter), "LINE", interpreter);
+    const bool ended_before = interpreter.ended();
+    const Value range = evaluate_expression(statement.range, interpreter);
+    // The range's own expression failed and said so: no second report about what it gave.
+    if (!ended_before && interpreter.ended()) return;
+    const std::optional<GfxRect> rect = coordinate_range_arg(range, "LINE", interpreter);
     if (!rect) return;
     const std::optional<std::int32_t> color =
         color_operand(statement.color, 15, "LINE", interpreter);

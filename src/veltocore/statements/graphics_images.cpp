@@ -12,6 +12,7 @@
 #include "veltocache/base64.hpp"
 #include "veltocache/content_key.hpp"
 #include "veltocore/eval/execute.hpp"
+#include "veltocore/files/host_files.hpp"
 #include "veltocore/graphics/aseprite_reader.hpp"
 #include "veltocore/graphics/png_image.hpp"
 #include "veltocore/sprites/sprite_world.hpp"
@@ -64,7 +65,7 @@ void load_png(const ast::LoadImg& statement, const std::string& file, const std:
               Interpreter& interpreter) {
     Result<std::string> data = interpreter.file_access().read_base64(file);
     if (!data) {
-        interpreter.report_runtime_error(kLoadPng, "Cannot read '" + file + "': " + data.error(),
+        interpreter.report_runtime_error(kLoadPng, cannot_read_message(file, data.error()),
                                          "Check that the file path is correct and the file exists");
         return;
     }

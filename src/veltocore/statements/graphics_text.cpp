@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "veltocore/eval/execute.hpp"
+#include "veltocore/files/host_files.hpp"
 #include "veltocore/input/input_state.hpp"
 #include "veltocore/statements/graphics_args.hpp"
 #include "veltocore/statements/handlers.hpp"
@@ -112,7 +113,7 @@ void execute(const ast::LoadFont& statement, const ast::Statement&, Interpreter&
     std::string name = text_operand(statement.name, interpreter);
     Result<std::string> data = interpreter.file_access().read_base64(path);
     if (!data) {
-        interpreter.report_runtime_error(kKeyword, "Cannot read '" + path + "': " + data.error(),
+        interpreter.report_runtime_error(kKeyword, cannot_read_message(path, data.error()),
                                          "Check that the font file path is correct");
         return;
     }

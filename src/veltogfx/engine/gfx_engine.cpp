@@ -90,6 +90,12 @@ std::optional<LoginCredentials> GfxEngine::show_login_dialog() {
         {*renderer_, font, image_decoder_, screen_width_, screen_height_, dialog_clock_});
 }
 
+bool GfxEngine::show_error_screen(std::string_view text) {
+    const FontFace* font = text_.font(kDefaultFontName);
+    return run_error_screen(
+        {*renderer_, font, image_decoder_, screen_width_, screen_height_, dialog_clock_}, text);
+}
+
 std::string GfxEngine::take_profile_report() {
     return Profiler::format_report(profiler_.take_averages());
 }

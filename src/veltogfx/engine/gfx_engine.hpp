@@ -83,6 +83,7 @@ class GfxEngine final : public GraphicsEngine {
     std::vector<GfxEvent> take_pending_events() override;
     bool confirm_exit_dialog() override;
     std::optional<LoginCredentials> show_login_dialog() override;
+    bool show_error_screen(std::string_view text) override;
     void profiler_begin_frame() override { profiler_.begin_frame(); }
     void profiler_end_frame() override { (void)profiler_.end_frame(); }
     std::string take_profile_report() override;

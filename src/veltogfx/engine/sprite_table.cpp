@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "veltobase/log.hpp"
 #include "veltogfx/engine/layer_manager.hpp"
 #include "veltogfx/engine/texture_store.hpp"
 
@@ -82,6 +83,11 @@ void SpriteTable::set_sprite(Renderer& renderer, const TextureStore& textures,
     slot->x = command.x;
     slot->y = command.y;
     slot->image = command.texture;
+    // Such a sprite shows nothing; saying so once per name keeps a busy game's log readable.
+    if (!command.texture.empty() && textures.image(command.texture) == nullptr &&
+        missing_images_.insert(command.texture).second)
+        log::warning("[veltogfx]", "Sprite image '" + command.texture +
+                                       "' is not loaded: sprites that show it draw nothing");
     if (command.frame) slot->frame = *command.frame;
     if (command.alpha) {
         const float previous = slot->alpha;

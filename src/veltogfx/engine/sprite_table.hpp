@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +115,8 @@ class SpriteTable {
                                  float alpha);
 
     std::array<EngineSprite, kSlots> slots_{};
+    // Images that sprites named before the engine had them, each warned about once.
+    std::set<std::string, std::less<>> missing_images_;
 };
 
 }  // namespace velto::gfx

@@ -112,6 +112,22 @@ std::vector<WindowInputEvent> translate_window_events(std::span<const RawEvent> 
     auto map = [&](double x, double y) {
         return map_to_logical(x, y, context.logical_size, context.physical_size);
     };
+    const auto remember_pointer = [&](double x, double y) {
+        context.pointer = {x, y};
+        context.pointer_logical_size = context.logical_size;
+        context.pointer_physical_size = context.physical_size;
+    };
+    // The screen changed under a pointer that has not moved since.
+    if (context.pointer && (context.pointer_logical_size != context.logical_size ||
+                            context.pointer_physical_size != context.physical_size)) {
+        const auto [x, y] = *context.pointer;
+        const MousePosition at = map(x, y);
+        remember_pointer(x, y);
+        if (at != context.last_mouse_position) {
+            context.last_mouse_position = at;
+            out.emplace_back(input::MouseMove{at.x, at.y});
+        }
+    }
     for (std::size_t i = 0; i < events.size(); ++i) {
         if (consumed[i]) continue;
         const RawEvent& event = events[i];
@@ -176,8 +192,10 @@ std::vector<WindowInputEvent> translate_window_events(std::span<const RawEvent> 
                 }
                 break;
             case RawEventKind::mouse_motion: {
-                const MousePosition at =
-                    map(event.x * context.pixels_per_point, event.y * context.pixels_per_point);
+                const double x = event.x * context.pixels_per_point;
+                const double y = event.y * context.pixels_per_point;
+                const MousePosition at = map(x, y);
+                remember_pointer(x, y);
                 context.last_mouse_position = at;
                 out.emplace_back(input::MouseMove{at.x, at.y});
                 break;

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "veltogfx/renderer/renderer_types.hpp"
@@ -28,6 +30,12 @@ struct InputContext {
     Size logical_size;
     Size physical_size;  // follows resize notifications
     MousePosition last_mouse_position;
+    // The pointer's last place in physical pixels and the sizes it was mapped with: when the
+    // game's screen or the window changes size, the same place is mapped again, so that MOUSEX
+    // and MOUSEY are in the new screen's pixels before the pointer next moves.
+    std::optional<std::pair<double, double>> pointer;
+    Size pointer_logical_size;
+    Size pointer_physical_size;
     double pixels_per_point = 1.0;                             // window points to physical pixels
     std::unordered_map<std::uint32_t, std::string> key_texts;  // scancode -> text of its press
 };

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
+
 #include <map>
 
 #include "../files/temp_folder.hpp"
@@ -243,6 +247,34 @@ TEST(RelaunchArguments, GamePathMadeAbsoluteThenSizeOrFullscreen) {
         {{"package", std::nullopt, true}, {(here / "package").string(), "--fullscreen"}},
     };
     for (const Case& c : cases) EXPECT_EQ(relaunch_arguments(c.request), c.args);
+}
+
+// File… may pick the game's source file: the child is given its folder, which it can run.
+TEST(RelaunchArguments, ASourceFileLaunchesItsFolder) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("velto-launch-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "sub");
+    for (const char* name : {"main.bas", "MAIN.VELTO", "sub/main.velto", "game.veltocart"})
+        std::ofstream(folder / name) << "x";
+    struct Case {
+        fs::path picked;
+        fs::path launched;
+    };
+    const Case cases[] = {
+        {folder / "main.bas", folder},
+        {folder / "MAIN.VELTO", folder},
+        {folder / "sub" / "main.velto", folder / "sub"},
+        {folder / "game.veltocart", folder / "game.veltocart"},  // a cart runs as it is
+        {folder / "missing.bas", folder / "missing.bas"},        // the child reports it
+        {folder / "sub", folder / "sub"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> args =
+            relaunch_arguments({c.picked.string(), std::nullopt, false});
+        ASSERT_FALSE(args.empty());
+        EXPECT_EQ(fs::path(args.front()), c.launched) << c.picked;
+    }
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -73,6 +73,10 @@ class FakeGraphicsEngine final : public GraphicsEngine {
         return confirm_exit;
     }
     std::optional<LoginCredentials> show_login_dialog() override { return login; }
+    bool show_error_screen(std::string_view text) override {
+        error_screens.emplace_back(text);
+        return close_error_screen;
+    }
     void profiler_begin_frame() override {}
     void profiler_end_frame() override {}
     std::string take_profile_report() override { return {}; }
@@ -96,6 +100,8 @@ class FakeGraphicsEngine final : public GraphicsEngine {
     int presented = 0;
     int exit_questions = 0;
     bool confirm_exit = false;
+    std::vector<std::string> error_screens;  // the texts shown, in order
+    bool close_error_screen = false;
     std::optional<LoginCredentials> login;
 };
 
@@ -196,7 +202,8 @@ class LoopRig {
                                        .remote = remote,
                                        .create_graphics_engine = create_graphics_engine,
                                        .console = &console,
-                                       .end_request = end_request});
+                                       .end_request = end_request,
+                                       .error_screen = error_screen});
     }
 
     // Puts a fake engine in the slot, as if the first window existed already.
@@ -224,6 +231,7 @@ class LoopRig {
     WindowSize window_size;
     bool fullscreen = false;
     bool escape_exit = true;
+    bool error_screen = true;
     std::shared_ptr<PurchaseSender> purchases;
     RemoteForward remote;
     std::function<Result<std::unique_ptr<GraphicsEngine>>()> create_graphics_engine;

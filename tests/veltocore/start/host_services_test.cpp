@@ -11,6 +11,7 @@ namespace {
 
 using testing::answered;
 using testing::FakeAudioEngine;
+using testing::FakeGraphicsEngine;
 using testing::FakePurchaseSender;
 using testing::LoopRig;
 using testing::ProgramEnds;
@@ -100,7 +101,7 @@ TEST(HostLoopSystem, ExitStopsTheRunNamesAnyCodeButZeroAndEndsWithIt) {
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), err);
         EXPECT_TRUE(stopped);
         EXPECT_FALSE(end.closed);
-        EXPECT_EQ(end.exit_code, code);
+        EXPECT_EQ(end.exit_code, code) << "the process ends with the program's code";
     }
 }
 
@@ -137,6 +138,41 @@ TEST(HostLoopSystem, AnEndRequestFromAnotherThreadEndsTheRunAsAClose) {
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(end.closed);
     EXPECT_EQ(end.exit_code, 0);
+}
+
+// In a window the report is shown once more, in plain text, after the run has ended; the
+// splash and a debugged run show none, a terminal run has no window for it.
+TEST(HostLoopSystem, ARuntimeErrorIsShownOnTheErrorScreenOnceTheRunHasEnded) {
+    ErrorReport report;
+    report.message = "Division by zero";
+    report.friendly_message = "## Velto-tan here!\n\n**Tip:** x\n";
+    ErrorReport second = report;
+    second.friendly_message = "## second";
+    const auto failing_program = [&](ProgramEnds& ends) {
+        (void)ends.system->send(system::RuntimeError{report});
+        (void)ends.system->send(system::Exit{1});
+        (void)ends.system->send(system::RuntimeError{second});  // another context's
+        (void)ends.system->send(system::Exit{1});
+        (void)ends.wait_for_stop();
+    };
+    for (const bool screen : {true, false}) {
+        LoopRig rig;
+        rig.error_screen = screen;
+        FakeGraphicsEngine& engine = rig.with_engine();
+        ::testing::internal::CaptureStderr();
+        const HostLoopEnd end = rig.run(failing_program);
+        (void)::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(end.exit_code, 1);
+        EXPECT_EQ(engine.error_screens, screen
+                                            ? std::vector<std::string>{"Velto-tan here!\n\nTip: x"}
+                                            : std::vector<std::string>{});
+    }
+    // Closing the window on the screen is a closed run.
+    LoopRig rig;
+    rig.with_engine().close_error_screen = true;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(rig.run(failing_program).closed);
+    (void)::testing::internal::GetCapturedStderr();
 }
 
 TEST(HostLoopSystem, OutputQueuedJustBeforeTheExitIsShownNotDropped) {

@@ -80,7 +80,8 @@ ExitDialogLayout exit_dialog_layout(std::uint32_t width, std::uint32_t height,
     return out;
 }
 
-LoginDialogLayout login_dialog_layout(std::uint32_t width, std::uint32_t height) {
+LoginDialogLayout login_dialog_layout(std::uint32_t width, std::uint32_t height,
+                                      std::int32_t label_width) {
     LoginDialogLayout out;
     const float s = dialog_scale(width, height);
     const std::int32_t W = edge(width);
@@ -95,10 +96,13 @@ LoginDialogLayout login_dialog_layout(std::uint32_t width, std::uint32_t height)
     const std::int32_t e = scaled(4, s);
     const std::int32_t dh =
         std::min(bh + 2 * p + 3 * fh + 4 * v, truncated(0.7f * static_cast<float>(H)));
-    const std::int32_t dw = std::min(lw + fw + 3 * p, truncated(0.85f * static_cast<float>(W)));
+    // The labels' column: as wide as the wider label and a small gap, 80 s at the least.
+    const std::int32_t column = std::max(lw, std::max(label_width, 0) + e);
+    const std::int32_t dw = std::min(column + fw + 3 * p, truncated(0.85f * static_cast<float>(W)));
     const std::int32_t x0 = (W - dw) / 2;
     const std::int32_t y0 = (H - dh) / 2;
-    const std::int32_t field_x = x0 + 2 * p + lw;
+    const std::int32_t field_x = x0 + 2 * p + column;
+    const std::int32_t field_w = std::max(0, std::min(fw, dw - 3 * p - column));
     const std::int32_t u = y0 + p + v + fh;
     const std::int32_t w = u + v + fh;
     const std::int32_t label_offset = (fh - scaled(14, s)) / 2;
@@ -110,8 +114,8 @@ LoginDialogLayout login_dialog_layout(std::uint32_t width, std::uint32_t height)
     out.title_y = y0 + p;
     out.label_x = x0 + p;
     out.field_inset = e;
-    out.username_field = {field_x, u, fw, fh};
-    out.password_field = {field_x, w, fw, fh};
+    out.username_field = {field_x, u, field_w, fh};
+    out.password_field = {field_x, w, field_w, fh};
     out.username_label_y = u + label_offset;
     out.password_label_y = w + label_offset;
     out.login = {x0 + (dw - (bg + 2 * lw)) / 2, w + fh + 2 * v, lw, bh};

@@ -61,7 +61,10 @@ struct LoginDialogLayout {
     DialogRect cancel;
 };
 
-[[nodiscard]] LoginDialogLayout login_dialog_layout(std::uint32_t width, std::uint32_t height);
+// `label_width`: the wider of the two labels as drawn; the fields start clear of it (the label
+// column is at least 80 s wide) and narrow when the panel reaches its limit.
+[[nodiscard]] LoginDialogLayout login_dialog_layout(std::uint32_t width, std::uint32_t height,
+                                                    std::int32_t label_width = 0);
 
 // Text sizes (not truncated).
 [[nodiscard]] float exit_title_size(float scale);

@@ -129,7 +129,11 @@ std::optional<LoginCredentials> run_login_dialog(const DialogContext& context) {
     const auto target = textures.render_target(context.width, context.height);
     if (!target) return std::nullopt;
 
-    const LoginDialogLayout layout = login_dialog_layout(context.width, context.height);
+    // Laid out from the labels as the font draws them, so that no field covers its label.
+    const LoginDialogLayout layout =
+        login_dialog_layout(context.width, context.height,
+                            static_cast<std::int32_t>(std::max(images->username_label.width,
+                                                               images->password_label.width)));
     Entries entries;
     std::string shown_username;
     shown_username.reserve(260);

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "veltogfx/engine/cursor_blink.hpp"
 #include "veltogfx/engine/image_decode.hpp"
@@ -47,6 +50,17 @@ struct DialogContext {
 // The typed user name and password, handed over and not kept; none when cancelled, when the
 // window is closed or when the dialog cannot be shown.
 [[nodiscard]] std::optional<LoginCredentials> run_login_dialog(const DialogContext& context);
+
+// The error screen: the explanation of the error that ended the run, on the whole window, with
+// "Press any key to close" under it, until a key, a click, the window's close (true) or a minute.
+// Shows nothing without a window, a screen size or the font.
+bool run_error_screen(const DialogContext& context, std::string_view text);
+
+// The error screen's lines: the text's paragraphs wrapped at word boundaries to lines of at most
+// `columns` characters (a longer word is cut), runs of empty lines folded into one, and the help
+// key's line left out (the screen has no help to open).
+[[nodiscard]] std::vector<std::string> error_screen_lines(std::string_view text,
+                                                          std::size_t columns);
 
 // The exit picture's PNG file, embedded at build time.
 [[nodiscard]] std::span<const std::uint8_t> exit_picture_png();

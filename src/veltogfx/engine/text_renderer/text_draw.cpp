@@ -88,7 +88,8 @@ QuadLayout layout_glyph_quads(GfxEngine& engine, std::string_view text, std::str
 std::int32_t render_text_run(GfxEngine& engine, LayerId layer, std::string_view text,
                              std::int32_t x, std::int32_t y, std::uint32_t foreground,
                              std::optional<std::uint32_t> background, std::string_view font,
-                             float size, bool erase, std::int32_t minimum_width) {
+                             float size, bool erase, std::int32_t minimum_width,
+                             std::optional<TextureHandle> ground) {
     if (text.empty() && !erase) return 0;
     std::vector<GlyphQuad>& quads = engine.scratch_quads();
     quads.clear();
@@ -102,7 +103,15 @@ std::int32_t render_text_run(GfxEngine& engine, LayerId layer, std::string_view 
     const std::int32_t strip = std::max(width, erase ? minimum_width : 0);
     const ColorF tint = color_f(foreground);
     engine.draw_on_layer(layer, [&](Canvas& canvas) {
-        if (erase && strip >= 1) canvas.clear_rect(x, y, width_or_zero(strip), height);
+        if (erase && strip >= 1 && ground) {
+            // The ground replaces the strip's pixels as they are, transparency and all.
+            canvas.set_blend(false);
+            canvas.draw_texture(*ground, SourceRect{0, 0, width_or_zero(strip), height},
+                                DestRect{x, y, width_or_zero(strip), height});
+            canvas.set_blend(true);
+        } else if (erase && strip >= 1) {
+            canvas.clear_rect(x, y, width_or_zero(strip), height);
+        }
         if (background) {
             use_color(canvas, *background);
             canvas.fill_rect(x, y, width_or_zero(strip), height);

@@ -29,11 +29,13 @@ QuadLayout layout_glyph_quads(GfxEngine& engine, std::string_view text, std::str
                               float size, std::vector<GlyphQuad>& quads);
 
 // Draws a run with its top-left at (x, y); with `erase` the strip under it (at least
-// `minimum_width` wide) is cleared first. Returns the run's advance.
+// `minimum_width` wide) is cleared first, or, given a `ground` (what the layer held there, its
+// top-left at (x, y)), put back as it was. Returns the run's advance.
 std::int32_t render_text_run(GfxEngine& engine, LayerId layer, std::string_view text,
                              std::int32_t x, std::int32_t y, std::uint32_t foreground,
                              std::optional<std::uint32_t> background, std::string_view font,
-                             float size, bool erase, std::int32_t minimum_width);
+                             float size, bool erase, std::int32_t minimum_width,
+                             std::optional<TextureHandle> ground = std::nullopt);
 
 // What a print draws: the text, its pen, the window it wraps in, its font and resolved colours.
 struct PrintedText {

@@ -33,6 +33,29 @@ void LineInput::start(LineInputPlace place, std::optional<std::string> cursor_te
     blink_timer_ = now;
     place_ = std::move(place);
     widest_ = 0;
+    take_ground();
+}
+
+void LineInput::take_ground() {
+    release_ground();
+    // Image slots (100 and up) keep the plain clearing strip.
+    if (place_.x < 0 || place_.y < 0 || place_.layer >= 100) return;
+    const LayerParams* size = engine_.layers().params(place_.layer);
+    if (size == nullptr) return;
+    const auto x = static_cast<std::uint32_t>(place_.x);
+    const auto y = static_cast<std::uint32_t>(place_.y);
+    if (x >= size->width || y >= size->height) return;
+    const std::optional<TextureHandle> layer = engine_.draw_target_for(place_.layer);
+    if (!layer) return;
+    // Glyphs may reach below the font size; twice it covers every line the strip wipes.
+    const auto high = static_cast<std::uint32_t>(std::max(1.0f, place_.font_size * 2.0f));
+    Result<TextureHandle> copy = engine_.renderer().copy_texture_region(
+        *layer, TextureRegion{x, y, size->width - x, std::min(high, size->height - y)});
+    if (copy) ground_ = *copy;
+}
+
+void LineInput::release_ground() {
+    if (ground_) engine_.renderer().free_texture(*std::exchange(ground_, std::nullopt));
 }
 
 LineKeyOutcome LineInput::handle_key(std::string_view key) {
@@ -54,6 +77,7 @@ bool LineInput::cancel() {
     if (!active_) return false;
     buffer_.clear();
     active_ = false;
+    release_ground();
     return true;
 }
 
@@ -84,7 +108,8 @@ void LineInput::draw() {
         std::max(widest_, text_run_width(engine_, display_, place_.font_name, place_.font_size));
     const std::string_view shown = display_text();
     if (!shown.empty() || widest_ > 0) {
-        (void)draw_text_run(engine_, place_.layer, shown, place_.x, place_.y, style, true, widest_);
+        (void)draw_text_run(engine_, place_.layer, shown, place_.x, place_.y, style, true, widest_,
+                            ground_);
     }
     if (place_.layer < 100) present_if_frame_open();
 }
@@ -94,8 +119,10 @@ std::optional<std::string> LineInput::take_completed() {
     std::string text = *std::exchange(completed_, std::nullopt);
     const TextRunStyle style{place_.font_name, place_.font_size, place_.foreground,
                              place_.background};
-    (void)draw_text_run(engine_, place_.layer, text, place_.x, place_.y, style, true, widest_);
+    (void)draw_text_run(engine_, place_.layer, text, place_.x, place_.y, style, true, widest_,
+                        ground_);
     present_if_frame_open();
+    release_ground();
     return text;
 }
 

@@ -63,6 +63,11 @@ class LineInput final : public LineInputKeys {
 
   private:
     void present_if_frame_open();
+    // What the layer holds from the line's start to its right edge, one line high, taken when
+    // the line opens: the editing strip is put back to it, so a coloured or pictured layer keeps
+    // its ground under the typed text. None when the layer has no picture to take it from.
+    void take_ground();
+    void release_ground();
 
     GfxEngine& engine_;
     bool active_ = false;
@@ -73,6 +78,7 @@ class LineInput final : public LineInputKeys {
     LineInputPlace place_;
     std::int32_t widest_ = 0;
     std::optional<std::string> completed_;
+    std::optional<TextureHandle> ground_;
     std::string display_;  // kept for its capacity: the line is drawn every frame
 };
 

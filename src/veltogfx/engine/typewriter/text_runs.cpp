@@ -7,10 +7,10 @@ namespace velto::gfx {
 
 std::int32_t draw_text_run(GfxEngine& engine, LayerId layer, std::string_view text, std::int32_t x,
                            std::int32_t y, const TextRunStyle& style, bool erase,
-                           std::int32_t min_width) {
+                           std::int32_t min_width, std::optional<TextureHandle> ground) {
     return render_text_run(engine, layer, text, x, y, resolve_text_color(engine, style.foreground),
                            resolve_text_background(engine, style.background), style.font_name,
-                           style.font_size, erase, min_width);
+                           style.font_size, erase, min_width, ground);
 }
 
 std::int32_t text_run_width(GfxEngine& engine, std::string_view text, std::string_view font_name,

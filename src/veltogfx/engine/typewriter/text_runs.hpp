@@ -24,7 +24,8 @@ struct TextRunStyle {
 // redrawn shorter leaves nothing of its longer past.
 std::int32_t draw_text_run(GfxEngine& engine, LayerId layer, std::string_view text, std::int32_t x,
                            std::int32_t y, const TextRunStyle& style, bool erase,
-                           std::int32_t min_width);
+                           std::int32_t min_width,
+                           std::optional<TextureHandle> ground = std::nullopt);
 
 // The advance width `draw_text_run` gives for the text, without drawing.
 [[nodiscard]] std::int32_t text_run_width(GfxEngine& engine, std::string_view text,

@@ -134,6 +134,30 @@ TEST(DialogLayoutTest, Login) {
     }
 }
 
+// The labels as the default font draws them ("Username:" is 148 pixels wide at the body size
+// at 640 x 480) decide where the fields start: right of the label with a gap, and the
+// fields narrow rather than leave the panel when the screen is small.
+TEST(DialogLayoutTest, LoginFieldsStartClearOfTheirMeasuredLabels) {
+    struct Case {
+        std::uint32_t width, height;
+        std::int32_t label;
+    };
+    for (const Case& c :
+         {Case{640, 480, 148}, Case{320, 200, 72}, Case{200, 150, 72}, Case{1280, 960, 189}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const LoginDialogLayout layout = login_dialog_layout(c.width, c.height, c.label);
+        for (const DialogRect& field : {layout.username_field, layout.password_field}) {
+            EXPECT_GT(field.x, layout.label_x + c.label) << "the field covers its label";
+            EXPECT_LE(field.x + field.width, layout.panel.x + layout.panel.width);
+            EXPECT_GT(field.width, 0);
+        }
+        EXPECT_LE(layout.panel.width, static_cast<std::int32_t>(0.85f * float(c.width)) + 1);
+    }
+    // A label narrower than the column changes nothing.
+    EXPECT_EQ(login_dialog_layout(640, 480, 20).username_field,
+              login_dialog_layout(640, 480).username_field);
+}
+
 TEST(DialogLayoutTest, ExitKeys) {
     struct Case {
         std::string_view key;

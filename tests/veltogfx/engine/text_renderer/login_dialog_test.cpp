@@ -17,17 +17,20 @@ TEST_F(LoginDialogTest, At640x480TheFieldsLabelsAndButtonsAreWhereTheLayoutSays)
     on_pass = [&](int pass) {
         if (pass == 1) {
             EXPECT_EQ(shown_pixel(10, 10), kBlack);
-            EXPECT_EQ(shown_pixel(116, 119), kPanelOutline);
-            EXPECT_EQ(shown_pixel(523, 359), kPanelOutline);
-            EXPECT_EQ(shown_pixel(120, 125), kPanel);
-            // The user-name field has the focus.
-            EXPECT_EQ(shown_pixel(260, 190), kFocused);
-            EXPECT_EQ(shown_pixel(499, 222), kFocused);
-            EXPECT_EQ(shown_pixel(260, 237), kUnfocused);
-            EXPECT_EQ(shown_pixel(495, 200), kField);
-            // Labels at x = 140, y = 198 and 245, in their grey.
-            EXPECT_GT(count(kLabel, 140, 198, 120, 25), 50);
-            EXPECT_GT(count(kLabel, 140, 245, 120, 25), 50);
+            EXPECT_EQ(shown_pixel(88, 119), kPanelOutline);
+            EXPECT_EQ(shown_pixel(551, 359), kPanelOutline);
+            EXPECT_EQ(shown_pixel(94, 125), kPanel);
+            // The user-name field has the focus. The fields start clear of the labels, which
+            // are 148 pixels wide as the font draws them at 16.8, with a gap of 4.
+            EXPECT_EQ(shown_pixel(290, 190), kFocused);
+            EXPECT_EQ(shown_pixel(529, 222), kFocused);
+            EXPECT_EQ(shown_pixel(290, 237), kUnfocused);
+            EXPECT_EQ(shown_pixel(525, 200), kField);
+            EXPECT_EQ(shown_pixel(289, 200), kPanel);
+            // Labels at x = 112, y = 198 and 245, in their grey, whole: nothing covers them.
+            EXPECT_GT(count(kLabel, 112, 198, 148, 25), 50);
+            EXPECT_GT(count(kLabel, 112, 245, 148, 25), 50);
+            EXPECT_GT(count(kLabel, 112 + 128, 198, 20, 25), 4) << "the label's last cell";
             // The title is centred on the panel: "Login" at 21.6 is 105 pixels wide.
             EXPECT_GT(count(kWhite, 268, 143, 105, 32), 50);
             EXPECT_EQ(shown_pixel(216, 299), kButton);
@@ -45,8 +48,8 @@ TEST_F(LoginDialogTest, At640x480TheFieldsLabelsAndButtonsAreWhereTheLayoutSays)
             click(300, 250);  // the password field takes the focus
         }
         if (pass == 4) {
-            EXPECT_EQ(shown_pixel(260, 190), kUnfocused);
-            EXPECT_EQ(shown_pixel(260, 237), kFocused);
+            EXPECT_EQ(shown_pixel(290, 190), kUnfocused);
+            EXPECT_EQ(shown_pixel(290, 237), kFocused);
             click(330, 299);
         }
     };
@@ -58,15 +61,15 @@ TEST_F(LoginDialogTest, At640x480TheFieldsLabelsAndButtonsAreWhereTheLayoutSays)
 TEST_F(LoginDialogTest, At320x200EverythingIsAtHalfScale) {
     open(320, 200);
     on_pass = [&](int) {
-        EXPECT_EQ(shown_pixel(75, 49), kPanelOutline);
-        EXPECT_EQ(shown_pixel(74, 49), kBlack);
-        EXPECT_EQ(shown_pixel(135, 79), kFocused);
-        EXPECT_EQ(shown_pixel(234, 92), kFocused);
-        EXPECT_EQ(shown_pixel(135, 99), kUnfocused);
+        EXPECT_EQ(shown_pixel(58, 49), kPanelOutline);
+        EXPECT_EQ(shown_pixel(57, 49), kBlack);
+        EXPECT_EQ(shown_pixel(152, 79), kFocused);
+        EXPECT_EQ(shown_pixel(251, 92), kFocused);
+        EXPECT_EQ(shown_pixel(152, 99), kUnfocused);
         EXPECT_EQ(shown_pixel(117, 126), kButton);  // "Login" at (116, 125), 40 x 16
         EXPECT_EQ(shown_pixel(164, 126), kButton);  // "Cancel" at (163, 125)
         EXPECT_EQ(shown_pixel(158, 126), kPanel);   // between them
-        EXPECT_GT(count(kLabel, 85, 82, 72, 12), 20);
+        EXPECT_GT(count(kLabel, 68, 82, 72, 12), 20);
         key("Escape");
     };
     EXPECT_FALSE(engine->show_login_dialog());
@@ -151,7 +154,7 @@ TEST_F(LoginDialogTest, CancelEscapeAndClosingGiveNothing) {
 TEST_F(LoginDialogTest, ThePasswordShowsOneStarPerCharacter) {
     open(640, 480);
     // Glyphs of the body text are about 17 pixels wide; the field's text starts 4 pixels in:
-    // "***_" ends near 264 + 64, where "*******_" (one star per byte) would reach 264 + 128.
+    // "***_" ends near 294 + 64, where "*******_" (one star per byte) would reach 294 + 128.
     std::int32_t stars_end = -1;
     std::int32_t plain_end = -1;
     on_pass = [&](int pass) {
@@ -160,22 +163,22 @@ TEST_F(LoginDialogTest, ThePasswordShowsOneStarPerCharacter) {
             type("é😀a");  // 2 + 4 + 1 bytes
         }
         if (pass == 2) {
-            stars_end = rightmost(kWhite, 260, 237, 240, 33);
-            EXPECT_EQ(count(kWhite, 264 + 80, 237, 150, 33), 0);
+            stars_end = rightmost(kWhite, 290, 237, 240, 33);
+            EXPECT_EQ(count(kWhite, 294 + 80, 237, 150, 33), 0);
             key("Tab");
             type("é😀a");
         }
         if (pass == 3) {
-            plain_end = rightmost(kWhite, 260, 190, 240, 33);
+            plain_end = rightmost(kWhite, 290, 190, 240, 33);
             key("Enter");
         }
     };
     const std::optional<LoginCredentials> login = engine->show_login_dialog();
     ASSERT_TRUE(login);
     EXPECT_EQ(login->password, "é😀a");
-    EXPECT_GT(stars_end, 264 + 48);
-    EXPECT_LT(stars_end, 264 + 72);
-    EXPECT_GT(plain_end, 260);
+    EXPECT_GT(stars_end, 294 + 48);
+    EXPECT_LT(stars_end, 294 + 72);
+    EXPECT_GT(plain_end, 290);
 }
 
 // The cursor "_" blinks every 500 ms of the dialog's clock.
@@ -183,7 +186,7 @@ TEST_F(LoginDialogTest, TheCursorBlinks) {
     open(640, 480);
     std::vector<int> cursor_pixels;
     on_pass = [&](int pass) {
-        cursor_pixels.push_back(count(kWhite, 261, 191, 238, 31));  // the empty user-name field
+        cursor_pixels.push_back(count(kWhite, 291, 191, 238, 31));  // the empty user-name field
         if (pass == 70) key("Escape");
     };
     EXPECT_FALSE(engine->show_login_dialog());

@@ -43,7 +43,15 @@ TEST_F(EngineLineInput, OpensAfterItsPromptOrAtTheLayersCursor) {
     engine->text_state(0).column = 3;
     (void)renderer->take_calls();
     EXPECT_FALSE(run(line_at(std::nullopt, std::nullopt, "")).reply);
-    EXPECT_EQ(renderer->take_calls(), std::vector<std::string>{"enable_text_input()"});
+    // Nothing drawn; what lies under the line is kept to wipe it with.
+    const std::vector<std::string> calls = renderer->take_calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "enable_text_input()");
+    EXPECT_EQ(
+        std::count_if(calls.begin(), calls.end(),
+                      [](const std::string& call) { return call.starts_with("draw_to_texture"); }),
+        0);
+    EXPECT_TRUE(calls.back().starts_with("copy_texture_region(")) << calls.back();
     EXPECT_EQ(line().place().x, 24);
     EXPECT_EQ(line().place().y, 20);
 }
@@ -91,6 +99,8 @@ TEST_F(EngineLineInput, KeysEditTheLineUntilEnterOrEscape) {
     EXPECT_EQ(line().buffer(), "");
 }
 
+// The strip is wiped back to what the layer held under the line when it opened (its ground),
+// not to transparent pixels, so the line keeps a coloured layer's colour around its text.
 TEST_F(EngineLineInput, LineIsRedrawnOverItsWidestStripAndEchoedOnce) {
     paint(0, kRed);
     gfxproto::StartLineInput start = line_at(0, 0);
@@ -100,20 +110,21 @@ TEST_F(EngineLineInput, LineIsRedrawnOverItsWidestStripAndEchoedOnce) {
     (void)frame_at(0);
     EXPECT_EQ(line().display_text(), "abc_");
     const std::uint32_t widest = std::uint32_t(width_of("abc_"));
-    EXPECT_EQ(run_of(kClear, 0), widest);
-    EXPECT_EQ(front_pixel(0, widest, 0), kRed);
-    // Taking a character back leaves nothing of the longer line.
+    const std::uint32_t row_width = run_of(kRed, 0);
+    EXPECT_GT(row_width, widest) << "the strip's top row is the ground's red, right across";
+    EXPECT_EQ(run_of(kClear, 0), 0u);
+    // Taking a character back leaves nothing of the longer line: the ground comes back.
     (void)turn({in::KeyDown{"Backspace", 42, 0}});
     (void)frame_at(10);
     EXPECT_EQ(line().display_text(), "ab_");
-    EXPECT_EQ(run_of(kClear, 0), widest);
+    EXPECT_EQ(front_pixel(0, std::uint32_t(width_of("ab_")) + 1, 4), kRed);
 
-    // The echo wipes the same strip and draws the text without the cursor.
-    paint(0, kRed);
+    // The echo wipes the same strip to the ground and draws the text without the cursor.
+    paint(0, kBlue);
     (void)renderer->take_calls();
     EXPECT_EQ(turn({in::KeyDown{"Enter", 40, 0}}), event_texts({ev::LineInputComplete{"ab"}}));
     EXPECT_EQ(calls_starting("draw_to_texture"), 1u);
-    EXPECT_EQ(run_of(kClear, 0), widest);
+    EXPECT_EQ(run_of(kRed, 0), widest);
     // The closed line is not drawn again.
     (void)renderer->take_calls();
     (void)frame_at(20);
@@ -150,7 +161,8 @@ TEST_F(EngineLineInput, CancelClosesAnOpenLineOnly) {
     (void)renderer->take_calls();
     GraphicsEngine::Outcome cancelled = run(gfxproto::CancelLineInput{});
     EXPECT_FALSE(cancelled.reply);
-    EXPECT_EQ(renderer->take_calls(), std::vector<std::string>{"disable_text_input()"});
+    EXPECT_EQ(calls_starting("disable_text_input()"), 1u);
+    EXPECT_EQ(calls_starting("draw_to_texture"), 0u);
     EXPECT_EQ(event_texts(cancelled.events), event_texts({ev::LineInputCancelled{}}));
     // What was drawn last stays.
     EXPECT_EQ(filled_width(0), std::uint32_t(width_of("ab_")));

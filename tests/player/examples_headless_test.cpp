@@ -31,11 +31,11 @@ struct Example {
 
 const Example kExamplesTable[] = {
     {"adventure", false},
-    {"firefly_meadow", true, "waits for a key that never comes (its wait-for-key ending)"},
+    {"firefly_meadow", true},
     {"guess", false},
     {"hangman", false},
     {"hello", false},
-    {"highscores", false, "calls MID$ with two arguments", "calls MID$ with two arguments"},
+    {"highscores", false},
     {"palette_garden", false},
     {"shapes", true},
     {"star_patrol", true},
@@ -58,7 +58,9 @@ TEST_P(ExampleHeadless, RunsToItsEnd) {
     options.limit = std::chrono::seconds(90);  // shapes and tile_scroll run for 30 s
     const ProcessRun run = sandbox.play(kExamples / example.name, options);
     EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    // A game that cannot open its screen ends in that error, and the process says so.
+    const bool ends_at_screen = !kOnNullEngines && example.needs_screen;
+    EXPECT_EQ(run.exit_code, ends_at_screen ? 1 : 0) << run.err;
     EXPECT_EQ(run.err.find("Warning: "), std::string::npos) << run.err;
     if (kOnNullEngines || !example.needs_screen) {
         EXPECT_EQ(run.err.find("Velto-tan here!"), std::string::npos) << run.err;

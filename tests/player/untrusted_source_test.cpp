@@ -206,12 +206,12 @@ TEST(SourceNesting, AThousandLevelsRunAndValidateAndTooManyAreAParseError) {
     // On the terminal there is no engine to take the shader: that is the run's error.
     EXPECT_EQ(run.exit_code, velto::testing::kOnNullEngines ? 0 : 1);
     EXPECT_EQ(run.out, terminal_text("7\n"));
-    // Validation translates the SHADER block as the engine would, and the translator refuses
-    // its depth: a finding at the SHADER line, not a crash.
+    // Validation checks the SHADER block as the run would: its deep expression takes ".x" of
+    // a number, a finding at the line that holds it, not a crash.
     const ProcessRun checked = validate(game);
     EXPECT_EQ(checked.exit_code, 1);
-    EXPECT_NE(checked.out.find("\"line\": 3,\n      \"message\": \"WGSL compile failed for shader "
-                               "'s':\\nerror: the expression nests deeper than 256 levels"),
+    EXPECT_NE(checked.out.find("\"line\": 5,\n      \"message\": \"Shader 's': '.x' needs a "
+                               "vector or a colour"),
               std::string::npos)
         << checked.out.substr(0, 400);
     EXPECT_NE(checked.out.find("\"phase\": \"build\""), std::string::npos);

@@ -116,9 +116,11 @@ TEST(ValidateBuild, ASHADERBlockThatDoesNotTranslateIsAFindingAtItsLine) {
     const json& error = doc["errors"][0];
     EXPECT_EQ(error["phase"], "build");
     EXPECT_EQ(error["file"], "main.bas");
-    EXPECT_EQ(error["line"], 2);
-    EXPECT_EQ(error["column"], 3);
-    EXPECT_FALSE(error["message"].get<std::string>().empty());
+    // At the block's line that holds the mistake, in the game's words.
+    EXPECT_EQ(error["line"], 4);
+    EXPECT_EQ(error["column"], 7);
+    EXPECT_NE(error["message"].get<std::string>().find("nothing_here"), std::string::npos)
+        << error["message"];
 }
 
 TEST(ValidateExamples, EverySampleProgramIsValid) {

@@ -164,7 +164,7 @@ std::map<char32_t, std::array<std::uint8_t, 8>> console_font_glyphs(const char* 
 
 // "I", "l", "1" and "!" are narrower than their cells: each must sit where the console font has
 // it, not against the glyph before it ("LI VES" for "LIVES"), through PRINT and GPRINT alike.
-TEST_F(WindowText, NarrowGlyphsSitAtTheirPlaceInTheirCells) {
+TEST_P(WindowText, NarrowGlyphsSitAtTheirPlaceInTheirCells) {
     const auto font = console_font_glyphs("/usr/share/consolefonts/Lat15-VGA8.psf.gz");
     ASSERT_FALSE(font.empty()) << "the console font cannot be read";
     const std::string lines[] = {"LIl1!", "1!IlL"};

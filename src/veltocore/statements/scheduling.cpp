@@ -144,11 +144,15 @@ void report_spawn_failure(std::string_view statement, const std::string& why,
         "Fewer threads at once may help: stop the ones you no longer need with STOP THREAD.");
 }
 
-// A job for the routine of a CALL TIMER or CALL THREAD, on a context of its own.
+// A job for the routine of a CALL TIMER, CALL THREAD or fired event, on a context of its own.
+// A BASIC thread and an event handler end at their next statement once stopped, however deep in
+// a loop they are; a timer notices its stop before its next run.
 RoutineJob routine_job(std::shared_ptr<const Callable> routine, std::vector<Value> args,
-                       const std::string& name, Interpreter& interpreter) {
-    return RoutineJob{interpreter.fork_context(), std::move(routine), std::move(args), name,
-                      StopFlag(interpreter.shared().wake)};
+                       std::string name, Interpreter& interpreter, bool ends_when_stopped) {
+    RoutineJob job{interpreter.fork_context(), std::move(routine), std::move(args), std::move(name),
+                   StopFlag(interpreter.shared().wake)};
+    if (ends_when_stopped) job.context->end_with(job.stop);
+    return job;
 }
 
 // Runs `main` on a procedure thread; when none can start, the job leaves `table`, where the
@@ -194,7 +198,8 @@ void execute(const ast::CallTimer& statement, const ast::Statement&, Interpreter
     std::vector<Value> args = evaluate_all(statement.args, interpreter);
     const double period = timer_period_ms(statement, interpreter);
     const bool repeat = !statement.after;
-    RoutineJob job = routine_job(std::move(routine), std::move(args), statement.id, interpreter);
+    RoutineJob job =
+        routine_job(std::move(routine), std::move(args), statement.id, interpreter, false);
     interpreter.track_scene_timer(statement.id);
     TimerTable& timers = interpreter.schedule().timers;
     timers.replace(statement.id, job.stop);
@@ -210,7 +215,8 @@ void execute(const ast::CallThread& statement, const ast::Statement&, Interprete
     auto routine = basic_routine(statement.target, kThreadRefusal, interpreter);
     if (!routine) return;
     std::vector<Value> args = evaluate_all(statement.args, interpreter);
-    RoutineJob job = routine_job(std::move(routine), std::move(args), statement.id, interpreter);
+    RoutineJob job =
+        routine_job(std::move(routine), std::move(args), statement.id, interpreter, true);
     interpreter.track_scene_thread(statement.id);
     ThreadTable& threads = interpreter.schedule().threads;
     threads.stop(statement.id);
@@ -322,8 +328,7 @@ void fire_event(Interpreter& interpreter, std::string_view event, std::span<cons
         return;
     }
     const std::string key = ThreadTable::event_key(event);
-    RoutineJob job{interpreter.fork_context(), routine, std::move(values), std::string(event),
-                   StopFlag(interpreter.shared().wake)};
+    RoutineJob job = routine_job(routine, std::move(values), std::string(event), interpreter, true);
     ThreadTable& threads = interpreter.schedule().threads;
     threads.add(key, job.stop);
     const StopFlag stop = job.stop;

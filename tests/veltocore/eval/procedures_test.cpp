@@ -177,6 +177,40 @@ TEST_F(Procedures, StopThreadAlsoStopsTheHandlersOfTheEventOfThatName) {
     EXPECT_TRUE(handler.is_set());
 }
 
+TEST_F(Procedures, AStoppedThreadEndsAtItsNextStatementHoweverDeepItIs) {
+    // The thread counts in a FOR inside a DO inside an IF, spinning or with a short DELAY per
+    // pass; once stopped it finishes at most the statement it is in, and its DELAY ends.
+    struct Case {
+        const char* what;
+        std::string start, stop;
+    };
+    const std::string body =
+        "SUB SPIN\n  IF 1 THEN\n    DO\n      FOR I = 1 TO 10\n"
+        "        PASSES = PASSES + 1\n        IF NAPS THEN\n          DELAY 25\n        END IF\n"
+        "      NEXT\n    LOOP\n  END IF\nEND SUB\n"
+        "SUB OTHER\n  SECOND = 1\nEND SUB\n";
+    const Case cases[] = {
+        {"STOP THREAD", "CALL THREAD SPIN() AS \"spin\"\n", "STOP THREAD \"SPIN\"\n"},
+        {"STOP THREAD of all", "CALL THREAD SPIN() AS \"spin\"\n", "STOP THREAD\n"},
+        {"a second thread of the name", "CALL THREAD SPIN() AS \"spin\"\n",
+         "CALL THREAD OTHER() AS \"Spin\"\n" + wait_until("SECOND = 1")},
+        {"END SCENE", "BEGIN SCENE \"level\"\nCALL THREAD SPIN() AS \"spin\"\n", "END SCENE\n"},
+    };
+    for (const bool naps : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (naps ? ", napping" : ", spinning"));
+            interpreter.reset();
+            run(body + "PASSES = 0\nSECOND = 0\nNAPS = " + (naps ? "1" : "0") + "\n" + c.start +
+                wait_until("PASSES > 0") + c.stop +
+                "STOPPED = PASSES\nDELAY 100\nLATER = PASSES\n");
+            EXPECT_TRUE(messages().empty());
+            EXPECT_LE(in().get_variable("LATER").to_i64() - in().get_variable("STOPPED").to_i64(),
+                      1);
+            EXPECT_EQ(in().schedule().procedures.running(), 0u);
+        }
+    }
+}
+
 TEST(ProcedureTables, StoppingManyAtOnceWakesTheSleepersOnce) {
     // A wake per stopped thread woke every sleeper of the run for every thread: quadratic work.
     auto wake = std::make_shared<WakeSignal>();

@@ -5,7 +5,8 @@
 //
 // Event handlers do not get a thread per firing: a firing queues a job, and at most
 // kMaxHandlerWorkers workers run the queued jobs in order, so an event fired every frame cannot
-// start threads without bound.
+// start threads without bound. Timers do not get a thread each either: the timer pool
+// (timer_pool.hpp) runs them on a few workers.
 #pragma once
 
 #include <pthread.h>
@@ -16,6 +17,7 @@
 #include <memory>
 
 #include "veltobase/result.hpp"
+#include "veltocore/scheduling/timer_pool.hpp"
 
 namespace velto::core {
 
@@ -47,16 +49,21 @@ class ProcedureThreads {
     // kMaxHandlerWorkers run; false when the queue is full or the run is ending.
     bool queue_handler(std::function<void()> job);
 
-    // Refuses new threads and jobs, drops queued jobs that have not started, and waits until
-    // every procedure thread has ended or the time is up, joining the ended ones; true when none
-    // is left.
+    // Queues a timer on the timer pool; the error text when it cannot run.
+    Status start_timer(TimerTask task);
+
+    // Refuses new threads, jobs and timers, drops queued jobs and timers that have not started,
+    // and waits until every procedure thread has ended or the time is up, joining the ended
+    // ones; true when none is left.
     bool wait_all(std::chrono::milliseconds timeout);
 
     [[nodiscard]] std::size_t running() const;
+    [[nodiscard]] const TimerPool& timers() const { return *timers_; }
 
   private:
     struct Core;
     std::shared_ptr<Core> core_;
+    std::shared_ptr<TimerPool> timers_;
 };
 
 }  // namespace velto::core

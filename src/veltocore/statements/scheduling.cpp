@@ -74,30 +74,22 @@ void call_thread_main(RoutineJob& job) {
     drop_thread_locals(*job.context);
 }
 
-void timer_main(RoutineJob& job, double period_ms, bool repeat) {
-    Interpreter& context = *job.context;
-    context.set_thread_label("timer:" + job.name);
-    WakeSignal& wake = *context.shared().wake;
-    auto stopped = [&] { return job.stop.is_set() || context.stop_requested(); };
-    // Sleeps until the deadline; false when the timer was stopped first.
-    auto wait_for = [&](double deadline) {
-        for (double now = elapsed_ms(); now < deadline; now = elapsed_ms())
-            if (wake.sleep_ms(std::max(1.0, std::floor(deadline - now)), stopped)) return false;
-        return !stopped();
+// A timer on the run's timer pool: each run of the SUB on the timer's own context, on whichever
+// worker takes it; when it ends, it leaves the timer table.
+TimerTask timer_task(RoutineJob job, double period_ms, bool repeat) {
+    auto shared = std::make_shared<RoutineJob>(std::move(job));
+    shared->context->set_thread_label("timer:" + shared->name);
+    TimerTask task;
+    task.period_ms = period_ms;
+    task.repeat = repeat;
+    task.stopped = [shared] { return shared->stop.is_set() || shared->context->stop_requested(); };
+    task.run = [shared] { run_counted(*shared, nullptr); };
+    task.done = [shared] { shared->context->schedule().timers.remove(shared->name, shared->stop); };
+    // The workers serve only this run's timers, so any timer's registry will do.
+    task.thread_ends = [registry = shared->context->shared_handle()->registry] {
+        registry->remove_thread_stack(VariableRegistry::current_thread_id());
     };
-    double deadline = elapsed_ms() + period_ms;
-    if (!repeat) {
-        if (wait_for(deadline)) run_counted(job, nullptr);
-    } else {
-        while (wait_for(deadline)) {
-            run_counted(job, nullptr);
-            const double now = elapsed_ms();
-            // Missed periods are not made up.
-            deadline = deadline + period_ms < now ? now + period_ms : deadline + period_ms;
-        }
-    }
-    context.schedule().timers.remove(job.name, job.stop);
-    drop_thread_locals(context);
+    return task;
 }
 
 struct Refusal {
@@ -204,10 +196,12 @@ void execute(const ast::CallTimer& statement, const ast::Statement&, Interpreter
     TimerTable& timers = interpreter.schedule().timers;
     timers.replace(statement.id, job.stop);
     const StopFlag stop = job.stop;
-    start_job(
-        timers, statement.id, stop,
-        [job = std::move(job), period, repeat]() mutable { timer_main(job, period, repeat); },
-        "CALL TIMER", interpreter);
+    if (Status started = interpreter.schedule().procedures.start_timer(
+            timer_task(std::move(job), period, repeat));
+        !started) {
+        timers.remove(statement.id, stop);
+        report_spawn_failure("CALL TIMER", started.error(), interpreter);
+    }
 }
 
 void execute(const ast::CallThread& statement, const ast::Statement&, Interpreter& interpreter) {

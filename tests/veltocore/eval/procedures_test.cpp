@@ -75,6 +75,40 @@ TEST_F(Procedures, SecondTimerOfTheSameNameReplacesTheFirst) {
     EXPECT_EQ(in().schedule().timers.size(), 0u);
 }
 
+// Timer names are literals: a program with many timers names each on a line of its own.
+std::string timers_named(const std::string& call, int count) {
+    std::string out;
+    for (int i = 1; i <= count; ++i)
+        out += "CALL TIMER " + call + "(" + std::to_string(i) + ") EVERY 1 MILLISECONDS AS \"" +
+               call + std::to_string(i) + "\"\n";
+    return out;
+}
+
+TEST_F(Procedures, ManyTimersEachKeepTheirOwnLocalsWhileTheyWait) {
+    // MINE is no global, so each run makes it a local of its own; the DELAY lets other timers
+    // run meanwhile, on other threads or on the same.
+    run("DIM RUNS(301) AS INTEGER\nWRONG = 0\n"
+        "SUB OWN(I)\n  MINE = I\n  DELAY 1\n  IF MINE <> I THEN WRONG = WRONG + 1\n"
+        "  RUNS(I) = RUNS(I) + 1\nEND SUB\n" +
+        timers_named("OWN", 300) + wait_until("RUNS(1) >= 3 AND RUNS(300) >= 3") +
+        "STOP TIMER\nLEAST = RUNS(1)\nFOR I = 2 TO 300\n"
+        "  IF RUNS(I) < LEAST THEN LEAST = RUNS(I)\nNEXT\n");
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(global("WRONG"), "0");
+    EXPECT_GE(in().get_variable("LEAST").to_i64(), 1);
+    EXPECT_EQ(in().schedule().timers.size(), 0u);
+}
+
+TEST_F(Procedures, TimersThatWaitHoldUpNoOtherTimer) {
+    // More timers sleep in their SUB than the timers may run at once.
+    const int sleepers = static_cast<int>(TimerPool::default_max_running()) + 4;
+    run("SUB SLOW(I)\n  DELAY 400\nEND SUB\nSUB FAST\n  RUNS = RUNS + 1\nEND SUB\nRUNS = 0\n" +
+        timers_named("SLOW", sleepers) + "CALL TIMER FAST() EVERY 1 MILLISECONDS AS \"fast\"\n" +
+        wait_until("RUNS >= 20") + "STOP TIMER\n");
+    EXPECT_TRUE(messages().empty());
+    EXPECT_GE(in().get_variable("RUNS").to_i64(), 20);
+}
+
 struct RefusalCase {
     std::string statement;
     std::string message;

@@ -229,6 +229,9 @@ class SpriteWorld {
     // ---- image sizes (names upper case)
     void register_image_size(std::string_view name, std::uint32_t width, std::uint32_t height);
     [[nodiscard]] bool has_image(std::string_view name) const;
+    // The frame width and height registered for the image.
+    [[nodiscard]] std::optional<std::pair<std::uint32_t, std::uint32_t>> image_size(
+        std::string_view name) const;
     // Upper-cases the name first.
     void remove_image(std::string_view name);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "veltobase/log.hpp"
+#include "veltocore/scheduling/timer_pool.hpp"
 
 namespace velto::core {
 

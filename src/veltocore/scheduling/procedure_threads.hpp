@@ -17,9 +17,11 @@
 #include <memory>
 
 #include "veltobase/result.hpp"
-#include "veltocore/scheduling/timer_pool.hpp"
 
 namespace velto::core {
+
+class TimerPool;
+struct TimerTask;
 
 // Stack of a procedure thread; deep BASIC recursion is stopped with a runtime error before it
 // runs out (Interpreter::enter_call). It holds about 90,000 levels of a routine that only calls
@@ -49,7 +51,7 @@ class ProcedureThreads {
     // kMaxHandlerWorkers run; false when the queue is full or the run is ending.
     bool queue_handler(std::function<void()> job);
 
-    // Queues a timer on the timer pool; the error text when it cannot run.
+    // Queues a timer on the timer pool (timer_pool.hpp); the error text when it cannot run.
     Status start_timer(TimerTask task);
 
     // Refuses new threads, jobs and timers, drops queued jobs and timers that have not started,
@@ -58,7 +60,6 @@ class ProcedureThreads {
     bool wait_all(std::chrono::milliseconds timeout);
 
     [[nodiscard]] std::size_t running() const;
-    [[nodiscard]] const TimerPool& timers() const { return *timers_; }
 
   private:
     struct Core;

@@ -94,9 +94,9 @@ Status TimerPool::start(TimerTask task) {
     timer->task = std::move(task);
     std::unique_lock lock(mutex_);
     if (closing_) return make_error("The run is ending");
-    // No worker is free to watch it: one more, unless as many run as may. The new one starts
-    // once the timer is queued, since it needs the lock.
-    if (!watched_ && followers_ == 0 && running_locked() < max_running_) {
+    // No worker is idle to watch it: one more, unless as many run as may (one of them takes it
+    // when its run ends). The new one starts once the timer is queued, since it needs the lock.
+    if (workers_ == 0 || (idle_locked() == 0 && busy_ < max_running_)) {
         if (Status started = spawn_worker_locked(); !started && workers_ == 0) return started;
     }
     push_locked(std::move(timer));
@@ -130,18 +130,22 @@ std::size_t TimerPool::workers() const {
 
 void TimerPool::wait_begins() {
     std::lock_guard lock(mutex_);
+    --busy_;
     ++waiting_;
-    // The timers behind this one must not wait for its wait.
+    // The timers behind this one must not wait for its wait: an idle worker takes them, or a
+    // new one when none is.
     if (closing_ || queue_.empty()) return;
-    if (followers_ > 0 || watched_)
+    if (followers_ > 0)
         follower_wake_.notify_one();
-    else if (running_locked() < max_running_)
+    else if (idle_locked() == 0)
         (void)spawn_worker_locked();
 }
 
 void TimerPool::wait_ends() {
     std::lock_guard lock(mutex_);
     --waiting_;
+    // For a moment more may run than the bound; the next runs wait until fewer do.
+    ++busy_;
 }
 
 void TimerPool::worker_main() {
@@ -158,11 +162,14 @@ void TimerPool::worker_main() {
             lock.lock();
             continue;
         }
-        if (watched_ || queue_.empty()) {
-            // Another worker watches the deadlines, or there is nothing to watch.
+        if (watched_ || queue_.empty() || busy_ >= max_running_) {
+            // Another worker watches the deadlines, there is nothing to watch, or as many run as
+            // may. A few idle workers stay a while, for the next waits.
+            if (followers_ >= max_running_) break;
             ++followers_;
-            const bool called = follower_wake_.wait_for(
-                lock, kLinger, [&] { return closing_ || (!watched_ && !queue_.empty()); });
+            const bool called = follower_wake_.wait_for(lock, kLinger, [&] {
+                return closing_ || (!watched_ && !queue_.empty() && busy_ < max_running_);
+            });
             --followers_;
             if (!called) break;
             continue;
@@ -188,10 +195,11 @@ void TimerPool::worker_main() {
         }
         std::unique_ptr<Timer> timer = pop_locked();
         ++running_timers_;
+        ++busy_;
         // The watch goes to an idle worker, or to a new one while more may run.
         if (followers_ > 0)
             follower_wake_.notify_one();
-        else if (!queue_.empty() && running_locked() < max_running_)
+        else if (idle_locked() == 0 && !queue_.empty() && busy_ < max_running_)
             (void)spawn_worker_locked();
         lock.unlock();
         thread_ends = timer->task.thread_ends;
@@ -199,6 +207,7 @@ void TimerPool::worker_main() {
         const bool again = timer->task.repeat && !timer->task.stopped();
         lock.lock();
         --running_timers_;
+        --busy_;
         if (again && !closing_) {
             const double after = elapsed_ms();
             const double next = timer->deadline + timer->task.period_ms;
@@ -208,8 +217,6 @@ void TimerPool::worker_main() {
         } else {
             ended.push_back(std::move(timer));
         }
-        // More run than may, since a wait ended: this one leaves.
-        if (running_locked() > max_running_) break;
     }
     lock.unlock();
     for (const auto& timer : ended) timer->task.done();

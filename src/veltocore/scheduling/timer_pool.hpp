@@ -5,10 +5,10 @@
 // its run: its next deadline is a period after the last one, or a period after now when that
 // has passed already (missed periods are not made up).
 //
-// At most `max_running` workers run BASIC at once. A worker whose timer waits (DELAY, INPUT:
-// see wait_observer.hpp) does not count meanwhile, and another starts when timers are due, so
-// a waiting timer holds up no other. Idle workers leave after a while; the pool keeps none
-// while there are no timers.
+// At most `max_running` workers start a timer's run while as many run one. A worker whose timer
+// waits (DELAY, INPUT: see wait_observer.hpp) does not count meanwhile, and an idle worker, or a
+// new one, takes the due timers, so a waiting timer holds up no other. A few idle workers stay
+// a while for the next waits; the pool keeps none while there are no timers.
 #pragma once
 
 #include <condition_variable>
@@ -71,7 +71,8 @@ class TimerPool : public std::enable_shared_from_this<TimerPool> {
     std::unique_ptr<Timer> pop_locked();
     // Takes every stopped timer out of the queue into `ended`.
     void sweep_locked(std::vector<std::unique_ptr<Timer>>& ended);
-    [[nodiscard]] std::size_t running_locked() const { return workers_ - waiting_; }
+    // Workers neither running a timer nor waiting in one: starting, watching or idle.
+    [[nodiscard]] std::size_t idle_locked() const { return workers_ - busy_ - waiting_; }
     void wait_begins();
     void wait_ends();
 
@@ -83,6 +84,7 @@ class TimerPool : public std::enable_shared_from_this<TimerPool> {
     std::vector<std::unique_ptr<Timer>> queue_;  // a heap, earliest deadline first
     std::size_t running_timers_ = 0;
     std::size_t workers_ = 0;
+    std::size_t busy_ = 0;       // workers running a timer that does not wait
     std::size_t waiting_ = 0;    // workers whose timer waits
     std::size_t followers_ = 0;  // idle workers that do not watch
     bool watched_ = false;       // an idle worker watches the earliest deadline

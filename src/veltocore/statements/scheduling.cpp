@@ -6,6 +6,7 @@
 
 #include "veltobase/log.hpp"
 #include "veltocore/eval/execute.hpp"
+#include "veltocore/scheduling/timer_pool.hpp"
 #include "veltocore/statements/handlers.hpp"
 
 namespace velto::core {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "source_fixture.hpp"
+#include "veltocore/scheduling/timer_pool.hpp"
 #include "veltocore/statements/handlers.hpp"
 
 namespace velto::core::test {

@@ -73,7 +73,8 @@ TEST(TimerPool, ManyTimersTakeTurnsOnAFewWorkers) {
         most_workers = std::max(most_workers, pool->workers());
         std::this_thread::sleep_for(1ms);
     }
-    EXPECT_LE(most_workers, 2u);
+    // At most as many as may run, and one idle for a moment as a run ends.
+    EXPECT_LE(most_workers, 3u);
     // Earliest deadline first: every timer has had its turns.
     for (const auto& timer : timers) EXPECT_GE(timer->runs.load(), 5);
     EXPECT_EQ(pool->timers(), 50u);

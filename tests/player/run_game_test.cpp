@@ -118,6 +118,31 @@ TEST(GameRun, PrintGoesToStandardOutputWithAndWithoutLineBreak) {
     EXPECT_EQ(run.err, kRunStartLog);
 }
 
+TEST(GameRun, AStatementWhoseItemFailsPrintsNothingOfItsLine) {
+    struct Case {
+        const char* program;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"PRINT \"before\"\nPRINT \"half\"; 1 / 0\nPRINT \"after\"\n", "before\n"},
+        {"X = -9223372036854775807 - 1\nPRINT X \\ -1\n", ""},
+    };
+    Sandbox sandbox;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const fs::path game = sandbox.root() / "games" / ("failing_print" + std::to_string(++n));
+        fs::create_directories(game);
+        std::ofstream(game / "main.bas") << c.program;
+        const ProcessRun run = sandbox.play(game);
+        if (!text_went_to_the_window(run)) {
+            EXPECT_EQ(run.out, c.out);
+        }
+        EXPECT_NE(run.err.find("Velto-tan here!"), std::string::npos) << run.err;
+        EXPECT_TRUE(ends_with(run.err, kExitedWithOne)) << run.err;
+    }
+}
+
 // More lines than the graphics queue holds: the program waits for room, nothing is lost.
 TEST(GameRun, EveryLineOfALongOutputArrivesInOrder) {
     Sandbox sandbox;
@@ -255,7 +280,9 @@ TEST(GameRun, DrawingArgumentErrorsAreExplainedWithTheirHints) {
         SCOPED_TRACE(c.game);
         const ProcessRun run = sandbox.play(kGames / c.game);
         EXPECT_EQ(run.exit_code, 1);
-        if (!text_went_to_the_window(run)) EXPECT_EQ(run.out, c.out);
+        if (!text_went_to_the_window(run)) {
+            EXPECT_EQ(run.out, c.out);
+        }
         EXPECT_EQ(run.err.rfind(kRunStartLog, 0), 0u) << run.err;
         for (const std::string& part : c.explained)
             EXPECT_NE(run.err.find(part), std::string::npos) << part << " in " << run.err;

@@ -376,8 +376,7 @@ class Interpreter : public InterpreterContext {
     }
     // Stop, ended, return requested or any loop exit.
     [[nodiscard]] bool should_stop_block() const noexcept {
-        return shared_->stop.load(std::memory_order_acquire) ||
-               ended_.load(std::memory_order_acquire) ||
+        return shared_->stop.load(std::memory_order_acquire) || ended() ||
                (control_.load(std::memory_order_relaxed) & kBlockStops) != 0;
     }
     // Before a statement: nothing unusual (so no stop, end or debugger), no pause, and no
@@ -405,7 +404,20 @@ class Interpreter : public InterpreterContext {
         shared_->stop.store(true, std::memory_order_seq_cst);
         shared_->wake->notify_all();
     }
-    [[nodiscard]] bool ended() const noexcept { return ended_.load(std::memory_order_acquire); }
+    // The context has ended: END, a runtime error, or the stop flag of the procedure it runs.
+    [[nodiscard]] bool ended() const noexcept {
+        return ended_.load(std::memory_order_acquire) ||
+               (procedure_stop_ && procedure_stop_->load(std::memory_order_acquire));
+    }
+    // The stop flag of the BASIC thread or event handler this context runs: once it is set, the
+    // context has ended, so the procedure stops before its next statement in whatever block it
+    // is, and its waits end. Only for a context made by fork_context, whose life keeps the
+    // unusual flag up, so that every statement start of every thread looks at ended(); call
+    // before the procedure's thread starts.
+    void end_with(const StopFlag& stop) {
+        procedure_stop_owner_ = stop;
+        procedure_stop_ = &stop.flag();
+    }
     void set_ended() noexcept {
         shared_->unusual.fetch_or(kUnusualRaised, std::memory_order_seq_cst);
         ended_.store(true, std::memory_order_seq_cst);
@@ -710,6 +722,8 @@ class Interpreter : public InterpreterContext {
     Guarded<std::vector<SceneScope>> scene_scopes_;
     std::atomic<std::size_t> scene_depth_{0};  // spares the lock outside SCENE blocks
     std::atomic<bool> ended_{false};
+    std::optional<StopFlag> procedure_stop_owner_;  // keeps procedure_stop_ alive
+    const std::atomic<bool>* procedure_stop_ = nullptr;
     std::optional<std::uint8_t> player_slot_;
     std::size_t call_depth_ = 0;
 

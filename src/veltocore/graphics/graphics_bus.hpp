@@ -107,7 +107,9 @@ class GraphicsBus : public GraphicsBusTables {
     // A dimension the reply leaves out is the font size.
     Result<ImageSize> text_to_image(std::string text, std::string name, std::uint32_t font_size,
                                     std::optional<std::string> font_name);
-    Status to_sprite_sheet(std::string output_name, std::vector<std::string> source_images);
+    // The sheet's size as the reply gives it (0 for a dimension it leaves out).
+    Result<ImageSize> to_sprite_sheet(std::string output_name,
+                                      std::vector<std::string> source_images);
     Status create_shader(std::string name, std::string wgsl,
                          std::map<std::string, std::uint32_t> param_slots,
                          std::map<std::string, std::uint32_t> image_bindings,

@@ -53,8 +53,10 @@ Status GraphicsBus::create_map(std::string_view file, std::optional<std::uint32_
         files_ ? files_->read_text(file) : Result<std::string>(make_error("no game files"));
     if (!text)
         return make_error("Failed to read map file '" + std::string(file) + "': " + text.error());
-    Result<TileMapData> parsed = read_tile_map(file, *text, tile_layer);
+    std::vector<std::string> warnings;
+    Result<TileMapData> parsed = read_tile_map(file, *text, tile_layer, &warnings);
     if (!parsed) return std::move(parsed).take_error();
+    for (const std::string& warning : warnings) log::warning(kTag, warning);
     TileMapData map = std::move(*parsed);
     log::line(kTag, "Map loaded: " + std::to_string(map.width) + "x" + std::to_string(map.height) +
                         " tiles, " + std::to_string(map.tile_grids.size()) + " tile layers, " +

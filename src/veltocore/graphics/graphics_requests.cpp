@@ -97,13 +97,14 @@ Result<ImageSize> GraphicsBus::text_to_image(std::string text, std::string name,
     return refuse_or_closed(*reply, "TextToImage").take_error();
 }
 
-Status GraphicsBus::to_sprite_sheet(std::string output_name,
-                                    std::vector<std::string> source_images) {
+Result<ImageSize> GraphicsBus::to_sprite_sheet(std::string output_name,
+                                               std::vector<std::string> source_images) {
     Result<gfxproto::GfxEvent> reply =
         send_and_wait(gfxproto::ToSpriteSheet{output_name, std::move(source_images)});
     if (!reply) return std::move(reply).take_error();
-    if (loaded_as(*reply, output_name)) return ok_status();
-    return refuse_or_closed(*reply, "ToSpriteSheet");
+    if (const ev::ResourceLoaded* loaded = loaded_as(*reply, output_name))
+        return ImageSize{loaded->width.value_or(0), loaded->height.value_or(0)};
+    return refuse_or_closed(*reply, "ToSpriteSheet").take_error();
 }
 
 namespace {

@@ -140,6 +140,13 @@ std::vector<TileAnimation> animations_of(const Json& root) {
     return out;
 }
 
+// The size field as the file writes it, for a warning.
+std::string size_text(const Json& root, const char* key, const char* alternative) {
+    const Json* value = member(root, key);
+    if (value == nullptr) value = member(root, alternative);
+    return value == nullptr ? std::string("nothing") : value->dump();
+}
+
 std::string too_large(const TileMapData& map) {
     return "Map too large: " + std::to_string(map.width) + "x" + std::to_string(map.height) +
            " tiles";
@@ -148,7 +155,8 @@ std::string too_large(const TileMapData& map) {
 }  // namespace
 
 Result<TileMapData> read_tile_map(std::string_view file, std::string_view text,
-                                  std::optional<std::uint32_t> tile_layer) {
+                                  std::optional<std::uint32_t> tile_layer,
+                                  std::vector<std::string>* warnings) {
     Json root;
     try {
         root = Json::parse(text);
@@ -164,6 +172,12 @@ Result<TileMapData> read_tile_map(std::string_view file, std::string_view text,
     map.tileset = tileset_path(root);
     const std::uint64_t cells = std::uint64_t{map.width} * map.height;
     if (cells > kMaxMapCells) return make_error(too_large(map));
+    if (cells == 0 && warnings != nullptr)
+        warnings->push_back("Map '" + std::string(file) +
+                            "' has no tiles: its size must be two whole numbers above 0 "
+                            "(mapWidth and mapHeight), not " +
+                            size_text(root, "mapWidth", "width") + " x " +
+                            size_text(root, "mapHeight", "height"));
 
     const Json* layers = member(root, "layers");
     if (layers != nullptr && layers->is_array()) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "veltobase/result.hpp"
 #include "veltocore/graphics/bus_tables.hpp"
@@ -20,8 +21,11 @@ inline constexpr std::uint64_t kMaxMapCells = std::uint64_t{1} << 22;
 inline constexpr std::uint64_t kMaxMapGridCells = std::uint64_t{1} << 24;
 
 // The map with every tile layer of the file, or tile layer `tile_layer` alone. `file` names the
-// file in the error texts.
+// file in the error and warning texts. A map the file gives no usable size (a width or height
+// missing, 0, or not a whole number) has no tiles: that is no error, but a warning text is
+// added to `warnings` when given.
 [[nodiscard]] Result<TileMapData> read_tile_map(std::string_view file, std::string_view text,
-                                                std::optional<std::uint32_t> tile_layer);
+                                                std::optional<std::uint32_t> tile_layer,
+                                                std::vector<std::string>* warnings = nullptr);
 
 }  // namespace velto::core

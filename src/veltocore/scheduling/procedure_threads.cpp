@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "veltobase/log.hpp"
+#include "veltocore/scheduling/timer_pool.hpp"
 
 namespace velto::core {
 
@@ -115,9 +116,19 @@ struct ProcedureThreads::Core {
     }
 };
 
-ProcedureThreads::ProcedureThreads() : core_(std::make_shared<Core>()) {}
+ProcedureThreads::ProcedureThreads()
+    : core_(std::make_shared<Core>()),
+      timers_(std::make_shared<TimerPool>(
+          [weak = std::weak_ptr<Core>(core_)](std::function<void()> body) -> Status {
+              const std::shared_ptr<Core> core = weak.lock();
+              if (!core) return make_error("The run is ending");
+              std::lock_guard lock(core->mutex);
+              return core->spawn_locked(core, std::move(body));
+          },
+          TimerPool::default_max_running())) {}
 
 ProcedureThreads::~ProcedureThreads() {
+    timers_->close();
     std::lock_guard lock(core_->mutex);
     core_->closing = true;
     core_->changed.notify_all();
@@ -154,7 +165,13 @@ bool ProcedureThreads::queue_handler(std::function<void()> job) {
     return true;  // a busy worker takes it next
 }
 
+Status ProcedureThreads::start_timer(TimerTask task) {
+    return timers_->start(std::move(task));
+}
+
 bool ProcedureThreads::wait_all(std::chrono::milliseconds timeout) {
+    // Before the table's own lock: the pool starts its workers under its lock.
+    timers_->close();
     std::deque<std::function<void()>> dropped;
     std::unique_lock lock(core_->mutex);
     core_->closing = true;

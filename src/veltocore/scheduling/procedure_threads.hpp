@@ -5,7 +5,8 @@
 //
 // Event handlers do not get a thread per firing: a firing queues a job, and at most
 // kMaxHandlerWorkers workers run the queued jobs in order, so an event fired every frame cannot
-// start threads without bound.
+// start threads without bound. Timers do not get a thread each either: the timer pool
+// (timer_pool.hpp) runs them on a few workers.
 #pragma once
 
 #include <pthread.h>
@@ -18,6 +19,9 @@
 #include "veltobase/result.hpp"
 
 namespace velto::core {
+
+class TimerPool;
+struct TimerTask;
 
 // Stack of a procedure thread; deep BASIC recursion is stopped with a runtime error before it
 // runs out (Interpreter::enter_call). It holds about 90,000 levels of a routine that only calls
@@ -47,9 +51,12 @@ class ProcedureThreads {
     // kMaxHandlerWorkers run; false when the queue is full or the run is ending.
     bool queue_handler(std::function<void()> job);
 
-    // Refuses new threads and jobs, drops queued jobs that have not started, and waits until
-    // every procedure thread has ended or the time is up, joining the ended ones; true when none
-    // is left.
+    // Queues a timer on the timer pool (timer_pool.hpp); the error text when it cannot run.
+    Status start_timer(TimerTask task);
+
+    // Refuses new threads, jobs and timers, drops queued jobs and timers that have not started,
+    // and waits until every procedure thread has ended or the time is up, joining the ended
+    // ones; true when none is left.
     bool wait_all(std::chrono::milliseconds timeout);
 
     [[nodiscard]] std::size_t running() const;
@@ -57,6 +64,7 @@ class ProcedureThreads {
   private:
     struct Core;
     std::shared_ptr<Core> core_;
+    std::shared_ptr<TimerPool> timers_;
 };
 
 }  // namespace velto::core

@@ -39,6 +39,9 @@ class StopFlag {
     bool mark() const { return !state_->stopped.exchange(true); }
     [[nodiscard]] WakeSignal& wake() const { return *state_->wake; }
     [[nodiscard]] bool is_set() const noexcept { return state_->stopped.load(); }
+    // The flag itself, for a context that tests it before every statement; it lives as long as
+    // any copy of this StopFlag.
+    [[nodiscard]] const std::atomic<bool>& flag() const noexcept { return state_->stopped; }
     friend bool operator==(const StopFlag& a, const StopFlag& b) { return a.state_ == b.state_; }
 
   private:

@@ -21,6 +21,8 @@
 #include <mutex>
 #include <thread>
 
+#include "veltocore/scheduling/wait_observer.hpp"
+
 namespace velto::core {
 
 // Bits of a run's unusual flag.
@@ -51,6 +53,7 @@ class TurnTaking {
 
     // Lets the helper have turns while the program's thread waits for something else; a no-op
     // on any other thread (a render routine's DELAY runs on the helper during its own turn).
+    // On a thread that serves procedures in turn, the wait is announced (wait_observer.hpp).
     class Away {
       public:
         explicit Away(TurnTaking& turns) : turns_(turns), left_(turns.leave()) {}
@@ -61,6 +64,7 @@ class TurnTaking {
         Away& operator=(const Away&) = delete;
 
       private:
+        AnnouncedWait announced_;
         TurnTaking& turns_;
         bool left_;
     };

@@ -2,6 +2,7 @@
 #include "veltocore/sprites/collision_phases.hpp"
 
 #include <cmath>
+#include <variant>
 
 namespace velto::core {
 namespace {
@@ -29,6 +30,25 @@ void stop_axis(double& inertia, double before, double after) {
         inertia = 0;
 }
 
+// A bounce turns the sprite's Velocity behaviours too: each would otherwise add its old
+// velocity back on the next step and carry the sprite into what it hit. `turn` changes one
+// behaviour's (vx, vy).
+template <typename Turn>
+void turn_velocity_behaviours(SpriteRecord& s, Turn&& turn) {
+    for (auto& [name, instances] : s.behaviors)
+        for (BehaviorInstance& instance : instances) {
+            if (!std::holds_alternative<gfxproto::behavior::Velocity>(
+                    instance.command.as_variant()))
+                continue;
+            const double vx = instance.params.get(ParamKey::vx);
+            const double vy = instance.params.get(ParamKey::vy);
+            double new_vx = vx, new_vy = vy;
+            turn(new_vx, new_vy);
+            if (new_vx != vx) instance.params.set(ParamKey::vx, new_vx);
+            if (new_vy != vy) instance.params.set(ParamKey::vy, new_vy);
+        }
+}
+
 void bounce(SpriteRecord& s, Corner before, bool x, bool y) {
     const auto [rx, ry] = *s.restitution;
     if (x) {
@@ -39,6 +59,10 @@ void bounce(SpriteRecord& s, Corner before, bool x, bool y) {
         bounce_axis(s.inertia_vy, before.y, s.y, ry);
         bounce_axis(s.step_vy, before.y, s.y, ry);
     }
+    turn_velocity_behaviours(s, [&](double& vx, double& vy) {
+        if (x) bounce_axis(vx, before.x, s.x, rx);
+        if (y) bounce_axis(vy, before.y, s.y, ry);
+    });
 }
 
 void stop(SpriteRecord& s, Corner before) {
@@ -68,6 +92,8 @@ void bounce_off_slope(SpriteRecord& s, const Boundary& slope) {
     const double factor = (rx + ry) * 0.5 + 1;
     reflect(s.inertia_vx, s.inertia_vy, n.u / length, n.v / length, factor);
     reflect(s.step_vx, s.step_vy, n.u / length, n.v / length, factor);
+    turn_velocity_behaviours(
+        s, [&](double& vx, double& vy) { reflect(vx, vy, n.u / length, n.v / length, factor); });
 }
 
 const Boundary* first_named(std::span<const Boundary> boundaries, std::string_view name) {

@@ -80,6 +80,16 @@ void SpriteWorld::clear_mutation_behavior(std::string_view mutation) {
     if (found != mutations_.end()) found->second.behavior_marker.reset();
 }
 
+void SpriteWorld::set_mutation_point(std::string_view mutation, std::size_t index, double x,
+                                     double y) {
+    std::unique_lock lock(mutations_lock_);
+    const auto found = mutations_.find(mutation);
+    if (found == mutations_.end() || index >= found->second.points.size()) return;
+    MutationPoint& point = found->second.points[index];
+    point.x = point.base_x = x;
+    point.y = point.base_y = y;
+}
+
 std::optional<MutationEntry> SpriteWorld::get_mutation(std::string_view name) const {
     std::shared_lock lock(mutations_lock_);
     const auto found = mutations_.find(name);

@@ -339,6 +339,14 @@ bool SpriteWorld::has_image(std::string_view name) const {
     return image_sizes_.find(name) != image_sizes_.end();
 }
 
+std::optional<std::pair<std::uint32_t, std::uint32_t>> SpriteWorld::image_size(
+    std::string_view name) const {
+    std::shared_lock lock(image_sizes_lock_);
+    const auto found = image_sizes_.find(name);
+    if (found == image_sizes_.end()) return std::nullopt;
+    return found->second;
+}
+
 void SpriteWorld::remove_image(std::string_view name) {
     const std::string upper = unicode::to_upper(name);
     std::unique_lock lock(image_sizes_lock_);

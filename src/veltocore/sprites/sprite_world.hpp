@@ -229,6 +229,9 @@ class SpriteWorld {
     // ---- image sizes (names upper case)
     void register_image_size(std::string_view name, std::uint32_t width, std::uint32_t height);
     [[nodiscard]] bool has_image(std::string_view name) const;
+    // The frame width and height registered for the image.
+    [[nodiscard]] std::optional<std::pair<std::uint32_t, std::uint32_t>> image_size(
+        std::string_view name) const;
     // Upper-cases the name first.
     void remove_image(std::string_view name);
 
@@ -242,6 +245,9 @@ class SpriteWorld {
                                SpriteRandom& random);
     // The points keep their instances but are no longer stepped.
     void clear_mutation_behavior(std::string_view mutation);
+    // Moves one point of a registered mutation, with the reference point its behaviours move
+    // it from; nothing for a name or index the world does not hold.
+    void set_mutation_point(std::string_view mutation, std::size_t index, double x, double y);
     [[nodiscard]] std::optional<MutationEntry> get_mutation(std::string_view name) const;
     // One tick of the behaviours on the points of every mutation that has one: each point acts
     // as a sprite standing at it (no other sprites to aim at), then keeps where it went.

@@ -152,7 +152,12 @@ void execute(const ast::SetMutationPoint& statement, const ast::Statement&,
         for (const Point2I& point : mutation->coords) coords.coords.push_back({point.x, point.y});
     }
     store_mutation(statement.name, std::move(*mutation), registered, interpreter);
-    if (registered) (void)interpreter.graphics_bus().send(std::move(coords));
+    if (!registered) return;
+    // The tick steps the world's points and writes them back into the variable.
+    interpreter.shared().sprites->set_mutation_point(
+        statement.name.text(), static_cast<std::size_t>(index), static_cast<double>(x),
+        static_cast<double>(y));
+    (void)interpreter.graphics_bus().send(std::move(coords));
 }
 
 }  // namespace velto::core

@@ -82,6 +82,8 @@ void execute(const ast::Print& statement, const ast::Statement&, Interpreter& in
     std::string text = joined_display(statement.items, interpreter);
     std::optional<std::uint32_t> rate;
     if (statement.rate) rate = rate_value(evaluate_expression(*statement.rate, interpreter));
+    // An item that failed was reported and ends the run: nothing of the line is shown.
+    if (interpreter.must_stop()) return;
     gfxproto::Print command = styled_print(interpreter);
     command.text = std::move(text);
     GraphicsBus& graphics = interpreter.graphics_bus();

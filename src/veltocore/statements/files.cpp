@@ -107,6 +107,8 @@ void execute(const ast::PrintFile& statement, const ast::Statement&, Interpreter
         if (i > 0) text += ' ';
         evaluate_expression(statement.items[i], interpreter).fmt_display(text);
     }
+    // An item that failed was reported and ends the run: nothing of the line is written.
+    if (interpreter.must_stop()) return;
     if (Status written = interpreter.file_handles().write(statement.handle, text); !written)
         interpreter.report_runtime_error("PRINT #", written.error());
 }

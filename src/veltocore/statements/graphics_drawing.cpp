@@ -383,7 +383,7 @@ void execute(const ast::Cls& statement, const ast::Statement&, Interpreter& inte
     if (statement.speed)
         command.speed = static_cast<std::uint32_t>(
             narrow_signed(evaluate_expression(*statement.speed, interpreter)));
-    command.target_image = statement.toimage;
+    if (statement.toimage) command.target_image = unicode::to_upper(*statement.toimage);
     command.layer = layer;
     send_drawing(interpreter, std::move(command));
 }

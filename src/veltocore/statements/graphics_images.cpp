@@ -423,10 +423,24 @@ void execute(const ast::ToSpriteSheet& statement, const ast::Statement&, Interpr
                                          "Usage: TOSPRITESHEET outputName, image1, image2 [, ...]");
         return;
     }
-    if (Status made =
-            interpreter.graphics_bus().to_sprite_sheet(std::move(output), std::move(sources));
-        !made)
+    GraphicsBus& bus = interpreter.graphics_bus();
+    const auto frames = static_cast<std::uint32_t>(sources.size());
+    const std::string first = sources.front();
+    Result<ImageSize> made = bus.to_sprite_sheet(output, std::move(sources));
+    if (!made) {
         interpreter.report_graphics_error(kKeyword, made.error());
+        return;
+    }
+    // One frame per source, side by side, each as large as the first source.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> cell;
+    if (made->width >= frames && made->height > 0)
+        cell.emplace(made->width / frames, made->height);
+    else
+        cell = sprites(interpreter).image_size(first);
+    if (cell) sprites(interpreter).register_image_size(output, cell->first, cell->second);
+    bus.register_resource(output);
+    bus.set_frame_count(output, frames);
+    interpreter.track_scene_image(output);
 }
 
 // ---- FREE

@@ -24,21 +24,13 @@ void execute(const ast::ShaderDef& statement, const ast::Statement&, Interpreter
         interpreter.report_shader_create_error(name, created.error());
 }
 
-void execute(const ast::SetSpriteShader& statement, const ast::Statement&,
-             Interpreter& interpreter) {
-    constexpr std::string_view kKeyword = "SET SPRITE SHADER";
-    // This statement's own id rule: the operand's integer value, low 16 bits.
-    const auto id =
-        static_cast<std::uint16_t>(evaluate_expression(statement.sprite, interpreter).to_i64());
-    // Checked like every other statement that changes a sprite.
-    if (!check_sprite_owner(interpreter, id, kKeyword) ||
-        !require_sprite(interpreter, id, kKeyword))
-        return;
+void apply_sprite_shader(const ast::SpriteShaderAction& action, std::uint16_t id,
+                         std::string_view keyword, Interpreter& interpreter) {
     GraphicsBus& bus = interpreter.graphics_bus();
-    const auto* set = std::get_if<ast::SpriteShaderAction::Set>(&statement.action.node);
+    const auto* set = std::get_if<ast::SpriteShaderAction::Set>(&action.node);
     if (!set) {
         if (Status cleared = bus.set_sprite_shader(id, std::nullopt); !cleared)
-            interpreter.report_runtime_error(kKeyword, cleared.error());
+            interpreter.report_runtime_error(keyword, cleared.error());
         return;
     }
     const std::string name = evaluate_expression(set->shader_name, interpreter).display();
@@ -49,10 +41,23 @@ void execute(const ast::SetSpriteShader& statement, const ast::Statement&,
     if (applied) {
         interpreter.track_scene_sprite_shader(id);
     } else if (applied.error().find("not found") != std::string::npos) {
-        interpreter.report_shader_not_found(kKeyword, name, {});
+        interpreter.report_shader_not_found(keyword, name, {});
     } else {
-        interpreter.report_runtime_error(kKeyword, applied.error());
+        interpreter.report_runtime_error(keyword, applied.error());
     }
+}
+
+void execute(const ast::SetSpriteShader& statement, const ast::Statement&,
+             Interpreter& interpreter) {
+    constexpr std::string_view kKeyword = "SET SPRITE SHADER";
+    // This statement's own id rule: the operand's integer value, low 16 bits.
+    const auto id =
+        static_cast<std::uint16_t>(evaluate_expression(statement.sprite, interpreter).to_i64());
+    // Checked like every other statement that changes a sprite.
+    if (!check_sprite_owner(interpreter, id, kKeyword) ||
+        !require_sprite(interpreter, id, kKeyword))
+        return;
+    apply_sprite_shader(statement.action, id, kKeyword, interpreter);
 }
 
 }  // namespace velto::core

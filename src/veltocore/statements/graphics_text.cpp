@@ -94,13 +94,16 @@ void execute(const ast::GfxPrint& statement, const ast::Statement&, Interpreter&
     std::string text;
     for (const ast::Expr& item : statement.items)
         evaluate_expression(item, interpreter).fmt_display(text);
+    std::optional<std::uint32_t> rate;
+    if (statement.rate)
+        rate = static_cast<std::uint32_t>(
+            narrow_signed(evaluate_expression(*statement.rate, interpreter)));
+    // An item that failed was reported and ends the run: nothing of the text is drawn.
+    if (interpreter.must_stop()) return;
     gfxproto::Print command = styled_print(interpreter);
     command.text = std::move(text);
-    if (statement.rate) {
-        command.rate = static_cast<std::uint32_t>(
-            narrow_signed(evaluate_expression(*statement.rate, interpreter)));
-        if (!command.text.empty()) input_state().set_typing(true);
-    }
+    command.rate = rate;
+    if (rate && !command.text.empty()) input_state().set_typing(true);
     command.no_newline = statement.trailing_separator;
     command.word_wrap = statement.words;
     place_text(command, interpreter);

@@ -6,6 +6,7 @@
 
 #include "veltobase/log.hpp"
 #include "veltocore/eval/execute.hpp"
+#include "veltocore/scheduling/timer_pool.hpp"
 #include "veltocore/statements/handlers.hpp"
 
 namespace velto::core {
@@ -74,30 +75,22 @@ void call_thread_main(RoutineJob& job) {
     drop_thread_locals(*job.context);
 }
 
-void timer_main(RoutineJob& job, double period_ms, bool repeat) {
-    Interpreter& context = *job.context;
-    context.set_thread_label("timer:" + job.name);
-    WakeSignal& wake = *context.shared().wake;
-    auto stopped = [&] { return job.stop.is_set() || context.stop_requested(); };
-    // Sleeps until the deadline; false when the timer was stopped first.
-    auto wait_for = [&](double deadline) {
-        for (double now = elapsed_ms(); now < deadline; now = elapsed_ms())
-            if (wake.sleep_ms(std::max(1.0, std::floor(deadline - now)), stopped)) return false;
-        return !stopped();
+// A timer on the run's timer pool: each run of the SUB on the timer's own context, on whichever
+// worker takes it; when it ends, it leaves the timer table.
+TimerTask timer_task(RoutineJob job, double period_ms, bool repeat) {
+    auto shared = std::make_shared<RoutineJob>(std::move(job));
+    shared->context->set_thread_label("timer:" + shared->name);
+    TimerTask task;
+    task.period_ms = period_ms;
+    task.repeat = repeat;
+    task.stopped = [shared] { return shared->stop.is_set() || shared->context->stop_requested(); };
+    task.run = [shared] { run_counted(*shared, nullptr); };
+    task.done = [shared] { shared->context->schedule().timers.remove(shared->name, shared->stop); };
+    // The workers serve only this run's timers, so any timer's registry will do.
+    task.thread_ends = [registry = shared->context->shared_handle()->registry] {
+        registry->remove_thread_stack(VariableRegistry::current_thread_id());
     };
-    double deadline = elapsed_ms() + period_ms;
-    if (!repeat) {
-        if (wait_for(deadline)) run_counted(job, nullptr);
-    } else {
-        while (wait_for(deadline)) {
-            run_counted(job, nullptr);
-            const double now = elapsed_ms();
-            // Missed periods are not made up.
-            deadline = deadline + period_ms < now ? now + period_ms : deadline + period_ms;
-        }
-    }
-    context.schedule().timers.remove(job.name, job.stop);
-    drop_thread_locals(context);
+    return task;
 }
 
 struct Refusal {
@@ -144,11 +137,15 @@ void report_spawn_failure(std::string_view statement, const std::string& why,
         "Fewer threads at once may help: stop the ones you no longer need with STOP THREAD.");
 }
 
-// A job for the routine of a CALL TIMER or CALL THREAD, on a context of its own.
+// A job for the routine of a CALL TIMER, CALL THREAD or fired event, on a context of its own.
+// A BASIC thread and an event handler end at their next statement once stopped, however deep in
+// a loop they are; a timer notices its stop before its next run.
 RoutineJob routine_job(std::shared_ptr<const Callable> routine, std::vector<Value> args,
-                       const std::string& name, Interpreter& interpreter) {
-    return RoutineJob{interpreter.fork_context(), std::move(routine), std::move(args), name,
-                      StopFlag(interpreter.shared().wake)};
+                       std::string name, Interpreter& interpreter, bool ends_when_stopped) {
+    RoutineJob job{interpreter.fork_context(), std::move(routine), std::move(args), std::move(name),
+                   StopFlag(interpreter.shared().wake)};
+    if (ends_when_stopped) job.context->end_with(job.stop);
+    return job;
 }
 
 // Runs `main` on a procedure thread; when none can start, the job leaves `table`, where the
@@ -194,15 +191,18 @@ void execute(const ast::CallTimer& statement, const ast::Statement&, Interpreter
     std::vector<Value> args = evaluate_all(statement.args, interpreter);
     const double period = timer_period_ms(statement, interpreter);
     const bool repeat = !statement.after;
-    RoutineJob job = routine_job(std::move(routine), std::move(args), statement.id, interpreter);
+    RoutineJob job =
+        routine_job(std::move(routine), std::move(args), statement.id, interpreter, false);
     interpreter.track_scene_timer(statement.id);
     TimerTable& timers = interpreter.schedule().timers;
     timers.replace(statement.id, job.stop);
     const StopFlag stop = job.stop;
-    start_job(
-        timers, statement.id, stop,
-        [job = std::move(job), period, repeat]() mutable { timer_main(job, period, repeat); },
-        "CALL TIMER", interpreter);
+    if (Status started = interpreter.schedule().procedures.start_timer(
+            timer_task(std::move(job), period, repeat));
+        !started) {
+        timers.remove(statement.id, stop);
+        report_spawn_failure("CALL TIMER", started.error(), interpreter);
+    }
 }
 
 void execute(const ast::CallThread& statement, const ast::Statement&, Interpreter& interpreter) {
@@ -210,7 +210,8 @@ void execute(const ast::CallThread& statement, const ast::Statement&, Interprete
     auto routine = basic_routine(statement.target, kThreadRefusal, interpreter);
     if (!routine) return;
     std::vector<Value> args = evaluate_all(statement.args, interpreter);
-    RoutineJob job = routine_job(std::move(routine), std::move(args), statement.id, interpreter);
+    RoutineJob job =
+        routine_job(std::move(routine), std::move(args), statement.id, interpreter, true);
     interpreter.track_scene_thread(statement.id);
     ThreadTable& threads = interpreter.schedule().threads;
     threads.stop(statement.id);
@@ -322,8 +323,7 @@ void fire_event(Interpreter& interpreter, std::string_view event, std::span<cons
         return;
     }
     const std::string key = ThreadTable::event_key(event);
-    RoutineJob job{interpreter.fork_context(), routine, std::move(values), std::string(event),
-                   StopFlag(interpreter.shared().wake)};
+    RoutineJob job = routine_job(routine, std::move(values), std::string(event), interpreter, true);
     ThreadTable& threads = interpreter.schedule().threads;
     threads.add(key, job.stop);
     const StopFlag stop = job.stop;

@@ -2,9 +2,9 @@
 // with the modifiers it carries; the modifier form changes a sprite that exists. Each changes
 // the sprite world first, then sends one SetSprite inside an automatic frame.
 //
-// As the statement has always behaved: the full form does not act on LOCATION, RESET,
-// BEHAVIOR, PATTERN or PARENT, and neither form acts on the SHADER modifier (SET SPRITE SHADER
-// gives a sprite a shader).
+// Both forms act on every modifier they carry. In the full form RESET comes first, so that the
+// statement's own ALPHA, SCALE, ROTATE and flips win over it, and LOCATION places the sprite
+// instead of the statement's x and y; a SHADER goes on once the engine has the sprite.
 #include "veltocore/eval/execute.hpp"
 #include "veltocore/statements/graphics_args.hpp"
 #include "veltocore/statements/handlers.hpp"
@@ -112,6 +112,34 @@ void apply_parent(const ast::SpriteParentAction& action, std::uint16_t id,
     interpreter.shared().sprites->set_parent(id, parent);
 }
 
+// RESET in the sprite world: look, behaviours and pattern back to none.
+void reset_sprite(std::uint16_t id, Interpreter& interpreter) {
+    SpriteWorld& world = *interpreter.shared().sprites;
+    world.set_alpha(id, 1.0);
+    world.set_scale(id, 1.0, 1.0);
+    world.set_rotation(id, 0.0);
+    world.set_flip(id, false, false);
+    send_sprite_state(interpreter, world.clear_behaviors(id));
+    interpreter.shared().patterns->clear_sprite_pattern(id);
+}
+
+// BEHAVIOR, PATTERN and PARENT, which only the sprite world and the pattern runtime keep.
+void apply_attachments(const ast::SpriteModifiers& modifiers, std::uint16_t id,
+                       Interpreter& interpreter) {
+    if (modifiers.behavior) (void)apply_behavior_action(*modifiers.behavior, id, interpreter);
+    if (modifiers.pattern) (void)apply_pattern_action(*modifiers.pattern, id, interpreter);
+    if (modifiers.parent) apply_parent(*modifiers.parent, id, interpreter);
+}
+
+// The SetSprite, then the SHADER modifier, which needs the sprite in the engine.
+void show_sprite(gfxproto::SetSprite command, const ast::SpriteModifiers& modifiers,
+                 Interpreter& interpreter) {
+    const std::uint16_t id = command.id;
+    send_drawing(interpreter, std::move(command));
+    if (modifiers.shader && !interpreter.must_stop())
+        apply_sprite_shader(*modifiers.shader, id, kKeyword, interpreter);
+}
+
 }  // namespace
 
 void execute(const ast::SetSprite& statement, const ast::Statement&, Interpreter& interpreter) {
@@ -139,6 +167,11 @@ void execute(const ast::SetSprite& statement, const ast::Statement&, Interpreter
     if (modifiers.zorder)
         command.z_order = narrow_signed(evaluate_expression(*modifiers.zorder, interpreter));
     if (modifiers.bbox) command.bbox = box_of(*modifiers.bbox, interpreter);
+    if (modifiers.location) {
+        const gfxproto::Vec2F at = pair_of(*modifiers.location, interpreter);
+        command.x = at.x;
+        command.y = at.y;
+    }
 
     SpriteWorld& world = *interpreter.shared().sprites;
     if (world.update_sprite(id, command.x, command.y, command.texture, command.frame)) {
@@ -148,6 +181,12 @@ void execute(const ast::SetSprite& statement, const ast::Statement&, Interpreter
     } else {
         world.create_sprite(id, command.x, command.y, command.texture, command.frame);
         interpreter.track_scene_sprite(id);
+    }
+    if (modifiers.reset) {
+        reset_sprite(id, interpreter);
+        if (!command.alpha) command.alpha = 1.0f;
+        if (!command.scale) command.scale = gfxproto::Vec2F{1.0f, 1.0f};
+        if (!command.rotate) command.rotate = 0.0f;
     }
 
     command.solid = apply_solidity(modifiers.solidity, id, interpreter).value_or(false);
@@ -163,9 +202,10 @@ void execute(const ast::SetSprite& statement, const ast::Statement&, Interpreter
     command.flip_y = modifiers.flip_y;
     if (command.layer) world.set_layer(id, *command.layer);
     apply_world_only(modifiers, id, interpreter);
+    apply_attachments(modifiers, id, interpreter);
 
     claim_sprite_for_player(interpreter, id);
-    send_drawing(interpreter, std::move(command));
+    show_sprite(std::move(command), modifiers, interpreter);
 }
 
 void execute(const ast::SetSpriteModifiers& statement, const ast::Statement&,
@@ -188,12 +228,7 @@ void execute(const ast::SetSpriteModifiers& statement, const ast::Statement&,
 
     const ast::SpriteModifiers& modifiers = *statement.modifiers;
     if (modifiers.reset) {
-        world.set_alpha(id, 1.0);
-        world.set_scale(id, 1.0, 1.0);
-        world.set_rotation(id, 0.0);
-        world.set_flip(id, false, false);
-        send_sprite_state(interpreter, world.clear_behaviors(id));
-        interpreter.shared().patterns->clear_sprite_pattern(id);
+        reset_sprite(id, interpreter);
         command.alpha = 1.0f;
         command.scale = gfxproto::Vec2F{1.0f, 1.0f};
         command.rotate = 0.0f;
@@ -241,11 +276,9 @@ void execute(const ast::SetSpriteModifiers& statement, const ast::Statement&,
         world.set_bbox(id, widened(*command.bbox));
     }
     apply_world_only(modifiers, id, interpreter);
-    if (modifiers.behavior) (void)apply_behavior_action(*modifiers.behavior, id, interpreter);
-    if (modifiers.pattern) (void)apply_pattern_action(*modifiers.pattern, id, interpreter);
-    if (modifiers.parent) apply_parent(*modifiers.parent, id, interpreter);
+    apply_attachments(modifiers, id, interpreter);
 
-    send_drawing(interpreter, std::move(command));
+    show_sprite(std::move(command), modifiers, interpreter);
 }
 
 }  // namespace velto::core

@@ -49,6 +49,11 @@ std::optional<std::string> apply_behavior_action(const ast::SpriteBehaviorAction
 // for a start.
 bool apply_pattern_action(const ast::SpritePatternAction& action, std::uint16_t id,
                           Interpreter& interpreter);
+// A shader clause on an existing sprite, as SET SPRITE SHADER puts it: the shader with its
+// parameters (numbers, and image names for texts) on the sprite, or NONE taking it off; a
+// failure is reported under the keyword.
+void apply_sprite_shader(const ast::SpriteShaderAction& action, std::uint16_t id,
+                         std::string_view keyword, Interpreter& interpreter);
 // The SetSprite that shows a record as it stands: position, image and frame, alpha, scale,
 // rotation, flips, layer, visibility and solidity; the rest absent.
 [[nodiscard]] gfxproto::SetSprite sprite_command_of(std::uint16_t id, const SpriteRecord& sprite);

@@ -31,6 +31,31 @@ bool has_grid(const std::optional<std::uint32_t>& w, const std::optional<std::ui
 
 }  // namespace
 
+const EngineSprite* SpriteTable::slot(std::uint16_t id) const {
+    if (id < kDenseSlots) return &slots_[id];
+    const auto found = high_slots_.find(id);
+    return found == high_slots_.end() ? nullptr : &found->second;
+}
+
+EngineSprite& SpriteTable::at(std::uint16_t id) {
+    if (id < kDenseSlots) return slots_[id];
+    return high_slots_[id];
+}
+
+template <typename Each>
+void SpriteTable::for_each_slot(Each&& each) {
+    for (std::size_t id = 0; id < kDenseSlots; ++id)
+        each(static_cast<std::uint16_t>(id), slots_[id]);
+    for (auto& [id, slot] : high_slots_) each(id, slot);
+}
+
+template <typename Each>
+void SpriteTable::for_each_slot(Each&& each) const {
+    for (std::size_t id = 0; id < kDenseSlots; ++id)
+        each(static_cast<std::uint16_t>(id), slots_[id]);
+    for (const auto& [id, slot] : high_slots_) each(id, slot);
+}
+
 void SpriteTable::make_translucent(Renderer& renderer, std::uint16_t id, EngineSprite& slot,
                                    float alpha) {
     if (alpha < 1.0f && !slot.shader) {
@@ -41,34 +66,35 @@ void SpriteTable::make_translucent(Renderer& renderer, std::uint16_t id, EngineS
 }
 
 void SpriteTable::enable(std::uint16_t id) {
-    if (EngineSprite* slot = find(id)) slot->enabled = true;
+    at(id).enabled = true;
 }
 
 // The renderer keeps a shader bound for the id; the slot forgets everything.
 void SpriteTable::disable(std::uint16_t id) {
-    if (EngineSprite* slot = find(id)) *slot = EngineSprite{};
+    if (id < kDenseSlots)
+        slots_[id] = EngineSprite{};
+    else
+        high_slots_.erase(id);
 }
 
 void SpriteTable::move(std::uint16_t id, float x, float y) {
-    if (EngineSprite* slot = find(id)) {
-        slot->x = x;
-        slot->y = y;
-    }
+    EngineSprite& slot = at(id);
+    slot.x = x;
+    slot.y = y;
 }
 
 void SpriteTable::set_visible(std::uint16_t id, bool visible) {
-    if (EngineSprite* slot = find(id)) slot->visible = visible;
+    at(id).visible = visible;
 }
 
 void SpriteTable::set_tag(std::uint16_t id, std::string tag) {
-    if (EngineSprite* slot = find(id)) slot->tag = std::move(tag);
+    at(id).tag = std::move(tag);
 }
 
 void SpriteTable::set_alpha(Renderer& renderer, std::uint16_t id, float alpha) {
-    if (EngineSprite* slot = find(id)) {
-        slot->alpha = alpha;
-        make_translucent(renderer, id, *slot, alpha);
-    }
+    EngineSprite& slot = at(id);
+    slot.alpha = alpha;
+    make_translucent(renderer, id, slot, alpha);
 }
 
 void SpriteTable::set_sprite(Renderer& renderer, const TextureStore& textures,
@@ -77,8 +103,7 @@ void SpriteTable::set_sprite(Renderer& renderer, const TextureStore& textures,
     if (command.scale_to) {
         if (auto fitted = scale_for(textures, command.texture, *command.scale_to)) scale = fitted;
     }
-    EngineSprite* slot = find(command.id);
-    if (slot == nullptr) return;
+    EngineSprite* slot = &at(command.id);
     slot->enabled = true;
     slot->x = command.x;
     slot->y = command.y;
@@ -110,8 +135,7 @@ void SpriteTable::set_sprite(Renderer& renderer, const TextureStore& textures,
 void SpriteTable::apply_states(Renderer& renderer, const TextureStore& textures,
                                const std::vector<gfxproto::SpriteState>& states) {
     for (const gfxproto::SpriteState& state : states) {
-        EngineSprite* slot = find(state.id);
-        if (slot == nullptr) continue;
+        EngineSprite* slot = &at(state.id);
         slot->enabled = true;
         slot->x = state.x;
         slot->y = state.y;
@@ -139,35 +163,37 @@ void SpriteTable::apply_states(Renderer& renderer, const TextureStore& textures,
 }
 
 void SpriteTable::switch_off_showing(std::string_view image) {
-    for (EngineSprite& slot : slots_)
-        if (slot.enabled && slot.image == image) slot.enabled = slot.visible = false;
+    const std::string name = fold_image_name(image);
+    for_each_slot([&](std::uint16_t, EngineSprite& slot) {
+        if (slot.enabled && (slot.image == name || fold_image_name(slot.image) == name))
+            slot.enabled = slot.visible = false;
+    });
 }
 
 void SpriteTable::switch_off_on_layer(std::uint8_t layer) {
-    for (EngineSprite& slot : slots_)
+    for_each_slot([&](std::uint16_t, EngineSprite& slot) {
         if (slot.enabled && slot.layer == layer) slot.enabled = slot.visible = false;
+    });
 }
 
 void SpriteTable::switch_off_off_layer_zero() {
-    for (EngineSprite& slot : slots_)
+    for_each_slot([](std::uint16_t, EngineSprite& slot) {
         if (slot.enabled && slot.layer != 0) slot.enabled = slot.visible = false;
+    });
 }
 
 void SpriteTable::bind_shader(std::uint16_t id, std::optional<std::string> shader) {
-    if (EngineSprite* slot = find(id)) {
-        slot->shader = std::move(shader);
-        slot->shader_tick = 0;
-    }
+    EngineSprite& slot = at(id);
+    slot.shader = std::move(shader);
+    slot.shader_tick = 0;
 }
 
 void SpriteTable::tick_shaders(Renderer& renderer) {
-    for (std::size_t id = 0; id < kSlots; ++id) {
-        EngineSprite& slot = slots_[id];
-        if (!slot.shader) continue;
+    for_each_slot([&](std::uint16_t id, EngineSprite& slot) {
+        if (!slot.shader) return;
         if (slot.shader_tick < std::numeric_limits<std::uint32_t>::max()) ++slot.shader_tick;
-        (void)renderer.update_sprite_shader_params(static_cast<std::uint16_t>(id), {},
-                                                   slot.shader_tick);
-    }
+        (void)renderer.update_sprite_shader_params(id, {}, slot.shader_tick);
+    });
 }
 
 void SpriteTable::build_draw_items(const TextureStore& textures, const LayerManager& layers,
@@ -176,14 +202,13 @@ void SpriteTable::build_draw_items(const TextureStore& textures, const LayerMana
     // Sprites mostly share a few images: a run of one name looks its image up once.
     std::optional<std::string_view> last_name;
     const ImageData* image = nullptr;
-    for (std::size_t id = 0; id < kSlots; ++id) {
-        const EngineSprite& slot = slots_[id];
-        if (!slot.enabled || !slot.visible || slot.image.empty()) continue;
+    for_each_slot([&](std::uint16_t id, const EngineSprite& slot) {
+        if (!slot.enabled || !slot.visible || slot.image.empty()) return;
         if (last_name != std::string_view(slot.image)) {
             image = textures.image(slot.image);
             last_name = slot.image;
         }
-        if (image == nullptr) continue;
+        if (image == nullptr) return;
         std::uint32_t frame = 0;
         if (has_grid(image->frame_width, image->frame_height)) {
             const std::uint64_t count = std::uint64_t{image->width / *image->frame_width} *
@@ -208,12 +233,12 @@ void SpriteTable::build_draw_items(const TextureStore& textures, const LayerMana
         item.scroll_y = params ? static_cast<float>(params->scroll_y) : 0.0f;
         item.origin = slot.origin;
         item.rotate_origin = slot.rotate_origin;
-        item.id = static_cast<std::uint16_t>(id);
+        item.id = id;
         item.flip_x = slot.flip_x;
         item.flip_y = slot.flip_y;
         item.layer = slot.layer;
         items.push_back(item);
-    }
+    });
     std::stable_sort(items.begin(), items.end(),
                      [](const SpriteDrawItem& a, const SpriteDrawItem& b) {
                          if (a.layer != b.layer) return a.layer < b.layer;

@@ -1,11 +1,14 @@
 // SpriteTable: the engine's display copy of the sprites. The sprite world of the interpreter
-// owns and moves them; the engine only records the last state it was told in 2048 fixed slots
-// indexed by id, and builds from them the sorted draw items of each composed frame. A slot also
-// serves as the sprite's shader binding record.
+// owns and moves them; the engine only records the last state it was told, one slot per 16-bit
+// id, and builds from them the sorted draw items of each composed frame. A slot also serves as
+// the sprite's shader binding record. Ids below kDenseSlots, the ones games mostly use, have
+// fixed slots; a higher id gets its slot when a command first names it and loses it with
+// DisableSprite.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -75,9 +78,9 @@ struct SpriteDrawItem {
 
 class SpriteTable {
   public:
-    static constexpr std::size_t kSlots = 2048;
+    static constexpr std::size_t kDenseSlots = 2048;
 
-    // --- Commands; ids of kSlots and above change nothing ---
+    // --- Commands ---
     void enable(std::uint16_t id);
     void disable(std::uint16_t id);
     void move(std::uint16_t id, float x, float y);
@@ -105,16 +108,22 @@ class SpriteTable {
     void build_draw_items(const TextureStore& textures, const LayerManager& layers,
                           std::vector<SpriteDrawItem>& items) const;
 
-    [[nodiscard]] const EngineSprite* slot(std::uint16_t id) const {
-        return id < kSlots ? &slots_[id] : nullptr;
-    }
+    // The id's slot; null for a high id that no command has named since its last disable.
+    [[nodiscard]] const EngineSprite* slot(std::uint16_t id) const;
 
   private:
-    EngineSprite* find(std::uint16_t id) { return id < kSlots ? &slots_[id] : nullptr; }
+    // The id's slot, made for a high id that has none.
+    EngineSprite& at(std::uint16_t id);
+    // Every slot in id order: the fixed ones, then the high ones.
+    template <typename Each>
+    void for_each_slot(Each&& each);
+    template <typename Each>
+    void for_each_slot(Each&& each) const;
     static void make_translucent(Renderer& renderer, std::uint16_t id, EngineSprite& slot,
                                  float alpha);
 
-    std::array<EngineSprite, kSlots> slots_{};
+    std::array<EngineSprite, kDenseSlots> slots_{};
+    std::map<std::uint16_t, EngineSprite> high_slots_;
     // Images that sprites named before the engine had them, each warned about once.
     std::set<std::string, std::less<>> missing_images_;
 };

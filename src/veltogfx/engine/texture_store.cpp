@@ -4,8 +4,34 @@
 #include <climits>
 
 #include "veltobase/log.hpp"
+#include "veltobase/unicode_case.hpp"
 
 namespace velto::gfx {
+
+namespace {
+
+bool needs_folding(std::string_view name) {
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || (byte >= 'a' && byte <= 'z')) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string fold_image_name(std::string_view name) {
+    return needs_folding(name) ? unicode::to_upper(name) : std::string(name);
+}
+
+TextureStore::Key::Key(std::string_view name) {
+    if (!needs_folding(name)) {
+        view_ = name;
+        return;
+    }
+    folded_ = unicode::to_upper(name);
+    view_ = folded_;
+}
 
 std::optional<TextureHandle> TextureStore::take(Textures& textures, std::string_view name) {
     const auto found = textures.find(name);
@@ -49,27 +75,34 @@ Result<Size> TextureStore::load_image(Renderer& renderer, ImageDecoder decoder, 
 }
 
 void TextureStore::insert_pixels(Renderer& renderer, std::string name, ImageData image) {
-    drop_sprite_texture(renderer, name);
-    images_.insert_or_assign(std::move(name), std::move(image));
+    const Key key(name);
+    drop_sprite_texture(renderer, key.view());
+    images_.insert_or_assign(key.text(), std::move(image));
 }
 
 void TextureStore::insert_gpu_image(Renderer& renderer, std::string name, TextureHandle texture,
                                     std::uint32_t width, std::uint32_t height) {
-    drop_sprite_texture(renderer, name);
-    if (const auto target = take(render_targets_, name)) renderer.free_texture(*target);
-    sprite_textures_.insert_or_assign(name, texture);
-    images_.insert_or_assign(std::move(name),
-                             ImageData{{}, width, height, width, height, std::nullopt});
+    const Key key(name);
+    drop_sprite_texture(renderer, key.view());
+    if (const auto target = take(render_targets_, key.view())) renderer.free_texture(*target);
+    sprite_textures_.insert_or_assign(key.text(), texture);
+    images_.insert_or_assign(key.text(), ImageData{{}, width, height, width, height, std::nullopt});
 }
 
 void TextureStore::free(Renderer& renderer, std::string_view name) {
-    drop_sprite_texture(renderer, name);
-    if (const auto target = take(render_targets_, name)) renderer.free_texture(*target);
-    if (const auto found = images_.find(name); found != images_.end()) images_.erase(found);
+    const Key key(name);
+    drop_sprite_texture(renderer, key.view());
+    if (const auto target = take(render_targets_, key.view())) renderer.free_texture(*target);
+    if (const auto found = images_.find(key.view()); found != images_.end()) images_.erase(found);
 }
 
 void TextureStore::drop_sprite_texture(Renderer& renderer, std::string_view name) {
-    if (const auto texture = take(sprite_textures_, name)) renderer.free_texture(*texture);
+    if (const auto texture = take(sprite_textures_, Key(name).view()))
+        renderer.free_texture(*texture);
+}
+
+void TextureStore::bind_slot(std::uint8_t slot, std::string name) {
+    slots_[slot] = Key(name).text();
 }
 
 const std::string* TextureStore::slot_name(std::uint8_t slot) const {
@@ -77,12 +110,12 @@ const std::string* TextureStore::slot_name(std::uint8_t slot) const {
 }
 
 const ImageData* TextureStore::image(std::string_view name) const {
-    const auto found = images_.find(name);
+    const auto found = images_.find(Key(name).view());
     return found == images_.end() ? nullptr : &found->second;
 }
 
 ImageData* TextureStore::image(std::string_view name) {
-    const auto found = images_.find(name);
+    const auto found = images_.find(Key(name).view());
     return found == images_.end() ? nullptr : &found->second;
 }
 
@@ -94,13 +127,13 @@ std::vector<std::string> TextureStore::image_names() const {
 }
 
 std::optional<TextureHandle> TextureStore::sprite_texture(std::string_view name) const {
-    const auto found = sprite_textures_.find(name);
+    const auto found = sprite_textures_.find(Key(name).view());
     if (found == sprite_textures_.end()) return std::nullopt;
     return found->second;
 }
 
 std::optional<TextureHandle> TextureStore::render_target(std::string_view name) const {
-    const auto found = render_targets_.find(name);
+    const auto found = render_targets_.find(Key(name).view());
     if (found == render_targets_.end()) return std::nullopt;
     return found->second;
 }
@@ -113,7 +146,7 @@ std::optional<TextureHandle> TextureStore::ensure_sprite_texture(Renderer& rende
     Result<TextureHandle> texture =
         renderer.texture_from_pixels(data->width, data->height, data->pixels);
     if (!texture) return std::nullopt;
-    sprite_textures_.emplace(std::string(name), *texture);
+    sprite_textures_.emplace(Key(name).text(), *texture);
     return *texture;
 }
 
@@ -131,7 +164,7 @@ std::optional<TextureHandle> TextureStore::ensure_render_target(Renderer& render
     }
     // An image that exists only on the GPU has no pixels to start from; the target stays clear.
     (void)renderer.update_texture(*target, data->pixels, data->width * 4);
-    render_targets_.emplace(std::string(name), *target);
+    render_targets_.emplace(Key(name).text(), *target);
     return *target;
 }
 

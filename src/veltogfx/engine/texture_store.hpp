@@ -2,6 +2,9 @@
 // the texture made from them for sprites and image drawing, and, once something draws into the
 // image, a render target holding the drawn content; it also maps render-target slots (layer ids
 // 100 to 254) to image names. Textures are made on demand. Owned by GfxEngine, main thread only.
+//
+// Image names fold case: the store keeps and looks up every name upper-cased (full Unicode
+// mapping), as the interpreter writes them, so a name written another way finds its image too.
 #pragma once
 
 #include <array>
@@ -28,6 +31,9 @@ struct ImageData {
     std::optional<std::string> content_key;
 };
 
+// An image name as the store keeps it: upper case (full Unicode mapping).
+[[nodiscard]] std::string fold_image_name(std::string_view name);
+
 // The size of one cell of the image's frame grid.
 [[nodiscard]] Size frame_size(const ImageData& image);
 // Where frame number n of the image's frame grid lies.
@@ -52,7 +58,7 @@ class TextureStore {
     // The name's sprite texture is freed; the next use makes it again from the pixels.
     void drop_sprite_texture(Renderer& renderer, std::string_view name);
 
-    void bind_slot(std::uint8_t slot, std::string name) { slots_[slot] = std::move(name); }
+    void bind_slot(std::uint8_t slot, std::string name);
     [[nodiscard]] const std::string* slot_name(std::uint8_t slot) const;
 
     [[nodiscard]] const ImageData* image(std::string_view name) const;
@@ -68,6 +74,18 @@ class TextureStore {
                                                                     std::string_view name);
 
   private:
+    // The name as the store keeps it: upper case; the text itself when it is already.
+    class Key {
+      public:
+        explicit Key(std::string_view name);
+        [[nodiscard]] std::string_view view() const noexcept { return view_; }
+        [[nodiscard]] std::string text() const { return std::string(view_); }
+
+      private:
+        std::string folded_;
+        std::string_view view_;
+    };
+
     using Textures = std::map<std::string, TextureHandle, std::less<>>;
     static std::optional<TextureHandle> take(Textures& textures, std::string_view name);
 

@@ -1,7 +1,7 @@
 // PRINT and INPUT through the graphics channel, RANDOMIZE, CALL HOST and CALL PLAYER.
 #include "source_fixture.hpp"
-#include "veltocore/statements/handlers.hpp"
 #include "veltocore/input/input_state.hpp"
+#include "veltocore/statements/handlers.hpp"
 
 namespace velto::core::test {
 namespace {
@@ -31,6 +31,24 @@ TEST_F(Console, PrintWithoutAScreenSendsPlainTextWithoutPosition) {
     }
     // No screen: the cursor stays where it was.
     EXPECT_EQ(in().drawing().text_state(0).cursor_y, 0);
+}
+
+TEST_F(Console, AStatementWhoseItemFailsPrintsNothing) {
+    const char* sources[] = {
+        "PRINT 1 / 0",
+        "PRINT \"before\"; 1 / 0; \"after\"",
+        "X = -9223372036854775807 - 1\nPRINT X \\ -1",
+        "PRINT RATE(1 / 0) \"typed\"",
+        "GPRINT \"a\"; 1 / 0",
+    };
+    for (const char* source : sources) {
+        SCOPED_TRACE(source);
+        interpreter.reset();
+        sink = std::make_shared<RecordingSystemSink>();
+        run_block(source);
+        EXPECT_TRUE(sent<gfxproto::Print>(drain()).empty());
+        EXPECT_EQ(messages().size(), 1u);
+    }
 }
 
 TEST_F(Console, PrintOnAScreenPlacesTextAtTheCursorAndMovesIt) {
@@ -117,8 +135,9 @@ TEST_F(Console, InputSendsItsPromptAndEchoesOnTheScreen) {
     EXPECT_EQ(request->cursor_char, "_");
     EXPECT_EQ(std::pair(*request->x, *request->y), std::pair(32, 20));
     EXPECT_EQ(global("N$"), "Ann");
-    EXPECT_EQ(std::pair(in().drawing().text_state(0).cursor_x, in().drawing().text_state(0).cursor_y),
-              std::pair(0, 30));
+    EXPECT_EQ(
+        std::pair(in().drawing().text_state(0).cursor_x, in().drawing().text_state(0).cursor_y),
+        std::pair(0, 30));
 }
 
 TEST_F(Console, InputErrorIsReportedAndCancelAssignsNothing) {

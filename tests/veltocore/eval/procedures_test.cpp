@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "source_fixture.hpp"
+#include "veltocore/scheduling/timer_pool.hpp"
 #include "veltocore/statements/handlers.hpp"
 
 namespace velto::core::test {
@@ -73,6 +74,40 @@ TEST_F(Procedures, SecondTimerOfTheSameNameReplacesTheFirst) {
         wait_until("B >= 5"));
     EXPECT_EQ(global("A"), "0");
     EXPECT_EQ(in().schedule().timers.size(), 0u);
+}
+
+// Timer names are literals: a program with many timers names each on a line of its own.
+std::string timers_named(const std::string& call, int count) {
+    std::string out;
+    for (int i = 1; i <= count; ++i)
+        out += "CALL TIMER " + call + "(" + std::to_string(i) + ") EVERY 1 MILLISECONDS AS \"" +
+               call + std::to_string(i) + "\"\n";
+    return out;
+}
+
+TEST_F(Procedures, ManyTimersEachKeepTheirOwnLocalsWhileTheyWait) {
+    // MINE is no global, so each run makes it a local of its own; the DELAY lets other timers
+    // run meanwhile, on other threads or on the same.
+    run("DIM RUNS(301) AS INTEGER\nWRONG = 0\n"
+        "SUB OWN(I)\n  MINE = I\n  DELAY 1\n  IF MINE <> I THEN WRONG = WRONG + 1\n"
+        "  RUNS(I) = RUNS(I) + 1\nEND SUB\n" +
+        timers_named("OWN", 300) + wait_until("RUNS(1) >= 3 AND RUNS(300) >= 3") +
+        "STOP TIMER\nLEAST = RUNS(1)\nFOR I = 2 TO 300\n"
+        "  IF RUNS(I) < LEAST THEN LEAST = RUNS(I)\nNEXT\n");
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(global("WRONG"), "0");
+    EXPECT_GE(in().get_variable("LEAST").to_i64(), 1);
+    EXPECT_EQ(in().schedule().timers.size(), 0u);
+}
+
+TEST_F(Procedures, TimersThatWaitHoldUpNoOtherTimer) {
+    // More timers sleep in their SUB than the timers may run at once.
+    const int sleepers = static_cast<int>(TimerPool::default_max_running()) + 4;
+    run("SUB SLOW(I)\n  DELAY 400\nEND SUB\nSUB FAST\n  RUNS = RUNS + 1\nEND SUB\nRUNS = 0\n" +
+        timers_named("SLOW", sleepers) + "CALL TIMER FAST() EVERY 1 MILLISECONDS AS \"fast\"\n" +
+        wait_until("RUNS >= 20") + "STOP TIMER\n");
+    EXPECT_TRUE(messages().empty());
+    EXPECT_GE(in().get_variable("RUNS").to_i64(), 20);
 }
 
 struct RefusalCase {
@@ -175,6 +210,40 @@ TEST_F(Procedures, StopThreadAlsoStopsTheHandlersOfTheEventOfThatName) {
     in().schedule().threads.add(ThreadTable::event_key("x"), handler);
     run_block("STOP THREAD \"X\"");
     EXPECT_TRUE(handler.is_set());
+}
+
+TEST_F(Procedures, AStoppedThreadEndsAtItsNextStatementHoweverDeepItIs) {
+    // The thread counts in a FOR inside a DO inside an IF, spinning or with a short DELAY per
+    // pass; once stopped it finishes at most the statement it is in, and its DELAY ends.
+    struct Case {
+        const char* what;
+        std::string start, stop;
+    };
+    const std::string body =
+        "SUB SPIN\n  IF 1 THEN\n    DO\n      FOR I = 1 TO 10\n"
+        "        PASSES = PASSES + 1\n        IF NAPS THEN\n          DELAY 25\n        END IF\n"
+        "      NEXT\n    LOOP\n  END IF\nEND SUB\n"
+        "SUB OTHER\n  SECOND = 1\nEND SUB\n";
+    const Case cases[] = {
+        {"STOP THREAD", "CALL THREAD SPIN() AS \"spin\"\n", "STOP THREAD \"SPIN\"\n"},
+        {"STOP THREAD of all", "CALL THREAD SPIN() AS \"spin\"\n", "STOP THREAD\n"},
+        {"a second thread of the name", "CALL THREAD SPIN() AS \"spin\"\n",
+         "CALL THREAD OTHER() AS \"Spin\"\n" + wait_until("SECOND = 1")},
+        {"END SCENE", "BEGIN SCENE \"level\"\nCALL THREAD SPIN() AS \"spin\"\n", "END SCENE\n"},
+    };
+    for (const bool naps : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (naps ? ", napping" : ", spinning"));
+            interpreter.reset();
+            run(body + "PASSES = 0\nSECOND = 0\nNAPS = " + (naps ? "1" : "0") + "\n" + c.start +
+                wait_until("PASSES > 0") + c.stop +
+                "STOPPED = PASSES\nDELAY 100\nLATER = PASSES\n");
+            EXPECT_TRUE(messages().empty());
+            EXPECT_LE(in().get_variable("LATER").to_i64() - in().get_variable("STOPPED").to_i64(),
+                      1);
+            EXPECT_EQ(in().schedule().procedures.running(), 0u);
+        }
+    }
 }
 
 TEST(ProcedureTables, StoppingManyAtOnceWakesTheSleepersOnce) {

@@ -268,7 +268,7 @@ TEST_F(GraphicsTest, ClsResetsTheLayersTextAndRecordsItsTransition) {
     EXPECT_EQ(commands[1],
               (gfxproto::Cls{std::nullopt, 0, std::nullopt, 30u, "swirl", std::nullopt}));
     EXPECT_EQ(commands[2],
-              (gfxproto::Cls{std::nullopt, 0, std::nullopt, 4294967295u, std::nullopt, "Shot"}));
+              (gfxproto::Cls{std::nullopt, 0, std::nullopt, 4294967295u, std::nullopt, "SHOT"}));
     EXPECT_EQ(commands[3], (gfxproto::Cls{std::nullopt, 0}));
     EXPECT_EQ(input_state().layer_transition_name(0), "swirl");
     const LayerTextState state = in().drawing().text_state(0);

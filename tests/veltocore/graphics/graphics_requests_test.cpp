@@ -220,6 +220,7 @@ TEST(Requests, ToSpriteSheetAndTheShaderRequestsJudgeTheirReplies) {
     };
     const std::vector<Case> cases{
         {"ToSpriteSheet", ev::ResourceLoaded{"SHEET"}, ""},
+        {"ToSpriteSheet", ev::ResourceLoaded{"SHEET", 20, 10}, ""},
         {"ToSpriteSheet", ev::ResourceLoaded{"A"},
          gfxproto::unexpected_response("ToSpriteSheet", ev::ResourceLoaded{"A"})},
         {"ToSpriteSheet", ev::WindowClosed{}, "Window closed"},
@@ -241,7 +242,8 @@ TEST(Requests, ToSpriteSheetAndTheShaderRequestsJudgeTheirReplies) {
         const std::string_view operation = c.operation;
         if (operation == "ToSpriteSheet") {
             host.reply_next<gfxproto::ToSpriteSheet>(c.reply);
-            done = bus.to_sprite_sheet("SHEET", {"A", "B"});
+            Result<ImageSize> sheet = bus.to_sprite_sheet("SHEET", {"A", "B"});
+            done = sheet ? ok_status() : Status(std::move(sheet).take_error());
             EXPECT_EQ(host.sent<gfxproto::ToSpriteSheet>()[0],
                       (gfxproto::ToSpriteSheet{"SHEET", {"A", "B"}}));
         } else if (operation == "CreateShader") {

@@ -260,11 +260,13 @@ TEST_F(ImageStatements, PutimageErrors) {
 
 TEST_F(ImageStatements, NewGetTextAndSheetImagesRecordTheirSizes) {
     host.reply_next<gfxproto::TextToImage>(ev::ResourceLoaded{"LABEL", 40, 12});
+    host.reply_next<gfxproto::ToSpriteSheet>(ev::ResourceLoaded{"BOTH", 20, 20});
     run("NEWIMAGE 10, 20, 3, \"plain\"\n"
         "NEWIMAGE 64, 64, -1, \"sheet\" AS SPRITESHEET(16, 8)\n"
         "GETIMAGE (10, 26)-(42, 10), \"shot\"\n"
         "TEXTTOIMAGE \"Hi\", \"label\"\n"
-        "TOSPRITESHEET \"both\", \"plain\", \"shot\"");
+        "TOSPRITESHEET \"both\", \"plain\", \"shot\"\n"
+        "PUTIMAGE (1, 2), \"Both\", 1\nFRAMES = FRAMECOUNT(\"both\")");
     EXPECT_EQ(reports(), std::vector<std::string>{});
     EXPECT_TRUE(world().has_image("PLAIN"));
     EXPECT_FALSE(bus().resource_exists("PLAIN"));
@@ -278,8 +280,13 @@ TEST_F(ImageStatements, NewGetTextAndSheetImagesRecordTheirSizes) {
     EXPECT_TRUE(bus().resource_exists("LABEL"));
     EXPECT_EQ(host.sent<gfxproto::ToSpriteSheet>().at(0).source_images,
               (std::vector<std::string>{"PLAIN", "SHOT"}));
-    EXPECT_FALSE(bus().resource_exists("BOTH"));
-    EXPECT_FALSE(world().has_image("BOTH"));
+    // The sheet is an image like any other, with a frame per source.
+    EXPECT_TRUE(bus().resource_exists("BOTH"));
+    EXPECT_TRUE(world().has_image("BOTH"));
+    EXPECT_EQ(bus().frame_count("BOTH"), 2u);
+    EXPECT_EQ(world().image_size("BOTH"), std::pair(10u, 20u));
+    EXPECT_EQ(host.sent<gfxproto::PutImage>().at(0).texture, "BOTH");
+    EXPECT_EQ(global("FRAMES"), "2");
 }
 
 TEST_F(ImageStatements, FreeImageAndFreeLayerTakeTheirSpritesAlong) {

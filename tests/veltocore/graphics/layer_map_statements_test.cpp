@@ -5,6 +5,7 @@
 
 #include "graphics_fixture.hpp"
 #include "memory_files.hpp"
+#include "veltobase/log.hpp"
 #include "veltocore/net/net_state.hpp"
 
 namespace velto::core::testing {
@@ -152,6 +153,42 @@ TEST_F(LayerStatements, CreateMapStoresTheMapAndSendsLayerAndTilemap) {
     EXPECT_EQ(global("W"), "9");
     EXPECT_EQ(host.sent<gfxproto::CreateTilemap>().at(1).tiles, std::vector<std::int32_t>(9, 0));
     EXPECT_EQ(bus().map_tile(2, 0, 0, 0), std::nullopt);
+}
+
+TEST_F(LayerStatements, AMapWithoutAUsableSizeIsEmptyWithOneWarning) {
+    struct Case {
+        const char* json;
+        const char* sizes;  // as the warning quotes them; empty: no warning
+    };
+    const Case cases[] = {
+        {R"({"width": "20", "height": 15})", "\"20\" x 15"},
+        {R"({"mapWidth": -4, "mapHeight": 2.5})", "-4 x 2.5"},
+        {R"({"width": 0, "height": 3})", "0 x 3"},
+        {R"({"tilewidth": 16})", "nothing x nothing"},
+        {R"({"width": 2, "height": 1})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        files->put("odd.json", c.json);
+        fresh();
+        log::Capture capture;
+        run_block("CREATE MAP(\"odd.json\") AS LAYER 2\nW = MAPWIDTH(2)");
+        std::vector<std::string> warnings;
+        for (const log::CapturedLine& line : capture.take())
+            if (line.text.find("Warning") != std::string::npos) warnings.push_back(line.text);
+        if (*c.sizes == '\0') {
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            EXPECT_EQ(warnings,
+                      std::vector<std::string>{
+                          "[GraphicsBus] Warning: Map 'odd.json' has no tiles: its size must be "
+                          "two whole numbers above 0 (mapWidth and mapHeight), not " +
+                          std::string(c.sizes) + "\n"});
+        }
+        // The map is made all the same, and the run goes on.
+        EXPECT_EQ(host.sent<gfxproto::CreateTilemap>().size(), 1u);
+        EXPECT_EQ(reports(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(LayerStatements, RangedCreateMapPutsEachTileLayerOnItsOwnLayer) {

@@ -526,6 +526,21 @@ TEST_F(ShaderStatements, ColourArgumentsReachLayersToo) {
                   {"TINT", 0.0f}, {"TINT.G", 0.0f}, {"TINT.B", 1.0f}, {"TINT.A", 0.5f}}));
 }
 
+TEST_F(ShaderStatements, TheShaderModifierOfSetSpritePutsTheShaderOnAfterTheSprite) {
+    // Both forms: the engine gets the sprite first, then the shader with its parameters.
+    EXPECT_EQ(kinds_of("SET SPRITE 3, 0, 0, \"a\" SHADER \"glow\", @power = 2\n"
+                       "SET SPRITE 3 ALPHA(0.5) SHADER NONE"),
+              (std::vector<std::string>{"BeginFrame", "SetSprite", "EndFrame", "SetSpriteShader",
+                                        "BeginFrame", "SetSprite", "EndFrame", "SetSpriteShader"}));
+    const std::vector<gfxproto::SetSpriteShader> sent = host.sent<gfxproto::SetSpriteShader>();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(text_of(sent[0]),
+              text_of(gfxproto::SetSpriteShader{3, "glow", {{"POWER", 2.0f}}, {}}));
+    EXPECT_EQ(text_of(sent[1]), text_of(gfxproto::SetSpriteShader{3, std::nullopt, {}, {}}));
+    EXPECT_TRUE(world().get_sprite(3)->shaders.contains("glow"));
+    EXPECT_TRUE(reports().empty());
+}
+
 TEST_F(ShaderStatements, SetSpriteShaderErrors) {
     struct Case {
         gfxproto::GfxEvent reply;

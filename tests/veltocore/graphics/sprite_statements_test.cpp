@@ -53,9 +53,16 @@ TEST_F(SetSpriteStatement, FullFormSendsTheOperandsAndModifiers) {
          SetSprite{.id = 1, .texture = "A", .solid = true}},
         {"SET SPRITE 1, 0, 0, \"a\" SOLID SPRITES()", SetSprite{.id = 1, .texture = "A"}},
         {"SET SPRITE 1, 0, 0, \"a\" GHOST", SetSprite{.id = 1, .texture = "A"}},
-        // A rotation origin needs the angle's pair; the full form leaves these modifiers alone.
+        // A rotation origin needs the angle's pair. LOCATION places the sprite; RESET comes
+        // before the statement's own modifiers, which win over it.
         {"SET SPRITE 1, 0, 0, \"a\" ROTATE(10) LOCATION(5, 6) RESET PATTERN NONE",
-         SetSprite{.id = 1, .texture = "A", .rotate = 10}},
+         SetSprite{.id = 1,
+                   .x = 5,
+                   .y = 6,
+                   .texture = "A",
+                   .alpha = 1.0f,
+                   .scale = Vec2F{1, 1},
+                   .rotate = 10}},
         // Non-numbers count as 0.
         {"SET SPRITE 1, \"x\", 0, \"ä\" ALPHA(\"y\")",
          SetSprite{.id = 1, .texture = "Ä", .alpha = 0.0f}},
@@ -189,6 +196,38 @@ TEST_F(SetSpriteStatement, ModifierFormAttachesAndDetaches) {
     // A sprite is never its own parent, and that is no error.
     (void)then("SET SPRITE 1 PARENT (1)");
     EXPECT_FALSE(world().get_sprite(1)->parent);
+    EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(SetSpriteStatement, FullFormAppliesAttachmentsLikeTheModifierForm) {
+    const std::string definitions =
+        "BEHAVIOR \"drift\"\nBVELOCITY 1, 0\nEND BEHAVIOR\n"
+        "BEHAVIOR \"blink\"\nBBLINK 5\nEND BEHAVIOR\n"
+        "PATTERN \"walk\"\nSHOW\nWAITFOR \"NEVER\"\nEND PATTERN\n";
+    (void)then(definitions +
+               "SET SPRITE 2, 0, 0, \"a\"\n"
+               "SET SPRITE 1, 10, 20, \"a\" BEHAVIOR \"drift\" PATTERN \"walk\", @r = 1 "
+               "PARENT (2) LOCATION(30, 40)\n");
+    EXPECT_EQ(world().behavior_names(1), (std::vector<std::string>{"drift"}));
+    EXPECT_EQ(patterns().sprite_pattern_name(1), "walk");
+    EXPECT_EQ(world().get_sprite(1)->parent, 2);
+    EXPECT_EQ(std::tuple(world().get_sprite(1)->x, world().get_sprite(1)->y),
+              std::tuple(30.0, 40.0));
+
+    // RESET first: behaviours, pattern and looks go, and what the statement gives comes back.
+    world().set_alpha(1, 0.5);
+    (void)then("SET SPRITE 1, 0, 0, \"a\" RESET BEHAVIOR \"blink\" PARENT NONE");
+    EXPECT_EQ(world().behavior_names(1), (std::vector<std::string>{"blink"}));
+    EXPECT_FALSE(patterns().has_pattern(1));
+    EXPECT_FALSE(world().get_sprite(1)->parent);
+    EXPECT_EQ(world().get_sprite(1)->alpha, 1.0);
+
+    // Taking a blinking behaviour off tells the engine first, as the modifier form does.
+    host.forget();
+    EXPECT_EQ(
+        kinds_of("SET SPRITE 1, 0, 0, \"a\" BEHAVIOR DELETE \"blink\" PATTERN NONE"),
+        (std::vector<std::string>{"SpriteStateUpdate", "BeginFrame", "SetSprite", "EndFrame"}));
+    EXPECT_TRUE(world().behavior_names(1).empty());
     EXPECT_TRUE(reports().empty());
 }
 

@@ -158,6 +158,21 @@ TEST_F(FrameTick, MutationVariablesFollowTheirSteppedPoints) {
     EXPECT_EQ(global("M"), "7");
 }
 
+TEST_F(FrameTick, SetMutationPointMovesAPointTheTickSteps) {
+    load(
+        "BEHAVIOR \"drift\"\nBMOVE 1, 0\nEND BEHAVIOR\n"
+        "m = MUTATION((0, 0), (10, 10))\nSET MUTATION m BEHAVIOR \"drift\"\n");
+    (void)ticks(2);
+    load("SET MUTATIONPOINT m, 1, 100, 50\n");
+    // The next tick steps the point from where the statement put it, not from where it was.
+    (void)tick();
+    EXPECT_EQ(in().get_variable("M").as_mutation().coords,
+              (std::vector<Point2I>{{3, 0}, {101, 50}}));
+    (void)tick();
+    EXPECT_EQ(world().mutation_points("M"), (std::vector<Point2I>{{4, 0}, {102, 50}}));
+    EXPECT_TRUE(messages().empty());
+}
+
 // ---- multiplayer
 
 class SlotTick : public TickTest {

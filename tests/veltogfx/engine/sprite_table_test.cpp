@@ -1,4 +1,4 @@
-// The engine's sprite table: the id limit, the translucency rule, scale_to, sprite states, the
+// The engine's sprite table: every 16-bit id, the translucency rule, scale_to, sprite states, the
 // bulk switches, and the draw items and screen draws of a composed frame.
 #include <optional>
 #include <string>
@@ -46,13 +46,26 @@ class SpriteTest : public EngineTest {
     }
 };
 
-TEST_F(SpriteTest, IdsFromTheTableSizeOnChangeNothing) {
-    run(set_sprite(2047, "sheet"));
-    EXPECT_TRUE(slot(2047).enabled);
-    run(set_sprite(2048, "sheet"));
+TEST_F(SpriteTest, EverySixteenBitIdHasASlotAndIsDrawnInIdOrder) {
+    add_sheet();
+    for (const std::uint16_t id : {65535, 3000, 2048, 2047, 5})
+        run(set_sprite(id, "sheet", static_cast<float>(id)));
     run(gfxproto::EnableSprite{4000});
-    EXPECT_EQ(engine->sprites().slot(2048), nullptr);
-    EXPECT_TRUE(renderer->calls().empty());
+    EXPECT_TRUE(slot(4000).enabled);
+    std::vector<std::uint16_t> drawn;
+    for (const SpriteDrawItem& item : items()) drawn.push_back(item.id);
+    EXPECT_EQ(drawn, (std::vector<std::uint16_t>{5, 2047, 2048, 3000, 65535}));
+    EXPECT_EQ(slot(65535).x, 65535.0f);
+    // A high id's slot goes with DisableSprite; a low id's stays, emptied.
+    run(gfxproto::DisableSprite{3000});
+    run(gfxproto::DisableSprite{2047});
+    EXPECT_EQ(engine->sprites().slot(3000), nullptr);
+    EXPECT_FALSE(slot(2047).enabled);
+    EXPECT_EQ(items().size(), 3u);
+    // The bulk switches reach the high ids too.
+    engine->sprites().switch_off_showing("SHEET");
+    EXPECT_FALSE(slot(65535).enabled);
+    EXPECT_TRUE(items().empty());
 }
 
 TEST_F(SpriteTest, TranslucencyBindsThePassThroughShaderOnce) {

@@ -37,6 +37,8 @@ TEST_F(TextureLookups, ClsTargetIsTheSpriteTextureAndTheLookupIsLogged) {
         {std::nullopt, false, ""},
         {"NOBODY", false, "[veltogfx::commands] Warning: CLS TOIMAGE: texture 'NOBODY' not found!"},
         {"HERO", true, "[veltogfx::commands] CLS TOIMAGE: found texture 'HERO' -> "},
+        // Image names fold case.
+        {"hEro", true, "[veltogfx::commands] CLS TOIMAGE: found texture 'hEro' -> "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.value_or("(none)"));

@@ -203,8 +203,9 @@ TEST(SourceNesting, AThousandLevelsRunAndValidateAndTooManyAreAParseError) {
                      "X = " + nested(1000, "7", ")") + "\nPRINT X\nSHADER \"s\"\nWHEN DRAWING\n" +
                          "SET COLOR = " + nested(1000, "uv", ").x") + "\nEND WHEN\nEND SHADER\n"}});
     const ProcessRun run = sandbox.play(game);
-    // On the terminal there is no engine to take the shader: that is the run's error.
-    EXPECT_EQ(run.exit_code, velto::testing::kOnNullEngines ? 0 : 1);
+    // The shader's deep expression is a mistake (".x" of a number): the run's error at its
+    // SHADER statement, on the terminal and on the null engines alike, after the PRINT.
+    EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, terminal_text("7\n"));
     // Validation checks the SHADER block as the run would: its deep expression takes ".x" of
     // a number, a finding at the line that holds it, not a crash.

@@ -119,7 +119,7 @@ TEST(ValidateBuild, ASHADERBlockThatDoesNotTranslateIsAFindingAtItsLine) {
     // At the block's line that holds the mistake, in the game's words.
     EXPECT_EQ(error["line"], 4);
     EXPECT_EQ(error["column"], 7);
-    EXPECT_NE(error["message"].get<std::string>().find("nothing_here"), std::string::npos)
+    EXPECT_NE(error["message"].get<std::string>().find("NOTHING_HERE is not defined"), std::string::npos)
         << error["message"];
 }
 

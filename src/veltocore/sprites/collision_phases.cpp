@@ -50,7 +50,9 @@ void turn_velocity_behaviours(SpriteRecord& s, Turn&& turn) {
 }
 
 void bounce(SpriteRecord& s, Corner before, bool x, bool y) {
-    const auto [rx, ry] = *s.restitution;
+    // Plain names, not a structured binding: the lambda below captures them.
+    const double rx = s.restitution->first;
+    const double ry = s.restitution->second;
     if (x) {
         bounce_axis(s.inertia_vx, before.x, s.x, rx);
         bounce_axis(s.step_vx, before.x, s.x, rx);

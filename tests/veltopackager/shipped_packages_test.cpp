@@ -328,6 +328,11 @@ TEST(LinuxReadme, TheInstallLineCoversEveryLibraryThePlayerUses) {
         const auto arrow = item.find("=> /");
         if (arrow == std::string::npos) continue;
         const std::string path = item.substr(arrow + 3, item.find(' ', arrow + 3) - arrow - 3);
+        // A sanitizer build links the sanitizers' runtimes, which no shipped player has.
+        if (path.find("/libasan.so") != std::string::npos ||
+            path.find("/libubsan.so") != std::string::npos ||
+            path.find("/libtsan.so") != std::string::npos)
+            continue;
         const std::string owner = package_of(path);
         ASSERT_FALSE(owner.empty()) << path;
         EXPECT_TRUE(installed_with.contains(owner)) << path << " comes from " << owner;

@@ -234,9 +234,19 @@ void VideoService::send_audio(audioproto::AudioCommand command) {
     if (audio_) (void)audio_->send(std::move(command));
 }
 
+// A playback that told its end is over from then on, though its thread may not have returned
+// yet: commands the game sends after hearing of the end must find no playback.
 void VideoService::forward_events() {
+    std::vector<std::string> ended;
     for (auto& [name, events] : receivers_)
-        for (VideoEvent& event : events->take_all()) (void)endpoint_.send_event(std::move(event));
+        for (VideoEvent& event : events->take_all()) {
+            const auto& told = event.as_variant();
+            if (std::holds_alternative<video::VideoFinished>(told) ||
+                std::holds_alternative<video::VideoError>(told))
+                ended.push_back(name);
+            (void)endpoint_.send_event(std::move(event));
+        }
+    for (const std::string& name : ended) halt(name);
 }
 
 void VideoService::clean_up() {

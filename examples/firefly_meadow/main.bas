@@ -58,13 +58,13 @@ LOADPNG "bearer.png", "bearer"
 LOADPNG "firefly.png", "firefly" AS SPRITESHEET(8, 8)
 
 ' The bearer, with the lantern attached to it. Its collision box leaves out two pixels on
-' either side and above (the box is given as fractions of the 16 x 16 figure); the lantern's
-' place is counted from the bearer's.
+' either side and above (the box is given as fractions of the 16 x 16 figure). The lantern is
+' placed on the screen beside the bearer and then follows it wherever it goes.
 x = 160
 y = 200
 SET SPRITE 0, x, y, "bearer" LAYER 1 ZORDER 5 SOLID BBOX(0.125, 0.125, 0.875, 1)
 RESERVE SPRITE lantern
-SET SPRITE lantern, 10, -6, "lantern", LAYER 1 PARENT (0) ALPHA(0.7)
+SET SPRITE lantern, x + 10, y - 6, "lantern", LAYER 1 PARENT (0) ALPHA(0.7)
 ' A sprite stays hidden until it is shown.
 SHOW SPRITE 0
 SHOW SPRITE lantern

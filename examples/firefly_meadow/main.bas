@@ -117,12 +117,11 @@ DO
 
     SET LAYER 0
     SET SCROLL (INT((TIMER - started) * 10) MOD 320, 0)
-    ' The count stands at the foot of the screen, clear of the flies in the sky. GPRINT puts
-    ' one space between its items.
+    ' The count stands at the foot of the screen, clear of the flies in the sky.
     SET LAYER 2
     CLS -1
     LOCATE 1, 1 ORIGIN(4, 228)
-    GPRINT "Fireflies:"; caught; "/"; FLIES
+    GPRINT "Fireflies: "; caught; " / "; FLIES
     YIELD
 LOOP UNTIL caught = FLIES OR TIMER - idle > 15
 
@@ -134,7 +133,7 @@ WINDOW (40, 100)-(280, 140)
 IF caught = FLIES THEN
     GPRINT WORDS "All the fireflies are home. Good night!"
 ELSE
-    GPRINT WORDS "The night is over:"; caught; "of"; FLIES; "fireflies are home."
+    GPRINT WORDS "The night is over: "; caught; " of "; FLIES; " fireflies are home."
 END IF
 WINDOW RESET
 LOCATE 1, 1 ORIGIN(4, 228)

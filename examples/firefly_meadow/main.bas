@@ -1,6 +1,8 @@
-' Firefly Meadow: steer the lantern bearer with the arrow keys and gather every firefly.
-' A tour of the graphics statements: screens, layers, drawing, images, text, sprites with
-' their modifiers, particles, a boundary and a title scene.
+' Firefly Meadow: steer the lantern bearer with the arrow keys and gather every firefly; some
+' glow low over the grass, the others high up in the sky. A tour of the graphics statements:
+' screens, layers, drawing, images, text, sprites with their modifiers, particles, a boundary
+' and a title scene. Left alone, the title moves on after ten seconds and the night ends after
+' fifteen seconds without a key.
 
 SCREEN 320, 240, 2, 2, "Firefly Meadow"
 
@@ -23,9 +25,10 @@ BEGIN SCENE "title"
     COLOR 15
     LOCATE 16, 9
     GPRINT WORDS RATE(20) "Press SPACE to begin"
+    shown = TIMER
     DO
         YIELD
-    LOOP UNTIL KEYDOWN("SPACE")
+    LOOP UNTIL KEYDOWN("SPACE") OR TIMER - shown > 10
 END SCENE
 
 ' The sky: bands of filled boxes, repeated sideways so that it can drift.
@@ -54,34 +57,51 @@ SET IMAGE ""
 LOADPNG "bearer.png", "bearer"
 LOADPNG "firefly.png", "firefly" AS SPRITESHEET(8, 8)
 
-' The bearer, with the lantern attached to it.
+' The bearer, with the lantern attached to it. Its collision box leaves out two pixels on
+' either side and above (the box is given as fractions of the 16 x 16 figure). The lantern is
+' placed on the screen beside the bearer and then follows it wherever it goes.
 x = 160
 y = 200
-SET SPRITE 0, x, y, "bearer" LAYER 1 ZORDER 5 SOLID BBOX(2, 2, 14, 16)
+SET SPRITE 0, x, y, "bearer" LAYER 1 ZORDER 5 SOLID BBOX(0.125, 0.125, 0.875, 1)
 RESERVE SPRITE lantern
 SET SPRITE lantern, x + 10, y - 6, "lantern", LAYER 1 PARENT (0) ALPHA(0.7)
 ' A sprite stays hidden until it is shown.
 SHOW SPRITE 0
 SHOW SPRITE lantern
 
-' The fireflies, blinking between the two frames of their sheet. Their ids start at FLY, clear
-' of the bearer's 0 and of the ids RESERVE SPRITE hands out from 1.
+' The fireflies, blinking between the two frames of their sheet: every other one low over the
+' grass, the rest at the top of the sky. Their ids start at FLY, clear of the bearer's 0 and of
+' the ids RESERVE SPRITE hands out from 1.
 CONST FLIES = 8
 CONST FLY = 100
 FOR i = FLY TO FLY + FLIES - 1
-    SET SPRITE i, 20 + RND * 280, 30 + RND * 110, "firefly", i MOD 2 LAYER 1 TAG "fly"
+    IF i MOD 2 = 0 THEN flyy = 196 + RND * 8 ELSE flyy = 2 + RND * 8
+    SET SPRITE i, 20 + RND * 280, flyy, "firefly", i MOD 2 LAYER 1 TAG "fly"
     SHOW SPRITE i
 NEXT i
 
 BOUNDARY ADD "meadow", (0, 0)-(319, 239) SOLID ENCLOSURE
 
+' The bearer walks 120 pixels a second however fast the frames come, and stays on the screen.
+CONST PACE = 120
 caught = 0
 started = TIMER
+last = started
+idle = started
 DO
-    IF KEYDOWN("LEFT") THEN x = x - 2
-    IF KEYDOWN("RIGHT") THEN x = x + 2
-    IF KEYDOWN("UP") THEN y = y - 2
-    IF KEYDOWN("DOWN") THEN y = y + 2
+    now = TIMER
+    stride = PACE * (now - last)
+    IF stride > 8 THEN stride = 8
+    last = now
+    IF KEYDOWN("LEFT") THEN x = x - stride
+    IF KEYDOWN("RIGHT") THEN x = x + stride
+    IF KEYDOWN("UP") THEN y = y - stride
+    IF KEYDOWN("DOWN") THEN y = y + stride
+    IF KEYDOWN("LEFT") OR KEYDOWN("RIGHT") OR KEYDOWN("UP") OR KEYDOWN("DOWN") THEN idle = now
+    IF x < 0 THEN x = 0
+    IF x > 304 THEN x = 304
+    IF y < 0 THEN y = 0
+    IF y > 224 THEN y = 224
     MOVE SPRITE 0, x, y
     SET SPRITE lantern ALPHA(0.6 + 0.3 * SIN((TIMER - started) * 4))
 
@@ -97,23 +117,33 @@ DO
 
     SET LAYER 0
     SET SCROLL (INT((TIMER - started) * 10) MOD 320, 0)
+    ' The count stands at the foot of the screen, clear of the flies in the sky.
     SET LAYER 2
     CLS -1
-    LOCATE 1, 1 ORIGIN(4, 4)
+    LOCATE 1, 1 ORIGIN(4, 228)
     GPRINT "Fireflies: "; caught; " / "; FLIES
     YIELD
-LOOP UNTIL caught = FLIES
+LOOP UNTIL caught = FLIES OR TIMER - idle > 15
 
 ' The end of the night.
 HIDE SPRITE lantern
 SET LAYER 2
 CLS -1
 WINDOW (40, 100)-(280, 140)
-GPRINT WORDS "All the fireflies are home. Good night!"
+IF caught = FLIES THEN
+    GPRINT WORDS "All the fireflies are home. Good night!"
+ELSE
+    GPRINT WORDS "The night is over: "; caught; " of "; FLIES; " fireflies are home."
+END IF
 WINDOW RESET
+LOCATE 1, 1 ORIGIN(4, 228)
+GPRINT "Press a key to end"
 BOUNDARY CLEAR
+' The keys held while playing are forgotten; the message stays until a key, ten seconds at most.
+DO WHILE INKEY$ <> ""
+LOOP
 ended = TIMER
 DO
     YIELD
-LOOP UNTIL TIMER - ended > 3
+LOOP UNTIL INKEY$ <> "" OR TIMER - ended > 10
 END

@@ -47,6 +47,11 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
     return keys;
 }
 
+// A key held down for a while, written "name/milliseconds": a walk across the screen.
+std::string held(const char* key, int milliseconds) {
+    return std::string(key) + "/" + std::to_string(milliseconds);
+}
+
 struct Example {
     const char* name;
     std::vector<std::string> keys;  // typed once the window shows
@@ -86,7 +91,13 @@ TEST_F(ExamplesWindow, EveryExamplePlaysWithoutAnErrorAndTheFinishedOnesWaitForA
         {"adventure", joined({line("n"), line("take"), line("s"), line("e"), line("e"), {"space"}}),
          true},
         {"highscores", joined({line("Ann"), line("42"), {"space"}}), true},
-        {"firefly_meadow", {"space"}, false},
+        // The flies glow along the grass and along the top of the sky: a walk to each end of
+        // the grass, up, and along the sky gathers them all, the screen's edges stopping the
+        // bearer (it walks 120 pixels a second).
+        {"firefly_meadow",
+         {"space", held("Left", 3500), held("Right", 3500), held("Up", 3000), held("Left", 3500),
+          "space"},
+         true},
         {"star_patrol", {}, false},
         {"shapes", {}, false},
         {"tile_scroll", {"Right", "Down"}, false},
@@ -103,10 +114,15 @@ TEST_F(ExamplesWindow, EveryExamplePlaysWithoutAnErrorAndTheFinishedOnesWaitForA
         std::this_thread::sleep_for(1500ms);
         const std::size_t last = example.keys.size() - (example.plays_to_its_end ? 1 : 0);
         for (std::size_t i = 0; i < last; ++i) {
-            x.press_key(*window, example.keys[i].c_str(), false, 60ms);
+            const std::string& key = example.keys[i];
+            const std::size_t slash = key.find('/');
+            const auto hold = slash == std::string::npos
+                                  ? 60ms
+                                  : std::chrono::milliseconds(std::stoi(key.substr(slash + 1)));
+            x.press_key(*window, key.substr(0, slash).c_str(), false, hold);
             // After Enter the program answers and opens its next line before more keys count:
             // a key typed before that is a key press, not text. Generous for a loaded machine.
-            std::this_thread::sleep_for(example.keys[i] == "Return" ? 1200ms : 120ms);
+            std::this_thread::sleep_for(key == "Return" ? 1200ms : 120ms);
         }
         auto ended_from = std::chrono::steady_clock::now();
         if (example.plays_to_its_end) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -271,5 +272,98 @@ TEST_F(LineInputWindow, TheEditingLineKeepsTheLayersGround) {
     x.request_close(*window);
     (void)velto::testing::wait_process(started);
 }
+
+}  // namespace
+
+namespace {
+
+// What a user sees of the editing line: the cursor after the prompt blinks, and after Enter the
+// typed text stays without it. On the default screen (a window pixel a screen pixel) and on a
+// SCREEN scaled into the window.
+struct LineScreen {
+    const char* name;
+    const char* screen;  // the program's first line
+    int scale;
+    int top;  // the window row of the screen's first row
+};
+
+void PrintTo(const LineScreen& screen, std::ostream* out) {
+    *out << screen.name;
+}
+
+class LineInputOnScreen : public velto::testing::WindowGameTest,
+                          public ::testing::WithParamInterface<LineScreen> {
+  protected:
+    // Lit (white) pixels in the text cell at screen column `cell` of the first text row.
+    [[nodiscard]] int lit_in_cell(const Picture& picture, int cell) const {
+        const LineScreen& screen = GetParam();
+        if (picture.width != 640 || picture.height != 480) return -1;
+        int lit = 0;
+        for (int y = screen.top; y < screen.top + 10 * screen.scale; ++y)
+            for (int x = cell * 8 * screen.scale; x < (cell + 1) * 8 * screen.scale; ++x)
+                lit += picture.at(x, y) == Rgb{0xFF, 0xFF, 0xFF};
+        return lit;
+    }
+};
+
+TEST_P(LineInputOnScreen, CursorBlinksAndEnterLeavesTheLineWithoutIt) {
+    if (!xdotool("version")) GTEST_SKIP() << "xdotool is not installed";
+    const fs::path game = sandbox.root() / "games" / "blink";
+    fs::create_directories(game);
+    std::ofstream(game / "main.bas", std::ios::binary)
+        << GetParam().screen << "\nCOLOR 15, 1\nINPUT \"Name? \", N$\n"
+        << "SAVETEXT \"name.txt\", N$\nDELAY 60000\n";
+    ProcessOptions options;
+    options.display = true;
+    options.limit = std::chrono::seconds(60);
+    const StartedProcess started = sandbox.start(game, options);
+    const std::optional<XWindowId> window = window_of(started);
+    ASSERT_TRUE(window);
+    const std::string id = std::to_string(*window);
+    // "Name? " fills cells 0 to 5; the cursor stands in cell 6.
+    constexpr int kCursor = 6;
+    const auto both_phases = [&](int cell) {
+        bool shown = false, hidden = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (!(shown && hidden) && std::chrono::steady_clock::now() < deadline) {
+            const int lit = lit_in_cell(x.capture(*window), cell);
+            shown = shown || lit > 0;
+            hidden = hidden || lit == 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        return std::pair{shown, hidden};
+    };
+    (void)picture_when(*window, [&](const Picture& picture) {
+        return lit_in_cell(picture, 0) > 0;  // the prompt's "N"
+    });
+    const auto [shown, hidden] = both_phases(kCursor);
+    EXPECT_TRUE(shown) << "the cursor never showed";
+    EXPECT_TRUE(hidden) << "the cursor never blinked off";
+
+    ASSERT_TRUE(xdotool("type --window " + id + " --delay 30 abc"));
+    const auto [shown_after, hidden_after] = both_phases(kCursor + 3);
+    EXPECT_TRUE(shown_after && hidden_after) << "the cursor after the typed text does not blink";
+    ASSERT_TRUE(xdotool("key --window " + id + " Return"));
+    const std::optional<std::string> name = wait_for_file(game / "name.txt");
+    ASSERT_TRUE(name) << "INPUT never returned";
+    EXPECT_EQ(*name, "abc");
+    // The entered line stays as typed, for longer than a blink.
+    for (int look = 0; look < 3; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const Picture picture = x.capture(*window);
+        for (int cell = kCursor; cell < kCursor + 3; ++cell)
+            EXPECT_GT(lit_in_cell(picture, cell), 0) << "typed character " << cell - kCursor;
+        EXPECT_EQ(lit_in_cell(picture, kCursor + 3), 0) << "the cursor stays after Enter";
+    }
+    x.request_close(*window);
+    (void)velto::testing::wait_process(started);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LineInputOnScreen,
+                         ::testing::Values(LineScreen{"DefaultScreen", "REM", 1, 0},
+                                           LineScreen{"Scaled", "SCREEN 320, 200", 2, 40}),
+                         [](const ::testing::TestParamInfo<LineScreen>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

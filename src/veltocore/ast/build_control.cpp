@@ -127,19 +127,13 @@ StatementKind build_if(const BuildContext& ctx, const Pair& pair, TextPlace at) 
 StatementKind build_inline_statement(const BuildContext& ctx, const Pair& pair, TextPlace at) {
     const Pair& inner = first_child(ctx, pair);
     switch (inner.rule) {
-        case Rule::io_stmt:
-        case Rule::exit_stmt:
-        case Rule::graphics_stmt:
-        case Rule::audio_stmt:
-            return std::move(dispatch_statement_rule(ctx, inner, at).kind);
-        case Rule::return_stmt:
-            return build_return(ctx, inner, at);
         case Rule::call_basic_stmt:
             return build_call_basic(ctx, inner, at);
-        case Rule::assignment:
-            return build_assignment(ctx, inner, at);
+        case Rule::if_singleline:
+            return build_singleline_if(ctx, inner, at);
         default:
-            ctx.unreachable(named("Unexpected inline statement: ", inner));
+            // Every other branch is a rule a statement line can hold.
+            return std::move(dispatch_statement_rule(ctx, inner, at).kind);
     }
 }
 

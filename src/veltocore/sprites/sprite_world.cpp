@@ -132,6 +132,35 @@ void SpriteWorld::set_parent(std::uint16_t id, std::optional<std::uint16_t> pare
     sprite.parent = parent;
 }
 
+std::optional<PlacedSprite> SpriteWorld::on_screen(std::uint16_t id) const {
+    std::shared_lock lock(sprites_lock_);
+    if (!sprites_.contains(id)) return std::nullopt;
+    const auto [x, y] = sprite_world_position(sprites_, id);
+    return PlacedSprite{id, x, y};
+}
+
+std::vector<PlacedSprite> SpriteWorld::family_on_screen(std::uint16_t id) const {
+    std::shared_lock lock(sprites_lock_);
+    std::vector<PlacedSprite> out;
+    if (!sprites_.contains(id)) return out;
+    const auto [x, y] = sprite_world_position(sprites_, id);
+    out.push_back({id, x, y});
+    // A chain longer than the table has looped without reaching the sprite.
+    const std::size_t longest = sprites_.size();
+    for (const auto& [other_id, other] : sprites_) {
+        if (other_id == id || !other.parent) continue;
+        std::optional<std::uint16_t> up = other.parent;
+        for (std::size_t steps = 0; up && *up != id && steps < longest; ++steps) {
+            const auto found = sprites_.find(*up);
+            up = found == sprites_.end() ? std::nullopt : found->second.parent;
+        }
+        if (up != id) continue;
+        const auto [ox, oy] = sprite_world_position(sprites_, other_id);
+        out.push_back({other_id, ox, oy});
+    }
+    return out;
+}
+
 void SpriteWorld::claim_for_player(std::uint16_t id, std::uint8_t slot) {
     edit_sprite(id, [&](SpriteRecord& s) {
         if (!s.owner) s.owner = slot;

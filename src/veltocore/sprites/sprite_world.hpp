@@ -52,6 +52,13 @@ struct FrameSize;
 [[nodiscard]] std::pair<double, double> sprite_world_position(const SpriteTable& sprites,
                                                               std::uint16_t id);
 
+// A sprite's place on screen, as the graphics engine draws it.
+struct PlacedSprite {
+    std::uint16_t id;
+    double x, y;
+    friend bool operator==(const PlacedSprite&, const PlacedSprite&) = default;
+};
+
 // What a SCENE block puts back at its end. Besides sprites and boundaries it keeps the lifetimes
 // of the particles among its sprites, so that a particle comes back with its lifetime and an
 // entry of a later particle does not outlive the sprites it belonged to.
@@ -81,6 +88,12 @@ class SpriteWorld {
     void set_position(std::uint16_t id, double x, double y);
     // Keeps the sprite where it is on screen; a sprite is never its own parent.
     void set_parent(std::uint16_t id, std::optional<std::uint16_t> parent);
+    // Where the sprite stands on screen (its parents' positions added); none when missing.
+    [[nodiscard]] std::optional<PlacedSprite> on_screen(std::uint16_t id) const;
+    // The sprite and every sprite whose parent chain reaches it, each where it now stands on
+    // screen, the sprite itself first: what the engine must hear after the sprite moved. Empty
+    // when the id is missing.
+    [[nodiscard]] std::vector<PlacedSprite> family_on_screen(std::uint16_t id) const;
     // Sets the owner of a sprite that has none.
     void claim_for_player(std::uint16_t id, std::uint8_t slot);
     void remove_player_sprites(std::uint8_t slot);

@@ -212,6 +212,24 @@ void send_drawing(Interpreter& interpreter, gfxproto::GfxCommand command) {
     }
 }
 
+void send_drawings(Interpreter& interpreter, std::vector<gfxproto::GfxCommand> commands) {
+    GraphicsBus& bus = interpreter.graphics_bus();
+    const bool framed = bus.in_frame();
+    if (!framed) {
+        if (Status begun = bus.begin_frame(); !begun) {
+            interpreter.report_graphics_error("Auto-frame begin", begun.error());
+            return;
+        }
+    }
+    for (gfxproto::GfxCommand& command : commands)
+        if (Status sent = bus.send(std::move(command)); !sent)
+            interpreter.report_graphics_error("Draw", sent.error());
+    if (!framed) {
+        if (Status ended = bus.end_frame(); !ended)
+            interpreter.report_graphics_error("Auto-frame end", ended.error());
+    }
+}
+
 bool send_state(Interpreter& interpreter, gfxproto::GfxCommand command, std::string_view words) {
     if (Status sent = interpreter.graphics_bus().send(std::move(command)); !sent) {
         interpreter.report_graphics_error(words, sent.error());

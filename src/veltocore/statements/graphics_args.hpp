@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "veltocore/ast/expr.hpp"
 #include "veltocore/eval/interpreter.hpp"
@@ -84,6 +85,9 @@ void place_text(gfxproto::Print& command, Interpreter& interpreter);
 // A drawing command: inside an automatic frame unless a frame is open. Failures are reported
 // as "Auto-frame begin" (then nothing is sent), "Draw" and "Auto-frame end".
 void send_drawing(Interpreter& interpreter, gfxproto::GfxCommand command);
+// Drawing commands in order, inside one automatic frame unless a frame is open; failures are
+// reported as send_drawing reports them.
+void send_drawings(Interpreter& interpreter, std::vector<gfxproto::GfxCommand> commands);
 // A command that sets engine state: no frame; a failed send is reported with `words`. True when
 // it was sent.
 bool send_state(Interpreter& interpreter, gfxproto::GfxCommand command, std::string_view words);

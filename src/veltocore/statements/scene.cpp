@@ -11,8 +11,10 @@ namespace velto::core {
 namespace {
 
 // The engine's copy of a sprite as it stands, its collision box and rotation origin too.
-gfxproto::SetSprite sprite_state(std::uint16_t id, const SpriteRecord& sprite) {
-    gfxproto::SetSprite out = sprite_command_of(id, sprite);
+gfxproto::SetSprite sprite_state(std::uint16_t id, const SpriteRecord& sprite,
+                                 const SpriteTable& sprites) {
+    const auto [x, y] = sprite_world_position(sprites, id);
+    gfxproto::SetSprite out = sprite_command_of(id, sprite, x, y);
     if (sprite.bbox) {
         const auto [x1, y1, x2, y2] = *sprite.bbox;
         out.bbox = gfxproto::BoxF{static_cast<float>(x1), static_cast<float>(y1),
@@ -49,9 +51,10 @@ void end_scene(SceneScope scope, Interpreter& interpreter) {
         (void)graphics.send(set_palette_command(index, scope.palette[index]));
     if (scope.sprite_world) {
         shared.sprites->restore_snapshot(std::move(*scope.sprite_world));
-        for (const auto& [id, sprite] : shared.sprites->clone_sprites()) {
+        const SpriteTable restored = shared.sprites->clone_sprites();
+        for (const auto& [id, sprite] : restored) {
             (void)graphics.send(gfxproto::EnableSprite{id});
-            (void)graphics.send(sprite_state(id, sprite));
+            (void)graphics.send(sprite_state(id, sprite, restored));
         }
     }
     if (scope.patterns) shared.patterns->restore_patterns(std::move(*scope.patterns));

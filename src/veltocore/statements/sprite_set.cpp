@@ -174,7 +174,9 @@ void execute(const ast::SetSprite& statement, const ast::Statement&, Interpreter
     }
 
     SpriteWorld& world = *interpreter.shared().sprites;
-    if (world.update_sprite(id, command.x, command.y, command.texture, command.frame)) {
+    const bool existed =
+        world.update_sprite(id, command.x, command.y, command.texture, command.frame);
+    if (existed) {
         command.visible =
             world.read_sprite(id, [](const SpriteRecord& sprite) { return sprite.visible; })
                 .value_or(false);
@@ -206,6 +208,8 @@ void execute(const ast::SetSprite& statement, const ast::Statement&, Interpreter
 
     claim_sprite_for_player(interpreter, id);
     show_sprite(std::move(command), modifiers, interpreter);
+    // The children of a sprite placed anew follow it on screen.
+    if (existed) send_children_places(interpreter, id);
 }
 
 void execute(const ast::SetSpriteModifiers& statement, const ast::Statement&,
@@ -214,8 +218,12 @@ void execute(const ast::SetSpriteModifiers& statement, const ast::Statement&,
     if (!check_sprite_owner(interpreter, id, kKeyword)) return;
     SpriteWorld& world = *interpreter.shared().sprites;
 
-    std::optional<gfxproto::SetSprite> seeded = world.read_sprite(
-        id, [id](const SpriteRecord& sprite) { return sprite_command_of(id, sprite); });
+    const std::optional<PlacedSprite> shown_at = world.on_screen(id);
+    std::optional<gfxproto::SetSprite> seeded =
+        world.read_sprite(id, [id, &shown_at](const SpriteRecord& sprite) {
+            return sprite_command_of(id, sprite, shown_at ? shown_at->x : sprite.x,
+                                     shown_at ? shown_at->y : sprite.y);
+        });
     if (!seeded) {
         interpreter.report_runtime_error(
             kKeyword,
@@ -238,8 +246,9 @@ void execute(const ast::SetSpriteModifiers& statement, const ast::Statement&,
     if (modifiers.location) {
         const gfxproto::Vec2F at = pair_of(*modifiers.location, interpreter);
         world.set_position(id, at.x, at.y);
-        command.x = at.x;
-        command.y = at.y;
+        const std::optional<PlacedSprite> placed = world.on_screen(id);
+        command.x = placed ? static_cast<float>(placed->x) : at.x;
+        command.y = placed ? static_cast<float>(placed->y) : at.y;
     }
     if (modifiers.alpha) {
         command.alpha = float_of(*modifiers.alpha, interpreter);
@@ -279,6 +288,7 @@ void execute(const ast::SetSpriteModifiers& statement, const ast::Statement&,
     apply_attachments(modifiers, id, interpreter);
 
     show_sprite(std::move(command), modifiers, interpreter);
+    if (modifiers.location) send_children_places(interpreter, id);
 }
 
 }  // namespace velto::core

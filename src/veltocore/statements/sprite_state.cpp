@@ -66,8 +66,15 @@ void execute(const ast::MoveSprite& statement, const ast::Statement&, Interprete
     if (!id) return;
     const float x = narrow_float(evaluate_expression(statement.x, interpreter));
     const float y = narrow_float(evaluate_expression(statement.y, interpreter));
-    interpreter.shared().sprites->set_position(*id, x, y);
-    send_drawing(interpreter, gfxproto::MoveSprite{*id, x, y});
+    // A child's x, y are counted from its parent; the engine hears where it stands on screen,
+    // and where the children that follow it now stand.
+    SpriteWorld& world = *interpreter.shared().sprites;
+    world.set_position(*id, x, y);
+    const std::vector<PlacedSprite> family = world.family_on_screen(*id);
+    if (family.empty())
+        send_drawing(interpreter, gfxproto::MoveSprite{*id, x, y});
+    else
+        send_drawings(interpreter, moves_to(family));
 }
 
 void execute(const ast::ReserveSprite& statement, const ast::Statement&, Interpreter& interpreter) {
@@ -131,7 +138,9 @@ void execute(const ast::SpriteReset& statement, const ast::Statement&, Interpret
     interpreter.shared().patterns->clear_sprite_pattern(*id);
 
     // Alpha and scale stay; rotation and flips were reset.
-    gfxproto::SetSprite command = sprite_command_of(*id, *before);
+    const std::optional<PlacedSprite> at = world.on_screen(*id);
+    gfxproto::SetSprite command =
+        sprite_command_of(*id, *before, at ? at->x : before->x, at ? at->y : before->y);
     command.rotate = 0.0f;
     command.flip_x = false;
     command.flip_y = false;

@@ -62,11 +62,12 @@ void send_sprite_state(Interpreter& interpreter, const std::optional<SpriteState
     if (change) send_sprite_state(interpreter, *change);
 }
 
-gfxproto::SetSprite sprite_command_of(std::uint16_t id, const SpriteRecord& sprite) {
+gfxproto::SetSprite sprite_command_of(std::uint16_t id, const SpriteRecord& sprite, double screen_x,
+                                      double screen_y) {
     gfxproto::SetSprite out;
     out.id = id;
-    out.x = static_cast<float>(sprite.x);
-    out.y = static_cast<float>(sprite.y);
+    out.x = static_cast<float>(screen_x);
+    out.y = static_cast<float>(screen_y);
     out.texture = sprite.image;
     out.frame = sprite.frame;
     out.alpha = static_cast<float>(sprite.alpha);
@@ -79,6 +80,21 @@ gfxproto::SetSprite sprite_command_of(std::uint16_t id, const SpriteRecord& spri
     out.visible = sprite.visible;
     out.solid = sprite.solid;
     return out;
+}
+
+std::vector<gfxproto::GfxCommand> moves_to(std::span<const PlacedSprite> places) {
+    std::vector<gfxproto::GfxCommand> moves;
+    moves.reserve(places.size());
+    for (const PlacedSprite& at : places)
+        moves.emplace_back(
+            gfxproto::MoveSprite{at.id, static_cast<float>(at.x), static_cast<float>(at.y)});
+    return moves;
+}
+
+void send_children_places(Interpreter& interpreter, std::uint16_t id) {
+    const std::vector<PlacedSprite> family = interpreter.shared().sprites->family_on_screen(id);
+    if (family.size() < 2) return;
+    send_drawings(interpreter, moves_to(std::span(family).subspan(1)));
 }
 
 double number_value(const Value& value) {

@@ -9,11 +9,14 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "veltocore/ast/graphics_records.hpp"
 #include "veltocore/ast/param_records.hpp"
 #include "veltocore/eval/interpreter.hpp"
 #include "veltocore/sprites/sprite_record.hpp"
+#include "veltocore/sprites/sprite_world.hpp"
+#include "veltogfx_protocol/gfx_command.hpp"
 
 namespace velto::core {
 
@@ -54,9 +57,16 @@ bool apply_pattern_action(const ast::SpritePatternAction& action, std::uint16_t 
 // failure is reported under the keyword.
 void apply_sprite_shader(const ast::SpriteShaderAction& action, std::uint16_t id,
                          std::string_view keyword, Interpreter& interpreter);
-// The SetSprite that shows a record as it stands: position, image and frame, alpha, scale,
-// rotation, flips, layer, visibility and solidity; the rest absent.
-[[nodiscard]] gfxproto::SetSprite sprite_command_of(std::uint16_t id, const SpriteRecord& sprite);
+// The SetSprite that shows a record as it stands: image and frame, alpha, scale, rotation,
+// flips, layer, visibility and solidity; the rest absent. The position is where the sprite
+// stands on screen, which for a child is not the record's own (parent-relative) position.
+[[nodiscard]] gfxproto::SetSprite sprite_command_of(std::uint16_t id, const SpriteRecord& sprite,
+                                                    double screen_x, double screen_y);
+// After a sprite moved: the MoveSprite of every sprite whose parent chain reaches it, to where
+// it now stands on screen (in one automatic frame); nothing for a sprite without children.
+void send_children_places(Interpreter& interpreter, std::uint16_t id);
+// The MoveSprite commands that put each sprite where the list says.
+[[nodiscard]] std::vector<gfxproto::GfxCommand> moves_to(std::span<const PlacedSprite> places);
 // A Float as it is, an Integer converted, anything else 0.
 [[nodiscard]] double number_value(const Value& value);
 

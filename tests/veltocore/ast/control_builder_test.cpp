@@ -44,6 +44,40 @@ TEST(ControlBuilder, SingleLineIfCarriesOneInlineStatementPerBranch) {
               "Assignment{target=Variable{name=Y}, value=2}\n");
 }
 
+// Any one statement that opens no block can stand after THEN or ELSE: statements of every kind.
+TEST(ControlBuilder, SingleLineIfGovernsAnyOneStatement) {
+    const TreeCase cases[] = {
+        {"IF slow THEN DELAY 25", "If{condition=SLOW, then_block=[Delay{duration=25}]}"},
+        {"IF busy THEN YIELD", "If{condition=BUSY, then_block=[Yield{}]}"},
+        {"IF lost THEN GOTO retry", "If{condition=LOST, then_block=[Goto{label=RETRY}]}"},
+        {"IF over THEN END", "If{condition=OVER, then_block=[End{}]}"},
+        {"IF log THEN PRINT #1, \"x\" ELSE CLOSE #1",
+         "If{condition=LOG, then_block=[PrintFile{items=[\"x\"], handle=1}], "
+         "else_block=[Close{handles=[1]}]}"},
+        {"IF a > b THEN SWAP a, b", "If{condition=(A > B), then_block=[Swap{first=A, second=B}]}"},
+        {"IF fresh THEN DIM grid(3) AS INTEGER",
+         "If{condition=FRESH, then_block=[Dim{decls=[DimDecl{name=GRID, bounds=[Size{size=3}], "
+         "declared_type=Integer}]}]}"},
+        {"IF dark THEN CLS 0 ELSE SOUND 440, 2",
+         "If{condition=DARK, then_block=[Cls{color=0}], else_block=[Sound{frequency=440, "
+         "duration=2}]}"},
+        // An ELSE belongs to the nearest IF.
+        {"IF a THEN IF b THEN x = 1 ELSE x = 2",
+         "If{condition=A, then_block=[If{condition=B, "
+         "then_block=[Assignment{target=Variable{name=X}, value=1}], "
+         "else_block=[Assignment{target=Variable{name=X}, value=2}]}]}"},
+        {"IF go THEN CALL TIMER tick() EVERY 10 MILLISECONDS AS \"t\"",
+         "If{condition=GO, then_block=[CallTimer{target=TICK, id=\"t\", interval=10, "
+         "unit=Milliseconds}]}"},
+        {"IF k THEN MOVE SPRITE 1, 2, 3",
+         "If{condition=K, then_block=[MoveSprite{sprite=1, x=2, y=3}]}"},
+    };
+    expect_trees(cases);
+    // What follows ":" is a statement of its own, whatever the IF governs.
+    EXPECT_EQ(built("IF slow THEN DELAY 25 : PRINT \"after\""),
+              "If{condition=SLOW, then_block=[Delay{duration=25}]}\nPrint{items=[\"after\"]}\n");
+}
+
 TEST(ControlBuilder, InlineStatementsStandWhereTheirIfStands) {
     EXPECT_EQ(built_one("x = 0\n  IF a THEN y = 1 / 0 ELSE EXIT DO", {true}),
               "1:1 Assignment{target=Variable{name=X}, value=0}\n"

@@ -273,5 +273,30 @@ TEST_F(ControlFlow, IfTakesTheFirstTrueBranchOnly) {
     EXPECT_EQ(global("R$"), "two");
 }
 
+// A single-line IF governs the one statement after THEN (or ELSE); what follows ":" runs on
+// either branch.
+TEST_F(ControlFlow, SingleLineIfGovernsOneStatementAndTheRestOfTheLineRuns) {
+    struct Case {
+        const char* source;
+        const char* trail;  // S$ afterwards
+    };
+    const Case cases[] = {
+        {"IF 0 THEN DELAY 25 : S$ = S$ + \"a\"", "a"},
+        {"IF 1 THEN DELAY 1 : S$ = S$ + \"a\"", "a"},
+        {"IF 0 THEN SWAP S$, T$ ELSE S$ = \"e\" : S$ = S$ + \"a\"", "ea"},
+        {"IF 1 THEN SWAP S$, T$ : S$ = S$ + \"a\"", "ta"},
+        {"IF 0 THEN GOTO skip : S$ = S$ + \"a\"\nskip:\nS$ = S$ + \"b\"", "ab"},
+        {"IF 1 THEN GOTO skip : S$ = S$ + \"a\"\nskip:\nS$ = S$ + \"b\"", "b"},
+        {"IF 1 THEN IF 0 THEN S$ = \"x\" ELSE S$ = \"y\" : S$ = S$ + \"a\"", "ya"},
+        {"IF 0 THEN END : S$ = S$ + \"a\"", "a"},
+    };
+    for (const Case& c : cases) {
+        interpreter.reset();
+        run(std::string("S$ = \"\" : T$ = \"t\"\n") + c.source);
+        EXPECT_TRUE(messages().empty()) << c.source << ": " << messages()[0];
+        EXPECT_EQ(global("S$"), c.trail) << c.source;
+    }
+}
+
 }  // namespace
 }  // namespace velto::core::test

@@ -39,12 +39,25 @@ VELTO_GRAMMAR_TABLE(
      "program(statement(control_stmt(if_stmt(if_singleline(expression'a ' "
      "inline_statement(assignment(lvalue(ident'b') expression'1 ')) "
      "inline_statement(assignment(lvalue(ident'b') expression'2')))))) EOI)"},
-    // Only seven families may stand in a single-line branch.
-    {Rule::program, "IF a THEN GOTO done", "error 1:16 expected lvalue_postfix"},
-    {Rule::program, "IF a THEN END", "error 1:14 expected lvalue_postfix"},
-    {Rule::program, "IF a THEN YIELD", "error 1:16 expected lvalue_postfix"},
-    {Rule::program, "IF a THEN IF b THEN c = 1", "error 1:14 expected lvalue_postfix"},
-    {Rule::program, "IF a THEN DIM x AS INTEGER", "error 1:15 expected lvalue_postfix"},
+    // Any one statement that opens no block may stand in a single-line branch.
+    {Rule::program, "IF a THEN GOTO done",
+     "program(statement(control_stmt(if_stmt(if_singleline(expression'a ' "
+     "inline_statement(goto_stmt(ident'done')))))) EOI)"},
+    {Rule::program, "IF a THEN END",
+     "program(statement(control_stmt(if_stmt(if_singleline(expression'a ' "
+     "inline_statement(end_stmt(word_boundary)))))) EOI)"},
+    {Rule::program, "IF a THEN YIELD",
+     "program(statement(control_stmt(if_stmt(if_singleline(expression'a ' "
+     "inline_statement(yield_stmt(word_boundary)))))) EOI)"},
+    {Rule::program, "IF a THEN IF b THEN c = 1",
+     "program(statement(control_stmt(if_stmt(if_singleline(expression'a ' "
+     "inline_statement(if_singleline(expression'b ' inline_statement(assignment(lvalue(ident'c') "
+     "expression'1')))))))) EOI)"},
+    {Rule::program, "IF a THEN DIM x AS INTEGER",
+     "program(statement(control_stmt(if_stmt(if_singleline(expression'a ' "
+     "inline_statement(dim_stmt(dim_decl(ident'x' type_name(builtin_type'INTEGER')))))))) EOI)"},
+    // A loop opens a block: it needs lines of its own.
+    {Rule::program, "IF a THEN WHILE b", "error 1:17 expected lvalue_postfix"},
     {Rule::program, "IF done THEN EXIT DO",
      "program(statement(control_stmt(if_stmt(if_singleline(expression'done ' "
      "inline_statement(exit_stmt(exit_do'EXIT DO')))))) EOI)"},

@@ -87,15 +87,17 @@ VELTO_GRAMMAR_TABLE(
      one_statement("gamepad_stmt(gamepad_button_on(expression'S ' word_boundary))")},
     {Rule::program, "GAMEPAD BUTTON \"A\" AT 0.1, 0.8",
      one_statement("gamepad_stmt(gamepad_button_at(expression'\"A\" ' expression'0.1' "
-                   "expression'0.8'))")});
+                   "expression'0.8'))")},
+    // A single-line IF may govern it, as any statement that opens no block.
+    {Rule::program, "IF ready THEN GAMEPAD ON",
+     one_statement("control_stmt(if_stmt(if_singleline(expression'ready ' "
+                   "inline_statement(gamepad_stmt(gamepad_on(word_boundary))))))")});
 
 VELTO_GRAMMAR_FAILS(GamepadFailures, FailCase{"GAMEPAD MAP \"A\"", "1:16"},
                     {"GAMEPAD ALPHA", "1:14"}, {"GAMEPAD PHYSICAL", "1:9"},
                     {"GAMEPAD DPAD BUTTON", "1:9"}, {"GAMEPAD DPAD DRAGGING", "1:18"},
                     {"GAMEPAD BUTTON 1 ONCE", "1:20"}, {"GAMEPAD BUTTON \"A\" AT 0.1", "1:26"},
-                    {"GAMEPAD ONLINE", "1:11"}, {"GAMEPAD ON X", "1:12"},
-                    // Only the audio family may follow THEN.
-                    {"IF ready THEN GAMEPAD ON", "1:23"});
+                    {"GAMEPAD ONLINE", "1:11"}, {"GAMEPAD ON X", "1:12"});
 
 VELTO_GRAMMAR_TABLE(
     PurchaseStatements, statement_style(),
@@ -120,12 +122,14 @@ VELTO_GRAMMAR_TABLE(
     {Rule::program, "PURCHASE LOGIN",
      one_statement("purchase_stmt(purchase_login_stmt'PURCHASE LOGIN')")},
     {Rule::program, "PURCHASE LOGOUT",
-     one_statement("purchase_stmt(purchase_logout_stmt'PURCHASE LOGOUT')")});
+     one_statement("purchase_stmt(purchase_logout_stmt'PURCHASE LOGOUT')")},
+    {Rule::program, "IF ok THEN PURCHASE LOGIN",
+     one_statement("control_stmt(if_stmt(if_singleline(expression'ok ' "
+                   "inline_statement(purchase_login_stmt'PURCHASE LOGIN'))))")});
 
 VELTO_GRAMMAR_FAILS(PurchaseFailures, FailCase{"FOR PURCHASE\nPRINT 1\n", "3:1"},
                     {"FOR PURCHASE\nPRINT 1\nNEXT", "3:5"}, {"PURCHASE NEW", "1:13"},
-                    {"PURCHASE LOGINS", "1:15"}, {"PURCHASE RESTORED", "1:17"},
-                    {"IF ok THEN PURCHASE LOGIN", "1:21"});
+                    {"PURCHASE LOGINS", "1:15"}, {"PURCHASE RESTORED", "1:17"});
 
 }  // namespace
 }  // namespace velto::core::testing

@@ -3,6 +3,8 @@
 // state afterwards and the error texts.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "sprite_fixture.hpp"
 #include "veltocore/statements/sprite_support.hpp"
 
@@ -281,6 +283,48 @@ TEST_F(SpriteStateStatements, CommandsAndFrames) {
         host.forget();
         interpreter.reset();
         EXPECT_EQ(kinds_of(c.source), c.kinds) << c.source;
+        EXPECT_TRUE(reports().empty()) << c.source;
+    }
+}
+
+// A child's own position is counted from its parent; the engine knows no parents, so it must
+// hear every sprite where it stands on screen, and the children must follow a parent that moves.
+TEST_F(SpriteStateStatements, TheEngineShowsChildrenWhereTheyStandOnScreen) {
+    const std::string family =
+        "SET SPRITE 1, 100, 50, \"a\"\n"
+        "SET SPRITE 2, 110, 44, \"b\" PARENT (1)\n"
+        "SET SPRITE 3, 112, 40, \"c\" PARENT (2)\n"
+        "SET SPRITE 9, 5, 5, \"d\"\n";
+    struct Case {
+        const char* source;  // after the family is placed
+        std::map<std::uint16_t, std::pair<float, float>> shown;
+    };
+    const Case cases[] = {
+        {"", {{1, {100, 50}}, {2, {110, 44}}, {3, {112, 40}}, {9, {5, 5}}}},
+        // The whole line follows its root; a sprite outside it stays.
+        {"MOVE SPRITE 1, 200, 80", {{1, {200, 80}}, {2, {210, 74}}, {3, {212, 70}}, {9, {5, 5}}}},
+        // A child's MOVE is counted from its parent.
+        {"MOVE SPRITE 2, 5, 5", {{1, {100, 50}}, {2, {105, 55}}, {3, {107, 51}}, {9, {5, 5}}}},
+        {"SET SPRITE 1 LOCATION(0, 0)", {{1, {0, 0}}, {2, {10, -6}}, {3, {12, -10}}, {9, {5, 5}}}},
+        {"SET SPRITE 1, 20, 30, \"a\"", {{1, {20, 30}}, {2, {30, 24}}, {3, {32, 20}}, {9, {5, 5}}}},
+        // Changing only the look keeps a child where it is.
+        {"SET SPRITE 3 ALPHA(0.5)", {{1, {100, 50}}, {2, {110, 44}}, {3, {112, 40}}, {9, {5, 5}}}},
+        {"SPRITE 3 RESET", {{1, {100, 50}}, {2, {110, 44}}, {3, {112, 40}}, {9, {5, 5}}}},
+        // Let go of its parent, a sprite no longer follows it.
+        {"SET SPRITE 2 PARENT NONE\nMOVE SPRITE 1, 0, 0",
+         {{1, {0, 0}}, {2, {110, 44}}, {3, {112, 40}}, {9, {5, 5}}}},
+    };
+    for (const Case& c : cases) {
+        host.forget();
+        interpreter.reset();
+        std::map<std::uint16_t, std::pair<float, float>> shown;
+        for (const gfxproto::GfxCommand& command : draw(family + c.source)) {
+            if (const auto* set = std::get_if<SetSprite>(&command))
+                shown[set->id] = {set->x, set->y};
+            if (const auto* move = std::get_if<gfxproto::MoveSprite>(&command))
+                shown[move->id] = {move->x, move->y};
+        }
+        EXPECT_EQ(shown, c.shown) << c.source;
         EXPECT_TRUE(reports().empty()) << c.source;
     }
 }

@@ -85,11 +85,18 @@ QuadLayout layout_glyph_quads(GfxEngine& engine, std::string_view text, std::str
     return {truncate_i32(pen), truncate_u32(size)};
 }
 
+std::uint32_t run_height(float size, std::span<const GlyphQuad> quads) {
+    std::uint32_t height = std::max<std::uint32_t>(truncate_u32(size), 1);
+    for (const GlyphQuad& quad : quads)
+        height = std::max(height, truncate_u32(std::ceil(quad.dy + float(quad.height))));
+    return height;
+}
+
 std::int32_t render_text_run(GfxEngine& engine, LayerId layer, std::string_view text,
                              std::int32_t x, std::int32_t y, std::uint32_t foreground,
                              std::optional<std::uint32_t> background, std::string_view font,
                              float size, bool erase, std::int32_t minimum_width,
-                             std::optional<TextureHandle> ground) {
+                             std::optional<TextureHandle> ground, std::uint32_t minimum_height) {
     if (text.empty() && !erase) return 0;
     std::vector<GlyphQuad>& quads = engine.scratch_quads();
     quads.clear();
@@ -97,9 +104,8 @@ std::int32_t render_text_run(GfxEngine& engine, LayerId layer, std::string_view 
     if (!text.empty()) width = layout_glyph_quads(engine, text, font, size, quads).advance;
     if (width <= 0 && quads.empty() && !(erase && minimum_width > 0)) return width;
 
-    std::uint32_t height = std::max<std::uint32_t>(truncate_u32(size), 1);
-    for (const GlyphQuad& quad : quads)
-        height = std::max(height, truncate_u32(std::ceil(quad.dy + float(quad.height))));
+    const std::uint32_t height =
+        std::max(run_height(size, quads), erase ? minimum_height : std::uint32_t{0});
     const std::int32_t strip = std::max(width, erase ? minimum_width : 0);
     const ColorF tint = color_f(foreground);
     engine.draw_on_layer(layer, [&](Canvas& canvas) {

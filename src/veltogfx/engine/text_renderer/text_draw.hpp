@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,14 +29,20 @@ struct QuadLayout {
 QuadLayout layout_glyph_quads(GfxEngine& engine, std::string_view text, std::string_view font,
                               float size, std::vector<GlyphQuad>& quads);
 
+// How far below the run's top its glyphs reach: the font size, or more where a glyph (an
+// underscore, a descender) hangs below it.
+[[nodiscard]] std::uint32_t run_height(float size, std::span<const GlyphQuad> quads);
+
 // Draws a run with its top-left at (x, y); with `erase` the strip under it (at least
-// `minimum_width` wide) is cleared first, or, given a `ground` (what the layer held there, its
-// top-left at (x, y)), put back as it was. Returns the run's advance.
+// `minimum_width` wide and `minimum_height` high, so that it also covers glyphs an earlier,
+// different text hung lower) is cleared first, or, given a `ground` (what the layer held there,
+// its top-left at (x, y)), put back as it was. Returns the run's advance.
 std::int32_t render_text_run(GfxEngine& engine, LayerId layer, std::string_view text,
                              std::int32_t x, std::int32_t y, std::uint32_t foreground,
                              std::optional<std::uint32_t> background, std::string_view font,
                              float size, bool erase, std::int32_t minimum_width,
-                             std::optional<TextureHandle> ground = std::nullopt);
+                             std::optional<TextureHandle> ground = std::nullopt,
+                             std::uint32_t minimum_height = 0);
 
 // What a print draws: the text, its pen, the window it wraps in, its font and resolved colours.
 struct PrintedText {

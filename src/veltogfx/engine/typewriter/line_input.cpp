@@ -33,6 +33,7 @@ void LineInput::start(LineInputPlace place, std::optional<std::string> cursor_te
     blink_timer_ = now;
     place_ = std::move(place);
     widest_ = 0;
+    deepest_ = 0;
     take_ground();
 }
 
@@ -104,12 +105,14 @@ void LineInput::draw() {
     // The strip covers the line with its cursor at its widest, so deleted characters and the
     // blinking cursor leave nothing behind.
     display_.assign(buffer_).append(cursor_text_);
-    widest_ =
-        std::max(widest_, text_run_width(engine_, display_, place_.font_name, place_.font_size));
+    const TextRunExtent extent =
+        text_run_extent(engine_, display_, place_.font_name, place_.font_size);
+    widest_ = std::max(widest_, extent.width);
+    deepest_ = std::max(deepest_, extent.height);
     const std::string_view shown = display_text();
     if (!shown.empty() || widest_ > 0) {
         (void)draw_text_run(engine_, place_.layer, shown, place_.x, place_.y, style, true, widest_,
-                            ground_);
+                            ground_, deepest_);
     }
     if (place_.layer < 100) present_if_frame_open();
 }
@@ -120,7 +123,7 @@ std::optional<std::string> LineInput::take_completed() {
     const TextRunStyle style{place_.font_name, place_.font_size, place_.foreground,
                              place_.background};
     (void)draw_text_run(engine_, place_.layer, text, place_.x, place_.y, style, true, widest_,
-                        ground_);
+                        ground_, deepest_);
     present_if_frame_open();
     release_ground();
     return text;

@@ -46,7 +46,7 @@ class LineInput final : public LineInputKeys {
     void blink(TypingTime now);
     // The buffer, with the cursor while it shows.
     [[nodiscard]] std::string_view display_text();
-    // The line's step of a frame: redrawn over a strip as wide as it has ever been.
+    // The line's step of a frame: redrawn over a strip as wide and as deep as it has ever been.
     void draw();
 
     // The window input's side.
@@ -60,6 +60,7 @@ class LineInput final : public LineInputKeys {
     [[nodiscard]] bool cursor_visible() const { return cursor_visible_; }
     [[nodiscard]] const LineInputPlace& place() const { return place_; }
     [[nodiscard]] std::int32_t widest() const { return widest_; }
+    [[nodiscard]] std::uint32_t deepest() const { return deepest_; }
 
   private:
     void present_if_frame_open();
@@ -77,6 +78,9 @@ class LineInput final : public LineInputKeys {
     TypingTime blink_timer_;
     LineInputPlace place_;
     std::int32_t widest_ = 0;
+    // How far below the line's top its glyphs have reached since it opened: the cursor "_" hangs
+    // below the font size, and the strip must wipe it while the cursor is off and after Enter.
+    std::uint32_t deepest_ = 0;
     std::optional<std::string> completed_;
     std::optional<TextureHandle> ground_;
     std::string display_;  // kept for its capacity: the line is drawn every frame

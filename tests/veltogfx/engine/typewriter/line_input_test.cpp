@@ -4,6 +4,7 @@
 
 #include "engine/typewriter/typing_fixture.hpp"
 #include "veltogfx/engine/typewriter/text_runs.hpp"
+#include "veltogfx/font_freetype/freetype_fonts.hpp"
 
 namespace velto::gfx::test {
 namespace {
@@ -190,6 +191,67 @@ TEST_F(EngineLineInput, LineShowsAtOnceInsideAFrame) {
     EXPECT_EQ(filled_width(0), std::uint32_t(width_of("ab_")));
     EXPECT_EQ(front_pixel(0, std::uint32_t(width_of("ab_")), 0), kRed);
     (void)run(gfxproto::EndFrame{});
+}
+
+// In the built-in 8 x 8 font the cursor "_" hangs below the font size: the strip wipes that deep
+// too, so the hidden cursor leaves no underscore behind, nor does the line after Enter.
+class EngineLineInputInTheDefaultFont : public TypingTest {
+  protected:
+    EngineLineInputInTheDefaultFont() {
+        auto owned = std::make_unique<SoftwareRenderer>();
+        renderer = owned.get();
+        engine = std::make_unique<GfxEngine>(
+            std::move(owned), nullptr, nullptr,
+            FontBackend{freetype_font_facility(), builtin_font_files()});
+        EXPECT_TRUE(run(window_command(kScreenWidth, kScreenHeight, 1, 1)).reply);
+        engine->typing().set_clock([this] { return now; });
+    }
+
+    // Foreground pixels in the cell of 8 columns from x, rows 0 to 15, and the lowest of their
+    // rows (-1 when there are none).
+    std::pair<int, int> ink_in_cell(std::uint32_t x) {
+        int count = 0, lowest = -1;
+        for (std::uint32_t y = 0; y < 16; ++y)
+            for (std::uint32_t dx = 0; dx < 8; ++dx)
+                if (front_pixel(0, x + dx, y) == palette_colour(15)) {
+                    ++count;
+                    lowest = int(y);
+                }
+        return {count, lowest};
+    }
+};
+
+TEST_F(EngineLineInputInTheDefaultFont, HiddenCursorAndEnteredLineLeaveNoUnderscore) {
+    gfxproto::StartLineInput start = line_at(0, 0);
+    start.font_name = "IBM EGA 8x8";
+    start.bg_color.reset();
+    at_ms(0);
+    (void)run(start);
+    (void)turn({in::TextInput{"ab"}});
+    (void)frame_at(0);
+    const std::uint32_t cursor_x = std::uint32_t(text_run_width(*engine, "ab", "IBM EGA 8x8", 8));
+    const auto [shown, lowest] = ink_in_cell(cursor_x);
+    ASSERT_GT(shown, 0) << "the cursor shows";
+    ASSERT_GE(lowest, 8) << "the cursor hangs below the font size";
+    struct Step {
+        const char* name;
+        int ms;
+        std::vector<WindowInputEvent> keys;
+        int cursor_ink;  // 0: none left in the cursor's cell; -1: some
+    };
+    for (const Step& step : std::vector<Step>{{"hidden", 520, {}, 0},
+                                              {"shown again", 1020, {}, -1},
+                                              {"entered", 1030, {in::KeyDown{"Enter", 40, 0}}, 0},
+                                              {"a frame later", 1600, {}, 0}}) {
+        if (!step.keys.empty()) (void)turn(step.keys);
+        (void)frame_at(step.ms);
+        const int ink = ink_in_cell(cursor_x).first;
+        if (step.cursor_ink == 0)
+            EXPECT_EQ(ink, 0) << step.name;
+        else
+            EXPECT_GT(ink, 0) << step.name;
+        EXPECT_GT(ink_in_cell(0).first, 0) << step.name << ": the typed text stays";
+    }
 }
 
 }  // namespace

@@ -107,16 +107,24 @@ void Profiler::record_operation(std::size_t kind, double milliseconds) {
     frame_operations_[kind].push_back(milliseconds);
 }
 
+void Profiler::record_text_drawing(double milliseconds) {
+    if (enabled()) frame_operations_[kTextDrawing].push_back(milliseconds);
+}
+
 namespace {
 
-FrameStats stats_of(const std::array<std::vector<double>, Profiler::kOperationKinds>& lists,
-                    std::uint64_t frame_number, const FrameFigures& figures) {
+std::string_view operation_name(std::size_t kind) {
+    return kind < Profiler::kOperationKinds ? gfxproto::GfxCommand::kind_names[kind]
+                                            : Profiler::kTextDrawingName;
+}
+
+template <typename Lists>
+FrameStats stats_of(const Lists& lists, std::uint64_t frame_number, const FrameFigures& figures) {
     FrameStats stats;
     static_cast<FrameFigures&>(stats) = figures;
     stats.frame_number = frame_number;
     for (std::size_t kind = 0; kind < lists.size(); ++kind) {
-        if (!lists[kind].empty())
-            stats.operations.push_back({gfxproto::GfxCommand::kind_names[kind], lists[kind]});
+        if (!lists[kind].empty()) stats.operations.push_back({operation_name(kind), lists[kind]});
     }
     return stats;
 }
@@ -126,7 +134,7 @@ FrameStats stats_of(const std::array<std::vector<double>, Profiler::kOperationKi
 FrameStats Profiler::end_frame() {
     frame_.frame_time_ms = milliseconds_between(frame_start_, Clock::now());
     totals_ += frame_;
-    for (std::size_t kind = 0; kind < kOperationKinds; ++kind) {
+    for (std::size_t kind = 0; kind < frame_operations_.size(); ++kind) {
         const std::vector<double>& times = frame_operations_[kind];
         operation_totals_[kind].insert(operation_totals_[kind].end(), times.begin(), times.end());
     }

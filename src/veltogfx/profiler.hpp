@@ -58,6 +58,9 @@ class Profiler {
   public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::size_t kOperationKinds = gfxproto::GfxCommand::kind_count;
+    // The row of batched text drawn into its layers, after the command kinds' rows.
+    static constexpr std::size_t kTextDrawing = kOperationKinds;
+    static constexpr std::string_view kTextDrawingName = "DrawText";
 
     // Turns profiling on; prints "[profiler] Profiling enabled" only when it was off before.
     static void enable();
@@ -68,13 +71,15 @@ class Profiler {
     void begin_frame();
     // Appends one execution of the command kind while profiling is on.
     void record_operation(std::size_t kind, double milliseconds);
+    // One drawing of batched text (not a command of its own: prints only queue their glyphs).
+    void record_text_drawing(double milliseconds);
     FrameStats end_frame();
     // The averages since the last report; the report window starts again.
     [[nodiscard]] FrameStats take_averages();
     [[nodiscard]] static std::string format_report(const FrameStats& averages);
 
   private:
-    using OperationLists = std::array<std::vector<double>, kOperationKinds>;
+    using OperationLists = std::array<std::vector<double>, kOperationKinds + 1>;
 
     OperationLists frame_operations_;
     FrameFigures frame_;

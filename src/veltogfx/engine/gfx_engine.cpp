@@ -66,6 +66,7 @@ GraphicsEngine::Outcome GfxEngine::handle_command(GfxCommand command) {
 // transitions (queuing TransitionFinished), layer animations, the typewriter and the line-input
 // line, the per-frame refresh of shader instances, composition.
 void GfxEngine::render_frame() {
+    flush_all_text();
     for (const LayerId layer : update_transitions(*this))
         queue_event(ev::TransitionFinished{layer});
     layers_.tick_animations(*renderer_, LayerManager::Clock::now());
@@ -96,12 +97,14 @@ std::vector<GfxEvent> GfxEngine::take_pending_events() {
 
 // The dialogs draw with the default font straight from the registry.
 bool GfxEngine::confirm_exit_dialog() {
+    flush_all_text();
     const FontFace* font = text_.font(kDefaultFontName);
     return run_exit_dialog(
         {*renderer_, font, image_decoder_, screen_width_, screen_height_, dialog_clock_});
 }
 
 std::optional<LoginCredentials> GfxEngine::show_login_dialog() {
+    flush_all_text();
     const FontFace* font = text_.font(kDefaultFontName);
     return run_login_dialog(
         {*renderer_, font, image_decoder_, screen_width_, screen_height_, dialog_clock_});
@@ -123,6 +126,7 @@ GfxEvent GfxEngine::create_window(std::uint32_t width, std::uint32_t height, flo
     }
     screen_width_ = width;
     screen_height_ = height;
+    drop_text();
     layers_.reset(*renderer_, width, height);
     return ev::Ready{width, height, false, std::nullopt};
 }
@@ -135,6 +139,9 @@ void GfxEngine::begin_frame() {
         pixel_batch_.clear();
         deferred_.clear();
         layers_.begin_frame(*renderer_);
+        // Text printed before the frame goes on top of the copies the frame starts from, and
+        // shows with what the frame draws.
+        flush_all_text();
     }
 }
 
@@ -153,6 +160,7 @@ void GfxEngine::end_frame() {
 // ---- layers
 
 void GfxEngine::reset_layers() {
+    drop_text();
     layers_.reset(*renderer_, screen_width_, screen_height_);
     reset_text_states();
     transitions_.drop_all(*renderer_);
@@ -168,6 +176,7 @@ void GfxEngine::free_layer(LayerId id) {
 
 // The window, fonts, glyphs, palette, sprites and gamepads stay.
 void GfxEngine::shutdown() {
+    drop_text();
     layers_.reset(*renderer_, screen_width_, screen_height_);
     reset_text_states();
     // What the old program still had to type would otherwise go on over the next one's screen.
@@ -192,6 +201,8 @@ void GfxEngine::set_current_font(std::string name, float size) {
 }
 
 std::optional<TextureHandle> GfxEngine::draw_target_for(LayerId id) {
+    // Whatever draws on the layer or reads it comes after the text printed on it before.
+    if (text_batch_.pending(id)) flush_text(id);
     // A freed layer keeps its textures but is shown again only once drawing makes it anew.
     if (layers_.was_freed(id)) layers_.ensure_layer(*renderer_, id, screen_width_, screen_height_);
     if (const auto target = layers_.draw_target(id)) return target;
@@ -206,6 +217,41 @@ std::optional<TextureHandle> GfxEngine::draw_target_for(LayerId id) {
     }
     layers_.ensure_layer(*renderer_, id, screen_width_, screen_height_);
     return layers_.draw_target(id);
+}
+
+void GfxEngine::flush_text(LayerId id) {
+    if (!text_batch_.pending(id)) return;
+    const bool timed = Profiler::enabled();
+    const Profiler::Clock::time_point start =
+        timed ? Profiler::Clock::now() : Profiler::Clock::time_point{};
+    // Taken out first: the drawing's own look at the layer finds nothing waiting.
+    text_batch_.take(id, flushing_text_);
+    draw_on_layer(id, [&](Canvas& canvas) { flushing_text_.draw(canvas); });
+    bool freed = false;
+    for (const GlyphQuad& quad : flushing_text_.quads) {
+        if (!quad.emoji) continue;
+        renderer_->free_texture(quad.texture);
+        freed = true;
+    }
+    if (freed) renderer_->flush_freed_textures();
+    flushing_text_.clear();
+    if (timed) {
+        const double ms = milliseconds_between(start, Profiler::Clock::now());
+        text_flush_ms_ += ms;
+        profiler_.record_text_drawing(ms);
+    }
+}
+
+void GfxEngine::flush_all_text() {
+    text_batch_.for_each_pending([&](LayerId id) { flush_text(id); });
+}
+
+// The layers go, and the text printed on them with them.
+void GfxEngine::drop_text() {
+    std::vector<TextureHandle> emoji;
+    text_batch_.drop_all(emoji);
+    for (const TextureHandle texture : emoji) renderer_->free_texture(texture);
+    if (!emoji.empty()) renderer_->flush_freed_textures();
 }
 
 void GfxEngine::draw_on_layer(LayerId id, DrawingRoutine routine) {

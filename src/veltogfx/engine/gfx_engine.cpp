@@ -110,16 +110,34 @@ std::optional<LoginCredentials> GfxEngine::show_login_dialog() {
         {*renderer_, font, image_decoder_, screen_width_, screen_height_, dialog_clock_});
 }
 
+void GfxEngine::profiler_begin_frame() {
+    profiler_.begin_frame();
+    frame_start_draws_ = renderer_->draw_counts();
+}
+
+void GfxEngine::profiler_end_frame() {
+    const DrawCounts now = renderer_->draw_counts();
+    profiler_.add_draws(now.draw_calls - frame_start_draws_.draw_calls,
+                        now.batched - frame_start_draws_.batched);
+    (void)profiler_.end_frame();
+}
+
 std::string GfxEngine::take_profile_report() {
-    return Profiler::format_report(profiler_.take_averages());
+    return profiler_.take_report();
 }
 
 // ---- window and frames
 
 GfxEvent GfxEngine::create_window(std::uint32_t width, std::uint32_t height, float scale_x,
                                   float scale_y, std::string_view title, bool fullscreen) {
+    const Profiler::Clock::time_point start = Profiler::Clock::now();
     Result<WindowMetrics> window =
         renderer_->create_window(width, height, scale_x, scale_y, title, fullscreen);
+    if (window && !window_made_) {
+        // The renderer may have recorded the parts of the first window's making before it.
+        record_startup_phase("window_create", milliseconds_between(start, Profiler::Clock::now()));
+        window_made_ = true;
+    }
     if (!window) {
         return graphics_error_event("CreateWindow", window.error(),
                                     "Check that your graphics drivers are up to date");

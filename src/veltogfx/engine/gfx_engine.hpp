@@ -84,8 +84,8 @@ class GfxEngine final : public GraphicsEngine {
     std::vector<GfxEvent> take_pending_events() override;
     bool confirm_exit_dialog() override;
     std::optional<LoginCredentials> show_login_dialog() override;
-    void profiler_begin_frame() override { profiler_.begin_frame(); }
-    void profiler_end_frame() override { (void)profiler_.end_frame(); }
+    void profiler_begin_frame() override;
+    void profiler_end_frame() override;
     std::string take_profile_report() override;
 
     // --- What the commands do ---
@@ -208,6 +208,8 @@ class GfxEngine final : public GraphicsEngine {
     float current_font_size_ = kDefaultFontSize;
     std::vector<GfxEvent> pending_events_;
     Profiler profiler_;
+    DrawCounts frame_start_draws_;  // the renderer's counts when the profiled frame began
+    bool window_made_ = false;
     Pixels scratch_pixels_;
     std::vector<GlyphQuad> scratch_quads_;
     VirtualGamepad virtual_gamepad_;

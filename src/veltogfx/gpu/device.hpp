@@ -159,6 +159,8 @@ class Device {
   public:
     [[nodiscard]] const Limits& limits() const;
     [[nodiscard]] Queue queue() const { return Queue(core_); }
+    // The draws the device has handed to its driver since it was made.
+    [[nodiscard]] std::uint64_t draw_calls() const;
 
     // Both run on the calling thread, inside the call that caused them.
     void set_uncaptured_error_callback(std::function<void(const GpuError&)> callback) const;

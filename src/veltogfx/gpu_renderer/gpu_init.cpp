@@ -9,6 +9,7 @@
 #include "veltogfx/gpu_renderer/backend_choice.hpp"
 #include "veltogfx/gpu_renderer/builtin_pipelines.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
+#include "veltogfx/profiler.hpp"
 
 namespace velto::gfx {
 namespace {
@@ -123,6 +124,7 @@ Status GpuRenderer::init_gpu(const std::shared_ptr<window::Window>& window) {
     surface->configure(*device, configuration);
     init_line("Surface config: " + since(device_ready));
     const Clock::time_point configured = Clock::now();
+    record_startup_phase("gpu_device", milliseconds_between(start, configured), PhaseKind::part);
 
     max_texture_size_ = device->limits().max_texture_dimension_2d;
     init_line("Max texture size: " + std::to_string(max_texture_size_));
@@ -164,6 +166,8 @@ Status GpuRenderer::init_gpu(const std::shared_ptr<window::Window>& window) {
     warm_up();
     if (auto error = last_gpu_error()) init_line("  *** GPU ERROR during warm-up: " + *error);
     init_line("Pipelines + warmup: " + since(configured));
+    record_startup_phase("pipelines", milliseconds_between(configured, Clock::now()),
+                         PhaseKind::part);
     init_line("Total: " + since(start));
     return ok_status();
 }

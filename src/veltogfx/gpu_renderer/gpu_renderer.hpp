@@ -73,6 +73,14 @@ struct ColorPoolEntry {
     gpu::BindGroup bind_group;
 };
 
+// The colours of one tinted range of a drawing, with its bind group for the texture view it was
+// last made for: text drawn from one atlas page makes no GPU object from one drawing to the next.
+struct TintPoolEntry {
+    gpu::Buffer uniform;
+    gpu::BindGroup bind_group;
+    gpu::TextureView view;
+};
+
 // A copy of a render target, for draws that sample the target they draw into.
 struct SelfDrawCopy {
     gpu::Texture texture;
@@ -209,6 +217,9 @@ class GpuRenderer final : public Renderer {
                                            std::optional<TextureHandle> texture) override;
     Status queue_draw_tilemap(const TileMapDraw& draw) override;
     Status queue_draw_layer_wrap(const LayerWrapDraw& draw) override;
+    DrawCounts draw_counts() const override {
+        return {device_ ? device_->draw_calls() : 0, batched_ops_};
+    }
 
     // --- Helpers that other parts of the renderer (and tests) call ---
     // Draws the start-up progress bar (4 red rows along the bottom) and presents it.
@@ -369,6 +380,7 @@ class GpuRenderer final : public Renderer {
     const gpu_renderer::BatchOutput* last_batch_ = nullptr;
     gpu_renderer::GrowingBuffer colored_vb_, colored_ib_, textured_vb_, textured_ib_;
     std::vector<gpu_renderer::ColorPoolEntry> color_pool_;
+    std::vector<gpu_renderer::TintPoolEntry> tint_pool_;
     gpu_renderer::SelfDrawCopy self_draw_copy_;
 
     // Presentation.
@@ -401,6 +413,7 @@ class GpuRenderer final : public Renderer {
     float frame_time_total_ = 0.0f;
     bool text_input_enabled_ = false;
     bool capture_requested_ = false;
+    std::uint64_t batched_ops_ = 0;  // drawing operations drawn, for `draw_counts`
     bool into_window_ = false;
     bool last_frame_in_window_ = false;
     std::optional<Pixels> captured_frame_;

@@ -125,6 +125,7 @@ void GpuRenderer::present() {
         return;  // the surface texture goes back unshown
     }
     last_frame_in_window_ = frame.in_window();
+    batched_ops_ += frame_items_.size();
     draw_frame(frame);
     flush_freed_textures();
 }

@@ -6,6 +6,7 @@
 #include "veltogfx/gpu_backend.hpp"
 #include "veltogfx/gpu_renderer/backend_choice.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
+#include "veltogfx/profiler.hpp"
 #include "veltogfx/renderer/window_fit.hpp"
 
 namespace velto::gfx {
@@ -54,6 +55,7 @@ Result<WindowMetrics> GpuRenderer::create_window(std::uint32_t width, std::uint3
         physical_size_ = {std::max(drawable.width, 1u), std::max(drawable.height, 1u)};
         logical_size_ = {width, height};
     } else {
+        const auto start = std::chrono::steady_clock::now();
         auto loop = window::EventLoop::create();
         if (!loop.ok()) return std::move(loop).take_error();
         const Size size =
@@ -77,6 +79,9 @@ Result<WindowMetrics> GpuRenderer::create_window(std::uint32_t width, std::uint3
         const window::PixelSize drawable = window->drawable_size();
         physical_size_ = {drawable.width, drawable.height};
         logical_size_ = {width, height};
+        record_startup_phase("sdl_window",
+                             milliseconds_between(start, std::chrono::steady_clock::now()),
+                             PhaseKind::part);
         VELTO_TRY(init_gpu(window));
         window_ = std::move(window);
         event_loop_.emplace(std::move(loop).value());

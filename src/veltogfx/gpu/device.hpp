@@ -235,7 +235,9 @@ class SurfaceTexture {
     // The texture is the window's back buffer: what is drawn into it is shown without a copy,
     // and it can only be drawn into.
     [[nodiscard]] bool in_window() const { return in_window_; }
-    void present();
+    // Shows the texture; held to 60 presents a second unless `paced` is false (a picture no
+    // frame clock counts, such as the start-up progress bar).
+    void present(bool paced = true);
 
   private:
     friend class Surface;

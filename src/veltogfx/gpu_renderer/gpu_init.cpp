@@ -16,6 +16,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long the start-up progress bar stays as it is before a later step redraws it.
+constexpr std::chrono::milliseconds kProgressInterval{100};
+
 // "[gpu-init]" lines go to standard output, except the two that name the shader compiler and
 // the adapter.
 void init_line(const std::string& text) {
@@ -144,25 +147,25 @@ Status GpuRenderer::init_gpu(const std::shared_ptr<window::Window>& window) {
     gpu_renderer::BuiltinFactory factory(*device_, format);
     factory.make_shared_objects(builtins_);
     factory.make_colored_pipeline(builtins_, /*blend=*/false);
-    init_progress(0.15f);
+    start_step(0.15f);
     factory.make_colored_pipeline(builtins_, /*blend=*/true);
-    init_progress(0.28f);
+    start_step(0.28f);
     factory.make_textured_pipelines(builtins_);
-    init_progress(0.42f);
+    start_step(0.42f);
     factory.make_screen_blend_pipeline(builtins_);
-    init_progress(0.54f);
+    start_step(0.54f);
     factory.make_tinted_text_pipeline(builtins_);
-    init_progress(0.64f);
+    start_step(0.64f);
     factory.make_tilemap_pipeline(builtins_);
-    init_progress(0.76f);
+    start_step(0.76f);
     factory.make_layer_wrap_pipeline(builtins_);
-    init_progress(0.86f);
+    start_step(0.86f);
     ensure_fullscreen_quad();
     ensure_viewport_quad();
     if (auto error = last_gpu_error()) {
         init_line("  *** GPU ERROR during pipeline init: " + *error);
     }
-    init_progress(0.88f);
+    start_step(0.88f);
     warm_up();
     if (auto error = last_gpu_error()) init_line("  *** GPU ERROR during warm-up: " + *error);
     init_line("Pipelines + warmup: " + since(configured));
@@ -233,6 +236,17 @@ void GpuRenderer::warm_up() {
     device.release(target);
 }
 
+// The bar shows at once and then only as often as a slow start needs: at every step a start
+// that takes a fraction of a millisecond per pipeline would wait for a swap (for the display,
+// with vsync), longer than the pipelines took.
+void GpuRenderer::start_step(float fraction) {
+    const Clock::time_point now = Clock::now();
+    if (progress_.shown && now - progress_.last_shown < kProgressInterval) return;
+    progress_.shown = true;
+    progress_.last_shown = now;
+    init_progress(fraction);
+}
+
 void GpuRenderer::init_progress(float fraction) {
     if (!device_ || !queue_ || !surface_ || !surface_config_ || !builtins_.colored_pipeline ||
         !builtins_.colored_bgl || surface_config_->width == 0 || surface_config_->height == 0) {
@@ -282,7 +296,7 @@ void GpuRenderer::init_progress(float fraction) {
         queue_->submit(std::span(&commands, 1));
     }
     device.release(view);
-    frame.present();
+    frame.present(/*paced=*/false);
 }
 
 void GpuRenderer::ensure_fullscreen_quad() {

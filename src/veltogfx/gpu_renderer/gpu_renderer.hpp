@@ -60,6 +60,8 @@ struct ProgressBar {
     gpu::Buffer vertices;
     gpu::Buffer uniform;
     gpu::BindGroup bind_group;
+    bool shown = false;
+    std::chrono::steady_clock::time_point last_shown;
 };
 
 // A GPU buffer that only grows, to powers of two.
@@ -222,7 +224,8 @@ class GpuRenderer final : public Renderer {
     }
 
     // --- Helpers that other parts of the renderer (and tests) call ---
-    // Draws the start-up progress bar (4 red rows along the bottom) and presents it.
+    // Draws the start-up progress bar (4 red rows along the bottom) and presents it, outside the
+    // frames' pace.
     void init_progress(float fraction);
     void ensure_fullscreen_quad();
     void ensure_viewport_quad();
@@ -261,6 +264,8 @@ class GpuRenderer final : public Renderer {
   private:
     [[nodiscard]] Status init_gpu(const std::shared_ptr<window::Window>& window);
     void warm_up();
+    // The progress bar at a step of the start, unless it was shown a moment ago.
+    void start_step(float fraction);
     void on_uncaptured_gpu_error(const gpu::GpuError& error);
     void on_gpu_device_lost(gpu::DeviceLostReason reason, std::string_view message);
 

@@ -174,6 +174,25 @@ TEST_P(GpuInit, ProgressBarFillsTheBottomFourRowsUpToTheFraction) {
     }
 }
 
+TEST_P(GpuInit, AQuickStartShowsTheBarOnceAndHoldsNoFrameForIt) {
+    log::Capture capture;
+    gpu::testing::start_trace();
+    GpuRenderer renderer;
+    ASSERT_TRUE(renderer.create_window(64, 48, 1.0f, 1.0f, "quick", false).ok());
+    std::size_t presents = 0;
+    for (const gpu::testing::TraceEntry& entry : gpu::testing::stop_trace())
+        presents += entry.op == gpu::testing::TraceOp::present;
+    // Eight steps, each a fraction of a millisecond after the one before: the first picture
+    // stays (a very slow machine may redraw it once or twice).
+    EXPECT_GE(presents, 1u);
+    EXPECT_LE(presents, 3u);
+    EXPECT_EQ(clock_.sleeps, 0);
+    // The game's first frame is not held back by the bar's present either.
+    renderer.queue_clear(0, 0, 0, 255);
+    renderer.present();
+    EXPECT_EQ(clock_.sleeps, 0);
+}
+
 TEST_P(GpuInit, ProgressBarOnASurfaceUnderFourRowsIsAsTallAsTheSurface) {
     log::Capture capture;
     GpuRenderer renderer;

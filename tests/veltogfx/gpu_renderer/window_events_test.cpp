@@ -108,6 +108,17 @@ TEST_P(WindowEvents, PushedKeysTextsAndButtonsBecomeRecords) {
                 input::MouseUp{0, 64, 48}, input::CloseRequested{}}));
 }
 
+TEST_P(WindowEvents, AWindowRequestItsWindowMeetsWaitsForNothingAndDropsNoInput) {
+    settle();
+    push(motion(64, 48));
+    // A screen of another size in the same window (the window's size always wins), retitled:
+    // the motion is not pumped away, and maps onto the new screen.
+    ASSERT_TRUE(renderer_->create_window(320, 240, 2.0f, 2.0f, "same window", false).ok());
+    EXPECT_EQ(pump(), (Events{input::MouseMove{32, 24}}));
+    EXPECT_EQ(renderer_->physical_size().value(), (Size{640, 480}));
+    EXPECT_EQ(renderer_->viewport_scale(), (ViewportScale{0, 0, 2.0f}));
+}
+
 TEST_P(WindowEvents, PointersAreMappedThroughTheLetterboxOfTheWindow) {
     struct Case {
         const char* name;

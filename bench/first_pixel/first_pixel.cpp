@@ -6,9 +6,11 @@
 //   first_pixel RRGGBB timeout_ms program [arguments...]
 //
 // Exit code 0 with the milliseconds on standard output; 1 when the colour did not come in time,
-// or the program ended first; 2 for a usage error or no display.
+// or the program ended first; 2 for a usage error or no display. The program's output goes to
+// /dev/null.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +66,12 @@ int main(int argc, char** argv) {
     const pid_t child = fork();
     if (child < 0) return 2;
     if (child == 0) {
+        // The program's own output stays out of the measure's.
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
         execvp(argv[3], argv + 3);
         _exit(127);
     }

@@ -116,8 +116,16 @@ void shut_down_audio(AudioEngine* audio) {
 
 }  // namespace
 
+AudioEngine* settled_audio(GameRun& run) {
+    if (run.audio_startup) {
+        run.audio_engine = run.audio_startup->take();
+        run.audio_startup.reset();
+    }
+    return run.audio_engine.get();
+}
+
 void finish_audio(GameRun& run) {
-    if (!run.audio_engine) return;
+    if (settled_audio(run) == nullptr) return;
     if (!run.services.audio_shutdown_in_background) {
         shut_down_audio(run.audio_engine.get());
         return;
@@ -170,6 +178,7 @@ HostLoopParts host_loop_parts(GameRun& run, StartedInterpreter started) {
                          .system = run.channels.system.host,
                          .engine_slot = run.engine_slot,
                          .audio_engine = run.audio_engine.get(),
+                         .audio_startup = run.audio_startup.get(),
                          .interpreter_thread = std::move(started.thread),
                          .stop = std::move(started.stop),
                          .window_size = run.options.window_size,
@@ -182,8 +191,6 @@ HostLoopParts host_loop_parts(GameRun& run, StartedInterpreter started) {
 }
 
 int run_with_music(GameRun& run, ast::Program program) {
-    load_music_bank(run.audio_engine.get());
-
     const InterpreterEnds ends{run.channels.graphics.interpreter, run.channels.audio.interpreter,
                                run.channels.system.interpreter, run.channels.video.interpreter};
     if (run.game_name) {
@@ -219,11 +226,20 @@ Status start_video_and_audio(GameRun& run) {
     video->detach();  // it serves the video channel until the process ends
 
     if (run.services.create_audio_engine) {
-        Result<std::unique_ptr<AudioEngine>> audio = run.services.create_audio_engine();
-        if (audio)
-            run.audio_engine = std::move(audio).value();
-        else
-            log::warning(kTag, "Failed to initialize audio: " + audio.error());
+        // The device and the music bank are ready before any audio command is served: the host
+        // loop leaves the audio channel alone until then.
+        run.audio_startup = AudioStartup::start(
+            [create = run.services.create_audio_engine] {
+                const auto start = std::chrono::steady_clock::now();
+                Result<std::unique_ptr<AudioEngine>> made = create();
+                record_startup_phase("audio_device",
+                                     std::chrono::duration<double, std::milli>(
+                                         std::chrono::steady_clock::now() - start)
+                                         .count(),
+                                     gfx::PhaseKind::beside);
+                return made;
+            },
+            [](AudioEngine& engine) { load_music_bank(&engine); });
     }
     return ok_status();
 }
@@ -248,7 +264,7 @@ int run_game(const std::string& game_path, const GameRunOptions& options,
     GameRun run{options, services, RunChannels::create(), *folder, game->game_name};
     run.save_folder = game->save_folder;
     if (Status started = start_video_and_audio(run); !started) return start_failed(started.error());
-    lap_startup_phase(mark, "audio_init");
+    lap_startup_phase(mark, "engines_start");
     run.purchases =
         start_purchase_client(services.store.get(), store_setup, run.channels.system.host);
 

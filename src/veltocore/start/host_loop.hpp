@@ -17,11 +17,13 @@
 #include <string_view>
 #include <vector>
 
-#include "veltocore/start/player_services.hpp"
 #include "veltocore/start/player_options.hpp"
+#include "veltocore/start/player_services.hpp"
 #include "veltocore/start/player_threads.hpp"
 
 namespace velto::core {
+
+class AudioStartup;
 
 // The terminal that Print and console line input use when there is no window.
 class Console {
@@ -46,6 +48,9 @@ struct HostLoopParts {
     // Empty until the first window request creates the engine; the caller keeps it afterwards.
     std::unique_ptr<GraphicsEngine>& engine_slot;
     AudioEngine* audio_engine = nullptr;  // none when audio failed to start
+    // The audio engine while its start runs beside the program: the loop leaves the audio
+    // channel alone until it has finished, then takes its engine (none when it failed).
+    AudioStartup* audio_startup = nullptr;
     PlayerThread interpreter_thread;
     // The run's stop flag; the loop only sets it.
     std::shared_ptr<std::atomic<bool>> stop;

@@ -3,6 +3,7 @@
 // the purchase requests that go to the purchase client.
 #include "veltobase/log.hpp"
 #include "veltocore/eval/error_report.hpp"
+#include "veltocore/start/audio_startup.hpp"
 #include "veltocore/start/host_loop_turn.hpp"
 
 namespace velto::core {
@@ -36,6 +37,20 @@ void print_audio_error(const AudioEvent& reply) {
 
 // ---- audio
 
+bool HostLoopTurns::audio_started() {
+    if (parts_.audio_startup == nullptr) return true;
+    if (!parts_.audio_startup->finished()) return false;
+    parts_.audio_engine = parts_.audio_startup->engine();
+    parts_.audio_startup = nullptr;
+    return true;
+}
+
+void HostLoopTurns::settle_audio_start() {
+    if (parts_.audio_startup == nullptr) return;
+    parts_.audio_startup->wait();
+    (void)audio_started();
+}
+
 bool HostLoopTurns::audio_waiting() {
     if (!audio_reply_follows_) return false;
     std::optional<AudioEvent> reply = parts_.audio_engine->take_following_reply();
@@ -49,7 +64,7 @@ bool HostLoopTurns::audio_waiting() {
 }
 
 void HostLoopTurns::finish_waiting_audio() {
-    if (!audio_reply_follows_ || parts_.audio_engine == nullptr) return;
+    if (!audio_started() || !audio_reply_follows_ || parts_.audio_engine == nullptr) return;
     (void)parts_.audio_engine->handle_command(audioproto::StopMml{});
     std::optional<AudioEvent> reply = parts_.audio_engine->take_following_reply();
     audio_reply_follows_ = false;
@@ -59,6 +74,7 @@ void HostLoopTurns::finish_waiting_audio() {
 }
 
 void HostLoopTurns::run_audio_commands() {
+    if (!audio_started()) return;  // the commands wait in the channel
     if (parts_.audio_engine == nullptr) {
         (void)parts_.audio.drain_commands();
         return;
@@ -79,6 +95,7 @@ void HostLoopTurns::run_audio_commands() {
 }
 
 void HostLoopTurns::serve_audio_requests() {
+    if (!audio_started()) return;
     if (parts_.audio_engine == nullptr) {
         for (audioproto::AudioRequest& request : parts_.audio.drain_requests()) {
             auto [command, reply] = audioproto::make_reply_callback(std::move(request));
@@ -109,7 +126,7 @@ void HostLoopTurns::serve_audio_requests() {
 }
 
 void HostLoopTurns::update_audio() {
-    if (parts_.audio_engine == nullptr) return;
+    if (!audio_started() || parts_.audio_engine == nullptr) return;
     for (AudioEvent& event : parts_.audio_engine->update())
         (void)parts_.audio.send_event(std::move(event));
 }

@@ -81,7 +81,7 @@ void hand_over(GameRun& run, SplashGate& gate, Interpreter& splash) {
     }
     if (GraphicsEngine* engine = run.engine_slot.get())
         reset_engine(*engine, *splash.shared().sprites);
-    if (run.audio_engine) (void)run.audio_engine->handle_command(audioproto::StopAll{});
+    if (AudioEngine* audio = settled_audio(run)) (void)audio->handle_command(audioproto::StopAll{});
     drop_leftovers(run.channels);
     reset_input_state();
     log::line(kTag, "Splash complete, starting game");

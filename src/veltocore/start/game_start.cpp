@@ -204,6 +204,9 @@ int run_with_music(GameRun& run, ast::Program program) {
         finish_audio(run);
         return start_failed("Error: Failed to start the interpreter thread: " + started.error());
     }
+    // Only now: the device's libraries load under the loader's lock, which a thread start waits
+    // for.
+    start_audio(run);
     if (run.on_interpreter_started) run.on_interpreter_started();
 
     host_loop(host_loop_parts(run, std::move(started).value()));
@@ -213,7 +216,7 @@ int run_with_music(GameRun& run, ast::Program program) {
     return 0;
 }
 
-Status start_video_and_audio(GameRun& run) {
+Status start_video_service(GameRun& run) {
     Result<PlayerThread> video = PlayerThread::start(
         "video service",
         [service = std::make_shared<VideoServiceEndpoint>(std::move(run.channels.video.host)),
@@ -224,24 +227,27 @@ Status start_video_and_audio(GameRun& run) {
         });
     if (!video) return make_error("Error: Failed to start the video service: " + video.error());
     video->detach();  // it serves the video channel until the process ends
-
-    if (run.services.create_audio_engine) {
-        // The device and the music bank are ready before any audio command is served: the host
-        // loop leaves the audio channel alone until then.
-        run.audio_startup = AudioStartup::start(
-            [create = run.services.create_audio_engine] {
-                const auto start = std::chrono::steady_clock::now();
-                Result<std::unique_ptr<AudioEngine>> made = create();
-                record_startup_phase("audio_device",
-                                     std::chrono::duration<double, std::milli>(
-                                         std::chrono::steady_clock::now() - start)
-                                         .count(),
-                                     gfx::PhaseKind::beside);
-                return made;
-            },
-            [](AudioEngine& engine) { load_music_bank(&engine); });
-    }
     return ok_status();
+}
+
+void start_audio(GameRun& run) {
+    if (run.audio_begun) return;
+    run.audio_begun = true;
+    if (!run.services.create_audio_engine) return;
+    // The device and the music bank are ready before any audio command is served: the host
+    // loop leaves the audio channel alone until then.
+    run.audio_startup = AudioStartup::start(
+        [create = run.services.create_audio_engine] {
+            const auto start = std::chrono::steady_clock::now();
+            Result<std::unique_ptr<AudioEngine>> made = create();
+            record_startup_phase(
+                "audio_device",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count(),
+                gfx::PhaseKind::beside);
+            return made;
+        },
+        [](AudioEngine& engine) { load_music_bank(&engine); });
 }
 
 int run_game(const std::string& game_path, const GameRunOptions& options,
@@ -263,8 +269,8 @@ int run_game(const std::string& game_path, const GameRunOptions& options,
 
     GameRun run{options, services, RunChannels::create(), *folder, game->game_name};
     run.save_folder = game->save_folder;
-    if (Status started = start_video_and_audio(run); !started) return start_failed(started.error());
-    lap_startup_phase(mark, "engines_start");
+    if (Status started = start_video_service(run); !started) return start_failed(started.error());
+    lap_startup_phase(mark, "video_start");
     run.purchases =
         start_purchase_client(services.store.get(), store_setup, run.channels.system.host);
 

@@ -54,6 +54,7 @@ struct GameRun {
     std::unique_ptr<AudioEngine> audio_engine{};
     // The audio engine while it starts beside the program; empty once `settled_audio` took it.
     std::unique_ptr<AudioStartup> audio_startup{};
+    bool audio_begun = false;  // start_audio has run
     std::shared_ptr<PurchaseSender> purchases{};
     // A debugged run (--dap): the debugger the interpreter runs under, and what happens once
     // the interpreter thread has started, before the host loop.
@@ -67,10 +68,13 @@ struct GameRun {
 int run_game(const std::string& game_path, const GameRunOptions& options,
              const PlayerServices& services);
 
-// Starts the video service thread (detached) and the audio engine, which opens its device and
-// loads the game's music bank beside the program (a failure of audio only warns). Fails with the
-// whole error line when the video thread cannot be created.
-[[nodiscard]] Status start_video_and_audio(GameRun& run);
+// Starts the video service thread (detached). Fails with the whole error line when the thread
+// cannot be created.
+[[nodiscard]] Status start_video_service(GameRun& run);
+
+// Starts the audio engine, once per run: it opens its device and loads the game's music bank
+// beside the program (a failure of audio only warns). Called once the program's thread runs.
+void start_audio(GameRun& run);
 
 // The run's audio engine once its start has finished (waiting for it): null without audio.
 AudioEngine* settled_audio(GameRun& run);

@@ -167,11 +167,11 @@ void HostLoopTurns::turn() {
     // Tested before the queues are served: what the thread sent before it ended is then served
     // in this last turn instead of being lost with the loop.
     const bool thread_finished = parts_.interpreter_thread.finished();
-    // The program's last audio commands are played, not dropped with a device still opening.
-    if (thread_finished) settle_audio_start();
     poll_window_events();
     run_graphics_commands();
     serve_graphics_requests();
+    // The program's last audio commands are played, not dropped with a device still opening.
+    if (thread_finished) settle_audio_start();
     run_audio_commands();
     serve_audio_requests();
     run_system_commands();

@@ -133,6 +133,7 @@ SplashResult run_splash(GameRun& run, std::chrono::steady_clock::time_point& mar
         return SplashResult::go_on;
     }
     lap_startup_phase(mark, "splash_spawn");
+    start_audio(run);  // beside the splash
 
     // The purchase client, if any, is the game's: the splash never reaches it.
     const bool closed = splash_host_loop(host_loop_parts(run, std::move(started).value()));

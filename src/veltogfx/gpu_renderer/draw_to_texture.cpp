@@ -206,6 +206,7 @@ gpu::TextureView GpuRenderer::self_draw_copy(gpu::CommandEncoder& encoder,
 
 void GpuRenderer::encode_batch(TextureHandle target_id, const TextureRecord& target,
                                const BatchOutput& batch) {
+    make_later_pipelines_for_layers();
     const gpu::Device& device = *device_;
     gpu::CommandEncoder encoder = device.create_command_encoder("draw_to_texture");
     std::optional<gpu::RenderPass> pass;

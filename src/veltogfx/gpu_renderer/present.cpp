@@ -128,6 +128,8 @@ void GpuRenderer::present() {
     batched_ops_ += frame_items_.size();
     draw_frame(frame);
     flush_freed_textures();
+    // Once a frame is shown, the start's remaining pipelines, one a frame.
+    (void)make_later_pipeline();
 }
 
 void GpuRenderer::draw_frame(gpu::SurfaceTexture& frame) {

@@ -23,6 +23,11 @@ void draw_glyph_quads(Canvas& canvas, std::int32_t x, std::int32_t y,
 }
 
 void LayerText::draw(Canvas& canvas) const {
+    if (clear_first) {
+        const std::uint32_t rgba = *clear_first;
+        canvas.set_color(red_of(rgba), green_of(rgba), blue_of(rgba), alpha_of(rgba));
+        canvas.clear();
+    }
     const std::span<const GlyphQuad> all(quads);
     for (const BatchedRun& run : runs) {
         if (run.background) {
@@ -37,6 +42,11 @@ void LayerText::draw(Canvas& canvas) const {
 
 void TextBatch::add_run(LayerId layer, const BatchedRun& run) {
     layers_[layer].runs.push_back(run);
+    pending_.set(layer);
+}
+
+void TextBatch::add_clear(LayerId layer, std::uint32_t rgba) {
+    layers_[layer].clear_first = rgba;
     pending_.set(layer);
 }
 

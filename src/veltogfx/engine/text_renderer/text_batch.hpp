@@ -32,17 +32,20 @@ struct BatchedRun {
     std::size_t quad_count = 0;
 };
 
-// The batched runs of one layer with the quads they draw.
+// The batched runs of one layer with the quads they draw, after a clear of the whole layer when
+// a CLS came before them.
 struct LayerText {
+    std::optional<std::uint32_t> clear_first;  // RGBA
     std::vector<BatchedRun> runs;
     std::vector<GlyphQuad> quads;
 
-    [[nodiscard]] bool empty() const { return runs.empty(); }
+    [[nodiscard]] bool empty() const { return !clear_first && runs.empty(); }
     void clear() {
+        clear_first.reset();
         runs.clear();
         quads.clear();
     }
-    // Each run's background, then its glyphs; emoji quads drawn untinted.
+    // The clear, then each run's background, then its glyphs; emoji quads drawn untinted.
     void draw(Canvas& canvas) const;
 };
 
@@ -51,6 +54,9 @@ class TextBatch {
     // Where a print of the layer puts its quads; `add_run` then takes the ones it appended.
     [[nodiscard]] std::vector<GlyphQuad>& quads(LayerId layer) { return layers_[layer].quads; }
     void add_run(LayerId layer, const BatchedRun& run);
+    // A clear of the whole layer to `rgba`, drawn with the text that follows it: a CLS and the
+    // screenful printed after it become one drawing. Only for a layer with nothing waiting.
+    void add_clear(LayerId layer, std::uint32_t rgba);
 
     [[nodiscard]] bool pending(LayerId layer) const { return pending_[layer]; }
     [[nodiscard]] bool any_pending() const { return pending_.any(); }

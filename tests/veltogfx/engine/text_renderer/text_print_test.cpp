@@ -389,6 +389,53 @@ TEST_F(TextEngineTest, WhatReadsOrClearsALayerSeesItsBatchedText) {
     EXPECT_EQ(picture(0, 0, 8, 8, color(4)), kBlankCell);
 }
 
+TEST_F(TextEngineTest, AClearOutsideAFrameIsDrawnWithThePrintsAfterIt) {
+    run(print("AB"));  // packs the glyphs
+    engine->flush_all_text();
+    gfxproto::Cls cls;
+    cls.color = 2;
+    gfxproto::Print text = print("A", 4);
+    text.x = 0;
+    text.y = 0;
+    gfxproto::Line line;  // across the cell's second row
+    line.x1 = 0;
+    line.y1 = 1;
+    line.x2 = 7;
+    line.y2 = 1;
+    line.color = 1;
+    const std::string a_on_two =
+        "oooooooo|oo###ooo|o##o##oo|##ooo##o|#######o|##ooo##o|##ooo##o|##ooo##o";
+    const std::string only_two =
+        "oooooooo|oooooooo|oooooooo|oooooooo|oooooooo|oooooooo|oooooooo|oooooooo";
+    const std::string line_on_two =
+        "oooooooo|########|oooooooo|oooooooo|oooooooo|oooooooo|oooooooo|oooooooo";
+    struct Case {
+        std::string name;
+        std::vector<GfxCommand> commands;
+        std::size_t drawings;  // into layers, up to the frame
+        std::int32_t ink;      // the colour drawn over the clear's
+        std::string picture;
+    };
+    const std::vector<Case> cases{
+        {"a clear, then a print", {cls, text}, 1, 4, a_on_two},
+        {"a print, then a clear", {text, cls}, 2, 4, only_two},
+        {"a clear, then a line", {cls, line}, 2, 1, line_on_two},
+        {"a clear and a print in a frame",
+         {gfxproto::BeginFrame{}, cls, text, gfxproto::EndFrame{}},
+         2,
+         4,
+         a_on_two},
+    };
+    for (const Case& c : cases) {
+        engine->reset_layers();
+        (void)renderer->take_calls();
+        for (const GfxCommand& command : c.commands) run(command);
+        engine->render_frame();
+        EXPECT_EQ(calls_starting("draw_to_texture"), c.drawings) << c.name;
+        EXPECT_EQ(picture(0, 0, 8, 8, color(c.ink), color(2)), c.picture) << c.name;
+    }
+}
+
 TEST_F(TextEngineTest, EraseStripsClearUnderTheRun) {
     struct Case {
         std::string text;

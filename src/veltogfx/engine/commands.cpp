@@ -35,13 +35,15 @@ constexpr bool failure_skips_timing(std::size_t kind) {
 static_assert(kKind<gfxproto::CreateShader> == 48 && kKind<gfxproto::VideoFrame> == 81);
 
 // The kinds that neither draw into a layer nor read one, nor make, resize or drop one: text
-// batched before them can wait for its layer's next drawing. Every other kind first draws the
+// batched before them can wait for its layer's next drawing. (EndFrame draws the frame's queued
+// drawings, each of which draws its layer's batch first; a layer with only its batch waiting is
+// then shown when the batch is drawn.) Every other kind first draws the
 // batched text, so that it lands in program order.
 constexpr bool keeps_text_batch(std::size_t kind) {
     using namespace gfxproto;
     // clang-format off
     constexpr std::size_t kinds[] = {
-        kKind<SetWindowTitle>, kKind<BeginFrame>, kKind<SetLayer>, kKind<SetScroll>,
+        kKind<SetWindowTitle>, kKind<BeginFrame>, kKind<EndFrame>, kKind<SetLayer>, kKind<SetScroll>,
         kKind<EnableSprite>, kKind<DisableSprite>, kKind<SetSprite>, kKind<MoveSprite>,
         kKind<HideSprite>, kKind<ShowSprite>, kKind<SetSpriteTag>, kKind<SetSpriteAlpha>,
         kKind<SpriteStateUpdate>, kKind<SetPalette>, kKind<SetSpriteBehavior>,

@@ -389,7 +389,7 @@ TEST_F(TextEngineTest, WhatReadsOrClearsALayerSeesItsBatchedText) {
     EXPECT_EQ(picture(0, 0, 8, 8, color(4)), kBlankCell);
 }
 
-TEST_F(TextEngineTest, AClearOutsideAFrameIsDrawnWithThePrintsAfterIt) {
+TEST_F(TextEngineTest, AClearIsDrawnWithThePrintsBatchedAfterIt) {
     run(print("AB"));  // packs the glyphs
     engine->flush_all_text();
     gfxproto::Cls cls;
@@ -420,7 +420,12 @@ TEST_F(TextEngineTest, AClearOutsideAFrameIsDrawnWithThePrintsAfterIt) {
         {"a clear, then a print", {cls, text}, 1, 4, a_on_two},
         {"a print, then a clear", {text, cls}, 2, 4, only_two},
         {"a clear, then a line", {cls, line}, 2, 1, line_on_two},
-        {"a clear and a print in a frame",
+        {"a clear in a frame of its own, then a print",
+         {gfxproto::BeginFrame{}, cls, gfxproto::EndFrame{}, text},
+         1,
+         4,
+         a_on_two},
+        {"a clear and a print in a frame (drawn at once, after the clear)",
          {gfxproto::BeginFrame{}, cls, text, gfxproto::EndFrame{}},
          2,
          4,

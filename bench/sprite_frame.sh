@@ -8,6 +8,10 @@
 #
 #   bench/sprite_frame.sh [seconds]   (default 10; the build is taken from $VELTO_BUILD or build/)
 #
+# SCENE names another scene folder beside sprite_frame/ with a velto/ program (run with
+# sprite_frame's assets) and a love/ side (given the same pictures and the build's 8 x 8 font):
+# bench/text_frame.sh runs text_frame this way.
+#
 # For each run: frames per second, and the CPU milliseconds of the whole process per frame
 # (interpreter, tick thread, engine and the software driver's rendering threads for VeltoPlayer;
 # Lua and LÖVE's renderer for LÖVE), taken over the same window after a warm-up of WARMUP
@@ -22,6 +26,7 @@ root=$(dirname "$here")
 build=${VELTO_BUILD:-$root/build}
 measure=${1:-10}
 warmup=${WARMUP:-3}
+scene=${SCENE:-sprite_frame}
 
 if [[ -z ${DISPLAY:-} ]]; then
     exec xvfb-run -n "${XVFB_NUMBER:-355}" -s "-screen 0 1280x1024x24" "$0" "$@"
@@ -35,8 +40,12 @@ fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-cp -r "$here/sprite_frame/love" "$scratch/love"
+cp -r "$here/$scene/love" "$scratch/love"
 cp "$here/sprite_frame/velto/"*.png "$scratch/love/"
+cp "$build/src/veltogfx/fonts/ega_8x8.ttf" "$scratch/love/" 2>/dev/null || true
+mkdir "$scratch/velto"
+cp "$here/sprite_frame/velto/"* "$scratch/velto/"
+cp "$here/$scene/velto/"* "$scratch/velto/"
 
 # CPU time (user + system) of a process in clock ticks.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -48,7 +57,7 @@ ticks_per_second=$(getconf CLK_TCK)
 measure_velto() {
     local backend=$1
     SDL_AUDIODRIVER=dummy "$build/bin/veltoplayer" --no-splash --profile --gpu "$backend" \
-        "$here/sprite_frame/velto" 2>"$scratch/velto.err" >/dev/null &
+        "$scratch/velto" 2>"$scratch/velto.err" >/dev/null &
     local pid=$!
     sleep "$warmup"
     local start start_wall end end_wall

@@ -62,11 +62,11 @@ bool Profiler::enabled() {
     return g_profiling.load(std::memory_order_relaxed);
 }
 
-void record_startup_phase(std::string_view name, double milliseconds) {
+void record_startup_phase(std::string_view name, double milliseconds, PhaseKind kind) {
     if (!Profiler::enabled()) return;
     PhaseList& list = phase_list();
     std::lock_guard lock(list.mutex);
-    list.phases.push_back({std::string(name), milliseconds});
+    list.phases.push_back({std::string(name), milliseconds, kind});
 }
 
 void lap_startup_phase(std::chrono::steady_clock::time_point& mark, std::string_view name) {
@@ -102,21 +102,34 @@ void Profiler::begin_frame() {
     frame_start_ = Clock::now();
 }
 
+void Profiler::add_draws(std::uint64_t draw_calls, std::uint64_t batched) {
+    frame_.draw_calls += draw_calls;
+    frame_.batched_draws += batched;
+}
+
 void Profiler::record_operation(std::size_t kind, double milliseconds) {
     if (!enabled() || kind >= kOperationKinds) return;
     frame_operations_[kind].push_back(milliseconds);
 }
 
+void Profiler::record_text_drawing(double milliseconds) {
+    if (enabled()) frame_operations_[kTextDrawing].push_back(milliseconds);
+}
+
 namespace {
 
-FrameStats stats_of(const std::array<std::vector<double>, Profiler::kOperationKinds>& lists,
-                    std::uint64_t frame_number, const FrameFigures& figures) {
+std::string_view operation_name(std::size_t kind) {
+    return kind < Profiler::kOperationKinds ? gfxproto::GfxCommand::kind_names[kind]
+                                            : Profiler::kTextDrawingName;
+}
+
+template <typename Lists>
+FrameStats stats_of(const Lists& lists, std::uint64_t frame_number, const FrameFigures& figures) {
     FrameStats stats;
     static_cast<FrameFigures&>(stats) = figures;
     stats.frame_number = frame_number;
     for (std::size_t kind = 0; kind < lists.size(); ++kind) {
-        if (!lists[kind].empty())
-            stats.operations.push_back({gfxproto::GfxCommand::kind_names[kind], lists[kind]});
+        if (!lists[kind].empty()) stats.operations.push_back({operation_name(kind), lists[kind]});
     }
     return stats;
 }
@@ -126,7 +139,7 @@ FrameStats stats_of(const std::array<std::vector<double>, Profiler::kOperationKi
 FrameStats Profiler::end_frame() {
     frame_.frame_time_ms = milliseconds_between(frame_start_, Clock::now());
     totals_ += frame_;
-    for (std::size_t kind = 0; kind < kOperationKinds; ++kind) {
+    for (std::size_t kind = 0; kind < frame_operations_.size(); ++kind) {
         const std::vector<double>& times = frame_operations_[kind];
         operation_totals_[kind].insert(operation_totals_[kind].end(), times.begin(), times.end());
     }
@@ -136,7 +149,10 @@ FrameStats Profiler::end_frame() {
 }
 
 FrameStats Profiler::take_averages() {
-    FrameStats result = stats_of(operation_totals_, frame_number_, totals_);
+    FrameStats result = stats_of(operation_totals_, frames_reported_ + frame_number_, totals_);
+    result.first_frame = frames_counted_ > 0 ? frames_reported_ + 1 : frames_reported_;
+    result.window_ms = totals_.frame_time_ms;
+    frames_reported_ += frames_counted_;
     if (const std::uint64_t n = frames_counted_; n > 0) {
         result.draw_calls /= n;
         result.batched_draws /= n;
@@ -151,25 +167,59 @@ FrameStats Profiler::take_averages() {
     return result;
 }
 
-std::string Profiler::format_report(const FrameStats& averages) {
-    std::string out;
-    if (const std::vector<StartupPhase> phases = snapshot_startup_phases(); !phases.empty()) {
-        out += "=== Startup Breakdown ===\n";
-        out += "Phase              | Duration(ms)\n";
-        out += "--------------------+-------------\n";
-        double total = 0;
-        for (const StartupPhase& phase : phases) {
+std::string Profiler::take_report() {
+    const bool startup = !startup_reported_;
+    startup_reported_ = true;
+    return format_report(take_averages(), startup);
+}
+
+namespace {
+
+// The steps add up to the total; their parts sit indented under them, and work beside the
+// program comes after the total, on its own.
+void append_startup_table(std::string& out, const std::vector<StartupPhase>& phases) {
+    out += "=== Startup Breakdown ===\n";
+    out += "Phase              | Duration(ms)\n";
+    out += "--------------------+-------------\n";
+    double total = 0;
+    bool any_beside = false;
+    std::vector<const StartupPhase*> parts;  // recorded before the step they belong to
+    for (const StartupPhase& phase : phases) {
+        if (phase.kind == PhaseKind::beside) {
+            any_beside = true;
+        } else if (phase.kind == PhaseKind::part) {
+            parts.push_back(&phase);
+        } else {
             append_name_row(out, phase.name, phase.milliseconds);
             total += phase.milliseconds;
+            for (const StartupPhase* part : parts)
+                append_name_row(out, "  " + part->name, part->milliseconds);
+            parts.clear();
         }
-        append_name_row(out, "TOTAL", total);
-        out += "\n";
     }
-    const std::uint64_t n = averages.frame_number;
-    const std::uint64_t first = n >= 299 ? n - 299 : 0;
+    for (const StartupPhase* part : parts)
+        append_name_row(out, "  " + part->name, part->milliseconds);
+    append_name_row(out, "TOTAL", total);
+    if (any_beside) {
+        out += "Beside the program:\n";
+        for (const StartupPhase& phase : phases)
+            if (phase.kind == PhaseKind::beside)
+                append_name_row(out, phase.name, phase.milliseconds);
+    }
+    out += "\n";
+}
+
+}  // namespace
+
+std::string Profiler::format_report(const FrameStats& averages, bool startup) {
+    std::string out;
+    if (startup) {
+        if (const std::vector<StartupPhase> phases = snapshot_startup_phases(); !phases.empty())
+            append_startup_table(out, phases);
+    }
     append(out, "=== Profile Report (Frames %llu-%llu: %.1fs) ===\n",
-           static_cast<unsigned long long>(first), static_cast<unsigned long long>(n),
-           averages.frame_time_ms / 1000.0);
+           static_cast<unsigned long long>(averages.first_frame),
+           static_cast<unsigned long long>(averages.frame_number), averages.window_ms / 1000.0);
     append(out, "Frame Average: %.2fms | Draw calls: %llu avg (%llu batched avg)",
            averages.frame_time_ms, static_cast<unsigned long long>(averages.draw_calls),
            static_cast<unsigned long long>(averages.batched_draws));

@@ -16,13 +16,20 @@
 
 namespace velto::gfx {
 
+// How a phase counts in the start-up table: a step of the start (the steps add up to its
+// total), a part of the step recorded after it (shown indented under that step, not added
+// again), or work done beside the program (listed after the total: it held nothing up).
+enum class PhaseKind : std::uint8_t { step, part, beside };
+
 struct StartupPhase {
     std::string name;
     double milliseconds = 0;
+    PhaseKind kind = PhaseKind::step;
 };
 
 // Appends a phase to the process-wide list while profiling is on; otherwise does nothing.
-void record_startup_phase(std::string_view name, double milliseconds);
+void record_startup_phase(std::string_view name, double milliseconds,
+                          PhaseKind kind = PhaseKind::step);
 
 // Records the time since `mark` (0 when the mark lies in the future) under `name`, and moves the
 // mark to now.
@@ -52,12 +59,19 @@ struct FrameFigures {
 struct FrameStats : FrameFigures {
     std::vector<OperationTimes> operations;  // in command kind order
     std::uint64_t frame_number = 0;
+    // Averages only: the window's first frame, counted over the engine's life like
+    // `frame_number`, and the real time its frames took together.
+    std::uint64_t first_frame = 0;
+    double window_ms = 0;
 };
 
 class Profiler {
   public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::size_t kOperationKinds = gfxproto::GfxCommand::kind_count;
+    // The row of batched text drawn into its layers, after the command kinds' rows.
+    static constexpr std::size_t kTextDrawing = kOperationKinds;
+    static constexpr std::string_view kTextDrawingName = "DrawText";
 
     // Turns profiling on; prints "[profiler] Profiling enabled" only when it was off before.
     static void enable();
@@ -66,15 +80,23 @@ class Profiler {
     Profiler();
 
     void begin_frame();
+    // The frame's draw calls and the drawing operations batched into them.
+    void add_draws(std::uint64_t draw_calls, std::uint64_t batched);
     // Appends one execution of the command kind while profiling is on.
     void record_operation(std::size_t kind, double milliseconds);
+    // One drawing of batched text (not a command of its own: prints only queue their glyphs).
+    void record_text_drawing(double milliseconds);
     FrameStats end_frame();
     // The averages since the last report; the report window starts again.
     [[nodiscard]] FrameStats take_averages();
-    [[nodiscard]] static std::string format_report(const FrameStats& averages);
+    // The report of a window; with `startup` the start-up table comes first.
+    [[nodiscard]] static std::string format_report(const FrameStats& averages,
+                                                   bool startup = false);
+    // The next report: its window's averages, the start-up table in the first one only.
+    [[nodiscard]] std::string take_report();
 
   private:
-    using OperationLists = std::array<std::vector<double>, kOperationKinds>;
+    using OperationLists = std::array<std::vector<double>, kOperationKinds + 1>;
 
     OperationLists frame_operations_;
     FrameFigures frame_;
@@ -82,6 +104,8 @@ class Profiler {
     FrameFigures totals_;
     std::uint64_t frame_number_ = 0;
     std::uint64_t frames_counted_ = 0;
+    std::uint64_t frames_reported_ = 0;  // the frames of the windows already reported
+    bool startup_reported_ = false;
     Clock::time_point frame_start_;
 };
 

@@ -1,6 +1,6 @@
 // `--profile` behind the real host loop: a report every 300 frames of the graphics engine on
-// standard error, with the start-up table (the renderer's creation among its phases) and the
-// commands the engine executed.
+// standard error, the start-up table (the renderer's and the window's creation among its phases)
+// in the first one only, and the commands the engine executed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,10 +39,13 @@ TEST(ProfileReport, EveryThreeHundredEngineFramesOnStandardError) {
     gfx::profiler_testing::set_profiling(false);
     gfx::profiler_testing::clear_startup_phases();
 
-    EXPECT_GE(count_of(err, "=== Profile Report (Frames 1-300: "), 2u) << err;
-    EXPECT_EQ(count_of(err, "=== Profile Report ("), count_of(err, "=== Startup Breakdown ===\n"));
-    EXPECT_NE(err.find("\n=== Startup Breakdown ===\n"), std::string::npos) << err;
+    // The windows follow each other; the start-up table comes once, before the first.
+    EXPECT_EQ(count_of(err, "=== Profile Report (Frames 1-300: "), 1u) << err;
+    EXPECT_EQ(count_of(err, "=== Profile Report (Frames 301-600: "), 1u) << err;
+    EXPECT_EQ(count_of(err, "=== Startup Breakdown ===\n"), 1u) << err;
+    EXPECT_LT(err.find("\n=== Startup Breakdown ===\n"), err.find("=== Profile Report (")) << err;
     EXPECT_NE(err.find("\ngpu_renderer_new   | "), std::string::npos) << err;
+    EXPECT_NE(err.find("\nwindow_create      | "), std::string::npos) << err;
     EXPECT_NE(err.find("\nSetFont            | "), std::string::npos) << err;
 }
 

@@ -8,6 +8,7 @@
 
 #include "veltoaudio/sdl/alsa_messages.hpp"
 #include "veltoaudio/sdl/mixer_api.hpp"
+#include "veltobase/platform_lock.hpp"
 
 namespace velto::audio {
 namespace {
@@ -60,6 +61,7 @@ Status take_audio_subsystem() {
     AudioSubsystem& subsystem = audio_subsystem();
     std::lock_guard lock(subsystem.mutex);
     if (subsystem.kept) return ok_status();
+    std::lock_guard platform(platform_init_lock());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return make_error("Failed to open audio device: " + sdl_error());
     return ok_status();
@@ -74,6 +76,7 @@ void give_back_audio_subsystem() {
         subsystem.kept = true;
         return;
     }
+    std::lock_guard platform(platform_init_lock());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -87,6 +90,7 @@ std::vector<std::string> sdl_audio_drivers() {
 
 Result<std::unique_ptr<Sdl2MixerBackend>> Sdl2MixerBackend::init_sdl() {
     if (Result<const MixerApi*> api = load_sdl_mixer(); !api) return make_error(api.error());
+    std::lock_guard platform(platform_init_lock());
     if (SDL_Init(0) != 0) return make_error("Failed to initialize SDL2: " + sdl_error());
     return std::unique_ptr<Sdl2MixerBackend>(new Sdl2MixerBackend());
 }

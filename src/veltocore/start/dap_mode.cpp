@@ -45,7 +45,7 @@ int run_dap_mode(const PlayerOptions& options, const PlayerServices& services) {
     run_options.no_splash = true;
     run_options.console = &console;
     GameRun run{run_options, services, RunChannels::create(), session.game_folder, std::nullopt};
-    if (Status started = start_video_and_audio(run); !started) {
+    if (Status started = start_video_service(run); !started) {
         log::raw(started.error() + "\n");
         return 1;
     }

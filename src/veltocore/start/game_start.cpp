@@ -136,8 +136,16 @@ void shut_down_audio(AudioEngine* audio) {
 
 }  // namespace
 
+AudioEngine* settled_audio(GameRun& run) {
+    if (run.audio_startup) {
+        run.audio_engine = run.audio_startup->take();
+        run.audio_startup.reset();
+    }
+    return run.audio_engine.get();
+}
+
 void finish_audio(GameRun& run) {
-    if (!run.audio_engine) return;
+    if (settled_audio(run) == nullptr) return;
     if (!run.services.audio_shutdown_in_background) {
         shut_down_audio(run.audio_engine.get());
         return;
@@ -200,6 +208,7 @@ HostLoopParts host_loop_parts(GameRun& run, StartedInterpreter started) {
                          .system = run.channels.system.host,
                          .engine_slot = run.engine_slot,
                          .audio_engine = run.audio_engine.get(),
+                         .audio_startup = run.audio_startup.get(),
                          .interpreter_thread = std::move(started.thread),
                          .stop = std::move(started.stop),
                          .window_size = run.options.window_size,
@@ -215,8 +224,6 @@ HostLoopParts host_loop_parts(GameRun& run, StartedInterpreter started) {
 }
 
 int run_with_music(GameRun& run, ast::Program program) {
-    load_music_bank(run.audio_engine.get());
-
     const InterpreterEnds ends{run.channels.graphics.interpreter, run.channels.audio.interpreter,
                                run.channels.system.interpreter, run.channels.video.interpreter};
     if (run.game_name) {
@@ -230,6 +237,9 @@ int run_with_music(GameRun& run, ast::Program program) {
         finish_audio(run);
         return start_failed("Error: Failed to start the interpreter thread: " + started.error());
     }
+    // Only now: the device's libraries load under the loader's lock, which a thread start waits
+    // for.
+    start_audio(run);
     if (run.on_interpreter_started) run.on_interpreter_started();
 
     const HostLoopEnd end = host_loop(host_loop_parts(run, std::move(started).value()));
@@ -252,7 +262,7 @@ std::unique_ptr<AudioEngine> start_audio_engine(const PlayerServices& services,
     return audio::make_silent_audio_engine();
 }
 
-Status start_video_and_audio(GameRun& run) {
+Status start_video_service(GameRun& run) {
     Result<PlayerThread> video = PlayerThread::start(
         "video service",
         [service = std::make_shared<VideoServiceEndpoint>(std::move(run.channels.video.host)),
@@ -263,9 +273,27 @@ Status start_video_and_audio(GameRun& run) {
         });
     if (!video) return make_error("Error: Failed to start the video service: " + video.error());
     video->detach();  // it serves the video channel until the process ends
-
-    run.audio_engine = start_audio_engine(run.services, kTag);
     return ok_status();
+}
+
+void start_audio(GameRun& run) {
+    if (run.audio_begun) return;
+    run.audio_begun = true;
+    if (!run.services.create_audio_engine) return;
+    // The device and the music bank are ready before any audio command is served: the host
+    // loop leaves the audio channel alone until then.
+    run.audio_startup = AudioStartup::start(
+        [create = run.services.create_audio_engine] {
+            const auto start = std::chrono::steady_clock::now();
+            Result<std::unique_ptr<AudioEngine>> made = create();
+            record_startup_phase(
+                "audio_device",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count(),
+                gfx::PhaseKind::beside);
+            return made;
+        },
+        [](AudioEngine& engine) { load_music_bank(&engine); });
 }
 
 int run_game(const std::string& game_path, const GameRunOptions& options,
@@ -287,8 +315,8 @@ int run_game(const std::string& game_path, const GameRunOptions& options,
 
     GameRun run{options, services, RunChannels::create(), *folder, game->game_name};
     run.save_folder = game->save_folder;
-    if (Status started = start_video_and_audio(run); !started) return start_failed(started.error());
-    lap_startup_phase(mark, "audio_init");
+    if (Status started = start_video_service(run); !started) return start_failed(started.error());
+    lap_startup_phase(mark, "video_start");
     run.purchases =
         start_purchase_client(services.store.get(), store_setup, run.channels.system.host);
 

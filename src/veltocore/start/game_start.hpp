@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "veltocore/ast/program.hpp"
+#include "veltocore/start/audio_startup.hpp"
 #include "veltocore/start/game_interpreter.hpp"
 #include "veltocore/start/host_loop.hpp"
 #include "veltocore/start/player_options.hpp"
@@ -52,6 +53,9 @@ struct GameRun {
     std::optional<std::string> game_name;  // becomes the window title
     std::unique_ptr<GraphicsEngine> engine_slot{};
     std::unique_ptr<AudioEngine> audio_engine{};
+    // The audio engine while it starts beside the program; empty once `settled_audio` took it.
+    std::unique_ptr<AudioStartup> audio_startup{};
+    bool audio_begun = false;  // start_audio has run
     std::shared_ptr<PurchaseSender> purchases{};
     // A debugged run (--dap): the debugger the interpreter runs under, and what happens once
     // the interpreter thread has started, before the host loop.
@@ -76,10 +80,16 @@ int run_game(const std::string& game_path, const GameRunOptions& options,
 [[nodiscard]] std::unique_ptr<AudioEngine> start_audio_engine(const PlayerServices& services,
                                                               std::string_view tag);
 
-// Starts the video service thread (detached) and the audio engine (a failure of audio only
-// warns, start_audio_engine). Fails with the whole error line when the video thread cannot be
-// created.
-[[nodiscard]] Status start_video_and_audio(GameRun& run);
+// Starts the video service thread (detached). Fails with the whole error line when the thread
+// cannot be created.
+[[nodiscard]] Status start_video_service(GameRun& run);
+
+// Starts the audio engine, once per run: it opens its device and loads the game's music bank
+// beside the program (a failure of audio only warns). Called once the program's thread runs.
+void start_audio(GameRun& run);
+
+// The run's audio engine once its start has finished (waiting for it): null without audio.
+AudioEngine* settled_audio(GameRun& run);
 
 // What the host loop serving that interpreter thread takes from the run: its host ends, engines,
 // window options, purchase client and console.

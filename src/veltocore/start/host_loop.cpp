@@ -196,6 +196,8 @@ void HostLoopTurns::turn() {
     poll_window_events();
     run_graphics_commands();
     serve_graphics_requests();
+    // The program's last audio commands are played, not dropped with a device still opening.
+    if (thread_finished) settle_audio_start();
     run_audio_commands();
     serve_audio_requests();
     run_system_commands();

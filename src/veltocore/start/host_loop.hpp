@@ -23,6 +23,8 @@
 
 namespace velto::core {
 
+class AudioStartup;
+
 // The terminal that Print and console line input use when there is no window.
 class Console {
   public:
@@ -51,6 +53,9 @@ struct HostLoopParts {
     // None: the loop plays on a silent engine of its own, so that sounds load and take their
     // time without being heard.
     AudioEngine* audio_engine = nullptr;
+    // The audio engine while its start runs beside the program: the loop leaves the audio
+    // channel alone until it has finished, then takes its engine.
+    AudioStartup* audio_startup = nullptr;
     PlayerThread interpreter_thread;
     // The run's stop flag; the loop only sets it.
     std::shared_ptr<std::atomic<bool>> stop;

@@ -40,6 +40,11 @@ class HostLoopTurns {
     void update_gauge(Clock::time_point turn_start);
 
     // Audio and system (host_services.cpp).
+    // False while the audio engine is still starting: the audio channel waits. Takes the engine
+    // in the turn the start is seen to have finished.
+    bool audio_started();
+    // Waits for the audio engine's start to finish, then takes the engine.
+    void settle_audio_start();
     void run_audio_commands();
     void serve_audio_requests();
     void update_audio();

@@ -3,6 +3,7 @@
 // client.
 #include "veltobase/log.hpp"
 #include "veltocore/eval/error_report.hpp"
+#include "veltocore/start/audio_startup.hpp"
 #include "veltocore/start/host_loop_turn.hpp"
 
 namespace velto::core {
@@ -23,6 +24,21 @@ void print_audio_error(const AudioEvent& reply) {
 
 // ---- audio
 
+bool HostLoopTurns::audio_started() {
+    if (parts_.audio_startup == nullptr) return true;
+    if (!parts_.audio_startup->finished()) return false;
+    // Without an engine from the start the loop keeps its silent one.
+    if (AudioEngine* started = parts_.audio_startup->engine()) parts_.audio_engine = started;
+    parts_.audio_startup = nullptr;
+    return true;
+}
+
+void HostLoopTurns::settle_audio_start() {
+    if (parts_.audio_startup == nullptr) return;
+    parts_.audio_startup->wait();
+    (void)audio_started();
+}
+
 bool HostLoopTurns::audio_waiting() {
     if (!audio_reply_follows_) return false;
     std::optional<AudioEvent> reply = parts_.audio_engine->take_following_reply();
@@ -36,7 +52,7 @@ bool HostLoopTurns::audio_waiting() {
 }
 
 void HostLoopTurns::finish_waiting_audio() {
-    if (!audio_reply_follows_) return;
+    if (!audio_started() || !audio_reply_follows_) return;
     (void)parts_.audio_engine->handle_command(audioproto::StopMml{});
     std::optional<AudioEvent> reply = parts_.audio_engine->take_following_reply();
     audio_reply_follows_ = false;
@@ -46,7 +62,7 @@ void HostLoopTurns::finish_waiting_audio() {
 }
 
 void HostLoopTurns::run_audio_commands() {
-    if (audio_waiting()) return;  // the commands wait in the channel
+    if (!audio_started() || audio_waiting()) return;  // the commands wait in the channel
     for (AudioCommand& command : parts_.audio.drain_commands())
         held_audio_commands_.push_back(std::move(command));
     while (!held_audio_commands_.empty()) {
@@ -62,6 +78,7 @@ void HostLoopTurns::run_audio_commands() {
 }
 
 void HostLoopTurns::serve_audio_requests() {
+    if (!audio_started()) return;
     if (audio_waiting()) return;
     for (audioproto::AudioRequest& request : parts_.audio.drain_requests())
         held_audio_requests_.push_back(audioproto::make_reply_callback(std::move(request)));
@@ -85,6 +102,7 @@ void HostLoopTurns::serve_audio_requests() {
 }
 
 void HostLoopTurns::update_audio() {
+    if (!audio_started()) return;
     for (AudioEvent& event : parts_.audio_engine->update())
         (void)parts_.audio.send_event(std::move(event));
 }

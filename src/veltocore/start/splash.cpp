@@ -81,7 +81,7 @@ void hand_over(GameRun& run, SplashGate& gate, Interpreter& splash) {
     }
     if (GraphicsEngine* engine = run.engine_slot.get())
         reset_engine(*engine, *splash.shared().sprites);
-    if (run.audio_engine) (void)run.audio_engine->handle_command(audioproto::StopAll{});
+    if (AudioEngine* audio = settled_audio(run)) (void)audio->handle_command(audioproto::StopAll{});
     drop_leftovers(run.channels);
     reset_input_state();
     log::line(kTag, "Splash complete, starting game");
@@ -134,6 +134,7 @@ SplashResult run_splash(GameRun& run, std::chrono::steady_clock::time_point& mar
         return SplashResult::go_on;
     }
     lap_startup_phase(mark, "splash_spawn");
+    start_audio(run);  // beside the splash
 
     // The purchase client, if any, is the game's: the splash never reaches it.
     const bool closed = splash_host_loop(host_loop_parts(run, std::move(started).value()));

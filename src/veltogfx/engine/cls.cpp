@@ -48,6 +48,10 @@ void clear_layer_command(GfxEngine& engine, const gfxproto::Cls& cls) {
         begin_fade(engine, layer);
         engine.queue_event(gfxproto::event::TransitionStarted{
             layer, std::string(transition_effects()[index].event)});
+    } else if (!target && layer < 100 && !engine.text_batch().pending(layer)) {
+        // Waits for the text printed next, as a print outside a frame does (a CLS comes in a
+        // frame of its own): whatever else draws on the layer or reads it draws the clear first.
+        engine.text_batch().add_clear(layer, colour);
     } else if (!target) {
         engine.draw_on_layer(layer, [&](Canvas& canvas) {
             canvas.set_color(red_of(colour), green_of(colour), blue_of(colour), alpha_of(colour));

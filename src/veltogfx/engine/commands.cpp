@@ -34,6 +34,35 @@ constexpr bool failure_skips_timing(std::size_t kind) {
 }
 static_assert(kKind<gfxproto::CreateShader> == 48 && kKind<gfxproto::VideoFrame> == 81);
 
+// The kinds that neither draw into a layer nor read one, nor make, resize or drop one: text
+// batched before them can wait for its layer's next drawing. (EndFrame draws the frame's queued
+// drawings, each of which draws its layer's batch first; a layer with only its batch waiting is
+// then shown when the batch is drawn.) Every other kind first draws the
+// batched text, so that it lands in program order.
+constexpr bool keeps_text_batch(std::size_t kind) {
+    using namespace gfxproto;
+    // clang-format off
+    constexpr std::size_t kinds[] = {
+        kKind<SetWindowTitle>, kKind<BeginFrame>, kKind<EndFrame>, kKind<SetLayer>, kKind<SetScroll>,
+        kKind<EnableSprite>, kKind<DisableSprite>, kKind<SetSprite>, kKind<MoveSprite>,
+        kKind<HideSprite>, kKind<ShowSprite>, kKind<SetSpriteTag>, kKind<SetSpriteAlpha>,
+        kKind<SpriteStateUpdate>, kKind<SetPalette>, kKind<SetSpriteBehavior>,
+        kKind<DeleteSpriteBehavior>, kKind<ClearSpriteBehaviors>, kKind<DefineBehavior>,
+        kKind<DefinePattern>, kKind<SetSpritePattern>, kKind<DeleteSpritePattern>,
+        kKind<EmitParticle>, kKind<AddBoundary>, kKind<DeleteBoundary>, kKind<ClearBoundaries>,
+        kKind<SetMutationBehavior>, kKind<RegisterMutationCoords>, kKind<CreateShader>,
+        kKind<SetSpriteShader>, kKind<UpdateSpriteShaderParams>, kKind<SetLayerShader>,
+        kKind<UpdateLayerShaderParams>, kKind<LoadFont>, kKind<SetFont>, kKind<EnsureGlyphs>,
+        kKind<SetTextColor>, kKind<SetTextWindow>, kKind<ResetTextWindow>, kKind<Locate>,
+        kKind<Print>, kKind<PrintAt>, kKind<SetCursor>, kKind<Batch>, kKind<GamepadMapButton>,
+        kKind<GamepadResetMappings>, kKind<PhysicalGamepadEnabled>, kKind<GamepadDpadMode>,
+        kKind<GamepadSetAlpha>, kKind<GamepadSetButtonEnabled>, kKind<GamepadSetButtonPosition>};
+    // clang-format on
+    for (const std::size_t keeping : kinds)
+        if (keeping == kind) return true;
+    return false;
+}
+
 bool is_error(const Reply& reply) {
     return reply && std::holds_alternative<gfxproto::event::Error>(*reply);
 }
@@ -42,15 +71,20 @@ bool is_error(const Reply& reply) {
 
 Reply execute_command(GfxEngine& engine, GfxCommand&& command) {
     const std::size_t kind = command.index();
+    if (engine.text_batch().any_pending() && !keeps_text_batch(kind)) engine.flush_all_text();
     // The clock is read only when the time is kept.
     const bool timed = Profiler::enabled();
     const Profiler::Clock::time_point start =
         timed ? Profiler::Clock::now() : Profiler::Clock::time_point{};
+    const double text_before = engine.text_flush_milliseconds();
     Reply reply = std::visit([&](auto& body) { return command_handlers::run(engine, body); },
                              command.as_variant());
-    if (timed && !(failure_skips_timing(kind) && is_error(reply)))
-        engine.profiler().record_operation(kind,
-                                           milliseconds_between(start, Profiler::Clock::now()));
+    if (timed && !(failure_skips_timing(kind) && is_error(reply))) {
+        // Text the command had drawn first is counted in its own row.
+        const double text = engine.text_flush_milliseconds() - text_before;
+        engine.profiler().record_operation(
+            kind, std::max(0.0, milliseconds_between(start, Profiler::Clock::now()) - text));
+    }
     return reply;
 }
 

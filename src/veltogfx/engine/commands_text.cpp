@@ -179,15 +179,21 @@ Reply run(GfxEngine& engine, gfxproto::Print& print) {
     return std::nullopt;
 }
 
-// Drawn at once also inside a frame, so it lands before the frame's queued prints and shapes.
+// Batched like a print outside a frame; inside one drawn at once, so that it lands before the
+// frame's queued prints and shapes.
 Reply run(GfxEngine& engine, gfxproto::PrintAt& print) {
     engine.flush_pixel_batch();
     const LayerId layer = layer_or_current(engine, print.layer);
     ensure_text_layer(engine, layer);
-    (void)render_text_run(engine, layer, print.text, print.x, print.y,
-                          resolve_text_color(engine, print.fg_color),
-                          resolve_text_background(engine, print.bg_color), print.font_name,
-                          print.font_size, false, 0);
+    const std::uint32_t foreground = resolve_text_color(engine, print.fg_color);
+    const std::optional<std::uint32_t> background = resolve_text_background(engine, print.bg_color);
+    if (engine.frame_depth() == 0) {
+        (void)batch_text_run(engine, layer, print.text, print.x, print.y, foreground, background,
+                             print.font_name, print.font_size);
+    } else {
+        (void)render_text_run(engine, layer, print.text, print.x, print.y, foreground, background,
+                              print.font_name, print.font_size, false, 0);
+    }
     return std::nullopt;
 }
 

@@ -49,6 +49,7 @@ GraphicsEngine::Outcome GfxEngine::handle_command(GfxCommand command) {
 // transitions (queuing TransitionFinished), layer animations, the typewriter and the line-input
 // line, the per-frame refresh of shader instances, composition.
 void GfxEngine::render_frame() {
+    flush_all_text();
     for (const LayerId layer : update_transitions(*this))
         queue_event(ev::TransitionFinished{layer});
     layers_.tick_animations(*renderer_, LayerManager::Clock::now());
@@ -79,39 +80,61 @@ std::vector<GfxEvent> GfxEngine::take_pending_events() {
 
 // The dialogs draw with the default font straight from the registry.
 bool GfxEngine::confirm_exit_dialog() {
+    flush_all_text();
     const FontFace* font = text_.font(kDefaultFontName);
     return run_exit_dialog(
         {*renderer_, font, image_decoder_, screen_width_, screen_height_, dialog_clock_});
 }
 
 std::optional<LoginCredentials> GfxEngine::show_login_dialog() {
+    flush_all_text();
     const FontFace* font = text_.font(kDefaultFontName);
     return run_login_dialog(
         {*renderer_, font, image_decoder_, screen_width_, screen_height_, dialog_clock_});
 }
 
 bool GfxEngine::show_error_screen(std::string_view text) {
+    flush_all_text();
     const FontFace* font = text_.font(kDefaultFontName);
     return run_error_screen(
         {*renderer_, font, image_decoder_, screen_width_, screen_height_, dialog_clock_}, text);
 }
 
+void GfxEngine::profiler_begin_frame() {
+    profiler_.begin_frame();
+    frame_start_draws_ = renderer_->draw_counts();
+}
+
+void GfxEngine::profiler_end_frame() {
+    const DrawCounts now = renderer_->draw_counts();
+    profiler_.add_draws(now.draw_calls - frame_start_draws_.draw_calls,
+                        now.batched - frame_start_draws_.batched);
+    (void)profiler_.end_frame();
+}
+
 std::string GfxEngine::take_profile_report() {
-    return Profiler::format_report(profiler_.take_averages());
+    return profiler_.take_report();
 }
 
 // ---- window and frames
 
 GfxEvent GfxEngine::create_window(std::uint32_t width, std::uint32_t height, float scale_x,
                                   float scale_y, std::string_view title, bool fullscreen) {
+    const Profiler::Clock::time_point start = Profiler::Clock::now();
     Result<WindowMetrics> window =
         renderer_->create_window(width, height, scale_x, scale_y, title, fullscreen);
+    if (window && !window_made_) {
+        // The renderer may have recorded the parts of the first window's making before it.
+        record_startup_phase("window_create", milliseconds_between(start, Profiler::Clock::now()));
+        window_made_ = true;
+    }
     if (!window) {
         return graphics_error_event("CreateWindow", window.error(),
                                     "Check that your graphics drivers are up to date");
     }
     screen_width_ = width;
     screen_height_ = height;
+    drop_text();
     layers_.reset(*renderer_, width, height);
     return ev::Ready{width, height, false, std::nullopt};
 }
@@ -124,6 +147,9 @@ void GfxEngine::begin_frame() {
         pixel_batch_.clear();
         deferred_.clear();
         layers_.begin_frame(*renderer_);
+        // Text printed before the frame goes on top of the copies the frame starts from, and
+        // shows with what the frame draws.
+        flush_all_text();
     }
 }
 
@@ -142,6 +168,7 @@ void GfxEngine::end_frame() {
 // ---- layers
 
 void GfxEngine::reset_layers() {
+    drop_text();
     layers_.reset(*renderer_, screen_width_, screen_height_);
     reset_text_states();
     transitions_.drop_all(*renderer_);
@@ -157,6 +184,7 @@ void GfxEngine::free_layer(LayerId id) {
 
 // The window, fonts, glyphs, palette, sprites and gamepads stay.
 void GfxEngine::shutdown() {
+    drop_text();
     layers_.reset(*renderer_, screen_width_, screen_height_);
     reset_text_states();
     // What the old program still had to type would otherwise go on over the next one's screen.
@@ -181,6 +209,8 @@ void GfxEngine::set_current_font(std::string name, float size) {
 }
 
 std::optional<TextureHandle> GfxEngine::draw_target_for(LayerId id) {
+    // Whatever draws on the layer or reads it comes after the text printed on it before.
+    if (text_batch_.pending(id)) flush_text(id);
     // A freed layer keeps its textures but is shown again only once drawing makes it anew.
     if (layers_.was_freed(id)) layers_.ensure_layer(*renderer_, id, screen_width_, screen_height_);
     if (const auto target = layers_.draw_target(id)) return target;
@@ -195,6 +225,41 @@ std::optional<TextureHandle> GfxEngine::draw_target_for(LayerId id) {
     }
     layers_.ensure_layer(*renderer_, id, screen_width_, screen_height_);
     return layers_.draw_target(id);
+}
+
+void GfxEngine::flush_text(LayerId id) {
+    if (!text_batch_.pending(id)) return;
+    const bool timed = Profiler::enabled();
+    const Profiler::Clock::time_point start =
+        timed ? Profiler::Clock::now() : Profiler::Clock::time_point{};
+    // Taken out first: the drawing's own look at the layer finds nothing waiting.
+    text_batch_.take(id, flushing_text_);
+    draw_on_layer(id, [&](Canvas& canvas) { flushing_text_.draw(canvas); });
+    bool freed = false;
+    for (const GlyphQuad& quad : flushing_text_.quads) {
+        if (!quad.emoji) continue;
+        renderer_->free_texture(quad.texture);
+        freed = true;
+    }
+    if (freed) renderer_->flush_freed_textures();
+    flushing_text_.clear();
+    if (timed) {
+        const double ms = milliseconds_between(start, Profiler::Clock::now());
+        text_flush_ms_ += ms;
+        profiler_.record_text_drawing(ms);
+    }
+}
+
+void GfxEngine::flush_all_text() {
+    text_batch_.for_each_pending([&](LayerId id) { flush_text(id); });
+}
+
+// The layers go, and the text printed on them with them.
+void GfxEngine::drop_text() {
+    std::vector<TextureHandle> emoji;
+    text_batch_.drop_all(emoji);
+    for (const TextureHandle texture : emoji) renderer_->free_texture(texture);
+    if (!emoji.empty()) renderer_->flush_freed_textures();
 }
 
 void GfxEngine::draw_on_layer(LayerId id, DrawingRoutine routine) {

@@ -27,6 +27,7 @@
 #include "veltogfx/engine/text_renderer/dialogs.hpp"
 #include "veltogfx/engine/text_renderer/glyph_atlas.hpp"
 #include "veltogfx/engine/text_renderer/log_line_stream.hpp"
+#include "veltogfx/engine/text_renderer/text_batch.hpp"
 #include "veltogfx/engine/text_renderer/text_renderer.hpp"
 #include "veltogfx/engine/text_renderer/text_state.hpp"
 #include "veltogfx/engine/texture_store.hpp"
@@ -84,8 +85,8 @@ class GfxEngine final : public GraphicsEngine {
     bool confirm_exit_dialog() override;
     std::optional<LoginCredentials> show_login_dialog() override;
     bool show_error_screen(std::string_view text) override;
-    void profiler_begin_frame() override { profiler_.begin_frame(); }
-    void profiler_end_frame() override { (void)profiler_.end_frame(); }
+    void profiler_begin_frame() override;
+    void profiler_end_frame() override;
     std::string take_profile_report() override;
 
     // --- What the commands do ---
@@ -119,6 +120,13 @@ class GfxEngine final : public GraphicsEngine {
     // The pixels that drawing on the layer can reach: its drawing target's, none without one.
     [[nodiscard]] ClipArea draw_area(LayerId id);
     void queue_deferred(DeferredDraw item) { deferred_.push_back(std::move(item)); }
+    // Text printed outside a frame waits in the batch until its layer is next drawn, read or
+    // composed; these draw it into its layer, one drawing per layer.
+    [[nodiscard]] TextBatch& text_batch() { return text_batch_; }
+    void flush_text(LayerId id);
+    void flush_all_text();
+    // Milliseconds spent drawing batched text since the engine was made (the profiler's figure).
+    [[nodiscard]] double text_flush_milliseconds() const { return text_flush_ms_; }
     // Draws the shapes queued in the open frame, one canvas per layer, layers in the order of
     // their first shape.
     void flush_deferred_draws();
@@ -178,6 +186,7 @@ class GfxEngine final : public GraphicsEngine {
     [[nodiscard]] std::vector<GlyphQuad>& scratch_quads() { return scratch_quads_; }
 
   private:
+    void drop_text();
     void write_pixel_run(TextureHandle target, std::span<const PixelWrite> run);
 
     std::unique_ptr<Renderer> renderer_;
@@ -200,6 +209,8 @@ class GfxEngine final : public GraphicsEngine {
     float current_font_size_ = kDefaultFontSize;
     std::vector<GfxEvent> pending_events_;
     Profiler profiler_;
+    DrawCounts frame_start_draws_;  // the renderer's counts when the profiled frame began
+    bool window_made_ = false;
     Pixels scratch_pixels_;
     std::vector<GlyphQuad> scratch_quads_;
     VirtualGamepad virtual_gamepad_;
@@ -212,6 +223,9 @@ class GfxEngine final : public GraphicsEngine {
     std::vector<PixelWrite> pixel_batch_;
     std::vector<PixelWrite> flushing_;  // the batch being drawn, kept for its capacity
     std::vector<DeferredDraw> deferred_;
+    TextBatch text_batch_;
+    LayerText flushing_text_;  // the batch being drawn, kept for its storage
+    double text_flush_ms_ = 0;
     Pixels region_bytes_;  // one row of batched pixels on its way to the texture
 };
 

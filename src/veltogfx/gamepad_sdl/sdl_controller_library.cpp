@@ -6,6 +6,8 @@
 #include <deque>
 #include <map>
 
+#include "veltobase/platform_lock.hpp"
+
 namespace velto::gfx {
 namespace sdl_controllers {
 
@@ -50,12 +52,15 @@ class SdlControllerLibrary final : public ControllerLibrary {
   public:
     ~SdlControllerLibrary() override {
         for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
-        if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        if (!started_) return;
+        std::lock_guard platform(platform_init_lock());
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
 
     std::string_view name() const override { return "SDL2"; }
 
     Status create_context() override {
+        std::lock_guard platform(platform_init_lock());
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return make_error(SDL_GetError());
         started_ = true;
         return ok_status();

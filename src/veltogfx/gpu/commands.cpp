@@ -310,6 +310,7 @@ void RenderPass::draw(std::uint32_t vertex_count, std::uint32_t instance_count,
         call->instance_count = instance_count;
         call->first = first_vertex;
         core->driver->draw(*call);
+        ++core->draw_calls;
     }
     if (detail::tracing())
         detail::trace(TraceOp::draw, {}, {}, first_vertex, vertex_count, instance_count);
@@ -346,6 +347,7 @@ void RenderPass::draw_indexed(std::uint32_t index_count, std::uint32_t instance_
         call->first = first_index;
         call->base_vertex = base_vertex;
         core->driver->draw(*call);
+        ++core->draw_calls;
     }
     if (detail::tracing()) {
         detail::trace(TraceOp::draw_indexed, {}, {}, first_index, index_count, base_vertex);

@@ -186,6 +186,7 @@ struct Core {
     std::function<void(const GpuError&)> on_error;
     std::function<void(DeviceLostReason, std::string_view)> on_lost;
     std::unique_ptr<Driver> driver;  // set right after construction
+    std::uint64_t draw_calls = 0;      // draws handed to the driver, for the profiler
 
     Pool<BufferTag, BufferObject> buffers;
     Pool<TextureTag, TextureObject> textures;

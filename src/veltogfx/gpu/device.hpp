@@ -159,6 +159,8 @@ class Device {
   public:
     [[nodiscard]] const Limits& limits() const;
     [[nodiscard]] Queue queue() const { return Queue(core_); }
+    // The draws the device has handed to its driver since it was made.
+    [[nodiscard]] std::uint64_t draw_calls() const;
 
     // Both run on the calling thread, inside the call that caused them.
     void set_uncaptured_error_callback(std::function<void(const GpuError&)> callback) const;
@@ -233,7 +235,9 @@ class SurfaceTexture {
     // The texture is the window's back buffer: what is drawn into it is shown without a copy,
     // and it can only be drawn into.
     [[nodiscard]] bool in_window() const { return in_window_; }
-    void present();
+    // Shows the texture; held to 60 presents a second unless `paced` is false (a picture no
+    // frame clock counts, such as the start-up progress bar).
+    void present(bool paced = true);
 
   private:
     friend class Surface;

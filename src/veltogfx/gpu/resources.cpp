@@ -107,6 +107,10 @@ const Limits& Device::limits() const {
     return core_->limits;
 }
 
+std::uint64_t Device::draw_calls() const {
+    return core_->draw_calls;
+}
+
 void Device::set_uncaptured_error_callback(std::function<void(const GpuError&)> callback) const {
     core_->on_error = std::move(callback);
 }

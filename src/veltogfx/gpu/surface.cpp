@@ -177,7 +177,7 @@ SurfaceTexture::~SurfaceTexture() {
     if (state_ && texture_) state_->acquired = false;
 }
 
-void SurfaceTexture::present() {
+void SurfaceTexture::present(bool paced) {
     if (!state_ || !texture_ || !state_->acquired) return;
     detail::SurfaceState& state = *state_;
     detail::Core& core = *state.core;
@@ -187,7 +187,7 @@ void SurfaceTexture::present() {
     detail::TextureObject* texture = core.live_texture(shown, "SurfaceTexture::present");
     if (texture == nullptr) return;
     state.presenter->present(core, *texture);
-    state.pacer.after_swap(detail::present_clock());
+    if (paced) state.pacer.after_swap(detail::present_clock());
     if (detail::tracing()) {
         detail::trace(testing::TraceOp::present, texture->label, {}, texture->width,
                       texture->height);

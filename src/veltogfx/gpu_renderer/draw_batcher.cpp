@@ -360,8 +360,20 @@ void DrawBatcher::convert(const DrawOp& op) {
                 if (record == nullptr) return;
                 const auto first = static_cast<std::uint32_t>(out_.textured_indices.size());
                 add_plain_texture_rect(*record, glyph.source, glyph.destination);
+                const auto added = static_cast<std::uint32_t>(out_.textured_indices.size()) - first;
+                // The glyphs of a text in one colour follow each other: one range draws them.
+                if (!out_.draw_list.empty()) {
+                    auto* last = std::get_if<draw_entry::TintedRange>(&out_.draw_list.back());
+                    if (last != nullptr && last->texture == glyph.texture &&
+                        last->foreground == glyph.foreground &&
+                        last->background == glyph.background &&
+                        last->first + last->count == first) {
+                        last->count += added;
+                        return;
+                    }
+                }
                 out_.draw_list.emplace_back(draw_entry::TintedRange{
-                    first, 6, glyph.texture, glyph.foreground, glyph.background});
+                    first, added, glyph.texture, glyph.foreground, glyph.background});
             },
         },
         op);

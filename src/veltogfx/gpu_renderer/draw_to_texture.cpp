@@ -116,6 +116,7 @@ Status GpuRenderer::draw_to_texture(TextureHandle target, DrawingRoutine routine
         batcher_.batch(recorded_ops_, {record->width, record->height}, table_);
     last_batch_ = &batch;
     if (batch.draw_list.empty()) return ok_status();
+    batched_ops_ += recorded_ops_.size();
     upload_batch(batch);
     encode_batch(target, *record, batch);
     note_batch(*table_.plain(target), batch);
@@ -159,6 +160,24 @@ void GpuRenderer::upload_batch(const BatchOutput& batch) {
     for (std::size_t k = 0; k < batch.colors.size(); ++k) {
         queue_->write_buffer(color_pool_[k].uniform, 0, std::as_bytes(std::span(batch.colors[k])));
     }
+    // Each tinted range has its own entry, written before any pass begins.
+    std::size_t tinted = 0;
+    for (const DrawListEntry& entry : batch.draw_list) {
+        const auto* range = std::get_if<draw_entry::TintedRange>(&entry);
+        if (range == nullptr) continue;
+        if (tint_pool_.size() <= tinted) {
+            tint_pool_.push_back(
+                {device_->create_buffer(
+                     {"dtt_tint_ub", 32, gpu::buffer_usage::uniform | gpu::buffer_usage::copy_dst}),
+                 {},
+                 {}});
+        }
+        const std::array<float, 8> colors = {
+            range->foreground[0], range->foreground[1], range->foreground[2], range->foreground[3],
+            range->background[0], range->background[1], range->background[2], range->background[3]};
+        queue_->write_buffer(tint_pool_[tinted].uniform, 0, std::as_bytes(std::span(colors)));
+        ++tinted;
+    }
 }
 
 gpu::TextureView GpuRenderer::self_draw_copy(gpu::CommandEncoder& encoder,
@@ -187,6 +206,7 @@ gpu::TextureView GpuRenderer::self_draw_copy(gpu::CommandEncoder& encoder,
 
 void GpuRenderer::encode_batch(TextureHandle target_id, const TextureRecord& target,
                                const BatchOutput& batch) {
+    make_later_pipelines_for_layers();
     const gpu::Device& device = *device_;
     gpu::CommandEncoder encoder = device.create_command_encoder("draw_to_texture");
     std::optional<gpu::RenderPass> pass;
@@ -211,6 +231,7 @@ void GpuRenderer::encode_batch(TextureHandle target_id, const TextureRecord& tar
         pass.reset();
         return self_draw_copy(encoder, target);
     };
+    std::size_t tinted = 0;  // the tint pool entry of the next tinted range
     for (const DrawListEntry& entry : batch.draw_list) {
         std::visit(
             Overloaded{
@@ -256,24 +277,30 @@ void GpuRenderer::encode_batch(TextureHandle target_id, const TextureRecord& tar
                     device.release(own);
                 },
                 [&](const draw_entry::TintedRange& range) {
+                    TintPoolEntry& tint = tint_pool_[tinted++];
                     const TextureRecord* record = table_.plain(range.texture);
                     if (record == nullptr) return;
-                    const gpu::TextureView view = sampled_view(range.texture, *record);
-                    const std::array<float, 8> colors = {range.foreground[0], range.foreground[1],
-                                                         range.foreground[2], range.foreground[3],
-                                                         range.background[0], range.background[1],
-                                                         range.background[2], range.background[3]};
-                    const gpu::Buffer uniform =
-                        device.create_buffer_init({"dtt_tint_ub", std::as_bytes(std::span(colors)),
-                                                   gpu::buffer_usage::uniform});
-                    const gpu::BindGroup group = device.create_bind_group(
-                        {"dtt_tinted_text_bg",
-                         builtins_.textured_bgl,
-                         {{0, gpu::BufferBinding{uniform}}, {1, view}, {2, builtins_.sampler}}});
-                    draw_range(builtins_.tinted_text_pipeline, group, textured_vb_, textured_ib_,
-                               range.first, range.count);
-                    device.release(group);
-                    device.release(uniform);
+                    const auto group_for = [&](gpu::TextureView view) {
+                        return device.create_bind_group({"dtt_tinted_text_bg",
+                                                         builtins_.textured_bgl,
+                                                         {{0, gpu::BufferBinding{tint.uniform}},
+                                                          {1, view},
+                                                          {2, builtins_.sampler}}});
+                    };
+                    if (range.texture == target_id) {
+                        const gpu::BindGroup own = group_for(sampled_view(range.texture, *record));
+                        draw_range(builtins_.tinted_text_pipeline, own, textured_vb_, textured_ib_,
+                                   range.first, range.count);
+                        device.release(own);
+                        return;
+                    }
+                    if (!tint.bind_group || tint.view != record->view) {
+                        if (tint.bind_group) device.release(tint.bind_group);
+                        tint.bind_group = group_for(record->view);
+                        tint.view = record->view;
+                    }
+                    draw_range(builtins_.tinted_text_pipeline, tint.bind_group, textured_vb_,
+                               textured_ib_, range.first, range.count);
                 },
             },
             entry);

@@ -1,6 +1,8 @@
 // GPU start-up: instance, surface, adapter and device, the surface configuration, the built-in
-// pipelines with one warm-up draw each, and the progress bar shown meanwhile. Every step prints
+// pipelines a first frame needs with one warm-up draw each (the others follow that frame), and
+// the progress bar shown meanwhile. Every step prints
 // a "[gpu-init]" line with its time.
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -9,11 +11,15 @@
 #include "veltogfx/gpu_renderer/backend_choice.hpp"
 #include "veltogfx/gpu_renderer/builtin_pipelines.hpp"
 #include "veltogfx/gpu_renderer/gpu_renderer.hpp"
+#include "veltogfx/profiler.hpp"
 
 namespace velto::gfx {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long the start-up progress bar stays as it is before a later step redraws it.
+constexpr std::chrono::milliseconds kProgressInterval{100};
 
 // "[gpu-init]" lines go to standard output, except the two that name the shader compiler and
 // the adapter.
@@ -123,6 +129,7 @@ Status GpuRenderer::init_gpu(const std::shared_ptr<window::Window>& window) {
     surface->configure(*device, configuration);
     init_line("Surface config: " + since(device_ready));
     const Clock::time_point configured = Clock::now();
+    record_startup_phase("gpu_device", milliseconds_between(start, configured), PhaseKind::part);
 
     max_texture_size_ = device->limits().max_texture_dimension_2d;
     init_line("Max texture size: " + std::to_string(max_texture_size_));
@@ -140,35 +147,37 @@ Status GpuRenderer::init_gpu(const std::shared_ptr<window::Window>& window) {
     surface_config_ = configuration;
     surface_format_ = format;
     gpu_renderer::BuiltinFactory factory(*device_, format);
+    // What a frame of a clear and the screen's layers needs; the rest follows the first frame.
+    later_pipeline_step_ = 0;
     factory.make_shared_objects(builtins_);
     factory.make_colored_pipeline(builtins_, /*blend=*/false);
-    init_progress(0.15f);
-    factory.make_colored_pipeline(builtins_, /*blend=*/true);
-    init_progress(0.28f);
+    start_step(0.3f);
     factory.make_textured_pipelines(builtins_);
-    init_progress(0.42f);
+    start_step(0.55f);
     factory.make_screen_blend_pipeline(builtins_);
-    init_progress(0.54f);
-    factory.make_tinted_text_pipeline(builtins_);
-    init_progress(0.64f);
-    factory.make_tilemap_pipeline(builtins_);
-    init_progress(0.76f);
-    factory.make_layer_wrap_pipeline(builtins_);
-    init_progress(0.86f);
+    start_step(0.75f);
     ensure_fullscreen_quad();
     ensure_viewport_quad();
     if (auto error = last_gpu_error()) {
         init_line("  *** GPU ERROR during pipeline init: " + *error);
     }
-    init_progress(0.88f);
-    warm_up();
+    start_step(0.88f);
+    const WarmDraw first_frame[] = {
+        {builtins_.colored_pipeline, WarmBinding::colored},
+        {builtins_.textured_pipeline, WarmBinding::textured},
+        {builtins_.textured_pipeline_noblend, WarmBinding::textured},
+        {builtins_.screen_blend_pipeline, WarmBinding::textured},
+    };
+    warm_up(first_frame);
     if (auto error = last_gpu_error()) init_line("  *** GPU ERROR during warm-up: " + *error);
     init_line("Pipelines + warmup: " + since(configured));
+    record_startup_phase("pipelines", milliseconds_between(configured, Clock::now()),
+                         PhaseKind::part);
     init_line("Total: " + since(start));
     return ok_status();
 }
 
-void GpuRenderer::warm_up() {
+void GpuRenderer::warm_up(std::span<const WarmDraw> draws) {
     const gpu::Device& device = *device_;
     const gpu::Texture target = device.create_texture(
         {.label = "warmup_rt",
@@ -185,33 +194,34 @@ void GpuRenderer::warm_up() {
         {.label = "warmup_uniform", .size = 288, .usage = gpu::buffer_usage::uniform});
     const gpu::Buffer vertices = device.create_buffer(
         {.label = "warmup_vb", .size = 128, .usage = gpu::buffer_usage::vertex});
-    auto group = [&](std::string_view label, gpu::BindGroupLayout layout, std::uint32_t textures) {
+    std::vector<gpu::BindGroup> groups;
+    auto group = [&](WarmBinding binding) {
+        struct Shape {
+            std::string_view label;
+            gpu::BindGroupLayout layout;
+            std::uint32_t textures;
+        };
+        const Shape shape = binding == WarmBinding::colored
+                                ? Shape{"warmup_colored_bg", builtins_.colored_bgl, 0}
+                            : binding == WarmBinding::textured
+                                ? Shape{"warmup_textured_bg", builtins_.textured_bgl, 1}
+                            : binding == WarmBinding::tilemap
+                                ? Shape{"warmup_tilemap_bg", builtins_.tilemap_bgl, 2}
+                                : Shape{"warmup_wrap_bg", builtins_.layer_wrap_bgl, 1};
         std::vector<gpu::BindGroupEntry> entries{{0, gpu::BufferBinding{uniform}}};
-        if (textures > 0) entries.push_back({1, view});
-        if (textures > 0) entries.push_back({2, builtins_.sampler});
-        if (textures > 1) entries.push_back({3, view});
-        return device.create_bind_group({label, layout, std::move(entries)});
-    };
-    const gpu::BindGroup colored = group("warmup_colored_bg", builtins_.colored_bgl, 0);
-    const gpu::BindGroup textured = group("warmup_textured_bg", builtins_.textured_bgl, 1);
-    const gpu::BindGroup tilemap = group("warmup_tilemap_bg", builtins_.tilemap_bgl, 2);
-    const gpu::BindGroup wrap = group("warmup_wrap_bg", builtins_.layer_wrap_bgl, 1);
-    const std::pair<gpu::RenderPipeline, gpu::BindGroup> draws[] = {
-        {builtins_.colored_pipeline, colored},
-        {builtins_.colored_pipeline_blend, colored},
-        {builtins_.textured_pipeline, textured},
-        {builtins_.textured_pipeline_noblend, textured},
-        {builtins_.screen_blend_pipeline, textured},
-        {builtins_.tinted_text_pipeline, textured},
-        {builtins_.tilemap_pipeline, tilemap},
-        {builtins_.still_tilemap_pipeline, tilemap},
-        {builtins_.layer_wrap_pipeline, wrap},
+        if (shape.textures > 0) entries.push_back({1, view});
+        if (shape.textures > 0) entries.push_back({2, builtins_.sampler});
+        if (shape.textures > 1) entries.push_back({3, view});
+        groups.push_back(device.create_bind_group({shape.label, shape.layout, std::move(entries)}));
+        return groups.back();
     };
     gpu::CommandEncoder encoder = device.create_command_encoder("warmup_encoder");
-    for (const auto& [pipeline, bind_group] : draws) {
+    for (const WarmDraw& draw : draws) {
+        if (!draw.pipeline) continue;
+        const gpu::BindGroup bind_group = group(draw.binding);
         gpu::RenderPass pass =
             encoder.begin_render_pass({"warmup_pass", {target_view, gpu::LoadOp::load}});
-        pass.set_pipeline(pipeline);
+        pass.set_pipeline(draw.pipeline);
         pass.set_bind_group(0, bind_group);
         pass.set_vertex_buffer(0, {vertices});
         pass.draw(3);
@@ -220,13 +230,71 @@ void GpuRenderer::warm_up() {
     const gpu::CommandBuffer commands = encoder.finish();
     queue_->submit(std::span(&commands, 1));
     device.poll(gpu::Maintain::wait);
-    for (gpu::BindGroup bind_group : {colored, textured, tilemap, wrap}) device.release(bind_group);
+    for (gpu::BindGroup bind_group : groups) device.release(bind_group);
     device.release(vertices);
     device.release(uniform);
     device.release(view);
     device.release(texture);
     device.release(target_view);
     device.release(target);
+}
+
+bool GpuRenderer::make_later_pipeline() {
+    if (!device_ || !surface_format_) return false;
+    const gpu_renderer::BuiltinFactory factory(*device_, *surface_format_);
+    // A step whose pipeline a drawing has already made passes on to the next.
+    for (;;) {
+        switch (later_pipeline_step_) {
+            case 0:
+                ++later_pipeline_step_;
+                if (builtins_.colored_pipeline_blend) continue;
+                factory.make_colored_pipeline(builtins_, /*blend=*/true);
+                warm_up(
+                    std::array{WarmDraw{builtins_.colored_pipeline_blend, WarmBinding::colored}});
+                return true;
+            case 1:
+                ++later_pipeline_step_;
+                if (builtins_.tinted_text_pipeline) continue;
+                factory.make_tinted_text_pipeline(builtins_);
+                warm_up(
+                    std::array{WarmDraw{builtins_.tinted_text_pipeline, WarmBinding::textured}});
+                return true;
+            case 2:
+                ++later_pipeline_step_;
+                if (builtins_.tilemap_pipeline) continue;
+                factory.make_tilemap_pipeline(builtins_);
+                warm_up(
+                    std::array{WarmDraw{builtins_.tilemap_pipeline, WarmBinding::tilemap},
+                               WarmDraw{builtins_.still_tilemap_pipeline, WarmBinding::tilemap}});
+                return true;
+            case 3:
+                ++later_pipeline_step_;
+                if (builtins_.layer_wrap_pipeline) continue;
+                factory.make_layer_wrap_pipeline(builtins_);
+                warm_up(
+                    std::array{WarmDraw{builtins_.layer_wrap_pipeline, WarmBinding::layer_wrap}});
+                return true;
+            default:
+                return false;
+        }
+    }
+}
+
+void GpuRenderer::make_later_pipelines_for_layers() {
+    // Drawing into a layer may blend shapes and tint glyphs: the first two steps.
+    while (later_pipeline_step_ < 2 && make_later_pipeline()) {
+    }
+}
+
+// The bar shows at once and then only as often as a slow start needs: at every step a start
+// that takes a fraction of a millisecond per pipeline would wait for a swap (for the display,
+// with vsync), longer than the pipelines took.
+void GpuRenderer::start_step(float fraction) {
+    const Clock::time_point now = Clock::now();
+    if (progress_.shown && now - progress_.last_shown < kProgressInterval) return;
+    progress_.shown = true;
+    progress_.last_shown = now;
+    init_progress(fraction);
 }
 
 void GpuRenderer::init_progress(float fraction) {
@@ -278,7 +346,7 @@ void GpuRenderer::init_progress(float fraction) {
         queue_->submit(std::span(&commands, 1));
     }
     device.release(view);
-    frame.present();
+    frame.present(/*paced=*/false);
 }
 
 void GpuRenderer::ensure_fullscreen_quad() {

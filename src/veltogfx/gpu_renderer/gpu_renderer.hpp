@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,8 +31,8 @@ namespace velto::gfx {
 
 namespace gpu_renderer {
 
-// The sampler, layouts, shaders, pipelines and quads that `init_gpu` makes once. Null handles
-// until then.
+// The sampler, layouts, shaders, pipelines and quads that `init_gpu` makes once (the pipelines a
+// first frame seldom uses come after it, see `make_later_pipeline`). Null handles until then.
 struct BuiltinObjects {
     gpu::Sampler sampler;
     gpu::BindGroupLayout colored_bgl, textured_bgl, tilemap_bgl, layer_wrap_bgl;
@@ -60,6 +61,8 @@ struct ProgressBar {
     gpu::Buffer vertices;
     gpu::Buffer uniform;
     gpu::BindGroup bind_group;
+    bool shown = false;
+    std::chrono::steady_clock::time_point last_shown;
 };
 
 // A GPU buffer that only grows, to powers of two.
@@ -71,6 +74,14 @@ struct GrowingBuffer {
 struct ColorPoolEntry {
     gpu::Buffer uniform;
     gpu::BindGroup bind_group;
+};
+
+// The colours of one tinted range of a drawing, with its bind group for the texture view it was
+// last made for: text drawn from one atlas page makes no GPU object from one drawing to the next.
+struct TintPoolEntry {
+    gpu::Buffer uniform;
+    gpu::BindGroup bind_group;
+    gpu::TextureView view;
 };
 
 // A copy of a render target, for draws that sample the target they draw into.
@@ -145,6 +156,12 @@ class GpuRenderer final : public Renderer {
     Result<WindowMetrics> create_window(std::uint32_t width, std::uint32_t height, float x_scale,
                                         float y_scale, std::string_view title,
                                         bool fullscreen) override;
+    // Makes at once what the start leaves for after the first frame, for a caller that looks at
+    // each frame's own work.
+    void finish_start_pipelines() {
+        while (make_later_pipeline()) {
+        }
+    }
     Status set_window_title(std::string_view title) override;
     Status set_logical_size(std::uint32_t width, std::uint32_t height) override;
     Result<Size> physical_size() override;
@@ -209,9 +226,13 @@ class GpuRenderer final : public Renderer {
                                            std::optional<TextureHandle> texture) override;
     Status queue_draw_tilemap(const TileMapDraw& draw) override;
     Status queue_draw_layer_wrap(const LayerWrapDraw& draw) override;
+    DrawCounts draw_counts() const override {
+        return {device_ ? device_->draw_calls() : 0, batched_ops_};
+    }
 
     // --- Helpers that other parts of the renderer (and tests) call ---
-    // Draws the start-up progress bar (4 red rows along the bottom) and presents it.
+    // Draws the start-up progress bar (4 red rows along the bottom) and presents it, outside the
+    // frames' pace.
     void init_progress(float fraction);
     void ensure_fullscreen_quad();
     void ensure_viewport_quad();
@@ -249,7 +270,21 @@ class GpuRenderer final : public Renderer {
 
   private:
     [[nodiscard]] Status init_gpu(const std::shared_ptr<window::Window>& window);
-    void warm_up();
+    // What a warm-up draw binds for a pipeline.
+    enum class WarmBinding : std::uint8_t { colored, textured, tilemap, layer_wrap };
+    struct WarmDraw {
+        gpu::RenderPipeline pipeline;
+        WarmBinding binding;
+    };
+    // One draw with each pipeline, so that the driver has compiled it before a frame needs it.
+    void warm_up(std::span<const WarmDraw> draws);
+    // The pipelines that the start leaves for after the first frame (blended shapes, text, tile
+    // maps, layer wrap): one more made and warmed per call, false once all are there. Frames
+    // call it after they are shown; a drawing that needs them sooner makes them at once.
+    bool make_later_pipeline();
+    void make_later_pipelines_for_layers();
+    // The progress bar at a step of the start, unless it was shown a moment ago.
+    void start_step(float fraction);
     void on_uncaptured_gpu_error(const gpu::GpuError& error);
     void on_gpu_device_lost(gpu::DeviceLostReason reason, std::string_view message);
 
@@ -357,6 +392,7 @@ class GpuRenderer final : public Renderer {
     std::uint32_t max_texture_size_ = 512;
     gpu_renderer::BuiltinObjects builtins_;
     gpu_renderer::ProgressBar progress_;
+    std::uint8_t later_pipeline_step_ = 0;  // of make_later_pipeline's steps
 
     // Errors the device reports while a shader is created go to the caller, not to the log.
     std::vector<std::string>* error_capture_ = nullptr;
@@ -369,6 +405,7 @@ class GpuRenderer final : public Renderer {
     const gpu_renderer::BatchOutput* last_batch_ = nullptr;
     gpu_renderer::GrowingBuffer colored_vb_, colored_ib_, textured_vb_, textured_ib_;
     std::vector<gpu_renderer::ColorPoolEntry> color_pool_;
+    std::vector<gpu_renderer::TintPoolEntry> tint_pool_;
     gpu_renderer::SelfDrawCopy self_draw_copy_;
 
     // Presentation.
@@ -401,6 +438,7 @@ class GpuRenderer final : public Renderer {
     float frame_time_total_ = 0.0f;
     bool text_input_enabled_ = false;
     bool capture_requested_ = false;
+    std::uint64_t batched_ops_ = 0;  // drawing operations drawn, for `draw_counts`
     bool into_window_ = false;
     bool last_frame_in_window_ = false;
     std::optional<Pixels> captured_frame_;

@@ -125,8 +125,11 @@ void GpuRenderer::present() {
         return;  // the surface texture goes back unshown
     }
     last_frame_in_window_ = frame.in_window();
+    batched_ops_ += frame_items_.size();
     draw_frame(frame);
     flush_freed_textures();
+    // Once a frame is shown, the start's remaining pipelines, one a frame.
+    (void)make_later_pipeline();
 }
 
 void GpuRenderer::draw_frame(gpu::SurfaceTexture& frame) {

@@ -250,10 +250,19 @@ Status GpuRenderer::blit(TextureHandle source, TextureHandle destination) {
     }
     const std::uint32_t width = std::min(from->width, to->width);
     const std::uint32_t height = std::min(from->height, to->height);
-    gpu::CommandEncoder encoder = device_->create_command_encoder();
-    encoder.copy_texture_to_texture({from->texture}, {to->texture}, {width, height, 1});
-    const gpu::CommandBuffer commands = encoder.finish();
-    queue_->submit(std::span(&commands, 1));
+    // Outside what either texture holds both are transparent black already: a layer's text
+    // copied to its other buffer moves the text's box, not the screen.
+    TextureRegion area{0, 0, width, height};
+    if (from->drawn && to->drawn)
+        area = gpu_renderer::intersect(area, gpu_renderer::bounding(*from->drawn, *to->drawn));
+    if (area.width != 0 && area.height != 0) {
+        gpu::CommandEncoder encoder = device_->create_command_encoder();
+        encoder.copy_texture_to_texture({from->texture, {area.x, area.y, 0}},
+                                        {to->texture, {area.x, area.y, 0}},
+                                        {area.width, area.height, 1});
+        const gpu::CommandBuffer commands = encoder.finish();
+        queue_->submit(std::span(&commands, 1));
+    }
     gpu_renderer::note_copied(*to, from->drawn, {0, 0, width, height}, 0, 0);
     return ok_status();
 }

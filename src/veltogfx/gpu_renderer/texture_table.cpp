@@ -39,18 +39,18 @@ std::uint64_t bottom_of(TextureRegion r) {
     return std::uint64_t{r.y} + r.height;
 }
 
+TextureRegion whole(const TextureRecord& record) {
+    return {0, 0, record.width, record.height};
+}
+
+}  // namespace
+
 TextureRegion bounding(TextureRegion a, TextureRegion b) {
     if (a.width == 0 || a.height == 0) return b;
     if (b.width == 0 || b.height == 0) return a;
     return between(std::min(a.x, b.x), std::min(a.y, b.y), std::max(right_of(a), right_of(b)),
                    std::max(bottom_of(a), bottom_of(b)));
 }
-
-TextureRegion whole(const TextureRecord& record) {
-    return {0, 0, record.width, record.height};
-}
-
-}  // namespace
 
 TextureRegion intersect(TextureRegion a, TextureRegion b) {
     return between(std::max(a.x, b.x), std::max(a.y, b.y), std::min(right_of(a), right_of(b)),

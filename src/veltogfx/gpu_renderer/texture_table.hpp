@@ -51,6 +51,8 @@ void note_copied(TextureRecord& record, const std::optional<TextureRegion>& from
                                          std::uint32_t height);
 // The common part of two rectangles; empty (0 x 0) when they do not meet.
 [[nodiscard]] TextureRegion intersect(TextureRegion a, TextureRegion b);
+// The smallest rectangle holding both; an empty one adds nothing.
+[[nodiscard]] TextureRegion bounding(TextureRegion a, TextureRegion b);
 
 struct TexturePiece {
     TextureHandle id{};  // a plain texture of the table

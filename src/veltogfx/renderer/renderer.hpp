@@ -178,6 +178,10 @@ class Renderer {
 
     // A native yes/no question; this answer is no, at once, without showing anything.
     [[nodiscard]] virtual bool confirm_dialog(std::string_view title, std::string_view message);
+
+    // For the profiler: the draw calls issued to the GPU since the renderer was made, and the
+    // drawing operations (shapes, glyphs, sprites, layers) that went into them. None by default.
+    [[nodiscard]] virtual DrawCounts draw_counts() const { return {}; }
 };
 
 // The texel of a tile id in a tile-map texture: red and green the low 16 bits of |id|, blue bits

@@ -139,6 +139,13 @@ struct LayerWrapDraw {
     std::uint32_t destination_height = 0;
 };
 
+// Draw calls and the operations batched into them, counted since a renderer was made.
+struct DrawCounts {
+    std::uint64_t draw_calls = 0;
+    std::uint64_t batched = 0;
+    bool operator==(const DrawCounts&) const = default;
+};
+
 }  // namespace velto::gfx
 
 template <>

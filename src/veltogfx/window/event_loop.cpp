@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "veltobase/platform_lock.hpp"
 #include "veltogfx/window/key_names.hpp"
 #include "veltogfx/window/video_system.hpp"
 #include "veltogfx/window/window.hpp"
@@ -147,12 +148,14 @@ void translate(const SDL_Event& sdl, std::vector<RawEvent>& out) {
 }  // namespace
 
 VideoSystem::~VideoSystem() {
+    std::lock_guard platform(platform_init_lock());
     SDL_QuitSubSystem(kSubsystems);
 }
 
 bool display_available() {
     if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) return false;
     set_start_hints();
+    std::lock_guard platform(platform_init_lock());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return true;
@@ -165,6 +168,7 @@ Result<EventLoop> EventLoop::create() {
             "Failed to create event loop: no display (DISPLAY and WAYLAND_DISPLAY are unset)");
     }
     set_start_hints();
+    std::lock_guard platform(platform_init_lock());
     if (SDL_InitSubSystem(kSubsystems) != 0) {
         std::string reason = SDL_GetError();
         // SDL keeps the events system up when only video failed; undo it so a retry starts clean.

@@ -79,6 +79,7 @@ class Window {
     void set_title(std::string_view title);
     void set_size(std::uint32_t width, std::uint32_t height);  // logical size
     void set_fullscreen(bool fullscreen);                      // borderless desktop fullscreen
+    [[nodiscard]] bool fullscreen() const;
     void set_cursor_visible(bool visible);
 
     [[nodiscard]] PixelSize size() const;           // logical size in window points

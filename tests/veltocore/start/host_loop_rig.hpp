@@ -193,6 +193,7 @@ class LoopRig {
                                        .system = channels_.system.host,
                                        .engine_slot = engine_slot,
                                        .audio_engine = audio_engine,
+                                       .audio_startup = audio_startup,
                                        .interpreter_thread = std::move(thread).value(),
                                        .stop = stop,
                                        .window_size = window_size,
@@ -227,6 +228,7 @@ class LoopRig {
 
     std::unique_ptr<GraphicsEngine> engine_slot;
     AudioEngine* audio_engine = nullptr;
+    AudioStartup* audio_startup = nullptr;  // an engine still starting, instead of audio_engine
     std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
     WindowSize window_size;
     bool fullscreen = false;

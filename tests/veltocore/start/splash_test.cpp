@@ -291,8 +291,9 @@ TEST(SplashStart, ItsThreePhasesAreLappedWhenProfiling) {
     SplashRun run;
     const int code = run.run().first;
     std::vector<std::string> names;
+    // Work beside the program (the audio device's start) is recorded whenever it ends.
     for (const gfx::StartupPhase& phase : gfx::snapshot_startup_phases())
-        names.push_back(phase.name);
+        if (phase.kind != gfx::PhaseKind::beside) names.push_back(phase.name);
     gfx::profiler_testing::set_profiling(false);
     gfx::profiler_testing::clear_startup_phases();
     EXPECT_EQ(code, 0);

@@ -65,8 +65,9 @@ class EngineTest : public ::testing::Test {
         return engine->handle_command(std::move(command));
     }
 
-    // The layer's shown pixel.
+    // The layer's shown pixel, as the next frame shows it: text batched for the layer first.
     Rgba front_pixel(LayerId layer, std::uint32_t x, std::uint32_t y) {
+        engine->flush_text(layer);
         const auto texture = engine->layers().front_texture(layer);
         if (!texture) {
             ADD_FAILURE() << "layer " << int(layer) << " has no front texture";

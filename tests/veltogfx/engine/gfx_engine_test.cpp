@@ -327,6 +327,8 @@ TEST_F(EngineTest, EveryKindIsTimedUnderItsOwnName) {
     for (const GfxCommand& command : commands) {
         ASSERT_TRUE(renderer->set_sprite_shader(0, "timed", {}, {}).ok());
         ASSERT_TRUE(renderer->set_layer_shader(0, "timed", {}, {}).ok());
+        // What the kind before left waiting (a CLS's clear) is drawn, and timed, outside.
+        engine->flush_all_text();
         engine->profiler_begin_frame();
         (void)run(command);
         const FrameStats frame = engine->profiler().end_frame();

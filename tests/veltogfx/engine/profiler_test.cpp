@@ -30,12 +30,16 @@ TEST(ProfilerReport, WindowWithoutOperations) {
 TEST(ProfilerReport, OperationsSortedByTotalWithTheirShare) {
     ProfilingOn profiling;
     FrameStats averages;
-    averages.frame_number = 300;
+    averages.first_frame = 301;
+    averages.frame_number = 600;
     averages.frame_time_ms = 16.666;
+    averages.window_ms = 4999.8;
+    averages.draw_calls = 3;
+    averages.batched_draws = 1040;
     averages.operations = {{"Pset", {2.0, 3.0}}, {"Circle", {10.0}}};
     EXPECT_EQ(Profiler::format_report(averages),
-              heading_without_phases(1, 300, "0.0") +
-                  "Frame Average: 16.67ms | Draw calls: 0 avg (0 batched avg)\n"
+              heading_without_phases(301, 600, "5.0") +
+                  "Frame Average: 16.67ms | Draw calls: 3 avg (1040 batched avg)\n"
                   "\n"
                   "Per-Operation Breakdown (sorted by total time):\n"
                   "Operation          | Count    | Total(ms) | Avg(ms) | %Frame\n"
@@ -48,6 +52,7 @@ TEST(ProfilerReport, OperationsSortedByTotalWithTheirShare) {
 TEST(ProfilerReport, EqualTotalsKeepTheirOrderAndZeroTimesShareNothing) {
     ProfilingOn profiling;
     FrameStats averages;
+    averages.first_frame = 1;
     averages.frame_number = 12;
     averages.operations = {{"Line", {0.0}}, {"Cls", {0.0, 0.0}}};
     const std::string report = Profiler::format_report(averages);
@@ -55,20 +60,27 @@ TEST(ProfilerReport, EqualTotalsKeepTheirOrderAndZeroTimesShareNothing) {
                           "Cls                |        2 |      0.00 |  0.0000 |   0.0%\n"),
               std::string::npos)
         << report;
-    EXPECT_EQ(report.rfind(heading_without_phases(0, 12, "0.0"), 0), 0u) << report;
+    EXPECT_EQ(report.rfind(heading_without_phases(1, 12, "0.0"), 0), 0u) << report;
 }
 
-TEST(ProfilerReport, StartupTableComesFirstInEveryReport) {
+TEST(ProfilerReport, StartupTableComesFirstInTheFirstReportOnly) {
     ProfilingOn profiling;
     record_startup_phase("preprocess_parse", 0.5);
-    record_startup_phase("gpu_renderer_new", 120.25);
+    record_startup_phase("audio_device", 20.0, PhaseKind::beside);
+    record_startup_phase("sdl_window", 30.0, PhaseKind::part);
+    record_startup_phase("pipelines", 80.0, PhaseKind::part);
+    record_startup_phase("window_create", 120.25);
     const std::string phases =
         "=== Startup Breakdown ===\n"
         "Phase              | Duration(ms)\n"
         "--------------------+-------------\n"
         "preprocess_parse   |        0.50\n"
-        "gpu_renderer_new   |      120.25\n"
+        "window_create      |      120.25\n"
+        "  sdl_window       |       30.00\n"
+        "  pipelines        |       80.00\n"
         "TOTAL              |      120.75\n"
+        "Beside the program:\n"
+        "audio_device       |       20.00\n"
         "\n";
     FrameStats averages;
     averages.layer_composite_ms = 1.5;
@@ -77,8 +89,14 @@ TEST(ProfilerReport, StartupTableComesFirstInEveryReport) {
                              "Frame Average: 0.00ms | Draw calls: 0 avg (0 batched avg)"
                              "Layer Composite: 1.50ms | Texture Upload: 0.25ms\n"
                              "(no operations recorded)\n";
-    EXPECT_EQ(Profiler::format_report(averages), phases + rest);
-    EXPECT_EQ(Profiler::format_report(averages), phases + rest);
+    EXPECT_EQ(Profiler::format_report(averages, true), phases + rest);
+    EXPECT_EQ(Profiler::format_report(averages), rest);
+
+    Profiler profiler;
+    const std::string first = profiler.take_report();
+    EXPECT_EQ(first.rfind(phases, 0), 0u) << first;
+    const std::string second = profiler.take_report();
+    EXPECT_EQ(second.find("Startup"), std::string::npos) << second;
 }
 
 TEST(ProfilerPhases, RecordedOnlyWhileProfilingAndNeverNegative) {
@@ -125,8 +143,24 @@ TEST(ProfilerFrames, AveragesCoverTheWindowAndStartItAgain) {
               (std::vector<OperationTimes>{{"Pset", {1.0, 1.0, 1.0}}, {"Circle", {4.0}}}));
     EXPECT_GE(averages.frame_time_ms, 0.0);
 
+    EXPECT_EQ(averages.first_frame, 1u);
+    EXPECT_DOUBLE_EQ(averages.window_ms, averages.frame_time_ms * 3);
+
+    // The next window counts on from there, with the draws of its frames.
+    for (int frame = 0; frame < 2; ++frame) {
+        profiler.begin_frame();
+        profiler.add_draws(3, 40);
+        profiler.add_draws(1, 2);
+        (void)profiler.end_frame();
+    }
+    const FrameStats second = profiler.take_averages();
+    EXPECT_EQ(second.first_frame, 4u);
+    EXPECT_EQ(second.frame_number, 5u);
+    EXPECT_EQ(second.draw_calls, 4u);
+    EXPECT_EQ(second.batched_draws, 42u);
+
     const FrameStats empty = profiler.take_averages();
-    EXPECT_EQ(empty.frame_number, 0u);
+    EXPECT_EQ(empty.frame_number, 5u);
     EXPECT_TRUE(empty.operations.empty());
     EXPECT_EQ(empty.frame_time_ms, 0.0);
 

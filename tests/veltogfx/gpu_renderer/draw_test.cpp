@@ -185,6 +185,35 @@ TEST_P(Drawing, TintedGlyphsMixBackgroundToForegroundByCoverage) {
     EXPECT_EQ(read(target), (Bytes{255, 0, 0, 255, 0, 0, 255, 255}));
 }
 
+TEST_P(Drawing, GlyphsOfOneColourAreOneDrawAndEachDrawingKeepsItsColours) {
+    const TextureHandle page = texture(2, 1, {255, 255, 255, 255, 255, 255, 255, 255});
+    const auto glyphs = [&](ColorF first, ColorF second) {
+        return [=](Canvas& c) {
+            c.draw_tinted_glyph(page, SourceRect{0, 0, 1, 1}, {0, 0, 1, 1}, first, {0, 0, 0, 0});
+            c.draw_tinted_glyph(page, SourceRect{1, 0, 1, 1}, {1, 0, 1, 1}, first, {0, 0, 0, 0});
+            c.draw_tinted_glyph(page, SourceRect{0, 0, 1, 1}, {2, 0, 1, 1}, second, {0, 0, 0, 0});
+        };
+    };
+    const ColorF red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+    const std::vector<std::string> trace = trace_of(glyphs(red, blue));
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{
+                  "begin_pass dtt_draws target=render_target load",
+                  "set_pipeline tinted_text_pipeline", "draw_indexed first=0 count=12",
+                  "set_pipeline tinted_text_pipeline", "draw_indexed first=12 count=6", "submit"}));
+    // Drawings one after the other each show their own colours.
+    const TextureHandle one = target(3, 1);
+    const TextureHandle two = target(3, 1);
+    const DrawCounts before = renderer_->draw_counts();
+    draw(one, glyphs(red, blue));
+    draw(two, glyphs(green, red));
+    EXPECT_EQ(read(one), (Bytes{255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255}));
+    EXPECT_EQ(read(two), (Bytes{0, 255, 0, 255, 0, 255, 0, 255, 255, 0, 0, 255}));
+    const DrawCounts after = renderer_->draw_counts();
+    EXPECT_EQ(after.draw_calls - before.draw_calls, 4u);
+    EXPECT_EQ(after.batched - before.batched, 6u);
+}
+
 TEST_P(Drawing, QuadsFollowTheirTextureCoordinates) {
     const TextureHandle image = texture(2, 1, {1, 1, 1, 255, 2, 2, 2, 255});
     const TextureHandle target = this->target(2, 1);

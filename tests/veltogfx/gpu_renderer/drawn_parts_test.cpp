@@ -118,6 +118,7 @@ TEST_P(DrawnParts, WritesCopiesAndClearsKeepTheDrawnPartTrue) {
         const char* name;
         std::function<void(TextureHandle)> write;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> green_at;  // then red
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> red_at{};  // besides (60, 45)
     };
     const std::vector<Case> cases = {
         {"a pixel",
@@ -147,6 +148,19 @@ TEST_P(DrawnParts, WritesCopiesAndClearsKeepTheDrawnPartTrue) {
              (void)renderer_->blit(source, t);
          },
          {{50, 40}, {53, 43}}},
+        {"a copy over a drawn texture clears what the source does not hold",
+         [&](TextureHandle t) {
+             draw(t, [&](Canvas& canvas) {
+                 canvas.draw_texture(green, std::nullopt, DestRect{2, 2, 4, 4});
+             });
+             const TextureHandle source = target(64, 48);
+             draw(source, [&](Canvas& canvas) {
+                 canvas.draw_texture(green, std::nullopt, DestRect{50, 40, 4, 4});
+             });
+             (void)renderer_->blit(source, t);
+         },
+         {{50, 40}, {53, 43}},
+         {{2, 2}, {5, 5}, {30, 20}}},
         {"a copy of a region",
          [&](TextureHandle t) {
              const auto copied = renderer_->copy_texture_region(green, {0, 0, 4, 4});
@@ -168,6 +182,8 @@ TEST_P(DrawnParts, WritesCopiesAndClearsKeepTheDrawnPartTrue) {
         for (const auto& [x, y] : c.green_at)
             EXPECT_EQ(texel(shown, 64, x, y), kGreen) << x << ", " << y;
         EXPECT_EQ(texel(shown, 64, 60, 45), kRed);
+        for (const auto& [x, y] : c.red_at)
+            EXPECT_EQ(texel(shown, 64, x, y), kRed) << x << ", " << y;
         renderer_->free_texture(layer);
         renderer_->free_texture(red);
     }

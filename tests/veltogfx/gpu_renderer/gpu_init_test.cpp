@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <regex>
+#include <set>
 
 #include "renderer_fixture.hpp"
 #include "veltogfx/gpu_backend.hpp"
@@ -172,6 +173,64 @@ TEST_P(GpuInit, ProgressBarFillsTheBottomFourRowsUpToTheFraction) {
             }
         }
     }
+}
+
+TEST_P(GpuInit, AQuickStartShowsTheBarOnceAndHoldsNoFrameForIt) {
+    log::Capture capture;
+    gpu::testing::start_trace();
+    GpuRenderer renderer;
+    ASSERT_TRUE(renderer.create_window(64, 48, 1.0f, 1.0f, "quick", false).ok());
+    std::size_t presents = 0;
+    for (const gpu::testing::TraceEntry& entry : gpu::testing::stop_trace())
+        presents += entry.op == gpu::testing::TraceOp::present;
+    // Eight steps, each a fraction of a millisecond after the one before: the first picture
+    // stays (a very slow machine may redraw it once or twice).
+    EXPECT_GE(presents, 1u);
+    EXPECT_LE(presents, 3u);
+    EXPECT_EQ(clock_.sleeps, 0);
+    // The game's first frame is not held back by the bar's present either.
+    renderer.queue_clear(0, 0, 0, 255);
+    renderer.present();
+    EXPECT_EQ(clock_.sleeps, 0);
+}
+
+TEST_P(GpuInit, TheStartWarmsWhatAFirstFrameUsesAndShownFramesWarmTheRest) {
+    // The pipelines that the warm-up passes set, in the start and then after each frame.
+    const auto warmed = [](const std::vector<gpu::testing::TraceEntry>& trace) {
+        std::set<std::string> pipelines;
+        bool in_warm_up = false;
+        for (const gpu::testing::TraceEntry& entry : trace) {
+            if (entry.op == gpu::testing::TraceOp::begin_pass)
+                in_warm_up = entry.label == "warmup_pass";
+            if (in_warm_up && entry.op == gpu::testing::TraceOp::set_pipeline)
+                pipelines.insert(entry.label);
+        }
+        return pipelines;
+    };
+    const std::set<std::string> first{"colored_pipeline", "textured_pipeline",
+                                      "textured_pipeline_noblend", "screen_blend_pipeline"};
+    const std::set<std::string> later{"colored_pipeline_blend", "tinted_text_pipeline",
+                                      "tilemap_pipeline", "layer_wrap"};
+    log::Capture capture;
+    gpu::testing::start_trace();
+    GpuRenderer renderer;
+    ASSERT_TRUE(renderer.create_window(64, 48, 1.0f, 1.0f, "warm", false).ok());
+    EXPECT_EQ(warmed(gpu::testing::stop_trace()), first);
+
+    std::set<std::string> after_frames;
+    for (int frame = 0; frame < 6; ++frame) {
+        gpu::testing::start_trace();
+        renderer.queue_clear(0, 0, 0, 255);
+        renderer.present();
+        const std::set<std::string> this_frame = warmed(gpu::testing::stop_trace());
+        EXPECT_LE(this_frame.size(), 2u) << "frame " << frame;  // a step at a time
+        after_frames.insert(this_frame.begin(), this_frame.end());
+    }
+    std::set<std::string> later_named;  // the layer wrap's pipeline carries its pass's name
+    for (const std::string& name : after_frames)
+        for (const std::string& wanted : later)
+            if (name.rfind(wanted, 0) == 0) later_named.insert(wanted);
+    EXPECT_EQ(later_named, later);
 }
 
 TEST_P(GpuInit, ProgressBarOnASurfaceUnderFourRowsIsAsTallAsTheSurface) {

@@ -52,6 +52,8 @@ void GpuRendererTest::SetUp() {
     const auto metrics =
         renderer_->create_window(width_, height_, 1.0f, 1.0f, "renderer test", false);
     ASSERT_TRUE(metrics.ok()) << metrics.error();
+    // The traces that tests read hold their frames' work, not the start's late warm-up.
+    renderer_->finish_start_pipelines();
 }
 
 void GpuRendererTest::TearDown() {

@@ -108,6 +108,22 @@ TEST_P(WindowEvents, PushedKeysTextsAndButtonsBecomeRecords) {
                 input::MouseUp{0, 64, 48}, input::CloseRequested{}}));
 }
 
+TEST_P(WindowEvents, AWindowRequestItsWindowMeetsWaitsForNothingAndDropsNoInput) {
+    settle();
+    push(motion(64, 48));
+    // A screen of another size in the same window (the window's size always wins), retitled:
+    // the motion is not pumped away, and maps onto the new screen.
+    ASSERT_TRUE(renderer_->create_window(320, 240, 2.0f, 2.0f, "same window", false).ok());
+    // The pointer's earlier place comes first, mapped onto the new screen, then the motion.
+    const Events pumped = pump();
+    ASSERT_FALSE(pumped.empty());
+    EXPECT_EQ(pumped.back(), Events::value_type(input::MouseMove{32, 24}));
+    for (const auto& event : pumped)
+        EXPECT_TRUE(std::holds_alternative<input::MouseMove>(event));
+    EXPECT_EQ(renderer_->physical_size().value(), (Size{640, 480}));
+    EXPECT_EQ(renderer_->viewport_scale(), (ViewportScale{0, 0, 2.0f}));
+}
+
 TEST_P(WindowEvents, PointersAreMappedThroughTheLetterboxOfTheWindow) {
     struct Case {
         const char* name;

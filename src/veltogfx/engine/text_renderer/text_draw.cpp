@@ -5,6 +5,7 @@
 
 #include "veltobase/utf8.hpp"
 #include "veltogfx/engine/gfx_engine.hpp"
+#include "veltogfx/engine/text_renderer/text_batch.hpp"
 #include "veltogfx/engine/truncation.hpp"
 #include "veltogfx_protocol/font_cells.hpp"
 
@@ -23,21 +24,6 @@ void use_color(Canvas& canvas, std::uint32_t rgba) {
 
 std::uint32_t width_or_zero(std::int64_t width) {
     return width < 1 ? 0u : static_cast<std::uint32_t>(std::min<std::int64_t>(width, 0xFFFFFFFF));
-}
-
-// The glyphs at the run's top-left: glyphs tinted with the foreground, emoji as they are.
-void draw_quads(Canvas& canvas, std::int32_t x, std::int32_t y, std::span<const GlyphQuad> quads,
-                const ColorF& tint) {
-    static constexpr ColorF kNoBackground{0, 0, 0, 0};
-    for (const GlyphQuad& quad : quads) {
-        const DestRect destination{saturate_i32(std::int64_t{x} + truncate_i32(quad.dx)),
-                                   saturate_i32(std::int64_t{y} + truncate_i32(quad.dy)),
-                                   quad.width, quad.height};
-        if (quad.emoji)
-            canvas.draw_texture(quad.texture, std::nullopt, destination);
-        else
-            canvas.draw_tinted_glyph(quad.texture, quad.source, destination, tint, kNoBackground);
-    }
 }
 
 void free_emoji_textures(Renderer& renderer, std::span<const GlyphQuad> quads) {
@@ -122,38 +108,42 @@ std::int32_t render_text_run(GfxEngine& engine, LayerId layer, std::string_view 
             use_color(canvas, *background);
             canvas.fill_rect(x, y, width_or_zero(strip), height);
         }
-        draw_quads(canvas, x, y, quads, tint);
+        draw_glyph_quads(canvas, x, y, quads, tint);
     });
     free_emoji_textures(engine.renderer(), quads);
     if (!text.empty()) engine.renderer().flush_freed_textures();
     return width;
 }
 
-namespace {
+std::int32_t batch_text_run(GfxEngine& engine, LayerId layer, std::string_view text, std::int32_t x,
+                            std::int32_t y, std::uint32_t foreground,
+                            std::optional<std::uint32_t> background, std::string_view font,
+                            float size) {
+    if (text.empty()) return 0;
+    TextBatch& batch = engine.text_batch();
+    std::vector<GlyphQuad>& quads = batch.quads(layer);
+    const std::size_t first = quads.size();
+    const std::int32_t width = layout_glyph_quads(engine, text, font, size, quads).advance;
+    const std::size_t count = quads.size() - first;
+    if (width <= 0 && count == 0) return width;
+    std::uint32_t height = std::max<std::uint32_t>(truncate_u32(size), 1);
+    for (std::size_t i = first; i < quads.size(); ++i)
+        height = std::max(height, truncate_u32(std::ceil(quads[i].dy + float(quads[i].height))));
+    batch.add_run(
+        layer, {x, y, width_or_zero(width), height, color_f(foreground), background, first, count});
+    return width;
+}
 
-using Layout = std::vector<TextRun> (*)(std::string_view, std::int32_t, std::int32_t,
-                                        const TextWindow&, std::int32_t, std::int32_t, std::int32_t,
-                                        const TextMeasure&);
-
-void print_runs(GfxEngine& engine, LayerId layer, const PrintedText& print, Layout layout) {
+void batch_print(GfxEngine& engine, LayerId layer, const PrintedText& print, bool word_wrap) {
     const CellSize cell =
         engine.text().cell_size(engine.current_font_name(), engine.current_font_size());
     const TextMeasure measure{engine.text(), print.font, print.size,
                               gfxproto::cell_width_factor(print.font)};
+    const auto layout = word_wrap ? &layout_words : &layout_chars;
     for (const TextRun& run : layout(print.text, print.x, print.y, print.window, print.origin_x,
                                      cell.width, cell.line_height, measure))
-        render_text_run(engine, layer, run.text, run.x, run.y, print.foreground, print.background,
-                        print.font, print.size, false, 0);
-}
-
-}  // namespace
-
-void print_char_wrapped(GfxEngine& engine, LayerId layer, const PrintedText& print) {
-    print_runs(engine, layer, print, &layout_chars);
-}
-
-void print_word_wrapped(GfxEngine& engine, LayerId layer, const PrintedText& print) {
-    print_runs(engine, layer, print, &layout_words);
+        batch_text_run(engine, layer, run.text, run.x, run.y, print.foreground, print.background,
+                       print.font, print.size);
 }
 
 void print_text_now(GfxEngine& engine, LayerId layer, std::string text, std::string font_name,
@@ -178,12 +168,9 @@ void print_text_now(GfxEngine& engine, LayerId layer, std::string text, std::str
                                layer});
         return;
     }
-    const PrintedText print{text,       x,          y,         window,   origin_x,
-                            foreground, background, font_name, font_size};
-    if (word_wrap)
-        print_word_wrapped(engine, layer, print);
-    else
-        print_char_wrapped(engine, layer, print);
+    batch_print(engine, layer,
+                {text, x, y, window, origin_x, foreground, background, font_name, font_size},
+                word_wrap);
 }
 
 void place_deferred_text(GfxEngine& engine, DeferredText& item, std::vector<TextureHandle>& made) {
@@ -191,7 +178,7 @@ void place_deferred_text(GfxEngine& engine, DeferredText& item, std::vector<Text
         engine.text().cell_size(engine.current_font_name(), engine.current_font_size());
     const TextMeasure measure{engine.text(), item.font_name, item.font_size,
                               gfxproto::cell_width_factor(item.font_name)};
-    const Layout layout = item.word_wrap ? &layout_words : &layout_chars;
+    const auto layout = item.word_wrap ? &layout_words : &layout_chars;
     item.runs.clear();
     item.quads.clear();
     for (const TextRun& run : layout(item.text, item.x, item.y, item.window, item.origin_x,
@@ -214,7 +201,7 @@ void draw_placed_text(Canvas& canvas, const DeferredText& item) {
             use_color(canvas, *item.background);
             canvas.fill_rect(run.x, run.y, width_or_zero(run.width), height);
         }
-        draw_quads(canvas, run.x, run.y, quads.subspan(run.first_quad, run.quad_count), tint);
+        draw_glyph_quads(canvas, run.x, run.y, quads.subspan(run.first_quad, run.quad_count), tint);
     }
 }
 

@@ -1,6 +1,7 @@
-// Text onto layers: a run of text becomes quads from the glyph atlas (or emoji images) and is
-// drawn in one drawing; prints lay a text out in runs and draw them at once, or place the runs of
-// a print deferred to the end of the frame.
+// Text onto layers: a run of text becomes quads from the glyph atlas (or emoji images). Outside a
+// frame a print lays its text out in runs and adds them to the layer's text batch (text_batch.hpp),
+// drawn later in one drawing with the other prints of the layer; inside a frame the print is
+// deferred to the frame's end, where its runs are placed with the frame's shapes.
 #pragma once
 
 #include <cstdint>
@@ -57,11 +58,17 @@ struct PrintedText {
     float size = 0;
 };
 
-// Lay the text out (per character or per word) and draw each run at once.
-void print_char_wrapped(GfxEngine& engine, LayerId layer, const PrintedText& print);
-void print_word_wrapped(GfxEngine& engine, LayerId layer, const PrintedText& print);
+// Lays a run out like `render_text_run` (without erase) and adds it to the layer's text batch
+// instead of drawing it. Returns the run's advance.
+std::int32_t batch_text_run(GfxEngine& engine, LayerId layer, std::string_view text, std::int32_t x,
+                            std::int32_t y, std::uint32_t foreground,
+                            std::optional<std::uint32_t> background, std::string_view font,
+                            float size);
 
-// A print drawn now, or queued for the end of the frame while one is open.
+// Lays the text out (per character, or per word with `word_wrap`) and batches each run.
+void batch_print(GfxEngine& engine, LayerId layer, const PrintedText& print, bool word_wrap);
+
+// A print batched for its layer, or queued for the end of the frame while one is open.
 void print_text_now(GfxEngine& engine, LayerId layer, std::string text, std::string font_name,
                     float font_size, std::uint32_t foreground,
                     std::optional<std::uint32_t> background, const TextWindow& window,

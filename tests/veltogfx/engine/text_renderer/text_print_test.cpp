@@ -65,7 +65,9 @@ class TextEngineTest : public ::testing::Test {
         return {red_of(rgba), green_of(rgba), blue_of(rgba), alpha_of(rgba)};
     }
 
+    // As the next frame shows it: the layer's batched text drawn first.
     Rgba shown(std::uint32_t x, std::uint32_t y, LayerId layer = 0) {
+        engine->flush_text(layer);
         const auto texture = engine->layers().front_texture(layer);
         if (!texture) return {};
         return renderer->pixel(*texture, x, y).value_or(Rgba{});
@@ -297,6 +299,146 @@ TEST_F(TextEngineTest, PrintAtDrawsOneRunWithoutWrappingOrCursor) {
     (void)renderer->take_calls();
     run(print_at(0, 0, "", 4, 1));
     EXPECT_EQ(calls_starting("draw_to_texture"), 0u);
+}
+
+// ---- text batched outside a frame
+
+TEST_F(TextEngineTest, PrintsOutsideAFrameTouchNoRendererUntilTheirLayerIsDrawn) {
+    run(print("AB"));  // packs the glyphs
+    engine->flush_all_text();
+    gfxproto::Locate home;
+    home.row = 0;
+    home.col = 0;
+    run(home);
+    (void)renderer->take_calls();
+    for (int line = 0; line < 4; ++line) {
+        run(print("AB", 4));
+        gfxproto::SetSprite sprite;  // sprites and the scroll leave the batch waiting
+        sprite.id = 1;
+        run(sprite);
+        run(gfxproto::SetScroll{0, 0, 0});
+    }
+    gfxproto::PrintAt at = print_at(32, 0, "A", 2);
+    run(at);
+    EXPECT_EQ(renderer->calls(), std::vector<std::string>{});
+    engine->render_frame();
+    EXPECT_EQ(calls_starting("draw_to_texture"), 1u);
+    EXPECT_EQ(picture(0, 30, 8, 8, color(4)), kCellA);
+    EXPECT_EQ(picture(32, 0, 8, 8, color(2)), kCellA);
+    // Nothing is left to draw: the next frame draws no text.
+    (void)renderer->take_calls();
+    engine->render_frame();
+    EXPECT_EQ(calls_starting("draw_to_texture"), 0u);
+}
+
+TEST_F(TextEngineTest, BatchedTextKeepsItsPlaceAmongTheLayersOtherDrawings) {
+    gfxproto::Line line;  // across the glyph's second row
+    line.x1 = 0;
+    line.y1 = 1;
+    line.x2 = 63;
+    line.y2 = 1;
+    line.color = 1;
+    gfxproto::Print text = print("A", 4);
+    text.x = 0;
+    text.y = 0;
+    constexpr std::string_view kLineOver = "oooooooo";
+    constexpr std::string_view kTextOver = "oo###ooo";
+    struct Case {
+        std::string name;
+        std::vector<GfxCommand> commands;
+        std::string_view row;
+    };
+    const std::vector<Case> cases{
+        {"a line after the print", {text, line}, kLineOver},
+        {"a print after the line", {line, text}, kTextOver},
+        {"a sprite between them", {text, gfxproto::SetSprite{}, line}, kLineOver},
+        {"a frame after the print starts from it",
+         {text, gfxproto::BeginFrame{}, line, gfxproto::EndFrame{}},
+         kLineOver},
+        {"a print in a frame after the line",
+         {line, gfxproto::BeginFrame{}, text, gfxproto::EndFrame{}},
+         kTextOver},
+    };
+    for (const Case& c : cases) {
+        engine->reset_layers();
+        for (const GfxCommand& command : c.commands) run(command);
+        EXPECT_EQ(picture(0, 1, 8, 1, color(4), color(1)), c.row) << c.name;
+    }
+}
+
+TEST_F(TextEngineTest, WhatReadsOrClearsALayerSeesItsBatchedText) {
+    gfxproto::Print text = print("A", 4);
+    text.x = 0;
+    text.y = 0;
+    run(text);
+    ASSERT_EQ(run(gfxproto::GetImage{0, 0, 8, 8, "GRAB", std::nullopt}).reply,
+              (GfxEvent{ev::ResourceLoaded{"GRAB", 8u, 8u}}));
+    const auto grabbed = engine->textures().sprite_texture("GRAB");
+    ASSERT_TRUE(grabbed);
+    EXPECT_EQ(renderer->pixel(*grabbed, 2, 1), color(4));
+
+    run(text);
+    run(gfxproto::Cls{});
+    const std::string cleared =
+        "oooooooo|oooooooo|oooooooo|oooooooo|oooooooo|oooooooo|oooooooo|oooooooo";
+    EXPECT_EQ(picture(0, 0, 8, 8, color(4), color(0)), cleared);
+    // Layers that go take their batched text with them.
+    run(text);
+    engine->reset_layers();
+    EXPECT_FALSE(engine->text_batch().any_pending());
+    EXPECT_EQ(picture(0, 0, 8, 8, color(4)), kBlankCell);
+}
+
+TEST_F(TextEngineTest, AClearIsDrawnWithThePrintsBatchedAfterIt) {
+    run(print("AB"));  // packs the glyphs
+    engine->flush_all_text();
+    gfxproto::Cls cls;
+    cls.color = 2;
+    gfxproto::Print text = print("A", 4);
+    text.x = 0;
+    text.y = 0;
+    gfxproto::Line line;  // across the cell's second row
+    line.x1 = 0;
+    line.y1 = 1;
+    line.x2 = 7;
+    line.y2 = 1;
+    line.color = 1;
+    const std::string a_on_two =
+        "oooooooo|oo###ooo|o##o##oo|##ooo##o|#######o|##ooo##o|##ooo##o|##ooo##o";
+    const std::string only_two =
+        "oooooooo|oooooooo|oooooooo|oooooooo|oooooooo|oooooooo|oooooooo|oooooooo";
+    const std::string line_on_two =
+        "oooooooo|########|oooooooo|oooooooo|oooooooo|oooooooo|oooooooo|oooooooo";
+    struct Case {
+        std::string name;
+        std::vector<GfxCommand> commands;
+        std::size_t drawings;  // into layers, up to the frame
+        std::int32_t ink;      // the colour drawn over the clear's
+        std::string picture;
+    };
+    const std::vector<Case> cases{
+        {"a clear, then a print", {cls, text}, 1, 4, a_on_two},
+        {"a print, then a clear", {text, cls}, 2, 4, only_two},
+        {"a clear, then a line", {cls, line}, 2, 1, line_on_two},
+        {"a clear in a frame of its own, then a print",
+         {gfxproto::BeginFrame{}, cls, gfxproto::EndFrame{}, text},
+         1,
+         4,
+         a_on_two},
+        {"a clear and a print in a frame (drawn at once, after the clear)",
+         {gfxproto::BeginFrame{}, cls, text, gfxproto::EndFrame{}},
+         2,
+         4,
+         a_on_two},
+    };
+    for (const Case& c : cases) {
+        engine->reset_layers();
+        (void)renderer->take_calls();
+        for (const GfxCommand& command : c.commands) run(command);
+        engine->render_frame();
+        EXPECT_EQ(calls_starting("draw_to_texture"), c.drawings) << c.name;
+        EXPECT_EQ(picture(0, 0, 8, 8, color(c.ink), color(2)), c.picture) << c.name;
+    }
 }
 
 TEST_F(TextEngineTest, EraseStripsClearUnderTheRun) {

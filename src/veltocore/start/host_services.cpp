@@ -2,7 +2,7 @@
 // engine (or the "not available" answers without one), program exits, runtime-error reports and
 // the purchase requests that go to the purchase client.
 #include "veltobase/log.hpp"
-#include "veltocore/eval/error_report.hpp"
+#include "veltocore/eval/state/error_report.hpp"
 #include "veltocore/start/host_loop_turn.hpp"
 
 namespace velto::core {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "veltocore/ast/expr.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 #include "veltocore/value/value.hpp"
 #include "veltogfx_protocol/gfx_command.hpp"
 

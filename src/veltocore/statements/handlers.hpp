@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "veltocore/ast/program.hpp"
-#include "veltocore/eval/execute.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
 

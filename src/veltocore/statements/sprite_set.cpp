@@ -5,7 +5,7 @@
 // As the statement has always behaved: the full form does not act on LOCATION, RESET,
 // BEHAVIOR, PATTERN or PARENT, and neither form acts on the SHADER modifier (SET SPRITE SHADER
 // gives a sprite a shader).
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/statements/graphics_args.hpp"
 #include "veltocore/statements/handlers.hpp"
 #include "veltocore/statements/sprite_support.hpp"

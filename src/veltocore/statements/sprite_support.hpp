@@ -12,7 +12,7 @@
 
 #include "veltocore/ast/graphics_records.hpp"
 #include "veltocore/ast/param_records.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 #include "veltocore/sprites/sprite_record.hpp"
 
 namespace velto::core {

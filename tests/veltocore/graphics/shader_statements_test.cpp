@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "sprite_fixture.hpp"
-#include "veltocore/eval/shader/shader_compiler.hpp"
+#include "veltocore/eval/walker/shader/shader_compiler.hpp"
 #include "veltogfx/wgsl/wgsl.hpp"
 
 namespace velto::core::testing {

@@ -2,10 +2,10 @@
 // file, run it on a fresh interpreter to its end, and write what its PRINT statements printed
 // to standard output. A stand-in host answers the graphics requests, so no window is needed.
 //
-//   kernel_bench [--tree-walker] <game folder>
+//   kernel_bench [--tree-walker | --no-frame-code] <game folder>
 //
-// --tree-walker runs the program on the tree walker alone instead of lowered, for comparing
-// the two.
+// --tree-walker runs every loop body on the tree walker, without its register code, for
+// comparing the two; --no-frame-code leaves only routines of IF and RETURN statements to it.
 //
 // bench/compare.sh times it like the other runtimes, and uses the player itself instead when
 // the player runs a game headless with PRINT on standard output.
@@ -18,7 +18,9 @@
 #include <string_view>
 #include <thread>
 
+#include "veltocore/eval/walker/body_code.hpp"
 #include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/walker/frame_code.hpp"
 #include "veltocore/start/game_source.hpp"
 #include "veltogfx_protocol/gfx_channel.hpp"
 
@@ -73,10 +75,13 @@ class StandInHost {
 int main(int argc, char** argv) {
     using namespace velto::core;
     const bool tree_walker = argc == 3 && std::string_view(argv[1]) == "--tree-walker";
-    if (argc != 2 && !tree_walker) {
-        std::cerr << "usage: kernel_bench [--tree-walker] <game folder>\n";
+    const bool no_frame_code = argc == 3 && std::string_view(argv[1]) == "--no-frame-code";
+    if (argc != 2 && !tree_walker && !no_frame_code) {
+        std::cerr << "usage: kernel_bench [--tree-walker | --no-frame-code] <game folder>\n";
         return 2;
     }
+    set_body_code_enabled(!tree_walker);
+    set_frame_code_enabled(!no_frame_code);
     const std::filesystem::path folder = argv[argc - 1];
     Result<std::filesystem::path> entered = enter_game_folder(folder);
     if (!entered) {
@@ -100,7 +105,6 @@ int main(int argc, char** argv) {
     options.system = sink;
     options.game_directory = entered->string();
     options.graphics_channel = ends.interpreter;
-    options.execution = tree_walker ? Execution::TreeWalker : Execution::Lowered;
     std::shared_ptr<Interpreter> interpreter = Interpreter::create(std::move(options));
     {
         StandInHost host(std::move(ends.host));

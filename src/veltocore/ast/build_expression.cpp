@@ -21,7 +21,7 @@ std::string unexpected(std::string_view what, const Pair& pair) {
 }
 
 Expr fold(BinaryOp op, Expr left, Expr right) {
-    return Binary{op, std::move(left), std::move(right)};
+    return Binary{op, std::move(left), std::move(right), {}};
 }
 
 Expr build_not_level(const BuildContext& ctx, const Pair& pair);

@@ -242,6 +242,7 @@ struct For {
     Expr end;
     OptExpr step;  // absent counts by 1
     Block body;
+    EvalCache cache;  // the evaluator's compiled form of the body
 };
 struct ForEach {
     Name variable;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "veltocore/ast/box.hpp"
+#include "veltocore/ast/eval_cache.hpp"
 #include "veltocore/ast/fields.hpp"
 #include "veltocore/ast/name.hpp"
 
@@ -82,6 +83,7 @@ struct Binary {
     BinaryOp op = BinaryOp::Add;
     Box<Expr> left;
     Box<Expr> right;
+    EvalCache cache;  // the evaluator's compiled form of this subtree
 };
 
 // The expression kinds in kind order; the number is the variant index.

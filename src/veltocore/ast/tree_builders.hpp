@@ -20,7 +20,7 @@ inline Expr var(std::string name) {
     return Expr(Variable{Name(std::move(name))});
 }
 inline Expr bin(BinaryOp op, Expr l, Expr r) {
-    return Expr(Binary{op, Box<Expr>(std::move(l)), Box<Expr>(std::move(r))});
+    return Expr(Binary{op, Box<Expr>(std::move(l)), Box<Expr>(std::move(r)), {}});
 }
 inline Expr neg(Expr e) {
     return Expr(Unary{UnaryOp::Neg, Box<Expr>(std::move(e))});

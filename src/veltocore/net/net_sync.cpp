@@ -51,13 +51,12 @@ bool apply_remote_item(NetState& net, const RemoteIncoming& item,
     return true;
 }
 
-void run_netstate_sync(RemoteClient& client, const std::atomic<bool>& stopped,
-                       const std::function<void()>& stop_run, NetState& net) {
+void run_netstate_sync(RemoteClient& client, std::atomic<bool>& stop, NetState& net) {
     log::line(kTag, "NetState sync thread started");
     const auto reply = [&client](std::vector<std::uint8_t> frame) {
         client.send_binary(std::move(frame));
     };
-    while (!stopped.load()) {
+    while (!stop.load()) {
         std::optional<RemoteIncoming> item = client.try_recv();
         if (!item) {
             std::this_thread::sleep_for(std::chrono::milliseconds(8));
@@ -65,7 +64,7 @@ void run_netstate_sync(RemoteClient& client, const std::atomic<bool>& stopped,
         }
         if (!apply_remote_item(net, *item, reply)) {
             log::line(kTag, "Server disconnected");
-            stop_run();
+            stop.exchange(true);
             break;
         }
     }

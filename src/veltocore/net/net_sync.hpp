@@ -23,9 +23,8 @@ void apply_room_message(NetState& net, const RoomMessage& message);
 bool apply_remote_item(NetState& net, const RemoteIncoming& item,
                        const std::function<void(std::vector<std::uint8_t>)>& reply);
 
-// The sync thread's body: takes items (sleeping 8 ms while there are none) until the run's stop
-// flag is set or the server disconnects, which stops the run (`stop_run`); logs its start and end.
-void run_netstate_sync(RemoteClient& client, const std::atomic<bool>& stopped,
-                       const std::function<void()>& stop_run, NetState& net);
+// The sync thread's body: takes items (sleeping 8 ms while there are none) until the stop flag is
+// set or the server disconnects; logs its start and end.
+void run_netstate_sync(RemoteClient& client, std::atomic<bool>& stop, NetState& net);
 
 }  // namespace velto::core

@@ -82,9 +82,9 @@ void TurnTaking::want(bool wanted) {
     if (wanted == wanted_) return;
     wanted_ = wanted;
     if (wanted)
-        word_.fetch_or(wanted_bit_, std::memory_order_seq_cst);
+        unusual_.fetch_or(kUnusualTurnWanted, std::memory_order_seq_cst);
     else
-        word_.fetch_and(~wanted_bit_, std::memory_order_seq_cst);
+        unusual_.fetch_and(~kUnusualTurnWanted, std::memory_order_seq_cst);
 }
 
 }  // namespace velto::core

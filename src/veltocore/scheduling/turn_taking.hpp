@@ -3,7 +3,7 @@
 // tick runs BASIC render routines, patterns and events.
 //
 // The program's thread holds the turn while it runs statements. The helper asks for it: it
-// raises a bit of the run's mode word and waits; the program gives the turn at its next
+// raises a bit of the run's unusual flag and waits; the program gives the turn at its next
 // statement start or loop pass end (give_if_wanted) and waits to get it back. While the program
 // waits for something else (DELAY, YIELD, INPUT, a pause), it is away and the helper takes the
 // turn at once. The turn's mutex orders every access of one thread before the other's, which is
@@ -23,11 +23,15 @@
 
 namespace velto::core {
 
+// Bits of a run's unusual flag.
+inline constexpr std::uint32_t kUnusualRaised = 1;      // stop, end, debugger, network thread
+inline constexpr std::uint32_t kUnusualTurnWanted = 2;  // a helper waits for the turn
+inline constexpr std::uint32_t kUnusualContexts = 4;    // other contexts run BASIC
+using UnusualFlag = std::atomic<std::uint32_t>;
+
 class TurnTaking {
   public:
-    // `word` is the run's mode word, in which `wanted_bit` is up while the helper waits.
-    TurnTaking(std::atomic<std::uint32_t>& word, std::uint32_t wanted_bit)
-        : word_(word), wanted_bit_(wanted_bit) {}
+    explicit TurnTaking(UnusualFlag& unusual) : unusual_(unusual) {}
     TurnTaking(const TurnTaking&) = delete;
     TurnTaking& operator=(const TurnTaking&) = delete;
 
@@ -39,7 +43,7 @@ class TurnTaking {
     // At a statement start or a loop pass end of the program's thread: gives the turn when the
     // helper waits for it and takes it back after the helper's turn.
     [[gnu::always_inline]] void give_if_wanted() {
-        if (word_.load(std::memory_order_acquire) & wanted_bit_) [[unlikely]]
+        if (unusual_.load(std::memory_order_acquire) & kUnusualTurnWanted) [[unlikely]]
             give();
     }
     // The program runs no more statements: the helper takes turns freely until it ends.
@@ -97,8 +101,7 @@ class TurnTaking {
     }
     void want(bool wanted);  // under the mutex
 
-    std::atomic<std::uint32_t>& word_;
-    const std::uint32_t wanted_bit_;
+    UnusualFlag& unusual_;
     std::mutex mutex_;
     std::condition_variable changed_;
     Holder holder_ = Holder::Nobody;

@@ -33,10 +33,9 @@ InterpreterOptions interpreter_options(const InterpreterEnds& ends) {
 
 Result<StartedInterpreter> start_interpreter_thread(std::string name, ast::Program program,
                                                     std::shared_ptr<Interpreter> interpreter) {
-    // The host holds the stop through the interpreter, which then outlives its thread until the
-    // host lets go of it.
-    std::shared_ptr<const std::atomic<bool>> stopped(interpreter, &interpreter->shared().stop);
-    std::function<void()> stop = [interpreter] { interpreter->request_stop(); };
+    // The host holds the flag through the interpreter, which then outlives its thread until the
+    // host lets go of the flag.
+    std::shared_ptr<std::atomic<bool>> stop(interpreter, &interpreter->shared().stop);
     Result<PlayerThread> thread = PlayerThread::start(
         std::move(name),
         [program = std::move(program), interpreter = std::move(interpreter)]() mutable {
@@ -44,7 +43,7 @@ Result<StartedInterpreter> start_interpreter_thread(std::string name, ast::Progr
         },
         kInterpreterStackBytes);
     if (!thread) return std::move(thread).take_error();
-    return StartedInterpreter{std::move(thread).value(), std::move(stop), std::move(stopped)};
+    return StartedInterpreter{std::move(thread).value(), std::move(stop)};
 }
 
 Result<StartedInterpreter> start_game_interpreter(

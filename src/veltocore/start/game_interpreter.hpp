@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,11 +41,8 @@ struct NetworkedRun {
 
 struct StartedInterpreter {
     PlayerThread thread;
-    // Asks the run to stop, as Interpreter::request_stop does (statements look for a stop in
-    // the run's mode word, so the flag alone would not end them); holds the interpreter.
-    std::function<void()> stop;
-    // The run's stop flag, for threads beside the run that end with it; holds the interpreter.
-    std::shared_ptr<const std::atomic<bool>> stopped;
+    // The run's stop flag, for the host loop.
+    std::shared_ptr<std::atomic<bool>> stop;
 };
 
 // The options of an interpreter on the ends; file access and sandbox are the caller's to add.

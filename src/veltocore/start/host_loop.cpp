@@ -155,7 +155,7 @@ HostLoopEnd HostLoopTurns::run() {
                               parts_.interpreter_thread);
     // Closed only now: an interpreter waiting for its line stays blocked through the drain.
     pending_line_input_.reset();
-    parts_.stop = nullptr;
+    parts_.stop.reset();
     return HostLoopEnd{closed_};
 }
 
@@ -184,7 +184,7 @@ void HostLoopTurns::turn() {
 }
 
 void HostLoopTurns::end_run(bool closed) {
-    if (parts_.stop) parts_.stop();
+    if (parts_.stop) parts_.stop->exchange(true);
     running_ = false;
     closed_ = closed_ || closed;
 }

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "veltocore/start/player_options.hpp"
 #include "veltocore/start/player_services.hpp"
+#include "veltocore/start/player_options.hpp"
 #include "veltocore/start/player_threads.hpp"
 
 namespace velto::core {
@@ -47,8 +47,8 @@ struct HostLoopParts {
     std::unique_ptr<GraphicsEngine>& engine_slot;
     AudioEngine* audio_engine = nullptr;  // none when audio failed to start
     PlayerThread interpreter_thread;
-    // Asks the run to stop; the loop calls it when the run ends.
-    std::function<void()> stop;
+    // The run's stop flag; the loop only sets it.
+    std::shared_ptr<std::atomic<bool>> stop;
     WindowSize window_size;
     bool fullscreen = false;
     bool escape_exit = true;

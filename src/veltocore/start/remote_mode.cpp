@@ -181,16 +181,13 @@ int run_remote_mode(const PlayerOptions& options, const PlayerServices& services
         if (audio) (void)audio->handle_command(audioproto::Shutdown{});
         return failed("Error: Failed to start the interpreter thread: " + started.error());
     }
-    const std::function<void()> stop = started->stop;
-    const std::shared_ptr<const std::atomic<bool>> stopped = started->stopped;
+    const std::shared_ptr<std::atomic<bool>> stop = started->stop;
     ws::WebSocketSender outgoing = (*client)->outgoing();
     Result<PlayerThread> sync = PlayerThread::start(
-        "NetState sync",
-        [client = std::shared_ptr<RemoteClient>(std::move(client).value()), stopped, stop, net] {
-            run_netstate_sync(*client, *stopped, stop, *net);
-        });
+        "NetState sync", [client = std::shared_ptr<RemoteClient>(std::move(client).value()), stop,
+                          net] { run_netstate_sync(*client, *stop, *net); });
     if (!sync) {
-        stop();
+        stop->store(true);
         log::raw("Error: Failed to start the NetState sync thread: " + sync.error() + "\n");
     } else {
         log::line(kTag, "Local interpreter started with NetState sync");
@@ -215,7 +212,7 @@ int run_remote_mode(const PlayerOptions& options, const PlayerServices& services
                             .create_graphics_engine = services.create_graphics_engine,
                             .console = nullptr});
     // The sync thread ends within a few milliseconds of the flag and closes the connection.
-    stop();
+    stop->store(true);
     if (sync) (void)sync->join();
     if (audio) (void)audio->handle_command(audioproto::Shutdown{});
     return 0;

@@ -16,8 +16,8 @@
 
 #include "veltobase/log.hpp"
 #include "veltocore/debug/debugger.hpp"
-#include "veltocore/eval/code/values.hpp"
 #include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/walker/fast_eval.hpp"
 #include "veltocore/input/input_state.hpp"
 #include "veltocore/statements/handlers.hpp"
 
@@ -28,12 +28,6 @@ namespace {
 Value eval(const ast::Expr& expression, Interpreter& interpreter) {
     return evaluate_expression(expression, interpreter);
 }
-
-bool evaluate_condition(const ast::Expr& expression, Interpreter& interpreter) {
-    return evaluate_expression(expression, interpreter).is_truthy();
-}
-
-using code::select_case_equal;
 
 void declare_local(Interpreter& interpreter, const ast::Name& name, Value value) {
     interpreter.registry().declare_local(interpreter.symbol(name, true), std::move(value));
@@ -89,6 +83,16 @@ bool case_item_matches(const ast::CaseItem& item, const Value& selector, Interpr
 
 }  // namespace
 
+bool select_case_equal(const Value& left, const Value& right) {
+    if (left.is_integer() && right.is_integer()) return left.as_int() == right.as_int();
+    const bool left_number = left.is_integer() || left.is_float();
+    const bool right_number = right.is_integer() || right.is_float();
+    if (left_number && right_number)
+        return std::fabs(left.to_f64() - right.to_f64()) < std::numeric_limits<double>::epsilon();
+    if (left.is_string() && right.is_string()) return left.as_text() == right.as_text();
+    return false;
+}
+
 void execute(const ast::If& statement, const ast::Statement&, Interpreter& interpreter) {
     if (evaluate_condition(statement.condition, interpreter)) {
         execute_nested_block(statement.then_block, interpreter);
@@ -127,16 +131,9 @@ void execute(const ast::For& statement, const ast::Statement&, Interpreter& inte
     if (!interpreter.has_namespace() && !symbol->reserved.load(std::memory_order_acquire)) {
         // The loop's own local stays the innermost binding of its name for the whole loop
         // (routine calls in the body bind above it and are gone when they return), so each
-        // pass reads and steps it where it is.
-        const std::int32_t binding = registry.innermost_binding(symbol);
-        for (double value = start;;) {
-            if (interpreter.must_stop() || interpreter.loop_exit_requested()) break;
-            if ((step < 0 && value < end) || (step >= 0 && value > end)) break;
-            execute_nested_block(statement.body, interpreter);
-            if (interpreter.pass_ends()) break;
-            value = registry.local_at(binding).to_f64() + step;
-            registry.set_local_at(binding, Value::from_float(value));
-        }
+        // pass reads and steps it in place.
+        run_for_passes(statement, interpreter, registry.innermost_binding(symbol), start, end,
+                       step);
         interpreter.clear_loop_exit();
         return;
     }

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "veltocore/ast/program.hpp"
-#include "veltocore/eval/state/interpreter.hpp"
 #include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
 
@@ -73,6 +73,7 @@ void execute(const ast::ExitFunction&, const ast::Statement&, Interpreter&);
 void execute(const ast::Goto&, const ast::Statement&, Interpreter&);
 void execute(const ast::End&, const ast::Statement&, Interpreter&);
 // SELECT CASE equality: Integers exactly, numbers within the f64 epsilon, Strings by bytes.
+[[nodiscard]] bool select_case_equal(const Value& left, const Value& right);
 
 // ---- procedures.cpp: routine definitions, calls and RETURN
 void execute(const ast::FunctionDef&, const ast::Statement&, Interpreter&);

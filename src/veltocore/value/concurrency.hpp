@@ -88,9 +88,7 @@ class SharedLock {
 
 class ReadGuard {
   public:
-    explicit ReadGuard(SharedLock& lock) noexcept : ReadGuard(lock, concurrency_enabled()) {}
-    // For state whose owner decides when it is shared (a run's mode word).
-    ReadGuard(SharedLock& lock, bool locking) noexcept : lock_(&lock), locked_(locking) {
+    explicit ReadGuard(SharedLock& lock) noexcept : lock_(&lock), locked_(concurrency_enabled()) {
         if (locked_) lock_->native().lock_shared();
     }
     ~ReadGuard() {
@@ -106,8 +104,7 @@ class ReadGuard {
 
 class WriteGuard {
   public:
-    explicit WriteGuard(SharedLock& lock) noexcept : WriteGuard(lock, concurrency_enabled()) {}
-    WriteGuard(SharedLock& lock, bool locking) noexcept : lock_(&lock), locked_(locking) {
+    explicit WriteGuard(SharedLock& lock) noexcept : lock_(&lock), locked_(concurrency_enabled()) {
         if (locked_) lock_->native().lock();
     }
     ~WriteGuard() {

@@ -162,25 +162,6 @@ class Value {
     // Overwrites a Float in place, the cheapest store of a number; only for a value that
     // holds a Float already.
     void overwrite_float(double v) noexcept { f_ = v; }
-    // Makes the value the Float or Integer given, releasing what it held.
-    void set_float(double v) noexcept {
-        drop();
-        kind_ = ValueKind::Float;
-        f_ = v;
-    }
-    void set_int(std::int64_t v) noexcept {
-        drop();
-        kind_ = ValueKind::Integer;
-        i_ = v;
-    }
-    // Releases a shared payload, leaving Integer 0 in its place; a number stays as it is.
-    void release() noexcept {
-        if (boxed()) {
-            detail::release_payload(kind_, p_);
-            kind_ = ValueKind::Integer;
-            i_ = 0;
-        }
-    }
     [[nodiscard]] static Value from_float(double v) noexcept {
         Value out;
         out.kind_ = ValueKind::Float;

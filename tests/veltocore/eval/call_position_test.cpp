@@ -1,7 +1,9 @@
 // A routine's statements record their own positions; when the call returns, the rest of the
-// caller's statement must report at the caller's line, on every way a call is made (plain and
-// with BYREF aliases, recursions, calls from loops), lowered and on the tree walker.
+// caller's statement must report at the caller's line, on every way a call is made (the tree
+// walker's plain and general calls, frame code and its recursion, register code).
 #include "source_fixture.hpp"
+#include "veltocore/eval/walker/body_code.hpp"
+#include "veltocore/eval/walker/frame_code.hpp"
 
 namespace velto::core::test {
 namespace {
@@ -18,6 +20,10 @@ void PrintTo(const PositionCase& c, std::ostream* out) {
 
 class CallPositions : public SourceTest, public ::testing::WithParamInterface<PositionCase> {
   protected:
+    void TearDown() override {
+        set_frame_code_enabled(true);
+        set_body_code_enabled(true);
+    }
     std::vector<std::uint64_t> error_lines() {
         run(GetParam().program);
         std::vector<std::uint64_t> lines;
@@ -27,14 +33,15 @@ class CallPositions : public SourceTest, public ::testing::WithParamInterface<Po
 };
 
 TEST_P(CallPositions, TheRestOfTheCallersStatementReportsAtItsOwnLine) {
-    execution = Execution::Lowered;
-    const std::vector<std::uint64_t> lowered = error_lines();
-    ASSERT_FALSE(lowered.empty());
-    EXPECT_EQ(lowered, std::vector<std::uint64_t>(lowered.size(), GetParam().line)) << "lowered";
+    const std::vector<std::uint64_t> compiled = error_lines();
+    ASSERT_FALSE(compiled.empty());
+    EXPECT_EQ(compiled, std::vector<std::uint64_t>(compiled.size(), GetParam().line))
+        << "compiled forms on";
     interpreter.reset();
     sink = std::make_shared<RecordingSystemSink>();
-    execution = Execution::TreeWalker;
-    EXPECT_EQ(error_lines(), lowered) << "tree walker";
+    set_frame_code_enabled(false);
+    set_body_code_enabled(false);
+    EXPECT_EQ(error_lines(), compiled) << "tree walker";
 }
 
 INSTANTIATE_TEST_SUITE_P(

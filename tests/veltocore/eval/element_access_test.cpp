@@ -39,7 +39,7 @@ TEST_P(ElementAccess, InPlaceReadsGiveWhatTheOrdinaryPathGives) {
 }
 
 TEST_P(ElementAccess, TheSameOnceOtherThreadsMayRun) {
-    share_variables();  // cells and members are then read under their locks
+    enable_concurrency();  // cells and members are then read under their locks
     EXPECT_EQ(outcome("K").first, GetParam().typed);
 }
 

@@ -151,7 +151,7 @@ TEST_F(ExpressionTest, ArithmeticOnGlobalsOnceOtherThreadsMayRun) {
     in().assign_variable("G", Value::from_int(6));
     in().registry().push_scope();
     in().registry().declare_local("L", Value::from_float(0.5));
-    share_variables();  // globals are read under their lock from now on
+    enable_concurrency();  // globals are read under their lock from now on
     EXPECT_EQ(shown(bin(Op::Mul, var("G"), var("L"))), "FLOAT 3");
     in().pop_scope();
 }

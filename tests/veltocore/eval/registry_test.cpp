@@ -165,7 +165,6 @@ TEST_F(RegistryTest, PseudoVariablesShadowVariables) {
 
 TEST_F(RegistryTest, ThreadsKeepTheirOwnLocalsAndShareGlobals) {
     enable_concurrency();
-    registry.mode().fetch_or(mode::kShared);
     registry.push_scope();
     registry.set("N", Value::from_int(1));
     std::thread other([&] {

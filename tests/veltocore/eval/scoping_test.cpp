@@ -1,9 +1,13 @@
 // Inside a routine a write goes to the variable that a read of the same name finds: the
 // innermost scope of the thread's stack that holds it, then the global. Every program runs on
-// the tree walker alone and lowered, which must agree.
+// the tree walker alone and with each of the faster ways of running routines and loops, which
+// must all agree.
 #include <sstream>
 
 #include "source_fixture.hpp"
+#include "veltocore/eval/walker/body_code.hpp"
+#include "veltocore/eval/walker/call.hpp"
+#include "veltocore/eval/walker/frame_code.hpp"
 
 namespace velto::core::test {
 namespace {
@@ -19,8 +23,21 @@ std::ostream& operator<<(std::ostream& out, const ScopingCase& c) {
     return out << c.label;
 }
 
+enum class Mode { TreeWalker, Default, EveryRoutineCoded };
+
+void use_mode(Mode mode) {
+    const bool fast = mode != Mode::TreeWalker;
+    set_body_code_enabled(fast);
+    set_frame_code_enabled(fast);
+    set_quick_result_calls_enabled(fast);
+    set_result_hand_over_enabled(fast);
+    set_register_code_for_every_routine(mode == Mode::EveryRoutineCoded);
+}
+
 class Scoping : public SourceTest, public ::testing::WithParamInterface<ScopingCase> {
   protected:
+    void TearDown() override { use_mode(Mode::Default); }
+
     std::string results() {
         std::istringstream names(GetParam().names);
         std::string out;
@@ -30,9 +47,9 @@ class Scoping : public SourceTest, public ::testing::WithParamInterface<ScopingC
 };
 
 TEST_P(Scoping, EveryWayOfRunningWritesWhereTheReadLooks) {
-    for (const Execution way : {Execution::TreeWalker, Execution::Lowered}) {
-        SCOPED_TRACE(way == Execution::Lowered ? "lowered" : "tree walker");
-        execution = way;
+    for (const Mode mode : {Mode::TreeWalker, Mode::Default, Mode::EveryRoutineCoded}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        use_mode(mode);
         interpreter.reset();
         sink = std::make_shared<RecordingSystemSink>();
         run(GetParam().program);

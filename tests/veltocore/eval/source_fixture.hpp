@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,19 +33,8 @@ inline std::shared_ptr<const ast::Program> parse_program(std::string_view source
     return std::make_shared<const ast::Program>(std::move(*program));
 }
 
-// How the runs of a test carry out their statements: lowered, unless the test binary runs with
-// VELTO_TEST_EXECUTION=walker (the second pass of the suite, over the tree walker alone).
-inline Execution default_execution() {
-    const char* chosen = std::getenv("VELTO_TEST_EXECUTION");
-    return chosen && std::string_view(chosen) == "walker" ? Execution::TreeWalker
-                                                          : Execution::Lowered;
-}
-
 class SourceTest : public ::testing::Test {
   protected:
-    // Set before the first run (or after interpreter.reset()) to choose the way.
-    Execution execution = default_execution();
-
     // Call before the first run to give the interpreter a graphics channel.
     void with_graphics_channel() {
         auto ends = gfxproto::GfxChannel::create();
@@ -60,7 +48,6 @@ class SourceTest : public ::testing::Test {
             options.system = sink;
             options.graphics_channel = channel;
             options.game_directory = game_directory;
-            options.execution = execution;
             interpreter = Interpreter::create(std::move(options));
         }
         return *interpreter;
@@ -95,13 +82,6 @@ class SourceTest : public ::testing::Test {
         EXPECT_TRUE(run->ended_cleanly());
         EXPECT_TRUE(messages().empty());
     }
-    // What a second context does before its thread starts: other threads may reach the run's
-    // variables from now on, so they are read and written under their locks.
-    void share_variables() {
-        enable_concurrency();
-        in().shared().mode.fetch_or(mode::kShared, std::memory_order_seq_cst);
-    }
-
     // A variable of a run that has ended, as the debugger reads it.
     Value ended_variable(std::string_view name) {
         return in().registry().lookup_for_debugger(name);

@@ -65,7 +65,7 @@ TEST_P(TextSlices, InPlaceGivesWhatTheGeneralWayGives) {
 }
 
 TEST_P(TextSlices, TheSameOnceOtherThreadsMayRun) {
-    share_variables();  // texts are then never changed in place
+    enable_concurrency();  // texts are then never changed in place
     EXPECT_EQ(outcome(false).values, expected());
 }
 

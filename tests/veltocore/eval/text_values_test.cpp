@@ -50,7 +50,7 @@ TEST_P(TextValues, AppendingInPlaceGivesWhatTheGeneralWayGives) {
 }
 
 TEST_P(TextValues, TheSameOnceOtherThreadsMayRun) {
-    share_variables();  // texts are then never changed in place
+    enable_concurrency();  // texts are then never changed in place
     EXPECT_EQ(outcome("S$").first, expected());
 }
 

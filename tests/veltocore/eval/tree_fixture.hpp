@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string_view>
-
 #include "veltocore/ast/tree_builders.hpp"
 #include "veltocore/eval/walker/execute.hpp"
 
@@ -19,17 +16,7 @@ class TreeTest : public ::testing::Test {
     TreeTest() {
         InterpreterOptions options;
         options.system = sink;
-        // As the source fixture chooses: lowered, or the tree walker alone in the suite's
-        // second pass.
-        const char* chosen = std::getenv("VELTO_TEST_EXECUTION");
-        if (chosen && std::string_view(chosen) == "walker")
-            options.execution = Execution::TreeWalker;
         interpreter = Interpreter::create(std::move(options));
-    }
-    // What a second context does before its thread starts (see SourceTest::share_variables).
-    void share_variables() {
-        enable_concurrency();
-        in().shared().mode.fetch_or(mode::kShared, std::memory_order_seq_cst);
     }
 
     Interpreter& in() { return *interpreter; }

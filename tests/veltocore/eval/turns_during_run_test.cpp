@@ -59,7 +59,7 @@ class TurnsDuringRun : public SourceTest {
             helper_context.reset();
         });
         // The helper waits for its first turn before the run starts, so it has one at least.
-        while ((in().shared().mode.load() & mode::kTurnWanted) == 0) std::this_thread::yield();
+        while ((in().shared().unusual.load() & kUnusualTurnWanted) == 0) std::this_thread::yield();
         run(c.source);
         done = true;
         helper.join();
@@ -80,15 +80,15 @@ TEST_F(TurnsDuringRun, EveryProgramEndsWithItsResultWhateverTheTurnsInterrupt) {
         EXPECT_TRUE(messages().empty());
         EXPECT_EQ(global(c.variable), alone);
         EXPECT_GT(taken, 0u);
-        EXPECT_EQ(in().shared().mode.load() & mode::kShared, 0u);
+        EXPECT_EQ(in().shared().unusual.load() & kUnusualContexts, 0u);
     }
 }
 
 // Once the last BASIC thread, timer or event handler has gone, the next statement start makes
-// the run a one-context run again, and its lowered code stores without locks what those threads
+// the run a one-context run again, and its compiled forms store in place what those threads
 // wrote under their locks; while one of them still lives, the run stays a many-context one.
 TEST_F(TurnsDuringRun, TheRunIsOneContextAgainOnceTheOtherContextsHaveGone) {
-    auto many = [&] { return (in().shared().mode.load() & mode::kShared) != 0; };
+    auto many = [&] { return (in().shared().unusual.load() & kUnusualContexts) != 0; };
     auto contexts_become = [&](std::uint32_t count) {
         for (int i = 0; i < 5000 && in().shared().other_contexts.load() != count; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -14,12 +14,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t kWanted = 1u << 4;
-
 struct Turns {
-    std::atomic<std::uint32_t> word{0};
-    TurnTaking turns{word, kWanted};
-    [[nodiscard]] bool wanted() const { return (word.load() & kWanted) != 0; }
+    UnusualFlag unusual{0};
+    TurnTaking turns{unusual};
+    [[nodiscard]] bool wanted() const { return (unusual.load() & kUnusualTurnWanted) != 0; }
 };
 
 // Waits (without a deadline a test asserts) until the condition holds.

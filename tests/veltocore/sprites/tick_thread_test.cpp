@@ -192,7 +192,7 @@ TEST_F(TickRun, AWindowsTickTakesTurnsWithTheProgram) {
     EXPECT_TRUE(messages().empty()) << messages().front();
     EXPECT_EQ(global("S"), std::to_string(20 * 3000 * 3001 / 2));
     EXPECT_GE(std::stoi(global("DRAWN")), std::stoi(global("GOAL")));
-    EXPECT_EQ(in().shared().mode.load() & mode::kShared, 0u);
+    EXPECT_EQ(in().shared().unusual.load() & kUnusualContexts, 0u);
     EXPECT_EQ(in().schedule().procedures.running(), 0u);
 }
 

@@ -168,7 +168,7 @@ class LoopRig {
                                        .engine_slot = engine_slot,
                                        .audio_engine = audio_engine,
                                        .interpreter_thread = std::move(thread).value(),
-                                       .stop = [stop = stop] { stop->store(true); },
+                                       .stop = stop,
                                        .window_size = window_size,
                                        .fullscreen = fullscreen,
                                        .escape_exit = escape_exit,

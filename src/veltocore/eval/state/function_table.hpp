@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "veltocore/eval/state/lowered.hpp"
+#include "veltocore/ast/eval_cache.hpp"
 #include "veltocore/value/value.hpp"
 
 namespace velto::ast {
@@ -68,8 +68,14 @@ struct Callable {
     bool dotted = false;  // the name holds a '.', so calls switch to its namespace
     // Parameters resolved, none BYREF and no namespace to switch to: a call only binds values.
     bool plain = false;
-    // The body lowered for this run (eval/code), made on the first call.
-    LoweredSlot lowered;
+    // The body is one assignment to the routine's own name (`NAME = expression`), the whole of
+    // many a one-line FUNCTION: a call may hand the value over as its result directly.
+    bool assigns_result_only = false;
+    // The body's register code, made on the first call (eval/body_code.hpp).
+    ast::EvalCache code;
+    // The body's register code over the call's frame, for bodies of IF and RETURN statements
+    // (eval/frame_code.hpp).
+    ast::EvalCache frame_code;
 
     [[nodiscard]] static Callable new_builtin(std::string_view name,
                                               std::initializer_list<std::string_view> params,

@@ -54,17 +54,9 @@ Interpreter::Interpreter(std::shared_ptr<SharedComponents> shared)
       routine_id_cache_(std::make_unique<std::array<RoutineIdSlot, kRoutineIdSlots>>()) {}
 
 Interpreter::~Interpreter() {
-    // The context's own members go first, counted atomically as every thread counts while
-    // other contexts run; then the count, after which the program's thread may go on alone.
-    lowered_stack_.reset();
-    if (counted_ && shared_->other_contexts.fetch_sub(1, std::memory_order_release) == 1)
-        shared_->mode.fetch_or(mode::kContextsGone, std::memory_order_seq_cst);
-}
-
-void Interpreter::lower_contexts_when_gone() noexcept {
-    shared_->mode.fetch_and(~mode::kContextsGone, std::memory_order_seq_cst);
-    if (shared_->other_contexts.load(std::memory_order_acquire) == 0 && !shared_->networked)
-        shared_->mode.fetch_and(~mode::kShared, std::memory_order_seq_cst);
+    // What the context's own members still hold is counted atomically: every thread counts that
+    // way once a context has been forked.
+    if (counted_) shared_->other_contexts.fetch_sub(1, std::memory_order_release);
 }
 
 std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
@@ -93,7 +85,7 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
     if (!networked && options.video_channel)
         shared->video = std::make_shared<VideoBus>(*options.video_channel, shared->file_access);
     shared->system = options.system ? options.system : std::make_shared<RecordingSystemSink>();
-    shared->registry = std::make_shared<VariableRegistry>(shared->mode);
+    shared->registry = std::make_shared<VariableRegistry>();
     register_pseudo_variables(*shared->registry);
     shared->registry->register_context_pseudo_variable("PURCHASE", purchase_variable);
     shared->functions = std::make_shared<FunctionTable>();
@@ -104,15 +96,13 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
         // The network thread touches the shared state from the start.
         enable_concurrency();
         shared->networked = true;
-        shared->mode.fetch_or(mode::kShared, std::memory_order_seq_cst);
+        shared->unusual.fetch_or(kUnusualRaised, std::memory_order_seq_cst);
     } else {
         shared->patterns = std::make_shared<PatternRuntime>();
         shared->sprites = std::make_shared<SpriteWorld>();
     }
     shared->file_handles = std::make_shared<BasicFileHandles>();
     shared->trace = trace_enabled();
-    if (shared->trace) shared->mode.fetch_or(mode::kTrace, std::memory_order_seq_cst);
-    shared->execution = options.execution;
 
     std::shared_ptr<Interpreter> interpreter(new Interpreter(std::move(shared)));
     interpreter->player_slot_ = slot;
@@ -135,7 +125,7 @@ std::shared_ptr<Interpreter> Interpreter::create_networked(std::shared_ptr<NetSt
 std::shared_ptr<Interpreter> Interpreter::fork_context() {
     enable_concurrency();
     shared_->other_contexts.fetch_add(1, std::memory_order_seq_cst);
-    shared_->mode.fetch_or(mode::kShared, std::memory_order_seq_cst);
+    shared_->unusual.fetch_or(kUnusualContexts, std::memory_order_seq_cst);
     std::shared_ptr<Interpreter> fork = fork_helper_context();
     fork->counted_ = true;
     return fork;
@@ -150,7 +140,7 @@ std::shared_ptr<Interpreter> Interpreter::fork_helper_context() {
 
 void Interpreter::set_debugger(std::shared_ptr<Debugger> debugger) {
     // A stopped thread answers the debug client itself, so no other thread reads the variables.
-    if (debugger) shared_->mode.fetch_or(mode::kDebugger, std::memory_order_seq_cst);
+    if (debugger) shared_->unusual.fetch_or(kUnusualRaised, std::memory_order_seq_cst);
     shared_->debugger = std::move(debugger);
 }
 

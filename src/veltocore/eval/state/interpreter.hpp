@@ -28,10 +28,8 @@
 #include "veltocore/eval/state/error_report.hpp"
 #include "veltocore/eval/state/function_table.hpp"
 #include "veltocore/eval/state/interpreter_context.hpp"
-#include "veltocore/eval/state/lowered.hpp"
 #include "veltocore/eval/state/name_ids.hpp"
 #include "veltocore/eval/state/random.hpp"
-#include "veltocore/eval/state/run_mode.hpp"
 #include "veltocore/eval/state/scene_scope.hpp"
 #include "veltocore/eval/state/variable_registry.hpp"
 #include "veltocore/files/file_handle_table.hpp"
@@ -55,20 +53,12 @@ namespace velto::core {
 // The statement budget: more statements than this since the last yield is a runtime error.
 inline constexpr std::uint64_t kStatementBudget = 99'999;
 // Nested routine calls beyond this, or a thread stack that is nearly used up, end the run with
-// a runtime error instead of a crash. Lowered calls keep their frames off the native stack, so
-// this count is what ends their runaway recursion. A level of a recursion runs at least its test
-// and its call, two statements: the count is reached before the statement budget, and the
-// recursion is reported as what it is.
-inline constexpr std::size_t kMaxCallDepth = 40'000;
+// a runtime error instead of a crash.
+inline constexpr std::size_t kMaxCallDepth = 100'000;
 
 using BasicFileHandles = FileHandleTable<Value>;
 
-// How a run carries out its statements: lowered to instruction lists run by the executor (the
-// player's way), or on the tree walker alone (the reference the lowered code is checked against).
-enum class Execution : std::uint8_t { Lowered, TreeWalker };
-
 struct InterpreterOptions {
-    Execution execution = Execution::Lowered;
     std::optional<std::string> game_directory;
     // A cart game's save folder, laid over the game directory: what the game writes goes there.
     std::optional<std::string> save_directory;
@@ -114,33 +104,25 @@ struct SharedComponents {
 
     std::atomic<bool> stop{false};
     std::atomic<bool> pause{false};
-    // What statements must do beyond their own work (run_mode.hpp): the stop, a debugger, the
-    // trace, a pause, the runtime tick waiting for its turn, and whether other threads reach
-    // the variables.
-    ModeWord mode{0};
+    // Raised (never lowered) with the stop, the end of any context, a debugger and a second
+    // context (a thread that may touch the variables), so that register code tests one flag
+    // before each statement instead of each of them; its other bit is up while the runtime
+    // tick waits for its turn (turn_taking.hpp). While it is down, the run's one context is
+    // the only thread that reaches its variables and their arrays and objects.
+    UnusualFlag unusual{0};
     // Contexts that run BASIC beside the program's (threads, timers, event handlers), made and
-    // not yet gone. While there are any, mode::kShared is up; when the last one goes it raises
-    // mode::kContextsGone, and the next statement start lowers both.
+    // not yet gone. While there are any, every thread locks and the unusual flag's contexts
+    // bit is up; a statement start lowers it again once the last one has gone.
     std::atomic<std::uint32_t> other_contexts{0};
     // A remote run: the network thread reaches the shared state all through it (set before
-    // any thread starts), so mode::kShared stays up.
+    // any thread starts).
     bool networked = false;
-    TurnTaking turns{mode, mode::kTurnWanted};
+    TurnTaking turns{unusual};
     std::atomic<std::uint64_t> statement_counter{0};
     std::atomic<std::uint64_t> yield_mark{0};
     bool trace = false;  // VELTOCORE_TRACE, read once when the interpreter is built
-    Execution execution = Execution::Lowered;
-    // The lowered forms of the run's routine bodies and blocks (eval/code), made on first use.
-    LoweredCache lowered;
 
     explicit SharedComponents(ChaChaGenerator generator) : random(std::move(generator)) {}
-
-    // Sets or clears the pause flag, with its bit of the mode word.
-    void set_pause(bool paused) noexcept {
-        if (paused) mode.fetch_or(mode::kPause, std::memory_order_seq_cst);
-        pause.store(paused, std::memory_order_seq_cst);
-        if (!paused) mode.fetch_and(~mode::kPause, std::memory_order_seq_cst);
-    }
 };
 
 namespace detail {
@@ -323,16 +305,6 @@ class Interpreter : public InterpreterContext {
                                                                std::uint64_t column) noexcept {
         return (line & 0xffffffffu) << 32 | (column & 0xffffffffu);
     }
-    // The position recorded last, and a position and file recorded again (what a call keeps
-    // of its caller's statement and gives back at its end).
-    [[nodiscard]] std::uint64_t position_word_now() const noexcept {
-        return position_.load(std::memory_order_relaxed);
-    }
-    void restore_position(std::uint64_t word, const std::string* file) {
-        set_position_word(word);
-        if (recorded_file != file) [[unlikely]]
-            restore_file(file);
-    }
     void set_current_file(const std::shared_ptr<const std::string>& file);
     // The file recorded before (one of those set_current_file was given), or none.
     void restore_file(const std::string* file);
@@ -361,16 +333,6 @@ class Interpreter : public InterpreterContext {
     };
 
     // ---- control flags
-    // The bits of control_bits(): what ends the blocks of this context (a RETURN, a loop exit,
-    // the end of the context), a GOTO on its way to its label.
-    static constexpr std::uint32_t kReturn = 1;
-    static constexpr std::uint32_t kExitFor = 2;
-    static constexpr std::uint32_t kExitDo = 4;
-    static constexpr std::uint32_t kExitWhile = 8;
-    static constexpr std::uint32_t kPendingGoto = 16;
-    static constexpr std::uint32_t kReturnValue = 32;  // with kReturn: the RETURN gave a value
-    static constexpr std::uint32_t kEnded = 64;        // beside ended_, for one read of the bits
-    static constexpr std::uint32_t kBlockStops = kReturn | kExitFor | kExitDo | kExitWhile | kEnded;
     void set_return_value(Value value) {
         return_value_ = std::move(value);
         set_flag(kReturn | kReturnValue);
@@ -415,11 +377,19 @@ class Interpreter : public InterpreterContext {
     // Stop, ended, return requested or any loop exit.
     [[nodiscard]] bool should_stop_block() const noexcept {
         return shared_->stop.load(std::memory_order_acquire) ||
+               ended_.load(std::memory_order_acquire) ||
                (control_.load(std::memory_order_relaxed) & kBlockStops) != 0;
+    }
+    // Before a statement: nothing unusual (so no stop, end or debugger), no pause, and no
+    // RETURN or loop exit pending; one flag instead of each of them.
+    [[nodiscard, gnu::always_inline]] bool plain_statement_start() const noexcept {
+        return !shared_->unusual.load(std::memory_order_acquire) &&
+               !shared_->pause.load(std::memory_order_relaxed) &&
+               (control_.load(std::memory_order_relaxed) & kBlockStops) == 0;
     }
     // The check after every pass of a loop: the block stops, or a GOTO leaves it.
     [[nodiscard]] bool pass_ends() noexcept {
-        settle();
+        settle_unusual();
         return should_stop_block() || has_pending_goto();
     }
     void set_pending_goto(std::string label);
@@ -431,27 +401,30 @@ class Interpreter : public InterpreterContext {
         return shared_->stop.load(std::memory_order_acquire);
     }
     void request_stop() noexcept {
-        shared_->mode.fetch_or(mode::kStop, std::memory_order_seq_cst);
+        shared_->unusual.fetch_or(kUnusualRaised, std::memory_order_seq_cst);
         shared_->stop.store(true, std::memory_order_seq_cst);
         shared_->wake->notify_all();
     }
     [[nodiscard]] bool ended() const noexcept { return ended_.load(std::memory_order_acquire); }
     void set_ended() noexcept {
-        set_flag(kEnded);
+        shared_->unusual.fetch_or(kUnusualRaised, std::memory_order_seq_cst);
         ended_.store(true, std::memory_order_seq_cst);
         shared_->wake->notify_all();
     }
     // The stop flag or this context's ended flag.
     [[nodiscard]] bool must_stop() const noexcept { return stop_requested() || ended(); }
-    // The run's mode word (run_mode.hpp) and this context's control bits, as the executor of
-    // lowered code reads them at each statement start.
-    [[nodiscard]] const ModeWord& mode() const noexcept { return shared_->mode; }
-    [[nodiscard, gnu::always_inline]] std::uint32_t control_bits() const noexcept {
-        return control_.load(std::memory_order_relaxed);
+    // No other thread reaches this run's variables, arrays and objects: no second context, no
+    // network thread and no debugger (each raises the unusual flag before it starts), and the
+    // runtime tick does not wait for its turn, so a store may write a number where it is,
+    // without the lock. Only this thread's own code can start another context.
+    [[nodiscard, gnu::always_inline]] bool sole_context() const noexcept {
+        return !shared_->unusual.load(std::memory_order_acquire);
     }
-    // Other threads reach the run's variables (mode::kShared).
-    [[nodiscard, gnu::always_inline]] bool shares_variables() const noexcept {
-        return core::shares_variables(shared_->mode);
+    // Anything that register code leaves to the tree walker: a stop, an end, a debugger, a
+    // second context, the runtime tick waiting for its turn, or a pause.
+    [[nodiscard, gnu::always_inline]] bool anything_unusual() const noexcept {
+        return shared_->unusual.load(std::memory_order_acquire) ||
+               shared_->pause.load(std::memory_order_relaxed);
     }
     // Sleeps up to `ms` milliseconds; true when the context must stop (it wakes at once then).
     bool sleep_unless_stopped(double ms) {
@@ -460,11 +433,11 @@ class Interpreter : public InterpreterContext {
     }
     // At a statement start or a loop pass end: the runtime tick's turn when it waits for one,
     // and the run back to one context once the other contexts have gone.
-    [[gnu::always_inline]] void settle() {
-        const std::uint32_t word = shared_->mode.load(std::memory_order_acquire);
-        if (word & mode::kTurnWanted) [[unlikely]]
+    [[gnu::always_inline]] void settle_unusual() {
+        const std::uint32_t unusual = shared_->unusual.load(std::memory_order_acquire);
+        if (unusual & kUnusualTurnWanted) [[unlikely]]
             shared_->turns.give_if_wanted();
-        if (word & mode::kContextsGone) [[unlikely]]
+        if (unusual & kUnusualContexts) [[unlikely]]
             lower_contexts_when_gone();
     }
     // False once stop or ended is set during a pause; true at once without a pause.
@@ -480,16 +453,11 @@ class Interpreter : public InterpreterContext {
         shared_->yield_mark.store(shared_->statement_counter.load(std::memory_order_relaxed),
                                   std::memory_order_relaxed);
     }
-    // Counts one statement; the statements since the last yield. Contexts on other threads
-    // count into the same counter, atomically while they run (mode::kShared).
-    [[gnu::always_inline]] std::uint64_t count_statement() noexcept {
-        return count_statement(shared_->mode.load(std::memory_order_relaxed));
-    }
-    // The same with the mode word already read.
-    [[gnu::always_inline]] std::uint64_t count_statement(std::uint32_t word) noexcept {
+    // Counts one statement; the statements since the last yield.
+    std::uint64_t count_statement() noexcept {
         auto& counter = shared_->statement_counter;
         std::uint64_t now;
-        if (word & mode::kShared) [[unlikely]] {
+        if (concurrency_enabled()) {
             now = counter.fetch_add(1, std::memory_order_relaxed) + 1;
         } else {
             now = counter.load(std::memory_order_relaxed) + 1;
@@ -591,8 +559,6 @@ class Interpreter : public InterpreterContext {
     // A standard error text of veltoerror's runtime_messages.hpp.
     void report(const velto::error::RuntimeErrorText& text);
     void report_constant_assignment(std::string_view name);
-    // A value too large to make, or memory run out, while a statement ran.
-    void report_value_limit(std::string_view message);
     void report_statement_budget_exceeded();
     void report_array_bounds(std::string_view name, std::span<const std::int64_t> indices,
                              std::optional<std::vector<std::uint64_t>> dimensions);
@@ -649,19 +615,19 @@ class Interpreter : public InterpreterContext {
     // Set by the statement executor: the last file pointer recorded, to skip the lock.
     const std::string* recorded_file = nullptr;
 
-    // ---- lowered code
-    // The executor's registers and activations on this context (eval/code), made on first use.
-    [[nodiscard]] std::unique_ptr<LoweredStack>& lowered_stack() noexcept { return lowered_stack_; }
-    // True for a run on the tree walker alone (InterpreterOptions::execution).
-    [[nodiscard]] bool walker_only() const noexcept {
-        return shared_->execution == Execution::TreeWalker;
-    }
-
   private:
     explicit Interpreter(std::shared_ptr<SharedComponents> shared);
     static std::shared_ptr<Interpreter> build(std::shared_ptr<NetState> net,
                                               std::optional<std::uint8_t> slot,
                                               InterpreterOptions options);
+
+    static constexpr std::uint32_t kReturn = 1;
+    static constexpr std::uint32_t kExitFor = 2;
+    static constexpr std::uint32_t kExitDo = 4;
+    static constexpr std::uint32_t kExitWhile = 8;
+    static constexpr std::uint32_t kPendingGoto = 16;
+    static constexpr std::uint32_t kReturnValue = 32;  // with kReturn: the RETURN gave a value
+    static constexpr std::uint32_t kBlockStops = kReturn | kExitFor | kExitDo | kExitWhile;
 
     // The control bits are written only by the owning thread.
     void set_flag(std::uint32_t bit) noexcept {
@@ -678,7 +644,10 @@ class Interpreter : public InterpreterContext {
     // it reads 0 here the run has one context again; only a thread that runs statements while
     // none of them lives (the program's, or the tick in its turn) gets this far with 0, and
     // no other thread can make a context meanwhile.
-    void lower_contexts_when_gone() noexcept;
+    void lower_contexts_when_gone() noexcept {
+        if (shared_->other_contexts.load(std::memory_order_acquire) == 0)
+            shared_->unusual.fetch_and(~kUnusualContexts, std::memory_order_seq_cst);
+    }
     bool wait_out_pause();
     // enter_call past its quick test: finds the thread's stack floor on first use, reports.
     bool enter_call_checked();
@@ -738,7 +707,6 @@ class Interpreter : public InterpreterContext {
     std::atomic<bool> ended_{false};
     std::optional<std::uint8_t> player_slot_;
     std::size_t call_depth_ = 0;
-    std::unique_ptr<LoweredStack> lowered_stack_;
 
     // Look-up caches of the owning thread. Symbols are found by the name's hash and checked
     // against the text on every hit; routines by the address of the name's text (names in the

@@ -133,10 +133,4 @@ bool Interpreter::enter_call_checked() {
     return true;
 }
 
-void Interpreter::report_value_limit(std::string_view message) {
-    report_runtime_error("", message,
-                         "Work with smaller pieces: very large texts and arrays do not fit in "
-                         "memory.");
-}
-
 }  // namespace velto::core

@@ -19,13 +19,6 @@ using detail::t_stack_cache;
 
 VariableRegistry::VariableRegistry()
     : uid_(g_next_registry_uid.fetch_add(1)),
-      own_mode_(std::make_unique<ModeWord>(0)),
-      mode_(*own_mode_),
-      id_chunks_(std::make_unique<std::atomic<IdSlot*>[]>(kIdChunks)) {}
-
-VariableRegistry::VariableRegistry(ModeWord& mode)
-    : uid_(g_next_registry_uid.fetch_add(1)),
-      mode_(mode),
       id_chunks_(std::make_unique<std::atomic<IdSlot*>[]>(kIdChunks)) {}
 
 VariableRegistry::~VariableRegistry() {
@@ -39,14 +32,14 @@ std::uint64_t VariableRegistry::current_thread_id() noexcept {
 }
 
 Symbol* VariableRegistry::find_symbol(std::string_view name) const {
-    ReadGuard guard(names_lock_, locks_tables());
+    ReadGuard guard(names_lock_);
     const auto it = names_.find(name);
     return it == names_.end() ? nullptr : it->second;
 }
 
 Symbol* VariableRegistry::intern(std::string_view name) {
     if (Symbol* found = find_symbol(name)) return found;
-    WriteGuard guard(names_lock_, locks_tables());
+    WriteGuard guard(names_lock_);
     const auto it = names_.find(name);
     if (it != names_.end()) return it->second;
     Symbol& symbol = symbol_storage_.emplace_back();
@@ -74,7 +67,7 @@ void VariableRegistry::publish_id(Symbol& symbol) {
 }
 
 std::vector<Symbol*> VariableRegistry::symbols() const {
-    ReadGuard guard(names_lock_, locks_tables());
+    ReadGuard guard(names_lock_);
     std::vector<Symbol*> out;
     out.reserve(symbol_storage_.size());
     for (const Symbol& symbol : symbol_storage_) out.push_back(const_cast<Symbol*>(&symbol));
@@ -85,7 +78,7 @@ VariableRegistry::ThreadStack& VariableRegistry::attach_stack() {
     const std::uint64_t id = current_thread_id();
     ThreadStack* found = find_stack(id);
     if (!found) {
-        WriteGuard guard(stacks_lock_, locks_tables());
+        WriteGuard guard(stacks_lock_);
         auto& slot = stacks_[id];
         if (!slot) {
             slot = std::make_unique<ThreadStack>();
@@ -109,7 +102,7 @@ void VariableRegistry::ThreadStack::unbind_innermost() noexcept {
 }
 
 VariableRegistry::ThreadStack* VariableRegistry::find_stack(std::uint64_t thread_id) const {
-    ReadGuard guard(stacks_lock_, locks_tables());
+    ReadGuard guard(stacks_lock_);
     const auto it = stacks_.find(thread_id);
     return it == stacks_.end() ? nullptr : it->second.get();
 }
@@ -122,7 +115,7 @@ std::optional<Scope> VariableRegistry::pop_scope() {
     ThreadStack& own = stack();
     if (own.scope_starts.size() < 2) return std::nullopt;
     Scope removed;
-    WriteGuard guard(own.lock, locks_scopes());
+    WriteGuard guard(own.lock);
     own.unbind_innermost();
     const std::size_t start = own.scope_starts.back();
     for (std::size_t i = start; i < own.bindings.size(); ++i)
@@ -143,7 +136,7 @@ void VariableRegistry::declare_local(std::string_view name, Value value) {
 
 void VariableRegistry::assign_local(Symbol* symbol, Value value) {
     ThreadStack& own = stack();
-    WriteGuard guard(own.lock, locks_scopes());
+    WriteGuard guard(own.lock);
     if (Value* slot = own.find(symbol)) {
         Value old = std::exchange(*slot, std::move(value));
         return;
@@ -170,10 +163,10 @@ bool VariableRegistry::has_local(std::string_view name) {
 std::optional<Value> VariableRegistry::get_reserved(const Symbol* symbol,
                                                     InterpreterContext& context) {
     {
-        ReadGuard guard(context_getters_lock_, locks_tables());
+        ReadGuard guard(context_getters_lock_);
         if (symbol->context_getter) return (*symbol->context_getter)(context);
     }
-    ReadGuard guard(getters_lock_, locks_tables());
+    ReadGuard guard(getters_lock_);
     if (symbol->getter) return (*symbol->getter)();
     return std::nullopt;
 }
@@ -186,12 +179,12 @@ Value VariableRegistry::get(std::string_view name, InterpreterContext& context) 
 // A name that is neither a global nor a local of the calling thread.
 void VariableRegistry::set_new(ThreadStack& own, Symbol* symbol, Value value) {
     if (own.scope_starts.size() == 1) {
-        WriteGuard guard(globals_lock_, locks_globals());
+        WriteGuard guard(globals_lock_);
         symbol->global = std::move(value);
         if (!symbol->has_global.exchange(true, std::memory_order_acq_rel)) ++global_count_;
         return;
     }
-    WriteGuard guard(own.lock, locks_scopes());
+    WriteGuard guard(own.lock);
     own.declare(symbol, std::move(value));
 }
 
@@ -199,17 +192,17 @@ bool VariableRegistry::store_for_caller(Symbol* symbol, Value value) {
     if (symbol->is_const.load(std::memory_order_acquire)) return false;
     ThreadStack& own = stack();
     if (Value* slot = own.find_below_innermost(symbol)) {
-        WriteGuard guard(own.lock, locks_scopes());
+        WriteGuard guard(own.lock);
         slot->swap(value);
         return true;
     }
     if (symbol->has_global.load(std::memory_order_acquire)) {
-        WriteGuard guard(globals_lock_, locks_globals());
+        WriteGuard guard(globals_lock_);
         symbol->global.swap(value);
         return true;
     }
     if (own.scope_starts.size() == 2) {  // the caller is the top level: a new global
-        WriteGuard guard(globals_lock_, locks_globals());
+        WriteGuard guard(globals_lock_);
         symbol->global.swap(value);
         if (!symbol->has_global.exchange(true, std::memory_order_acq_rel)) ++global_count_;
         return true;
@@ -232,11 +225,11 @@ void VariableRegistry::declare_const(std::string_view name, Value value) {
     ThreadStack& own = stack();
     if (own.scope_starts.size() == 1) {
         Value old;
-        WriteGuard guard(globals_lock_, locks_globals());
+        WriteGuard guard(globals_lock_);
         old = std::exchange(symbol->global, std::move(value));
         if (!symbol->has_global.exchange(true, std::memory_order_acq_rel)) ++global_count_;
     } else {
-        WriteGuard guard(own.lock, locks_scopes());
+        WriteGuard guard(own.lock);
         own.declare(symbol, std::move(value));
     }
     symbol->is_const.store(true, std::memory_order_release);
@@ -251,7 +244,7 @@ void VariableRegistry::register_pseudo_variable(std::string_view name, PseudoGet
     Symbol* symbol = intern(upper_name(name));
     symbol->reserved.store(true, std::memory_order_release);
     auto shared = std::make_shared<const PseudoGetter>(std::move(getter));
-    WriteGuard guard(getters_lock_, locks_tables());
+    WriteGuard guard(getters_lock_);
     symbol->getter = std::move(shared);
 }
 
@@ -260,28 +253,28 @@ void VariableRegistry::register_context_pseudo_variable(std::string_view name,
     Symbol* symbol = intern(upper_name(name));
     symbol->reserved.store(true, std::memory_order_release);
     auto shared = std::make_shared<const ContextPseudoGetter>(std::move(getter));
-    WriteGuard guard(context_getters_lock_, locks_tables());
+    WriteGuard guard(context_getters_lock_);
     symbol->context_getter = std::move(shared);
 }
 
 bool VariableRegistry::has_pseudo_variable(std::string_view name) const {
     const Symbol* symbol = find_symbol(upper_name(name));
     if (!symbol) return false;
-    ReadGuard guard(getters_lock_, locks_tables());
+    ReadGuard guard(getters_lock_);
     return symbol->getter != nullptr;
 }
 
 bool VariableRegistry::has_context_pseudo_variable(std::string_view name) const {
     const Symbol* symbol = find_symbol(upper_name(name));
     if (!symbol) return false;
-    ReadGuard guard(context_getters_lock_, locks_tables());
+    ReadGuard guard(context_getters_lock_);
     return symbol->context_getter != nullptr;
 }
 
 std::vector<std::string> VariableRegistry::pseudo_variable_names() const {
     std::vector<std::string> out;
     const auto all = symbols();
-    ReadGuard guard(getters_lock_, locks_tables());
+    ReadGuard guard(getters_lock_);
     for (const Symbol* symbol : all)
         if (symbol->getter) out.push_back(symbol->name);
     return out;
@@ -290,7 +283,7 @@ std::vector<std::string> VariableRegistry::pseudo_variable_names() const {
 std::vector<VariableEntry> VariableRegistry::globals() const {
     std::vector<VariableEntry> out;
     const auto all = symbols();
-    ReadGuard guard(globals_lock_, locks_globals());
+    ReadGuard guard(globals_lock_);
     for (const Symbol* symbol : all)
         if (symbol->has_global.load(std::memory_order_acquire))
             out.push_back(VariableEntry{symbol->name, symbol->global, 0, 0});
@@ -299,7 +292,7 @@ std::vector<VariableEntry> VariableRegistry::globals() const {
 
 std::vector<std::uint64_t> VariableRegistry::thread_ids() const {
     std::vector<std::uint64_t> out;
-    ReadGuard guard(stacks_lock_, locks_tables());
+    ReadGuard guard(stacks_lock_);
     for (const auto& [id, stack] : stacks_) out.push_back(id);
     std::sort(out.begin(), out.end());
     return out;
@@ -307,7 +300,7 @@ std::vector<std::uint64_t> VariableRegistry::thread_ids() const {
 
 std::vector<VariableEntry> VariableRegistry::locals_of(const ThreadStack& stack) const {
     std::vector<VariableEntry> out;
-    ReadGuard guard(stack.lock, locks_scopes());
+    ReadGuard guard(stack.lock);
     std::size_t scope = 0;
     for (std::size_t i = 0; i < stack.bindings.size(); ++i) {
         while (scope + 1 < stack.scope_starts.size() && stack.scope_starts[scope + 1] <= i) ++scope;
@@ -329,7 +322,7 @@ std::optional<ThreadSnapshot> VariableRegistry::thread_snapshot(std::uint64_t th
     snapshot.variables = locals_of(*found);
     snapshot.thread_id = thread_id;
     {
-        ReadGuard guard(found->lock, locks_scopes());
+        ReadGuard guard(found->lock);
         snapshot.depth = found->scope_starts.size();
     }
     snapshot.variable_count = snapshot.variables.size();
@@ -375,12 +368,12 @@ Value VariableRegistry::lookup_for_debugger(std::string_view name) {
     const Symbol* symbol = find_symbol(name);
     if (!symbol) return Value();
     if (symbol->reserved.load(std::memory_order_acquire)) {
-        ReadGuard guard(getters_lock_, locks_tables());
+        ReadGuard guard(getters_lock_);
         if (symbol->getter) return (*symbol->getter)();
     }
     if (const Value* local = find_local(symbol)) return *local;
     if (symbol->has_global.load(std::memory_order_acquire)) {
-        ReadGuard guard(globals_lock_, locks_globals());
+        ReadGuard guard(globals_lock_);
         return symbol->global;
     }
     return Value();
@@ -417,7 +410,7 @@ std::string VariableRegistry::dump() {
 void VariableRegistry::remove_thread_stack(std::uint64_t thread_id) {
     if (thread_id == current_thread_id() && t_stack_cache.registry_uid == uid_) t_stack_cache = {};
     std::unique_ptr<ThreadStack> removed;
-    WriteGuard guard(stacks_lock_, locks_tables());
+    WriteGuard guard(stacks_lock_);
     const auto it = stacks_.find(thread_id);
     if (it == stacks_.end()) return;
     removed = std::move(it->second);

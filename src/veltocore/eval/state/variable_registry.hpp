@@ -19,7 +19,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "veltocore/eval/state/run_mode.hpp"
 #include "veltocore/value/value.hpp"
 
 namespace velto::core {
@@ -99,30 +98,13 @@ struct ThreadSnapshot {
 
 class VariableRegistry {
   public:
-    // A registry on a mode word of its own (raise mode::kShared on it before other threads use
-    // it), or on the run's.
     VariableRegistry();
-    explicit VariableRegistry(ModeWord& mode);
     VariableRegistry(const VariableRegistry&) = delete;
     VariableRegistry& operator=(const VariableRegistry&) = delete;
     ~VariableRegistry();
 
     // Identifies this registry among all registries of the process; never reused.
     [[nodiscard]] std::uint64_t uid() const noexcept { return uid_; }
-    // The mode word whose bits say which of the tables other threads reach now.
-    [[nodiscard]] ModeWord& mode() noexcept { return mode_; }
-    // Globals, and the constant and pseudo-variable flags beside them: other contexts run.
-    [[nodiscard, gnu::always_inline]] bool locks_globals() const noexcept {
-        return (mode_.load(std::memory_order_acquire) & mode::kShared) != 0;
-    }
-    // A thread's own scopes: only a debugger lists another thread's locals.
-    [[nodiscard, gnu::always_inline]] bool locks_scopes() const noexcept {
-        return (mode_.load(std::memory_order_acquire) & mode::kDebugger) != 0;
-    }
-    // The name table and the table of thread scopes: any second thread.
-    [[nodiscard, gnu::always_inline]] bool locks_tables() const noexcept {
-        return (mode_.load(std::memory_order_acquire) & (mode::kShared | mode::kDebugger)) != 0;
-    }
 
     // The calling thread's id: non-zero and never reused while the process lives.
     [[nodiscard]] static std::uint64_t current_thread_id() noexcept;
@@ -143,15 +125,15 @@ class VariableRegistry {
 
     // Scopes of the calling thread.
     std::uint64_t ensure_thread_stack();
-    void push_scope() { stack().push_scope(locks_scopes()); }
+    void push_scope() { stack().push_scope(); }
     std::optional<Scope> pop_scope();
     // pop_scope for a caller that drops the scope: its storage is kept for the next push.
-    void drop_scope() { stack().drop_scope(locks_scopes()); }
+    void drop_scope() { stack().drop_scope(); }
     [[nodiscard]] std::size_t scope_depth();
     void declare_local(std::string_view name, Value value);
     void declare_local(Symbol* symbol, Value value) {
         ThreadStack& own = stack();
-        WriteGuard guard(own.lock, locks_scopes());
+        WriteGuard guard(own.lock);
         own.declare(symbol, std::move(value));
     }
     // The calling thread's innermost binding of a symbol as a number that stays good while its
@@ -168,7 +150,7 @@ class VariableRegistry {
     [[gnu::always_inline]] void set_local_at(std::int32_t binding, Value value) {
         ThreadStack& own = stack();
         Value old;
-        WriteGuard guard(own.lock, locks_scopes());
+        WriteGuard guard(own.lock);
         old =
             std::exchange(own.bindings[static_cast<std::size_t>(binding)].value, std::move(value));
     }
@@ -188,7 +170,10 @@ class VariableRegistry {
     [[nodiscard]] bool has_local(std::string_view name);
     [[nodiscard]] bool has_local(const Symbol* symbol) { return find_local(symbol) != nullptr; }
 
-    class Scopes;
+    // The calling thread's scopes resolved once, for a routine call that opens a scope, binds
+    // its parameters and drops the scope again. Used only on that thread, while the call runs.
+    class CallScope;
+    [[nodiscard]] CallScope open_call_scope();
 
     // Variables.
     [[nodiscard]] Value get(std::string_view name, InterpreterContext& context);
@@ -198,7 +183,7 @@ class VariableRegistry {
         }
         if (const Value* local = find_local(symbol)) return *local;
         if (symbol->has_global.load(std::memory_order_acquire)) {
-            ReadGuard guard(globals_lock_, locks_globals());
+            ReadGuard guard(globals_lock_);
             return symbol->global;
         }
         return Value();
@@ -208,6 +193,9 @@ class VariableRegistry {
     // null for a pseudo-variable or a global that needs its lock. Good until the next change
     // of that variable or of the thread's scopes.
     [[nodiscard, gnu::always_inline]] const Value* peek(const Symbol* symbol);
+    // peek for a run of reads between which no variable or scope changes (an arithmetic
+    // program): the calling thread's stack and whether other threads run are found once.
+    class Peeker;
     // Integer 0, what a name without a variable reads as.
     [[nodiscard]] const Value& unassigned() const noexcept { return unassigned_; }
     bool set(std::string_view name, Value value);
@@ -220,12 +208,12 @@ class VariableRegistry {
         if (symbol->is_const.load(std::memory_order_acquire)) return false;
         ThreadStack& own = stack();
         if (Value* slot = own.find(symbol)) {
-            WriteGuard guard(own.lock, locks_scopes());
+            WriteGuard guard(own.lock);
             slot->swap(value);
             return true;
         }
         if (symbol->has_global.load(std::memory_order_acquire)) {
-            WriteGuard guard(globals_lock_, locks_globals());
+            WriteGuard guard(globals_lock_);
             symbol->global.swap(value);
             return true;
         }
@@ -243,8 +231,7 @@ class VariableRegistry {
     // where it is: null for a constant, for a name with no variable yet, and while other threads
     // may look at variables.
     [[nodiscard, gnu::always_inline]] Value* store_slot(Symbol* symbol) {
-        if (symbol->is_const.load(std::memory_order_acquire) ||
-            (mode_.load(std::memory_order_acquire) & (mode::kShared | mode::kDebugger)))
+        if (concurrency_enabled() || symbol->is_const.load(std::memory_order_acquire))
             return nullptr;
         if (Value* local = stack().find(symbol)) return local;
         return symbol->has_global.load(std::memory_order_acquire) ? &symbol->global : nullptr;
@@ -324,14 +311,14 @@ class VariableRegistry {
             bindings.push_back(Binding{symbol, std::move(value), top});
             top = static_cast<std::int32_t>(bindings.size() - 1);
         }
-        [[gnu::always_inline]] void push_scope(bool locking) {
-            WriteGuard guard(lock, locking);
+        [[gnu::always_inline]] void push_scope() {
+            WriteGuard guard(lock);
             scope_starts.push_back(static_cast<std::uint32_t>(bindings.size()));
         }
-        [[gnu::always_inline]] void drop_scope(bool locking) {
+        [[gnu::always_inline]] void drop_scope() {
             if (scope_starts.size() < 2) [[unlikely]]
                 return;
-            WriteGuard guard(lock, locking);
+            WriteGuard guard(lock);
             const std::size_t start = scope_starts.back();
             while (bindings.size() > start) {
                 const Binding& binding = bindings.back();
@@ -366,8 +353,6 @@ class VariableRegistry {
 
     const std::uint64_t uid_;  // identifies this registry in the per-thread stack cache
     const Value unassigned_;
-    std::unique_ptr<ModeWord> own_mode_;  // for a registry made without a run
-    ModeWord& mode_;
 
     mutable SharedLock names_lock_;
     std::deque<Symbol> symbol_storage_;
@@ -385,65 +370,68 @@ class VariableRegistry {
     mutable SharedLock context_getters_lock_;
 };
 
-// The calling thread's scopes, found once by code that runs many reads and writes on that
-// thread in a row (the executor of lowered code keeps it for as long as it runs): the innermost
-// local of a symbol is two array reads, a binding is reached by its number. Only the owning
-// thread uses it.
-class VariableRegistry::Scopes {
+class VariableRegistry::CallScope {
   public:
-    explicit Scopes(VariableRegistry& registry) noexcept
-        : registry_(&registry), stack_(&registry.stack()) {}
-
-    [[nodiscard]] VariableRegistry& registry() const noexcept { return *registry_; }
-    // The innermost local of the symbol, null for none.
-    [[nodiscard, gnu::always_inline]] Value* local(const Symbol* symbol) const noexcept {
-        return stack_->find(symbol);
+    // A new innermost scope for the call's locals.
+    explicit CallScope(ThreadStack& stack)
+        : stack_(&stack), base_(static_cast<std::uint32_t>(stack.bindings.size())) {
+        stack.push_scope();
     }
-    // The number of the symbol's innermost binding, -1 for none; a binding keeps its number
-    // while its scope lives.
-    [[nodiscard, gnu::always_inline]] std::int32_t innermost(const Symbol* symbol) const noexcept {
-        return symbol->index < stack_->indexed ? stack_->innermost[symbol->index] : -1;
-    }
-    // True when the binding lies in the innermost scope.
-    [[nodiscard, gnu::always_inline]] bool in_innermost_scope(std::int32_t binding) const noexcept {
-        return binding >= 0 && static_cast<std::uint32_t>(binding) >= stack_->scope_starts.back();
-    }
-    [[nodiscard, gnu::always_inline]] Value& at(std::int32_t binding) const noexcept {
-        return stack_->bindings[static_cast<std::size_t>(binding)].value;
-    }
-    [[nodiscard]] std::size_t depth() const noexcept { return stack_->scope_starts.size(); }
-    // The number of bindings of all scopes: where the next binding goes.
-    [[nodiscard]] std::uint32_t bindings() const noexcept {
-        return static_cast<std::uint32_t>(stack_->bindings.size());
-    }
-    // A new innermost scope, and the innermost one dropped with its locals.
-    [[gnu::always_inline]] void push() const { stack_->push_scope(registry_->locks_scopes()); }
-    [[gnu::always_inline]] void drop() const { stack_->drop_scope(registry_->locks_scopes()); }
-    // A local of the innermost scope (a parameter, a loop variable); replaces one of that name
-    // there.
-    [[gnu::always_inline]] void declare(const Symbol* symbol, Value&& value) const {
-        WriteGuard guard(stack_->lock, registry_->locks_scopes());
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+    // The scope goes when the call ends, also when an error unwinds it.
+    [[gnu::always_inline]] ~CallScope() { stack_->drop_scope(); }
+    // A parameter of the call; a second parameter of the same name replaces the first.
+    [[gnu::always_inline]] void bind(const Symbol* symbol, Value&& value) {
+        WriteGuard guard(stack_->lock);
         stack_->declare(symbol, std::move(value));
     }
-    // Replaces a binding's value (the old one goes after the lock).
-    [[gnu::always_inline]] void replace(std::int32_t binding, Value& value) const {
-        WriteGuard guard(stack_->lock, registry_->locks_scopes());
-        at(binding).swap(value);
+    // Every parameter under one lock guard, the i-th made by `make(i)`.
+    template <typename Make>
+    [[gnu::always_inline]] void bind_each(Symbol* const* symbols, std::size_t count, Make&& make) {
+        WriteGuard guard(stack_->lock);
+        for (std::size_t i = 0; i < count; ++i) stack_->declare(symbols[i], make(i));
+    }
+    // The binding of the i-th parameter bound, when every parameter has a name of its own: the
+    // innermost local of that name for as long as the call runs (a callee's locals come and go
+    // above it, and a callee that writes the name writes it here).
+    [[nodiscard, gnu::always_inline]] const Value& parameter(std::size_t i) const noexcept {
+        return stack_->bindings[base_ + i].value;
     }
 
   private:
-    VariableRegistry* registry_;
     ThreadStack* stack_;
+    std::uint32_t base_;
+};
+
+class VariableRegistry::Peeker {
+  public:
+    [[gnu::always_inline]] explicit Peeker(VariableRegistry& registry)
+        : stack_(registry.stack()),
+          unassigned_(registry.unassigned_),
+          concurrent_(concurrency_enabled()) {}
+    [[nodiscard, gnu::always_inline]] const Value* peek(const Symbol* symbol) const {
+        if (symbol->reserved.load(std::memory_order_acquire)) [[unlikely]]
+            return nullptr;
+        if (const Value* local = stack_.find(symbol)) return local;
+        if (!symbol->has_global.load(std::memory_order_acquire)) return &unassigned_;
+        if (concurrent_) [[unlikely]]
+            return nullptr;
+        return &symbol->global;
+    }
+
+  private:
+    ThreadStack& stack_;
+    const Value& unassigned_;
+    const bool concurrent_;
 };
 
 inline const Value* VariableRegistry::peek(const Symbol* symbol) {
-    if (symbol->reserved.load(std::memory_order_acquire)) [[unlikely]]
-        return nullptr;
-    if (const Value* local = stack().find(symbol)) return local;
-    if (!symbol->has_global.load(std::memory_order_acquire)) return &unassigned_;
-    if (locks_globals()) [[unlikely]]
-        return nullptr;
-    return &symbol->global;
+    return Peeker(*this).peek(symbol);
+}
+
+inline VariableRegistry::CallScope VariableRegistry::open_call_scope() {
+    return CallScope(stack());
 }
 
 }  // namespace velto::core

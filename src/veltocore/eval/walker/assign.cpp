@@ -324,6 +324,54 @@ namespace {
 
 }  // namespace
 
+bool append_to_text_variable(const ast::Name& target, const ast::Binary& value,
+                             Interpreter& interpreter) {
+    // The pieces appended, left to right, from the left spine of + operators down to NAME.
+    static constexpr std::size_t kMaxPieces = 4;
+    std::array<const ast::Expr*, kMaxPieces> pieces;
+    std::size_t count = 0;
+    const ast::Binary* node = &value;
+    for (;;) {
+        if (node->op != ast::BinaryOp::Add || count == kMaxPieces) return false;
+        pieces[count++] = &*node->right;
+        if (const auto* left = std::get_if<ast::Variable>(&node->left->node)) {
+            if (left->name.view() != target.view()) return false;
+            break;
+        }
+        node = std::get_if<ast::Binary>(&node->left->node);
+        if (!node) return false;
+    }
+    const Value* current = interpreter.peek_variable(target);
+    if (!current || !current->is_string()) return false;
+    // The left operand is read before the pieces run, as the general way reads it; the pieces
+    // may change the variable, so every one is evaluated before anything is stored.
+    Value text = *current;
+    InlineValues<kMaxPieces> tails(count);
+    for (std::size_t i = count; i-- > 0;) tails.push(evaluate_expression(*pieces[i], interpreter));
+    std::size_t appended = 0;
+    if (Value* slot = interpreter.store_slot(target)) {
+        std::string shown;
+        for (; appended < count; ++appended) {
+            const Value& tail = tails[appended];
+            bool done;
+            if (tail.is_string()) {
+                done = slot->append_unshared(text, tail.as_text(), tail.text_is_ascii());
+            } else {
+                shown.clear();
+                tail.fmt_display(shown);
+                done = slot->append_unshared(text, shown, is_ascii_text(shown));
+            }
+            if (!done) break;
+            // The slot holds the text alone now; the next piece goes on through a copy again.
+            text = *slot;
+        }
+        if (appended == count) return true;
+    }
+    for (; appended < count; ++appended) text = Value::add(text, tails[appended]);
+    interpreter.assign_variable_byref(target, std::move(text));
+    return true;
+}
+
 void assign_lvalue(const ast::LValue& target, Value value, Interpreter& interpreter) {
     if (const auto* variable = std::get_if<ast::LValue::Variable>(&target.node)) [[likely]] {
         interpreter.assign_variable_byref(variable->name, std::move(value));

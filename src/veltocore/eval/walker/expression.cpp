@@ -2,17 +2,133 @@
 #include <array>
 #include <limits>
 
-#include "veltocore/eval/code/values.hpp"
-#include "veltocore/eval/ops/numbers.hpp"
+#include "veltocore/builtins/text_measures.hpp"
 #include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/walker/fast_eval.hpp"
 #include "veltocore/eval/walker/index_list.hpp"
+#include "veltocore/eval/walker/number_program.hpp"
+#include "veltocore/eval/ops/numbers.hpp"
 
 namespace velto::core {
 
 namespace {
 
+using namespace numbers;
+
 // The common kinds evaluated in place, the others through evaluate_expression's out-of-line part.
 [[gnu::always_inline]] inline Value eval(const ast::Expr& expression, Interpreter& interpreter);
+
+Value integer_divide(const Value& left, const Value& right, bool remainder,
+                     Interpreter& interpreter) {
+    const std::int64_t a = left.to_i64();
+    const std::int64_t b = right.to_i64();
+    if (!ops::mod_defined(b)) {
+        interpreter.report_runtime_error("", ops::kDivisionByZero, ops::kDivisionHint);
+        return Value::from_int(0);
+    }
+    if (remainder) return Value::from_int(ops::mod(a, b));
+    // The one quotient that does not fit in 64 bits is an error, not a silent wrong answer.
+    if (!ops::int_div_defined(a, b)) {
+        interpreter.report_runtime_error("", ops::kQuotientOverflow, ops::kQuotientOverflowHint);
+        return Value::from_int(a);
+    }
+    return Value::from_int(ops::int_div(a, b));
+}
+
+Value general_binary(ast::BinaryOp op, const Value& left, const Value& right,
+                     Interpreter& interpreter) {
+    switch (op) {
+        case ast::BinaryOp::Add:
+            return Value::add(left, right);
+        case ast::BinaryOp::Sub:
+            return Value::sub(left, right);
+        case ast::BinaryOp::Mul:
+            return Value::mul(left, right);
+        case ast::BinaryOp::Div:
+            if (!ops::div_defined(right.to_f64())) {
+                interpreter.report_runtime_error("", ops::kDivisionByZero, ops::kDivisionHint);
+                return Value::from_float(0.0);
+            }
+            return Value::div(left, right);
+        case ast::BinaryOp::IntDiv:
+            return integer_divide(left, right, false, interpreter);
+        case ast::BinaryOp::Mod:
+            return integer_divide(left, right, true, interpreter);
+        case ast::BinaryOp::Eq:
+            return Value::from_bool(Value::equals(left, right));
+        case ast::BinaryOp::Ne:
+            return Value::from_bool(!Value::equals(left, right));
+        case ast::BinaryOp::Lt:
+            return Value::from_bool(Value::compare(left, right) == Ordering::Less);
+        case ast::BinaryOp::Le: {
+            const Ordering o = Value::compare(left, right);
+            return Value::from_bool(o == Ordering::Less || o == Ordering::Equal);
+        }
+        case ast::BinaryOp::Gt:
+            return Value::from_bool(Value::compare(left, right) == Ordering::Greater);
+        case ast::BinaryOp::Ge: {
+            const Ordering o = Value::compare(left, right);
+            return Value::from_bool(o == Ordering::Greater || o == Ordering::Equal);
+        }
+        case ast::BinaryOp::And:
+            return Value::from_bool(ops::both(left.is_truthy(), right.is_truthy()));
+        case ast::BinaryOp::Or:
+            return Value::from_bool(ops::either(left.is_truthy(), right.is_truthy()));
+    }
+    return Value();
+}
+
+// ---- numbers without side effects
+//
+// A subtree made only of number literals, variables holding numbers, array cells holding
+// numbers and the operators over them can be computed without building a Value per node and
+// without running anything: a read has no side effects. `pure_number` does that and answers
+// None as soon as a node is anything else (a call, a text, a member, a pseudo-variable) or an
+// operation would report an error (a division by zero); the caller then evaluates the subtree
+// the ordinary way, which does everything again, reports what has to be reported, and gives
+// the same result, since nothing has happened in between.
+
+Number pure_number(const ast::Expr& expression, Interpreter& interpreter);
+Number pure_call(const ast::Call& call, Interpreter& interpreter);
+const Value* pure_cell(const ast::Call& call, Interpreter& interpreter);
+const Value* pure_member(const ast::MemberAccess& node, Interpreter& interpreter);
+
+// Literals, variables, cells and members in place, everything else through pure_number.
+[[gnu::always_inline]] inline Number operand_number(const ast::Expr& expression,
+                                                    Interpreter& interpreter) {
+    const auto& node = expression.node;
+    if (ast::expr_kind(node) == ast::ExprKind::Number)
+        return Number::floating(std::get_if<ast::Number>(&node)->value);
+    if (ast::expr_kind(node) == ast::ExprKind::Variable)
+        return number_in(interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name));
+    if (ast::expr_kind(node) == ast::ExprKind::Call)
+        return pure_call(*std::get_if<ast::Call>(&node), interpreter);
+    if (ast::expr_kind(node) == ast::ExprKind::MemberAccess)
+        return number_in(pure_member(*std::get_if<ast::MemberAccess>(&node), interpreter));
+    return pure_number(expression, interpreter);
+}
+
+// LEN or ASC of a variable holding a String: measured where the text is.
+Number measured_text(const Callable& routine, const ast::Call& call, Interpreter& interpreter) {
+    if (!routine.is_builtin || call.args.size() != 1) return {};
+    const TextMeasure measure = text_measure_of(routine.builtin);
+    if (!measure) return {};
+    const auto* variable = std::get_if<ast::Variable>(&call.args[0].node);
+    if (!variable) return {};
+    const Value* text = interpreter.peek_variable(variable->name);
+    if (!text || !text->is_string()) return {};
+    return Number::integer(measure(text->as_text(), text->text_is_ascii()));
+}
+
+// A cell of an array variable (see pure_cell), or a text measure of a variable.
+Number pure_call(const ast::Call& call, Interpreter& interpreter) {
+    if (interpreter.has_namespace()) return {};
+    if (const Callable* routine = interpreter.find_routine(call.name))
+        return measured_text(*routine, call, interpreter);
+    const Value* container = interpreter.peek_variable(call.name);
+    if (!container || !container->is_array()) return {};
+    return number_in(peek_array_cell(*container, call.args, interpreter));
+}
 
 // A(I, ...) naming no routine, with A an array variable: its cell, read in place.
 const Value* pure_cell(const ast::Call& call, Interpreter& interpreter) {
@@ -39,11 +155,74 @@ const Value* pure_member(const ast::MemberAccess& node, Interpreter& interpreter
     return owner->peek_member(HashedKey{node.key.view(), node.key.hash()});
 }
 
-// LEFT op RIGHT: both operands, left first, then the operator.
-Value binary_node(const ast::Binary& node, Interpreter& interpreter) {
-    const Value left = eval(*node.left, interpreter);
-    const Value right = eval(*node.right, interpreter);
-    return code::binary(node.op, left, right, interpreter);
+Number pure_number(const ast::Expr& expression, Interpreter& interpreter) {
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Number:
+            return Number::floating(std::get_if<ast::Number>(&node)->value);
+        case ast::ExprKind::Variable:
+            return number_in(interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name));
+        case ast::ExprKind::Call:
+            return pure_call(*std::get_if<ast::Call>(&node), interpreter);
+        case ast::ExprKind::MemberAccess:
+            return number_in(pure_member(*std::get_if<ast::MemberAccess>(&node), interpreter));
+        case ast::ExprKind::Unary: {
+            const auto& unary = *std::get_if<ast::Unary>(&node);
+            const Number operand = pure_number(*unary.operand, interpreter);
+            if (!operand.valid()) return {};
+            if (unary.op != ast::UnaryOp::Neg) return Number::boolean(!operand.truthy());
+            if (operand.kind == NumberKind::Integer) return Number::integer(ops::neg(operand.i));
+            return Number::floating(ops::neg(operand.f));
+        }
+        case ast::ExprKind::Binary: {
+            const auto& binary = *std::get_if<ast::Binary>(&node);
+            const Number left = operand_number(*binary.left, interpreter);
+            if (!left.valid()) return {};
+            const Number right = operand_number(*binary.right, interpreter);
+            if (!right.valid()) return {};
+            return combine(binary.op, left, right);
+        }
+        default:
+            return {};
+    }
+}
+
+// Integers and floats, the common case, are computed here; every other operand goes to the
+// Value operation, which gives the same result for numbers.
+Value values_binary(const ast::Binary& node, const Value& left, const Value& right,
+                    Interpreter& interpreter);
+
+[[gnu::noinline]] Value general_binary_node(const ast::Binary& node, Interpreter& interpreter);
+
+Value general_binary_node(const ast::Binary& node, Interpreter& interpreter) {
+    // A call of a user routine on the left gives no number in place (it is neither a text
+    // measure nor a cell): it is called at once, without that look-up.
+    if (const auto* call = std::get_if<ast::Call>(&node.left->node)) {
+        const Callable* routine = nullptr;
+        if (!interpreter.has_namespace() && interpreter.cached_routine(call->name, routine) &&
+            routine && !routine->is_builtin) {
+            const Value left_value = call_routine(call->name, call->args, interpreter);
+            return values_binary(node, left_value, eval(*node.right, interpreter), interpreter);
+        }
+    }
+    const Number left = operand_number(*node.left, interpreter);
+    if (left.valid()) {
+        const Number right = operand_number(*node.right, interpreter);
+        if (right.valid()) {
+            const Number result = combine(node.op, left, right);
+            if (result.valid()) return result.value();
+            return general_binary(node.op, left.value(), right.value(), interpreter);
+        }
+        // The left operand is read before the right one runs, as evaluation order wants.
+        return values_binary(node, left.value(), eval(*node.right, interpreter), interpreter);
+    }
+    const Value left_value = eval(*node.left, interpreter);
+    return values_binary(node, left_value, eval(*node.right, interpreter), interpreter);
+}
+
+Value values_binary(const ast::Binary& node, const Value& left, const Value& right,
+                    Interpreter& interpreter) {
+    return combine_values(node.op, left, right, interpreter);
 }
 
 // &NAME: the variable (or dotted object path) named by the inner value's text.
@@ -100,12 +279,45 @@ Value member_access(const ast::MemberAccess& node, Interpreter& interpreter) {
         }
     }
     const Value base = evaluate_expression(*node.object, interpreter);
-    if (!node.key.empty())
-        return code::member_of(base, HashedKey{node.key.view(), node.key.hash()}, node.member,
-                               interpreter);
-    const std::string key = upper_name(node.member);
-    return code::member_of(base, HashedKey{key, std::hash<std::string_view>{}(key)}, node.member,
-                           interpreter);
+    switch (base.kind()) {
+        case ValueKind::Object:
+            if (!node.key.empty())
+                return base.as_object()
+                    .get(HashedKey{node.key.view(), node.key.hash()})
+                    .value_or(Value());
+            return base.as_object().get(node.member).value_or(Value());
+        case ValueKind::Array:
+            return Value();
+        case ValueKind::Coordinate: {
+            const std::string member = upper_name(node.member);
+            static constexpr std::string_view kAxes = "XYZW";
+            const std::size_t axis = member.size() == 1 ? kAxes.find(member[0]) : std::string::npos;
+            if (axis == std::string::npos) {
+                interpreter.report_runtime_error("COORDINATE",
+                                                 "Coordinate has no property '." + node.member +
+                                                     "' - valid properties are .X, .Y, .Z, .W");
+                return Value();
+            }
+            const auto& components = base.as_coordinate().components;
+            return Value::from_float(axis < components.size() ? components[axis] : 0.0);
+        }
+        default:
+            break;
+    }
+    if (base.is_integer_zero()) {
+        interpreter.report_runtime_error(
+            "DIM",
+            "Cannot access '." + node.member +
+                "' - variable is not initialized as an object or array",
+            "Use DIM to declare the variable with a type, e.g., DIM myVar AS Object");
+    } else {
+        interpreter.report_runtime_error(
+            "DIM",
+            "Cannot access '." + node.member + "' - expected an object but got " +
+                std::string(base.type_name()),
+            "Make sure the variable is declared as an Object or array type");
+    }
+    return Value();
 }
 
 std::string joined_display(const std::vector<Value>& values) {
@@ -236,11 +448,9 @@ inline Value eval(const ast::Expr& expression, Interpreter& interpreter) {
     const auto& node = expression.node;
     switch (ast::expr_kind(node)) {
         case ast::ExprKind::Number:
-            return Value::from_float(std::get_if<ast::Number>(&node)->value);
         case ast::ExprKind::Variable:
-            return interpreter.get_variable(std::get_if<ast::Variable>(&node)->name);
         case ast::ExprKind::Binary:
-            return binary_node(*std::get_if<ast::Binary>(&node), interpreter);
+            return evaluate_operand(expression, interpreter);
         case ast::ExprKind::Call: {
             const auto& call = *std::get_if<ast::Call>(&node);
             return call_routine(call.name, call.args, interpreter);
@@ -256,16 +466,35 @@ Value evaluate_expression(const ast::Expr& expression, Interpreter& interpreter)
     return eval(expression, interpreter);
 }
 
+Value combine_values(ast::BinaryOp op, const Value& left, const Value& right,
+                     Interpreter& interpreter) {
+    const Number a = number_in(&left);
+    const Number b = number_in(&right);
+    if (a.valid() && b.valid()) {
+        if (const Number result = combine(op, a, b); result.valid()) return result.value();
+    }
+    return general_binary(op, left, right, interpreter);
+}
+
+Value evaluate_binary_uncompiled(const ast::Binary& node, Interpreter& interpreter) {
+    return general_binary_node(node, interpreter);
+}
+
 const Value* peek_array_cell(const Value& array, std::span<const ast::Expr> args,
                              Interpreter& interpreter) {
     std::array<std::int64_t, 4> indices;
     if (args.empty() || args.size() > indices.size()) return nullptr;
-    for (std::size_t k = 0; k < args.size(); ++k)
-        if (!plain_index(args[k], interpreter, indices[k])) return nullptr;
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        const Number index = operand_number(args[k], interpreter);
+        if (!index.valid()) return nullptr;
+        indices[k] = index.as_i64();
+    }
     return array.peek_element(std::span<const std::int64_t>(indices.data(), args.size()));
 }
 
 std::int64_t evaluate_integer(const ast::Expr& expression, Interpreter& interpreter) {
+    const Number number = operand_number(expression, interpreter);
+    if (number.valid()) return number.as_i64();
     return eval(expression, interpreter).to_i64();
 }
 

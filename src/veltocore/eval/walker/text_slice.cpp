@@ -2,8 +2,8 @@
 #include "veltocore/eval/walker/text_slice.hpp"
 
 #include "veltocore/builtins/text_slices.hpp"
-#include "veltocore/eval/ops/numbers.hpp"
 #include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/walker/number_program.hpp"
 
 namespace velto::core {
 
@@ -11,8 +11,8 @@ namespace {
 
 using numbers::Number;
 
-// A number argument read without running anything: a literal or a variable holding a number.
-// None for anything else.
+// A number argument computed without running anything: a literal, a variable holding a number
+// or compiled arithmetic. None for anything else, or where the arithmetic would report.
 [[gnu::always_inline]] inline Number plain_number(const ast::Expr& expression,
                                                   Interpreter& interpreter) {
     const auto& node = expression.node;
@@ -22,6 +22,8 @@ using numbers::Number;
         case ast::ExprKind::Variable:
             return numbers::number_in(
                 interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name));
+        case ast::ExprKind::Binary:
+            return NumberProgram::evaluate(*std::get_if<ast::Binary>(&node), interpreter);
         default:
             return {};
     }

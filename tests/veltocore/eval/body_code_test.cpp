@@ -1,0 +1,429 @@
+// FOR bodies run from register code when they can. Each program here runs once on the tree
+// walker alone and once with register code; the variables and the errors (with their
+// positions) must be the same, and the loops that the code covers must have been compiled.
+#include <chrono>
+#include <thread>
+
+#include "register_code_fixture.hpp"
+#include "veltocore/eval/walker/program_thread.hpp"
+
+namespace velto::core::test {
+namespace {
+
+struct BodyCase {
+    std::string name;
+    std::string program;
+    bool compiled;        // the last FOR loop of the program has register code
+    bool errors = false;  // the run reports an error
+};
+
+const ast::For* last_loop(const ast::Block& block) {
+    const ast::For* found = nullptr;
+    for (const ast::Statement& statement : block) {
+        if (const auto* loop = statement.kind.get_if<ast::For>()) found = loop;
+        if (const auto* sub = statement.kind.get_if<ast::SubDef>())
+            if (const ast::For* inner = last_loop(sub->body)) found = inner;
+        if (const auto* function = statement.kind.get_if<ast::FunctionDef>())
+            if (const ast::For* inner = last_loop(function->body)) found = inner;
+    }
+    return found;
+}
+
+class BodyCodeAgrees : public ::testing::TestWithParam<BodyCase> {};
+
+TEST_P(BodyCodeAgrees, WithTheTreeWalker) {
+    const BodyCase& c = GetParam();
+    const auto walked = parse_program(c.program);
+    const auto coded = parse_program(c.program);
+    const Outcome reference = run_with(*walked, false);
+    const Outcome outcome = run_with(*coded, true);
+    EXPECT_EQ(outcome.variables, reference.variables);
+    EXPECT_EQ(outcome.errors, reference.errors);
+    if (c.compiled && !c.errors) {
+        EXPECT_TRUE(outcome.errors.empty()) << outcome.errors[0];
+    }
+    const ast::For* loop = last_loop(coded->statements);
+    ASSERT_NE(loop, nullptr);
+    const ast::EvalCache::Entry* entry = loop->cache.get();
+    EXPECT_EQ(entry != nullptr && entry != ast::EvalCache::nothing(), c.compiled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, BodyCodeAgrees,
+    ::testing::Values(
+        BodyCase{"FloatArithmetic", "S = 0\nFOR I = 1 TO 100\n  S = S + I * 2 - 3 / 4\nNEXT\n",
+                 true},
+        // Integers wrap; MOD, \ and NOT keep their Integer results.
+        BodyCase{"IntegerArithmetic",
+                 "K = 7 MOD 4\nM = K\nFOR I = 1 TO 70\n  K = K * 3 + 1\n  M = (M + K) MOD 1000 "
+                 "\\ 3\n  N = NOT K - -M\nNEXT\n",
+                 true},
+        BodyCase{"MixedComparisonsAndLogic",
+                 "A = 0\nK = 2 MOD 5\nFOR I = 1 TO 9\n  A = A + (I > K AND I <= 6 OR I = 9) - "
+                 "(K <> I)\nNEXT\n",
+                 true},
+        // Comparisons added up stay Integers; conditions over Floats give the same truth.
+        BodyCase{"ComparisonsAsNumbers",
+                 "X = 2.5\nR = 0\nQ = 0\nFOR I = 1 TO 3\n  R = (X > I) + (X < 5)\n  IF X > I AND "
+                 "NOT X = 3 OR SQR(X) > 9 THEN Q = Q + 1\nNEXT\n",
+                 true},
+        BodyCase{"IfElse",
+                 "A = 0\nB = 0\nFOR I = 1 TO 20\n  IF I MOD 3 = 0 THEN A = A + 1 ELSE B = B + I\n"
+                 "  IF A > 2 THEN\n    IF B > 40 THEN B = B - 1\n    A = A - 2\n  END IF\nNEXT\n",
+                 true},
+        BodyCase{"FloatBuiltins",
+                 "T = 0\nX = 0.3\nFOR J = 1 TO 50\n  T = T + SIN(X * J) * SQR(J + X) - ABS(-J)\n"
+                 "NEXT\n",
+                 false},
+        BodyCase{"FloatBuiltinsCompiled",
+                 "T = 0\nX = 0.3\nFOR J = 1 TO 50\n  T = T + SIN(X * J) * SQR(J + X)\nNEXT\n",
+                 true},
+        // Float statements of every operator, NaN in comparisons (SQR of a negative), more
+        // constants than a statement keeps in its own values, and a float cell index.
+        BodyCase{"FloatOperators",
+                 "DIM A(40) AS FLOAT\nN = SQR(-1)\nX = 0.5\nS = 0\nC = 0\nFOR I = 1 TO 30\n"
+                 "  S = S - -X * I / 4 + (I >= 3) - (I <= 2) + (X <> I) * 2\n"
+                 "  C = C + (N < I) + (N > I) + (N = N) + (N <> N) + (NOT X = I)\n"
+                 "  IF X * I > 7 AND NOT X * I > 12 OR N = 1 THEN C = C + 0.25\n"
+                 "  A(I * 0.5 + 1) = X * I\n"
+                 "  S = S + 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13 + 14 + 15 + 16 + "
+                 "17 + 18\nNEXT\nA3 = A(3)\n",
+                 true},
+        // More constants than a loop keeps places for: the statements past them run their
+        // instructions instead, one at a time.
+        BodyCase{"ManyConstants",
+                 "S = 0\nFOR I = 1 TO 3\n  S = S + 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + "
+                 "12 + 13 + 14 + 15 + 16 + 17 + 18 + 19 + 20\n"
+                 "  S = S - 21.5 - 22.5 - 23.5 - 24.5 - 25.5 - 26.5 - 27.5 - 28.5 - 29.5 - 30.5 - "
+                 "31.5 - 32.5 - 33.5 - 34.5 - 35.5 - 36.5 - 37.5 - 38.5 - 39.5 - 40.5\n  S = S * 2 "
+                 "+ 1\nNEXT\n",
+                 true},
+        // Operands that hold Integers in some passes and Floats in others, both ways round.
+        BodyCase{"KindsChangeWithinTheLoop",
+                 "K = 1 MOD 2\nX = 0.5\nS = 0\nFOR I = 1 TO 12\n  S = S + K * X\n"
+                 "  IF I = 4 THEN K = K + 0.5\n  IF I = 8 THEN K = 3 MOD 5\n"
+                 "  IF I = 6 THEN X = 2 MOD 3\nNEXT\n",
+                 true},
+        // A float division by zero in a float statement is reported at its position.
+        BodyCase{"FloatDivisionByZero",
+                 "Z = 0.0\nX = 1.5\nR = 0\nFOR I = 1 TO 5\n  R = R + X * I\n"
+                 "  IF I = 2 THEN R = X / Z\nNEXT\n",
+                 true, true},
+        // The loop variable changed by the body, and a loop that never runs its body.
+        BodyCase{"LoopVariableWritten",
+                 "S = 0\nFOR Q = 5 TO 1\n  S = 1\nNEXT\nFOR I = 1 TO 10\n  I = I + 1\n  S = S + "
+                 "I\nNEXT\n",
+                 true},
+        // The one Integer quotient that does not fit is reported.
+        BodyCase{"IntegerOverflow",
+                 "K = 1 MOD 2\nFOR I = 1 TO 63\n  K = K + K\nNEXT\nNEG = -(1 MOD 2)\nR = 0\nFOR "
+                 "I = 1 TO 2\n  R = K \\ NEG\nNEXT\n",
+                 true, true},
+        // Cells: read, written, counted, and out of range at both ends.
+        BodyCase{"Cells",
+                 "DIM A(20) AS INTEGER\nC = 0\nFOR I = 2 TO 19\n  IF A(I) = 0 THEN C = C + 1\n "
+                 " A(I) = I * 2.5\n  A(I - 1) = A(I) + A(I - 1)\nNEXT\n",
+                 true},
+        // Integer cells read beside Floats and in divisions and conditions are taken as their
+        // doubles; two Integers meeting keep Integer arithmetic (wrapping) and an exact
+        // comparison, also past 2^53, and a copy or a negation keeps the Integer.
+        BodyCase{"IntegerCellsBesideFloats",
+                 "DIM A(8) AS INTEGER\nK = 1 MOD 2\nFOR I = 1 TO 62\n  K = K + K\nNEXT\n"
+                 "A(1) = K + (1 MOD 2)\nA(2) = K\nA(3) = 7 MOD 10\nA(4) = -(5 MOD 10)\n"
+                 "S = 0\nT = 0\nC = 0\nQ = 0\nN = 0\nM = 0\nD = 0\nFOR I = 1 TO 5\n"
+                 "  S = S + A(I) * 0.5 + A(I) / 4\n  IF I < 4 THEN S = S - 3 / A(I + 1)\n  T = "
+                 "A(I) + A(I + 1)\n"
+                 "  IF A(I) = 0 OR A(I) > 2 THEN C = C + 1\n  IF A(I) = A(1) THEN Q = Q + 1\n"
+                 "  IF A(I) < 9.5 AND NOT A(I) THEN D = D + 0.5\n  N = -A(I) + 1\n"
+                 "  M = A(I)\nNEXT\n",
+                 true},
+        // Integer variables the same way, with one past 2^53 beside a Float and an Integer.
+        BodyCase{"IntegerVariablesBesideFloats",
+                 "K = 7 MOD 10\nM = 3 MOD 10\nH = 1 MOD 2\nFOR I = 1 TO 54\n  H = H + H\nNEXT\n"
+                 "H = H + (1 MOD 2)\nS = 0\nC = 0\nFOR I = 1 TO 4\n"
+                 "  S = S + K * 0.5 + K / 3 - (M * I - 1) / 2\n  IF K > 2.5 AND M THEN C = C + 1\n"
+                 "  T = K + M\n  U = K * I\n  IF H = H + 0.0 THEN C = C + 10\n"
+                 "  IF H - 1 = H + 0.0 THEN C = C + 100\n  N = K\n  Q = -K + 0.5\nNEXT\n",
+                 true},
+        // Floats stored into Integer cells (fractions, negatives, huge, NaN) make them Floats,
+        // as the general store does; a mark-and-count sieve over such cells.
+        BodyCase{"FloatsIntoIntegerCells",
+                 "DIM A(12) AS INTEGER\nFOR I = 1 TO 6\n  A(I) = I * 2.5 - 8\nNEXT\n"
+                 "FOR I = 7 TO 9\n  A(I) = I * 1000000 * 1000000 * 1000000 * 1000000 * "
+                 "1000000\nNEXT\nA(10) = 5 MOD 7\n"
+                 "FOR I = 10 TO 11\n  A(I) = SQR(-I)\nNEXT\nS = 0\nFOR I = 0 TO 12\n"
+                 "  IF A(I) <> 0 THEN S = S + 1\nNEXT\nA0 = A(0)\nA1 = A(1)\nA3 = A(3)\n"
+                 "A8 = A(8)\nA10 = A(10)\nA12 = A(12)\nDIM P(60) AS INTEGER\nC = 0\n"
+                 "FOR I = 2 TO 7\n  IF P(I) = 0 THEN\n    FOR J = I * I TO 59 STEP I\n"
+                 "      P(J) = 1\n    NEXT\n  END IF\nNEXT\nFOR I = 2 TO 59\n"
+                 "  IF P(I) = 0 THEN C = C + 1\nNEXT\n",
+                 true},
+        // A cell that turns into a text between two runs of the loop, and an Integer variable
+        // that turns into a Float within one.
+        BodyCase{"KindsChangeBetweenRuns",
+                 "DIM A(4) AS INTEGER\nS = 0\nK = 2 MOD 3\nSUB ADD_UP()\n  FOR I = 0 TO 3\n"
+                 "    S = S + A(I) * 2\n    IF I = 1 THEN K = K + 0.5\n    S = S + K\n"
+                 "  NEXT\nEND SUB\nCALL ADD_UP()\nA(2) = \"t\"\nCALL ADD_UP()\n",
+                 true},
+        // A statement replaces the array that the one before read a cell of: the cell
+        // found there is not used again, and the read of a number's cell is reported.
+        BodyCase{"ArrayReplacedWithinAPass",
+                 "DIM A(3) AS FLOAT\nA(1) = 2.5\nS = 0\nT = 0\nFOR I = 1 TO 2\n"
+                 "  S = S + A(1)\n  A = 0.5\n  T = T + A(1)\nNEXT\n",
+                 true, true},
+        BodyCase{"CellWrittenOutOfRange", "DIM A(3) AS FLOAT\nFOR I = 1 TO 5\n  A(I) = I\nNEXT\n",
+                 true, true},
+        // Cells of other kinds met mid-loop, written and read in a run of passes that found the
+        // array's cells before: a text, an object, an array, an Integer.
+        BodyCase{
+            "OtherCellsMidLoop",
+            "DIM A(8) AS FLOAT\nA(3) = \"t\"\nA(5) = {x: 1}\nDIM B(2) AS FLOAT\nA(6) = B\n"
+            "A(7) = 4 MOD 5\nFOR I = 0 TO 7\n  A(I) = I * 0.5\nNEXT\nA3 = A(3)\nA5 = A(5)\n"
+            "A7 = A(7)\nA(2) = \"u\"\nA(4) = 3 MOD 4\nC = 0\nFOR I = 0 TO 7\n"
+            "  IF A(I) = 0 THEN C = C + 1\nNEXT\nS = 0\nFOR I = 0 TO 7\n  S = S + A(I)\nNEXT\n",
+            true},
+        // Indices that are no plain cell index: fractions below zero and above (truncated as
+        // the general store does), NaN, one past the end, huge ones both ways, going down.
+        BodyCase{"CellIndicesAtTheEdges",
+                 "DIM A(6) AS FLOAT\nFOR I = -0.75 TO 5.5 STEP 0.5\n  A(I) = A(I) + I\nNEXT\n"
+                 "N = SQR(-1)\nFOR I = 1 TO 2\n  A(N) = A(N) + I\nNEXT\nC = 0\n"
+                 "FOR I = 5.9 TO -0.9 STEP -0.25\n  IF A(I) > 1 THEN C = C + 1\n  A(I) = C\nNEXT\n"
+                 "A0 = A(0)\nA5 = A(5)\nFOR I = 1 TO 3\n  A(I * 1000000 * 1000000 * 1000000 * "
+                 "1000000) = 1\n"
+                 "NEXT\n",
+                 true, true},
+        BodyCase{"CellReadPastTheEndMidLoop",
+                 "DIM A(100) AS INTEGER\nC = 0\nFOR I = 0 TO 120\n  IF A(I) = 0 THEN C = C + 1\n"
+                 "NEXT\n",
+                 true},
+        BodyCase{"CellWrittenBelowZeroMidLoop",
+                 "DIM A(100) AS INTEGER\nFOR J = 99 TO -5 STEP -3\n  A(J) = 1\nNEXT\n", true, true},
+        // The array a run of passes holds replaced by a number within a pass, while another
+        // variable keeps it: what follows reads and writes the number, not the array.
+        BodyCase{"HeldArrayReplacedWithinAPass",
+                 "DIM A(3) AS FLOAT\nA(1) = 2.5\nB = A\nS = 0\nT = 0\nFOR I = 1 TO 2\n"
+                 "  A(1) = A(1) + I\n  S = S + A(1)\n  A = 0.5\n  A(2) = I\n  T = T + A(2)\n"
+                 "NEXT\nB1 = B(1)\nB2 = B(2)\n",
+                 true, true},
+        // The array a run of passes holds replaced by another array and by a number, between
+        // passes and within one.
+        BodyCase{"ArrayReplacedMidLoop",
+                 "DIM A(10) AS FLOAT\nDIM B(12) AS FLOAT\nB(1) = 9\nS = 0\nFOR I = 0 TO 9\n"
+                 "  A(I) = I\n  IF I = 4 THEN A = B\n  S = S + A(1)\nNEXT\nDIM A(10) AS FLOAT\n"
+                 "FOR I = 0 TO 9\n  A(I) = I\n  IF I = 6 THEN A = 2.5\nNEXT\nR = A\nB3 = B(3)\n",
+                 true},
+        BodyCase{"ArrayRedimmedBetweenRuns",
+                 "S = 0\nSUB MARK(N)\n  FOR J = 0 TO 9\n    A(J) = J\n    S = S + A(J)\n  NEXT\n"
+                 "END SUB\nDIM A(20) AS FLOAT\nCALL MARK(1)\nDIM A(5) AS FLOAT\nCALL MARK(2)\n"
+                 "DIM A(4, 4) AS FLOAT\nCALL MARK(3)\n",
+                 true, true},
+        // Two arrays in one pass, each a cell at a time, and a local array that hides a
+        // global one while the global is written.
+        BodyCase{"CellsOfTwoFloatArrays",
+                 "DIM A(12) AS FLOAT\nDIM B(12) AS INTEGER\nFOR I = 0 TO 10\n  A(I) = I * 1.5\n"
+                 "  B(I) = A(I) + B(I - 0.5) * 2\n  IF B(I) > A(I) THEN A(I + 1) = B(I)\nNEXT\n"
+                 "B5 = B(5)\nA6 = A(6)\n",
+                 true},
+        BodyCase{"LocalArrayBesideAGlobal",
+                 "A = 1.5\nT = 0\nSUB FILL()\n  DIM A(5) AS FLOAT\n  FOR I = 0 TO 4\n"
+                 "    A(I) = I + T\n    T = T + A(I)\n  NEXT\n  R = A(4)\nEND SUB\nCALL FILL()\n",
+                 true},
+        // An IF on each comparison, NaN beside numbers, with and without an ELSE, and on a
+        // value that is no comparison.
+        BodyCase{"IfOnEachComparison",
+                 "N = SQR(-1)\nX = 2.5\nC = 0\nD = 0\nFOR I = 1 TO 4\n"
+                 "  IF X < I THEN C = C + 1 ELSE D = D + 1\n  IF X <= I THEN C = C + 2\n"
+                 "  IF X > I THEN C = C + 4 ELSE D = D + 2\n  IF X >= I THEN C = C + 8\n"
+                 "  IF X = I - 0.5 THEN C = C + 16 ELSE D = D + 4\n  IF X <> I THEN C = C + 32\n"
+                 "  IF N = N THEN C = C + 64 ELSE D = D + 8\n  IF N <> N THEN C = C + 128\n"
+                 "  IF N < I OR N >= I THEN C = C + 256\n  IF N THEN D = D + 16\n"
+                 "  IF X - 2.5 THEN D = D + 32 ELSE C = C + 512\nNEXT\n",
+                 true},
+        // The budget runs out in a run of passes that store into cells and branch on them.
+        BodyCase{"StatementBudgetInCellPasses",
+                 "DIM A(10) AS INTEGER\nC = 0\nFOR I = 1 TO 150000\n  A(3) = I\n"
+                 "  IF A(3) > 2 THEN C = C + 1\nNEXT\n",
+                 true, true},
+        BodyCase{"StatementBudgetInOneStorePasses",
+                 "DIM A(10) AS INTEGER\nFOR I = 1 TO 150000\n  A(5) = I\nNEXT\n", true, true},
+        BodyCase{"CellReadOutOfRange",
+                 "DIM A(3) AS FLOAT\nS = 0\nFOR I = 1 TO 5\n  S = S + A(I)\nNEXT\n", true},
+        // A(I) on an Object is a member keyed by the index's text; on a number it makes one.
+        BodyCase{"CellsOfOtherKinds",
+                 "D = {a: 1}\nN = 0\nFOR I = 1 TO 3\n  D(I) = I * 2\n  N(I) = D(I) + 1\nNEXT\n",
+                 true},
+        // Members of objects in cells and in variables; a member of a cell that holds no
+        // Object is dropped.
+        BodyCase{"CellMembers",
+                 "DIM ENT(5) AS OBJECT\nFOR I = 0 TO 4\n  ENT(I) = {x: I, vx: 2 - I}\nNEXT\nFOR I "
+                 "= 0 TO "
+                 "6\n  ENT(I MOD 5).x = ENT(I MOD 5).x + ENT(I MOD 5).vx\n  IF ENT(I MOD 5).x < 0 "
+                 "OR ENT(I MOD "
+                 "5).x > 3 THEN ENT(I MOD 5).vx = -ENT(I MOD 5).vx\nNEXT\nX0 = ENT(0).x\nX1 = "
+                 "ENT(1).vx\n",
+                 true},
+        BodyCase{"VariableMembers",
+                 "P = {x: 0.5}\nFOR I = 0 TO 6\n  P.x = P.x + I\n  P.y = I\nNEXT\nPY = P.y\n",
+                 true},
+        // A member missing at first is added; a member of a cell that holds no Object is
+        // dropped.
+        BodyCase{"MembersOfOtherKinds",
+                 "DIM ENT(5) AS OBJECT\nENT(4) = {x: 1}\nDIM N(2) AS FLOAT\nFOR I = 0 TO 6\n  "
+                 "N(1).x = I\n  ENT(4).w = ENT(4).x + I\nNEXT\nW = ENT(4).w\nNX = N(1)\n",
+                 true},
+        // Each read of a member site tries where it found the member last: objects whose
+        // members lie in other orders, gain members (past the size that indexes them) or
+        // lose one to a replacement, and a member whose kind changes all read the same.
+        BodyCase{"MembersInOtherPlaces",
+                 "DIM ENT(4) AS OBJECT\nENT(0) = {x: 1, vx: 2}\nENT(1) = {vx: 3, x: 4}\nENT(2) "
+                 "= {a: 0, b: 0, c: 0, d: 0, e: 0, f: 0, g: 0, h: 0, i: 0, vx: 5, x: 6}\nENT(3) = "
+                 "{x: 7, vx: 1}\nS = 0\nSUB MOVE_ALL()\n  FOR I = 0 TO 3\n    ENT(I).x = "
+                 "ENT(I).x + ENT(I).vx\n    S = S + ENT(I).x\n  NEXT\nEND SUB\nCALL "
+                 "MOVE_ALL()\nENT(1) = {q: 1, x: 1, vx: -1}\nENT(0).k = 1\nENT(2).vx = 2 MOD "
+                 "5\nCALL MOVE_ALL()\nENT(1) = {x: 5, q: 2, vx: 1}\nCALL MOVE_ALL()\nENT(3).vx "
+                 "= \"t\"\nCALL MOVE_ALL()\nX0 = ENT(0).x\nX1 = ENT(1).x\nX2 = ENT(2).x\nX3 = "
+                 "ENT(3).x\n",
+                 true, true},
+        // One statement reads two arrays and writes a cell it did not read last, or another
+        // cell of the array it read: each store finds its own cell.
+        BodyCase{"CellsOfTwoArrays",
+                 "DIM ENT(4) AS OBJECT\nDIM OTHER(4) AS OBJECT\nFOR I = 0 TO 3\n  ENT(I) = {x: "
+                 "I, vx: 1}\n  OTHER(I) = {x: 10 * I, vx: 5}\nNEXT\nFOR I = 0 TO 2\n  ENT(I).x "
+                 "= ENT(I).vx + OTHER(I).x\n  OTHER(I + 1).vx = OTHER(I).vx + ENT(I).x\n  "
+                 "ENT(I).vx = ENT(I + 0.5).vx + ENT(I + 1).x\nNEXT\nA0 = ENT(0).x\nA1 = "
+                 "ENT(1).vx\nB1 = OTHER(1).x\nB2 = OTHER(2).vx\nB3 = OTHER(3).vx\n",
+                 true},
+        // A missing member and a cell out of range are reported at the same place.
+        BodyCase{"MissingMemberAndCell",
+                 "DIM ENT(2) AS OBJECT\nENT(0) = {x: 1, vx: 2}\nENT(1) = {x: 1}\nS = 0\nFOR I = "
+                 "0 TO 2\n  S = S + ENT(I).vx\nNEXT\n",
+                 true, true},
+        // A FUNCTION named like the array is called, not indexed.
+        BodyCase{"RoutineNamedLikeACell",
+                 "FUNCTION F(X)\n  RETURN X * 3\nEND FUNCTION\nS = 0\nFOR I = 1 TO 3\n  S = S + "
+                 "F(I)\nNEXT\n",
+                 false},
+        // A division by zero is reported once at its statement; the run ends there.
+        BodyCase{"DivisionByZero",
+                 "Z = 0\nR = 0\nFOR I = 1 TO 5\n  R = R + I\n  IF I = 3 THEN R = 1 / Z\n  R = R "
+                 "* 2\nNEXT\n",
+                 true, true},
+        // Operands that are not numbers go the tree walker's way, statement by statement.
+        BodyCase{"TextOperands",
+                 "T = \"ab\"\nN = 0\nFOR I = 1 TO 3\n  T = T + I\n  N = N + 1\nNEXT\n", true},
+        BodyCase{"ArrayOperand",
+                 "DIM L(3) AS INTEGER\nN = 0\nFOR I = 1 TO 3\n  N = N + 1\n  N = L + 1\nNEXT\n",
+                 true},
+        // A variable written before it exists is made by the tree walker.
+        BodyCase{"NewVariable", "FOR I = 1 TO 4\n  FRESH = FRESH + I\nNEXT\n", true},
+        BodyCase{"ConstantTarget",
+                 "CONST LIMIT = 3\nFOR I = 1 TO 2\n  LIMIT = I\nNEXT\nAFTER = 1\n", true, true},
+        // More statements than the budget allows between two yields.
+        BodyCase{"StatementBudget", "S = 0\nFOR I = 1 TO 120000\n  S = S + 1\nNEXT\n", true, true},
+        // The budget runs out within a pass of four statements, at the last, within the IF
+        // and at the first (as the statements before the loop shift the count): the error
+        // comes at that statement.
+        BodyCase{"StatementBudgetAtTheLast",
+                 "S = 0\nT = 0\nU = 0\nFOR I = 1 TO 50000\n  S = S + 1\n"
+                 "  IF S > 0 THEN T = T + 1\n  U = U + 1\nNEXT\n",
+                 true, true},
+        BodyCase{"StatementBudgetWithinAnIf",
+                 "S = 0\nT = 0\nU = 0\nV = 0\nFOR I = 1 TO 50000\n  S = S + 1\n"
+                 "  IF S > 0 THEN T = T + 1\n  U = U + 1\nNEXT\n",
+                 true, true},
+        BodyCase{"StatementBudgetAtTheFirst",
+                 "S = 0\nT = 0\nU = 0\nV = 0\nW = 0\nX = 0\nFOR I = 1 TO 50000\n"
+                 "  S = S + 1\n  IF S > 0 THEN T = T + 1\n  U = U + 1\nNEXT\n",
+                 true, true},
+        // An error right after a routine whose last statements ran in a loop is reported where
+        // the tree walker's run stood then.
+        BodyCase{"ErrorAfterALoopInARoutine",
+                 "S = 0\nFUNCTION F(N)\n  FOR I = 1 TO N\n    S = S + I\n    S = S * 1\n  NEXT\n"
+                 "END FUNCTION\nDIM B(2) AS FLOAT\nB(F(3) + 5) = 1\n",
+                 true, true},
+        // Dynamic scoping: the callee's loop reads the caller's local and the parameter, and
+        // writes the existing global where there is one, as the tree walker does.
+        BodyCase{"CallersScopes",
+                 "G = 100\nR = 0\nSUB INNER(G)\n  FOR I = 1 TO 4\n    G = G + I\n    C = C + "
+                 "G\n  NEXT\nEND SUB\nSUB OUTER()\n  C = 1\n  CALL INNER(5)\n  R = C\nEND "
+                 "SUB\nCALL OUTER()\n",
+                 true},
+        // A FUNCTION takes a builtin's name between two runs of the loop: the second run calls
+        // the FUNCTION.
+        BodyCase{
+            "BuiltinNameTaken",
+            "T = 0\nSUB ADD_ROOTS()\n  FOR J = 1 TO 3\n    T = T + SQR(J)\n  NEXT\nEND SUB\n"
+            "CALL ADD_ROOTS()\nFUNCTION SQR(X)\n  RETURN 100\nEND FUNCTION\nCALL ADD_ROOTS()\n",
+            true},
+        // Statements the code does not cover keep the whole body on the tree walker.
+        BodyCase{"OtherStatements", "S = 0\nFOR I = 1 TO 5\n  S = S + I\n  PRINT S;\nNEXT\n",
+                 false},
+        BodyCase{"ElseIf",
+                 "S = 0\nFOR I = 1 TO 5\n  IF I = 1 THEN\n    S = 1\n  ELSEIF I = 2 THEN\n    S = "
+                 "2\n  END IF\nNEXT\n",
+                 false}),
+    [](const ::testing::TestParamInfo<BodyCase>& info) { return info.param.name; });
+
+class BodyCodeRun : public SourceTest {};
+
+TEST_F(BodyCodeRun, AStopFromAnotherThreadEndsALoopOfPlainPasses) {
+    run_and_stop_after(
+        "S = 0\nT = 0\nDO\n  FOR I = 1 TO 20000\n    S = S + 1\n"
+        "    IF S > 5 THEN T = T + 1\n  NEXT\n  DELAY 0\nLOOP\n");
+    // The stop came between two statements or two passes: never more than one T behind.
+    const std::int64_t s = ended_variable("S").to_i64();
+    const std::int64_t t = ended_variable("T").to_i64();
+    EXPECT_TRUE(t == s - 5 || t == s - 6) << s << " " << t;
+}
+
+TEST(BodyCode, AStopFromAnotherThreadEndsARunOfCellPassesWithinTheLoop) {
+    // The program runs on this thread, with no other thread reaching its values, so its
+    // passes run back to back with the loop's step and the cells at hand; another thread's
+    // stop ends the loop between two passes, each of them whole. A run that the stop finds at
+    // the DELAY instead, with no pass under way, is tried again.
+    using namespace std::chrono_literals;
+    constexpr std::int64_t kCells = 20000;
+    std::shared_ptr<const ast::Program> program = parse_program(
+        "DIM A(20000) AS FLOAT\nS = 0\nDO\n  FOR I = 0 TO 19999\n    A(I) = A(I) + 1\n"
+        "    S = S + 1\n  NEXT\n  DELAY 0\nLOOP\n");
+    bool within = false;
+    for (int attempt = 0; attempt < 5 && !within; ++attempt) {
+        InterpreterOptions options;
+        options.system = std::make_shared<RecordingSystemSink>();
+        std::shared_ptr<Interpreter> interpreter = Interpreter::create(std::move(options));
+        std::thread stopper([&] {
+            for (int i = 0; i < 5000 && interpreter->shared().statement_counter.load() < 90000; ++i)
+                std::this_thread::sleep_for(1ms);
+            interpreter->request_stop();
+        });
+        (void)run_program_to_end(*program, *interpreter);
+        stopper.join();
+        const std::int64_t s = interpreter->registry().lookup_for_debugger("S").to_i64();
+        const Value cells = interpreter->registry().lookup_for_debugger("A");
+        ASSERT_TRUE(cells.is_array());
+        // Every pass ran whole: the cells before the stop's place have one more.
+        const std::int64_t rounds = s / kCells;
+        const std::int64_t place = s % kCells;
+        const auto cell = [&](std::int64_t at) {
+            return cells.as_array().get(std::span(&at, 1)).value_or(Value()).to_i64();
+        };
+        EXPECT_EQ(cell(0), rounds + (place > 0 ? 1 : 0));
+        EXPECT_EQ(cell(kCells - 1), rounds);
+        if (place > 0) {
+            EXPECT_EQ(cell(place - 1), rounds + 1);
+            EXPECT_EQ(cell(place), rounds);
+        }
+        within = place != 0;
+    }
+    EXPECT_TRUE(within);
+}
+
+TEST(BodyCode, OneTreeOnTwoInterpretersInTurn) {
+    // The code belongs to the first run's variables; the second run uses the tree walker and
+    // must see its own.
+    const auto program = parse_program("S = 0\nFOR I = 1 TO 10\n  S = S + I * W\nNEXT\n");
+    EXPECT_EQ(run_weighted_in_turn(*program), (std::vector<std::string>{"55", "165"}));
+}
+
+}  // namespace
+}  // namespace velto::core::test

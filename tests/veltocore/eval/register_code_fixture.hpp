@@ -1,0 +1,91 @@
+// Runs a program on a fresh interpreter with or without register code and gathers what the
+// two runs must agree on, for the tests that compare the register code with the tree walker.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "source_fixture.hpp"
+#include "veltocore/eval/walker/body_code.hpp"
+
+namespace velto::core::test {
+
+// A program for a test that runs it with and without code.
+struct CodeCase {
+    std::string name;
+    std::string program;
+    std::vector<std::string> compiled;  // routines that must have code afterwards
+    bool errors = false;                // the run reports an error
+};
+
+struct Outcome {
+    std::vector<std::string> variables;  // every global, typed
+    std::vector<std::string> errors;     // with their positions
+    std::vector<std::string> friendly;   // the errors' friendly texts
+    std::vector<std::string> compiled;   // the routines asked about that have register code
+};
+
+// The coded run must leave what the tree walker's run left (globals, errors with their
+// positions and friendly texts), report an error exactly when `errors`, and have given code to
+// `compiled`, where the tree walker's run gives code to none.
+inline void expect_agrees(const Outcome& coded, const Outcome& reference, bool errors,
+                          const std::vector<std::string>& compiled) {
+    EXPECT_EQ(coded.variables, reference.variables);
+    EXPECT_EQ(coded.errors, reference.errors);
+    EXPECT_EQ(coded.friendly, reference.friendly);
+    EXPECT_EQ(!coded.errors.empty(), errors) << (coded.errors.empty() ? "" : coded.errors[0]);
+    EXPECT_TRUE(reference.compiled.empty());
+    EXPECT_EQ(coded.compiled, compiled);
+}
+
+// `every_routine`: routine bodies get register code even where it would not pay. `cache`: the
+// code a routine must have to count as compiled.
+inline Outcome run_with(const ast::Program& program, bool body_code, bool every_routine = false,
+                        const std::vector<std::string>& routines = {},
+                        ast::EvalCache Callable::*cache = &Callable::code) {
+    set_body_code_enabled(body_code);
+    set_register_code_for_every_routine(every_routine);
+    auto sink = std::make_shared<RecordingSystemSink>();
+    InterpreterOptions options;
+    options.system = sink;
+    auto interpreter = Interpreter::create(std::move(options));
+    (void)run_program_to_end(program, *interpreter);
+    set_body_code_enabled(true);
+    set_register_code_for_every_routine(false);
+    Outcome outcome;
+    for (const VariableEntry& entry : interpreter->registry().globals())
+        outcome.variables.push_back(entry.name + " = " + std::string(entry.value.type_name()) +
+                                    " " + entry.value.display());
+    std::sort(outcome.variables.begin(), outcome.variables.end());
+    for (const ErrorReport& report : sink->reports()) {
+        outcome.errors.push_back(std::to_string(report.line) + ":" + std::to_string(report.column) +
+                                 " " + report.message);
+        outcome.friendly.push_back(report.friendly_message.value_or(""));
+    }
+    for (const std::string& name : routines) {
+        const Callable* routine = interpreter->functions().find(name);
+        const ast::EvalCache::Entry* entry = routine ? (routine->*cache).get() : nullptr;
+        if (entry && entry != ast::EvalCache::nothing()) outcome.compiled.push_back(name);
+    }
+    return outcome;
+}
+
+// Runs `program` on two interpreters one after the other, with W = 1 and W = 3, and gives S of
+// each: code made for the first run's variables must not serve the second.
+inline std::vector<std::string> run_weighted_in_turn(const ast::Program& program) {
+    std::vector<std::string> results;
+    for (const double weight : {1.0, 3.0}) {
+        InterpreterOptions options;
+        options.system = std::make_shared<RecordingSystemSink>();
+        auto interpreter = Interpreter::create(std::move(options));
+        interpreter->assign_variable("W", Value::from_float(weight));
+        (void)run_program_to_end(program, *interpreter);
+        results.push_back(interpreter->get_variable("S").display());
+    }
+    return results;
+}
+
+}  // namespace velto::core::test

@@ -5,7 +5,7 @@
 #include "veltocore/builtins/builtin_table.hpp"
 #include "veltocore/builtins/json_reader.hpp"
 #include "veltocore/builtins/value_json.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
 namespace {

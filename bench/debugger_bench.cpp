@@ -7,7 +7,7 @@
 
 #include "veltocore/ast/build.hpp"
 #include "veltocore/debug/debugger.hpp"
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/grammar/parser.hpp"
 
 namespace velto::core {

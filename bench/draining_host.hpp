@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "veltocore/ast/build.hpp"
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/grammar/parser.hpp"
 #include "veltogfx_protocol/gfx_channel.hpp"
 

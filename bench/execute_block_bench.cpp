@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "veltocore/ast/tree_builders.hpp"
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 
 namespace velto::core {
 namespace {

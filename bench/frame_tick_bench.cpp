@@ -9,8 +9,8 @@
 #include <variant>
 
 #include "veltocore/ast/build.hpp"
-#include "veltocore/eval/execute.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 #include "veltocore/grammar/parser.hpp"
 #include "veltocore/sprites/frame_tick.hpp"
 

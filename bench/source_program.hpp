@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "veltocore/ast/build.hpp"
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/grammar/parser.hpp"
 
 namespace velto::core::bench {

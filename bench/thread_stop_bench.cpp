@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "veltocore/ast/build.hpp"
-#include "veltocore/eval/execute.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 #include "veltocore/grammar/parser.hpp"
 
 namespace velto::core {

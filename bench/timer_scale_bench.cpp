@@ -9,7 +9,7 @@
 #include <string>
 
 #include "source_program.hpp"
-#include "veltocore/eval/program_thread.hpp"
+#include "veltocore/eval/walker/program_thread.hpp"
 
 namespace velto::core {
 namespace {

@@ -9,7 +9,7 @@
 #include "veltocore/builtins/builtin_table.hpp"
 #include "veltocore/builtins/pathfinding.hpp"
 #include "veltocore/builtins/thread_random.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 #include "veltocore/value/value_storage.hpp"
 
 namespace velto::core {

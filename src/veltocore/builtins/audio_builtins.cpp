@@ -6,7 +6,7 @@
 #include "veltocore/audio/lipsync.hpp"
 #include "veltocore/builtins/arg_text.hpp"
 #include "veltocore/builtins/builtin_table.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
 namespace {

@@ -1,7 +1,7 @@
 // The builtin list and the family registrars.
 #include "veltocore/builtins/builtin_table.hpp"
 
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
 

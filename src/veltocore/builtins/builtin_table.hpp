@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "veltocore/eval/function_table.hpp"
+#include "veltocore/eval/state/function_table.hpp"
 
 namespace velto::core {
 

@@ -4,7 +4,7 @@
 #include "veltocore/builtins/arg_text.hpp"
 #include "veltocore/builtins/builtin_table.hpp"
 #include "veltocore/builtins/json_reader.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 #include "veltocore/files/host_files.hpp"
 
 namespace velto::core {

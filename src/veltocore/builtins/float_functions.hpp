@@ -2,7 +2,7 @@
 // plain functions of a double they are, so that compiled arithmetic can call them directly.
 #pragma once
 
-#include "veltocore/eval/function_table.hpp"
+#include "veltocore/eval/state/function_table.hpp"
 
 namespace velto::core {
 

@@ -6,7 +6,7 @@
 #include "veltobase/unicode_case.hpp"
 #include "veltocore/builtins/arg_text.hpp"
 #include "veltocore/builtins/builtin_table.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 #include "veltocore/input/input_state.hpp"
 
 namespace velto::core {

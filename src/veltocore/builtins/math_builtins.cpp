@@ -7,7 +7,7 @@
 #include "veltocore/builtins/arg_text.hpp"
 #include "veltocore/builtins/builtin_table.hpp"
 #include "veltocore/builtins/float_functions.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
 namespace {

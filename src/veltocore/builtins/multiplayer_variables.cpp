@@ -1,6 +1,6 @@
 #include "veltocore/builtins/multiplayer_variables.hpp"
 
-#include "veltocore/eval/variable_registry.hpp"
+#include "veltocore/eval/state/variable_registry.hpp"
 #include "veltocore/net/net_state.hpp"
 
 namespace velto::core {

@@ -1,8 +1,8 @@
 #include "veltocore/builtins/pseudo_variables.hpp"
 
 #include "veltocore/builtins/local_clock.hpp"
-#include "veltocore/eval/interpreter_context.hpp"
-#include "veltocore/eval/variable_registry.hpp"
+#include "veltocore/eval/state/interpreter_context.hpp"
+#include "veltocore/eval/state/variable_registry.hpp"
 #include "veltocore/graphics/graphics_bus.hpp"
 #include "veltocore/input/input_state.hpp"
 

@@ -9,7 +9,7 @@
 #include "veltobase/unicode_case.hpp"
 #include "veltocore/builtins/arg_text.hpp"
 #include "veltocore/builtins/builtin_table.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
 namespace {

@@ -17,7 +17,7 @@
 #include "veltocore/builtins/text_measures.hpp"
 #include "veltocore/builtins/text_slices.hpp"
 #include "veltocore/builtins/value_json.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 #include "veltoerror/text.hpp"
 
 namespace velto::core {

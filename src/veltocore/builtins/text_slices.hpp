@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "veltocore/eval/function_table.hpp"
+#include "veltocore/eval/state/function_table.hpp"
 
 namespace velto::core {
 

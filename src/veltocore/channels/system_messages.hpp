@@ -12,7 +12,7 @@
 
 #include "veltobase/closed_union.hpp"
 #include "veltobase/record_fields.hpp"
-#include "veltocore/eval/error_report.hpp"
+#include "veltocore/eval/state/error_report.hpp"
 
 namespace velto::core::system {
 

@@ -1,7 +1,7 @@
 #include "veltocore/debug/answers.hpp"
 
 #include "veltocore/debug/value_format.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
 

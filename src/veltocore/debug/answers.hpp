@@ -10,7 +10,7 @@
 #include "veltocore/debug/breakpoints.hpp"
 #include "veltocore/debug/debug_protocol.hpp"
 #include "veltocore/debug/debugger.hpp"
-#include "veltocore/eval/variable_registry.hpp"
+#include "veltocore/eval/state/variable_registry.hpp"
 
 namespace velto::core {
 

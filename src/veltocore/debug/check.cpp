@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "veltocore/debug/debugger.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
 

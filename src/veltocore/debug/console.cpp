@@ -11,7 +11,7 @@
 #include "veltocore/debug/debugger.hpp"
 #include "veltocore/debug/source_line.hpp"
 #include "veltocore/debug/value_format.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 #include "veltocore/value/position_text.hpp"
 #include "veltoerror/text.hpp"
 

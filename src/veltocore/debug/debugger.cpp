@@ -1,6 +1,6 @@
 #include "veltocore/debug/debugger.hpp"
 
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
 

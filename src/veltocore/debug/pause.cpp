@@ -10,7 +10,7 @@
 #include "veltocore/debug/console.hpp"
 #include "veltocore/debug/debugger.hpp"
 #include "veltocore/debug/source_line.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
 

@@ -30,7 +30,7 @@ namespace velto::core {
 
 using GraphicsChannelHandle = std::shared_ptr<gfxproto::GfxMessageChannel>;
 
-// A SHADER block translated for the engine (eval/shader/shader_compiler.hpp): the WGSL module,
+// A SHADER block translated for the engine (eval/walker/shader/shader_compiler.hpp): the WGSL module,
 // the uniform slot of each NUMBER and COLOR parameter, the texture binding of each IMAGE
 // parameter, and the numeric defaults.
 struct CompiledShader {

@@ -1,7 +1,7 @@
 #include "veltocore/sprites/frame_tick.hpp"
 
 #include "veltobase/unicode_case.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 #include "veltocore/sprites/pattern_advance.hpp"
 #include "veltocore/statements/handlers.hpp"
 #include "veltocore/statements/sprite_support.hpp"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "veltocore/eval/execute.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 #include "veltocore/statements/handlers.hpp"
 
 namespace velto::core {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "veltobase/log.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 #include "veltocore/sprites/frame_tick.hpp"
 
 namespace velto::core {

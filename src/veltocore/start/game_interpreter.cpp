@@ -1,7 +1,7 @@
 #include "veltocore/start/game_interpreter.hpp"
 
-#include "veltocore/eval/interpreter.hpp"
-#include "veltocore/eval/program_thread.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
+#include "veltocore/eval/walker/program_thread.hpp"
 
 namespace velto::core {
 namespace {

@@ -86,7 +86,7 @@ struct HostLoopEnd {
 //
 // A failure on the host's side that ends the run (a lost server, say) is reported as a runtime
 // error is: send `system::RuntimeError` with its report and then `system::Exit{1}` on the run's
-// system channel (see `send_run_ending_error` in eval/error_report.hpp). The loop prints it,
+// system channel (see `send_run_ending_error` in eval/state/error_report.hpp). The loop prints it,
 // ends the run with exit code 1 and, in a window, shows it on the error screen.
 HostLoopEnd host_loop(HostLoopParts parts);
 

@@ -2,7 +2,7 @@
 // engine, program exits, runtime-error reports and the purchase requests that go to the purchase
 // client.
 #include "veltobase/log.hpp"
-#include "veltocore/eval/error_report.hpp"
+#include "veltocore/eval/state/error_report.hpp"
 #include "veltocore/start/audio_startup.hpp"
 #include "veltocore/start/host_loop_turn.hpp"
 

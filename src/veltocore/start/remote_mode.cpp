@@ -14,7 +14,7 @@
 #include "veltobase/log.hpp"
 #include "veltobase/quoted_text.hpp"
 #include "veltocore/channels/system_channel.hpp"
-#include "veltocore/eval/error_report.hpp"
+#include "veltocore/eval/state/error_report.hpp"
 #include "veltocore/files/cart_reader.hpp"
 #include "veltocore/net/net_state.hpp"
 #include "veltocore/net/net_sync.hpp"

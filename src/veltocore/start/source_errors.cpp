@@ -1,7 +1,7 @@
 #include "veltocore/start/source_errors.hpp"
 
 #include "veltocore/ast/statement_walk.hpp"
-#include "veltocore/eval/shader/shader_translation.hpp"
+#include "veltocore/eval/walker/shader/shader_translation.hpp"
 #include "veltocore/grammar/open_blocks.hpp"
 #include "veltocore/preprocess/line_lookup.hpp"
 #include "veltoerror/friendly_texts.hpp"

@@ -4,7 +4,7 @@
 
 #include "veltobase/log.hpp"
 #include "veltocore/ast/build.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 #include "veltocore/files/sandbox_file_access.hpp"
 #include "veltocore/files/vfs_overlay_file_access.hpp"
 #include "veltocore/grammar/parser.hpp"

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "veltobase/unicode_case.hpp"
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 
 namespace velto::core {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "veltocore/ast/media_records.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 #include "veltogfx_protocol/behavior.hpp"
 
 namespace velto::core {

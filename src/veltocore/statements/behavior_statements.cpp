@@ -3,7 +3,7 @@
 // Definitions live only in the sprite world and the pattern runtime, whose tick runs them; the
 // engine hears of nothing here but a behaviour removal's update and the new points of a
 // registered mutation.
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/statements/behavior_commands.hpp"
 #include "veltocore/statements/handlers.hpp"
 #include "veltocore/statements/sprite_support.hpp"

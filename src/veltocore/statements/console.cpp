@@ -5,7 +5,7 @@
 #include <limits>
 #include <set>
 
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/input/input_state.hpp"
 #include "veltocore/statements/graphics_args.hpp"
 #include "veltocore/statements/handlers.hpp"

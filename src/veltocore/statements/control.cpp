@@ -16,8 +16,8 @@
 
 #include "veltobase/log.hpp"
 #include "veltocore/debug/debugger.hpp"
-#include "veltocore/eval/execute.hpp"
-#include "veltocore/eval/fast_eval.hpp"
+#include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/walker/fast_eval.hpp"
 #include "veltocore/input/input_state.hpp"
 #include "veltocore/statements/handlers.hpp"
 

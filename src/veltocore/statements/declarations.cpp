@@ -1,6 +1,6 @@
 // Assignment and the storing statements DIM, REDIM, CONST, ERASE, SWAP, PUSH and QUEUE, over the
 // assignment targets of eval/assign.cpp. The run loop carries out most assignments itself
-// (eval/execute.cpp); this handler is the general way.
+// (eval/walker/execute.cpp); this handler is the general way.
 #include "veltocore/statements/handlers.hpp"
 
 namespace velto::core {

@@ -2,7 +2,7 @@
 // writers SAVETEXT and SAVEJSON. Paths go through the interpreter's file access, which keeps a
 // game inside its own folder.
 #include "veltocore/builtins/value_json.hpp"
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/statements/handlers.hpp"
 
 namespace velto::core {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "veltobase/unicode_case.hpp"
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/statements/graphics_args.hpp"
 #include "veltocore/statements/handlers.hpp"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "veltocore/ast/expr.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 #include "veltocore/value/value.hpp"
 #include "veltogfx_protocol/gfx_command.hpp"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "veltobase/unicode_case.hpp"
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/graphics/polygon_transform.hpp"
 #include "veltocore/input/input_state.hpp"
 #include "veltocore/statements/graphics_args.hpp"

@@ -11,7 +11,7 @@
 #include "veltobase/unicode_case.hpp"
 #include "veltocache/base64.hpp"
 #include "veltocache/content_key.hpp"
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/files/host_files.hpp"
 #include "veltocore/graphics/aseprite_reader.hpp"
 #include "veltocore/graphics/png_image.hpp"

@@ -2,7 +2,7 @@
 // shader settings), SET SCROLL, SET CURSOR and RESET LAYERS. Layers live in the engine; the
 // interpreter keeps the current drawing layer, the bus's scroll offsets and tile maps for the
 // map builtins, and the SCENE scope's record of layers to destroy.
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/net/net_state.hpp"
 #include "veltocore/statements/graphics_args.hpp"
 #include "veltocore/statements/handlers.hpp"

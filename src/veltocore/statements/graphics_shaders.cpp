@@ -1,8 +1,8 @@
 // The shader statements: a SHADER block is checked and translated to WGSL and registered with
 // the engine under its name (a mistake in it is the game's runtime error at its line);
 // SET SPRITE SHADER puts a registered shader (with its parameters) on a sprite or takes it off.
-#include "veltocore/eval/execute.hpp"
-#include "veltocore/eval/shader/shader_translation.hpp"
+#include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/walker/shader/shader_translation.hpp"
 #include "veltocore/statements/handlers.hpp"
 #include "veltocore/statements/shader_arguments.hpp"
 #include "veltocore/statements/sprite_support.hpp"

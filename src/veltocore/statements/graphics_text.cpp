@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/files/host_files.hpp"
 #include "veltocore/input/input_state.hpp"
 #include "veltocore/statements/graphics_args.hpp"

@@ -1,5 +1,5 @@
 // Every statement kind's handler, one `execute` overload per kind, grouped by the family file
-// under statements/ that defines it. The dispatch in eval/execute.cpp is generated from
+// under statements/ that defines it. The dispatch in eval/walker/execute.cpp is generated from
 // VELTO_STATEMENT_KINDS and calls `execute(record, statement, interpreter)` for each kind, with
 // no default: a kind added to the list without a handler declared here fails to compile, and one
 // declared but not defined fails to link.
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "veltocore/ast/program.hpp"
-#include "veltocore/eval/execute.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
 

@@ -2,7 +2,7 @@
 // created or registered is removed and the palette, the sprite world, the sprite patterns and
 // the text drawing state are put back. The graphics commands of a scene never wait and their
 // failures are ignored: a scene reports nothing.
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/statements/handlers.hpp"
 #include "veltocore/statements/sprite_support.hpp"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "veltobase/log.hpp"
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/scheduling/timer_pool.hpp"
 #include "veltocore/statements/handlers.hpp"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "veltocore/eval/execute.hpp"
-#include "veltocore/eval/shader/shader_compiler.hpp"
+#include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/walker/shader/shader_compiler.hpp"
 
 namespace velto::core {
 namespace {

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "veltocore/ast/param_records.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 #include "veltogfx_protocol/gfx_command.hpp"
 
 namespace velto::core {

@@ -2,7 +2,7 @@
 // sprite world, whose tick resolves collisions with them, so nothing is sent for them; a
 // particle is a sprite of the particle range and reaches the engine as one SetSprite.
 #include "veltobase/unicode_case.hpp"
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/statements/graphics_args.hpp"
 #include "veltocore/statements/handlers.hpp"
 #include "veltocore/statements/sprite_support.hpp"

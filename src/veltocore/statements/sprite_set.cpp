@@ -5,7 +5,7 @@
 // Both forms act on every modifier they carry. In the full form RESET comes first, so that the
 // statement's own ALPHA, SCALE, ROTATE and flips win over it, and LOCATION places the sprite
 // instead of the statement's x and y; a SHADER goes on once the engine has the sprite.
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/statements/graphics_args.hpp"
 #include "veltocore/statements/handlers.hpp"
 #include "veltocore/statements/sprite_support.hpp"

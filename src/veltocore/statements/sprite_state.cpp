@@ -1,7 +1,7 @@
 // The sprite statements besides SET SPRITE: ENABLE, DISABLE, HIDE, SHOW and MOVE SPRITE,
 // RESERVE SPRITE, SET SPRITE TAG / META / PARENT and SPRITE n RESET. Each changes the sprite
 // world and, where the picture must follow, sends one command.
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/statements/graphics_args.hpp"
 #include "veltocore/statements/handlers.hpp"
 #include "veltocore/statements/sprite_support.hpp"

@@ -6,7 +6,7 @@
 
 #include "veltobase/unicode_case.hpp"
 
-#include "veltocore/eval/execute.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/statements/graphics_args.hpp"
 
 namespace velto::core {

@@ -13,7 +13,7 @@
 
 #include "veltocore/ast/graphics_records.hpp"
 #include "veltocore/ast/param_records.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 #include "veltocore/sprites/sprite_record.hpp"
 #include "veltocore/sprites/sprite_world.hpp"
 #include "veltogfx_protocol/gfx_command.hpp"

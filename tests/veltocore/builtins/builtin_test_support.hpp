@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "veltocore/builtins/builtin_table.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core::testing {
 

@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "builtin_test_support.hpp"
-#include "veltocore/eval/random.hpp"
+#include "veltocore/eval/state/random.hpp"
 
 namespace velto::core::testing {
 namespace {

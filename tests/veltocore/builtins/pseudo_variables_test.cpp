@@ -2,7 +2,7 @@
 
 #include "builtin_test_support.hpp"
 #include "veltocore/builtins/local_clock.hpp"
-#include "veltocore/eval/random.hpp"
+#include "veltocore/eval/state/random.hpp"
 #include "veltocore/input/input_state.hpp"
 
 namespace velto::core::testing {

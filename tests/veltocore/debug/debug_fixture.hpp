@@ -17,8 +17,8 @@
 #include "veltobase/debug_text.hpp"
 #include "veltocore/ast/build.hpp"
 #include "veltocore/debug/debugger.hpp"
-#include "veltocore/eval/execute.hpp"
-#include "veltocore/eval/program_thread.hpp"
+#include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/walker/program_thread.hpp"
 #include "veltocore/grammar/parser.hpp"
 
 namespace velto::core::test {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "register_code_fixture.hpp"
-#include "veltocore/eval/program_thread.hpp"
+#include "veltocore/eval/walker/program_thread.hpp"
 
 namespace velto::core::test {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "veltocore/eval/error_report.hpp"
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/error_report.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 #include "veltoerror/keyword_reference.hpp"
 #include "veltoerror/friendly_texts.hpp"
 

@@ -1,4 +1,4 @@
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 
 #include <gtest/gtest.h>
 

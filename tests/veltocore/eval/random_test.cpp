@@ -1,4 +1,4 @@
-#include "veltocore/eval/random.hpp"
+#include "veltocore/eval/state/random.hpp"
 
 #include <gtest/gtest.h>
 

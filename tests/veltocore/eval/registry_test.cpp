@@ -1,10 +1,10 @@
-#include "veltocore/eval/variable_registry.hpp"
+#include "veltocore/eval/state/variable_registry.hpp"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "veltocore/eval/interpreter_context.hpp"
+#include "veltocore/eval/state/interpreter_context.hpp"
 
 namespace velto::core {
 namespace {

@@ -3,7 +3,7 @@
 // program here runs once with that hand-over and once without it; the variables and the errors
 // (with their positions and texts) must be the same.
 #include "register_code_fixture.hpp"
-#include "veltocore/eval/call.hpp"
+#include "veltocore/eval/walker/call.hpp"
 
 namespace velto::core::test {
 namespace {

@@ -13,8 +13,8 @@
 #include <variant>
 
 #include "veltocore/ast/build.hpp"
-#include "veltocore/eval/execute.hpp"
-#include "veltocore/eval/program_thread.hpp"
+#include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/walker/program_thread.hpp"
 #include "veltocore/grammar/parser.hpp"
 
 namespace velto::core::test {

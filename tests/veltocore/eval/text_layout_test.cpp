@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "veltocore/eval/interpreter.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
 namespace {

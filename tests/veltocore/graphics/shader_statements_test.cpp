@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "sprite_fixture.hpp"
-#include "veltocore/eval/shader/shader_compiler.hpp"
-#include "veltocore/eval/shader/shader_translation.hpp"
+#include "veltocore/eval/walker/shader/shader_compiler.hpp"
+#include "veltocore/eval/walker/shader/shader_translation.hpp"
 #include "veltogfx/wgsl/wgsl.hpp"
 
 namespace velto::core::testing {

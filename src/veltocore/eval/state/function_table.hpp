@@ -1,0 +1,115 @@
+// FunctionTable and Callable: every routine of a run under its upper-case name, builtins and the
+// program's own SUBs and FUNCTIONs side by side; a later definition replaces an earlier one.
+//
+// A user routine's body points into the program tree, which is immutable and outlives the run,
+// so a routine is never copied per call. Entries are held by shared pointer and a replaced entry
+// is kept alive until the table goes, so a routine that is redefined while it runs finishes on
+// the definition it started with.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "veltocore/ast/eval_cache.hpp"
+#include "veltocore/value/value.hpp"
+
+namespace velto::ast {
+struct Statement;
+}
+
+namespace velto::core {
+
+class Interpreter;
+struct Symbol;
+
+struct Parameter {
+    std::string name;  // upper-cased
+    bool by_ref = false;
+};
+
+// A builtin's body: the calling context and the evaluated arguments, in call order. It never
+// fails; it reports its own runtime errors and returns its fallback value.
+using BuiltinBody = Value (*)(Interpreter& interpreter, std::vector<Value>&& args);
+// The same over arguments that the call keeps in an array of its own, so it builds no list.
+using BuiltinArgsBody = Value (*)(Interpreter& interpreter, std::span<Value> args);
+
+struct RoutinePosition {
+    std::shared_ptr<const std::string> file;
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+};
+
+struct Callable {
+    std::string name;
+    std::vector<Parameter> params;
+    // Builtin form: the body, or none while the builtin's family is not built yet.
+    BuiltinBody builtin = nullptr;
+    // The body over the call's own argument array, for builtins that have one (calls prefer it).
+    BuiltinArgsBody direct = nullptr;
+    bool is_builtin = false;
+    bool variadic = false;
+    // User form: the statements of the SUB or FUNCTION, inside the program tree.
+    const std::vector<ast::Statement>* body = nullptr;
+    RoutinePosition position;
+    // The registry symbols of the parameters (in order) and of the names the implicit result
+    // is read from (the routine's name, and for a dotted name its last part), resolved when the
+    // definition runs; empty or null for routines made without them.
+    std::vector<Symbol*> param_symbols;
+    Symbol* result_symbol = nullptr;
+    Symbol* short_result_symbol = nullptr;
+    bool any_by_ref = false;
+    bool dotted = false;  // the name holds a '.', so calls switch to its namespace
+    // Parameters resolved, none BYREF and no namespace to switch to: a call only binds values.
+    bool plain = false;
+    // The body is one assignment to the routine's own name (`NAME = expression`), the whole of
+    // many a one-line FUNCTION: a call may hand the value over as its result directly.
+    bool assigns_result_only = false;
+    // The body's register code, made on the first call (eval/walker/body_code.hpp).
+    ast::EvalCache code;
+    // The body's register code over the call's frame, for bodies of IF and RETURN statements
+    // (eval/walker/frame_code.hpp).
+    ast::EvalCache frame_code;
+
+    [[nodiscard]] static Callable new_builtin(std::string_view name,
+                                              std::initializer_list<std::string_view> params,
+                                              BuiltinBody body);
+    [[nodiscard]] static Callable new_variadic_builtin(std::string_view name, BuiltinBody body);
+    [[nodiscard]] static Callable new_user(std::string_view name, std::vector<Parameter> params,
+                                           const std::vector<ast::Statement>& body,
+                                           RoutinePosition position);
+};
+
+class FunctionTable {
+  public:
+    // A builtin descriptor; replaces any routine of that name.
+    void insert(Callable callable);
+    // A user routine; replaces any routine of that name. Running the same definition statement
+    // again (a SUB inside a loop) keeps the entry as it is.
+    void define(Callable callable);
+    [[nodiscard]] std::shared_ptr<const Callable> get(std::string_view name) const;
+    // The entry without a reference count; valid for the table's life.
+    [[nodiscard]] const Callable* find(std::string_view name) const;
+    // Changes whenever an entry is stored, so look-up caches know when to look again.
+    [[nodiscard]] std::uint64_t generation() const noexcept {
+        return generation_.load(std::memory_order_acquire);
+    }
+    [[nodiscard]] std::size_t size() const;
+
+  private:
+    void store(Callable callable, bool keep_identical);
+
+    mutable SharedLock lock_;
+    std::unordered_map<std::string, std::shared_ptr<const Callable>, TextHash, std::equal_to<>>
+        routines_;
+    std::vector<std::shared_ptr<const Callable>> replaced_;
+    std::atomic<std::uint64_t> generation_{0};
+};
+
+}  // namespace velto::core

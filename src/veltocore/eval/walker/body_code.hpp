@@ -1,0 +1,396 @@
+// Register code for loop bodies. A FOR body made only of assignments of number arithmetic to
+// plain variables, array cells (`A(I)`) and members (`OBJ.KEY`, `A(I).KEY`), and of IF
+// statements over such bodies, is compiled the first time the loop runs into a flat list of
+// instructions over numbered slots (one per variable) and registers. The arithmetic may read
+// cells and members and call the one-argument float builtins (SIN, SQR ...).
+// Each time the loop starts, every slot is resolved to the storage that the tree walker would
+// read and write on this thread now (the innermost local, else the global: a write goes where
+// the read looks), and the passes then run without a name look-up or a Value per operation.
+//
+// The tree walker stays the reference. A statement whose operands are not numbers or whose
+// arithmetic must report an error (a division by zero) is run by the tree walker, which gives
+// the same result and reports what has to be reported. Anything unusual before a statement (a
+// stop, the end, a pause, a debugger, a second thread) hands the rest of the pass and the loop
+// to the tree walker. A body with any other statement, or a slot that needs more than a plain
+// read or write when the loop starts (a pseudo-variable, a constant, a namespace, a BYREF alias
+// written,
+// a variable to be written that does not exist yet, a routine named like an array read, a
+// variable named like a member, OBJ.KEY), runs on the tree walker alone.
+//
+// A routine's body with an assignment over numbers has register code of the same kind (a body
+// of conditions and RETURNs alone is cheaper on the tree walker), made on its first call, with a
+// slot for each parameter and each other variable it names. The slots are resolved each time the
+// body is entered, after the parameters are bound, so dynamic scoping keeps its meaning: a name the
+// routine does not declare is found in the callers' scopes, innermost first, and is written
+// where it is found. A variable that a statement creates is made by the tree walker the
+// first time. Statements that call routines (a FUNCTION in an expression, CALL, a SUB called by
+// name) or read texts run as instructions over Values, in the tree walker's order and with its
+// operators, so they never need to run twice; RETURN is an instruction too. A statement the code
+// does not cover (a loop, PRINT ...) is run by the tree walker as one step, and anything unusual
+// hands the rest of the body to it.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "veltocore/ast/program.hpp"
+#include "veltocore/builtins/float_functions.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
+#include "veltocore/eval/ops/numbers.hpp"
+
+namespace velto::core {
+
+namespace detail {
+inline std::atomic<bool> g_body_code{true};
+inline std::atomic<bool> g_every_routine{false};
+}  // namespace detail
+// Off, every loop runs on the tree walker: for tests that compare the two.
+void set_body_code_enabled(bool enabled) noexcept;
+[[nodiscard]] inline bool body_code_enabled() noexcept {
+    return detail::g_body_code.load(std::memory_order_relaxed);
+}
+// Routine bodies without an assignment over numbers run on the tree walker, which is cheaper
+// to enter; on, they too run from register code: for tests of that code.
+void set_register_code_for_every_routine(bool every) noexcept;
+[[nodiscard]] inline bool register_code_for_every_routine() noexcept {
+    return detail::g_every_routine.load(std::memory_order_relaxed);
+}
+
+class BodyCode final : public ast::EvalCache::Entry {
+  public:
+    static constexpr std::size_t kMaxSlots = 24;
+    static constexpr std::size_t kMaxRegisters = 16;
+    static constexpr std::size_t kMaxStatements = 48;
+    static constexpr std::size_t kMaxInstructions = 192;
+
+    // Routine bodies may be longer.
+    static constexpr std::size_t kMaxRoutineStatements = 1024;
+    static constexpr std::size_t kMaxRoutineInstructions = 4096;
+
+    // The places of a float form's values (see FloatOp). A loop's constants have places of
+    // their own, loaded when the loop starts; a routine's statement loads the ones it reads.
+    static constexpr std::size_t kFloatSlotsAt = kMaxRegisters;
+    static constexpr std::size_t kFloatConstantsAt = kFloatSlotsAt + kMaxSlots;
+    static constexpr std::size_t kMaxFloatConstants = 32;
+    static constexpr std::size_t kFloatValues = kFloatConstantsAt + kMaxFloatConstants;
+
+    // The storage of each slot for one run of the loop (or routine body) on the calling thread;
+    // filled by resolve. A routine's variable that does not exist yet has no storage to write.
+    struct Frame {
+        std::array<const Value*, kMaxSlots> read;
+        std::array<Value*, kMaxSlots> write;
+        bool stale = false;  // a statement ran on the tree walker: resolve again
+        // The run's unusual flag (set by resolve): while it is down, no other thread reaches
+        // the variables, so a number may be stored where it is (Interpreter::sole_context).
+        const UnusualFlag* unusual = nullptr;
+        // Steps (the first 64) whose operands were not all Floats once in this run: they go
+        // straight to the mixed evaluation instead of trying the doubles first every time.
+        std::uint64_t mixed = 0;
+        // The last statement of a plain pass (below), whose position is recorded when the
+        // passes end or go the per-statement way.
+        const ast::Statement* last = nullptr;
+        // The last pass was plain: nothing that pass ran can have ended the loop.
+        bool plain = false;
+        // The float forms' values: registers, slots' values, then constants (a loop's are
+        // loaded once, by resolve).
+        double values[kFloatValues];
+    };
+
+    // The code of a FOR loop's body, compiled on first use; null when the body has anything the
+    // code does not cover, or the code was made for another run's variables.
+    [[nodiscard]] static const BodyCode* of(const ast::For& loop, Interpreter& interpreter);
+    // The same for a user routine's body.
+    [[nodiscard]] static const BodyCode* of(const Callable& routine, Interpreter& interpreter);
+
+    // Each slot's storage as the tree walker would find it now; false when a slot needs more
+    // than a plain read or write (see above).
+    [[nodiscard]] bool resolve(Interpreter& interpreter, Frame& frame) const;
+
+    // One pass of the body. False when something unusual came up: the tree walker has then
+    // finished the pass, and runs the rest of the loop.
+    //
+    // A pass of a body whose statements all have a float form runs plain while nothing is
+    // unusual, every statement has run in doubles so far and the whole pass fits in what is
+    // left of the statement budget: its statements are counted once at the end of the pass
+    // and only the last one's position is kept, to be recorded by settle. Nothing in such a
+    // pass can report, stop, pause or look at a position; from the first statement that does
+    // not run in doubles, the rest of the pass goes the per-statement way.
+    [[nodiscard]] bool run_pass(Interpreter& interpreter, Frame& frame) const;
+    // The FOR loop's own step after a pass: its variable's storage, value, end and step.
+    struct Stepping {
+        Value* variable = nullptr;
+        double value = 0.0;
+        double end = 0.0;
+        double step = 0.0;
+        bool stepped = false;  // the code has stepped the variable after the last pass
+        bool ended = false;    // and it went past the end
+    };
+    // run_pass, and while the passes stay plain the ones after it, each followed by the loop's
+    // step in place (as the loop steps a Float variable), up to the loop's end, a pass that is
+    // not plain, anything unusual (looked for before the step, every few hundred statements
+    // and with the last pass the budget has room for) or the end of the budget.
+    [[nodiscard]] bool run_passes(Interpreter& interpreter, Frame& frame, Stepping& stepping) const;
+    // Records the position a plain pass kept, as the per-statement way would have left it.
+    static void settle(Interpreter& interpreter, Frame& frame);
+    // A routine body, to its end, a RETURN, or the hand-over to the tree walker.
+    void run_body(Interpreter& interpreter, Frame& frame) const;
+
+    // Where an operand comes from: a register, a slot's variable or a constant.
+    enum class Source : std::uint8_t { Register, Slot, Constant };
+    struct Operand {
+        Source source = Source::Register;
+        std::uint8_t index = 0;
+    };
+    // Move copies `a`; Negate, Not and Apply (a one-argument float builtin, the call `b.index`)
+    // work on `a`; Combine applies a binary operator to `a` and `b`. Cell reads the cell `b` of
+    // the array in slot `a.index`, CellMember the member `key` of that cell, Member the member
+    // `key` of the object in slot `a.index`.
+    // Over Values only: Load reads the variable `a.index` (of names_) the general way, Tree
+    // evaluates the expression `a.index` (of trees_) on the tree walker, Invoke calls the
+    // routine of the call `a.index` (of invokes_) with its arguments.
+    enum class Code : std::uint8_t {
+        Move,
+        Negate,
+        Not,
+        Apply,
+        Combine,
+        Cell,
+        CellMember,
+        Member,
+        Load,
+        Tree,
+        Invoke
+    };
+    struct Instruction {
+        Code code = Code::Move;
+        ast::BinaryOp op = ast::BinaryOp::Add;
+        std::uint8_t target = 0;  // a register
+        std::uint8_t key = 0;
+        Operand a;
+        Operand b;
+    };
+    // Assign writes a variable; StoreCell the cell `cell` of the array in slot `target`,
+    // StoreCellMember the member `key` of that cell, StoreMember the member `key` of the object
+    // in slot `target`.
+    // Return ends the routine (with `value` when `has_value`), Call makes a call and drops its
+    // value, Tree runs the statement on the tree walker. Over Values, every target other than a
+    // variable is StoreCell, assigned the tree walker's way.
+    enum class StatementCode : std::uint8_t {
+        Assign,
+        StoreCell,
+        StoreCellMember,
+        StoreMember,
+        If,
+        Return,
+        Call,
+        Tree
+    };
+    // One statement of the body, in tree order: an IF is followed by the statements of its
+    // THEN block and then of its ELSE block.
+    struct Step {
+        StatementCode code = StatementCode::Assign;
+        const ast::Statement* statement = nullptr;
+        const ast::Block* block = nullptr;  // the block that holds it, and where
+        std::uint32_t index = 0;
+        std::uint16_t first = 0;  // its instructions
+        std::uint16_t count = 0;
+        Operand value;  // the assigned value, or the condition
+        Operand cell;   // the index of a cell written
+        std::uint8_t target = 0;
+        std::uint8_t key = 0;
+        std::uint16_t then_count = 0;
+        std::uint16_t else_count = 0;
+        // Computed in doubles first: no operator whose Integer result arithmetic goes on with.
+        bool floats = false;
+        // Computed over Values, in `registers` registers.
+        bool values = false;
+        bool has_value = false;
+        std::uint8_t registers = 0;
+        // The step's float form (float_count 0: none): float_ops_[float_first] on, with the
+        // value and the written cell's index at these places of its value array.
+        std::uint16_t float_first = 0;
+        std::uint8_t float_count = 0;
+        std::uint8_t float_value = 0;
+        std::uint8_t float_cell = 0;
+        // Its place among the code's steps, up to 64 (Frame::mixed has a bit for the first 64).
+        std::uint8_t order = 64;
+        // The step that follows the whole statement (its branches included), and the IF whose
+        // branch holds it (kNoParent: none), as indices of steps_.
+        std::uint16_t cont = 0;
+        std::uint16_t parent = 0;
+    };
+    static constexpr std::uint16_t kNoParent = 0xffff;
+    // A float step's instructions over one array of doubles: the registers, then the slots'
+    // values and the constants it reads, loaded first, so that an operand is only an index.
+    enum class FloatCode : std::uint8_t {
+        LoadSlot,
+        LoadConstant,
+        Cell,
+        CellMember,
+        Member,
+        Move,
+        Negate,
+        Not,
+        Apply,
+        SquareRoot,
+        Add,
+        Sub,
+        Mul,
+        Div,
+        And,
+        Or,
+        Lt,
+        Le,
+        Gt,
+        Ge,
+        Eq,
+        Ne,
+        // The comparisons again, where one gives the value of the IF whose form it ends.
+        LtIf,
+        LeIf,
+        GtIf,
+        GeIf,
+        EqIf,
+        NeIf,
+        End
+    };
+    struct FloatOp {
+        FloatCode code = FloatCode::Move;
+        std::uint8_t target = 0;
+        // LoadSlot, Cell, CellMember, Member: the slot; LoadConstant: the constant; Apply:
+        // the call, of the value at `b`. Cell and CellMember read the cell at `b`, the
+        // members the member `key`.
+        std::uint8_t a = 0;
+        std::uint8_t b = 0;
+        std::uint8_t key = 0;
+        // LoadSlot, Cell, CellMember, Member: an Integer read is taken as its double, where
+        // every operation that takes it gives the same on the Integer (see
+        // allow_integer_reads).
+        bool number = false;
+    };
+    // A builtin call, or an array read (no function): the routine its name gave when compiled,
+    // which the name must still give when the loop starts (a FUNCTION of that name may be
+    // defined later).
+    struct CallSite {
+        FloatFunction function = nullptr;
+        const Callable* routine = nullptr;
+        const ast::Name* name = nullptr;
+    };
+
+    // A call made over Values: the call's name and arguments in the tree, and where the
+    // argument values are (arguments_[first] on).
+    struct InvokeSite {
+        const ast::Name* name = nullptr;
+        std::span<const ast::Expr> args;
+        std::uint16_t first = 0;
+    };
+
+  private:
+    class Builder;
+    friend class Builder;
+    // Stopped: a RETURN, or a flag that ends the block (an EXIT, a stop), came up.
+    enum class Flow : std::uint8_t { Next, HandedOver, Stopped };
+
+    BodyCode(std::uint64_t registry_uid, const ast::Block* body)
+        : registry_uid_(registry_uid), body_(body) {}
+    // The code a cache entry holds, when it was made for this interpreter's variables.
+    [[nodiscard]] static const BodyCode* usable(const ast::EvalCache::Entry* entry,
+                                                Interpreter& interpreter);
+
+    // The cell of an array a step read last: its slot, the index as read, and the cell. A
+    // step's reads and its store of the same cell find it once (nothing between them changes
+    // the array).
+    struct CellSeen {
+        const Value* cell = nullptr;
+        std::uint8_t slot = 0;
+        double at = 0.0;
+    };
+
+    // Gives each step its order, its successor and parent, and each member site its position
+    // hint.
+    void number_steps();
+    // Links the steps of a block, [begin, end), followed by `cont` and held by `parent`.
+    void link_steps(std::uint16_t begin, std::uint16_t end, std::uint16_t cont,
+                    std::uint16_t parent);
+    // The member `key` (of keys_) of an Object, looked for first where the site found it last.
+    [[nodiscard]] const Value* member_of(const Value& object, std::uint8_t key) const noexcept;
+    // The member `key` of an Object set to a number (nothing for another kind, as the tree
+    // walker drops it); a Float member given a Float is overwritten where it is when
+    // `in_place` (no other thread can look).
+    void put_member(const Value& owner, std::uint8_t key, numbers::Number value,
+                    bool in_place) const;
+    Flow run_routine_steps(const Step* begin, const Step* end, Interpreter& interpreter,
+                           Frame& frame) const;
+    // A step over Values: never fails, reports what the tree walker reports.
+    [[nodiscard]] Value evaluate_values(const Step& step, Interpreter& interpreter) const;
+    [[nodiscard]] Value invoke(const InvokeSite& site, Value* registers,
+                               Interpreter& interpreter) const;
+    // The hand-over of `block` from the statement at `index` on.
+    void hand_over(const Step& step, std::size_t index, Interpreter& interpreter) const;
+
+    Flow run_steps(const Step* begin, const Step* end, Interpreter& interpreter,
+                   Frame& frame) const;
+    [[nodiscard]] bool evaluate(const Step& step, const Frame& frame, numbers::Number& out,
+                                numbers::Number& index) const;
+    // evaluate for a step whose operands all hold Floats; false when one does not, or for a
+    // division by zero.
+    [[nodiscard]] bool evaluate_floats(const Step& step, Frame& frame, double& out, double& index,
+                                       CellSeen& seen) const;
+    // The float form of `step` (kPass false), giving its value and cell index; or (kPass true)
+    // a plain pass from `step` on, each statement's store done and counted in `counted`, to
+    // the pass's end. False where a float form or a store gave way, with `step` there; a
+    // statement whose float form gave way is marked mixed.
+    // Plain passes run back to back: their statements counted, how many fit in the budget,
+    // and the loop's step (none: one pass).
+    struct Passes {
+        Interpreter* interpreter = nullptr;
+        std::uint64_t counted = 0;
+        std::uint64_t budget = 0;
+        Stepping* loop = nullptr;
+    };
+    template <bool kPass>
+    [[nodiscard]] bool run_floats(const Step*& step, Frame& frame, double& out, double& index,
+                                  CellSeen& seen, Passes& passes) const;
+    // Plain passes from the first statement, with `passes` counted.
+    [[nodiscard]] bool run_plain(Interpreter& interpreter, Frame& frame, Passes& passes) const;
+    // Whether a plain pass may start now.
+    [[nodiscard]] bool may_run_plain(Interpreter& interpreter, const Frame& frame) const;
+    // The rest of a pass the per-statement way, from a statement of a plain pass that gave way.
+    Flow run_rest(const Step* step, Interpreter& interpreter, Frame& frame) const;
+    // Carries out a store; false when the tree walker must (a target of another kind, a cell
+    // out of range).
+    [[nodiscard]] bool store(const Step& step, Frame& frame, numbers::Number value,
+                             numbers::Number index, const CellSeen& seen) const;
+    // The doubles when the step may run in them and has not failed to in this run.
+    [[nodiscard]] bool evaluate_floats_first(const Step& step, Frame& frame, double& out,
+                                             double& index, CellSeen& seen) const;
+    [[nodiscard]] static const Step* after(const Step* step) noexcept {
+        return step + 1 + step->then_count + step->else_count;
+    }
+
+    std::uint64_t registry_uid_;
+    const ast::Block* body_;  // a routine's body; null for a loop's
+    bool plain_ = false;      // a loop body whose every statement has a float form
+    std::vector<Symbol*> slots_;
+    std::vector<bool> written_;
+    std::vector<numbers::Number> constants_;
+    std::vector<CallSite> calls_;
+    std::vector<HashedKey> keys_;  // upper-case member names, in the tree
+    // Per key of keys_, where its member was found last; a hint only, so threads that run
+    // the same code may overwrite each other's.
+    std::unique_ptr<std::atomic<std::uint32_t>[]> member_hints_;
+    std::vector<Symbol*> dotted_;  // OBJ.KEY names that must not be variables
+    std::vector<Instruction> instructions_;
+    std::vector<FloatOp> float_ops_;
+    std::vector<Step> steps_;
+    std::vector<const ast::Name*> names_;
+    std::vector<const ast::Expr*> trees_;
+    std::vector<InvokeSite> invokes_;
+    std::vector<Operand> arguments_;
+};
+
+}  // namespace velto::core

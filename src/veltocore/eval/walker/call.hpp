@@ -1,0 +1,33 @@
+// The call protocol's short paths for statements, and the switch that turns the quick calls off
+// for tests and benchmarks that compare them with the general way.
+#pragma once
+
+#include <atomic>
+
+#include "veltocore/ast/program.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
+
+namespace velto::core {
+
+// `TARGET = NAME(arguments)` for a name the routine cache knows, without the general
+// evaluator's entry: a one-line FUNCTION over numbers whose arguments are all numbers read or
+// computed without effects has its value worked out from them, any other routine is called as
+// the general way calls it, and for no routine of the name, an array variable's cell is stored.
+// False, with nothing evaluated or changed, when the general way must do it (a namespace, a
+// name not in the cache, a text slice stored in place, no cell to read).
+[[nodiscard]] bool assign_call(const ast::Name& target, const ast::Call& call,
+                               Interpreter& interpreter);
+
+// Off, a call of a one-line FUNCTION over numbers binds its parameters and runs its statement
+// as any other call does, instead of working its value out from the arguments directly.
+namespace detail {
+inline std::atomic<bool> g_quick_result_calls{true};
+}  // namespace detail
+inline void set_quick_result_calls_enabled(bool enabled) noexcept {
+    detail::g_quick_result_calls.store(enabled, std::memory_order_relaxed);
+}
+[[nodiscard]] inline bool quick_result_calls_enabled() noexcept {
+    return detail::g_quick_result_calls.load(std::memory_order_relaxed);
+}
+
+}  // namespace velto::core

@@ -1,0 +1,339 @@
+// Register code over a call's frame, for routines made only of IF and RETURN statements (a
+// recursive FIB, a GCD, a clamp), where the last statement the body runs may also assign the
+// routine's result by name (`FIB = FIB(N - 1) + FIB(N - 2)`), which gives what a RETURN of the
+// value gives while that store would make the call's own local of the name. The body is
+// compiled on the first call into instructions over registers, the call's parameters by number
+// and constants; the value of a RETURN is handed back to the caller directly, without the
+// interpreter's return flag.
+//
+// A call made from another routine's frame code keeps its parameters in the caller's registers
+// and makes no scope while only frame code runs, so a chain of such calls (a recursion) binds
+// nothing. The scopes of the whole chain are made, outermost first and bound as the tree walker
+// binds them, as soon as anything could look at them: a variable read by name, a callee that is
+// not frame code, anything handed to the tree walker, a value that is not a number, the
+// routine's implicit result. From then on a parameter is read from its binding by number (the
+// innermost local of its name while the call runs), so dynamic scoping keeps its meaning: a
+// callee that reads or writes a name this routine declares finds the parameter, listings see
+// the same scopes. A namespace, a pseudo-variable of that name or a registered mutation read it
+// the general way. Every call keeps its depth check, and goes through the one call protocol
+// with its arguments evaluated in the caller's scope, left to right; a call without a scope has
+// no call-stack entry either, which is made with the scope.
+//
+// While every parameter is a Float the stream runs in a second form over doubles, and a
+// recursion runs its own code on a frame stack of this thread's (a frame holds the call's run
+// and slots; past 2,048 frames calls go on on the native stack), ending each call as a native
+// one ends; the first value that is no Float (an Integer, a comparison kept as a value, a zero
+// divisor) hands that call's run to the stream over numbers at that instruction.
+//
+// Each statement records its position and counts against the budget as on the tree walker.
+// Anything unusual before a statement (a stop, the end, a pause, a debugger, a second context,
+// a loop exit left by a callee) hands the rest of the body to the tree walker.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "veltocore/ast/program.hpp"
+#include "veltocore/eval/walker/body_code.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
+#include "veltocore/eval/ops/numbers.hpp"
+
+namespace velto::core {
+
+// Off, routines of IF and RETURN statements run as they would without frame code: for
+// measuring the two against each other.
+namespace detail {
+inline std::atomic<bool> g_frame_code{true};
+}  // namespace detail
+inline void set_frame_code_enabled(bool enabled) noexcept {
+    detail::g_frame_code.store(enabled, std::memory_order_relaxed);
+}
+[[nodiscard]] inline bool frame_code_enabled() noexcept {
+    return detail::g_frame_code.load(std::memory_order_relaxed);
+}
+
+class FrameCode final : public ast::EvalCache::Entry {
+  public:
+    static constexpr std::size_t kMaxParameters = 16;
+    static constexpr std::size_t kMaxRegisters = 16;
+    static constexpr std::size_t kMaxSites = 16;
+    static constexpr std::size_t kMaxStatements = 64;
+    static constexpr std::size_t kMaxInstructions = 1024;
+    static constexpr std::size_t kMaxFastSlots = 40;
+    static constexpr std::size_t kMaxFastRegisters = 8;
+
+    // The code of a plain routine's body, compiled on its first call; null when the body has a
+    // statement other than IF and RETURN, or the code was made for another run's variables.
+    [[nodiscard, gnu::always_inline]] static const FrameCode* of(const Callable& routine,
+                                                                 Interpreter& interpreter) {
+        const ast::EvalCache::Entry* entry = routine.frame_code.get();
+        if (!entry) [[unlikely]]
+            entry = compile(routine, interpreter);
+        if (entry == ast::EvalCache::nothing() || !entry) return nullptr;
+        const auto* code = static_cast<const FrameCode*>(entry);
+        if (code->registry_uid_ != interpreter.registry().uid()) return nullptr;
+        if (code->result_by_name_ && !result_store_is_own(routine, interpreter)) [[unlikely]]
+            return nullptr;
+        return code;
+    }
+
+    // The code of a routine called from frame code, while the register code of every routine
+    // body is not under test. A flag raised by then is seen at the callee's first statement,
+    // which hands the body to the tree walker.
+    [[nodiscard, gnu::always_inline]] static const FrameCode* for_frame_call(
+        const Callable& routine, Interpreter& interpreter) {
+        if (routine.frame_code.get() == ast::EvalCache::nothing() || !body_code_enabled() ||
+            interpreter.shared().trace || register_code_for_every_routine() ||
+            !frame_code_enabled()) [[unlikely]]
+            return nullptr;
+        return of(routine, interpreter);
+    }
+    // The same for any other call, while nothing unusual asks for the tree walker.
+    [[nodiscard, gnu::always_inline]] static const FrameCode* for_call(const Callable& routine,
+                                                                       Interpreter& interpreter) {
+        if (interpreter.anything_unusual()) [[unlikely]]
+            return nullptr;
+        return for_frame_call(routine, interpreter);
+    }
+
+    // Runs the body on the call's scope, whose parameters are bound. True with `result` when a
+    // RETURN gave a value; false when the routine yields its implicit result.
+    [[nodiscard]] bool run(Interpreter& interpreter, const VariableRegistry::CallScope& scope,
+                           Value& result) const;
+
+    enum class Source : std::uint8_t { Register, Parameter, Constant };
+    struct Operand {
+        Source source = Source::Register;
+        std::uint8_t index = 0;
+    };
+    // The body as one stream of instructions:
+    // - Statement starts the statement statements_[`jump`] (position, budget, the hand-over);
+    // - JumpUnless goes on at `jump` when `a` is false (an IF), TestJump when `op` of `a` and
+    //   `b` is, Jump at `jump` (past an ELSE);
+    // - Return ends the call with `a` (`site` kStoredResult when it stands for the routine's
+    //   result assigned by name), ReturnNothing and End without a value;
+    // - Move copies `a` into `target`, Negate and Not work on `a`, Combine applies `op` to `a`
+    //   and `b`; Load reads the variable names_[site] the general way; Tree evaluates
+    //   trees_[site] on the tree walker;
+    // - Find looks up the routine of the call sites_[site]: a user routine given the right number
+    //   of arguments is kept for the Call that follows the instructions of its arguments;
+    //   anything else is called the general way at once, and the run goes on at `jump`.
+    enum class Code : std::uint8_t {
+        Statement,
+        JumpUnless,
+        TestJump,
+        Jump,
+        Return,
+        ReturnNothing,
+        End,
+        Move,
+        Negate,
+        Not,
+        Combine,
+        Load,
+        Tree,
+        Find,
+        Call
+    };
+    static constexpr std::uint8_t kStoredResult = 1;
+    struct Instruction {
+        Code code = Code::End;
+        ast::BinaryOp op = ast::BinaryOp::Add;
+        std::uint8_t target = 0;
+        std::uint8_t site = 0;
+        std::uint16_t jump = 0;
+        Operand a;
+        Operand b;
+    };
+    // The same stream over doubles, for runs whose parameters and registers are all Floats:
+    // one instruction per instruction of the stream above, with the same jumps, each operand a
+    // slot of one array (the parameters, the constants where an instruction reads one there,
+    // then the registers); the *K forms take their right operand from `k`. Test* jumps unless
+    // its comparison holds; Other, or anything that does not give a Float, goes on from that
+    // instruction over numbers. A Statement of code from one file records the position in its
+    // `word`; StatementFiles, of code from several files, starts its statement as the stream
+    // over numbers does.
+#define VELTO_FRAME_FAST_CODES(X)                                                              \
+    X(Statement)                                                                               \
+    X(StatementFiles)                                                                          \
+    X(JumpUnless)                                                                              \
+    X(TestEq)                                                                                  \
+    X(TestNe)                                                                                  \
+    X(TestLt)                                                                                  \
+    X(TestLe)                                                                                  \
+    X(TestGt)                                                                                  \
+    X(TestGe)                                                                                  \
+    X(TestEqK) X(TestNeK) X(TestLtK) X(TestLeK) X(TestGtK) X(TestGeK) X(Jump) X(Return) X(End) \
+        X(Move) X(Add) X(Sub) X(Mul) X(Div) X(AddK) X(SubK) X(MulK) X(DivK) X(Find) X(Call)    \
+            X(Other)
+    enum class Fast : std::uint8_t {
+#define VELTO_FRAME_FAST_ENUM(name) name,
+        VELTO_FRAME_FAST_CODES(VELTO_FRAME_FAST_ENUM)
+#undef VELTO_FRAME_FAST_ENUM
+    };
+    struct FastInstruction {
+        Fast code = Fast::Other;
+        std::uint8_t a = 0;
+        std::uint8_t b = 0;
+        std::uint8_t target = 0;
+        std::uint8_t site = 0;
+        std::uint16_t jump = 0;
+        union {
+            double k = 0.0;
+            std::uint64_t word;  // a Statement's position, as the interpreter records it
+        };
+    };
+    // A statement of the body: where it is in the tree, and the IF whose block holds it (-1 for
+    // the body's own statements).
+    struct StatementSite {
+        const ast::Statement* statement = nullptr;
+        const ast::Block* block = nullptr;
+        std::uint32_t index = 0;
+        std::int32_t parent = -1;
+        // The statement's position as the interpreter records it, and its file.
+        std::uint64_t position = 0;
+        const std::string* file = nullptr;
+    };
+    struct Site {
+        const ast::Name* name = nullptr;
+        std::span<const ast::Expr> args;
+        std::uint8_t first = 0;  // the register of the first argument
+    };
+
+  private:
+    class Builder;
+    friend class Builder;
+    // ReturnedNumber: a RETURN gave the number in the run's `number`, Returned: the Value in
+    // its `result`.
+    enum class Flow : std::uint8_t { ReturnedNumber, Returned, NoValue, HandedOver };
+
+    // Compiles and publishes the code of a routine's body (or that it has none); null when it
+    // cannot be made here (in a namespace).
+    static const ast::EvalCache::Entry* compile(const Callable& routine, Interpreter& interpreter);
+
+    FrameCode(std::uint64_t registry_uid, const Callable& routine)
+        : registry_uid_(registry_uid), routine_(routine) {}
+
+    struct Run;
+    struct Frame;
+    class FrameStack;
+    // This thread's frames of recursions run on the frame stack.
+    [[gnu::noinline]] static FrameStack& frame_stack();
+    // The parameters from the caller's slots, and the constants, into a run's slots.
+    [[gnu::always_inline]] inline void copy_parameters(const double* from, double* slots) const;
+    [[gnu::always_inline]] inline void prepare_slots(double* slots) const;
+    // A call of this routine from the frame code of `caller`, its parameters the numbers at
+    // `arguments` (the caller's registers), with no scope until one is needed. The result as a
+    // number, or None with the result in `other` when it is not one.
+    // `float_arguments`, when not null, holds the parameters as Floats in place of `arguments`.
+    [[nodiscard, gnu::always_inline]] inline numbers::Number run_deferred(
+        Run& caller, const numbers::Number* arguments, const double* float_arguments,
+        Value& other) const;
+    // What a deferred run yields when it gave no number: the implicit result, or the value of a
+    // RETURN the tree walker ran, in the run's `result`.
+    void finish_without_number(Run& run, Flow flow) const;
+    // A call from the stream over doubles of a routine other than this one: Called with its
+    // result in `got` (or `other`), General when it is no frame code, Failed when what went
+    // wrong beyond the callee's own run was reported.
+    enum class OtherCall : std::uint8_t { Called, General, Failed };
+    [[gnu::noinline]] OtherCall call_other(Run& run, const Callable& routine,
+                                           const double* arguments, numbers::Number& got,
+                                           Value& other) const;
+    // The run's scope and those of the deferred runs that called it, outermost first, made and
+    // bound if they are not yet.
+    static void make_scope(Run& run);
+    // The stream over doubles, made once the stream over numbers is complete; left empty when
+    // the slots would not fit.
+    void make_fast_form();
+    // run_numbers from `at` with `registers` as they are.
+    Flow run_numbers_from(Run& run, const Instruction* at, numbers::Number* registers,
+                          bool settled) const;
+    // The parameters into the first slots; false when one is not a Float read the plain way.
+    [[nodiscard]] bool load_parameters(const Run& run, double* slots) const;
+    // The stream over doubles, or over numbers from the start when a parameter is no Float.
+    Flow run_fast(Run& run) const;
+    // From the double stream's instruction `at` on over numbers; `pending` (a register, or -1)
+    // holds `got`, or when that is not a number, `*other`.
+    // A value too large or out of memory is reported there, ending the run.
+    [[gnu::noinline]] Flow leave_fast(Run& run, std::size_t at, const double* slots, bool settled,
+                                      int pending, numbers::Number got, Value* other) const;
+    Flow over_numbers(Run& run, std::size_t at, const double* slots, bool settled, int pending,
+                      numbers::Number got, Value* other) const;
+    // run_numbers with a value too large or out of memory reported.
+    [[gnu::always_inline]] inline Flow guarded(Run& run) const;
+    // The stream over numbers while every operand and result is one; from the first that is not
+    // (a text, an error to report, a node for the tree walker) over Values, to the end.
+    Flow run_numbers(Run& run) const;
+    // The stream over Values from `from` on, the registers given as numbers and `pending`
+    // (when `pending_register` is not negative) as the value of that register.
+    Flow run_values(Run& run, const Instruction* from, const numbers::Number* numbers,
+                    int pending_register, Value pending) const;
+    // The start of a statement; false with the flow when the body ends there instead. While
+    // `settled`, no code ran since the last start (no call), so only what another thread may
+    // set (a stop, a pause, a debugger, a second context) could have changed, and that is
+    // looked at once per call.
+    [[nodiscard, gnu::always_inline]] inline bool enter_statement(std::size_t index, Run& run,
+                                                                  Flow& flow, bool& settled) const;
+    // The rest of the body from that statement on, on the tree walker.
+    [[gnu::noinline]] void hand_over(std::size_t index, Interpreter& interpreter) const;
+    // The same with the run's scopes made first; a value too large or out of memory reported.
+    [[gnu::noinline]] Flow hand_over_run(std::size_t index, Run& run) const;
+    [[nodiscard, gnu::always_inline]] inline numbers::Number parameter_number(std::size_t index,
+                                                                              const Run& run) const;
+    [[nodiscard]] Value parameter(std::size_t index, const Run& run) const;
+    // The user routine the call site `site` names, when it takes the site's number of
+    // arguments; null when the call must go the general way (a builtin, an array, no routine,
+    // another count).
+    [[nodiscard, gnu::always_inline]] inline const Callable* find_routine(
+        std::size_t site, Interpreter& interpreter) const;
+    // The routine the site found last while that still holds, else null (a look-up is due, or
+    // the site calls the general way).
+    [[nodiscard, gnu::always_inline]] inline const Callable* found_routine(
+        std::size_t site, Interpreter& interpreter) const;
+    [[gnu::noinline]] const Callable* find_routine_slow(std::size_t site,
+                                                        Interpreter& interpreter) const;
+
+    // Storing the routine's result under its name would make the call's own local of the name
+    // (no constant, global, pseudo-variable or visible local of it, no alias or namespace).
+    [[nodiscard]] static bool result_store_is_own(const Callable& routine,
+                                                  Interpreter& interpreter);
+
+    std::uint64_t registry_uid_;
+    const Callable& routine_;
+    bool result_by_name_ = false;  // an assignment of the result is compiled as a RETURN
+    std::uint8_t registers_ = 0;
+    std::uint8_t parameters_ = 0;
+    bool one_file_ = true;               // every statement comes from the same file
+    const std::string* file_ = nullptr;  // that file, when one_file_
+    std::vector<numbers::Number> constants_;
+    std::vector<const ast::Name*> names_;
+    std::vector<const ast::Expr*> trees_;
+    std::vector<Site> sites_;
+    std::vector<StatementSite> statements_;
+    std::vector<Instruction> instructions_;
+    std::vector<double> fast_constants_;  // empty when no instruction reads a constant slot
+    std::uint8_t fast_registers_from_ = 0;
+    std::uint8_t constant_slots_ = 0;  // fast_constants_.size()
+    std::vector<FastInstruction> fast_;
+    // What each call site found last, under the routine table's generation then; the site
+    // takes it again without a look-up while the table is unchanged and no namespace is
+    // entered. Only one context runs frame code at once (a second one raises the unusual flag
+    // first), so the pair is written by one thread; the atomics keep the reads clean.
+    struct FoundRoutine {
+        std::atomic<std::uint64_t> generation{~std::uint64_t{0}};
+        std::atomic<const Callable*> routine{nullptr};
+    };
+    mutable FoundRoutine found_[kMaxSites];
+};
+
+// What a routine yields without RETURN (the variable of its name), read in the call's scope.
+[[nodiscard]] Value implicit_result(const Callable& routine, Interpreter& interpreter);
+
+// A call of a plain routine (no BYREF parameter, no namespace) where no BYREF alias is active,
+// with one number per parameter.
+[[nodiscard]] Value call_plain_numbers(const Callable& routine, const numbers::Number* arguments,
+                                       Interpreter& interpreter);
+
+}  // namespace velto::core

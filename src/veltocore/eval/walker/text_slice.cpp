@@ -1,0 +1,91 @@
+// Slices of a text variable assigned in place (see text_slice.hpp).
+#include "veltocore/eval/walker/text_slice.hpp"
+
+#include "veltocore/builtins/text_slices.hpp"
+#include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/walker/number_program.hpp"
+
+namespace velto::core {
+
+namespace {
+
+using numbers::Number;
+
+// A number argument computed without running anything: a literal, a variable holding a number
+// or compiled arithmetic. None for anything else, or where the arithmetic would report.
+[[gnu::always_inline]] inline Number plain_number(const ast::Expr& expression,
+                                                  Interpreter& interpreter) {
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Number:
+            return Number::floating(std::get_if<ast::Number>(&node)->value);
+        case ast::ExprKind::Variable:
+            return numbers::number_in(
+                interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name));
+        case ast::ExprKind::Binary:
+            return NumberProgram::evaluate(*std::get_if<ast::Binary>(&node), interpreter);
+        default:
+            return {};
+    }
+}
+
+// The part a slice builtin takes from its source variable's text.
+struct SlicedText {
+    const Value* source;
+    std::string_view part;
+    bool ascii;
+
+    // As the builtin gives it: the whole text is shared, as the builtin hands its argument back.
+    [[nodiscard]] Value value() const {
+        return part.size() == source->as_text().size() ? *source : Value::from_text(part);
+    }
+};
+
+// False, with nothing evaluated, when an argument is more than plain arithmetic or the source
+// holds no text. Nothing here has an effect, so the text can be read after the numbers; the
+// general way reads it first.
+[[gnu::always_inline]] inline bool slice_of(TextSlice slice, std::span<const ast::Expr> args,
+                                            Interpreter& interpreter, SlicedText& out) {
+    std::int64_t numbers[2];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const Number number = plain_number(args[i], interpreter);
+        if (!number.valid()) return false;
+        numbers[i - 1] = number.as_i64();
+    }
+    const Value* source =
+        interpreter.peek_variable(std::get_if<ast::Variable>(&args[0].node)->name);
+    if (!source || !source->is_string()) return false;
+    const bool ascii = source->text_is_ascii();
+    const std::string_view part = slice(source->as_text(), ascii, numbers);
+    out = SlicedText{source, part, ascii || is_ascii_text(part)};
+    return true;
+}
+
+}  // namespace
+
+bool assign_text_slice(const ast::Name& target, const ast::Call& call, Interpreter& interpreter) {
+    if (interpreter.has_namespace()) return false;
+    const Callable* routine = nullptr;
+    if (!interpreter.cached_routine(call.name, routine))
+        routine = interpreter.find_routine(call.name);
+    if (!routine || !routine->is_builtin) return false;
+    const TextSlice slice = text_slice_of(routine->direct);
+    if (!slice || call.args.size() != routine->params.size()) return false;
+    SlicedText sliced;
+    if (!slice_of(slice, call.args, interpreter, sliced)) return false;
+    if (Value* slot = interpreter.store_slot(target))
+        if (slot->replace_unshared(sliced.part, sliced.ascii)) return true;
+    interpreter.assign_variable_byref(target, sliced.value());
+    return true;
+}
+
+bool evaluate_text_slice(const Callable& routine, std::span<const ast::Expr> args,
+                         Interpreter& interpreter, Value& out) {
+    const TextSlice slice = text_slice_of(routine.direct);
+    SlicedText sliced;
+    if (!slice || !slice_of(slice, args, interpreter, sliced)) return false;
+    out = sliced.value();
+    return true;
+}
+
+}  // namespace velto::core

@@ -118,8 +118,12 @@ TEST(StopSignal, ASecondSignalEndsAtOnceAndStillRemovesTheExtractionFolder) {
     const StartedProcess player = sandbox.start(cart);
     ASSERT_TRUE(wait_until_ready(sandbox, folder, true).has_value());
     // Two different signals, so the second cannot merge into the first while it is pending.
+    // Both are sent while the player is stopped, so that they arrive together however the
+    // machine schedules this test between the two calls.
+    ASSERT_EQ(::kill(player.pid, SIGSTOP), 0);
     ASSERT_EQ(::kill(player.pid, SIGINT), 0);
     ASSERT_EQ(::kill(player.pid, SIGTERM), 0);
+    ASSERT_EQ(::kill(player.pid, SIGCONT), 0);
     const ProcessRun run = velto::testing::wait_process(player);
 
     EXPECT_FALSE(run.timed_out);

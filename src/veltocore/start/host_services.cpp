@@ -116,6 +116,11 @@ void HostLoopTurns::queue_purchase(IapCommand command) {
 
 void HostLoopTurns::run_system_commands() {
     for (system::SystemCommand& command : parts_.system.drain_commands()) {
+        // The sound device's start says what it has to say (its warning, the music bank) before
+        // the run's last words, not after them.
+        if (std::holds_alternative<system::Exit>(command) ||
+            std::holds_alternative<system::RuntimeError>(command))
+            settle_audio_start();
         if (const auto* exit = std::get_if<system::Exit>(&command)) {
             // The program queued its last output before it sent the exit, possibly after this
             // turn drained the graphics queue: show it now, or it would be dropped with the run.

@@ -124,6 +124,31 @@ TEST(AudioStartup, WhatTheProgramSentJustBeforeItEndedIsStillPlayed) {
     EXPECT_TRUE(std::holds_alternative<audioproto::PauseAll>(audio.executed[0]));
 }
 
+TEST(AudioStartup, TheDevicesWordsComeBeforeTheRunsLast) {
+    std::promise<void> open;
+    std::atomic<bool> opened_in_time{false};
+    ::testing::internal::CaptureStderr();
+    std::unique_ptr<AudioStartup> startup =
+        AudioStartup::start(gated_create(open.get_future().share(), nullptr, &opened_in_time), {});
+    LoopRig rig;
+    rig.audio_startup = startup.get();
+    std::thread opener;
+    rig.run([&](ProgramEnds& ends) {
+        // The program ends in an error while the device is still opening; it fails a little
+        // later.
+        opener = std::thread([&] {
+            std::this_thread::sleep_for(30ms);
+            open.set_value();
+        });
+        (void)ends.system->send(system::Exit{1});
+        (void)ends.wait_for_stop();
+    });
+    opener.join();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[veltoplayer] Warning: Failed to initialize audio: no sound device\n"
+              "[veltoplayer] Program exited with code 1\n");
+}
+
 TEST(AudioStartup, ATerminalRunPrintsBeforeTheDeviceHasOpened) {
     testing::GameFolderRig game;
     game.write("main.bas", "PRINT \"hi\"\n");

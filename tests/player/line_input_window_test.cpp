@@ -156,21 +156,13 @@ TEST_F(LineInputWindow, TypingEndsOnceAPrintWithARateIsTypedOut) {
     EXPECT_EQ(velto::testing::read_whole(game / "typed.txt"), "done");
 }
 
-}  // namespace
-
-namespace {
-
 // Closing the window while INPUT waits ends the run at once, as it ends a DELAY: no statement
 // after the INPUT runs and the interpreter thread is not left behind.
 TEST_F(LineInputWindow, ClosingTheWindowEndsAWaitingInputAtOnce) {
-    const fs::path game = sandbox.root() / "games" / "asking";
-    fs::create_directories(game);
-    std::ofstream(game / "main.bas", std::ios::binary)
-        << "SCREEN 320, 200\nCOLOR 15, 1\nINPUT \"Name? \", N$\nSAVETEXT \"after.txt\", N$\n";
-    ProcessOptions options;
-    options.display = true;
-    options.limit = std::chrono::seconds(60);
-    const StartedProcess started = sandbox.start(game, options);
+    const fs::path game = write_game(
+        "asking",
+        "SCREEN 320, 200\nCOLOR 15, 1\nINPUT \"Name? \", N$\nSAVETEXT \"after.txt\", N$\n");
+    const StartedProcess started = start_in_window(game);
     const std::optional<XWindowId> window = window_of(started);
     ASSERT_TRUE(window);
     (void)picture_when(*window, [](const Picture& picture) {
@@ -187,33 +179,25 @@ TEST_F(LineInputWindow, ClosingTheWindowEndsAWaitingInputAtOnce) {
     EXPECT_FALSE(fs::exists(game / "after.txt"));
 }
 
-}  // namespace
-
-namespace {
-
 // The pointer rests where it was when the game changes its screen: MOUSEX and MOUSEY give that
 // place in the new screen's pixels (320 x 200 at scale 2 in the 640 x 480 window) without
 // waiting for the pointer to move.
 TEST_F(LineInputWindow, MouseCoordinatesAreScreenPixelsBeforeThePointerMovesAgain) {
     if (!xdotool("version")) GTEST_SKIP() << "xdotool is not installed";
-    const fs::path game = sandbox.root() / "games" / "pointer";
-    fs::create_directories(game);
-    std::ofstream(game / "main.bas", std::ios::binary)
-        << "SAVETEXT \"open.txt\", \"1\"\n"
-           "W = 0\n"
-           "WHILE MOUSEX = 0 AND W < 3000\n"
-           "  DELAY 10\n"
-           "  W = W + 1\n"
-           "WEND\n"
-           "DELAY 200\n"
-           "B$ = STR$(MOUSEX) + \",\" + STR$(MOUSEY)\n"
-           "SCREEN 320, 200\n"
-           "DELAY 500\n"
-           "SAVETEXT \"mouse.txt\", B$ + \" \" + STR$(MOUSEX) + \",\" + STR$(MOUSEY)\n";
-    ProcessOptions options;
-    options.display = true;
-    options.limit = std::chrono::seconds(60);
-    const StartedProcess started = sandbox.start(game, options);
+    const fs::path game =
+        write_game("pointer",
+                   "SAVETEXT \"open.txt\", \"1\"\n"
+                   "W = 0\n"
+                   "WHILE MOUSEX = 0 AND W < 3000\n"
+                   "  DELAY 10\n"
+                   "  W = W + 1\n"
+                   "WEND\n"
+                   "DELAY 200\n"
+                   "B$ = STR$(MOUSEX) + \",\" + STR$(MOUSEY)\n"
+                   "SCREEN 320, 200\n"
+                   "DELAY 500\n"
+                   "SAVETEXT \"mouse.txt\", B$ + \" \" + STR$(MOUSEX) + \",\" + STR$(MOUSEY)\n");
+    const StartedProcess started = start_in_window(game);
     const std::optional<XWindowId> window = window_of(started);
     ASSERT_TRUE(window);
     ASSERT_TRUE(wait_for_file(game / "open.txt"));
@@ -234,22 +218,13 @@ TEST_F(LineInputWindow, MouseCoordinatesAreScreenPixelsBeforeThePointerMovesAgai
     EXPECT_FALSE(run.timed_out);
 }
 
-}  // namespace
-
-namespace {
-
 // The editing line is wiped between frames over what the layer held under it: on a blue layer
 // the typed text has blue around it, never the black of a cleared strip.
 TEST_F(LineInputWindow, TheEditingLineKeepsTheLayersGround) {
     if (!xdotool("version")) GTEST_SKIP() << "xdotool is not installed";
-    const fs::path game = sandbox.root() / "games" / "ground";
-    fs::create_directories(game);
-    std::ofstream(game / "main.bas", std::ios::binary)
-        << "SCREEN 320, 200\nCLS 1\nINPUT \"Name? \", N$\nDELAY 60000\n";
-    ProcessOptions options;
-    options.display = true;
-    options.limit = std::chrono::seconds(60);
-    const StartedProcess started = sandbox.start(game, options);
+    const fs::path game =
+        write_game("ground", "SCREEN 320, 200\nCLS 1\nINPUT \"Name? \", N$\nDELAY 60000\n");
+    const StartedProcess started = start_in_window(game);
     const std::optional<XWindowId> window = window_of(started);
     ASSERT_TRUE(window);
     const std::string id = std::to_string(*window);
@@ -272,10 +247,6 @@ TEST_F(LineInputWindow, TheEditingLineKeepsTheLayersGround) {
     x.request_close(*window);
     (void)velto::testing::wait_process(started);
 }
-
-}  // namespace
-
-namespace {
 
 // What a user sees of the editing line: the cursor after the prompt blinks, and after Enter the
 // typed text stays without it. On the default screen (a window pixel a screen pixel) and on a
@@ -308,15 +279,10 @@ class LineInputOnScreen : public velto::testing::WindowGameTest,
 
 TEST_P(LineInputOnScreen, CursorBlinksAndEnterLeavesTheLineWithoutIt) {
     if (!xdotool("version")) GTEST_SKIP() << "xdotool is not installed";
-    const fs::path game = sandbox.root() / "games" / "blink";
-    fs::create_directories(game);
-    std::ofstream(game / "main.bas", std::ios::binary)
-        << GetParam().screen << "\nCOLOR 15, 1\nINPUT \"Name? \", N$\n"
-        << "SAVETEXT \"name.txt\", N$\nDELAY 60000\n";
-    ProcessOptions options;
-    options.display = true;
-    options.limit = std::chrono::seconds(60);
-    const StartedProcess started = sandbox.start(game, options);
+    const fs::path game = write_game("blink", std::string(GetParam().screen) +
+                                                  "\nCOLOR 15, 1\nINPUT \"Name? \", N$\n"
+                                                  "SAVETEXT \"name.txt\", N$\nDELAY 60000\n");
+    const StartedProcess started = start_in_window(game);
     const std::optional<XWindowId> window = window_of(started);
     ASSERT_TRUE(window);
     const std::string id = std::to_string(*window);

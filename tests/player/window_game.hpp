@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "../veltogfx/display_required.hpp"
 #include "play_sandbox.hpp"
@@ -24,6 +28,22 @@ class WindowGameTest : public ::testing::Test {
         VELTO_REQUIRE_DISPLAY();
         if (kOnNullEngines) GTEST_SKIP() << "the null engines draw no window";
         ASSERT_TRUE(x.connected());
+    }
+
+    // A game folder of that name in the sandbox holding `source` as its main.bas.
+    std::filesystem::path write_game(std::string_view name, std::string_view source) {
+        const std::filesystem::path game = sandbox.root() / "games" / std::string(name);
+        std::filesystem::create_directories(game);
+        std::ofstream(game / "main.bas", std::ios::binary) << source;
+        return game;
+    }
+
+    // The game started in a window, given a minute at most.
+    StartedProcess start_in_window(const std::filesystem::path& game) {
+        ProcessOptions options;
+        options.display = true;
+        options.limit = std::chrono::seconds(60);
+        return sandbox.start(game, options);
     }
 
     // The process's first window once it shows; absent (and a failure) when none appears.

@@ -23,10 +23,6 @@ using velto::testing::ProcessRun;
 using velto::testing::Sandbox;
 using velto::testing::terminal_text;
 
-// A player that starts without the audio warning has an engine that loads clips and plays.
-// Both suites run with an audio engine: SDL's null device, or the null engines.
-const bool kHasAudioEngine = true;
-
 constexpr std::string_view kExitedWithOne = "[veltoplayer] Program exited with code 1\n";
 
 std::string wav_bytes() {
@@ -58,19 +54,8 @@ TEST(AudioGame, AGameLoadsAndPlaysAClipMmlAndTones) {
           "\"C\"\nSOUND 440, 1\nBEEP\nSTOPWAV\nFREE WAV \"b\"\nPRINT \"done\"\n"}});
     const ProcessRun run = play(sandbox, game);
     EXPECT_EQ(run.exit_code, 0);
-    if (kHasAudioEngine) {
-        EXPECT_EQ(run.out, terminal_text("done\n"));
-        EXPECT_EQ(run.err, kRunStartLog);
-    } else {
-        // The load is the first request the host answers without an engine.
-        EXPECT_EQ(run.out, "");
-        EXPECT_TRUE(run.err.starts_with(kRunStartLog)) << run.err;
-        EXPECT_NE(run.err.find("Location: line 1, column 1"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("I'd love to play sounds, but the audio system isn't ready yet!"),
-                  std::string::npos)
-            << run.err;
-        EXPECT_TRUE(run.err.ends_with(kExitedWithOne)) << run.err;
-    }
+    EXPECT_EQ(run.out, terminal_text("done\n"));
+    EXPECT_EQ(run.err, kRunStartLog);
 }
 
 struct ErrorGame {
@@ -119,19 +104,12 @@ TEST(AudioGame, TheSamplesOfTheInstrumentBankAreLoadedAndBoundAtFirstUse) {
     const ProcessRun run = play(sandbox, game);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, terminal_text("before\nafter\n"));
-    const std::string load = kHasAudioEngine
-                                 ? "[AudioBus] LOADWAV \"piano.wav\" -> handle \"piano.wav\" OK\n"
-                                 : "[AudioBus] LOADWAV \"piano.wav\" FAILED: Audio not available\n";
+    const std::string load = "[AudioBus] LOADWAV \"piano.wav\" -> handle \"piano.wav\" OK\n";
     const std::string bind =
-        kHasAudioEngine
-            ? "[AudioBus] SETINSTRUMENTWAV 70, layer 0, \"piano.wav\", basenote=60 OK\n"
-            : "[AudioBus] skipping SETINSTRUMENTWAV 70, layer 0 \u2014 WAV \"piano.wav\" not "
-              "loaded\n";
+        "[AudioBus] SETINSTRUMENTWAV 70, layer 0, \"piano.wav\", basenote=60 OK\n";
     // The live engine reports the bank it read; the null one reads nothing.
     const std::string engine_line =
-        kOnNullEngines || !kHasAudioEngine
-            ? ""
-            : "Loaded instrument bank \"Test kit\" with 1 instruments\n";
+        kOnNullEngines ? "" : "Loaded instrument bank \"Test kit\" with 1 instruments\n";
     EXPECT_EQ(run.err, std::string(kRunStartLog) + load +
                            "[AudioBus] preload: 1 sample-layer(s), 1 unique WAV(s)\n" + bind +
                            engine_line);

@@ -130,6 +130,7 @@ void SpriteWorld::set_parent(std::uint16_t id, std::optional<std::uint16_t> pare
     sprite.x = sprite.base_x = wx;
     sprite.y = sprite.base_y = wy;
     sprite.parent = parent;
+    if (parent) any_parent_ = true;
 }
 
 std::optional<PlacedSprite> SpriteWorld::on_screen(std::uint16_t id) const {
@@ -145,6 +146,7 @@ std::vector<PlacedSprite> SpriteWorld::family_on_screen(std::uint16_t id) const 
     if (!sprites_.contains(id)) return out;
     const auto [x, y] = sprite_world_position(sprites_, id);
     out.push_back({id, x, y});
+    if (!any_parent_) return out;
     // A chain longer than the table has looped without reaching the sprite.
     const std::size_t longest = sprites_.size();
     for (const auto& [other_id, other] : sprites_) {

@@ -321,6 +321,9 @@ class SpriteWorld {
 
     mutable std::shared_mutex sprites_lock_;
     SpriteTable sprites_;
+    // Raised by the first PARENT and never lowered, under the table's lock: until then a move
+    // has no children to look for.
+    bool any_parent_ = false;
     mutable std::shared_mutex definitions_lock_;
     Definitions definitions_;
     mutable std::shared_mutex image_sizes_lock_;

@@ -23,22 +23,21 @@ AudioStartup::~AudioStartup() {
     if (thread_.valid()) (void)thread_.join();
 }
 
+std::unique_ptr<AudioEngine> make_audio_engine(const AudioStartup::Create& create,
+                                               std::string_view tag) {
+    if (!create) return nullptr;
+    Result<std::unique_ptr<AudioEngine>> made = create();
+    if (made && made.value()) return std::move(made).value();
+    log::warning(tag, "Failed to initialize audio: " +
+                          (made ? std::string("no audio engine was made") : made.error()));
+    // Without a device the game still hears that its sounds load and play, and they take their
+    // time, so that it runs as it would with sound.
+    return audio::make_silent_audio_engine();
+}
+
 void AudioStartup::run(const Create& create, const Prepare& prepare) {
-    std::unique_ptr<AudioEngine> engine;
-    if (create) {
-        Result<std::unique_ptr<AudioEngine>> made = create();
-        if (made && made.value()) {
-            engine = std::move(made).value();
-        } else {
-            log::warning("[veltoplayer]",
-                         "Failed to initialize audio: " +
-                             (made ? std::string("no audio engine was made") : made.error()));
-            // Without a device the game still hears that its sounds load and play, and they
-            // take their time, so that it runs as it would with sound.
-            engine = audio::make_silent_audio_engine();
-        }
-        if (prepare) prepare(*engine);
-    }
+    std::unique_ptr<AudioEngine> engine = make_audio_engine(create, "[veltoplayer]");
+    if (engine && prepare) prepare(*engine);
     std::lock_guard lock(mutex_);
     engine_ = std::move(engine);
     finished_ = true;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "veltobase/result.hpp"
 #include "veltocore/start/player_services.hpp"
@@ -50,5 +51,10 @@ class AudioStartup {
     bool finished_ = false;
     std::unique_ptr<AudioEngine> engine_;
 };
+
+// The engine `create` makes; when it fails, the run's one warning under `tag` and the silent
+// engine, whose sounds take their time without being heard; none without `create`.
+[[nodiscard]] std::unique_ptr<AudioEngine> make_audio_engine(const AudioStartup::Create& create,
+                                                             std::string_view tag);
 
 }  // namespace velto::core

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "veltoaudio/silent/silent_audio_engine.hpp"
 #include "veltobase/log.hpp"
 #include "veltocore/start/game_interpreter.hpp"
 #include "veltocore/start/game_source.hpp"
@@ -252,14 +251,7 @@ int run_with_music(GameRun& run, ast::Program program) {
 
 std::unique_ptr<AudioEngine> start_audio_engine(const PlayerServices& services,
                                                 std::string_view tag) {
-    if (!services.create_audio_engine) return nullptr;
-    Result<std::unique_ptr<AudioEngine>> audio = services.create_audio_engine();
-    if (audio && audio.value()) return std::move(audio).value();
-    log::warning(tag, "Failed to initialize audio: " +
-                          (audio ? std::string("no audio engine was made") : audio.error()));
-    // Without a device the game still hears that its sounds load and play, and they take their
-    // time, so that it runs as it would with sound.
-    return audio::make_silent_audio_engine();
+    return make_audio_engine(services.create_audio_engine, tag);
 }
 
 Status start_video_service(GameRun& run) {

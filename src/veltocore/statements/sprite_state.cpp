@@ -73,6 +73,9 @@ void execute(const ast::MoveSprite& statement, const ast::Statement&, Interprete
     const std::vector<PlacedSprite> family = world.family_on_screen(*id);
     if (family.empty())
         send_drawing(interpreter, gfxproto::MoveSprite{*id, x, y});
+    else if (family.size() == 1)  // no children: one command, as for any drawing
+        send_drawing(interpreter, gfxproto::MoveSprite{*id, static_cast<float>(family[0].x),
+                                                       static_cast<float>(family[0].y)});
     else
         send_drawings(interpreter, moves_to(family));
 }

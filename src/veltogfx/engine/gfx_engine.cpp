@@ -21,8 +21,6 @@ GfxEvent graphics_error_event(std::string_view operation, std::string_view messa
                      hint ? std::optional<std::string>(std::string(*hint)) : std::nullopt};
 }
 
-namespace {}  // namespace
-
 GfxEngine::GfxEngine(std::unique_ptr<Renderer> renderer, ImageDecoder decoder,
                      std::unique_ptr<ControllerLibrary> controllers, FontBackend fonts)
     : renderer_(std::move(renderer)),
@@ -78,26 +76,25 @@ std::vector<GfxEvent> GfxEngine::take_pending_events() {
     return std::exchange(pending_events_, {});
 }
 
-// The dialogs draw with the default font straight from the registry.
-bool GfxEngine::confirm_exit_dialog() {
+// The dialogs draw with the default font straight from the registry, over the prints that
+// were waiting.
+DialogContext GfxEngine::open_dialog() {
     flush_all_text();
-    const FontFace* font = text_.font(kDefaultFontName);
-    return run_exit_dialog(
-        {*renderer_, font, image_decoder_, screen_width_, screen_height_, dialog_clock_});
+    return {*renderer_,     text_.font(kDefaultFontName),
+            image_decoder_, screen_width_,
+            screen_height_, dialog_clock_};
+}
+
+bool GfxEngine::confirm_exit_dialog() {
+    return run_exit_dialog(open_dialog());
 }
 
 std::optional<LoginCredentials> GfxEngine::show_login_dialog() {
-    flush_all_text();
-    const FontFace* font = text_.font(kDefaultFontName);
-    return run_login_dialog(
-        {*renderer_, font, image_decoder_, screen_width_, screen_height_, dialog_clock_});
+    return run_login_dialog(open_dialog());
 }
 
 bool GfxEngine::show_error_screen(std::string_view text) {
-    flush_all_text();
-    const FontFace* font = text_.font(kDefaultFontName);
-    return run_error_screen(
-        {*renderer_, font, image_decoder_, screen_width_, screen_height_, dialog_clock_}, text);
+    return run_error_screen(open_dialog(), text);
 }
 
 void GfxEngine::profiler_begin_frame() {

@@ -186,6 +186,8 @@ class GfxEngine final : public GraphicsEngine {
     [[nodiscard]] std::vector<GlyphQuad>& scratch_quads() { return scratch_quads_; }
 
   private:
+    // Waiting prints drawn, then what a dialog draws with.
+    DialogContext open_dialog();
     void drop_text();
     void write_pixel_run(TextureHandle target, std::span<const PixelWrite> run);
 

@@ -126,9 +126,7 @@ std::int32_t batch_text_run(GfxEngine& engine, LayerId layer, std::string_view t
     const std::int32_t width = layout_glyph_quads(engine, text, font, size, quads).advance;
     const std::size_t count = quads.size() - first;
     if (width <= 0 && count == 0) return width;
-    std::uint32_t height = std::max<std::uint32_t>(truncate_u32(size), 1);
-    for (std::size_t i = first; i < quads.size(); ++i)
-        height = std::max(height, truncate_u32(std::ceil(quads[i].dy + float(quads[i].height))));
+    const std::uint32_t height = run_height(size, std::span<const GlyphQuad>(quads).subspan(first));
     batch.add_run(
         layer, {x, y, width_or_zero(width), height, color_f(foreground), background, first, count});
     return width;

@@ -96,6 +96,14 @@ TEST(NullGraphicsEngine, AnswersEveryRequestAsTheEngineOnAScreenDoes) {
         gfxproto::CreateTexture{"wide", 40000, 1, 3},
         gfxproto::ToSpriteSheet{"strip", {"png", "blank"}},
         gfxproto::ToSpriteSheet{"lost", {"nothing", "png"}},
+        // Image names fold case.
+        texture("PNG", std::nullopt, "k1"),
+        gfxproto::ToSpriteSheet{"Strip2", {"Png", "BLANK"}},
+        gfxproto::TextToImage{"Hi", "Word", std::nullopt, 8},
+        gfxproto::ToSpriteSheet{"strip3", {"WORD"}},
+        gfxproto::FreeTexture{"pNg"},
+        texture("png", std::nullopt, "k1"),
+        gfxproto::ToSpriteSheet{"gone", {"png"}},
         text_image("Hello, World", "t1", 8),
         text_image("Hello", "t2", 16, "IBM BIOS"),
         text_image("gyp", "t3", 13, "Liberation Mono"),
@@ -115,6 +123,8 @@ TEST(NullGraphicsEngine, AnswersEveryRequestAsTheEngineOnAScreenDoes) {
         SCOPED_TRACE(request.kind_name());
         const GraphicsEngine::Outcome real = engine.handle_command(request);
         const GraphicsEngine::Outcome null = null_engine.handle_command(request);
+        // A command that is not a request has no answer to compare (the null engine acks it).
+        if (std::holds_alternative<gfxproto::FreeTexture>(request.as_variant())) continue;
         ASSERT_EQ(real.reply.has_value(), null.reply.has_value());
         if (real.reply)
             EXPECT_EQ(gfxproto::render_event(*null.reply), gfxproto::render_event(*real.reply));
@@ -141,6 +151,7 @@ TEST(NullGraphicsEngine, ShaderBindingsNeedTheShaderAndTheirImages) {
               std::string::npos);
     (void)engine.handle_command(gfxproto::CreateTexture{"stars", 4, 4, 1});
     EXPECT_EQ(reply(gfxproto::SetLayerShader{1, "glow", {}, {{"mask", "stars"}}}), ack);
+    EXPECT_EQ(reply(gfxproto::SetLayerShader{1, "glow", {}, {{"mask", "Stars"}}}), ack);
 }
 
 TEST(NullGraphicsEngine, AWindowRequestIsReadyAtTheSizeAskedFor) {

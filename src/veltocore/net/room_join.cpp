@@ -3,17 +3,13 @@
 #include <thread>
 
 #include "veltobase/log.hpp"
+#include "veltocore/net/wait_text.hpp"
 
 namespace velto::core {
 namespace {
 
 constexpr std::string_view kTag = "[remote]";
 constexpr auto kPoll = std::chrono::milliseconds(16);
-
-std::string wait_text(std::chrono::milliseconds wait) {
-    if (wait.count() % 1000 == 0) return std::to_string(wait.count() / 1000) + " seconds";
-    return std::to_string(wait.count()) + " ms";
-}
 
 }  // namespace
 

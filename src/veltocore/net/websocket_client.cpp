@@ -13,6 +13,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "veltocore/net/wait_text.hpp"
 #include "veltocore/net/websocket_url.hpp"
 
 // WebSocket++ over standalone Asio, with the C++11 standard library for its threads and
@@ -173,15 +174,6 @@ bool stream_ended(const std::error_code& ec) {
     return ec == transport::error::eof || ec == transport::error::tls_short_read ||
            ec == asio::error::eof || ec == asio::error::connection_reset ||
            ec == asio::ssl::error::stream_truncated;
-}
-
-std::string seconds_text(std::chrono::milliseconds duration) {
-    const auto count = duration.count();
-    if (count % 1000 == 0) {
-        const auto seconds = count / 1000;
-        return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
-    }
-    return std::to_string(count) + " ms";
 }
 
 // The address as WebSocket++ reads it: lower-case scheme, host (brackets kept) and port, target.
@@ -362,7 +354,7 @@ class Session final : public WebSocketClient::Connection {
             if (ec == websocketpp::error::open_handshake_timeout)
                 report_ready(make_error(options.server_label +
                                         " did not answer the WebSocket handshake within " +
-                                        seconds_text(options.open_timeout)));
+                                        wait_text(options.open_timeout)));
             else
                 report_ready(make_error(ec ? ec.message() : std::string("the connection failed")));
         }

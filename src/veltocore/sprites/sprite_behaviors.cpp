@@ -49,15 +49,18 @@ std::optional<std::pair<double, double>> remaining_restitution(const SpriteRecor
     return out;
 }
 
-// What a detach tells the engine: the record's own position, the sprite shown again after a
-// blink, and the shaders taken off; none when there was no blink and no shader.
-std::optional<SpriteStateChange> detach_change(std::uint16_t id, SpriteRecord& sprite, bool blink,
+// What a detach tells the engine: where the sprite stands on screen (a child's parents added, as
+// every other update sends it), the sprite shown again after a blink, and the shaders taken off;
+// none when there was no blink and no shader.
+std::optional<SpriteStateChange> detach_change(const SpriteTable& sprites, std::uint16_t id,
+                                               SpriteRecord& sprite, bool blink,
                                                std::vector<std::string> detached) {
     if (!blink && detached.empty()) return std::nullopt;
     SpriteStateChange change;
     change.entry.id = id;
-    change.entry.x = static_cast<float>(sprite.x);
-    change.entry.y = static_cast<float>(sprite.y);
+    const auto [x, y] = sprite_world_position(sprites, id);
+    change.entry.x = static_cast<float>(x);
+    change.entry.y = static_cast<float>(y);
     if (blink) change.entry.visible = sprite.visible = true;
     change.pending_shader_detachments = std::move(detached);
     return change;
@@ -203,7 +206,7 @@ std::optional<SpriteStateChange> SpriteWorld::remove_behavior(std::uint16_t id,
     }
     sprite.vx = sprite.step_vx + sprite.inertia_vx;
     sprite.vy = sprite.step_vy + sprite.inertia_vy;
-    return detach_change(id, sprite, traits.blink, std::move(detached));
+    return detach_change(sprites_, id, sprite, traits.blink, std::move(detached));
 }
 
 std::optional<SpriteStateChange> SpriteWorld::clear_behaviors(std::uint16_t id) {
@@ -236,7 +239,7 @@ std::optional<SpriteStateChange> SpriteWorld::clear_behaviors(std::uint16_t id) 
     sprite.inertia_vx = sprite.inertia_vy = 0;
     sprite.vx = sprite.step_vx;
     sprite.vy = sprite.step_vy;
-    return detach_change(id, sprite, any.blink, std::move(detached));
+    return detach_change(sprites_, id, sprite, any.blink, std::move(detached));
 }
 
 bool SpriteWorld::has_behavior(std::uint16_t id, std::string_view name) const {

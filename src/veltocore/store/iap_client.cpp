@@ -18,8 +18,7 @@ namespace velto::core {
 
 // A command's answer still owed by the server.
 struct OwedAnswer {
-    std::size_t kind = 0;    // the IapCommand alternative
-    std::string product_id;  // of a purchase
+    IapCommand sent;  // without its secrets
     StoreAnswer answer;
 };
 
@@ -38,24 +37,19 @@ namespace {
 constexpr std::string_view kConnectionEnded = "The store connection ended before it answered";
 constexpr std::string_view kRunEnded = "The run ended before the store answered";
 
-// The failure answer of an owed command of that kind.
-system::SystemEvent failure_of(std::size_t kind, const std::string& product_id,
-                               std::string_view reason) {
-    switch (kind) {
-        case 1:  // Purchase
-            return system::PurchaseResult{false, std::string(reason), product_id};
-        case 2:  // Restore
-            return system::RestoreResult{false, std::string(reason), {}};
-        case 0:  // Login
-            return system::LoginResult{false, std::nullopt, std::string(reason)};
-        default:
-            return system::LogoutResult{false};
-    }
+// What is kept of a command while its answer is owed: enough to build that answer, no secret.
+IapCommand without_secrets(const IapCommand& command) {
+    if (std::holds_alternative<iap::Login>(command)) return iap::Login{};
+    return command;
 }
 
-std::string product_of(const IapCommand& command) {
+bool is_purchase(const IapCommand& command) {
+    return std::holds_alternative<iap::Purchase>(command);
+}
+
+std::string_view product_of(const IapCommand& command) {
     const auto* purchase = std::get_if<iap::Purchase>(&command);
-    return purchase ? purchase->product_id : std::string();
+    return purchase ? std::string_view(purchase->product_id) : std::string_view();
 }
 
 // Takes every answer still owed or queued, to be given outside the lock.
@@ -64,13 +58,11 @@ std::vector<std::pair<StoreAnswer, system::SystemEvent>> take_all_answers(IapCli
     std::vector<std::pair<StoreAnswer, system::SystemEvent>> out;
     for (OwedAnswer& owed : shared.owed)
         if (owed.answer)
-            out.emplace_back(std::move(owed.answer),
-                             failure_of(owed.kind, owed.product_id, reason));
+            out.emplace_back(std::move(owed.answer), store_failure(owed.sent, std::string(reason)));
     shared.owed.clear();
     for (auto& [command, answer] : shared.commands)
         if (answer)
-            out.emplace_back(std::move(answer),
-                             failure_of(command.index(), product_of(command), reason));
+            out.emplace_back(std::move(answer), store_failure(command, std::string(reason)));
     return out;
 }
 
@@ -82,38 +74,35 @@ void give(std::vector<std::pair<StoreAnswer, system::SystemEvent>> answers) {
 // the oldest purchase), any other command by its kind, the oldest first.
 std::optional<std::pair<StoreAnswer, system::SystemEvent>> settle(IapClient::Shared& shared,
                                                                   const IapEvent& event) {
-    std::size_t kind = 0;
-    std::string product;
+    IapCommand settled;  // the kind of command the event answers
     system::SystemEvent answer = system::LogoutResult{false};
     if (const auto* complete = std::get_if<iap_event::PurchaseComplete>(&event)) {
-        kind = 1;
-        product = complete->product_id;
+        settled = iap::Purchase{complete->product_id};
         answer = system::PurchaseResult{complete->success, complete->error_message,
                                         complete->product_id};
     } else if (const auto* required = std::get_if<iap_event::LoginRequired>(&event)) {
-        kind = 1;
-        product = required->product_id;
+        settled = iap::Purchase{required->product_id};
         answer = system::PurchaseResult{false, "Login required", required->product_id};
     } else if (const auto* restore = std::get_if<iap_event::RestoreComplete>(&event)) {
-        kind = 2;
+        settled = iap::Restore{};
         answer =
             system::RestoreResult{restore->success, restore->error_message, restore->restored_ids};
     } else if (const auto* login = std::get_if<iap_event::LoginComplete>(&event)) {
-        kind = 0;
+        settled = iap::Login{};
         answer = system::LoginResult{login->success, login->username, login->error_message};
     } else if (const auto* logout = std::get_if<iap_event::LogoutComplete>(&event)) {
-        kind = 3;
+        settled = iap::Logout{};
         answer = system::LogoutResult{logout->success};
     } else {
         return std::nullopt;
     }
     std::lock_guard lock(shared.mutex);
     auto found = std::find_if(shared.owed.begin(), shared.owed.end(), [&](const OwedAnswer& o) {
-        return o.kind == kind && (kind != 1 || o.product_id == product);
+        return o.sent.index() == settled.index() && product_of(o.sent) == product_of(settled);
     });
-    if (found == shared.owed.end() && kind == 1)
+    if (found == shared.owed.end() && is_purchase(settled))
         found = std::find_if(shared.owed.begin(), shared.owed.end(),
-                             [](const OwedAnswer& o) { return o.kind == 1; });
+                             [](const OwedAnswer& o) { return is_purchase(o.sent); });
     if (found == shared.owed.end()) return std::nullopt;
     StoreAnswer owed = std::move(found->answer);
     shared.owed.erase(found);
@@ -215,7 +204,7 @@ void run_iap_client(const std::shared_ptr<IapClient::Shared>& shared, const std:
             continue;
         }
         // Owed before it goes, so that an answer that comes at once finds it.
-        shared->owed.push_back(OwedAnswer{command.index(), product_of(command), std::move(answer)});
+        shared->owed.push_back(OwedAnswer{without_secrets(command), std::move(answer)});
         lock.unlock();
         // A connection that has just ended refuses it; its end fails what is owed.
         (void)sender.send_binary(encode_iap_command(command));

@@ -1,8 +1,10 @@
 #include "veltocore/video/video_service.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -36,7 +38,7 @@ std::int64_t seek_target(double seconds) {
 
 std::optional<std::vector<std::uint8_t>> wav_after(const std::vector<std::uint8_t>& wav,
                                                    double seconds) {
-    constexpr std::size_t kHeader = 44;
+    constexpr std::size_t kHeader = 44;     // as pcm_to_wav_bytes writes it
     constexpr std::size_t kFrameBytes = 4;  // 16-bit stereo
     constexpr double kRate = 44100;
     if (wav.size() < kHeader) return std::nullopt;
@@ -44,16 +46,7 @@ std::optional<std::vector<std::uint8_t>> wav_after(const std::vector<std::uint8_
     const double skip = std::floor(std::max(0.0, seconds) * kRate);
     if (!(skip < static_cast<double>(frames))) return std::nullopt;
     const std::size_t from = kHeader + static_cast<std::size_t>(skip) * kFrameBytes;
-    std::vector<std::uint8_t> rest(wav.begin(), wav.begin() + kHeader);
-    rest.insert(rest.end(), wav.begin() + static_cast<std::ptrdiff_t>(from),
-                wav.begin() + static_cast<std::ptrdiff_t>(kHeader + frames * kFrameBytes));
-    const auto put32 = [&](std::size_t at, std::size_t value) {
-        for (int i = 0; i < 4; ++i) rest[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    };
-    const std::size_t data = rest.size() - kHeader;
-    put32(4, data + 36);
-    put32(40, data);
-    return rest;
+    return pcm_to_wav_bytes(std::span(wav).subspan(from, kHeader + frames * kFrameBytes - from));
 }
 
 PlaybackClock& PlaybackClock::steady() {

@@ -3,6 +3,7 @@
 #include "veltogfx/engine/commands.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "veltogfx/engine/command_handlers.hpp"
@@ -37,9 +38,9 @@ static_assert(kKind<gfxproto::CreateShader> == 48 && kKind<gfxproto::VideoFrame>
 // The kinds that neither draw into a layer nor read one, nor make, resize or drop one: text
 // batched before them can wait for its layer's next drawing. (EndFrame draws the frame's queued
 // drawings, each of which draws its layer's batch first; a layer with only its batch waiting is
-// then shown when the batch is drawn.) Every other kind first draws the
-// batched text, so that it lands in program order.
-constexpr bool keeps_text_batch(std::size_t kind) {
+// then shown when the batch is drawn.) Every other kind first draws the batched text, so that it
+// lands in program order. A table by kind, since the dispatch asks it for every command.
+constexpr std::array<bool, GfxCommand::kind_count> kKeepsTextBatch = [] {
     using namespace gfxproto;
     // clang-format off
     constexpr std::size_t kinds[] = {
@@ -58,10 +59,15 @@ constexpr bool keeps_text_batch(std::size_t kind) {
         kKind<GamepadResetMappings>, kKind<PhysicalGamepadEnabled>, kKind<GamepadDpadMode>,
         kKind<GamepadSetAlpha>, kKind<GamepadSetButtonEnabled>, kKind<GamepadSetButtonPosition>};
     // clang-format on
-    for (const std::size_t keeping : kinds)
-        if (keeping == kind) return true;
-    return false;
+    std::array<bool, GfxCommand::kind_count> keeps{};
+    for (const std::size_t kind : kinds) keeps[kind] = true;
+    return keeps;
+}();
+
+constexpr bool keeps_text_batch(std::size_t kind) {
+    return kind < kKeepsTextBatch.size() && kKeepsTextBatch[kind];
 }
+static_assert(keeps_text_batch(kKind<gfxproto::Print>) && !keeps_text_batch(kKind<gfxproto::Cls>));
 
 bool is_error(const Reply& reply) {
     return reply && std::holds_alternative<gfxproto::event::Error>(*reply);

@@ -124,14 +124,11 @@ Reply run(GfxEngine& engine, gfxproto::GetImage& get) {
 
 // White text on transparent pixels; a text that renders to nothing stores one clear pixel.
 Reply run(GfxEngine& engine, gfxproto::TextToImage& text) {
-    const std::string& font = text.font_name ? *text.font_name : engine.current_font_name();
-    std::optional<TextImage> image = engine.text().text_to_image(
-        text.text, font, static_cast<float>(text.font_size), 0xFFFFFFFFu, std::nullopt);
-    if (!image) image = TextImage{1, 1, Pixels(4, 0)};
-    const std::uint32_t width = image->width;
-    const std::uint32_t height = image->height;
+    TextImage image = replies::text_image(engine.text(), text, engine.current_font_name());
+    const std::uint32_t width = image.width;
+    const std::uint32_t height = image.height;
     engine.textures().insert_pixels(engine.renderer(), text.name,
-                                    ImageData{std::move(image->pixels), width, height, std::nullopt,
+                                    ImageData{std::move(image.pixels), width, height, std::nullopt,
                                               std::nullopt, std::nullopt});
     return loaded(std::move(text.name), width, height);
 }

@@ -61,21 +61,11 @@ void pack_glyphs(GfxEngine& engine, std::u32string_view characters, std::string_
 namespace command_handlers {
 
 Reply run(GfxEngine& engine, gfxproto::LoadFont& load) {
-    TextRenderer& text = engine.text();
-    if (load.data) {
-        if (Result<void> loaded = text.load_font(load.name, *load.data); !loaded)
-            return replies::font_load_failed(load.name, loaded.error());
-        return ev::ResourceLoaded{std::move(load.name), 0u, 0u};
-    }
-    if (text.has_font(load.name)) return ev::ResourceLoaded{std::move(load.name), 0u, 0u};
-    if (load.hash) return ev::CacheMiss{std::move(*load.hash)};
-    return replies::font_without_data(load.name);
+    return replies::load_font(engine.text(), load);
 }
 
 Reply run(GfxEngine& engine, gfxproto::SetFont& set) {
-    TextRenderer& text = engine.text();
-    text.ensure_font_loaded(set.name);
-    if (!text.has_font(set.name)) return replies::font_not_found(set.name);
+    if (Reply refused = replies::refuse_font(engine.text(), set.name)) return refused;
     const auto size = static_cast<float>(set.size);
     engine.set_current_font(set.name, size);
     TextState& state = engine.text_state(engine.layers().current_layer());

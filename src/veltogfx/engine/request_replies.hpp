@@ -1,5 +1,6 @@
 // The replies of the engine's blocking requests that another engine must give in the same words:
-// the graphics engine and the null engine (null/) answer uploads, fonts and shaders alike.
+// the graphics engine and the null engine (null/) answer uploads, fonts and shaders alike. The
+// answers that need only the fonts (no GPU) are made here whole, for both.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "veltogfx/engine/gfx_engine.hpp"
 #include "veltogfx/engine/image_decode.hpp"
+#include "veltogfx/engine/text_renderer/text_renderer.hpp"
 
 namespace velto::gfx::replies {
 
@@ -67,6 +69,23 @@ inline GfxEvent font_not_found(std::string_view name) {
                                 "Use LOADFONT to load a custom font, or use a built-in font like "
                                 "'IBM BIOS' or 'Liberation Mono'");
 }
+
+// The answer to LoadFont: the font parsed from its data, or one known by its name; a cache miss
+// for a key-only upload of a font not known.
+[[nodiscard]] GfxEvent load_font(TextRenderer& text, gfxproto::LoadFont& load);
+
+// SetFont's refusal of a font that is not there (a built-in one is parsed first); none when the
+// font may be chosen.
+[[nodiscard]] std::optional<GfxEvent> refuse_font(TextRenderer& text, std::string_view name);
+
+// TextToImage's picture, in its font or else the current one: white text on transparent pixels,
+// one clear pixel for a text that renders to nothing.
+[[nodiscard]] TextImage text_image(TextRenderer& text, const gfxproto::TextToImage& request,
+                                   std::string_view current_font);
+
+// The window of CreateTextWindow: 8 x 10 pixel cells, the cell SCREEN TEXT gives the
+// interpreter, so every row shows.
+[[nodiscard]] Size text_window_size(std::uint32_t columns, std::uint32_t rows);
 
 inline GfxEvent shader_image_missing(std::string_view operation, std::string_view image,
                                      std::string_view parameter) {

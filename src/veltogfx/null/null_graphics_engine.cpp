@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "veltogfx/engine/request_replies.hpp"
+#include "veltogfx/engine/texture_store.hpp"
 #include "veltogfx/renderer/renderer_errors.hpp"
 
 namespace velto::gfx {
@@ -14,14 +15,6 @@ namespace ev = gfxproto::event;
 using Reply = std::optional<GfxEvent>;
 
 namespace {
-
-// A text cell of SCREEN TEXT, as the engine makes it.
-constexpr std::uint64_t kTextCellWidth = 8;
-constexpr std::uint64_t kTextCellHeight = 10;
-
-std::uint32_t saturated(std::uint64_t value) {
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, ~std::uint32_t{0}));
-}
 
 // Where the font messages go: a run without a screen shows none of them.
 class Discard final : public std::streambuf {
@@ -72,10 +65,11 @@ Reply NullGraphicsEngine::load_image(std::string& name, std::optional<std::strin
     if (data) {
         Result<Size> size = declared_image_text(*data);
         if (!size) return replies::upload_failed(texts, name, size.error());
-        images_.insert_or_assign(name, Image{size->width, size->height, std::move(hash)});
+        images_.insert_or_assign(fold_image_name(name),
+                                 Image{size->width, size->height, std::move(hash)});
         return loaded(std::move(name), size->width, size->height);
     }
-    if (const auto found = images_.find(name); found != images_.end())
+    if (const auto found = images_.find(fold_image_name(name)); found != images_.end())
         if (!hash || found->second.content_key == hash)
             return loaded(std::move(name), found->second.width, found->second.height);
     if (hash) return ev::CacheMiss{std::move(*hash)};
@@ -86,7 +80,7 @@ Reply NullGraphicsEngine::shader_binding(const std::optional<std::string>& shade
                                          const gfxproto::ImageParams& images,
                                          std::string_view operation) {
     for (const auto& [parameter, image] : images)
-        if (!images_.contains(image))
+        if (!images_.contains(fold_image_name(image)))
             return replies::shader_image_missing(operation, image, parameter);
     if (shader && !shaders_.contains(*shader))
         return graphics_error_event(operation, errors::shader_not_found(*shader));
@@ -103,8 +97,9 @@ Reply NullGraphicsEngine::execute(GfxCommand& command) {
                 screen_height_ = c.height;
                 return ev::Ready{c.width, c.height, false, std::nullopt};
             } else if constexpr (std::is_same_v<T, g::CreateTextWindow>) {
-                screen_width_ = saturated(std::uint64_t{c.columns} * kTextCellWidth);
-                screen_height_ = saturated(std::uint64_t{c.rows} * kTextCellHeight);
+                const Size size = replies::text_window_size(c.columns, c.rows);
+                screen_width_ = size.width;
+                screen_height_ = size.height;
                 return ev::Ready{screen_width_, screen_height_, false, std::nullopt};
             } else if constexpr (std::is_same_v<T, g::StartLineInput>) {
                 input_.push_back(ev::LineInputComplete{});
@@ -126,11 +121,11 @@ Reply NullGraphicsEngine::execute(GfxCommand& command) {
                 if (Reply refused =
                         replies::refuse_image_size("CreateTexture", c.name, c.width, c.height))
                     return refused;
-                images_.insert_or_assign(c.name, Image{c.width, c.height, std::nullopt});
+                images_.insert_or_assign(fold_image_name(c.name),
+                                         Image{c.width, c.height, std::nullopt});
                 return loaded(std::move(c.name), c.width, c.height);
             } else if constexpr (std::is_same_v<T, g::FreeTexture>) {
-                if (const auto found = images_.find(c.name); found != images_.end())
-                    images_.erase(found);
+                images_.erase(fold_image_name(c.name));
                 return ev::Ack{};
             } else if constexpr (std::is_same_v<T, g::GetImage>) {
                 const std::int64_t left = std::min(c.x1, c.x2);
@@ -138,19 +133,17 @@ Reply NullGraphicsEngine::execute(GfxCommand& command) {
                 const auto width = static_cast<std::uint32_t>(std::abs(std::int64_t{c.x1} - c.x2));
                 const auto height = static_cast<std::uint32_t>(std::abs(std::int64_t{c.y1} - c.y2));
                 if (width == 0 || height == 0 || left < 0 || top < 0) return ev::Ack{};
-                images_.insert_or_assign(c.name, Image{width, height, std::nullopt});
+                images_.insert_or_assign(fold_image_name(c.name),
+                                         Image{width, height, std::nullopt});
                 return loaded(std::move(c.name), width, height);
             } else if constexpr (std::is_same_v<T, g::TextToImage>) {
-                const std::string& font = c.font_name ? *c.font_name : current_font_;
-                std::optional<TextImage> image = text().text_to_image(
-                    c.text, font, static_cast<float>(c.font_size), 0xFFFFFFFFu, std::nullopt);
-                const std::uint32_t width = image ? image->width : 1;
-                const std::uint32_t height = image ? image->height : 1;
-                images_.insert_or_assign(c.name, Image{width, height, std::nullopt});
-                return loaded(std::move(c.name), width, height);
+                const TextImage image = replies::text_image(text(), c, current_font_);
+                images_.insert_or_assign(fold_image_name(c.name),
+                                         Image{image.width, image.height, std::nullopt});
+                return loaded(std::move(c.name), image.width, image.height);
             } else if constexpr (std::is_same_v<T, g::ToSpriteSheet>) {
                 if (c.source_images.empty()) return std::nullopt;
-                const auto first = images_.find(c.source_images.front());
+                const auto first = images_.find(fold_image_name(c.source_images.front()));
                 if (first == images_.end()) return std::nullopt;
                 const std::uint32_t cell_height = first->second.height;
                 const std::uint64_t width =
@@ -158,22 +151,14 @@ Reply NullGraphicsEngine::execute(GfxCommand& command) {
                 if (Reply refused = replies::refuse_image_size("ToSpriteSheet", c.output_name,
                                                                width, cell_height))
                     return refused;
-                images_.insert_or_assign(c.output_name,
+                images_.insert_or_assign(fold_image_name(c.output_name),
                                          Image{static_cast<std::uint32_t>(width), cell_height, {}});
                 return loaded(std::move(c.output_name), static_cast<std::uint32_t>(width),
                               cell_height);
             } else if constexpr (std::is_same_v<T, g::LoadFont>) {
-                if (c.data) {
-                    if (Result<void> parsed = text().load_font(c.name, *c.data); !parsed)
-                        return replies::font_load_failed(c.name, parsed.error());
-                    return loaded(std::move(c.name), 0, 0);
-                }
-                if (text().has_font(c.name)) return loaded(std::move(c.name), 0, 0);
-                if (c.hash) return ev::CacheMiss{std::move(*c.hash)};
-                return replies::font_without_data(c.name);
+                return replies::load_font(text(), c);
             } else if constexpr (std::is_same_v<T, g::SetFont>) {
-                text().ensure_font_loaded(c.name);
-                if (!text().has_font(c.name)) return replies::font_not_found(c.name);
+                if (Reply refused = replies::refuse_font(text(), c.name)) return refused;
                 current_font_ = c.name;
                 return ev::Ready{};
             } else if constexpr (std::is_same_v<T, g::EnsureGlyphs>) {

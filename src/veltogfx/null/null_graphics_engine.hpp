@@ -63,7 +63,7 @@ class NullGraphicsEngine final : public GraphicsEngine {
     std::string current_font_;
     std::uint32_t screen_width_ = 0;
     std::uint32_t screen_height_ = 0;
-    std::map<std::string, Image, std::less<>> images_;
+    std::map<std::string, Image, std::less<>> images_;  // by folded name, as the engine keeps them
     std::set<std::string, std::less<>> shaders_;
     std::uint32_t frame_depth_ = 0;
     std::vector<GfxEvent> input_;  // the line-input answers, given at the next poll

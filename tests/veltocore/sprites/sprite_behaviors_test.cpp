@@ -250,7 +250,8 @@ TEST_F(SpriteBehaviors, DetachingABlinkShowsTheSpriteAgain) {
 
 TEST_F(SpriteBehaviors, DetachedShadersAreReturnedAndQueuedByNameButOnlyReturnedByAClear) {
     world.create_sprite(2, 50, 60, "", std::nullopt);
-    world.set_parent(1, 2);  // the change carries the record's own, relative position
+    world.set_parent(1, 2);         // stored at (-40, -40) from its parent
+    world.set_position(2, 70, 90);  // the change carries the child's place on screen
     world.define_behavior("glowy", {cmd::Stop{}}, {});
     auto with_shaders = [&] {
         attach("glowy");
@@ -274,8 +275,8 @@ TEST_F(SpriteBehaviors, DetachedShadersAreReturnedAndQueuedByNameButOnlyReturned
                 removed->pending_shader_attachments.empty());
     gfxproto::SpriteState expected;
     expected.id = 1;
-    expected.x = -40;
-    expected.y = -40;
+    expected.x = 30;
+    expected.y = 50;
     EXPECT_EQ(removed->entry, expected);  // nothing else, flips and visibility left out
     SpriteRecord s = sprite();
     EXPECT_EQ(sorted(s.pending_shader_detachments), both);
@@ -286,7 +287,7 @@ TEST_F(SpriteBehaviors, DetachedShadersAreReturnedAndQueuedByNameButOnlyReturned
     const std::optional<SpriteStateChange> cleared = world.clear_behaviors(1);
     ASSERT_TRUE(cleared);
     EXPECT_EQ(sorted(cleared->pending_shader_detachments), both);
-    EXPECT_EQ(cleared->entry.visible, std::nullopt);
+    EXPECT_EQ(cleared->entry, expected);
     s = sprite();
     EXPECT_TRUE(s.pending_shader_detachments.empty());
     EXPECT_EQ(s.shaders, (std::set<std::string, std::less<>>{"OWN"}));

@@ -223,12 +223,36 @@ TEST_F(IapClientTest, AnswersStillOwedFailWhenTheRunEnds) {
     Answers answers;
     std::shared_ptr<IapClient> client =
         spawn_iap_client(server.url(), std::nullopt, system::event_sink(channel.host), opener);
-    ASSERT_TRUE(client->send(iap::Purchase{"gold"}, answers.recorder()));
-    ASSERT_TRUE(eventually([&] { return server.binaries().size() == 1; }));
+    for (const IapCommand& command : std::vector<IapCommand>{
+             iap::Purchase{"gold"}, iap::Login{std::string("code")}, iap::Restore{}, iap::Logout{}})
+        ASSERT_TRUE(client->send(command, answers.recorder()));
+    ASSERT_TRUE(eventually([&] { return server.binaries().size() == 4; }));
     client->drop_answers();
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers.got[0], SystemEvent(system::PurchaseResult{
-                                  false, "The run ended before the store answered", "gold"}));
+    constexpr const char* kReason = "The run ended before the store answered";
+    const std::vector<SystemEvent> expected = {
+        system::PurchaseResult{false, kReason, "gold"},
+        system::LoginResult{false, std::nullopt, kReason},
+        system::RestoreResult{false, kReason, {}},
+        system::LogoutResult{false},
+    };
+    EXPECT_EQ(answers.got, expected);
+}
+
+TEST(StoreFailure, EachCommandFailsWithItsOwnAnswerCarryingTheReason) {
+    const struct {
+        IapCommand command;
+        SystemEvent failure;
+    } cases[] = {
+        {iap::Purchase{"gold"}, system::PurchaseResult{false, "why", "gold"}},
+        {iap::Restore{}, system::RestoreResult{false, "why", {}}},
+        {iap::Login{LoginCredentials{"ann", "secret"}},
+         system::LoginResult{false, std::nullopt, "why"}},
+        {iap::Logout{}, system::LogoutResult{false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.index());
+        EXPECT_EQ(store_failure(c.command, "why"), c.failure);
+    }
 }
 
 TEST_F(IapClientTest, TheTokenTravelsAsABearerHeaderAndIsNeverLogged) {

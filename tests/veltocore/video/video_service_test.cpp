@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <optional>
+#include <span>
 #include <thread>
 
 #include "media_clips.hpp"
@@ -144,6 +147,39 @@ TEST(VideoService, LoadGivesTheFiguresAndTheSoundAsA44kStereoWav) {
     EXPECT_EQ(wav[4] | wav[5] << 8 | wav[6] << 16 | wav[7] << 24, n + 36);
     EXPECT_EQ(wav[40] | wav[41] << 8 | wav[42] << 16 | static_cast<std::uint32_t>(wav[43]) << 24,
               n);
+}
+
+TEST(VideoService, TheSoundAfterAMomentIsTheWavOfTheFramesLeftThen) {
+    std::vector<std::uint8_t> samples(10 * 4);  // ten stereo frames
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i);
+    const std::vector<std::uint8_t> wav = pcm_to_wav_bytes(samples);
+    const auto frame = [](double n) { return n / 44100; };  // seconds at the start of frame n
+    const auto from_frame = [&](std::size_t n) {
+        return std::optional(pcm_to_wav_bytes(std::span(samples).subspan(n * 4)));
+    };
+    const struct {
+        const char* what;
+        double seconds;
+        std::optional<std::vector<std::uint8_t>> rest;
+    } cases[] = {
+        {"the start", 0, wav},
+        {"before the start", -3, wav},
+        {"not a number", std::nan(""), wav},
+        {"inside the fourth frame", frame(3.5), from_frame(3)},
+        {"inside the last frame", frame(9.5), from_frame(9)},
+        {"the end", frame(10.5), std::nullopt},
+        {"far past the end", 1e300, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(wav_after(wav, c.seconds), c.rest);
+    }
+    // A frame cut short at the end is left out; a header alone, or less, has no sound.
+    std::vector<std::uint8_t> ragged = wav;
+    ragged.insert(ragged.end(), {0xAA, 0xBB});
+    EXPECT_EQ(wav_after(ragged, frame(7.5)), from_frame(7));
+    EXPECT_EQ(wav_after(pcm_to_wav_bytes({}), 0), std::nullopt);
+    EXPECT_EQ(wav_after(std::vector<std::uint8_t>(43), 0), std::nullopt);
 }
 
 TEST(VideoService, CommandsSteerThePlaybackAndTheVideosSound) {

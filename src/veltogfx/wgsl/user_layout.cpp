@@ -12,9 +12,8 @@ namespace {
 
 constexpr std::uint32_t kUniformBinding = 0;
 constexpr std::uint32_t kSamplerBinding = 2;
-constexpr std::uint32_t kLastBinding = 7;
+constexpr std::uint32_t kLastBinding = kFirstImageBinding + kImageBindings - 1;
 constexpr std::uint32_t kUniformHeaderFloats = 8;
-constexpr std::uint32_t kParamVectors = 16;
 
 const char* const kLayoutText =
     "binding 0 the uniform buffer, 1 the sprite texture, 2 the sampler, 3 the target texture, 4 to "

@@ -11,6 +11,7 @@
 
 #include "veltocore/eval/walker/shader/shader_functions.hpp"
 #include "veltocore/eval/walker/shader/shader_translation.hpp"
+#include "veltogfx/wgsl/user_layout.hpp"
 
 namespace velto::core {
 namespace {
@@ -19,8 +20,8 @@ using ast::ShaderExpr;
 using ast::ShaderFunc;
 
 // How many of the parameters' values the uniform block holds, and how many image textures.
-constexpr std::uint32_t kUniformValues = 64;
-constexpr std::uint32_t kImageParameters = 4;
+constexpr std::uint32_t kUniformValues = gfx::wgsl::kParamVectors * 4;
+constexpr std::uint32_t kImageParameters = gfx::wgsl::kImageBindings;
 
 constexpr std::string_view kBuiltinNames[] = {"IMAGE",       "UV",   "SCREEN",
                                               "SCREEN_SIZE", "TIME", "TICK"};

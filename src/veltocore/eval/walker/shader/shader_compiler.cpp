@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "veltocore/eval/walker/shader/shader_functions.hpp"
+#include "veltogfx/wgsl/user_layout.hpp"
 
 namespace velto::core {
 namespace {
 
 using ast::ShaderExpr;
 
-constexpr std::uint32_t kFirstImageBinding = 4;
-constexpr std::uint32_t kImageBindings = 4;
+using gfx::wgsl::kFirstImageBinding;
+using gfx::wgsl::kImageBindings;
 
 void append_number(std::string& out, double value) {
     std::array<char, 64> small{};

@@ -9,6 +9,7 @@
 #include "launcher/launcher_window.hpp"
 #include "player_services.hpp"
 #include "veltocore/start/player_main.hpp"
+#include "veltogfx/gpu/software_rasteriser.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     prepare_windows_process(argc);
 #endif
+    // Before any thread starts: the environment is read by the GPU drivers we may load.
+    velto::gfx::gpu::limit_software_rasteriser_threads();
     std::vector<std::string> args(argv, argv + argc);
     // Made only for a mode that runs a game: with a display set, making them connects to it.
     const velto::core::PlayerServicesFactory services = [] {

@@ -17,7 +17,8 @@ TEST(FirstUseLibraries, AGameThatPrintsHasMappedNoneOfThem) {
     const velto::testing::RunningMaps running =
         velto::testing::maps_once_ready(sandbox, sandbox.root() / "game", "PRINT \"hello\"\n");
     ASSERT_TRUE(running.ready) << "the game never got ready: " << running.run.err;
-    ASSERT_TRUE(velto::testing::maps_library(running.maps, "libSDL2")) << "not the player's maps";
+    ASSERT_TRUE(velto::testing::maps_library(running.maps, "veltoplayer"))
+        << "not the player's maps";
     const std::vector<std::string> files = {
         "libSDL2_image",   "libtiff.so",      // the image decoder's
         "libfreetype.so",  "libwoff2dec.so",  // the fonts'

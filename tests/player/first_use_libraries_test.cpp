@@ -25,6 +25,7 @@ TEST(FirstUseLibraries, AGameThatPrintsHasMappedNoneOfThem) {
         "libbrotlidec.so",                    // through FreeType and libwoff2
         "libarchive.so",   "libxml2.so",      // the packager's
         "libvulkan.so",                       // the Vulkan device's loader
+        "libcrypto.so",    "libssl.so",       // hashes, carts' cipher, TLS
     };
     for (const std::string& file : files)
         EXPECT_FALSE(velto::testing::maps_library(running.maps, file)) << file;

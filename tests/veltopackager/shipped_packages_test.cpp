@@ -347,8 +347,8 @@ TEST(LinuxReadme, TheInstallLineCoversEveryLibraryThePlayerUses) {
     for (const char* opened :
          {"libSDL2_mixer-2.0.so.0", "libSDL2_image-2.0.so.0", "libfreetype.so.6",
           "libwoff2dec.so.1.0.2", "libavformat.so.59", "libavcodec.so.59", "libavutil.so.57",
-          "libswscale.so.6", "libswresample.so.4", "libcurl.so.4", "libarchive.so.13",
-          "libGL.so.1"}) {
+          "libswscale.so.6", "libswresample.so.4", "libcurl.so.4", "libarchive.so.13", "libGL.so.1",
+          "libcrypto.so.3", "libssl.so.3"}) {
         const std::string owner = package_of("/usr/lib/x86_64-linux-gnu/" + std::string(opened));
         EXPECT_TRUE(listed.contains(owner)) << opened << " comes from '" << owner << "'";
     }

@@ -3,16 +3,10 @@
 // which open libcrypto or libssl the first time one of theirs is called: linked in, the two
 // would be loaded and bound (eagerly: they are built to bind every symbol at load) by every start
 // of the player, for the few runs that use them. They stay the system's libraries, so security
-// updates reach the player as they reach everything else. A library that cannot be opened ends
-// the process with "Error: VeltoPlayer cannot open <file>: <the loader's reason>", as any other
-// library missing from the player's installation would.
+// updates reach the player as they reach everything else (veltobase/library_on_demand.hpp).
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
-#include "veltobase/log.hpp"
-#include "veltobase/shared_library.hpp"
+#include "veltobase/library_on_demand.hpp"
 
 // Hidden: the definitions below serve this program's own calls, never another library's.
 #pragma GCC visibility push(hidden)
@@ -129,40 +123,21 @@
 namespace velto::cache {
 namespace {
 
-[[noreturn]] void cannot_open(const char* file, const std::string& reason) {
-    log::raw("Error: VeltoPlayer cannot open " + std::string(file) + ": " + reason + "\n");
-    std::fflush(nullptr);
-    std::_Exit(1);
-}
-
-template <typename Api, typename BindEach>
-Api open_api(const char* file, BindEach bind_each) {
-    Result<SharedLibrary> library = SharedLibrary::open(file);
-    if (!library) cannot_open(file, library.error());
-    Api api;
-    if (const char* missing = bind_each(library.value(), api))
-        cannot_open(file, std::string("it has no ") + missing);
-    return api;
-}
-
-#define VELTO_OPENSSL_MEMBER(ret, name, params, args) ret(*name) params = nullptr;
-#define VELTO_OPENSSL_BIND(ret, name, params, args) VELTO_BIND_LIBRARY_FUNCTION(name)
-
 struct CryptoApi {
-    VELTO_LIBCRYPTO_FUNCTIONS(VELTO_OPENSSL_MEMBER)
+    VELTO_LIBCRYPTO_FUNCTIONS(VELTO_ON_DEMAND_MEMBER)
     void (*CONF_modules_unload)(int) = nullptr;
 };
 struct SslApi {
-    VELTO_LIBSSL_FUNCTIONS(VELTO_OPENSSL_MEMBER)
+    VELTO_LIBSSL_FUNCTIONS(VELTO_ON_DEMAND_MEMBER)
 };
 
 std::atomic<bool> crypto_opened{false};
 
 const CryptoApi& crypto() {
     static const CryptoApi api = [] {
-        CryptoApi bound = open_api<CryptoApi>(
+        CryptoApi bound = open_on_demand<CryptoApi>(
             "libcrypto.so.3", [](const SharedLibrary& library, CryptoApi& api) -> const char* {
-                VELTO_LIBCRYPTO_FUNCTIONS(VELTO_OPENSSL_BIND)
+                VELTO_LIBCRYPTO_FUNCTIONS(VELTO_ON_DEMAND_BIND)
                 VELTO_BIND_LIBRARY_FUNCTION(CONF_modules_unload)
                 return nullptr;
             });
@@ -173,26 +148,19 @@ const CryptoApi& crypto() {
 }
 
 const SslApi& ssl() {
-    static const SslApi api = open_api<SslApi>(
+    static const SslApi api = open_on_demand<SslApi>(
         "libssl.so.3", [](const SharedLibrary& library, SslApi& api) -> const char* {
-            VELTO_LIBSSL_FUNCTIONS(VELTO_OPENSSL_BIND)
+            VELTO_LIBSSL_FUNCTIONS(VELTO_ON_DEMAND_BIND)
             return nullptr;
         });
     return api;
 }
 
 }  // namespace
-
 }  // namespace velto::cache
 
-#define VELTO_CRYPTO_FORWARD(ret, name, params, args) \
-    extern "C" ret name params {                      \
-        return velto::cache::crypto().name args;      \
-    }
-#define VELTO_SSL_FORWARD(ret, name, params, args) \
-    extern "C" ret name params {                   \
-        return velto::cache::ssl().name args;      \
-    }
+#define VELTO_CRYPTO_FORWARD(...) VELTO_ON_DEMAND_FORWARD(velto::cache::crypto, __VA_ARGS__)
+#define VELTO_SSL_FORWARD(...) VELTO_ON_DEMAND_FORWARD(velto::cache::ssl, __VA_ARGS__)
 VELTO_LIBCRYPTO_FUNCTIONS(VELTO_CRYPTO_FORWARD)
 VELTO_LIBSSL_FUNCTIONS(VELTO_SSL_FORWARD)
 

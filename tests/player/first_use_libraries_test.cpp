@@ -26,8 +26,15 @@ TEST(FirstUseLibraries, AGameThatPrintsHasMappedNoneOfThem) {
         "libarchive.so",   "libxml2.so",      // the packager's
         "libvulkan.so",                       // the Vulkan device's loader
         "libcrypto.so",    "libssl.so",       // hashes, carts' cipher, TLS
+        "libpng16.so",                        // PNG files written
     };
     for (const std::string& file : files)
+        EXPECT_FALSE(velto::testing::maps_library(running.maps, file)) << file;
+    // The engine module (opened beside the program of a terminal run, for its sound) brings
+    // these in with SDL2 and the launcher; a run on the null engines never opens it.
+    if (!velto::testing::kOnNullEngines) return;
+    for (const std::string& file :
+         {"libveltoplayer_engines.so", "libSDL2-2.0", "libzstd.so", "libstb.so"})
         EXPECT_FALSE(velto::testing::maps_library(running.maps, file)) << file;
 }
 

@@ -4,6 +4,8 @@
 // through the same loading.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,3 +41,30 @@ TEST(FirstUseLibraries, AGameThatPrintsHasMappedNoneOfThem) {
 }
 
 }  // namespace
+
+// Nothing opens them at launch, so a broken one only ends the runs that need it, with the
+// loader's reason: here a libcrypto that is no library, which a cart needs to be read.
+TEST(FirstUseLibraries, OneThatCannotBeOpenedEndsOnlyTheRunsThatNeedIt) {
+    velto::testing::Sandbox sandbox;
+    const std::filesystem::path libraries = sandbox.root() / "libraries";
+    std::filesystem::create_directories(libraries);
+    std::ofstream(libraries / "libcrypto.so.3") << "not a library";
+    velto::testing::ProcessOptions options;
+    options.env = {{"LD_LIBRARY_PATH", libraries.string()}};
+    struct Case {
+        std::filesystem::path game;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {velto::testing::kGames / "print_lines", 0},
+        {sandbox.pack("print_lines", "print_lines.veltocart"), 1},
+    };
+    const std::string error = "Error: VeltoPlayer cannot open libcrypto.so.3: " +
+                              (libraries / "libcrypto.so.3").string() + ": ";
+    for (const Case& c : cases) {
+        const velto::testing::ProcessRun run = sandbox.play(c.game, options);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.game << "\n" << run.err;
+        EXPECT_EQ(run.err.find(error) != std::string::npos, c.exit_code == 1) << run.err;
+    }
+    EXPECT_TRUE(sandbox.temp_is_empty()) << "the cart's folder is left behind";
+}

@@ -1,12 +1,14 @@
 // veltoplayer: the executable's entry point. It picks the engines (player_services.cpp) and hands
 // them to the start code, with the launcher window (launcher/), which needs the window libraries
-// that veltocore does without.
+// that veltocore does without. Those libraries are in the engine module (engines/), opened only
+// by a run that needs them.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "launcher/launcher_window.hpp"
+#include "engines/engine_module.hpp"
 #include "player_services.hpp"
 #include "veltocore/start/player_main.hpp"
 #include "veltogfx/gpu/software_rasteriser.hpp"
@@ -55,9 +57,13 @@ int main(int argc, char** argv) {
     // Made only for a mode that runs a game: with a display set, making them connects to it.
     const velto::core::PlayerServicesFactory services = [] {
         const char* engines = std::getenv("VELTO_ENGINES");
-        return velto::player::player_services(engines != nullptr ? engines : "");
+        return velto::player::player_services(engines != nullptr ? engines : "",
+                                              velto::player::module_engine_backends);
     };
-    int code = velto::core::player_main(args, services, velto::player::run_launcher_window);
+    const velto::core::launcher::LauncherWindow launcher = [](auto sender) {
+        velto::player::module_engine_backends().run_launcher_window(std::move(sender));
+    };
+    int code = velto::core::player_main(args, services, launcher);
     std::fflush(stdout);
     std::fflush(stderr);
     return code;

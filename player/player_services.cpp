@@ -1,5 +1,6 @@
-// The factory of the executable's engines: the only code that knows the concrete backends. It
-// picks them by the VELTO_ENGINES setting:
+// The factory of the executable's engines: the only code that picks the concrete backends, the
+// platform ones from an EngineBackends table (engines/), the others linked in. It picks them by
+// the VELTO_ENGINES setting:
 //   (unset)  the graphics engine on the GPU renderer, made at the first window request when
 //            there is a display; without one no engine is offered (an engine without a window
 //            would swallow the terminal's output), and the host loop serves graphics traffic on
@@ -14,24 +15,32 @@
 // store ("iap.json").
 #include "player_services.hpp"
 
+#include <cstdlib>
+
 #include "veltoaudio/null/null_audio_engine.hpp"
-#include "veltoaudio/sdl/sdl_audio_engine.hpp"
 #include "veltobase/log.hpp"
 #include "veltocore/store/desktop_store.hpp"
 #include "veltocore/video/video_service.hpp"
-#include "veltogfx/engine/gfx_engine.hpp"
 #include "veltogfx/font_freetype/freetype_fonts.hpp"
-#include "veltogfx/gamepad_sdl/sdl_controller_library.hpp"
-#include "veltogfx/gpu_renderer/gpu_renderer.hpp"
-#include "veltogfx/image_sdl/sdl_image_decoder.hpp"
 #include "veltogfx/null/null_graphics_engine.hpp"
-#include "veltogfx/window/window.hpp"
 
 namespace velto::player {
 using core::AudioEngine;
 using core::GraphicsEngine;
 
-core::PlayerServices player_services(std::string_view engines) {
+namespace {
+
+bool display_named() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+core::PlayerServices player_services(std::string_view engines, EngineBackendSource backends) {
     core::PlayerServices services;
     services.run_video_service = core::run_video_service;
     services.store = std::make_shared<core::DesktopStore>();
@@ -52,16 +61,13 @@ core::PlayerServices player_services(std::string_view engines) {
     // Without a display the run is a terminal run from the start: no engine is offered, so the
     // default screen a program gets without asking costs it no error lines, and window requests
     // are answered "Graphics engine not initialized".
-    if (gfx::window::display_available()) {
-        services.create_graphics_engine = []() -> Result<std::unique_ptr<GraphicsEngine>> {
-            return std::unique_ptr<GraphicsEngine>(std::make_unique<gfx::GfxEngine>(
-                std::make_unique<gfx::GpuRenderer>(/*into_window=*/true), gfx::sdl_decode_image,
-                gfx::make_sdl_controller_library(),
-                gfx::FontBackend{gfx::freetype_font_facility(), gfx::builtin_font_files()}));
-        };
+    // Asking the video system needs the platform libraries; no display variable, no question.
+    if (display_named() && backends().display_available()) {
+        services.create_graphics_engine = [backends] { return backends().make_window_engine(); };
         services.display = true;
     }
-    services.create_audio_engine = audio::make_sdl_audio_engine;
+    // On the audio start's thread: a terminal run loads the sound libraries beside its program.
+    services.create_audio_engine = [backends] { return backends().make_sound_engine(); };
     services.audio_shutdown_in_background = true;
     return services;
 }

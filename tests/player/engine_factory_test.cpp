@@ -16,7 +16,8 @@ namespace {
 
 LoopRig rig_with_player_engines() {
     LoopRig rig;
-    rig.create_graphics_engine = player::player_services("").create_graphics_engine;
+    rig.create_graphics_engine =
+        player::player_services("", player::linked_engine_backends).create_graphics_engine;
     return rig;
 }
 
@@ -60,7 +61,8 @@ TEST(PlayerEngines, WithoutADisplayNoEngineIsMadeAndTheTerminalServes) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     // No engine is offered at all, so the default screen of every terminal run costs no error
     // lines: the window request is refused like every other graphics request.
-    EXPECT_EQ(player::player_services("").create_graphics_engine, nullptr);
+    EXPECT_EQ(player::player_services("", player::linked_engine_backends).create_graphics_engine,
+              nullptr);
     EXPECT_EQ(err.find("[native] Failed to create GfxEngine"), std::string::npos) << err;
     EXPECT_EQ(rig.engine_slot, nullptr);
     ASSERT_TRUE(std::holds_alternative<ev::Error>(window));

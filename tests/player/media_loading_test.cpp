@@ -50,7 +50,8 @@ TEST_P(MediaLoading, FfmpegIsMappedOnlyOnceAGameUsesAVideo) {
     const velto::testing::RunningMaps running =
         velto::testing::maps_once_ready(sandbox, game, c.first_lines);
     ASSERT_TRUE(running.ready) << "the game never got ready: " << running.run.err;
-    EXPECT_NE(running.maps.find("libSDL2"), std::string::npos) << "not the player's maps";
+    EXPECT_TRUE(velto::testing::maps_library(running.maps, "veltoplayer"))
+        << "not the player's maps";
     EXPECT_EQ(maps_ffmpeg(running.maps), c.mapped) << running.maps;
 }
 

@@ -16,10 +16,10 @@ namespace fs = std::filesystem;
 TEST(HostFiles, CopiesTheFilesOfTheNameList) {
     TempFolder temp;
     const fs::path player = temp / "player";
-    for (const char* name :
-         {"veltoplayer.exe", "SDL2.dll", "SDL2_mixer.dll", "avcodec-61.dll", "avformat-61.dll",
-          "avutil-59.dll", "avdevice-61.dll", "swscale-8.dll", "swresample-5.dll", "java.exe",
-          "sdl2.dll", "notes.txt", "veltoplayer", "libSDL2-2.0.so.0", "libavcodec.so.59"})
+    for (const char* name : {"veltoplayer.exe", "SDL2.dll", "SDL2_mixer.dll", "avcodec-61.dll",
+                             "avformat-61.dll", "avutil-59.dll", "avdevice-61.dll", "swscale-8.dll",
+                             "swresample-5.dll", "java.exe", "sdl2.dll", "notes.txt", "veltoplayer",
+                             "libveltoplayer_engines.so", "libSDL2-2.0.so.0", "libavcodec.so.59"})
         write_file(player / name, name);
     fs::create_directories(player / "avatars");  // a folder of a matching name is not copied
     fs::create_symlink(player / "SDL2.dll", player / "swlink.dll");  // nor is a link
@@ -34,8 +34,8 @@ TEST(HostFiles, CopiesTheFilesOfTheNameList) {
 
     ASSERT_TRUE(find_host_player_files(player, temp / "unix", HostNameList::Unix).ok());
     EXPECT_EQ(tree_of(temp / "unix"),
-              (std::set<std::string>{"veltoplayer", "veltoplayer.exe", "libSDL2-2.0.so.0",
-                                     "libavcodec.so.59"}));
+              (std::set<std::string>{"veltoplayer", "veltoplayer.exe", "libveltoplayer_engines.so",
+                                     "libSDL2-2.0.so.0", "libavcodec.so.59"}));
 }
 
 TEST(HostFiles, Failures) {

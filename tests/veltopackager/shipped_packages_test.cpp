@@ -320,31 +320,35 @@ TEST(LinuxReadme, TheInstallLineCoversEveryLibraryThePlayerUses) {
         if (!name.empty() && name.front() != '<') installed_with.insert(name);
     }
 
-    const ProcessRun linked = run_process("/usr/bin/ldd", {VELTOPLAYER_BIN});
-    ASSERT_EQ(linked.exit_code, 0) << linked.err;
-    std::istringstream libraries(linked.out);
+    // The executable and the engine module beside it, which it opens once a run needs an engine.
+    const fs::path player(VELTOPLAYER_BIN);
     int checked = 0;
-    for (std::string item; std::getline(libraries, item);) {
-        const auto arrow = item.find("=> /");
-        if (arrow == std::string::npos) continue;
-        const std::string path = item.substr(arrow + 3, item.find(' ', arrow + 3) - arrow - 3);
-        // A sanitizer build links the sanitizers' runtimes, which no shipped player has.
-        if (path.find("/libasan.so") != std::string::npos ||
-            path.find("/libubsan.so") != std::string::npos ||
-            path.find("/libtsan.so") != std::string::npos)
-            continue;
-        const std::string owner = package_of(path);
-        ASSERT_FALSE(owner.empty()) << path;
-        EXPECT_TRUE(installed_with.contains(owner)) << path << " comes from " << owner;
-        ++checked;
+    for (const fs::path& binary : {player, player.parent_path() / "libveltoplayer_engines.so"}) {
+        const ProcessRun linked = run_process("/usr/bin/ldd", {binary.string()});
+        ASSERT_EQ(linked.exit_code, 0) << linked.err;
+        std::istringstream libraries(linked.out);
+        for (std::string item; std::getline(libraries, item);) {
+            const auto arrow = item.find("=> /");
+            if (arrow == std::string::npos) continue;
+            const std::string path = item.substr(arrow + 3, item.find(' ', arrow + 3) - arrow - 3);
+            // A sanitizer build links the sanitizers' runtimes, which no shipped player has.
+            if (path.find("/libasan.so") != std::string::npos ||
+                path.find("/libubsan.so") != std::string::npos ||
+                path.find("/libtsan.so") != std::string::npos)
+                continue;
+            const std::string owner = package_of(path);
+            ASSERT_FALSE(owner.empty()) << path;
+            EXPECT_TRUE(installed_with.contains(owner)) << path << " comes from " << owner;
+            ++checked;
+        }
     }
     EXPECT_GT(checked, 10);
     // Opened while the game runs, not linked: each must come from a package on the line itself.
     for (const char* opened :
          {"libSDL2_mixer-2.0.so.0", "libSDL2_image-2.0.so.0", "libfreetype.so.6",
           "libwoff2dec.so.1.0.2", "libavformat.so.59", "libavcodec.so.59", "libavutil.so.57",
-          "libswscale.so.6", "libswresample.so.4", "libcurl.so.4", "libarchive.so.13",
-          "libGL.so.1"}) {
+          "libswscale.so.6", "libswresample.so.4", "libcurl.so.4", "libarchive.so.13", "libGL.so.1",
+          "libcrypto.so.3", "libssl.so.3"}) {
         const std::string owner = package_of("/usr/lib/x86_64-linux-gnu/" + std::string(opened));
         EXPECT_TRUE(listed.contains(owner)) << opened << " comes from '" << owner << "'";
     }

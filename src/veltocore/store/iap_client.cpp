@@ -29,6 +29,8 @@ struct IapClient::Shared {
     std::deque<OwedAnswer> owed;  // sent, in order
     bool senders_gone = false;
     bool ended = false;
+    // "Connected" is printed: what the server sends at once is handled only after it.
+    bool announced = false;
     std::optional<ws::ConnectionEnd> connection_end;
 };
 
@@ -158,6 +160,10 @@ void run_iap_client(const std::shared_ptr<IapClient::Shared>& shared, const std:
                     const std::shared_ptr<CheckoutOpener>& opener) {
     ws::WebSocketHandlers handlers;
     handlers.on_binary = [shared, events, opener](std::vector<std::uint8_t> bytes) {
+        {
+            std::unique_lock lock(shared->mutex);
+            shared->wake.wait(lock, [&] { return shared->announced; });
+        }
         std::optional<IapEvent> event = decode_iap_event(bytes);
         if (!event) return;
         // The state first, so that the program that hears the answer sees what it changed.
@@ -183,6 +189,8 @@ void run_iap_client(const std::shared_ptr<IapClient::Shared>& shared, const std:
     log::console("[IAP] Connected to " + endpoint_for_log(endpoint) + "\n");
     const ws::WebSocketSender sender = (*socket)->sender();
     std::unique_lock lock(shared->mutex);
+    shared->announced = true;
+    shared->wake.notify_all();
     for (;;) {
         shared->wake.wait(lock, [&] {
             return !shared->commands.empty() || shared->senders_gone || shared->connection_end;

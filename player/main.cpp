@@ -10,8 +10,8 @@
 
 #include "engines/engine_module.hpp"
 #include "player_services.hpp"
+#include "veltobase/software_rasteriser.hpp"
 #include "veltocore/start/player_main.hpp"
-#include "veltogfx/gpu/software_rasteriser.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     prepare_windows_process(argc);
 #endif
     // Before any thread starts: the environment is read by the GPU drivers we may load.
-    velto::gfx::gpu::limit_software_rasteriser_threads();
+    velto::limit_software_rasteriser_threads();
     std::vector<std::string> args(argv, argv + argc);
     // Made only for a mode that runs a game: with a display set, making them connects to it.
     const velto::core::PlayerServicesFactory services = [] {

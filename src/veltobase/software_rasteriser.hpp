@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace velto::gfx::gpu {
+namespace velto {
 
 // Rendering threads of a software rasteriser the player starts, at most.
 inline constexpr std::uint32_t kSoftwareRasteriserThreads = 4;
@@ -20,4 +20,4 @@ inline constexpr std::uint32_t kSoftwareRasteriserThreads = 4;
 // environment must not change while other threads may read it.
 void limit_software_rasteriser_threads();
 
-}  // namespace velto::gfx::gpu
+}  // namespace velto

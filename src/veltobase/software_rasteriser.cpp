@@ -1,11 +1,11 @@
-#include "veltogfx/gpu/software_rasteriser.hpp"
+#include "veltobase/software_rasteriser.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
-namespace velto::gfx::gpu {
+namespace velto {
 
 std::uint32_t software_rasteriser_threads(std::uint32_t hardware_threads) {
     if (hardware_threads == 0) return kSoftwareRasteriserThreads;
@@ -24,4 +24,4 @@ void limit_software_rasteriser_threads() {
 #endif
 }
 
-}  // namespace velto::gfx::gpu
+}  // namespace velto

@@ -1,13 +1,13 @@
 // The thread cap of the software rasterisers: the count for a machine, and a user's own setting
 // left alone.
-#include "veltogfx/gpu/software_rasteriser.hpp"
+#include "veltobase/software_rasteriser.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-namespace velto::gfx::gpu {
+namespace velto {
 namespace {
 
 TEST(SoftwareRasteriser, ThreadsFollowTheMachineUpToTheCap) {
@@ -44,4 +44,4 @@ TEST(SoftwareRasteriser, SetsTheCountOnceAndKeepsTheUsersOwn) {
 }
 
 }  // namespace
-}  // namespace velto::gfx::gpu
+}  // namespace velto

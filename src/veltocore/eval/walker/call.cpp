@@ -253,12 +253,22 @@ using QuickArguments = std::array<const Value*, kQuickArguments>;
     return code && code->run(routine, args, values, interpreter, &result);
 }
 
+[[gnu::noinline]] bool slot_call_out_of_line(const Callable& routine,
+                                             std::span<const ast::Expr> args,
+                                             std::span<const Value> values,
+                                             Interpreter& interpreter, Value& result) {
+    return slot_call(routine, args, values, interpreter, result);
+}
+
 Value call_plain_with(const Callable& routine, std::span<Value> values, Interpreter& interpreter) {
-    if (Value result; slot_call(routine, {}, values, interpreter, result)) return result;
     if (routine.assigns_result_only && values.size() <= kQuickArguments) {
         QuickArguments arguments;
         for (std::size_t i = 0; i < values.size(); ++i) arguments[i] = &values[i];
         if (Value result; quick_result(routine, arguments, interpreter, result)) return result;
+    } else if (routine.slot_code.get() != ast::EvalCache::nothing()) {
+        // (A body that assigns the routine's result has no slot code.)
+        if (Value result; slot_call_out_of_line(routine, {}, values, interpreter, result))
+            return result;
     }
     return call_plain_bound(routine, interpreter, [&](VariableRegistry::CallScope& scope) {
         scope.bind_each(routine.param_symbols.data(), values.size(),

@@ -94,6 +94,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "D\nEND SUB\nR1 = DOUBLED(4)\nDOUBLED = 9\nR2 = DOUBLED(4)\nV = 1\nR3 = BUMP(V, "
                  "1)\nBUMP = 7\nR4 = BUMP(V, 1)\n",
                  {"DOUBLED", "BUMP"}},
+        // A FUNCTION that assigns its own name in IF blocks hands that value back; left
+        // unassigned it yields nothing. Where the store would reach a global or a caller's
+        // local of the name, the general call stores it there.
+        CodeCase{"ResultByName",
+                 "FUNCTION SIGN3(X)\n  IF X > 0 THEN\n    SIGN3 = 1\n  ELSEIF X < 0 THEN\n    "
+                 "SIGN3 = X - X - 1\n  END IF\nEND FUNCTION\nSUB OUTER()\n  SIGN3 = 5\n  L = "
+                 "SIGN3(3) * 10 + SIGN3\nEND SUB\nA = SIGN3(5)\nB = SIGN3(-2)\nC = SIGN3(0)\n"
+                 "CALL SIGN3(4)\nL = 0\nCALL OUTER()\nSIGN3 = 9\nD = SIGN3(-4)\nCALL SIGN3(7)\n",
+                 {"SIGN3"}},
         // The statements of the calls count against the budget: a loop of calls without a
         // YIELD runs out of it at the same statement.
         CodeCase{"StatementBudget",

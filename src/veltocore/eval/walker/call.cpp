@@ -265,11 +265,10 @@ Value call_plain_with(const Callable& routine, std::span<Value> values, Interpre
         QuickArguments arguments;
         for (std::size_t i = 0; i < values.size(); ++i) arguments[i] = &values[i];
         if (Value result; quick_result(routine, arguments, interpreter, result)) return result;
-    } else if (routine.slot_code.get() != ast::EvalCache::nothing()) {
-        // (A body that assigns the routine's result has no slot code.)
+    }
+    if (routine.slot_code.get() != ast::EvalCache::nothing())
         if (Value result; slot_call_out_of_line(routine, {}, values, interpreter, result))
             return result;
-    }
     return call_plain_bound(routine, interpreter, [&](VariableRegistry::CallScope& scope) {
         scope.bind_each(routine.param_symbols.data(), values.size(),
                         [&](std::size_t i) { return std::move(values[i]); });

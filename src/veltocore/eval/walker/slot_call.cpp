@@ -38,6 +38,11 @@ class SlotCall::Builder {
         return static_cast<std::uint16_t>(code_.instructions_.size());
     }
 
+    // Temporaries follow the parameters and the result's slot.
+    [[nodiscard]] std::uint8_t first_temporary() const {
+        return static_cast<std::uint8_t>(code_.parameters_ + 1);
+    }
+
     // The parameter a name is, or -1.
     int parameter_of(const ast::Name& name) const {
         for (std::size_t i = 0; i < routine_.params.size(); ++i)
@@ -51,10 +56,16 @@ class SlotCall::Builder {
         if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) {
             const auto* target = std::get_if<ast::LValue::Variable>(&assignment->target.node);
             if (!target) return false;
-            const int parameter = parameter_of(target->name);
+            // A parameter, or the routine's result under its own name (its slot follows the
+            // parameters').
+            int parameter = parameter_of(target->name);
+            if (parameter < 0 && target->name.view() == routine_.name) {
+                parameter = code_.parameters_;
+                code_.result_by_name_ = true;
+            }
             if (parameter < 0) return false;
             Operand value;
-            if (!add_value(assignment->value, code_.parameters_, value)) return false;
+            if (!add_value(assignment->value, first_temporary(), value)) return false;
             Instruction move = of_code(Code::Move);
             move.target = static_cast<std::uint8_t>(parameter);
             move.a = value;
@@ -69,7 +80,7 @@ class SlotCall::Builder {
         std::vector<std::size_t> to_end;
         const auto add_branch = [&](const ast::Expr& condition, const ast::Block& block) {
             Operand test;
-            if (!add_value(condition, code_.parameters_, test)) return false;
+            if (!add_value(condition, first_temporary(), test)) return false;
             const std::size_t skip = code_.instructions_.size();
             Instruction jump = of_code(Code::JumpUnless);
             jump.a = test;
@@ -150,7 +161,8 @@ const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpre
             fits = routine.param_symbols[i] != routine.param_symbols[j];
     }
     if (interpreter.has_namespace()) return nullptr;
-    if (!fits) return routine.slot_code.publish_nothing();
+    // A one-line FUNCTION is handed its result by the quick call, which costs less.
+    if (!fits || routine.assigns_result_only) return routine.slot_code.publish_nothing();
     auto code = std::unique_ptr<SlotCall>(new SlotCall());
     code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
     Builder builder(*code, routine);
@@ -204,6 +216,17 @@ bool SlotCall::run_numbers(const Callable& routine, std::span<const ast::Expr> a
             return false;
         outer[i] = symbol;
     }
+    // The result stored under the routine's name would be the call's own local, read back
+    // as its result: no constant, global, pseudo-variable or visible local of the name.
+    if (result_by_name_) {
+        const Symbol* own = routine.result_symbol;
+        if (!own || own->is_const.load(std::memory_order_acquire) ||
+            own->has_global.load(std::memory_order_acquire) ||
+            own->reserved.load(std::memory_order_acquire) || interpreter.registry().has_local(own))
+            [[unlikely]]
+            return false;
+        slots[parameters_] = Number();
+    }
     const auto read = [&](Operand from) -> const Number& {
         return from.constant ? constants_[from.index] : slots[from.index];
     };
@@ -250,7 +273,13 @@ bool SlotCall::run_numbers(const Callable& routine, std::span<const ast::Expr> a
         return true;
     }
     for (std::uint32_t i = 0; i < counted; ++i) (void)interpreter.count_statement();
-    if (result) *result = implicit_result(routine, interpreter);
+    if (!result) {
+    } else if (result_by_name_) {
+        // Not assigned, the name reads as nothing: Value(), as implicit_result gives then.
+        *result = slots[parameters_].valid() ? slots[parameters_].value() : Value();
+    } else {
+        *result = implicit_result(routine, interpreter);
+    }
     interpreter.leave_call();
     for (std::size_t i = 0; i < parameters_; ++i)
         if (outer[i]) {

@@ -1,11 +1,13 @@
 // Calls of routines whose body touches nothing but its own parameters: assignments to
-// parameters and IF/ELSEIF/ELSE blocks over arithmetic and comparisons of parameters and number
-// literals (a clamp, a bump, a swap of two BYREF parameters). Such a body is compiled on its
-// first call into instructions over number slots, one per parameter and temporary, and a call
-// runs it without a scope, a call-stack entry or BYREF aliases: nothing outside the call can
-// see the parameters while it runs, since the body reads no other name and calls nothing. A
-// BYREF parameter given a plain variable is written back to that variable when the call ends,
-// as the general call writes it back.
+// parameters or to the routine's own name (a FUNCTION's result), and IF/ELSEIF/ELSE blocks over
+// arithmetic and comparisons of parameters and number literals (a clamp, a bump, a swap of two
+// BYREF parameters). Such a body is compiled on its first call into instructions over number slots,
+// one per parameter and temporary, and a call runs it without a scope, a call-stack entry or BYREF
+// aliases: nothing outside the call can see the parameters while it runs, since the body reads no
+// other name and calls nothing. A BYREF parameter given a plain variable is written back to that
+// variable when the call ends, as the general call writes it back. A result assigned by name is
+// handed back when that store would make the call's own local of the name (no global, constant or
+// visible local of it).
 //
 // A run is tried only where nothing could look in while the body runs (no debugger, trace,
 // pause, stop, namespace or BYREF alias in force) and every argument is a number; it gives up,
@@ -84,6 +86,7 @@ class SlotCall final : public ast::EvalCache::Entry {
     std::vector<Instruction> instructions_;
     std::vector<numbers::Number> constants_;
     std::uint8_t parameters_ = 0;
+    bool result_by_name_ = false;   // the body assigns the routine's name (slot parameters_)
     std::uint32_t statements_ = 0;  // every statement of the body: a run counts no more
 };
 

@@ -78,21 +78,30 @@ class SlotCall::Builder {
     // IF c THEN a ELSEIF d THEN b ELSE e as tests and jumps, each taken block jumping to the end.
     bool add_if(const ast::If& choice) {
         std::vector<std::size_t> to_end;
-        const auto add_branch = [&](const ast::Expr& condition, const ast::Block& block) {
+        // The last branch without an ELSE after it goes on at the end by itself.
+        const auto add_branch = [&](const ast::Expr& condition, const ast::Block& block,
+                                    bool last) {
             Operand test;
             if (!add_value(condition, first_temporary(), test)) return false;
             const std::size_t skip = code_.instructions_.size();
             Instruction jump = of_code(Code::JumpUnless);
             jump.a = test;
             if (!emit(jump) || !add_block(block)) return false;
-            to_end.push_back(code_.instructions_.size());
-            if (!emit(of_code(Code::Jump))) return false;
+            if (!last) {
+                to_end.push_back(code_.instructions_.size());
+                if (!emit(of_code(Code::Jump))) return false;
+            }
             code_.instructions_[skip].jump = here();
             return true;
         };
-        if (!add_branch(choice.condition, choice.then_block)) return false;
-        for (const ast::ElseIfClause& clause : choice.elseif_clauses)
-            if (!add_branch(clause.condition, clause.block)) return false;
+        const std::size_t branches = 1 + choice.elseif_clauses.size();
+        const bool ends_open = !choice.else_block;
+        if (!add_branch(choice.condition, choice.then_block, ends_open && branches == 1))
+            return false;
+        for (std::size_t i = 0; i < choice.elseif_clauses.size(); ++i)
+            if (!add_branch(choice.elseif_clauses[i].condition, choice.elseif_clauses[i].block,
+                            ends_open && i + 2 == branches))
+                return false;
         if (choice.else_block && !add_block(*choice.else_block)) return false;
         for (const std::size_t at : to_end) code_.instructions_[at].jump = here();
         return true;
@@ -144,10 +153,6 @@ class SlotCall::Builder {
     SlotCall& code_;
     const Callable& routine_;
 };
-
-bool SlotCall::enabled() noexcept {
-    return slot_calls_enabled() && body_code_enabled();
-}
 
 const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpreter& interpreter) {
     // Names mean here what they mean outside a namespace; a parameter bound twice, a result

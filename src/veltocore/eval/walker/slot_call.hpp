@@ -25,6 +25,7 @@
 #include "veltocore/ast/program.hpp"
 #include "veltocore/eval/ops/numbers.hpp"
 #include "veltocore/eval/state/interpreter.hpp"
+#include "veltocore/eval/walker/body_code.hpp"
 
 namespace velto::core {
 
@@ -81,7 +82,7 @@ class SlotCall final : public ast::EvalCache::Entry {
     // Compiles and publishes the body's code, or that it has none; null when it cannot be
     // made here (in a namespace).
     static const ast::EvalCache::Entry* compile(const Callable& routine, Interpreter& interpreter);
-    [[nodiscard]] static bool enabled() noexcept;
+    [[nodiscard]] static bool enabled() noexcept;  // below, after the switch
 
     std::vector<Instruction> instructions_;
     std::vector<numbers::Number> constants_;
@@ -99,6 +100,11 @@ inline void set_slot_calls_enabled(bool enabled) noexcept {
 }
 [[nodiscard]] inline bool slot_calls_enabled() noexcept {
     return detail::g_slot_calls.load(std::memory_order_relaxed);
+}
+
+// The tree walker alone (body code off) runs every call the general way too.
+inline bool SlotCall::enabled() noexcept {
+    return slot_calls_enabled() && body_code_enabled();
 }
 
 }  // namespace velto::core

@@ -61,6 +61,11 @@ constexpr std::size_t kDirectArguments = 4;
 
 Value call_direct(const Callable& routine, std::span<const ast::Expr> args,
                   Interpreter& interpreter) {
+    // One argument, the common case (INT, SQR, LEN ...), makes and drops one Value only.
+    if (args.size() == 1) {
+        Value value = evaluate_operand(args[0], interpreter);
+        return routine.direct(interpreter, std::span<Value>(&value, 1));
+    }
     std::array<Value, kDirectArguments> values;
     for (std::size_t i = 0; i < args.size(); ++i)
         values[i] = evaluate_operand(args[i], interpreter);

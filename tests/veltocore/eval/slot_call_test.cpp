@@ -103,6 +103,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "SIGN3(3) * 10 + SIGN3\nEND SUB\nA = SIGN3(5)\nB = SIGN3(-2)\nC = SIGN3(0)\n"
                  "CALL SIGN3(4)\nL = 0\nCALL OUTER()\nSIGN3 = 9\nD = SIGN3(-4)\nCALL SIGN3(7)\n",
                  {"SIGN3"}},
+        // A BASIC thread alive beside the calls: they run on slots still, and store back as
+        // a second context asks.
+        CodeCase{"BesideAThread",
+                 std::string(kBumpAndClamp) +
+                     "SUB IDLE()\n  FOR K = 1 TO 200\n    YIELD\n  NEXT\nEND SUB\nCALL THREAD "
+                     "IDLE() AS \"idle\"\nT = 0\nFOR I = 1 TO 300\n  V = I MOD 100\n  CALL "
+                     "BUMP(V, 7)\n  CALL CLAMP(V, 10, 90)\n  T = T + V\n  IF I MOD 50 = 0 THEN "
+                     "YIELD\nNEXT\n",
+                 {"BUMP", "CLAMP"}},
         // The statements of the calls count against the budget: a loop of calls without a
         // YIELD runs out of it at the same statement.
         CodeCase{"StatementBudget",

@@ -186,12 +186,23 @@ bool SlotCall::run(const Callable& routine, std::span<const ast::Expr> args,
     return run_numbers(routine, args, arguments, interpreter, result);
 }
 
+namespace {
+// Other contexts (a BASIC thread, a timer, an event handler) run beside this one, and nothing
+// else is unusual: they cannot see this call's slots, and the write-back stores the way a
+// second context asks for.
+[[gnu::noinline]] bool only_other_contexts(Interpreter& interpreter) {
+    const SharedComponents& shared = interpreter.shared();
+    return shared.unusual.load(std::memory_order_acquire) == kUnusualContexts &&
+           !shared.pause.load(std::memory_order_relaxed) && !interpreter.should_stop_block();
+}
+}  // namespace
+
 bool SlotCall::run_numbers(const Callable& routine, std::span<const ast::Expr> args,
                            const Number* arguments, Interpreter& interpreter, Value* result) const {
     // Anything that could look at the call's scope or stop it midway takes the general call.
-    if (!interpreter.plain_statement_start() || interpreter.shared().trace ||
-        interpreter.has_namespace() || interpreter.has_byref_aliases() ||
-        interpreter.has_pending_goto() ||
+    if ((!interpreter.plain_statement_start() && !only_other_contexts(interpreter)) ||
+        interpreter.shared().trace || interpreter.has_namespace() ||
+        interpreter.has_byref_aliases() || interpreter.has_pending_goto() ||
         interpreter.statements_since_yield() + statements_ > kStatementBudget) [[unlikely]]
         return false;
     // Slots are written before they are read: the parameters here, temporaries by the code.

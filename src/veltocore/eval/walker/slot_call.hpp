@@ -10,7 +10,8 @@
 // visible local of it).
 //
 // A run is tried only where nothing could look in while the body runs (no debugger, trace,
-// pause, stop, namespace or BYREF alias in force) and every argument is a number; it gives up,
+// pause, stop, namespace or BYREF alias in force; other contexts may run, since they cannot
+// see the slots) and every argument is a number; it gives up,
 // with nothing changed, at the first operation the general operators would report (a zero
 // divisor) or when the statement budget could run out inside the call, and the general call
 // then runs the routine from its start with the same argument values. Each statement that runs

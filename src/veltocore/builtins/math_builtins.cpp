@@ -13,12 +13,12 @@ namespace velto::core {
 namespace {
 
 template <double (*f)(double)>
-Value float_fn(Interpreter&, std::vector<Value>&& args) {
+Value float_fn(Interpreter&, std::span<Value> args) {
     return Value::from_float(f(args[0].to_f64()));
 }
 
 template <double (*round)(double)>
-Value rounding_fn(Interpreter&, std::vector<Value>&& args) {
+Value rounding_fn(Interpreter&, std::span<Value> args) {
     return Value::from_int(saturating_f64_to_i64(round(args[0].to_f64())));
 }
 
@@ -66,7 +66,7 @@ double round_of(double x) {
     return std::round(x);
 }  // halves away from zero
 
-Value abs_fn(Interpreter&, std::vector<Value>&& args) {
+Value abs_fn(Interpreter&, std::span<Value> args) {
     const Value& n = args[0];
     if (n.is_integer()) {
         const std::int64_t v = n.as_int();
@@ -77,33 +77,33 @@ Value abs_fn(Interpreter&, std::vector<Value>&& args) {
     return Value::from_float(std::fabs(n.to_f64()));
 }
 
-Value sgn_fn(Interpreter&, std::vector<Value>&& args) {
+Value sgn_fn(Interpreter&, std::span<Value> args) {
     const double x = args[0].to_f64();
     return Value::from_int(x < 0 ? -1 : x > 0 ? 1 : 0);
 }
 
-Value atn2_fn(Interpreter&, std::vector<Value>&& args) {
+Value atn2_fn(Interpreter&, std::span<Value> args) {
     return Value::from_float(std::atan2(args[0].to_f64(), args[1].to_f64()));
 }
 
-Value pow_fn(Interpreter&, std::vector<Value>&& args) {
+Value pow_fn(Interpreter&, std::span<Value> args) {
     return Value::from_float(std::pow(args[0].to_f64(), args[1].to_f64()));
 }
 
 // The chosen argument comes back as it is; on a tie or a NaN the second one.
-Value min_fn(Interpreter&, std::vector<Value>&& args) {
+Value min_fn(Interpreter&, std::span<Value> args) {
     return std::move(args[args[0].to_f64() < args[1].to_f64() ? 0 : 1]);
 }
 
-Value max_fn(Interpreter&, std::vector<Value>&& args) {
+Value max_fn(Interpreter&, std::span<Value> args) {
     return std::move(args[args[0].to_f64() > args[1].to_f64() ? 0 : 1]);
 }
 
-Value mod_fn(Interpreter&, std::vector<Value>&& args) {
+Value mod_fn(Interpreter&, std::span<Value> args) {
     return Value::modulo(args[0], args[1]);
 }
 
-Value mag_fn(Interpreter&, std::vector<Value>&& args) {
+Value mag_fn(Interpreter&, std::span<Value> args) {
     if (!args[0].is_coordinate()) return Value::from_float(std::fabs(args[0].to_f64()));
     double sum = -0.0;
     for (double c : args[0].as_coordinate().components) sum += c * c;
@@ -112,7 +112,7 @@ Value mag_fn(Interpreter&, std::vector<Value>&& args) {
 
 // Not std::clamp: inverted or NaN bounds must not be undefined. They take the same two steps,
 // so an inverted pair gives the upper bound for values below it and a NaN bound is ignored.
-Value clamp_fn(Interpreter&, std::vector<Value>&& args) {
+Value clamp_fn(Interpreter&, std::span<Value> args) {
     double v = args[0].to_f64();
     const double lo = args[1].to_f64();
     const double hi = args[2].to_f64();
@@ -121,7 +121,7 @@ Value clamp_fn(Interpreter&, std::vector<Value>&& args) {
     return Value::from_float(v);
 }
 
-Value lerp_fn(Interpreter&, std::vector<Value>&& args) {
+Value lerp_fn(Interpreter&, std::span<Value> args) {
     const double t = args[2].to_f64();
     if (args[0].is_coordinate() && args[1].is_coordinate()) {
         const auto& a = args[0].as_coordinate().components;
@@ -141,19 +141,19 @@ Value lerp_fn(Interpreter&, std::vector<Value>&& args) {
 }
 
 // The function form leaves the generator alone; only the RANDOMIZE statement reseeds.
-Value randomize_fn(Interpreter&, std::vector<Value>&&) {
+Value randomize_fn(Interpreter&, std::span<Value>) {
     return Value::from_int(0);
 }
 
-Value rnd_fn(Interpreter& interpreter, std::vector<Value>&&) {
+Value rnd_fn(Interpreter& interpreter, std::span<Value>) {
     return Value::from_float(interpreter.random_f64());
 }
 
-Value lbound_fn(Interpreter&, std::vector<Value>&&) {
+Value lbound_fn(Interpreter&, std::span<Value>) {
     return Value::from_int(0);
 }
 
-Value ubound_fn(Interpreter&, std::vector<Value>&& args) {
+Value ubound_fn(Interpreter&, std::span<Value> args) {
     if (!args[0].is_array()) return Value::from_int(-1);
     const std::vector<std::uint64_t> dimensions = args[0].as_array().dimensions();
     if (dimensions.empty()) return Value::from_int(-1);
@@ -161,12 +161,12 @@ Value ubound_fn(Interpreter&, std::vector<Value>&& args) {
     return Value::from_int(static_cast<std::int64_t>(dimensions.front()) - 1);
 }
 
-Value pop_fn(Interpreter&, std::vector<Value>&& args) {
+Value pop_fn(Interpreter&, std::span<Value> args) {
     if (!args[0].is_array()) return Value::from_int(0);
     return args[0].as_array().pop().value_or(Value::from_int(0));
 }
 
-Value dequeue_fn(Interpreter&, std::vector<Value>&& args) {
+Value dequeue_fn(Interpreter&, std::span<Value> args) {
     if (!args[0].is_array()) return Value::from_int(0);
     return args[0].as_array().dequeue().value_or(Value::from_int(0));
 }
@@ -176,44 +176,44 @@ struct FloatBinding {
     FloatFunction function;
 };
 constexpr FloatBinding kFloatFunctions[] = {
-    {float_fn<sqrt_of>, sqrt_of},   {float_fn<sin_of>, sin_of},   {float_fn<cos_of>, cos_of},
-    {float_fn<tan_of>, tan_of},     {float_fn<atan_of>, atan_of}, {float_fn<asin_of>, asin_of},
-    {float_fn<acos_of>, acos_of},   {float_fn<exp_of>, exp_of},   {float_fn<log_of>, log_of},
-    {float_fn<log10_of>, log10_of},
+    {with_list<float_fn<sqrt_of>>, sqrt_of},   {with_list<float_fn<sin_of>>, sin_of},   {with_list<float_fn<cos_of>>, cos_of},
+    {with_list<float_fn<tan_of>>, tan_of},     {with_list<float_fn<atan_of>>, atan_of}, {with_list<float_fn<asin_of>>, asin_of},
+    {with_list<float_fn<acos_of>>, acos_of},   {with_list<float_fn<exp_of>>, exp_of},   {with_list<float_fn<log_of>>, log_of},
+    {with_list<float_fn<log10_of>>, log10_of},
 };
 
 constexpr BuiltinBinding kMathBodies[] = {
-    {"ABS", abs_fn},
-    {"SGN", sgn_fn},
-    {"INT", rounding_fn<floor_of>},
-    {"FIX", rounding_fn<trunc_of>},
-    {"FLOOR", rounding_fn<floor_of>},
-    {"CEIL", rounding_fn<ceil_of>},
-    {"ROUND", rounding_fn<round_of>},
-    {"SQR", float_fn<sqrt_of>},
-    {"SIN", float_fn<sin_of>},
-    {"COS", float_fn<cos_of>},
-    {"TAN", float_fn<tan_of>},
-    {"ATN", float_fn<atan_of>},
-    {"ATN2", atn2_fn},
-    {"ASIN", float_fn<asin_of>},
-    {"ACOS", float_fn<acos_of>},
-    {"EXP", float_fn<exp_of>},
-    {"LOG", float_fn<log_of>},
-    {"LOG10", float_fn<log10_of>},
-    {"POW", pow_fn},
-    {"MIN", min_fn},
-    {"MAX", max_fn},
-    {"MOD", mod_fn},
-    {"MAG", mag_fn},
-    {"CLAMP", clamp_fn},
-    {"LERP", lerp_fn},
-    {"RANDOMIZE", randomize_fn},
-    {"RND", rnd_fn},
-    {"LBOUND", lbound_fn},
-    {"UBOUND", ubound_fn},
-    {"POP", pop_fn},
-    {"DEQUEUE", dequeue_fn},
+    direct_binding<abs_fn>("ABS"),
+    direct_binding<sgn_fn>("SGN"),
+    direct_binding<rounding_fn<floor_of>>("INT"),
+    direct_binding<rounding_fn<trunc_of>>("FIX"),
+    direct_binding<rounding_fn<floor_of>>("FLOOR"),
+    direct_binding<rounding_fn<ceil_of>>("CEIL"),
+    direct_binding<rounding_fn<round_of>>("ROUND"),
+    direct_binding<float_fn<sqrt_of>>("SQR"),
+    direct_binding<float_fn<sin_of>>("SIN"),
+    direct_binding<float_fn<cos_of>>("COS"),
+    direct_binding<float_fn<tan_of>>("TAN"),
+    direct_binding<float_fn<atan_of>>("ATN"),
+    direct_binding<atn2_fn>("ATN2"),
+    direct_binding<float_fn<asin_of>>("ASIN"),
+    direct_binding<float_fn<acos_of>>("ACOS"),
+    direct_binding<float_fn<exp_of>>("EXP"),
+    direct_binding<float_fn<log_of>>("LOG"),
+    direct_binding<float_fn<log10_of>>("LOG10"),
+    direct_binding<pow_fn>("POW"),
+    direct_binding<min_fn>("MIN"),
+    direct_binding<max_fn>("MAX"),
+    direct_binding<mod_fn>("MOD"),
+    direct_binding<mag_fn>("MAG"),
+    direct_binding<clamp_fn>("CLAMP"),
+    direct_binding<lerp_fn>("LERP"),
+    direct_binding<randomize_fn>("RANDOMIZE"),
+    direct_binding<rnd_fn>("RND"),
+    direct_binding<lbound_fn>("LBOUND"),
+    direct_binding<ubound_fn>("UBOUND"),
+    direct_binding<pop_fn>("POP"),
+    direct_binding<dequeue_fn>("DEQUEUE"),
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The routine statements: SUB and FUNCTION definitions, RETURN and the CALL statements, over the
 // call protocol of eval/call.cpp.
+#include "veltocore/eval/walker/call.hpp"
 #include "veltocore/statements/handlers.hpp"
 
 namespace velto::core {
@@ -19,7 +20,7 @@ void execute(const ast::Return& statement, const ast::Statement&, Interpreter& i
 }
 
 void execute(const ast::CallBasic& statement, const ast::Statement&, Interpreter& interpreter) {
-    (void)call_routine(statement.name.view(), statement.args, interpreter);
+    call_statement(statement.name, statement.args, interpreter);
 }
 
 void execute(const ast::CallDeref& statement, const ast::Statement&, Interpreter& interpreter) {

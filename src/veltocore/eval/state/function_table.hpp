@@ -76,6 +76,9 @@ struct Callable {
     // The body's register code over the call's frame, for bodies of IF and RETURN statements
     // (eval/walker/frame_code.hpp).
     ast::EvalCache frame_code;
+    // The body's code over number slots, for bodies that touch only their parameters
+    // (eval/walker/slot_call.hpp).
+    ast::EvalCache slot_code;
 
     [[nodiscard]] static Callable new_builtin(std::string_view name,
                                               std::initializer_list<std::string_view> params,

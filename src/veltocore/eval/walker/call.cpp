@@ -9,6 +9,7 @@
 #include "veltocore/eval/walker/fast_eval.hpp"
 #include "veltocore/eval/walker/frame_code.hpp"
 #include "veltocore/eval/walker/index_list.hpp"
+#include "veltocore/eval/walker/slot_call.hpp"
 #include "veltocore/eval/walker/text_slice.hpp"
 
 namespace velto::core {
@@ -60,6 +61,11 @@ constexpr std::size_t kDirectArguments = 4;
 
 Value call_direct(const Callable& routine, std::span<const ast::Expr> args,
                   Interpreter& interpreter) {
+    // One argument, the common case (INT, SQR, LEN ...), makes and drops one Value only.
+    if (args.size() == 1) {
+        Value value = evaluate_operand(args[0], interpreter);
+        return routine.direct(interpreter, std::span<Value>(&value, 1));
+    }
     std::array<Value, kDirectArguments> values;
     for (std::size_t i = 0; i < args.size(); ++i)
         values[i] = evaluate_operand(args[i], interpreter);
@@ -242,12 +248,32 @@ using QuickArguments = std::array<const Value*, kQuickArguments>;
     }
 }
 
+// A routine whose body touches only its parameters runs on number slots when it can.
+[[gnu::always_inline]] inline bool slot_call(const Callable& routine,
+                                             std::span<const ast::Expr> args,
+                                             std::span<const Value> values,
+                                             Interpreter& interpreter, Value& result) {
+    if (routine.slot_code.get() == ast::EvalCache::nothing()) return false;
+    const SlotCall* code = SlotCall::of(routine, interpreter);
+    return code && code->run(routine, args, values, interpreter, &result);
+}
+
+[[gnu::noinline]] bool slot_call_out_of_line(const Callable& routine,
+                                             std::span<const ast::Expr> args,
+                                             std::span<const Value> values,
+                                             Interpreter& interpreter, Value& result) {
+    return slot_call(routine, args, values, interpreter, result);
+}
+
 Value call_plain_with(const Callable& routine, std::span<Value> values, Interpreter& interpreter) {
     if (routine.assigns_result_only && values.size() <= kQuickArguments) {
         QuickArguments arguments;
         for (std::size_t i = 0; i < values.size(); ++i) arguments[i] = &values[i];
         if (Value result; quick_result(routine, arguments, interpreter, result)) return result;
     }
+    if (routine.slot_code.get() != ast::EvalCache::nothing())
+        if (Value result; slot_call_out_of_line(routine, {}, values, interpreter, result))
+            return result;
     return call_plain_bound(routine, interpreter, [&](VariableRegistry::CallScope& scope) {
         scope.bind_each(routine.param_symbols.data(), values.size(),
                         [&](std::size_t i) { return std::move(values[i]); });
@@ -378,6 +404,7 @@ class WriteBack {
         else
             values.push(evaluate_operand(args[i], interpreter));
     }
+    if (Value result; slot_call(routine, args, values.span(), interpreter, result)) return result;
     return call_general_with(routine, args, values.span(), interpreter);
 }
 
@@ -503,6 +530,7 @@ Value call_with_arguments(const Callable& routine, std::span<const ast::Expr> ar
                                                 routine.params);
         return Value();
     }
+    if (Value result; slot_call(routine, args, values, interpreter, result)) return result;
     return call_general_with(routine, args, values, interpreter);
 }
 
@@ -616,6 +644,71 @@ Value call_routine(const ast::Name& name, std::span<const ast::Expr> args,
         return read_named_container(name, args, interpreter);
     }
     return call_looked_up(name, args, interpreter);
+}
+
+namespace {
+// An argument as a number read without effects (a literal, a variable where it is, compiled
+// arithmetic), as evaluate_operand would give it; None when it needs the general evaluation.
+[[gnu::always_inline]] inline numbers::Number quick_number(const ast::Expr& argument,
+                                                           Interpreter& interpreter) {
+    const auto& node = argument.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Number:
+            return numbers::Number::floating(std::get_if<ast::Number>(&node)->value);
+        case ast::ExprKind::Variable:
+            return numbers::number_in(
+                interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name));
+        case ast::ExprKind::Binary:
+            return NumberProgram::evaluate(*std::get_if<ast::Binary>(&node), interpreter);
+        default:
+            return {};
+    }
+}
+
+// A CALL of a routine with slot code: its arguments evaluated as call_general evaluates them,
+// and no result made. False, with nothing evaluated, when the routine has none.
+[[gnu::noinline]] bool call_slot_statement(const Callable& routine,
+                                           std::span<const ast::Expr> args,
+                                           Interpreter& interpreter) {
+    if (args.size() != routine.params.size() || interpreter.has_byref_aliases()) return false;
+    const SlotCall* code = SlotCall::of(routine, interpreter);
+    if (!code) return false;
+    // Arguments read without effects first, so that the general way may evaluate them again.
+    if (args.size() <= SlotCall::kMaxParameters) {
+        std::array<numbers::Number, SlotCall::kMaxParameters> numbers;
+        bool all = true;
+        for (std::size_t i = 0; all && i < args.size(); ++i) {
+            numbers[i] = quick_number(args[i], interpreter);
+            all = numbers[i].valid();
+        }
+        if (all && code->run_numbers(routine, args, numbers.data(), interpreter, nullptr))
+            return true;
+    }
+    ArgumentValues values(args.size());
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const auto* variable = std::get_if<ast::Variable>(&args[i].node);
+        if (routine.params[i].by_ref && variable)
+            values.push(interpreter.get_variable(variable->name));
+        else
+            values.push(evaluate_operand(args[i], interpreter));
+    }
+    if (code->run(routine, args, values.span(), interpreter, nullptr)) return true;
+    if (routine.plain)
+        (void)call_plain_with(routine, values.span(), interpreter);
+    else
+        (void)call_general_with(routine, args, values.span(), interpreter);
+    return true;
+}
+}  // namespace
+
+void call_statement(const ast::Name& name, std::span<const ast::Expr> args,
+                    Interpreter& interpreter) {
+    const Callable* routine = nullptr;
+    if (!interpreter.has_namespace() && interpreter.cached_routine(name, routine) && routine &&
+        !routine->is_builtin && routine->slot_code.get() != ast::EvalCache::nothing() &&
+        call_slot_statement(*routine, args, interpreter))
+        return;
+    (void)call_routine(name, args, interpreter);
 }
 
 void define_sub(const ast::SubDef& definition, const ast::SourcePosition& position,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <span>
 
 #include "veltocore/ast/program.hpp"
 #include "veltocore/eval/state/interpreter.hpp"
@@ -17,6 +18,10 @@ namespace velto::core {
 // name not in the cache, a text slice stored in place, no cell to read).
 [[nodiscard]] bool assign_call(const ast::Name& target, const ast::Call& call,
                                Interpreter& interpreter);
+
+// A CALL statement: as call_routine, without the routine's result where nothing would read it.
+void call_statement(const ast::Name& name, std::span<const ast::Expr> args,
+                    Interpreter& interpreter);
 
 // Off, a call of a one-line FUNCTION over numbers binds its parameters and runs its statement
 // as any other call does, instead of working its value out from the arguments directly.

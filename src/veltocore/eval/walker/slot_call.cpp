@@ -1,0 +1,311 @@
+// Routine bodies over their parameters only, compiled to instructions over number slots and run
+// without a scope.
+#include "veltocore/eval/walker/slot_call.hpp"
+
+#include <memory>
+
+#include "veltocore/eval/walker/body_code.hpp"
+#include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/walker/frame_code.hpp"
+
+namespace velto::core {
+
+using numbers::Number;
+using numbers::NumberKind;
+
+class SlotCall::Builder {
+  public:
+    Builder(SlotCall& code, const Callable& routine) : code_(code), routine_(routine) {}
+
+    bool add_block(const ast::Block& block) {
+        for (const ast::Statement& statement : block)
+            if (!add_statement(statement)) return false;
+        return true;
+    }
+
+  private:
+    static Instruction of_code(Code code) {
+        Instruction instruction;
+        instruction.code = code;
+        return instruction;
+    }
+    bool emit(const Instruction& instruction) {
+        if (code_.instructions_.size() == kMaxInstructions) return false;
+        code_.instructions_.push_back(instruction);
+        return true;
+    }
+    [[nodiscard]] std::uint16_t here() const {
+        return static_cast<std::uint16_t>(code_.instructions_.size());
+    }
+
+    // Temporaries follow the parameters and the result's slot.
+    [[nodiscard]] std::uint8_t first_temporary() const {
+        return static_cast<std::uint8_t>(code_.parameters_ + 1);
+    }
+
+    // The parameter a name is, or -1.
+    int parameter_of(const ast::Name& name) const {
+        for (std::size_t i = 0; i < routine_.params.size(); ++i)
+            if (routine_.params[i].name == name.view()) return static_cast<int>(i);
+        return -1;
+    }
+
+    bool add_statement(const ast::Statement& statement) {
+        ++code_.statements_;
+        if (!emit(of_code(Code::Statement))) return false;
+        if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) {
+            const auto* target = std::get_if<ast::LValue::Variable>(&assignment->target.node);
+            if (!target) return false;
+            // A parameter, or the routine's result under its own name (its slot follows the
+            // parameters').
+            int parameter = parameter_of(target->name);
+            if (parameter < 0 && target->name.view() == routine_.name) {
+                parameter = code_.parameters_;
+                code_.result_by_name_ = true;
+            }
+            if (parameter < 0) return false;
+            Operand value;
+            if (!add_value(assignment->value, first_temporary(), value)) return false;
+            Instruction move = of_code(Code::Move);
+            move.target = static_cast<std::uint8_t>(parameter);
+            move.a = value;
+            return emit(move);
+        }
+        if (const auto* choice = statement.kind.get_if<ast::If>()) return add_if(*choice);
+        return false;
+    }
+
+    // IF c THEN a ELSEIF d THEN b ELSE e as tests and jumps, each taken block jumping to the end.
+    bool add_if(const ast::If& choice) {
+        std::vector<std::size_t> to_end;
+        // The last branch without an ELSE after it goes on at the end by itself.
+        const auto add_branch = [&](const ast::Expr& condition, const ast::Block& block,
+                                    bool last) {
+            Operand test;
+            if (!add_value(condition, first_temporary(), test)) return false;
+            const std::size_t skip = code_.instructions_.size();
+            Instruction jump = of_code(Code::JumpUnless);
+            jump.a = test;
+            if (!emit(jump) || !add_block(block)) return false;
+            if (!last) {
+                to_end.push_back(code_.instructions_.size());
+                if (!emit(of_code(Code::Jump))) return false;
+            }
+            code_.instructions_[skip].jump = here();
+            return true;
+        };
+        const std::size_t branches = 1 + choice.elseif_clauses.size();
+        const bool ends_open = !choice.else_block;
+        if (!add_branch(choice.condition, choice.then_block, ends_open && branches == 1))
+            return false;
+        for (std::size_t i = 0; i < choice.elseif_clauses.size(); ++i)
+            if (!add_branch(choice.elseif_clauses[i].condition, choice.elseif_clauses[i].block,
+                            ends_open && i + 2 == branches))
+                return false;
+        if (choice.else_block && !add_block(*choice.else_block)) return false;
+        for (const std::size_t at : to_end) code_.instructions_[at].jump = here();
+        return true;
+    }
+
+    // The value of `expression` as an operand; temporaries from slot `free` on.
+    bool add_value(const ast::Expr& expression, std::uint8_t free, Operand& out) {
+        const auto& node = expression.node;
+        switch (ast::expr_kind(node)) {
+            case ast::ExprKind::Number: {
+                if (code_.constants_.size() == 256) return false;
+                out = Operand{true, static_cast<std::uint8_t>(code_.constants_.size())};
+                code_.constants_.push_back(
+                    Number::floating(std::get_if<ast::Number>(&node)->value));
+                return true;
+            }
+            case ast::ExprKind::Variable: {
+                const int parameter = parameter_of(std::get_if<ast::Variable>(&node)->name);
+                if (parameter < 0) return false;
+                out = Operand{false, static_cast<std::uint8_t>(parameter)};
+                return true;
+            }
+            case ast::ExprKind::Unary: {
+                const auto& unary = *std::get_if<ast::Unary>(&node);
+                if (unary.op != ast::UnaryOp::Neg || free >= kMaxSlots) return false;
+                Instruction negate = of_code(Code::Negate);
+                if (!add_value(*unary.operand, free, negate.a)) return false;
+                negate.target = free;
+                out = Operand{false, free};
+                return emit(negate);
+            }
+            case ast::ExprKind::Binary: {
+                const auto& binary = *std::get_if<ast::Binary>(&node);
+                if (free + 1u >= kMaxSlots) return false;
+                Instruction combine = of_code(Code::Combine);
+                combine.op = binary.op;
+                if (!add_value(*binary.left, free, combine.a) ||
+                    !add_value(*binary.right, static_cast<std::uint8_t>(free + 1), combine.b))
+                    return false;
+                combine.target = free;
+                out = Operand{false, free};
+                return emit(combine);
+            }
+            default:
+                return false;
+        }
+    }
+
+    SlotCall& code_;
+    const Callable& routine_;
+};
+
+const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpreter& interpreter) {
+    // Names mean here what they mean outside a namespace; a parameter bound twice, a result
+    // read from a parameter or a dotted name would each need the general call.
+    bool fits = !interpreter.has_namespace() && routine.body && !routine.body->empty() &&
+                !routine.is_builtin && !routine.dotted && routine.params.size() <= kMaxParameters &&
+                routine.param_symbols.size() == routine.params.size();
+    for (std::size_t i = 0; fits && i < routine.params.size(); ++i) {
+        fits = routine.params[i].name != routine.name;
+        for (std::size_t j = 0; fits && j < i; ++j)
+            fits = routine.param_symbols[i] != routine.param_symbols[j];
+    }
+    if (interpreter.has_namespace()) return nullptr;
+    // A one-line FUNCTION is handed its result by the quick call, which costs less.
+    if (!fits || routine.assigns_result_only) return routine.slot_code.publish_nothing();
+    auto code = std::unique_ptr<SlotCall>(new SlotCall());
+    code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
+    Builder builder(*code, routine);
+    if (!builder.add_block(*routine.body)) return routine.slot_code.publish_nothing();
+    return routine.slot_code.publish(std::move(code));
+}
+
+bool SlotCall::run(const Callable& routine, std::span<const ast::Expr> args,
+                   std::span<const Value> values, Interpreter& interpreter, Value* result) const {
+    if (values.size() != parameters_) return false;
+    Number arguments[kMaxParameters];
+    for (std::size_t i = 0; i < parameters_; ++i) {
+        arguments[i] = numbers::number_in(&values[i]);
+        if (!arguments[i].valid()) return false;
+    }
+    return run_numbers(routine, args, arguments, interpreter, result);
+}
+
+namespace {
+// Other contexts (a BASIC thread, a timer, an event handler) run beside this one, and nothing
+// else is unusual: they cannot see this call's slots, and the write-back stores the way a
+// second context asks for.
+[[gnu::noinline]] bool only_other_contexts(Interpreter& interpreter) {
+    const SharedComponents& shared = interpreter.shared();
+    return shared.unusual.load(std::memory_order_acquire) == kUnusualContexts &&
+           !shared.pause.load(std::memory_order_relaxed) && !interpreter.should_stop_block();
+}
+}  // namespace
+
+bool SlotCall::run_numbers(const Callable& routine, std::span<const ast::Expr> args,
+                           const Number* arguments, Interpreter& interpreter, Value* result) const {
+    // Anything that could look at the call's scope or stop it midway takes the general call.
+    if ((!interpreter.plain_statement_start() && !only_other_contexts(interpreter)) ||
+        interpreter.shared().trace || interpreter.has_namespace() ||
+        interpreter.has_byref_aliases() || interpreter.has_pending_goto() ||
+        interpreter.statements_since_yield() + statements_ > kStatementBudget) [[unlikely]]
+        return false;
+    // Slots are written before they are read: the parameters here, temporaries by the code.
+    union Slots {
+        Slots() {}
+        Number at[kMaxSlots];
+    } storage;
+    Number* const slots = storage.at;
+    Symbol* outer[kMaxParameters] = {};
+    for (std::size_t i = 0; i < parameters_; ++i) {
+        slots[i] = arguments[i];
+        // A parameter named like a constant or a pseudo-variable is read or stored the
+        // general way.
+        const Symbol* own = routine.param_symbols[i];
+        if (own->is_const.load(std::memory_order_acquire) ||
+            own->reserved.load(std::memory_order_acquire)) [[unlikely]]
+            return false;
+        if (!routine.params[i].by_ref || i >= args.size()) continue;
+        const auto* variable = std::get_if<ast::Variable>(&args[i].node);
+        if (!variable) continue;
+        // The variable written back: one a plain store reaches, and not the one the implicit
+        // result is read from (the general call writes it before that read).
+        Symbol* symbol = interpreter.symbol(variable->name, true);
+        if (!symbol || symbol->dotted || symbol == routine.result_symbol ||
+            symbol->is_const.load(std::memory_order_acquire) ||
+            symbol->reserved.load(std::memory_order_acquire)) [[unlikely]]
+            return false;
+        outer[i] = symbol;
+    }
+    // The result stored under the routine's name would be the call's own local, read back
+    // as its result: no constant, global, pseudo-variable or visible local of the name.
+    if (result_by_name_) {
+        const Symbol* own = routine.result_symbol;
+        if (!own || own->is_const.load(std::memory_order_acquire) ||
+            own->has_global.load(std::memory_order_acquire) ||
+            own->reserved.load(std::memory_order_acquire) || interpreter.registry().has_local(own))
+            [[unlikely]]
+            return false;
+        slots[parameters_] = Number();
+    }
+    const auto read = [&](Operand from) -> const Number& {
+        return from.constant ? constants_[from.index] : slots[from.index];
+    };
+    std::uint32_t counted = 0;
+    const Instruction* const first = instructions_.data();
+    const Instruction* const end = first + instructions_.size();
+    for (const Instruction* at = first; at != end;) {
+        switch (at->code) {
+            case Code::Statement:
+                ++counted;
+                break;
+            case Code::Combine: {
+                const Number value = numbers::combine(at->op, read(at->a), read(at->b));
+                if (!value.valid()) [[unlikely]]
+                    return false;
+                slots[at->target] = value;
+                break;
+            }
+            case Code::Negate: {
+                const Number& value = read(at->a);
+                slots[at->target] = value.kind == NumberKind::Integer
+                                        ? Number::integer(ops::neg(value.i))
+                                        : Number::floating(ops::neg(value.f));
+                break;
+            }
+            case Code::Move:
+                slots[at->target] = read(at->a);
+                break;
+            case Code::JumpUnless:
+                if (!read(at->a).truthy()) {
+                    at = first + at->jump;
+                    continue;
+                }
+                break;
+            case Code::Jump:
+                at = first + at->jump;
+                continue;
+        }
+        ++at;
+    }
+    // The call's depth is checked as the general call checks it, which then runs nothing.
+    if (!interpreter.enter_call()) [[unlikely]] {
+        if (result) *result = Value();
+        return true;
+    }
+    for (std::uint32_t i = 0; i < counted; ++i) (void)interpreter.count_statement();
+    if (!result) {
+    } else if (result_by_name_) {
+        // Not assigned, the name reads as nothing: Value(), as implicit_result gives then.
+        *result = slots[parameters_].valid() ? slots[parameters_].value() : Value();
+    } else {
+        *result = implicit_result(routine, interpreter);
+    }
+    interpreter.leave_call();
+    for (std::size_t i = 0; i < parameters_; ++i)
+        if (outer[i]) {
+            // In place where no other thread looks, else as the general call stores it.
+            if (Value* place = interpreter.registry().store_slot(outer[i]))
+                *place = slots[i].value();
+            else
+                (void)interpreter.registry().set(outer[i], slots[i].value());
+        }
+    return true;
+}
+
+}  // namespace velto::core

@@ -1,0 +1,111 @@
+// Calls of routines whose body touches nothing but its own parameters: assignments to
+// parameters or to the routine's own name (a FUNCTION's result), and IF/ELSEIF/ELSE blocks over
+// arithmetic and comparisons of parameters and number literals (a clamp, a bump, a swap of two
+// BYREF parameters). Such a body is compiled on its first call into instructions over number slots,
+// one per parameter and temporary, and a call runs it without a scope, a call-stack entry or BYREF
+// aliases: nothing outside the call can see the parameters while it runs, since the body reads no
+// other name and calls nothing. A BYREF parameter given a plain variable is written back to that
+// variable when the call ends, as the general call writes it back. A result assigned by name is
+// handed back when that store would make the call's own local of the name (no global, constant or
+// visible local of it).
+//
+// A run is tried only where nothing could look in while the body runs (no debugger, trace,
+// pause, stop, namespace or BYREF alias in force; other contexts may run, since they cannot
+// see the slots) and every argument is a number; it gives up,
+// with nothing changed, at the first operation the general operators would report (a zero
+// divisor) or when the statement budget could run out inside the call, and the general call
+// then runs the routine from its start with the same argument values. Each statement that runs
+// counts against the budget as on the tree walker.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "veltocore/ast/program.hpp"
+#include "veltocore/eval/ops/numbers.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
+#include "veltocore/eval/walker/body_code.hpp"
+
+namespace velto::core {
+
+class SlotCall final : public ast::EvalCache::Entry {
+  public:
+    static constexpr std::size_t kMaxParameters = 8;
+    static constexpr std::size_t kMaxSlots = 24;  // parameters and temporaries
+    static constexpr std::size_t kMaxInstructions = 512;
+
+    // The code of a user routine's body, made on its first call; null when the body does more
+    // than the above, or the compiled code is off.
+    [[nodiscard, gnu::always_inline]] static const SlotCall* of(const Callable& routine,
+                                                                Interpreter& interpreter) {
+        const ast::EvalCache::Entry* entry = routine.slot_code.get();
+        if (entry == ast::EvalCache::nothing() || !enabled()) return nullptr;
+        if (!entry) [[unlikely]]
+            entry = compile(routine, interpreter);
+        if (!entry || entry == ast::EvalCache::nothing()) return nullptr;
+        return static_cast<const SlotCall*>(entry);
+    }
+
+    // Runs the call with the argument values the caller evaluated (`args` are their
+    // expressions). True when the call is done, with its implicit result in `result` (unless
+    // that is null: a CALL statement) and BYREF parameters written back; false, with nothing
+    // done, when the general call must run it.
+    [[nodiscard]] bool run(const Callable& routine, std::span<const ast::Expr> args,
+                           std::span<const Value> values, Interpreter& interpreter,
+                           Value* result) const;
+    // The same with the arguments as numbers, one per parameter.
+    [[nodiscard]] bool run_numbers(const Callable& routine, std::span<const ast::Expr> args,
+                                   const numbers::Number* arguments, Interpreter& interpreter,
+                                   Value* result) const;
+
+    // The instructions, over slots: Statement counts a statement; Combine stores `op` of `a`
+    // and `b` in `target`, Negate the negation of `a`, Move `a`; JumpUnless goes on at `jump`
+    // when `a` is false, Jump at `jump`.
+    enum class Code : std::uint8_t { Statement, Combine, Negate, Move, JumpUnless, Jump };
+    struct Operand {
+        bool constant = false;
+        std::uint8_t index = 0;
+    };
+    struct Instruction {
+        Code code = Code::Statement;
+        ast::BinaryOp op = ast::BinaryOp::Add;
+        std::uint8_t target = 0;
+        std::uint16_t jump = 0;
+        Operand a;
+        Operand b;
+    };
+
+  private:
+    class Builder;
+    SlotCall() = default;
+    // Compiles and publishes the body's code, or that it has none; null when it cannot be
+    // made here (in a namespace).
+    static const ast::EvalCache::Entry* compile(const Callable& routine, Interpreter& interpreter);
+    [[nodiscard]] static bool enabled() noexcept;  // below, after the switch
+
+    std::vector<Instruction> instructions_;
+    std::vector<numbers::Number> constants_;
+    std::uint8_t parameters_ = 0;
+    bool result_by_name_ = false;   // the body assigns the routine's name (slot parameters_)
+    std::uint32_t statements_ = 0;  // every statement of the body: a run counts no more
+};
+
+// Off, every call takes the general way: for tests and benchmarks that compare the two.
+namespace detail {
+inline std::atomic<bool> g_slot_calls{true};
+}  // namespace detail
+inline void set_slot_calls_enabled(bool enabled) noexcept {
+    detail::g_slot_calls.store(enabled, std::memory_order_relaxed);
+}
+[[nodiscard]] inline bool slot_calls_enabled() noexcept {
+    return detail::g_slot_calls.load(std::memory_order_relaxed);
+}
+
+// The tree walker alone (body code off) runs every call the general way too.
+inline bool SlotCall::enabled() noexcept {
+    return slot_calls_enabled() && body_code_enabled();
+}
+
+}  // namespace velto::core

@@ -1,0 +1,161 @@
+// Routines whose body touches only their parameters run on number slots without a scope. Each
+// program here runs once on the tree walker alone and once with that code; the variables and
+// the errors (with their positions and texts) must be the same, and the routines named must
+// have had the code.
+#include "veltocore/eval/walker/slot_call.hpp"
+#include "register_code_fixture.hpp"
+
+namespace velto::core::test {
+namespace {
+
+Outcome run_slotted(const std::string& source, bool code,
+                    const std::vector<std::string>& routines) {
+    return run_with(*parse_program(source), code, false, routines, &Callable::slot_code);
+}
+
+class SlotCallAgrees : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(SlotCallAgrees, WithTheTreeWalker) {
+    const CodeCase& c = GetParam();
+    const Outcome reference = run_slotted(c.program, false, c.compiled);
+    const Outcome slotted = run_slotted(c.program, true, c.compiled);
+    expect_agrees(slotted, reference, c.errors, c.compiled);
+}
+
+// The two SUBs of a game loop: a BYREF parameter bumped, then clamped by single-line IFs.
+constexpr const char* kBumpAndClamp =
+    "SUB BUMP(X, BYVAL D)\n  X = X + D\nEND SUB\n"
+    "SUB CLAMP(X, BYVAL LO, BYVAL HI)\n  IF X < LO THEN X = LO\n  IF X > HI THEN X = HI\n"
+    "END SUB\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, SlotCallAgrees,
+    ::testing::Values(
+        // Integers from MOD meet Float parameters; the types of the results must agree too.
+        CodeCase{"BumpAndClamp",
+                 std::string(kBumpAndClamp) +
+                     "T = 0\nFOR I = 1 TO 300\n  V = I MOD 100\n  CALL BUMP(V, 7)\n  CALL "
+                     "CLAMP(V, 10, 90)\n  T = T + V\nNEXT\nK = 5 MOD 3\nCALL BUMP(K, K)\nW = 2.5\n"
+                     "CALL CLAMP(W, 1, 2)\n",
+                 {"BUMP", "CLAMP"}},
+        // Only a plain variable is written back: an expression, a literal and a cell are values.
+        CodeCase{
+            "ByrefGivenValues",
+            std::string(kBumpAndClamp) +
+                "DIM A(3) AS INTEGER\nA(1) = 4\nV = 1\nCALL BUMP(V + 1, 5)\nCALL BUMP(3, 5)\nCALL "
+                "BUMP(A(1), 5)\nCALL BUMP(FRESH, 5)\n",
+            {"BUMP"}},
+        // Both BYREF parameters name one variable: the last parameter's value is what stays,
+        // whichever order the body assigns them in.
+        CodeCase{"OneVariableTwice",
+                 "SUB SET2(X, Y)\n  Y = 2\n  X = 1\nEND SUB\nSUB SET3(X, Y)\n  X = 1\n  Y = 3\n"
+                 "END SUB\nQ = 0\nCALL SET2(Q, Q)\nR = 0\nCALL SET3(R, R)\n",
+                 {"SET2", "SET3"}},
+        CodeCase{"SwapByArithmetic",
+                 "SUB SWAP2(A, B)\n  A = A + B\n  B = A - B\n  A = A - B\nEND SUB\nP = 3\nQ = "
+                 "10\nCALL SWAP2(P, Q)\n",
+                 {"SWAP2"}},
+        CodeCase{"ElseIfChainAndNegation",
+                 "SUB GRADE(G, BYVAL S)\n  IF S >= 90 THEN\n    G = 4\n  ELSEIF S >= 80 AND S < 90 "
+                 "THEN\n    G = 3\n  ELSEIF S > 0 OR S = -1 THEN\n    G = -S / 10\n  ELSE\n    G "
+                 "= 0\n  END IF\nEND SUB\nCALL GRADE(A, 95)\nCALL GRADE(B, 85)\nCALL GRADE(C, "
+                 "50)\nCALL GRADE(D, -1)\nCALL GRADE(E, -7)\n",
+                 {"GRADE"}},
+        // A text argument, a text in arithmetic: the general call handles both.
+        CodeCase{"TextArguments",
+                 std::string(kBumpAndClamp) +
+                     "S$ = \"ab\"\nCALL CLAMP(S$, \"b\", \"c\")\nV = 1\nCALL BUMP(V, \"x\")\n",
+                 {"BUMP", "CLAMP"}},
+        // A zero divisor is reported at its statement inside the SUB, the variable unchanged
+        // until then.
+        CodeCase{"ZeroDivisor",
+                 "SUB HALF(X, BYVAL D)\n  X = X + 1\n  X = X / D\nEND SUB\nV = 8\nCALL HALF(V, "
+                 "2)\nCALL HALF(V, 0)\nAFTER = 1\n",
+                 {"HALF"},
+                 true},
+        // The caller's local is written back inside a SUB, and from inside a SUB whose own
+        // BYREF parameter is aliased (where the general call runs it).
+        CodeCase{"CallersLocalsAndAliases",
+                 std::string(kBumpAndClamp) +
+                     "SUB OUTER()\n  W = 5\n  CALL BUMP(W, 2)\n  G = W\nEND SUB\nSUB "
+                     "VIA(Y)\n  CALL BUMP(Y, 10)\n  H = Y\nEND SUB\nCALL OUTER()\nZ = 1\nCALL "
+                     "VIA(Z)\n",
+                 {"BUMP"}},
+        // A parameter named like a constant is stored the general way, which reports it.
+        CodeCase{"ParameterNamedLikeAConstant",
+                 "SUB INC(X)\n  X = X + 1\nEND SUB\nSUB KEEP(K)\n  K = K + 1\nEND SUB\nV = 1\n"
+                 "CALL INC(V)\nCONST K = 3\nCALL KEEP(V)\nCONST C = 4\nCALL INC(C)\nAFTER = 1\n",
+                 {"INC", "KEEP"},
+                 true},
+        // A SUB or a FUNCTION in an expression yields the variable of its name, as the
+        // general call reads it.
+        CodeCase{"ResultsInExpressions",
+                 "FUNCTION DOUBLED(A)\n  A = A * 2\nEND FUNCTION\nSUB BUMP(X, BYVAL D)\n  X = X + "
+                 "D\nEND SUB\nR1 = DOUBLED(4)\nDOUBLED = 9\nR2 = DOUBLED(4)\nV = 1\nR3 = BUMP(V, "
+                 "1)\nBUMP = 7\nR4 = BUMP(V, 1)\n",
+                 {"DOUBLED", "BUMP"}},
+        // A FUNCTION that assigns its own name in IF blocks hands that value back; left
+        // unassigned it yields nothing. Where the store would reach a global or a caller's
+        // local of the name, the general call stores it there.
+        CodeCase{"ResultByName",
+                 "FUNCTION SIGN3(X)\n  IF X > 0 THEN\n    SIGN3 = 1\n  ELSEIF X < 0 THEN\n    "
+                 "SIGN3 = X - X - 1\n  END IF\nEND FUNCTION\nSUB OUTER()\n  SIGN3 = 5\n  L = "
+                 "SIGN3(3) * 10 + SIGN3\nEND SUB\nA = SIGN3(5)\nB = SIGN3(-2)\nC = SIGN3(0)\n"
+                 "CALL SIGN3(4)\nL = 0\nCALL OUTER()\nSIGN3 = 9\nD = SIGN3(-4)\nCALL SIGN3(7)\n",
+                 {"SIGN3"}},
+        // A BASIC thread alive beside the calls: they run on slots still, and store back as
+        // a second context asks.
+        CodeCase{"BesideAThread",
+                 std::string(kBumpAndClamp) +
+                     "SUB IDLE()\n  FOR K = 1 TO 200\n    YIELD\n  NEXT\nEND SUB\nCALL THREAD "
+                     "IDLE() AS \"idle\"\nT = 0\nFOR I = 1 TO 300\n  V = I MOD 100\n  CALL "
+                     "BUMP(V, 7)\n  CALL CLAMP(V, 10, 90)\n  T = T + V\n  IF I MOD 50 = 0 THEN "
+                     "YIELD\nNEXT\n",
+                 {"BUMP", "CLAMP"}},
+        // The statements of the calls count against the budget: a loop of calls without a
+        // YIELD runs out of it at the same statement.
+        CodeCase{"StatementBudget",
+                 std::string(kBumpAndClamp) +
+                     "V = 0\nFOR I = 1 TO 40000\n  CALL CLAMP(V, 10, 90)\n  CALL BUMP(V, 1)\n"
+                     "NEXT\nAFTER = 1\n",
+                 {"BUMP", "CLAMP"},
+                 true},
+        CodeCase{"WrongArgumentCount",
+                 std::string(kBumpAndClamp) + "V = 1\nCALL BUMP(V)\nAFTER = 1\n",
+                 {},
+                 true}),
+    [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
+
+// Bodies that read another name, call a builtin, store another variable or hold another
+// statement get no such code.
+TEST(SlotCall, OnlyBodiesOverTheirParameters) {
+    const auto program = parse_program(
+        "SUB ADDG(X)\n  X = X + G\nEND SUB\nSUB ADDABS(X)\n  X = ABS(X)\nEND SUB\nSUB "
+        "SETG(X)\n  G = X\nEND SUB\nSUB LOOPS(X)\n  FOR I = 1 TO 2\n    X = X + 1\n  "
+        "NEXT\nEND SUB\nSUB BUMP(X, BYVAL D)\n  X = X + D\nEND SUB\nG = 2\nV = -3\nCALL "
+        "ADDG(V)\nCALL ADDABS(V)\nCALL SETG(V)\nCALL LOOPS(V)\nCALL BUMP(V, 1)\n");
+    InterpreterOptions options;
+    options.system = std::make_shared<RecordingSystemSink>();
+    auto interpreter = Interpreter::create(std::move(options));
+    (void)run_program_to_end(*program, *interpreter);
+    EXPECT_EQ(interpreter->get_variable("V").display(), "4");
+    for (const char* name : {"ADDG", "ADDABS", "SETG", "LOOPS"})
+        EXPECT_EQ(interpreter->functions().find(name)->slot_code.get(), ast::EvalCache::nothing())
+            << name;
+    EXPECT_NE(interpreter->functions().find("BUMP")->slot_code.get(), ast::EvalCache::nothing());
+}
+
+// The switch turns the code off without changing what a run leaves.
+TEST(SlotCall, SwitchedOffRunsTheGeneralCall) {
+    const std::string program =
+        std::string(kBumpAndClamp) + "V = 95\nCALL BUMP(V, 7)\nCALL CLAMP(V, 10, 90)\n";
+    const Outcome reference = run_slotted(program, true, {"BUMP"});
+    set_slot_calls_enabled(false);
+    const Outcome off = run_slotted(program, true, {"BUMP"});
+    set_slot_calls_enabled(true);
+    EXPECT_EQ(off.variables, reference.variables);
+    EXPECT_EQ(reference.compiled, std::vector<std::string>{"BUMP"});
+}
+
+}  // namespace
+}  // namespace velto::core::test

@@ -42,6 +42,9 @@ class GraphicsEngine {
     [[nodiscard]] virtual std::uint32_t frame_depth() const = 0;
     // The renderer presents the composed frame on the window.
     virtual void present() = 0;
+    // Whether present() is held to the display's pace (60 a second). One that returns at once
+    // (no screen) leaves the host loop to wait for work instead of turning round on a core.
+    [[nodiscard]] virtual bool paces_presents() const { return true; }
     // Finished pixel reads become PixelsReady (or Error) pending events.
     virtual void collect_pixel_reads() = 0;
     // The engine's pending events, leaving the list empty.

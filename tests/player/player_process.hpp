@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ struct ProcessRun {
     std::string out;
     std::string err;
     std::chrono::milliseconds elapsed{0};
+    std::chrono::milliseconds cpu{0};  // user and system time of the process and its threads
 };
 
 struct ProcessOptions {
@@ -139,11 +141,12 @@ inline ProcessRun wait_process(const StartedProcess& started) {
     ProcessRun run;
     if (started.pid == 0) return run;
     int status = 0;
+    rusage usage{};
     for (;;) {
-        if (waitpid(started.pid, &status, WNOHANG) == started.pid) break;
+        if (wait4(started.pid, &status, WNOHANG, &usage) == started.pid) break;
         if (std::chrono::steady_clock::now() - started.start > started.limit) {
             kill(started.pid, SIGKILL);
-            waitpid(started.pid, &status, 0);
+            wait4(started.pid, &status, 0, &usage);
             run.timed_out = true;
             break;
         }
@@ -151,6 +154,11 @@ inline ProcessRun wait_process(const StartedProcess& started) {
     }
     run.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started.start);
+    const auto time_of = [](const timeval& t) {
+        return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+    };
+    run.cpu = std::chrono::duration_cast<std::chrono::milliseconds>(time_of(usage.ru_utime) +
+                                                                    time_of(usage.ru_stime));
     if (!run.timed_out && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
     if (!run.timed_out && WIFSIGNALED(status)) run.signal = WTERMSIG(status);
     run.out = read_whole(started.out);

@@ -87,6 +87,25 @@ TEST(GameRun, ProgramsThatEndQuietlyPrintOnlyTheAudioWarning) {
     }
 }
 
+// A game that waits leaves the processor to others, on the terminal and on the null engines
+// (whose presents return at once, so the host loop must wait for work, not turn round).
+TEST(GameRun, AWaitingGameUsesLittleProcessorTime) {
+    Sandbox sandbox;
+    const fs::path game = sandbox.root() / "games" / "waits";
+    fs::create_directories(game);
+    std::ofstream(game / "main.bas") << "DELAY 1500\n";
+    for (const char* engines : {"", "null"}) {
+        SCOPED_TRACE(std::string("VELTO_ENGINES=") + engines);
+        ProcessOptions options;
+        options.env.emplace_back("VELTO_ENGINES", engines);
+        const ProcessRun run = sandbox.play(game, options);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        ASSERT_GE(run.elapsed, std::chrono::milliseconds(1500));
+        // A loop turning round uses a whole core for the 1.5 s; a waiting one a few per cent.
+        EXPECT_LT(run.cpu * 3, run.elapsed) << run.cpu.count() << " ms of " << run.elapsed.count();
+    }
+}
+
 // The exit status is the program's: 1 after a runtime error, so scripts see the failure.
 TEST(GameRun, RuntimeErrorIsPrintedWithoutMarkdownAndTheRunExitsOne) {
     Sandbox sandbox;

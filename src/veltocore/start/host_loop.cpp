@@ -407,6 +407,8 @@ void HostLoopTurns::finish_frame() {
     }
     engine->render_frame();
     if (engine->frame_depth() == 0) engine->present();
+    // An engine without a screen presents at once: the turn then waits as a run without one.
+    if (!engine->paces_presents()) parts_.graphics.wait_for_work(std::chrono::milliseconds(1));
     engine->collect_pixel_reads();
     for (GfxEvent& event : engine->take_pending_events()) record_and_queue(std::move(event));
     if (gfx::Profiler::enabled()) {

@@ -31,6 +31,7 @@ class NullGraphicsEngine final : public GraphicsEngine {
     void render_frame() override {}
     [[nodiscard]] std::uint32_t frame_depth() const override { return frame_depth_; }
     void present() override {}
+    [[nodiscard]] bool paces_presents() const override { return false; }
     void collect_pixel_reads() override {}
     std::vector<GfxEvent> take_pending_events() override { return {}; }
     // Nobody is there to decline: an Escape that asks ends the run.

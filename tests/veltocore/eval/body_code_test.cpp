@@ -119,6 +119,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "K = 1 MOD 2\nFOR I = 1 TO 63\n  K = K + K\nNEXT\nNEG = -(1 MOD 2)\nR = 0\nFOR "
                  "I = 1 TO 2\n  R = K \\ NEG\nNEXT\n",
                  true, true},
+        // MOD and \ among Floats: their Integer is taken beside a Float, in a division, in
+        // a condition and as a cell's index; kept alone, beside another Integer or negated it
+        // stays an Integer. Operands past 2^53, NaN and negative ones, and a zero divisor
+        // reported at its statement.
+        BodyCase{"WholeDivisionAmongFloats",
+                 "DIM A(30) AS FLOAT\nK = 7 MOD 10\nN = SQR(-1)\nBIG = 9007199254740990\n"
+                 "S = 0\nC = 0\nM = 0\nP = 0\nQ = 0\nR = 0\nFOR I = 1 TO 29\n  A(I) = A(I - 1) + I MOD 13 + (I * 1.5) \\ 4\n"
+                 "  S = S + (0 - I * 2.5) MOD 7 / 2 + (BIG + I * 2) MOD 1000 * 0.5\n"
+                 "  IF I \\ 3 = 2 OR I MOD 5 THEN C = C + 1\n  A(I MOD 7 + 0.5) = A(I) + N MOD 3\n"
+                 "  M = I MOD 4\n  P = I MOD 4 + K\n  Q = I MOD 3 + I \\ 2\n  R = -(I \\ 3)\n"
+                 "NEXT\nA5 = A(5)\n",
+                 true},
+        BodyCase{"ModByZero", "R = 0\nFOR I = 1 TO 4\n  R = R + 10 MOD (I - 3) * 0.5\nNEXT\n",
+                 true, true},
+        BodyCase{"WholeQuotientByZero",
+                 "R = 0\nFOR I = 1 TO 4\n  R = R + 10 \\ (I - 3.5 + 0.5) * 0.5\nNEXT\n", true,
+                 true},
         // Cells: read, written, counted, and out of range at both ends.
         BodyCase{"Cells",
                  "DIM A(20) AS INTEGER\nC = 0\nFOR I = 2 TO 19\n  IF A(I) = 0 THEN C = C + 1\n "

@@ -388,13 +388,18 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
 }
 
 bool BodyCode::Builder::floats_only(const Step& step) const {
+    // Per register: it holds a comparison's or logic's truth, or a whole number (the Integer
+    // of a `\` or MOD). Both are Integers that the doubles hold exactly; an operation may take
+    // one where it gives on the double what it gives on the Integer.
     std::array<bool, kMaxRegisters> logical{};
-    const auto takes_logical = [&](Operand operand) {
-        return operand.source == Source::Register && logical[operand.index];
+    std::array<bool, kMaxRegisters> whole{};
+    const auto takes = [](const std::array<bool, kMaxRegisters>& kind, Operand operand) {
+        return operand.source == Source::Register && kind[operand.index];
     };
     for (std::size_t i = step.first; i < step.first + step.count; ++i) {
         const Instruction& instruction = code.instructions_[i];
         bool logic = false;
+        bool gives_whole = false;
         switch (instruction.code) {
             case Code::Not:
                 logic = true;
@@ -402,23 +407,41 @@ bool BodyCode::Builder::floats_only(const Step& step) const {
             case Code::Combine: {
                 using Op = ast::BinaryOp;
                 const Op op = instruction.op;
-                if (op == Op::IntDiv || op == Op::Mod) return false;
-                logic = op != Op::Add && op != Op::Sub && op != Op::Mul && op != Op::Div;
-                if (!logic && (takes_logical(instruction.a) || takes_logical(instruction.b)))
+                const bool a_whole = takes(whole, instruction.a);
+                const bool b_whole = takes(whole, instruction.b);
+                if (op == Op::IntDiv || op == Op::Mod) {
+                    // Both operands are taken as whole numbers: the same on an Integer as on
+                    // its double.
+                    if (takes(logical, instruction.a) || takes(logical, instruction.b))
+                        return false;
+                    gives_whole = true;
+                    break;
+                }
+                const bool arithmetic = op == Op::Add || op == Op::Sub || op == Op::Mul;
+                logic = !arithmetic && op != Op::Div;
+                if (!logic && (takes(logical, instruction.a) || takes(logical, instruction.b)))
                     return false;
+                // An Integer beside a Float is taken as its double; two Integers give an
+                // Integer, which the doubles do not keep.
+                if (arithmetic && a_whole && b_whole) return false;
                 break;
             }
             case Code::Negate:
             case Code::Apply:
-                if (takes_logical(instruction.a)) return false;
+            case Code::Move:
+                if (takes(logical, instruction.a) && instruction.code != Code::Move) return false;
+                if (takes(whole, instruction.a)) return false;
                 break;
             default:
                 break;
         }
         if (logic && step.code != StatementCode::If) return false;
         logical[instruction.target] = logic;
+        whole[instruction.target] = gives_whole;
     }
-    return true;
+    // A value that is kept (stored or returned) must have its own kind; a condition is a truth
+    // either way.
+    return step.code == StatementCode::If || !takes(whole, step.value);
 }
 
 namespace {
@@ -428,6 +451,7 @@ constexpr std::pair<ast::BinaryOp, BodyCode::FloatCode> kFloatOperators[] = {
     {ast::BinaryOp::Add, BodyCode::FloatCode::Add}, {ast::BinaryOp::Sub, BodyCode::FloatCode::Sub},
     {ast::BinaryOp::Mul, BodyCode::FloatCode::Mul}, {ast::BinaryOp::Div, BodyCode::FloatCode::Div},
     {ast::BinaryOp::And, BodyCode::FloatCode::And}, {ast::BinaryOp::Or, BodyCode::FloatCode::Or},
+    {ast::BinaryOp::Mod, BodyCode::FloatCode::Mod}, {ast::BinaryOp::IntDiv, BodyCode::FloatCode::IntDiv},
     {ast::BinaryOp::Lt, BodyCode::FloatCode::Lt},   {ast::BinaryOp::Le, BodyCode::FloatCode::Le},
     {ast::BinaryOp::Gt, BodyCode::FloatCode::Gt},   {ast::BinaryOp::Ge, BodyCode::FloatCode::Ge},
     {ast::BinaryOp::Eq, BodyCode::FloatCode::Eq},   {ast::BinaryOp::Ne, BodyCode::FloatCode::Ne},
@@ -466,6 +490,8 @@ OperandReads reads_of(const BodyCode::FloatOp& op) {
         case Code::Div:
         case Code::And:
         case Code::Or:
+        case Code::Mod:
+        case Code::IntDiv:
             return {{op.a, op.b}, 2, IntegerUse::Same};
         case Code::Not:
             return {{op.a, 0}, 1, IntegerUse::Same};
@@ -1009,6 +1035,22 @@ namespace {
     }
 }
 
+// `\` or MOD on the doubles of two operands, as the operators give it on them as whole numbers
+// (each truncated toward zero): an Integer, which a double holds exactly. False where the
+// doubles cannot say it exactly (an operand of 2^53 or more, NaN) or the operator must report
+// (a zero divisor), for the general way to decide.
+[[gnu::always_inline]] inline bool whole_division(bool mod, double x, double y, double& out) {
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    if (!(x > -kExact && x < kExact && y > -kExact && y < kExact)) [[unlikely]]
+        return false;
+    const auto a = static_cast<std::int64_t>(x);
+    const auto b = static_cast<std::int64_t>(y);
+    if (mod ? !ops::mod_defined(b) : !ops::int_div_defined(a, b)) [[unlikely]]
+        return false;
+    out = static_cast<double>(mod ? ops::mod(a, b) : ops::int_div(a, b));
+    return true;
+}
+
 // The operators on two Floats, the common case, without the general operators' dispatch over
 // kinds; false for the others and for a division (which may divide by zero).
 [[gnu::always_inline]] inline bool combine_floats(ast::BinaryOp op, double x, double y,
@@ -1200,6 +1242,8 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&div,
                                             &&logical_and,
                                             &&logical_or,
+                                            &&modulo,
+                                            &&whole_quotient,
                                             &&lt,
                                             &&le,
                                             &&gt,
@@ -1305,6 +1349,12 @@ logical_and:
     VELTO_NEXT;
 logical_or:
     v[op->target] = ops::as_double(ops::either(ops::truthy(v[op->a]), ops::truthy(v[op->b])));
+    VELTO_NEXT;
+modulo:
+    if (!whole_division(true, v[op->a], v[op->b], v[op->target])) goto mixed;
+    VELTO_NEXT;
+whole_quotient:
+    if (!whole_division(false, v[op->a], v[op->b], v[op->target])) goto mixed;
     VELTO_NEXT;
 lt:
     v[op->target] = ops::as_double(ops::lt(v[op->a], v[op->b]));
@@ -1515,6 +1565,11 @@ mixed:
                     case Op::Div:
                         if (!ops::div_defined(b)) return false;
                         target = ops::div(a, b);
+                        break;
+                    case Op::Mod:
+                    case Op::IntDiv:
+                        if (!whole_division(instruction->op == Op::Mod, a, b, target))
+                            return false;
                         break;
                     default:
                         target = ops::as_double(ops::test(instruction->op, a, b));

@@ -243,6 +243,8 @@ class BodyCode final : public ast::EvalCache::Entry {
         Div,
         And,
         Or,
+        Mod,     // `\` and MOD: Integers, exact in doubles; never a value kept as it is
+        IntDiv,
         Lt,
         Le,
         Gt,

@@ -381,6 +381,95 @@ INSTANTIATE_TEST_SUITE_P(
                  false}),
     [](const ::testing::TestParamInfo<BodyCase>& info) { return info.param.name; });
 
+// WHILE bodies run from the same code, the condition on the tree walker before each pass.
+const ast::While* first_while(const ast::Block& block) {
+    for (const ast::Statement& statement : block) {
+        if (const auto* loop = statement.kind.get_if<ast::While>()) return loop;
+        const ast::Block* inner = nullptr;
+        if (const auto* sub = statement.kind.get_if<ast::SubDef>()) inner = &sub->body;
+        if (const auto* function = statement.kind.get_if<ast::FunctionDef>())
+            inner = &function->body;
+        if (const auto* loop = statement.kind.get_if<ast::For>()) inner = &loop->body;
+        if (inner)
+            if (const ast::While* found = first_while(*inner)) return found;
+    }
+    return nullptr;
+}
+
+class WhileCodeAgrees : public ::testing::TestWithParam<BodyCase> {};
+
+TEST_P(WhileCodeAgrees, WithTheTreeWalker) {
+    const BodyCase& c = GetParam();
+    const auto walked = parse_program(c.program);
+    const auto coded = parse_program(c.program);
+    const Outcome reference = run_with(*walked, false);
+    const Outcome outcome = run_with(*coded, true);
+    EXPECT_EQ(outcome.variables, reference.variables);
+    EXPECT_EQ(outcome.errors, reference.errors);
+    EXPECT_EQ(outcome.friendly, reference.friendly);
+    EXPECT_EQ(!reference.errors.empty(), c.errors);
+    const ast::While* loop = first_while(coded->statements);
+    ASSERT_NE(loop, nullptr);
+    const ast::EvalCache::Entry* entry = loop->cache.get();
+    EXPECT_EQ(entry != nullptr && entry != ast::EvalCache::nothing(), c.compiled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, WhileCodeAgrees,
+    ::testing::Values(
+        // Objects in an array updated in a SUB: the counter is the caller's global, found
+        // through the SUB's scope; a halving by \ and a branch.
+        BodyCase{"ObjectsInASub",
+                 "DIM B(5) AS OBJECT\nFOR I = 0 TO 4\n  B(I) = {y: I * 90, vy: 0}\nNEXT\n"
+                 "SUB PHYSICS()\n  I = 0\n  WHILE I < 5\n    B(I).vy = B(I).vy + 1\n"
+                 "    B(I).y = B(I).y + B(I).vy\n    IF B(I).y > 400 THEN\n      B(I).y = 400\n"
+                 "      B(I).vy = 0 - B(I).vy \\ 2\n    END IF\n    I = I + 1\n  WEND\nEND SUB\n"
+                 "FOR F = 1 TO 40\n  CALL PHYSICS()\nNEXT\nY0 = B(0).y\nY4 = B(4).y\nV4 = B(4).vy\n",
+                 true},
+        // A routine's own local and its parameter, recursion into the same loop, and a
+        // caller's local the callee writes.
+        BodyCase{"LocalsAndRecursion",
+                 "R = 0\nSUB COUNT(N)\n  K = 0\n  WHILE K < N\n    K = K + 1\n    T = T + K\n"
+                 "    IF K = 2 AND N > 2 THEN CALL COUNT(N - 2)\n  WEND\n  R = R + K\nEND SUB\n"
+                 "SUB OUTER()\n  T = 0\n  CALL COUNT(6)\n  OUT = T\nEND SUB\nOUT = 0\n"
+                 "CALL OUTER()\n",
+                 false},
+        BodyCase{"TopLevelNumbers",
+                 "S = 0\nI = 0\nWHILE I < 50 AND S < 1000000\n  S = S + I * 1.5 - I MOD 7\n"
+                 "  I = I + 1\nWEND\n",
+                 true},
+        // Operands change kind mid-loop (an Integer, an array): those statements go to the
+        // tree walker and the passes go on.
+        BodyCase{"KindChangesMidLoop",
+                 "DIM L(3) AS INTEGER\nS = 0\nN = 0\nI = 0\nWHILE I < 5\n  I = I + 1\n"
+                 "  S = S + I\n  IF I = 3 THEN S = 2 MOD 3\n  N = N + 1\n  IF I = 4 THEN N = L + 1\n"
+                 "WEND\n",
+                 true},
+        // The callee's loop writes the caller's local and reads its own parameter.
+        BodyCase{"CallersLocal",
+                 "C = 100\nR = 0\nSUB INNER(N)\n  K = 0\n  WHILE K < N\n    K = K + 1\n"
+                 "    C = C + K\n  WEND\nEND SUB\nSUB OUTER()\n  C = 1\n  K = 0\n  CALL INNER(4)\n"
+                 "  R = C + K\nEND SUB\nCALL OUTER()\n",
+                 true},
+        BodyCase{"DivisionByZeroInTheBody",
+                 "Z = 0\nI = 0\nS = 0\nWHILE I < 5\n  I = I + 1\n  S = S + 1 / (I - 3)\nWEND\n",
+                 true, true},
+        BodyCase{"DivisionByZeroInTheCondition",
+                 "Z = 3\nI = 0\nWHILE 1 / Z < 5\n  I = I + 1\n  Z = Z - 1\nWEND\n", true, true},
+        BodyCase{"StatementBudget",
+                 "S = 0\nT = 0\nI = 0\nWHILE I < 50000\n  S = S + 1\n  IF S > 0 THEN T = T + 1\n"
+                 "  I = I + 1\nWEND\n",
+                 true, true},
+        // A condition that calls a FUNCTION (which could make a variable) and a body with
+        // another statement stay on the tree walker.
+        BodyCase{"ConditionCalls",
+                 "FUNCTION MORE(X)\n  NEW_ONE = X\n  MORE = X < 4\nEND FUNCTION\nI = 0\n"
+                 "WHILE MORE(I)\n  I = I + 1\nWEND\n",
+                 false},
+        BodyCase{"OtherStatements",
+                 "I = 0\nWHILE I < 9\n  I = I + 1\n  IF I > 4 THEN EXIT WHILE\nWEND\n", false}),
+    [](const ::testing::TestParamInfo<BodyCase>& info) { return info.param.name; });
+
 class BodyCodeRun : public SourceTest {};
 
 TEST_F(BodyCodeRun, AStopFromAnotherThreadEndsALoopOfPlainPasses) {

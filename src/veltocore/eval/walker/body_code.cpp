@@ -15,6 +15,7 @@
 #endif
 
 #include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/walker/fast_eval.hpp"
 
 namespace velto::core {
 
@@ -953,6 +954,24 @@ const BodyCode* BodyCode::of(const ast::For& loop, Interpreter& interpreter) {
         auto code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), nullptr));
         Builder builder(*code, interpreter);
         if (loop.body.empty() || !builder.add_block(loop.body)) {
+            entry = loop.cache.publish_nothing();
+        } else {
+            code->number_steps();
+            entry = loop.cache.publish(std::move(code));
+        }
+    }
+    return usable(entry, interpreter);
+}
+
+const BodyCode* BodyCode::of(const ast::While& loop, Interpreter& interpreter) {
+    const ast::EvalCache::Entry* entry = loop.cache.get();
+    if (!entry) [[unlikely]] {
+        auto code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), nullptr));
+        Builder builder(*code, interpreter);
+        // The condition runs on the tree walker between passes: one that can make or drop no
+        // variable (no call) leaves the slots' storage where the pass found it.
+        if (loop.body.empty() || !builder.runs_nothing(loop.condition) ||
+            !builder.add_block(loop.body)) {
             entry = loop.cache.publish_nothing();
         } else {
             code->number_steps();
@@ -1956,6 +1975,31 @@ bool BodyCode::run_passes(Interpreter& interpreter, Frame& frame, Stepping& step
         return run_plain(interpreter, frame, passes);
     }
     return run_pass(interpreter, frame);
+}
+
+bool run_while_on_code(const ast::While& loop, Interpreter& interpreter) {
+    if (!body_code_enabled() || interpreter.anything_unusual() || interpreter.shared().trace)
+        return false;
+    const BodyCode* code = BodyCode::of(loop, interpreter);
+    BodyCode::Frame frame;
+    if (!code || !code->resolve(interpreter, frame)) return false;
+    for (;;) {
+        if (interpreter.must_stop() || interpreter.exit_while_requested()) break;
+        // The condition is looked at where the tree walker looks at it, after the pass's
+        // last statement.
+        BodyCode::settle(interpreter, frame);
+        if (!evaluate_condition(loop.condition, interpreter)) break;
+        if (code) [[likely]] {
+            // Handed over: the tree walker has finished the pass and runs the loop's rest.
+            if (!code->run_pass(interpreter, frame)) code = nullptr;
+        } else {
+            execute_nested_block(loop.body, interpreter);
+        }
+        if (interpreter.pass_ends()) break;
+    }
+    BodyCode::settle(interpreter, frame);
+    interpreter.clear_exit_while();
+    return true;
 }
 
 }  // namespace velto::core

@@ -103,6 +103,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     // The code of a FOR loop's body, compiled on first use; null when the body has anything the
     // code does not cover, or the code was made for another run's variables.
     [[nodiscard]] static const BodyCode* of(const ast::For& loop, Interpreter& interpreter);
+    // The same for a WHILE loop's body, when its condition calls nothing.
+    [[nodiscard]] static const BodyCode* of(const ast::While& loop, Interpreter& interpreter);
     // The same for a user routine's body.
     [[nodiscard]] static const BodyCode* of(const Callable& routine, Interpreter& interpreter);
 
@@ -394,5 +396,9 @@ class BodyCode final : public ast::EvalCache::Entry {
     std::vector<InvokeSite> invokes_;
     std::vector<Operand> arguments_;
 };
+
+// Runs a WHILE loop whose body has register code, the condition on the tree walker before each
+// pass, as the WHILE statement does; false (nothing run) when the body has no code now.
+[[nodiscard]] bool run_while_on_code(const ast::While& loop, Interpreter& interpreter);
 
 }  // namespace velto::core

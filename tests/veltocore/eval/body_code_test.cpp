@@ -188,6 +188,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "DIM A(3) AS FLOAT\nA(1) = 2.5\nS = 0\nT = 0\nFOR I = 1 TO 2\n"
                  "  S = S + A(1)\n  A = 0.5\n  T = T + A(1)\nNEXT\n",
                  true, true},
+        // Cells of two indices: read and written from their neighbours with Integer and
+        // Float cells, fractional indices, reads outside the dimensions and with the wrong
+        // number of indices (all 0), a MOD result stored.
+        BodyCase{"CellsOfTwoIndices",
+                 "DIM G(6, 5) AS FLOAT\nDIM H(4, 4) AS INTEGER\nDIM A(3) AS FLOAT\nS = 0\n"
+                 "FOR R = 1 TO 3\n  FOR Y = 1 TO 4\n    FOR X = 1 TO 5\n"
+                 "      G(X, Y) = (G(X - 1, Y) + G(X, Y - 1) + X * 0.5 + Y) MOD 100\n"
+                 "      S = S + G(X + 1.75, Y - 0.5) + G(X, 9) + G(X) + A(1, 2)\n"
+                 "      H(X MOD 4, Y - 1) = H(X MOD 4, Y - 1) + X * 1.5\n    NEXT\n  NEXT\nNEXT\n"
+                 "G22 = G(2, 2)\nH13 = H(1, 3)\nT = 0\nFOR X = 0 TO 6\n  T = T + G(X, 2) + H(X, X)\n"
+                 "NEXT\n",
+                 true},
+        BodyCase{"CellOfTwoWrittenOutOfRange",
+                 "DIM G(3, 3) AS FLOAT\nFOR I = 0 TO 5\n  G(1, I) = I\nNEXT\n", true, true},
+        BodyCase{"CellsOfTwoInARoutine",
+                 "DIM G(4, 4) AS FLOAT\nSUB FILL(N)\n  FOR I = 0 TO 3\n    G(I, N) = G(I, N - 1) + "
+                 "I * N\n  NEXT\nEND SUB\nCALL FILL(1)\nCALL FILL(2)\nCALL FILL(3)\nG33 = G(3, 3)\n",
+                 true},
         BodyCase{"CellWrittenOutOfRange", "DIM A(3) AS FLOAT\nFOR I = 1 TO 5\n  A(I) = I\nNEXT\n",
                  true, true},
         // Cells of other kinds met mid-loop, written and read in a run of passes that found the

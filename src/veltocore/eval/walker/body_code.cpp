@@ -124,9 +124,10 @@ class BodyCode::Builder {
     bool add_cell(const ast::Call& call, std::uint8_t free, Code code, std::uint8_t key,
                   Operand& out);
     bool add_member(const ast::MemberAccess& member, std::uint8_t free, Operand& out);
-    // A cell A(I) with A an array variable and no routine named A: its slot and index.
+    // A cell A(I) with A an array variable and no routine named A: its slot and index; with
+    // `second`, also a cell G(X, Y) of two indices, the second one there.
     bool cell_of(const ast::Name& name, std::span<const ast::Expr> indices, std::uint8_t free,
-                 std::uint8_t& slot, Operand& index);
+                 std::uint8_t& slot, Operand& index, Operand* second = nullptr);
     bool key_of(const ast::Name& key, std::uint8_t& out);
     bool dotted(const ast::Name& flat);
     bool slot_of(const ast::Name& name, bool written, std::uint8_t& out);
@@ -205,10 +206,15 @@ bool BodyCode::Builder::dotted(const ast::Name& flat) {
 }
 
 bool BodyCode::Builder::cell_of(const ast::Name& name, std::span<const ast::Expr> indices,
-                                std::uint8_t free, std::uint8_t& slot, Operand& index) {
-    if (indices.size() != 1 || interpreter.has_namespace() || interpreter.find_routine(name) ||
-        code.calls_.size() == 255 || !slot_of(name, false, slot) ||
-        !add_expression(indices[0], free, index))
+                                std::uint8_t free, std::uint8_t& slot, Operand& index,
+                                Operand* second) {
+    if (indices.empty() || indices.size() > (second ? 2u : 1u) || interpreter.has_namespace() ||
+        interpreter.find_routine(name) || code.calls_.size() == 255 ||
+        !slot_of(name, false, slot) || !add_expression(indices[0], free, index))
+        return false;
+    // The second index is computed above the first one's register.
+    if (indices.size() == 2 &&
+        !add_expression(indices[1], index.source == Source::Register ? free + 1 : free, *second))
         return false;
     code.calls_.push_back(CallSite{nullptr, nullptr, &name});
     return true;
@@ -221,7 +227,10 @@ bool BodyCode::Builder::add_cell(const ast::Call& call, std::uint8_t free, Code 
     read.target = free;
     read.key = key;
     read.a.source = Source::Slot;
-    if (!cell_of(call.name, call.args, free, read.a.index, read.b)) return false;
+    read.pair = cell == Code::Cell && call.args.size() == 2;
+    if (!cell_of(call.name, call.args, free, read.a.index, read.b,
+                 cell == Code::Cell ? &read.c : nullptr))
+        return false;
     out = Operand{Source::Register, free};
     return emit(read);
 }
@@ -244,10 +253,10 @@ bool BodyCode::Builder::add_member(const ast::MemberAccess& member, std::uint8_t
 }
 
 bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Operand& out) {
-    if (call.args.size() != 1 || interpreter.has_namespace()) return false;
+    if (call.args.empty() || call.args.size() > 2 || interpreter.has_namespace()) return false;
     const Callable* routine = interpreter.find_routine(call.name);
     if (!routine) return add_cell(call, free, Code::Cell, 0, out);
-    if (!routine->is_builtin || routine->variadic || routine->params.size() != 1) return false;
+    if (call.args.size() != 1 || !routine->is_builtin || routine->variadic || routine->params.size() != 1) return false;
     const FloatFunction function = float_function_of(routine->builtin);
     if (!function || code.calls_.size() == 255) return false;
     Operand argument;
@@ -504,6 +513,8 @@ OperandReads reads_of(const BodyCode::FloatOp& op) {
         case Code::Apply:
         case Code::SquareRoot:
             return {{op.b, 0}, 1, IntegerUse::Never};
+        case Code::Cell2:
+            return {{op.b, op.key}, 2, IntegerUse::Never};
         default:  // Add, Sub, Mul and the comparisons
             return {{op.a, op.b}, 2, IntegerUse::BesideFloat};
     }
@@ -539,7 +550,7 @@ void BodyCode::Builder::allow_integer_reads(std::vector<FloatOp>& body) {
     for (std::size_t j = 0; j < body.size(); ++j) {
         FloatOp& op = body[j];
         const bool read = op.code == FloatCode::Cell || op.code == FloatCode::CellMember ||
-                          op.code == FloatCode::Member;
+                          op.code == FloatCode::Member || op.code == FloatCode::Cell2;
         const bool copied = op.code == FloatCode::Move && surely_float(op.a);
         const OperandReads reads = reads_of(op);
         if (reads.use == IntegerUse::BesideFloat) {
@@ -583,6 +594,7 @@ void BodyCode::Builder::allow_integer_slots(const std::vector<FloatOp>& body, co
     refuse(step.float_value);
     if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember)
         refuse(step.float_cell);
+    if (step.pair) refuse(step.float_cell2);
     for (FloatOp& load : loads)
         if (load.code == FloatCode::LoadSlot && allowed[load.a]) load.number = true;
 }
@@ -656,6 +668,7 @@ void BodyCode::Builder::add_float_form(Step& step) {
             case Code::Cell:
             case Code::CellMember:
                 op.code = instruction.code == Code::Cell ? FloatCode::Cell : FloatCode::CellMember;
+                if (instruction.pair) op.code = FloatCode::Cell2;
                 op.b = place(instruction.b);
                 break;
             case Code::Member:
@@ -666,7 +679,7 @@ void BodyCode::Builder::add_float_form(Step& step) {
                 break;
         }
         if (!fits) break;
-        op.key = instruction.key;
+        op.key = instruction.pair ? place(instruction.c) : instruction.key;
         if (instruction.code >= Code::Cell) {
             op.a = instruction.a.index;  // the array's or object's slot, read in place
         } else if (instruction.code == Code::Apply) {
@@ -681,6 +694,7 @@ void BodyCode::Builder::add_float_form(Step& step) {
         step.float_value = place(step.value);
         if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember)
             step.float_cell = place(step.cell);
+        if (step.pair) step.float_cell2 = place(step.cell2);
         allow_integer_reads(body);
         allow_integer_slots(body, step, std::span(code.float_ops_).subspan(start));
         // An IF on a comparison: in a pass, the comparison decides it at once.
@@ -712,7 +726,8 @@ bool BodyCode::Builder::add_target(const ast::LValue& target, Step& step) {
     if (const auto* cell = std::get_if<ast::LValue::Subscript>(&target.node)) {
         const auto* base = std::get_if<ast::LValue::Variable>(&cell->base->node);
         step.code = StatementCode::StoreCell;
-        return base && cell_of(base->name, cell->indices, 1, step.target, step.cell);
+        step.pair = cell->indices.size() == 2;
+        return base && cell_of(base->name, cell->indices, 1, step.target, step.cell, &step.cell2);
     }
     const auto* member = std::get_if<ast::LValue::Member>(&target.node);
     if (!member || !key_of(member->member, step.key)) return false;
@@ -1250,6 +1265,7 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&array_cell,
                                             &&cell,
                                             &&cell,
+                                            &&cell_of_two,
                                             &&move,
                                             &&negate,
                                             &&logical_not,
@@ -1327,6 +1343,21 @@ cell : {
         owner = member_of(*owner, op->key);
         if (!owner) goto mixed;
     }
+    if (owner->is_float()) [[likely]] {
+        v[op->target] = owner->as_float();
+    } else {
+        if (!op->number || !owner->is_integer()) goto mixed;
+        v[op->target] = static_cast<double>(owner->as_int());
+    }
+    VELTO_NEXT;
+}
+cell_of_two : {
+    const Value* owner = frame.read[op->a];
+    if (!owner->is_array()) goto mixed;
+    const std::int64_t at[2] = {Value::from_float(v[op->b]).to_i64(),
+                                Value::from_float(v[op->key]).to_i64()};
+    owner = owner->peek_element_unshared(std::span<const std::int64_t>(at, 2));
+    if (!owner) goto mixed;
     if (owner->is_float()) [[likely]] {
         v[op->target] = owner->as_float();
     } else {
@@ -1419,6 +1450,7 @@ end:
         out = v[step->float_value];
         if (step->code == StatementCode::StoreCell || step->code == StatementCode::StoreCellMember)
             index = v[step->float_cell];
+        if (step->pair) frame.second_index = Number::floating(v[step->float_cell2]);
         return true;
     } else {
         const double result = v[step->float_value];
@@ -1428,6 +1460,10 @@ end:
                 goto decide;
             case StatementCode::StoreCell: {
                 Value* cell;
+                if (step->pair) {
+                    frame.second_index = Number::floating(v[step->float_cell2]);
+                    break;
+                }
                 if (hand.holds(frame.read[step->target]) && hand.find(v[step->float_cell], cell) &&
                     stored_in_place(*cell, result)) [[likely]] {
                     next = step->cont;
@@ -1539,9 +1575,14 @@ mixed:
             const Value* owner = frame.read[instruction->a.index];
             if (code != Code::Member) {
                 double at;
-                if (!operand(instruction->b, at) || !owner->is_array()) return false;
-                const std::int64_t cell = Value::from_float(at).to_i64();
-                owner = owner->peek_element_unshared(std::span<const std::int64_t>(&cell, 1));
+                double second = 0.0;
+                if (!operand(instruction->b, at) ||
+                    (instruction->pair && !operand(instruction->c, second)) || !owner->is_array())
+                    return false;
+                const std::int64_t cells[2] = {Value::from_float(at).to_i64(),
+                                               Value::from_float(second).to_i64()};
+                owner = owner->peek_element_unshared(
+                    std::span<const std::int64_t>(cells, instruction->pair ? 2 : 1));
                 if (!owner) return false;
             }
             if (code != Code::Cell) {
@@ -1599,6 +1640,11 @@ mixed:
         }
     }
     if (!operand(step.value, out)) return false;
+    if (step.pair) {
+        double second;
+        if (!operand(step.cell2, second)) return false;
+        frame.second_index = Number::floating(second);
+    }
     return (step.code != StatementCode::StoreCell && step.code != StatementCode::StoreCellMember) ||
            operand(step.cell, index);
 }
@@ -1615,7 +1661,7 @@ mixed:
     return false;
 }
 
-[[gnu::always_inline]] inline bool BodyCode::evaluate(const Step& step, const Frame& frame,
+[[gnu::always_inline]] inline bool BodyCode::evaluate(const Step& step, Frame& frame,
                                                       Number& out, Number& index) const {
     Registers storage;
     Number* const registers = storage.at;
@@ -1633,8 +1679,14 @@ mixed:
             if (code != Code::Member) {
                 const Number at = operand(instruction->b);
                 if (!at.valid() || !owner->is_array()) return false;
-                const std::int64_t cell = at.as_i64();
-                owner = owner->peek_element_unshared(std::span<const std::int64_t>(&cell, 1));
+                std::int64_t cells[2] = {at.as_i64(), 0};
+                if (instruction->pair) {
+                    const Number second = operand(instruction->c);
+                    if (!second.valid()) return false;
+                    cells[1] = second.as_i64();
+                }
+                owner = owner->peek_element_unshared(
+                    std::span<const std::int64_t>(cells, instruction->pair ? 2 : 1));
                 if (!owner) return false;
                 if (code == Code::Cell) {
                     target = numbers::number_in(owner);
@@ -1680,6 +1732,7 @@ mixed:
     out = operand(step.value);
     if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember)
         index = operand(step.cell);
+    if (step.pair) frame.second_index = operand(step.cell2);
     return out.valid();
 }
 
@@ -1703,22 +1756,28 @@ mixed:
         return true;
     }
     if (!index.valid() || !owner.is_array()) return false;
-    const std::int64_t at = index.as_i64();
-    const std::span<const std::int64_t> cell(&at, 1);
-    const bool seen_cell = seen.cell && seen.slot == step.target &&
+    std::int64_t at[2] = {index.as_i64(), 0};
+    if (step.pair) {
+        if (!frame.second_index.valid()) return false;
+        at[1] = frame.second_index.as_i64();
+    }
+    const std::span<const std::int64_t> cell(at, step.pair ? 2 : 1);
+    // The cell a read of the step found, of one index only.
+    const bool seen_cell = !step.pair && seen.cell && seen.slot == step.target &&
                            index.kind == NumberKind::Float && index.f == seen.at;
     if (step.code == StatementCode::StoreCell) {
         // A number cell given a Float, while no other thread can look, is overwritten where it
         // is; the cell holds a Float then, as after the general store.
-        if (value.kind == NumberKind::Float && alone(frame)) [[likely]] {
+        if (alone(frame)) [[likely]] {
             const Value* element = seen_cell ? seen.cell : owner.peek_element_unshared(cell);
-            if (element && element->is_float()) [[likely]] {
+            if (element && element->is_float() && value.kind == NumberKind::Float) [[likely]] {
                 // Cells live in the array's own storage, which the handle shares, not owns.
                 const_cast<Value*>(element)->overwrite_float(value.f);
                 return true;
             }
-            if (element && element->is_integer()) {
-                *const_cast<Value*>(element) = Value::from_float(value.f);
+            // A number cell holds nothing to let go: it takes the number's own kind.
+            if (element && (element->is_integer() || element->is_float())) {
+                *const_cast<Value*>(element) = value.value();
                 return true;
             }
         }

@@ -95,6 +95,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         const ast::Statement* last = nullptr;
         // The last pass was plain: nothing that pass ran can have ended the loop.
         bool plain = false;
+        // The second index of the two-dimensional cell a step stores into, as its evaluation
+        // gave it.
+        numbers::Number second_index;
         // The float forms' values: registers, slots' values, then constants (a loop's are
         // loaded once, by resolve).
         double values[kFloatValues];
@@ -174,6 +177,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint8_t key = 0;
         Operand a;
         Operand b;
+        // A Cell of a two-dimensional array (`G(X, Y)`): `b` is the first index, `c` the second.
+        bool pair = false;
+        Operand c;
     };
     // Assign writes a variable; StoreCell the cell `cell` of the array in slot `target`,
     // StoreCellMember the member `key` of that cell, StoreMember the member `key` of the object
@@ -202,6 +208,8 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint16_t count = 0;
         Operand value;  // the assigned value, or the condition
         Operand cell;   // the index of a cell written
+        Operand cell2;  // and its second index, when `pair` (a StoreCell only)
+        bool pair = false;
         std::uint8_t target = 0;
         std::uint8_t key = 0;
         std::uint16_t then_count = 0;
@@ -218,6 +226,7 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint8_t float_count = 0;
         std::uint8_t float_value = 0;
         std::uint8_t float_cell = 0;
+        std::uint8_t float_cell2 = 0;
         // Its place among the code's steps, up to 64 (Frame::mixed has a bit for the first 64).
         std::uint8_t order = 64;
         // The step that follows the whole statement (its branches included), and the IF whose
@@ -234,6 +243,7 @@ class BodyCode final : public ast::EvalCache::Entry {
         Cell,
         CellMember,
         Member,
+        Cell2,  // a two-dimensional array's cell, of the indices at `b` and `key`
         Move,
         Negate,
         Not,
@@ -338,7 +348,7 @@ class BodyCode final : public ast::EvalCache::Entry {
 
     Flow run_steps(const Step* begin, const Step* end, Interpreter& interpreter,
                    Frame& frame) const;
-    [[nodiscard]] bool evaluate(const Step& step, const Frame& frame, numbers::Number& out,
+    [[nodiscard]] bool evaluate(const Step& step, Frame& frame, numbers::Number& out,
                                 numbers::Number& index) const;
     // evaluate for a step whose operands all hold Floats; false when one does not, or for a
     // division by zero.

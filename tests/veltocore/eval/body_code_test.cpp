@@ -200,6 +200,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "G22 = G(2, 2)\nH13 = H(1, 3)\nT = 0\nFOR X = 0 TO 6\n  T = T + G(X, 2) + H(X, X)\n"
                  "NEXT\n",
                  true},
+        // Integers meeting in + - * run in doubles where the result is taken beside a Float, in
+        // a condition or as an index, and give way where they would leave the exact range (a
+        // product past 2^53, a variable past 2^53); a sum of two Integers that is kept stays
+        // an Integer.
+        BodyCase{"IntegersMeetingInDoubles",
+                 "DIM H(6, 6) AS INTEGER\nK = 1 MOD 2\nFOR I = 1 TO 30\n  K = K + K\nNEXT\nK = K + (1 MOD 2)\n"
+                 "B = 1 MOD 2\nFOR I = 1 TO 53\n  B = B + B\nNEXT\nB = B + (1 MOD 2)\nM = 1 MOD 2\n"
+                 "S = 0\nT = 0\nC = 0\nW = 0\nV = 0\nU = 0\nFOR Y = 1 TO 5\n  FOR X = 1 TO 5\n"
+                 "    H(X, Y) = (H(X - 1, Y) + H(X, Y - 1) + X + Y) MOD 1000\n  NEXT\nNEXT\n"
+                 "FOR X = 1 TO 5\n  S = S + (H(X, 2) + H(2, X)) * 0.5 + (H(X, 3) - M * H(3, X)) / 2\n"
+                 "  IF H(X, 1) = H(1, X) AND H(X, 4) - H(4, X) < 3 THEN C = C + 1\n"
+                 "  T = H(X, X) + H(X, 1)\n  W = W + (K * K - (K * K - M)) * 0.5\n  V = V + (B - M) * 0.5\n"
+                 "  U = U + H(X MOD 5 + M, 2) * 1.5 - H(X, 5) * H(5, X) * 0.25\nNEXT\n",
+                 true},
         BodyCase{"CellOfTwoWrittenOutOfRange",
                  "DIM G(3, 3) AS FLOAT\nFOR I = 0 TO 5\n  G(1, I) = I\nNEXT\n", true, true},
         BodyCase{"CellsOfTwoInARoutine",

@@ -96,21 +96,20 @@ class BodyCode::Builder {
     void finish(Step& step);
     // Whether the step's instructions can run in doubles: arithmetic, and for a condition also
     // comparisons and logic, as long as no arithmetic takes a comparison's Integer.
-    [[nodiscard]] bool floats_only(const Step& step) const;
+    // A value kept that is a `\` or MOD's Integer marks the step `whole`.
+    [[nodiscard]] bool floats_only(Step& step) const;
     // The float form of a step that runs in doubles and reads no cell or member; a step
     // without one runs its instructions in evaluate_floats.
     void add_float_form(Step& step);
-    // Marks the cell and member reads of a float form that may hold Integers: where the one
-    // operation that takes the value gives on its double what the general operators give on
-    // the Integer. That is a division (over doubles always), AND, OR and NOT (truth alone), and
-    // + - * and the comparisons beside an operand that is surely a Float (a literal, a
-    // variable, an arithmetic result), where an Integer is taken as its double too. The value
-    // a statement stores, a cell's index and a builtin's argument stay Floats.
-    void allow_integer_reads(std::vector<FloatOp>& body);
-    // The same for the variables a statement reads (`loads`, its LoadSlot operations): every
-    // operation that takes one must be such a one, beside a literal or an arithmetic result.
-    void allow_integer_slots(const std::vector<FloatOp>& body, const Step& step,
-                             std::span<FloatOp> loads);
+    // Marks the variable, cell and member reads of a float form (`loads`, its LoadSlot
+    // operations, and the reads of `body`) that may hold Integers, taken as their doubles
+    // (exact: below 2^53): wherever the operations that take the value give on its double what
+    // the general operators give on the Integer. That is a division, `\`, MOD, a comparison,
+    // AND, OR, NOT, a cell's index and + - * beside a Float; + - * of two operands that may both
+    // hold Integers, whose result would be an Integer, are allowed where that result is taken
+    // so too, and check that it stays exact. A copy, a negation, a builtin's argument and the
+    // value a statement keeps stay Floats (or surely Integers, for a kept `\` or MOD).
+    void allow_integers(std::vector<FloatOp>& body, const Step& step, std::span<FloatOp> loads);
     bool add_target(const ast::LValue& target, Step& step);
     // Instructions that leave the value of `expression` in register `free` or above; `out`
     // says where it is then.
@@ -397,7 +396,7 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
     return true;
 }
 
-bool BodyCode::Builder::floats_only(const Step& step) const {
+bool BodyCode::Builder::floats_only(Step& step) const {
     // Per register: it holds a comparison's or logic's truth, or a whole number (the Integer
     // of a `\` or MOD). Both are Integers that the doubles hold exactly; an operation may take
     // one where it gives on the double what it gives on the Integer.
@@ -449,9 +448,10 @@ bool BodyCode::Builder::floats_only(const Step& step) const {
         logical[instruction.target] = logic;
         whole[instruction.target] = gives_whole;
     }
-    // A value that is kept (stored or returned) must have its own kind; a condition is a truth
-    // either way.
-    return step.code == StatementCode::If || !takes(whole, step.value);
+    // A value that is kept (stored or returned) keeps its kind: a whole number is kept as the
+    // Integer it is. A condition is a truth either way.
+    step.whole = step.code != StatementCode::If && takes(whole, step.value);
+    return true;
 }
 
 namespace {
@@ -481,122 +481,108 @@ bool float_operator(ast::BinaryOp op, BodyCode::FloatCode& out) {
 
 namespace {
 
-// How an operation of a float form takes an operand that may hold an Integer: the same on the
-// Integer's double (a division, AND, OR, NOT), the same beside an operand that is surely a
-// Float (+ - * and the comparisons, which take an Integer beside a Float as its double), or
-// never (a cell's index, a builtin's argument, a copy, a negation).
-enum class IntegerUse : std::uint8_t { Same, BesideFloat, Never };
-struct OperandReads {
-    std::array<std::uint8_t, 2> places{};
-    std::uint8_t count = 0;
-    IntegerUse use = IntegerUse::Never;
-};
-
-OperandReads reads_of(const BodyCode::FloatOp& op) {
+bool is_float_read(BodyCode::FloatCode code) {
     using Code = BodyCode::FloatCode;
-    switch (op.code) {
-        case Code::Member:
-            return {};
-        case Code::Div:
-        case Code::And:
-        case Code::Or:
-        case Code::Mod:
-        case Code::IntDiv:
-            return {{op.a, op.b}, 2, IntegerUse::Same};
-        case Code::Not:
-            return {{op.a, 0}, 1, IntegerUse::Same};
-        case Code::Move:
-        case Code::Negate:
-            return {{op.a, 0}, 1, IntegerUse::Never};
-        case Code::Cell:
-        case Code::CellMember:
-        case Code::Apply:
-        case Code::SquareRoot:
-            return {{op.b, 0}, 1, IntegerUse::Never};
-        case Code::Cell2:
-            return {{op.b, op.key}, 2, IntegerUse::Never};
-        default:  // Add, Sub, Mul and the comparisons
-            return {{op.a, op.b}, 2, IntegerUse::BesideFloat};
-    }
+    return code == Code::Cell || code == Code::CellMember || code == Code::Member ||
+           code == Code::Cell2;
 }
 
-// An arithmetic result: a Float whenever the form runs.
-bool gives_arithmetic(BodyCode::FloatCode code) {
+bool is_exactable(BodyCode::FloatCode code) {
     using Code = BodyCode::FloatCode;
-    return code == Code::Negate || code == Code::Apply || code == Code::SquareRoot ||
-           (code >= Code::Add && code <= Code::Div);
+    return code == Code::Add || code == Code::Sub || code == Code::Mul;
 }
 
 }  // namespace
 
-void BodyCode::Builder::allow_integer_reads(std::vector<FloatOp>& body) {
-    // Per register: the cell or member read whose value it holds (-1: none), and whether it
-    // surely holds a Float (a read taken only as a Float, or an arithmetic result).
-    std::array<int, kMaxRegisters> read_by{};
-    read_by.fill(-1);
-    std::array<bool, kMaxRegisters> floating{};
-    const auto surely_float = [&](std::uint8_t place) {
-        return place >= kFloatSlotsAt || floating[place];
+void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& step,
+                                       std::span<FloatOp> loads) {
+    // Per place: it may hold an Integer's double when the form runs (`maybe`), or surely does
+    // (`whole`: a `\` or MOD, or what only such ones made), whatever reads are allowed.
+    std::array<bool, kFloatValues> maybe{};
+    std::array<bool, kFloatValues> whole{};
+    struct Taken {
+        bool maybe_a = false, maybe_b = false, whole_a = false, whole_b = false;
     };
-    // Each register is taken once, by the one operation that combines it.
-    const auto taken = [&](std::uint8_t place, bool allowed) {
-        if (place >= kFloatSlotsAt || read_by[place] < 0) return;
-        if (allowed) {
-            body[read_by[place]].number = true;
-            floating[place] = false;
+    std::vector<Taken> taken(body.size());
+    // Forward, every read allowed: what each operation's operands may hold.
+    const auto forward = [&](bool all_reads) {
+        maybe.fill(false);
+        whole.fill(false);
+        for (const FloatOp& load : loads)
+            if (load.code == FloatCode::LoadSlot) maybe[load.target] = all_reads || load.number;
+        for (std::size_t j = 0; j < body.size(); ++j) {
+            const FloatOp& op = body[j];
+            bool m = false;
+            bool w = false;
+            if (is_float_read(op.code)) {
+                m = all_reads || op.number;
+            } else if (is_exactable(op.code)) {
+                taken[j] = {maybe[op.a], maybe[op.b], whole[op.a], whole[op.b]};
+                m = maybe[op.a] && maybe[op.b];
+                w = whole[op.a] && whole[op.b];
+            } else if (op.code == FloatCode::Mod || op.code == FloatCode::IntDiv) {
+                m = w = true;
+            } else if (op.code == FloatCode::Move || op.code == FloatCode::Negate) {
+                taken[j] = {maybe[op.a], false, whole[op.a], false};
+                m = maybe[op.a];
+                w = whole[op.a];
+            }
+            maybe[op.target] = m;
+            whole[op.target] = w;
         }
-        read_by[place] = -1;
     };
-    for (std::size_t j = 0; j < body.size(); ++j) {
+    forward(true);
+    // Backward: the places that must hold Floats. A copy and a negation keep their operand's
+    // kind, a builtin takes Floats, and a value that is kept (stored or returned) is the kind
+    // it is; of two operands of + - * that may both hold Integers (whose result would be an
+    // Integer), one is made to hold a Float.
+    std::array<bool, kFloatValues> need{};
+    bool fails = false;
+    if (step.code != StatementCode::If && !step.whole) need[step.float_value] = true;
+    for (std::size_t j = body.size(); j-- > 0;) {
         FloatOp& op = body[j];
-        const bool read = op.code == FloatCode::Cell || op.code == FloatCode::CellMember ||
-                          op.code == FloatCode::Member || op.code == FloatCode::Cell2;
-        const bool copied = op.code == FloatCode::Move && surely_float(op.a);
-        const OperandReads reads = reads_of(op);
-        if (reads.use == IntegerUse::BesideFloat) {
-            // The other operand's kind is read before either is taken: of two reads that
-            // may hold Integers, only the first is taken as a double.
-            const bool other_of_a = surely_float(op.b);
-            taken(op.a, other_of_a);
-            taken(op.b, surely_float(op.a));
-        } else {
-            for (std::uint8_t k = 0; k < reads.count; ++k)
-                taken(reads.places[k], reads.use == IntegerUse::Same);
+        const bool needed = need[op.target];
+        need[op.target] = false;  // an earlier value of the register is another one
+        if (is_float_read(op.code)) {
+            op.number = !needed;
+        } else if (is_exactable(op.code)) {
+            const Taken& t = taken[j];
+            if (needed && t.maybe_a && t.maybe_b) {
+                if (!t.whole_b)
+                    need[op.b] = true;
+                else if (!t.whole_a)
+                    need[op.a] = true;
+                else
+                    fails = true;
+            }
+        } else if (op.code == FloatCode::Move || op.code == FloatCode::Negate) {
+            need[op.a] = true;
+        } else if (op.code == FloatCode::Apply || op.code == FloatCode::SquareRoot) {
+            need[op.b] = true;
+        } else if (op.code == FloatCode::Mod || op.code == FloatCode::IntDiv) {
+            if (needed) fails = true;
         }
-        read_by[op.target] = read ? static_cast<int>(j) : -1;
-        floating[op.target] = read || copied || gives_arithmetic(op.code);
     }
-}
-
-void BodyCode::Builder::allow_integer_slots(const std::vector<FloatOp>& body, const Step& step,
-                                            std::span<FloatOp> loads) {
-    constexpr std::size_t kSlotsEnd = kFloatConstantsAt;
-    std::array<bool, kMaxSlots> allowed;
-    allowed.fill(true);
-    const auto refuse = [&](std::uint8_t place) {
-        if (place >= kFloatSlotsAt && place < kSlotsEnd) allowed[place - kFloatSlotsAt] = false;
-    };
-    // Per register: it holds an arithmetic result, a Float whenever the form runs.
-    std::array<bool, kMaxRegisters> arithmetic{};
-    const auto surely_float = [&](std::uint8_t place) {
-        return place >= kSlotsEnd || (place < kFloatSlotsAt && arithmetic[place]);
-    };
-    for (const FloatOp& op : body) {
-        const OperandReads reads = reads_of(op);
-        if (reads.use == IntegerUse::BesideFloat) {
-            if (!surely_float(op.b)) refuse(op.a);
-            if (!surely_float(op.a)) refuse(op.b);
-        } else if (reads.use == IntegerUse::Never) {
-            for (std::uint8_t k = 0; k < reads.count; ++k) refuse(reads.places[k]);
-        }
-        arithmetic[op.target] = gives_arithmetic(op.code);
-    }
-    refuse(step.float_value);
-    if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember)
-        refuse(step.float_cell);
-    if (step.pair) refuse(step.float_cell2);
     for (FloatOp& load : loads)
-        if (load.code == FloatCode::LoadSlot && allowed[load.a]) load.number = true;
+        if (load.code == FloatCode::LoadSlot) load.number = !need[load.target];
+    // Forward again with what was allowed: + - * of two operands that may hold Integers check
+    // that their result stays exact; anything still taking an Integer where it must not gives
+    // every read back to Floats.
+    forward(false);
+    for (std::size_t j = 0; j < body.size() && !fails; ++j) {
+        FloatOp& op = body[j];
+        const Taken& t = taken[j];
+        if (is_exactable(op.code)) op.number = t.maybe_a && t.maybe_b;
+        if ((op.code == FloatCode::Move || op.code == FloatCode::Negate) && t.maybe_a) fails = true;
+        if ((op.code == FloatCode::Apply || op.code == FloatCode::SquareRoot) && maybe[op.b])
+            fails = true;
+    }
+    // (maybe[] now holds the values at the end of the form, the kept value's among them.)
+    if (step.code != StatementCode::If && !step.whole && maybe[step.float_value]) fails = true;
+    if (fails) {
+        for (FloatOp& load : loads) load.number = false;
+        for (FloatOp& op : body) op.number = false;
+    }
 }
 
 void BodyCode::Builder::add_float_form(Step& step) {
@@ -695,8 +681,7 @@ void BodyCode::Builder::add_float_form(Step& step) {
         if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember)
             step.float_cell = place(step.cell);
         if (step.pair) step.float_cell2 = place(step.cell2);
-        allow_integer_reads(body);
-        allow_integer_slots(body, step, std::span(code.float_ops_).subspan(start));
+        allow_integers(body, step, std::span(code.float_ops_).subspan(start));
         // An IF on a comparison: in a pass, the comparison decides it at once.
         if (step.code == StatementCode::If && !body.empty() &&
             body.back().target == step.float_value && body.back().code >= FloatCode::Lt &&
@@ -1069,12 +1054,30 @@ namespace {
     }
 }
 
+// Integers below 2^53 are the ones a double holds exactly.
+constexpr double kExactDouble = 9007199254740992.0;  // 2^53
+constexpr std::int64_t kExactInteger = std::int64_t{1} << 53;
+
+// An Integer read where the float form may take it: its double, when that is exact.
+[[gnu::always_inline]] inline bool exact_double(std::int64_t i, double& out) noexcept {
+    if (i <= -kExactInteger || i >= kExactInteger) [[unlikely]]
+        return false;
+    out = static_cast<double>(i);
+    return true;
+}
+
+// A step's value as the step keeps it: a `\` or MOD's Integer, else a Float.
+[[gnu::always_inline]] inline Number kept(const BodyCode::Step& step, double value) noexcept {
+    return step.whole ? Number::integer(static_cast<std::int64_t>(value))
+                      : Number::floating(value);
+}
+
 // `\` or MOD on the doubles of two operands, as the operators give it on them as whole numbers
 // (each truncated toward zero): an Integer, which a double holds exactly. False where the
 // doubles cannot say it exactly (an operand of 2^53 or more, NaN) or the operator must report
 // (a zero divisor), for the general way to decide.
 [[gnu::always_inline]] inline bool whole_division(bool mod, double x, double y, double& out) {
-    constexpr double kExact = 9007199254740992.0;  // 2^53
+    constexpr double kExact = kExactDouble;
     if (!(x > -kExact && x < kExact && y > -kExact && y < kExact)) [[unlikely]]
         return false;
     const auto a = static_cast<std::int64_t>(x);
@@ -1301,8 +1304,8 @@ load_slot : {
     if (held.is_float()) [[likely]] {
         v[op->target] = held.as_float();
     } else {
-        if (!op->number || !held.is_integer()) goto mixed;
-        v[op->target] = static_cast<double>(held.as_int());
+        if (!op->number || !held.is_integer() || !exact_double(held.as_int(), v[op->target]))
+            goto mixed;
     }
     VELTO_NEXT;
 }
@@ -1317,10 +1320,8 @@ array_cell:
                 v[op->target] = cell->as_float();
                 VELTO_NEXT;
             }
-            if (op->number && cell->is_integer()) {
-                v[op->target] = static_cast<double>(cell->as_int());
+            if (op->number && cell->is_integer() && exact_double(cell->as_int(), v[op->target]))
                 VELTO_NEXT;
-            }
         }
     }
     goto cell;
@@ -1346,8 +1347,8 @@ cell : {
     if (owner->is_float()) [[likely]] {
         v[op->target] = owner->as_float();
     } else {
-        if (!op->number || !owner->is_integer()) goto mixed;
-        v[op->target] = static_cast<double>(owner->as_int());
+        if (!op->number || !owner->is_integer() || !exact_double(owner->as_int(), v[op->target]))
+            goto mixed;
     }
     VELTO_NEXT;
 }
@@ -1361,8 +1362,8 @@ cell_of_two : {
     if (owner->is_float()) [[likely]] {
         v[op->target] = owner->as_float();
     } else {
-        if (!op->number || !owner->is_integer()) goto mixed;
-        v[op->target] = static_cast<double>(owner->as_int());
+        if (!op->number || !owner->is_integer() || !exact_double(owner->as_int(), v[op->target]))
+            goto mixed;
     }
     VELTO_NEXT;
 }
@@ -1381,14 +1382,22 @@ apply:
 square_root:
     v[op->target] = std::sqrt(v[op->b]);
     VELTO_NEXT;
+    // + - * of two operands that may both hold Integers (`number`) give an Integer the
+    // doubles hold only while it stays exact.
 add:
     v[op->target] = ops::add(v[op->a], v[op->b]);
+    if (op->number && !(std::fabs(v[op->target]) < kExactDouble)) [[unlikely]]
+        goto mixed;
     VELTO_NEXT;
 sub:
     v[op->target] = ops::sub(v[op->a], v[op->b]);
+    if (op->number && !(std::fabs(v[op->target]) < kExactDouble)) [[unlikely]]
+        goto mixed;
     VELTO_NEXT;
 mul:
     v[op->target] = ops::mul(v[op->a], v[op->b]);
+    if (op->number && !(std::fabs(v[op->target]) < kExactDouble)) [[unlikely]]
+        goto mixed;
     VELTO_NEXT;
 div:
     if (!ops::div_defined(v[op->b])) goto mixed;
@@ -1464,7 +1473,7 @@ end:
                     frame.second_index = Number::floating(v[step->float_cell2]);
                     break;
                 }
-                if (hand.holds(frame.read[step->target]) && hand.find(v[step->float_cell], cell) &&
+                if (!step->whole && hand.holds(frame.read[step->target]) && hand.find(v[step->float_cell], cell) &&
                     stored_in_place(*cell, result)) [[likely]] {
                     next = step->cont;
                     goto counted;
@@ -1474,7 +1483,7 @@ end:
             default:
                 break;
         }
-        if (!store(*step, frame, Number::floating(result), Number::floating(v[step->float_cell]),
+        if (!store(*step, frame, kept(*step, result), Number::floating(v[step->float_cell]),
                    seen)) [[unlikely]]
             return leave(false);
         if (step->code == StatementCode::Assign) {
@@ -1811,7 +1820,7 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
         bool done;
         CellSeen seen;
         if (evaluate_floats_first(*step, frame, x, at, seen)) [[likely]] {
-            value = Number::floating(x);
+            value = kept(*step, x);
             index = Number::floating(at);
             done = step->code == StatementCode::If || store(*step, frame, value, index, seen);
         } else {
@@ -1918,7 +1927,7 @@ BodyCode::Flow BodyCode::run_routine_steps(const Step* step, const Step* end,
                 step->code != StatementCode::If && step->code != StatementCode::Return;
             CellSeen seen;
             if (evaluate_floats_first(*step, frame, x, at, seen)) [[likely]] {
-                value = Number::floating(x);
+                value = kept(*step, x);
                 index = Number::floating(at);
                 done = !stores || store(*step, frame, value, index, seen);
             } else {

@@ -216,6 +216,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint16_t else_count = 0;
         // Computed in doubles first: no operator whose Integer result arithmetic goes on with.
         bool floats = false;
+        // Its value is a `\` or MOD's Integer, kept as an Integer (its float form holds it
+        // exactly).
+        bool whole = false;
         // Computed over Values, in `registers` registers.
         bool values = false;
         bool has_value = false;
@@ -281,9 +284,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint8_t a = 0;
         std::uint8_t b = 0;
         std::uint8_t key = 0;
-        // LoadSlot, Cell, CellMember, Member: an Integer read is taken as its double, where
-        // every operation that takes it gives the same on the Integer (see
-        // allow_integer_reads).
+        // LoadSlot, Cell, CellMember, Member, Cell2: an Integer read (below 2^53) is taken as
+        // its double, where every operation that takes it gives the same on the Integer. Add,
+        // Sub, Mul: both operands may hold such Integers, and the result must stay below 2^53.
         bool number = false;
     };
     // A builtin call, or an array read (no function): the routine its name gave when compiled,

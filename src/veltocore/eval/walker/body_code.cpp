@@ -487,6 +487,11 @@ bool is_float_read(BodyCode::FloatCode code) {
            code == Code::Cell2;
 }
 
+bool is_comparison(BodyCode::FloatCode code) {
+    using Code = BodyCode::FloatCode;
+    return (code >= Code::Lt && code <= Code::Ne) || (code >= Code::LtIf && code <= Code::NeIf);
+}
+
 bool is_exactable(BodyCode::FloatCode code) {
     using Code = BodyCode::FloatCode;
     return code == Code::Add || code == Code::Sub || code == Code::Mul;
@@ -522,6 +527,8 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
                 w = whole[op.a] && whole[op.b];
             } else if (op.code == FloatCode::Mod || op.code == FloatCode::IntDiv) {
                 m = w = true;
+            } else if (is_comparison(op.code)) {
+                taken[j] = {maybe[op.a], maybe[op.b], whole[op.a], whole[op.b]};
             } else if (op.code == FloatCode::Move || op.code == FloatCode::Negate) {
                 taken[j] = {maybe[op.a], false, whole[op.a], false};
                 m = maybe[op.a];
@@ -569,19 +576,45 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
     // that their result stays exact; anything still taking an Integer where it must not gives
     // every read back to Floats.
     forward(false);
+    std::array<bool, kFloatValues> maybe_now{};
+    for (const FloatOp& load : loads)
+        if (load.code == FloatCode::LoadSlot) maybe_now[load.target] = load.number;
     for (std::size_t j = 0; j < body.size() && !fails; ++j) {
-        FloatOp& op = body[j];
-        const Taken& t = taken[j];
-        if (is_exactable(op.code)) op.number = t.maybe_a && t.maybe_b;
-        if ((op.code == FloatCode::Move || op.code == FloatCode::Negate) && t.maybe_a) fails = true;
-        if ((op.code == FloatCode::Apply || op.code == FloatCode::SquareRoot) && maybe[op.b])
+        const FloatOp& op = body[j];
+        if ((op.code == FloatCode::Move || op.code == FloatCode::Negate) && taken[j].maybe_a)
             fails = true;
+        if ((op.code == FloatCode::Apply || op.code == FloatCode::SquareRoot) && maybe_now[op.b])
+            fails = true;
+        maybe_now[op.target] = maybe[op.target];
     }
     // (maybe[] now holds the values at the end of the form, the kept value's among them.)
     if (step.code != StatementCode::If && !step.whole && maybe[step.float_value]) fails = true;
     if (fails) {
         for (FloatOp& load : loads) load.number = false;
         for (FloatOp& op : body) op.number = false;
+        return;
+    }
+    // Where two that may hold Integers meet (in + - *, whose result must then stay exact, or
+    // in a comparison), the reads that give them must hold Integers a double keeps exactly.
+    std::array<FloatOp*, kFloatValues> made_by{};
+    for (FloatOp& load : loads)
+        if (load.code == FloatCode::LoadSlot) made_by[load.target] = &load;
+    const auto exactly = [&](std::uint8_t place) {
+        if (made_by[place] && made_by[place]->number) made_by[place]->exact = true;
+    };
+    for (std::size_t j = 0; j < body.size(); ++j) {
+        FloatOp& op = body[j];
+        const bool meet = (is_exactable(op.code) || is_comparison(op.code)) && taken[j].maybe_a &&
+                          taken[j].maybe_b;
+        if (meet) {
+            exactly(op.a);
+            exactly(op.b);
+        }
+        if (meet && is_exactable(op.code))
+            op.code = op.code == FloatCode::Add   ? FloatCode::AddExact
+                      : op.code == FloatCode::Sub ? FloatCode::SubExact
+                                                  : FloatCode::MulExact;
+        made_by[op.target] = is_float_read(op.code) ? &op : nullptr;
     }
 }
 
@@ -690,7 +723,8 @@ void BodyCode::Builder::add_float_form(Step& step) {
                                                       (static_cast<std::uint8_t>(FloatCode::LtIf) -
                                                        static_cast<std::uint8_t>(FloatCode::Lt)));
     }
-    body.push_back(FloatOp{FloatCode::End, 0, 0, 0, 0});
+    body.push_back(
+        FloatOp{step.pair || step.whole ? FloatCode::EndKept : FloatCode::End, 0, 0, 0, 0});
     const std::size_t total = code.float_ops_.size() - start + body.size();
     if (!fits || total == 0 || total > 255 || code.float_ops_.size() + body.size() > 0xffff) {
         code.float_ops_.resize(start);
@@ -1058,9 +1092,11 @@ namespace {
 constexpr double kExactDouble = 9007199254740992.0;  // 2^53
 constexpr std::int64_t kExactInteger = std::int64_t{1} << 53;
 
-// An Integer read where the float form may take it: its double, when that is exact.
-[[gnu::always_inline]] inline bool exact_double(std::int64_t i, double& out) noexcept {
-    if (i <= -kExactInteger || i >= kExactInteger) [[unlikely]]
+// An Integer read where the float form may take it (`number`): its double, which must be exact
+// where it meets another Integer (`exact`).
+[[gnu::always_inline]] inline bool integer_read(const BodyCode::FloatOp& op, std::int64_t i,
+                                                double& out) noexcept {
+    if (op.exact && (i <= -kExactInteger || i >= kExactInteger)) [[unlikely]]
         return false;
     out = static_cast<double>(i);
     return true;
@@ -1213,6 +1249,7 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     const Step* step = step_at;
     std::uint16_t next;  // the step after the one that ended
     bool truth;          // an IF's condition
+    double result;       // a statement's value
     const ast::Statement* last = frame.last;
     const auto leave = [&](bool done) {
         passes.counted = counted;
@@ -1282,6 +1319,9 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&logical_or,
                                             &&modulo,
                                             &&whole_quotient,
+                                            &&add_exact,
+                                            &&sub_exact,
+                                            &&mul_exact,
                                             &&lt,
                                             &&le,
                                             &&gt,
@@ -1294,6 +1334,7 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             kPass ? &&ge_if : &&ge,
                                             kPass ? &&eq_if : &&eq,
                                             kPass ? &&ne_if : &&ne,
+                                            &&end_kept,
                                             &&end};
     static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::End) + 1);
     const void* const start_code = kNext[static_cast<std::size_t>(start_op->code)];
@@ -1304,7 +1345,7 @@ load_slot : {
     if (held.is_float()) [[likely]] {
         v[op->target] = held.as_float();
     } else {
-        if (!op->number || !held.is_integer() || !exact_double(held.as_int(), v[op->target]))
+        if (!op->number || !held.is_integer() || !integer_read(*op, held.as_int(), v[op->target]))
             goto mixed;
     }
     VELTO_NEXT;
@@ -1320,7 +1361,7 @@ array_cell:
                 v[op->target] = cell->as_float();
                 VELTO_NEXT;
             }
-            if (op->number && cell->is_integer() && exact_double(cell->as_int(), v[op->target]))
+            if (op->number && cell->is_integer() && integer_read(*op, cell->as_int(), v[op->target]))
                 VELTO_NEXT;
         }
     }
@@ -1347,7 +1388,7 @@ cell : {
     if (owner->is_float()) [[likely]] {
         v[op->target] = owner->as_float();
     } else {
-        if (!op->number || !owner->is_integer() || !exact_double(owner->as_int(), v[op->target]))
+        if (!op->number || !owner->is_integer() || !integer_read(*op, owner->as_int(), v[op->target]))
             goto mixed;
     }
     VELTO_NEXT;
@@ -1362,7 +1403,7 @@ cell_of_two : {
     if (owner->is_float()) [[likely]] {
         v[op->target] = owner->as_float();
     } else {
-        if (!op->number || !owner->is_integer() || !exact_double(owner->as_int(), v[op->target]))
+        if (!op->number || !owner->is_integer() || !integer_read(*op, owner->as_int(), v[op->target]))
             goto mixed;
     }
     VELTO_NEXT;
@@ -1382,21 +1423,30 @@ apply:
 square_root:
     v[op->target] = std::sqrt(v[op->b]);
     VELTO_NEXT;
-    // + - * of two operands that may both hold Integers (`number`) give an Integer the
-    // doubles hold only while it stays exact.
 add:
     v[op->target] = ops::add(v[op->a], v[op->b]);
-    if (op->number && !(std::fabs(v[op->target]) < kExactDouble)) [[unlikely]]
-        goto mixed;
     VELTO_NEXT;
 sub:
     v[op->target] = ops::sub(v[op->a], v[op->b]);
-    if (op->number && !(std::fabs(v[op->target]) < kExactDouble)) [[unlikely]]
-        goto mixed;
     VELTO_NEXT;
 mul:
     v[op->target] = ops::mul(v[op->a], v[op->b]);
-    if (op->number && !(std::fabs(v[op->target]) < kExactDouble)) [[unlikely]]
+    VELTO_NEXT;
+    // + - * of two operands that may both hold Integers give an Integer the doubles hold only
+    // while it stays exact.
+add_exact:
+    v[op->target] = ops::add(v[op->a], v[op->b]);
+    if (!(std::fabs(v[op->target]) < kExactDouble)) [[unlikely]]
+        goto mixed;
+    VELTO_NEXT;
+sub_exact:
+    v[op->target] = ops::sub(v[op->a], v[op->b]);
+    if (!(std::fabs(v[op->target]) < kExactDouble)) [[unlikely]]
+        goto mixed;
+    VELTO_NEXT;
+mul_exact:
+    v[op->target] = ops::mul(v[op->a], v[op->b]);
+    if (!(std::fabs(v[op->target]) < kExactDouble)) [[unlikely]]
         goto mixed;
     VELTO_NEXT;
 div:
@@ -1454,6 +1504,14 @@ eq_if:
 ne_if:
     truth = v[op->a] != v[op->b];
     goto decide;
+    // The end of a form whose store a pass does not make in place (a cell of two indices, or
+    // a kept `\` or MOD); outside a pass, any form's end.
+end_kept:
+    if constexpr (kPass) {
+        if (step->pair) frame.second_index = Number::floating(v[step->float_cell2]);
+        result = v[step->float_value];
+        goto general_store;
+    }
 end:
     if constexpr (!kPass) {
         out = v[step->float_value];
@@ -1461,41 +1519,37 @@ end:
             index = v[step->float_cell];
         if (step->pair) frame.second_index = Number::floating(v[step->float_cell2]);
         return true;
-    } else {
-        const double result = v[step->float_value];
-        switch (step->code) {
-            case StatementCode::If:
-                truth = ops::truthy(result);
-                goto decide;
-            case StatementCode::StoreCell: {
-                Value* cell;
-                if (step->pair) {
-                    frame.second_index = Number::floating(v[step->float_cell2]);
-                    break;
-                }
-                if (!step->whole && hand.holds(frame.read[step->target]) && hand.find(v[step->float_cell], cell) &&
-                    stored_in_place(*cell, result)) [[likely]] {
-                    next = step->cont;
-                    goto counted;
-                }
-                break;
-            }
-            default:
-                break;
-        }
-        if (!store(*step, frame, kept(*step, result), Number::floating(v[step->float_cell]),
-                   seen)) [[unlikely]]
-            return leave(false);
-        if (step->code == StatementCode::Assign) {
-            // A cell found stays the same cell for the pass's later statements: arrays are
-            // read through variables, which hold them, and only a variable's store may let
-            // one go.
-            seen.cell = nullptr;
-            if (frame.write[step->target] == hand.owner) hand = CellsAtHand{};
-        }
-        next = step->cont;
-        goto counted;
     }
+    // In a pass (what follows is not reached outside one).
+    result = v[step->float_value];
+    switch (step->code) {
+        case StatementCode::If:
+            truth = ops::truthy(result);
+            goto decide;
+        case StatementCode::StoreCell: {
+            Value* cell;
+            if (hand.holds(frame.read[step->target]) && hand.find(v[step->float_cell], cell) &&
+                stored_in_place(*cell, result)) [[likely]] {
+                next = step->cont;
+                goto counted;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+general_store:
+    if (!store(*step, frame, kept(*step, result), Number::floating(v[step->float_cell]), seen))
+        [[unlikely]]
+        return leave(false);
+    if (step->code == StatementCode::Assign) {
+        // A cell found stays the same cell for the pass's later statements: arrays are read
+        // through variables, which hold them, and only a variable's store may let one go.
+        seen.cell = nullptr;
+        if (frame.write[step->target] == hand.owner) hand = CellsAtHand{};
+    }
+    next = step->cont;
+    goto counted;
 decide:
     // An IF in a pass (outside one, its comparisons are the plain ones and its End returns).
     // A branch without statements (most IFs have no ELSE) is not entered.

@@ -258,8 +258,12 @@ class BodyCode final : public ast::EvalCache::Entry {
         Div,
         And,
         Or,
-        Mod,     // `\` and MOD: Integers, exact in doubles; never a value kept as it is
+        Mod,  // `\` and MOD: Integers, exact in doubles
         IntDiv,
+        // + - * of two operands that may both hold Integers: the result must stay below 2^53.
+        AddExact,
+        SubExact,
+        MulExact,
         Lt,
         Le,
         Gt,
@@ -273,6 +277,7 @@ class BodyCode final : public ast::EvalCache::Entry {
         GeIf,
         EqIf,
         NeIf,
+        EndKept,  // the end of a form whose value a pass stores the general way
         End
     };
     struct FloatOp {
@@ -284,10 +289,11 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint8_t a = 0;
         std::uint8_t b = 0;
         std::uint8_t key = 0;
-        // LoadSlot, Cell, CellMember, Member, Cell2: an Integer read (below 2^53) is taken as
-        // its double, where every operation that takes it gives the same on the Integer. Add,
-        // Sub, Mul: both operands may hold such Integers, and the result must stay below 2^53.
+        // LoadSlot, Cell, CellMember, Member, Cell2: an Integer read is taken as its double,
+        // where every operation that takes it gives the same on the Integer; `exact`: it meets
+        // another Integer, and must be below 2^53.
         bool number = false;
+        bool exact = false;
     };
     // A builtin call, or an array read (no function): the routine its name gave when compiled,
     // which the name must still give when the loop starts (a FUNCTION of that name may be

@@ -102,13 +102,14 @@ class BodyCode::Builder {
     // without one runs its instructions in evaluate_floats.
     void add_float_form(Step& step);
     // Marks the variable, cell and member reads of a float form (`loads`, its LoadSlot
-    // operations, and the reads of `body`) that may hold Integers, taken as their doubles
-    // (exact: below 2^53): wherever the operations that take the value give on its double what
-    // the general operators give on the Integer. That is a division, `\`, MOD, a comparison,
-    // AND, OR, NOT, a cell's index and + - * beside a Float; + - * of two operands that may both
-    // hold Integers, whose result would be an Integer, are allowed where that result is taken
-    // so too, and check that it stays exact. A copy, a negation, a builtin's argument and the
-    // value a statement keeps stay Floats (or surely Integers, for a kept `\` or MOD).
+    // operations, and the reads of `body`) that may hold Integers, taken as their doubles:
+    // wherever the operations that take the value give on its double what the general
+    // operators give on the Integer. That is a division, `\`, MOD, AND, OR, NOT, a cell's
+    // index, and + - * and a comparison beside a Float or a surely exact Integer; + - * of two
+    // operands that may both hold Integers, whose result would be an Integer, are allowed where
+    // that result is taken so too, and check that operands and result stay below 2^53. A copy,
+    // a negation, a builtin's argument and the value a statement keeps stay Floats (or surely
+    // Integers, for a kept `\` or MOD).
     void allow_integers(std::vector<FloatOp>& body, const Step& step, std::span<FloatOp> loads);
     bool add_target(const ast::LValue& target, Step& step);
     // Instructions that leave the value of `expression` in register `free` or above; `out`
@@ -562,6 +563,16 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
                 else
                     fails = true;
             }
+        } else if (is_comparison(op.code)) {
+            // Two reads past 2^53 may have the same double: of two that may hold Integers,
+            // one holds a Float, unless both are surely exact Integers.
+            const Taken& t = taken[j];
+            if (t.maybe_a && t.maybe_b) {
+                if (!t.whole_b)
+                    need[op.b] = true;
+                else if (!t.whole_a)
+                    need[op.a] = true;
+            }
         } else if (op.code == FloatCode::Move || op.code == FloatCode::Negate) {
             need[op.a] = true;
         } else if (op.code == FloatCode::Apply || op.code == FloatCode::SquareRoot) {
@@ -594,27 +605,13 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
         for (FloatOp& op : body) op.number = false;
         return;
     }
-    // Where two that may hold Integers meet (in + - *, whose result must then stay exact, or
-    // in a comparison), the reads that give them must hold Integers a double keeps exactly.
-    std::array<FloatOp*, kFloatValues> made_by{};
-    for (FloatOp& load : loads)
-        if (load.code == FloatCode::LoadSlot) made_by[load.target] = &load;
-    const auto exactly = [&](std::uint8_t place) {
-        if (made_by[place] && made_by[place]->number) made_by[place]->exact = true;
-    };
+    // + - * of two that may hold Integers check that their operands and result are exact.
     for (std::size_t j = 0; j < body.size(); ++j) {
         FloatOp& op = body[j];
-        const bool meet = (is_exactable(op.code) || is_comparison(op.code)) && taken[j].maybe_a &&
-                          taken[j].maybe_b;
-        if (meet) {
-            exactly(op.a);
-            exactly(op.b);
-        }
-        if (meet && is_exactable(op.code))
+        if (is_exactable(op.code) && taken[j].maybe_a && taken[j].maybe_b)
             op.code = op.code == FloatCode::Add   ? FloatCode::AddExact
                       : op.code == FloatCode::Sub ? FloatCode::SubExact
                                                   : FloatCode::MulExact;
-        made_by[op.target] = is_float_read(op.code) ? &op : nullptr;
     }
 }
 
@@ -1090,16 +1087,12 @@ namespace {
 
 // Integers below 2^53 are the ones a double holds exactly.
 constexpr double kExactDouble = 9007199254740992.0;  // 2^53
-constexpr std::int64_t kExactInteger = std::int64_t{1} << 53;
 
-// An Integer read where the float form may take it (`number`): its double, which must be exact
-// where it meets another Integer (`exact`).
-[[gnu::always_inline]] inline bool integer_read(const BodyCode::FloatOp& op, std::int64_t i,
-                                                double& out) noexcept {
-    if (op.exact && (i <= -kExactInteger || i >= kExactInteger)) [[unlikely]]
-        return false;
-    out = static_cast<double>(i);
-    return true;
+// + - * of two Integers' doubles, exact while operands and result stay below 2^53 (a double
+// past it may be a rounded Integer's).
+[[gnu::always_inline]] inline bool exact(double x, double y, double result) noexcept {
+    return std::fabs(x) < kExactDouble && std::fabs(y) < kExactDouble &&
+           std::fabs(result) < kExactDouble;
 }
 
 // A step's value as the step keeps it: a `\` or MOD's Integer, else a Float.
@@ -1249,7 +1242,6 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     const Step* step = step_at;
     std::uint16_t next;  // the step after the one that ended
     bool truth;          // an IF's condition
-    double result;       // a statement's value
     const ast::Statement* last = frame.last;
     const auto leave = [&](bool done) {
         passes.counted = counted;
@@ -1345,8 +1337,8 @@ load_slot : {
     if (held.is_float()) [[likely]] {
         v[op->target] = held.as_float();
     } else {
-        if (!op->number || !held.is_integer() || !integer_read(*op, held.as_int(), v[op->target]))
-            goto mixed;
+        if (!op->number || !held.is_integer()) goto mixed;
+        v[op->target] = static_cast<double>(held.as_int());
     }
     VELTO_NEXT;
 }
@@ -1361,8 +1353,10 @@ array_cell:
                 v[op->target] = cell->as_float();
                 VELTO_NEXT;
             }
-            if (op->number && cell->is_integer() && integer_read(*op, cell->as_int(), v[op->target]))
+            if (op->number && cell->is_integer()) {
+                v[op->target] = static_cast<double>(cell->as_int());
                 VELTO_NEXT;
+            }
         }
     }
     goto cell;
@@ -1388,8 +1382,8 @@ cell : {
     if (owner->is_float()) [[likely]] {
         v[op->target] = owner->as_float();
     } else {
-        if (!op->number || !owner->is_integer() || !integer_read(*op, owner->as_int(), v[op->target]))
-            goto mixed;
+        if (!op->number || !owner->is_integer()) goto mixed;
+        v[op->target] = static_cast<double>(owner->as_int());
     }
     VELTO_NEXT;
 }
@@ -1403,8 +1397,8 @@ cell_of_two : {
     if (owner->is_float()) [[likely]] {
         v[op->target] = owner->as_float();
     } else {
-        if (!op->number || !owner->is_integer() || !integer_read(*op, owner->as_int(), v[op->target]))
-            goto mixed;
+        if (!op->number || !owner->is_integer()) goto mixed;
+        v[op->target] = static_cast<double>(owner->as_int());
     }
     VELTO_NEXT;
 }
@@ -1434,21 +1428,30 @@ mul:
     VELTO_NEXT;
     // + - * of two operands that may both hold Integers give an Integer the doubles hold only
     // while it stays exact.
-add_exact:
-    v[op->target] = ops::add(v[op->a], v[op->b]);
-    if (!(std::fabs(v[op->target]) < kExactDouble)) [[unlikely]]
+add_exact : {
+    const double x = v[op->a];
+    const double y = v[op->b];
+    v[op->target] = ops::add(x, y);
+    if (!exact(x, y, v[op->target])) [[unlikely]]
         goto mixed;
     VELTO_NEXT;
-sub_exact:
-    v[op->target] = ops::sub(v[op->a], v[op->b]);
-    if (!(std::fabs(v[op->target]) < kExactDouble)) [[unlikely]]
+}
+sub_exact : {
+    const double x = v[op->a];
+    const double y = v[op->b];
+    v[op->target] = ops::sub(x, y);
+    if (!exact(x, y, v[op->target])) [[unlikely]]
         goto mixed;
     VELTO_NEXT;
-mul_exact:
-    v[op->target] = ops::mul(v[op->a], v[op->b]);
-    if (!(std::fabs(v[op->target]) < kExactDouble)) [[unlikely]]
+}
+mul_exact : {
+    const double x = v[op->a];
+    const double y = v[op->b];
+    v[op->target] = ops::mul(x, y);
+    if (!exact(x, y, v[op->target])) [[unlikely]]
         goto mixed;
     VELTO_NEXT;
+}
 div:
     if (!ops::div_defined(v[op->b])) goto mixed;
     v[op->target] = ops::div(v[op->a], v[op->b]);
@@ -1509,8 +1512,15 @@ ne_if:
 end_kept:
     if constexpr (kPass) {
         if (step->pair) frame.second_index = Number::floating(v[step->float_cell2]);
-        result = v[step->float_value];
-        goto general_store;
+        if (!store(*step, frame, kept(*step, v[step->float_value]),
+                   Number::floating(v[step->float_cell]), seen)) [[unlikely]]
+            return leave(false);
+        if (step->code == StatementCode::Assign) {
+            seen.cell = nullptr;
+            if (frame.write[step->target] == hand.owner) hand = CellsAtHand{};
+        }
+        next = step->cont;
+        goto counted;
     }
 end:
     if constexpr (!kPass) {
@@ -1519,37 +1529,37 @@ end:
             index = v[step->float_cell];
         if (step->pair) frame.second_index = Number::floating(v[step->float_cell2]);
         return true;
-    }
-    // In a pass (what follows is not reached outside one).
-    result = v[step->float_value];
-    switch (step->code) {
-        case StatementCode::If:
-            truth = ops::truthy(result);
-            goto decide;
-        case StatementCode::StoreCell: {
-            Value* cell;
-            if (hand.holds(frame.read[step->target]) && hand.find(v[step->float_cell], cell) &&
-                stored_in_place(*cell, result)) [[likely]] {
-                next = step->cont;
-                goto counted;
+    } else {
+        const double result = v[step->float_value];
+        switch (step->code) {
+            case StatementCode::If:
+                truth = ops::truthy(result);
+                goto decide;
+            case StatementCode::StoreCell: {
+                Value* cell;
+                if (hand.holds(frame.read[step->target]) && hand.find(v[step->float_cell], cell) &&
+                    stored_in_place(*cell, result)) [[likely]] {
+                    next = step->cont;
+                    goto counted;
+                }
+                break;
             }
-            break;
+            default:
+                break;
         }
-        default:
-            break;
+        if (!store(*step, frame, Number::floating(result), Number::floating(v[step->float_cell]),
+                   seen)) [[unlikely]]
+            return leave(false);
+        if (step->code == StatementCode::Assign) {
+            // A cell found stays the same cell for the pass's later statements: arrays are
+            // read through variables, which hold them, and only a variable's store may let
+            // one go.
+            seen.cell = nullptr;
+            if (frame.write[step->target] == hand.owner) hand = CellsAtHand{};
+        }
+        next = step->cont;
+        goto counted;
     }
-general_store:
-    if (!store(*step, frame, kept(*step, result), Number::floating(v[step->float_cell]), seen))
-        [[unlikely]]
-        return leave(false);
-    if (step->code == StatementCode::Assign) {
-        // A cell found stays the same cell for the pass's later statements: arrays are read
-        // through variables, which hold them, and only a variable's store may let one go.
-        seen.cell = nullptr;
-        if (frame.write[step->target] == hand.owner) hand = CellsAtHand{};
-    }
-    next = step->cont;
-    goto counted;
 decide:
     // An IF in a pass (outside one, its comparisons are the plain ones and its End returns).
     // A branch without statements (most IFs have no ELSE) is not entered.
@@ -1819,14 +1829,11 @@ mixed:
         return true;
     }
     if (!index.valid() || !owner.is_array()) return false;
-    std::int64_t at[2] = {index.as_i64(), 0};
-    if (step.pair) {
-        if (!frame.second_index.valid()) return false;
-        at[1] = frame.second_index.as_i64();
-    }
-    const std::span<const std::int64_t> cell(at, step.pair ? 2 : 1);
-    // The cell a read of the step found, of one index only.
-    const bool seen_cell = !step.pair && seen.cell && seen.slot == step.target &&
+    if (step.pair) [[unlikely]]
+        return store_pair(step, frame, owner, value, index);
+    const std::int64_t at = index.as_i64();
+    const std::span<const std::int64_t> cell(&at, 1);
+    const bool seen_cell = seen.cell && seen.slot == step.target &&
                            index.kind == NumberKind::Float && index.f == seen.at;
     if (step.code == StatementCode::StoreCell) {
         // A number cell given a Float, while no other thread can look, is overwritten where it
@@ -1851,6 +1858,22 @@ mixed:
     if (!element) return false;
     put_member(*element, step.key, value, alone(frame));
     return true;
+}
+
+bool BodyCode::store_pair(const Step& step, const Frame& frame, const Value& owner, Number value,
+                          Number index) const {
+    if (!frame.second_index.valid()) return false;
+    const std::int64_t at[2] = {index.as_i64(), frame.second_index.as_i64()};
+    const std::span<const std::int64_t> cell(at, 2);
+    if (alone(frame)) [[likely]] {
+        const Value* element = owner.peek_element_unshared(cell);
+        // A number cell holds nothing to let go: it takes the number's own kind.
+        if (element && (element->is_integer() || element->is_float())) {
+            *const_cast<Value*>(element) = value.value();
+            return true;
+        }
+    }
+    return owner.set_array_element(cell, value.value());
 }
 
 BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interpreter& interpreter,

@@ -290,10 +290,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint8_t b = 0;
         std::uint8_t key = 0;
         // LoadSlot, Cell, CellMember, Member, Cell2: an Integer read is taken as its double,
-        // where every operation that takes it gives the same on the Integer; `exact`: it meets
-        // another Integer, and must be below 2^53.
+        // where every operation that takes it gives the same on the Integer (see
+        // allow_integers).
         bool number = false;
-        bool exact = false;
     };
     // A builtin call, or an array read (no function): the routine its name gave when compiled,
     // which the name must still give when the loop starts (a FUNCTION of that name may be
@@ -388,6 +387,9 @@ class BodyCode final : public ast::EvalCache::Entry {
     // out of range).
     [[nodiscard]] bool store(const Step& step, Frame& frame, numbers::Number value,
                              numbers::Number index, const CellSeen& seen) const;
+    // store for a cell of two indices (`step.pair`), the second one in the frame.
+    [[gnu::noinline]] bool store_pair(const Step& step, const Frame& frame, const Value& owner,
+                                      numbers::Number value, numbers::Number index) const;
     // The doubles when the step may run in them and has not failed to in this run.
     [[nodiscard]] bool evaluate_floats_first(const Step& step, Frame& frame, double& out,
                                              double& index, CellSeen& seen) const;

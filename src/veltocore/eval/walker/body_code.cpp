@@ -1830,7 +1830,7 @@ mixed:
     }
     if (!index.valid() || !owner.is_array()) return false;
     if (step.pair) [[unlikely]]
-        return store_pair(step, frame, owner, value, index);
+        return store_pair(frame, owner, value, index);
     const std::int64_t at = index.as_i64();
     const std::span<const std::int64_t> cell(&at, 1);
     const bool seen_cell = seen.cell && seen.slot == step.target &&
@@ -1860,7 +1860,7 @@ mixed:
     return true;
 }
 
-bool BodyCode::store_pair(const Step& step, const Frame& frame, const Value& owner, Number value,
+bool BodyCode::store_pair(const Frame& frame, const Value& owner, Number value,
                           Number index) const {
     if (!frame.second_index.valid()) return false;
     const std::int64_t at[2] = {index.as_i64(), frame.second_index.as_i64()};

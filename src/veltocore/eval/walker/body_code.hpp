@@ -387,8 +387,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     // out of range).
     [[nodiscard]] bool store(const Step& step, Frame& frame, numbers::Number value,
                              numbers::Number index, const CellSeen& seen) const;
-    // store for a cell of two indices (`step.pair`), the second one in the frame.
-    [[gnu::noinline]] bool store_pair(const Step& step, const Frame& frame, const Value& owner,
+    // store into a cell of two indices (a step's `pair`), the second one in the frame.
+    [[gnu::noinline]] bool store_pair(const Frame& frame, const Value& owner,
                                       numbers::Number value, numbers::Number index) const;
     // The doubles when the step may run in them and has not failed to in this run.
     [[nodiscard]] bool evaluate_floats_first(const Step& step, Frame& frame, double& out,

@@ -230,6 +230,7 @@ struct LoopCondition {
 struct While {
     Expr condition;
     Block body;
+    EvalCache cache;  // the evaluator's compiled form of the body
 };
 struct DoLoop {
     Block body;

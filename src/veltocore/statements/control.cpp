@@ -16,6 +16,7 @@
 
 #include "veltobase/log.hpp"
 #include "veltocore/debug/debugger.hpp"
+#include "veltocore/eval/walker/body_code.hpp"
 #include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/eval/walker/fast_eval.hpp"
 #include "veltocore/input/input_state.hpp"
@@ -176,6 +177,7 @@ void execute(const ast::ForEach& statement, const ast::Statement&, Interpreter& 
 }
 
 void execute(const ast::While& statement, const ast::Statement&, Interpreter& interpreter) {
+    if (run_while_on_code(statement, interpreter)) return;
     for (;;) {
         if (interpreter.must_stop() || interpreter.exit_while_requested()) break;
         if (!evaluate_condition(statement.condition, interpreter)) break;

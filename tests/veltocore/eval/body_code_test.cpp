@@ -119,6 +119,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "K = 1 MOD 2\nFOR I = 1 TO 63\n  K = K + K\nNEXT\nNEG = -(1 MOD 2)\nR = 0\nFOR "
                  "I = 1 TO 2\n  R = K \\ NEG\nNEXT\n",
                  true, true},
+        // MOD and \ among Floats: their Integer is taken beside a Float, in a division, in
+        // a condition and as a cell's index; kept alone, beside another Integer or negated it
+        // stays an Integer. Operands past 2^53, NaN and negative ones, and a zero divisor
+        // reported at its statement.
+        BodyCase{"WholeDivisionAmongFloats",
+                 "DIM A(30) AS FLOAT\nK = 7 MOD 10\nN = SQR(-1)\nBIG = 9007199254740990\n"
+                 "S = 0\nC = 0\nM = 0\nP = 0\nQ = 0\nR = 0\nFOR I = 1 TO 29\n  A(I) = A(I - 1) + I MOD 13 + (I * 1.5) \\ 4\n"
+                 "  S = S + (0 - I * 2.5) MOD 7 / 2 + (BIG + I * 2) MOD 1000 * 0.5\n"
+                 "  IF I \\ 3 = 2 OR I MOD 5 THEN C = C + 1\n  A(I MOD 7 + 0.5) = A(I) + N MOD 3\n"
+                 "  M = I MOD 4\n  P = I MOD 4 + K\n  Q = I MOD 3 + I \\ 2\n  R = -(I \\ 3)\n"
+                 "NEXT\nA5 = A(5)\n",
+                 true},
+        BodyCase{"ModByZero", "R = 0\nFOR I = 1 TO 4\n  R = R + 10 MOD (I - 3) * 0.5\nNEXT\n",
+                 true, true},
+        BodyCase{"WholeQuotientByZero",
+                 "R = 0\nFOR I = 1 TO 4\n  R = R + 10 \\ (I - 3.5 + 0.5) * 0.5\nNEXT\n", true,
+                 true},
         // Cells: read, written, counted, and out of range at both ends.
         BodyCase{"Cells",
                  "DIM A(20) AS INTEGER\nC = 0\nFOR I = 2 TO 19\n  IF A(I) = 0 THEN C = C + 1\n "
@@ -171,6 +188,38 @@ INSTANTIATE_TEST_SUITE_P(
                  "DIM A(3) AS FLOAT\nA(1) = 2.5\nS = 0\nT = 0\nFOR I = 1 TO 2\n"
                  "  S = S + A(1)\n  A = 0.5\n  T = T + A(1)\nNEXT\n",
                  true, true},
+        // Cells of two indices: read and written from their neighbours with Integer and
+        // Float cells, fractional indices, reads outside the dimensions and with the wrong
+        // number of indices (all 0), a MOD result stored.
+        BodyCase{"CellsOfTwoIndices",
+                 "DIM G(6, 5) AS FLOAT\nDIM H(4, 4) AS INTEGER\nDIM A(3) AS FLOAT\nS = 0\n"
+                 "FOR R = 1 TO 3\n  FOR Y = 1 TO 4\n    FOR X = 1 TO 5\n"
+                 "      G(X, Y) = (G(X - 1, Y) + G(X, Y - 1) + X * 0.5 + Y) MOD 100\n"
+                 "      S = S + G(X + 1.75, Y - 0.5) + G(X, 9) + G(X) + A(1, 2)\n"
+                 "      H(X MOD 4, Y - 1) = H(X MOD 4, Y - 1) + X * 1.5\n    NEXT\n  NEXT\nNEXT\n"
+                 "G22 = G(2, 2)\nH13 = H(1, 3)\nT = 0\nFOR X = 0 TO 6\n  T = T + G(X, 2) + H(X, X)\n"
+                 "NEXT\n",
+                 true},
+        // Integers meeting in + - * run in doubles where the result is taken beside a Float, in
+        // a condition or as an index, and give way where they would leave the exact range (a
+        // product past 2^53, a variable past 2^53); a sum of two Integers that is kept stays
+        // an Integer.
+        BodyCase{"IntegersMeetingInDoubles",
+                 "DIM H(6, 6) AS INTEGER\nK = 1 MOD 2\nFOR I = 1 TO 30\n  K = K + K\nNEXT\nK = K + (1 MOD 2)\n"
+                 "B = 1 MOD 2\nFOR I = 1 TO 53\n  B = B + B\nNEXT\nB = B + (1 MOD 2)\nM = 1 MOD 2\n"
+                 "S = 0\nT = 0\nC = 0\nW = 0\nV = 0\nU = 0\nFOR Y = 1 TO 5\n  FOR X = 1 TO 5\n"
+                 "    H(X, Y) = (H(X - 1, Y) + H(X, Y - 1) + X + Y) MOD 1000\n  NEXT\nNEXT\n"
+                 "FOR X = 1 TO 5\n  S = S + (H(X, 2) + H(2, X)) * 0.5 + (H(X, 3) - M * H(3, X)) / 2\n"
+                 "  IF H(X, 1) = H(1, X) AND H(X, 4) - H(4, X) < 3 THEN C = C + 1\n"
+                 "  T = H(X, X) + H(X, 1)\n  W = W + (K * K - (K * K - M)) * 0.5\n  V = V + (B - M) * 0.5\n"
+                 "  U = U + H(X MOD 5 + M, 2) * 1.5 - H(X, 5) * H(5, X) * 0.25\nNEXT\n",
+                 true},
+        BodyCase{"CellOfTwoWrittenOutOfRange",
+                 "DIM G(3, 3) AS FLOAT\nFOR I = 0 TO 5\n  G(1, I) = I\nNEXT\n", true, true},
+        BodyCase{"CellsOfTwoInARoutine",
+                 "DIM G(4, 4) AS FLOAT\nSUB FILL(N)\n  FOR I = 0 TO 3\n    G(I, N) = G(I, N - 1) + "
+                 "I * N\n  NEXT\nEND SUB\nCALL FILL(1)\nCALL FILL(2)\nCALL FILL(3)\nG33 = G(3, 3)\n",
+                 true},
         BodyCase{"CellWrittenOutOfRange", "DIM A(3) AS FLOAT\nFOR I = 1 TO 5\n  A(I) = I\nNEXT\n",
                  true, true},
         // Cells of other kinds met mid-loop, written and read in a run of passes that found the
@@ -362,6 +411,95 @@ INSTANTIATE_TEST_SUITE_P(
                  "S = 0\nFOR I = 1 TO 5\n  IF I = 1 THEN\n    S = 1\n  ELSEIF I = 2 THEN\n    S = "
                  "2\n  END IF\nNEXT\n",
                  false}),
+    [](const ::testing::TestParamInfo<BodyCase>& info) { return info.param.name; });
+
+// WHILE bodies run from the same code, the condition on the tree walker before each pass.
+const ast::While* first_while(const ast::Block& block) {
+    for (const ast::Statement& statement : block) {
+        if (const auto* loop = statement.kind.get_if<ast::While>()) return loop;
+        const ast::Block* inner = nullptr;
+        if (const auto* sub = statement.kind.get_if<ast::SubDef>()) inner = &sub->body;
+        if (const auto* function = statement.kind.get_if<ast::FunctionDef>())
+            inner = &function->body;
+        if (const auto* loop = statement.kind.get_if<ast::For>()) inner = &loop->body;
+        if (inner)
+            if (const ast::While* found = first_while(*inner)) return found;
+    }
+    return nullptr;
+}
+
+class WhileCodeAgrees : public ::testing::TestWithParam<BodyCase> {};
+
+TEST_P(WhileCodeAgrees, WithTheTreeWalker) {
+    const BodyCase& c = GetParam();
+    const auto walked = parse_program(c.program);
+    const auto coded = parse_program(c.program);
+    const Outcome reference = run_with(*walked, false);
+    const Outcome outcome = run_with(*coded, true);
+    EXPECT_EQ(outcome.variables, reference.variables);
+    EXPECT_EQ(outcome.errors, reference.errors);
+    EXPECT_EQ(outcome.friendly, reference.friendly);
+    EXPECT_EQ(!reference.errors.empty(), c.errors);
+    const ast::While* loop = first_while(coded->statements);
+    ASSERT_NE(loop, nullptr);
+    const ast::EvalCache::Entry* entry = loop->cache.get();
+    EXPECT_EQ(entry != nullptr && entry != ast::EvalCache::nothing(), c.compiled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, WhileCodeAgrees,
+    ::testing::Values(
+        // Objects in an array updated in a SUB: the counter is the caller's global, found
+        // through the SUB's scope; a halving by \ and a branch.
+        BodyCase{"ObjectsInASub",
+                 "DIM B(5) AS OBJECT\nFOR I = 0 TO 4\n  B(I) = {y: I * 90, vy: 0}\nNEXT\n"
+                 "SUB PHYSICS()\n  I = 0\n  WHILE I < 5\n    B(I).vy = B(I).vy + 1\n"
+                 "    B(I).y = B(I).y + B(I).vy\n    IF B(I).y > 400 THEN\n      B(I).y = 400\n"
+                 "      B(I).vy = 0 - B(I).vy \\ 2\n    END IF\n    I = I + 1\n  WEND\nEND SUB\n"
+                 "FOR F = 1 TO 40\n  CALL PHYSICS()\nNEXT\nY0 = B(0).y\nY4 = B(4).y\nV4 = B(4).vy\n",
+                 true},
+        // A routine's own local and its parameter, recursion into the same loop, and a
+        // caller's local the callee writes.
+        BodyCase{"LocalsAndRecursion",
+                 "R = 0\nSUB COUNT(N)\n  K = 0\n  WHILE K < N\n    K = K + 1\n    T = T + K\n"
+                 "    IF K = 2 AND N > 2 THEN CALL COUNT(N - 2)\n  WEND\n  R = R + K\nEND SUB\n"
+                 "SUB OUTER()\n  T = 0\n  CALL COUNT(6)\n  OUT = T\nEND SUB\nOUT = 0\n"
+                 "CALL OUTER()\n",
+                 false},
+        BodyCase{"TopLevelNumbers",
+                 "S = 0\nI = 0\nWHILE I < 50 AND S < 1000000\n  S = S + I * 1.5 - I MOD 7\n"
+                 "  I = I + 1\nWEND\n",
+                 true},
+        // Operands change kind mid-loop (an Integer, an array): those statements go to the
+        // tree walker and the passes go on.
+        BodyCase{"KindChangesMidLoop",
+                 "DIM L(3) AS INTEGER\nS = 0\nN = 0\nI = 0\nWHILE I < 5\n  I = I + 1\n"
+                 "  S = S + I\n  IF I = 3 THEN S = 2 MOD 3\n  N = N + 1\n  IF I = 4 THEN N = L + 1\n"
+                 "WEND\n",
+                 true},
+        // The callee's loop writes the caller's local and reads its own parameter.
+        BodyCase{"CallersLocal",
+                 "C = 100\nR = 0\nSUB INNER(N)\n  K = 0\n  WHILE K < N\n    K = K + 1\n"
+                 "    C = C + K\n  WEND\nEND SUB\nSUB OUTER()\n  C = 1\n  K = 0\n  CALL INNER(4)\n"
+                 "  R = C + K\nEND SUB\nCALL OUTER()\n",
+                 true},
+        BodyCase{"DivisionByZeroInTheBody",
+                 "Z = 0\nI = 0\nS = 0\nWHILE I < 5\n  I = I + 1\n  S = S + 1 / (I - 3)\nWEND\n",
+                 true, true},
+        BodyCase{"DivisionByZeroInTheCondition",
+                 "Z = 3\nI = 0\nWHILE 1 / Z < 5\n  I = I + 1\n  Z = Z - 1\nWEND\n", true, true},
+        BodyCase{"StatementBudget",
+                 "S = 0\nT = 0\nI = 0\nWHILE I < 50000\n  S = S + 1\n  IF S > 0 THEN T = T + 1\n"
+                 "  I = I + 1\nWEND\n",
+                 true, true},
+        // A condition that calls a FUNCTION (which could make a variable) and a body with
+        // another statement stay on the tree walker.
+        BodyCase{"ConditionCalls",
+                 "FUNCTION MORE(X)\n  NEW_ONE = X\n  MORE = X < 4\nEND FUNCTION\nI = 0\n"
+                 "WHILE MORE(I)\n  I = I + 1\nWEND\n",
+                 false},
+        BodyCase{"OtherStatements",
+                 "I = 0\nWHILE I < 9\n  I = I + 1\n  IF I > 4 THEN EXIT WHILE\nWEND\n", false}),
     [](const ::testing::TestParamInfo<BodyCase>& info) { return info.param.name; });
 
 class BodyCodeRun : public SourceTest {};

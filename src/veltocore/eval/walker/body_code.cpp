@@ -15,6 +15,7 @@
 #endif
 
 #include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/walker/fast_eval.hpp"
 
 namespace velto::core {
 
@@ -95,21 +96,21 @@ class BodyCode::Builder {
     void finish(Step& step);
     // Whether the step's instructions can run in doubles: arithmetic, and for a condition also
     // comparisons and logic, as long as no arithmetic takes a comparison's Integer.
-    [[nodiscard]] bool floats_only(const Step& step) const;
+    // A value kept that is a `\` or MOD's Integer marks the step `whole`.
+    [[nodiscard]] bool floats_only(Step& step) const;
     // The float form of a step that runs in doubles and reads no cell or member; a step
     // without one runs its instructions in evaluate_floats.
     void add_float_form(Step& step);
-    // Marks the cell and member reads of a float form that may hold Integers: where the one
-    // operation that takes the value gives on its double what the general operators give on
-    // the Integer. That is a division (over doubles always), AND, OR and NOT (truth alone), and
-    // + - * and the comparisons beside an operand that is surely a Float (a literal, a
-    // variable, an arithmetic result), where an Integer is taken as its double too. The value
-    // a statement stores, a cell's index and a builtin's argument stay Floats.
-    void allow_integer_reads(std::vector<FloatOp>& body);
-    // The same for the variables a statement reads (`loads`, its LoadSlot operations): every
-    // operation that takes one must be such a one, beside a literal or an arithmetic result.
-    void allow_integer_slots(const std::vector<FloatOp>& body, const Step& step,
-                             std::span<FloatOp> loads);
+    // Marks the variable, cell and member reads of a float form (`loads`, its LoadSlot
+    // operations, and the reads of `body`) that may hold Integers, taken as their doubles:
+    // wherever the operations that take the value give on its double what the general
+    // operators give on the Integer. That is a division, `\`, MOD, AND, OR, NOT, a cell's
+    // index, and + - * and a comparison beside a Float or a surely exact Integer; + - * of two
+    // operands that may both hold Integers, whose result would be an Integer, are allowed where
+    // that result is taken so too, and check that operands and result stay below 2^53. A copy,
+    // a negation, a builtin's argument and the value a statement keeps stay Floats (or surely
+    // Integers, for a kept `\` or MOD).
+    void allow_integers(std::vector<FloatOp>& body, const Step& step, std::span<FloatOp> loads);
     bool add_target(const ast::LValue& target, Step& step);
     // Instructions that leave the value of `expression` in register `free` or above; `out`
     // says where it is then.
@@ -123,9 +124,10 @@ class BodyCode::Builder {
     bool add_cell(const ast::Call& call, std::uint8_t free, Code code, std::uint8_t key,
                   Operand& out);
     bool add_member(const ast::MemberAccess& member, std::uint8_t free, Operand& out);
-    // A cell A(I) with A an array variable and no routine named A: its slot and index.
+    // A cell A(I) with A an array variable and no routine named A: its slot and index; with
+    // `second`, also a cell G(X, Y) of two indices, the second one there.
     bool cell_of(const ast::Name& name, std::span<const ast::Expr> indices, std::uint8_t free,
-                 std::uint8_t& slot, Operand& index);
+                 std::uint8_t& slot, Operand& index, Operand* second = nullptr);
     bool key_of(const ast::Name& key, std::uint8_t& out);
     bool dotted(const ast::Name& flat);
     bool slot_of(const ast::Name& name, bool written, std::uint8_t& out);
@@ -204,10 +206,15 @@ bool BodyCode::Builder::dotted(const ast::Name& flat) {
 }
 
 bool BodyCode::Builder::cell_of(const ast::Name& name, std::span<const ast::Expr> indices,
-                                std::uint8_t free, std::uint8_t& slot, Operand& index) {
-    if (indices.size() != 1 || interpreter.has_namespace() || interpreter.find_routine(name) ||
-        code.calls_.size() == 255 || !slot_of(name, false, slot) ||
-        !add_expression(indices[0], free, index))
+                                std::uint8_t free, std::uint8_t& slot, Operand& index,
+                                Operand* second) {
+    if (indices.empty() || indices.size() > (second ? 2u : 1u) || interpreter.has_namespace() ||
+        interpreter.find_routine(name) || code.calls_.size() == 255 ||
+        !slot_of(name, false, slot) || !add_expression(indices[0], free, index))
+        return false;
+    // The second index is computed above the first one's register.
+    if (indices.size() == 2 &&
+        !add_expression(indices[1], index.source == Source::Register ? free + 1 : free, *second))
         return false;
     code.calls_.push_back(CallSite{nullptr, nullptr, &name});
     return true;
@@ -220,7 +227,10 @@ bool BodyCode::Builder::add_cell(const ast::Call& call, std::uint8_t free, Code 
     read.target = free;
     read.key = key;
     read.a.source = Source::Slot;
-    if (!cell_of(call.name, call.args, free, read.a.index, read.b)) return false;
+    read.pair = cell == Code::Cell && call.args.size() == 2;
+    if (!cell_of(call.name, call.args, free, read.a.index, read.b,
+                 cell == Code::Cell ? &read.c : nullptr))
+        return false;
     out = Operand{Source::Register, free};
     return emit(read);
 }
@@ -243,10 +253,10 @@ bool BodyCode::Builder::add_member(const ast::MemberAccess& member, std::uint8_t
 }
 
 bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Operand& out) {
-    if (call.args.size() != 1 || interpreter.has_namespace()) return false;
+    if (call.args.empty() || call.args.size() > 2 || interpreter.has_namespace()) return false;
     const Callable* routine = interpreter.find_routine(call.name);
     if (!routine) return add_cell(call, free, Code::Cell, 0, out);
-    if (!routine->is_builtin || routine->variadic || routine->params.size() != 1) return false;
+    if (call.args.size() != 1 || !routine->is_builtin || routine->variadic || routine->params.size() != 1) return false;
     const FloatFunction function = float_function_of(routine->builtin);
     if (!function || code.calls_.size() == 255) return false;
     Operand argument;
@@ -387,14 +397,19 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
     return true;
 }
 
-bool BodyCode::Builder::floats_only(const Step& step) const {
+bool BodyCode::Builder::floats_only(Step& step) const {
+    // Per register: it holds a comparison's or logic's truth, or a whole number (the Integer
+    // of a `\` or MOD). Both are Integers that the doubles hold exactly; an operation may take
+    // one where it gives on the double what it gives on the Integer.
     std::array<bool, kMaxRegisters> logical{};
-    const auto takes_logical = [&](Operand operand) {
-        return operand.source == Source::Register && logical[operand.index];
+    std::array<bool, kMaxRegisters> whole{};
+    const auto takes = [](const std::array<bool, kMaxRegisters>& kind, Operand operand) {
+        return operand.source == Source::Register && kind[operand.index];
     };
     for (std::size_t i = step.first; i < step.first + step.count; ++i) {
         const Instruction& instruction = code.instructions_[i];
         bool logic = false;
+        bool gives_whole = false;
         switch (instruction.code) {
             case Code::Not:
                 logic = true;
@@ -402,22 +417,41 @@ bool BodyCode::Builder::floats_only(const Step& step) const {
             case Code::Combine: {
                 using Op = ast::BinaryOp;
                 const Op op = instruction.op;
-                if (op == Op::IntDiv || op == Op::Mod) return false;
-                logic = op != Op::Add && op != Op::Sub && op != Op::Mul && op != Op::Div;
-                if (!logic && (takes_logical(instruction.a) || takes_logical(instruction.b)))
+                const bool a_whole = takes(whole, instruction.a);
+                const bool b_whole = takes(whole, instruction.b);
+                if (op == Op::IntDiv || op == Op::Mod) {
+                    // Both operands are taken as whole numbers: the same on an Integer as on
+                    // its double.
+                    if (takes(logical, instruction.a) || takes(logical, instruction.b))
+                        return false;
+                    gives_whole = true;
+                    break;
+                }
+                const bool arithmetic = op == Op::Add || op == Op::Sub || op == Op::Mul;
+                logic = !arithmetic && op != Op::Div;
+                if (!logic && (takes(logical, instruction.a) || takes(logical, instruction.b)))
                     return false;
+                // An Integer beside a Float is taken as its double; two Integers give an
+                // Integer, which the doubles do not keep.
+                if (arithmetic && a_whole && b_whole) return false;
                 break;
             }
             case Code::Negate:
             case Code::Apply:
-                if (takes_logical(instruction.a)) return false;
+            case Code::Move:
+                if (takes(logical, instruction.a) && instruction.code != Code::Move) return false;
+                if (takes(whole, instruction.a)) return false;
                 break;
             default:
                 break;
         }
         if (logic && step.code != StatementCode::If) return false;
         logical[instruction.target] = logic;
+        whole[instruction.target] = gives_whole;
     }
+    // A value that is kept (stored or returned) keeps its kind: a whole number is kept as the
+    // Integer it is. A condition is a truth either way.
+    step.whole = step.code != StatementCode::If && takes(whole, step.value);
     return true;
 }
 
@@ -428,6 +462,7 @@ constexpr std::pair<ast::BinaryOp, BodyCode::FloatCode> kFloatOperators[] = {
     {ast::BinaryOp::Add, BodyCode::FloatCode::Add}, {ast::BinaryOp::Sub, BodyCode::FloatCode::Sub},
     {ast::BinaryOp::Mul, BodyCode::FloatCode::Mul}, {ast::BinaryOp::Div, BodyCode::FloatCode::Div},
     {ast::BinaryOp::And, BodyCode::FloatCode::And}, {ast::BinaryOp::Or, BodyCode::FloatCode::Or},
+    {ast::BinaryOp::Mod, BodyCode::FloatCode::Mod}, {ast::BinaryOp::IntDiv, BodyCode::FloatCode::IntDiv},
     {ast::BinaryOp::Lt, BodyCode::FloatCode::Lt},   {ast::BinaryOp::Le, BodyCode::FloatCode::Le},
     {ast::BinaryOp::Gt, BodyCode::FloatCode::Gt},   {ast::BinaryOp::Ge, BodyCode::FloatCode::Ge},
     {ast::BinaryOp::Eq, BodyCode::FloatCode::Eq},   {ast::BinaryOp::Ne, BodyCode::FloatCode::Ne},
@@ -447,117 +482,137 @@ bool float_operator(ast::BinaryOp op, BodyCode::FloatCode& out) {
 
 namespace {
 
-// How an operation of a float form takes an operand that may hold an Integer: the same on the
-// Integer's double (a division, AND, OR, NOT), the same beside an operand that is surely a
-// Float (+ - * and the comparisons, which take an Integer beside a Float as its double), or
-// never (a cell's index, a builtin's argument, a copy, a negation).
-enum class IntegerUse : std::uint8_t { Same, BesideFloat, Never };
-struct OperandReads {
-    std::array<std::uint8_t, 2> places{};
-    std::uint8_t count = 0;
-    IntegerUse use = IntegerUse::Never;
-};
-
-OperandReads reads_of(const BodyCode::FloatOp& op) {
+bool is_float_read(BodyCode::FloatCode code) {
     using Code = BodyCode::FloatCode;
-    switch (op.code) {
-        case Code::Member:
-            return {};
-        case Code::Div:
-        case Code::And:
-        case Code::Or:
-            return {{op.a, op.b}, 2, IntegerUse::Same};
-        case Code::Not:
-            return {{op.a, 0}, 1, IntegerUse::Same};
-        case Code::Move:
-        case Code::Negate:
-            return {{op.a, 0}, 1, IntegerUse::Never};
-        case Code::Cell:
-        case Code::CellMember:
-        case Code::Apply:
-        case Code::SquareRoot:
-            return {{op.b, 0}, 1, IntegerUse::Never};
-        default:  // Add, Sub, Mul and the comparisons
-            return {{op.a, op.b}, 2, IntegerUse::BesideFloat};
-    }
+    return code == Code::Cell || code == Code::CellMember || code == Code::Member ||
+           code == Code::Cell2;
 }
 
-// An arithmetic result: a Float whenever the form runs.
-bool gives_arithmetic(BodyCode::FloatCode code) {
+bool is_comparison(BodyCode::FloatCode code) {
     using Code = BodyCode::FloatCode;
-    return code == Code::Negate || code == Code::Apply || code == Code::SquareRoot ||
-           (code >= Code::Add && code <= Code::Div);
+    return (code >= Code::Lt && code <= Code::Ne) || (code >= Code::LtIf && code <= Code::NeIf);
+}
+
+bool is_exactable(BodyCode::FloatCode code) {
+    using Code = BodyCode::FloatCode;
+    return code == Code::Add || code == Code::Sub || code == Code::Mul;
 }
 
 }  // namespace
 
-void BodyCode::Builder::allow_integer_reads(std::vector<FloatOp>& body) {
-    // Per register: the cell or member read whose value it holds (-1: none), and whether it
-    // surely holds a Float (a read taken only as a Float, or an arithmetic result).
-    std::array<int, kMaxRegisters> read_by{};
-    read_by.fill(-1);
-    std::array<bool, kMaxRegisters> floating{};
-    const auto surely_float = [&](std::uint8_t place) {
-        return place >= kFloatSlotsAt || floating[place];
+void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& step,
+                                       std::span<FloatOp> loads) {
+    // Per place: it may hold an Integer's double when the form runs (`maybe`), or surely does
+    // (`whole`: a `\` or MOD, or what only such ones made), whatever reads are allowed.
+    std::array<bool, kFloatValues> maybe{};
+    std::array<bool, kFloatValues> whole{};
+    struct Taken {
+        bool maybe_a = false, maybe_b = false, whole_a = false, whole_b = false;
     };
-    // Each register is taken once, by the one operation that combines it.
-    const auto taken = [&](std::uint8_t place, bool allowed) {
-        if (place >= kFloatSlotsAt || read_by[place] < 0) return;
-        if (allowed) {
-            body[read_by[place]].number = true;
-            floating[place] = false;
+    std::vector<Taken> taken(body.size());
+    // Forward, every read allowed: what each operation's operands may hold.
+    const auto forward = [&](bool all_reads) {
+        maybe.fill(false);
+        whole.fill(false);
+        for (const FloatOp& load : loads)
+            if (load.code == FloatCode::LoadSlot) maybe[load.target] = all_reads || load.number;
+        for (std::size_t j = 0; j < body.size(); ++j) {
+            const FloatOp& op = body[j];
+            bool m = false;
+            bool w = false;
+            if (is_float_read(op.code)) {
+                m = all_reads || op.number;
+            } else if (is_exactable(op.code)) {
+                taken[j] = {maybe[op.a], maybe[op.b], whole[op.a], whole[op.b]};
+                m = maybe[op.a] && maybe[op.b];
+                w = whole[op.a] && whole[op.b];
+            } else if (op.code == FloatCode::Mod || op.code == FloatCode::IntDiv) {
+                m = w = true;
+            } else if (is_comparison(op.code)) {
+                taken[j] = {maybe[op.a], maybe[op.b], whole[op.a], whole[op.b]};
+            } else if (op.code == FloatCode::Move || op.code == FloatCode::Negate) {
+                taken[j] = {maybe[op.a], false, whole[op.a], false};
+                m = maybe[op.a];
+                w = whole[op.a];
+            }
+            maybe[op.target] = m;
+            whole[op.target] = w;
         }
-        read_by[place] = -1;
     };
+    forward(true);
+    // Backward: the places that must hold Floats. A copy and a negation keep their operand's
+    // kind, a builtin takes Floats, and a value that is kept (stored or returned) is the kind
+    // it is; of two operands of + - * that may both hold Integers (whose result would be an
+    // Integer), one is made to hold a Float.
+    std::array<bool, kFloatValues> need{};
+    bool fails = false;
+    if (step.code != StatementCode::If && !step.whole) need[step.float_value] = true;
+    for (std::size_t j = body.size(); j-- > 0;) {
+        FloatOp& op = body[j];
+        const bool needed = need[op.target];
+        need[op.target] = false;  // an earlier value of the register is another one
+        if (is_float_read(op.code)) {
+            op.number = !needed;
+        } else if (is_exactable(op.code)) {
+            const Taken& t = taken[j];
+            if (needed && t.maybe_a && t.maybe_b) {
+                if (!t.whole_b)
+                    need[op.b] = true;
+                else if (!t.whole_a)
+                    need[op.a] = true;
+                else
+                    fails = true;
+            }
+        } else if (is_comparison(op.code)) {
+            // Two reads past 2^53 may have the same double: of two that may hold Integers,
+            // one holds a Float, unless both are surely exact Integers.
+            const Taken& t = taken[j];
+            if (t.maybe_a && t.maybe_b) {
+                if (!t.whole_b)
+                    need[op.b] = true;
+                else if (!t.whole_a)
+                    need[op.a] = true;
+            }
+        } else if (op.code == FloatCode::Move || op.code == FloatCode::Negate) {
+            need[op.a] = true;
+        } else if (op.code == FloatCode::Apply || op.code == FloatCode::SquareRoot) {
+            need[op.b] = true;
+        } else if (op.code == FloatCode::Mod || op.code == FloatCode::IntDiv) {
+            if (needed) fails = true;
+        }
+    }
+    for (FloatOp& load : loads)
+        if (load.code == FloatCode::LoadSlot) load.number = !need[load.target];
+    // Forward again with what was allowed: + - * of two operands that may hold Integers check
+    // that their result stays exact; anything still taking an Integer where it must not gives
+    // every read back to Floats.
+    forward(false);
+    std::array<bool, kFloatValues> maybe_now{};
+    for (const FloatOp& load : loads)
+        if (load.code == FloatCode::LoadSlot) maybe_now[load.target] = load.number;
+    for (std::size_t j = 0; j < body.size() && !fails; ++j) {
+        const FloatOp& op = body[j];
+        if ((op.code == FloatCode::Move || op.code == FloatCode::Negate) && taken[j].maybe_a)
+            fails = true;
+        if ((op.code == FloatCode::Apply || op.code == FloatCode::SquareRoot) && maybe_now[op.b])
+            fails = true;
+        maybe_now[op.target] = maybe[op.target];
+    }
+    // (maybe[] now holds the values at the end of the form, the kept value's among them.)
+    if (step.code != StatementCode::If && !step.whole && maybe[step.float_value]) fails = true;
+    if (fails) {
+        for (FloatOp& load : loads) load.number = false;
+        for (FloatOp& op : body) op.number = false;
+        return;
+    }
+    // + - * of two that may hold Integers check that their operands and result are exact.
     for (std::size_t j = 0; j < body.size(); ++j) {
         FloatOp& op = body[j];
-        const bool read = op.code == FloatCode::Cell || op.code == FloatCode::CellMember ||
-                          op.code == FloatCode::Member;
-        const bool copied = op.code == FloatCode::Move && surely_float(op.a);
-        const OperandReads reads = reads_of(op);
-        if (reads.use == IntegerUse::BesideFloat) {
-            // The other operand's kind is read before either is taken: of two reads that
-            // may hold Integers, only the first is taken as a double.
-            const bool other_of_a = surely_float(op.b);
-            taken(op.a, other_of_a);
-            taken(op.b, surely_float(op.a));
-        } else {
-            for (std::uint8_t k = 0; k < reads.count; ++k)
-                taken(reads.places[k], reads.use == IntegerUse::Same);
-        }
-        read_by[op.target] = read ? static_cast<int>(j) : -1;
-        floating[op.target] = read || copied || gives_arithmetic(op.code);
+        if (is_exactable(op.code) && taken[j].maybe_a && taken[j].maybe_b)
+            op.code = op.code == FloatCode::Add   ? FloatCode::AddExact
+                      : op.code == FloatCode::Sub ? FloatCode::SubExact
+                                                  : FloatCode::MulExact;
     }
-}
-
-void BodyCode::Builder::allow_integer_slots(const std::vector<FloatOp>& body, const Step& step,
-                                            std::span<FloatOp> loads) {
-    constexpr std::size_t kSlotsEnd = kFloatConstantsAt;
-    std::array<bool, kMaxSlots> allowed;
-    allowed.fill(true);
-    const auto refuse = [&](std::uint8_t place) {
-        if (place >= kFloatSlotsAt && place < kSlotsEnd) allowed[place - kFloatSlotsAt] = false;
-    };
-    // Per register: it holds an arithmetic result, a Float whenever the form runs.
-    std::array<bool, kMaxRegisters> arithmetic{};
-    const auto surely_float = [&](std::uint8_t place) {
-        return place >= kSlotsEnd || (place < kFloatSlotsAt && arithmetic[place]);
-    };
-    for (const FloatOp& op : body) {
-        const OperandReads reads = reads_of(op);
-        if (reads.use == IntegerUse::BesideFloat) {
-            if (!surely_float(op.b)) refuse(op.a);
-            if (!surely_float(op.a)) refuse(op.b);
-        } else if (reads.use == IntegerUse::Never) {
-            for (std::uint8_t k = 0; k < reads.count; ++k) refuse(reads.places[k]);
-        }
-        arithmetic[op.target] = gives_arithmetic(op.code);
-    }
-    refuse(step.float_value);
-    if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember)
-        refuse(step.float_cell);
-    for (FloatOp& load : loads)
-        if (load.code == FloatCode::LoadSlot && allowed[load.a]) load.number = true;
 }
 
 void BodyCode::Builder::add_float_form(Step& step) {
@@ -629,6 +684,7 @@ void BodyCode::Builder::add_float_form(Step& step) {
             case Code::Cell:
             case Code::CellMember:
                 op.code = instruction.code == Code::Cell ? FloatCode::Cell : FloatCode::CellMember;
+                if (instruction.pair) op.code = FloatCode::Cell2;
                 op.b = place(instruction.b);
                 break;
             case Code::Member:
@@ -639,7 +695,7 @@ void BodyCode::Builder::add_float_form(Step& step) {
                 break;
         }
         if (!fits) break;
-        op.key = instruction.key;
+        op.key = instruction.pair ? place(instruction.c) : instruction.key;
         if (instruction.code >= Code::Cell) {
             op.a = instruction.a.index;  // the array's or object's slot, read in place
         } else if (instruction.code == Code::Apply) {
@@ -654,8 +710,8 @@ void BodyCode::Builder::add_float_form(Step& step) {
         step.float_value = place(step.value);
         if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember)
             step.float_cell = place(step.cell);
-        allow_integer_reads(body);
-        allow_integer_slots(body, step, std::span(code.float_ops_).subspan(start));
+        if (step.pair) step.float_cell2 = place(step.cell2);
+        allow_integers(body, step, std::span(code.float_ops_).subspan(start));
         // An IF on a comparison: in a pass, the comparison decides it at once.
         if (step.code == StatementCode::If && !body.empty() &&
             body.back().target == step.float_value && body.back().code >= FloatCode::Lt &&
@@ -664,7 +720,8 @@ void BodyCode::Builder::add_float_form(Step& step) {
                                                       (static_cast<std::uint8_t>(FloatCode::LtIf) -
                                                        static_cast<std::uint8_t>(FloatCode::Lt)));
     }
-    body.push_back(FloatOp{FloatCode::End, 0, 0, 0, 0});
+    body.push_back(
+        FloatOp{step.pair || step.whole ? FloatCode::EndKept : FloatCode::End, 0, 0, 0, 0});
     const std::size_t total = code.float_ops_.size() - start + body.size();
     if (!fits || total == 0 || total > 255 || code.float_ops_.size() + body.size() > 0xffff) {
         code.float_ops_.resize(start);
@@ -685,7 +742,8 @@ bool BodyCode::Builder::add_target(const ast::LValue& target, Step& step) {
     if (const auto* cell = std::get_if<ast::LValue::Subscript>(&target.node)) {
         const auto* base = std::get_if<ast::LValue::Variable>(&cell->base->node);
         step.code = StatementCode::StoreCell;
-        return base && cell_of(base->name, cell->indices, 1, step.target, step.cell);
+        step.pair = cell->indices.size() == 2;
+        return base && cell_of(base->name, cell->indices, 1, step.target, step.cell, &step.cell2);
     }
     const auto* member = std::get_if<ast::LValue::Member>(&target.node);
     if (!member || !key_of(member->member, step.key)) return false;
@@ -936,6 +994,24 @@ const BodyCode* BodyCode::of(const ast::For& loop, Interpreter& interpreter) {
     return usable(entry, interpreter);
 }
 
+const BodyCode* BodyCode::of(const ast::While& loop, Interpreter& interpreter) {
+    const ast::EvalCache::Entry* entry = loop.cache.get();
+    if (!entry) [[unlikely]] {
+        auto code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), nullptr));
+        Builder builder(*code, interpreter);
+        // The condition runs on the tree walker between passes: one that can make or drop no
+        // variable (no call) leaves the slots' storage where the pass found it.
+        if (loop.body.empty() || !builder.runs_nothing(loop.condition) ||
+            !builder.add_block(loop.body)) {
+            entry = loop.cache.publish_nothing();
+        } else {
+            code->number_steps();
+            entry = loop.cache.publish(std::move(code));
+        }
+    }
+    return usable(entry, interpreter);
+}
+
 const BodyCode* BodyCode::of(const Callable& routine, Interpreter& interpreter) {
     const ast::EvalCache::Entry* entry = routine.code.get();
     if (!entry) [[unlikely]] {
@@ -1007,6 +1083,38 @@ namespace {
         default:
             return constants[operand.index];
     }
+}
+
+// Integers below 2^53 are the ones a double holds exactly.
+constexpr double kExactDouble = 9007199254740992.0;  // 2^53
+
+// + - * of two Integers' doubles, exact while operands and result stay below 2^53 (a double
+// past it may be a rounded Integer's).
+[[gnu::always_inline]] inline bool exact(double x, double y, double result) noexcept {
+    return std::fabs(x) < kExactDouble && std::fabs(y) < kExactDouble &&
+           std::fabs(result) < kExactDouble;
+}
+
+// A step's value as the step keeps it: a `\` or MOD's Integer, else a Float.
+[[gnu::always_inline]] inline Number kept(const BodyCode::Step& step, double value) noexcept {
+    return step.whole ? Number::integer(static_cast<std::int64_t>(value))
+                      : Number::floating(value);
+}
+
+// `\` or MOD on the doubles of two operands, as the operators give it on them as whole numbers
+// (each truncated toward zero): an Integer, which a double holds exactly. False where the
+// doubles cannot say it exactly (an operand of 2^53 or more, NaN) or the operator must report
+// (a zero divisor), for the general way to decide.
+[[gnu::always_inline]] inline bool whole_division(bool mod, double x, double y, double& out) {
+    constexpr double kExact = kExactDouble;
+    if (!(x > -kExact && x < kExact && y > -kExact && y < kExact)) [[unlikely]]
+        return false;
+    const auto a = static_cast<std::int64_t>(x);
+    const auto b = static_cast<std::int64_t>(y);
+    if (mod ? !ops::mod_defined(b) : !ops::int_div_defined(a, b)) [[unlikely]]
+        return false;
+    out = static_cast<double>(mod ? ops::mod(a, b) : ops::int_div(a, b));
+    return true;
 }
 
 // The operators on two Floats, the common case, without the general operators' dispatch over
@@ -1189,6 +1297,7 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&array_cell,
                                             &&cell,
                                             &&cell,
+                                            &&cell_of_two,
                                             &&move,
                                             &&negate,
                                             &&logical_not,
@@ -1200,6 +1309,11 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&div,
                                             &&logical_and,
                                             &&logical_or,
+                                            &&modulo,
+                                            &&whole_quotient,
+                                            &&add_exact,
+                                            &&sub_exact,
+                                            &&mul_exact,
                                             &&lt,
                                             &&le,
                                             &&gt,
@@ -1212,6 +1326,7 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             kPass ? &&ge_if : &&ge,
                                             kPass ? &&eq_if : &&eq,
                                             kPass ? &&ne_if : &&ne,
+                                            &&end_kept,
                                             &&end};
     static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::End) + 1);
     const void* const start_code = kNext[static_cast<std::size_t>(start_op->code)];
@@ -1272,6 +1387,21 @@ cell : {
     }
     VELTO_NEXT;
 }
+cell_of_two : {
+    const Value* owner = frame.read[op->a];
+    if (!owner->is_array()) goto mixed;
+    const std::int64_t at[2] = {Value::from_float(v[op->b]).to_i64(),
+                                Value::from_float(v[op->key]).to_i64()};
+    owner = owner->peek_element_unshared(std::span<const std::int64_t>(at, 2));
+    if (!owner) goto mixed;
+    if (owner->is_float()) [[likely]] {
+        v[op->target] = owner->as_float();
+    } else {
+        if (!op->number || !owner->is_integer()) goto mixed;
+        v[op->target] = static_cast<double>(owner->as_int());
+    }
+    VELTO_NEXT;
+}
 move:
     v[op->target] = v[op->a];
     VELTO_NEXT;
@@ -1296,6 +1426,32 @@ sub:
 mul:
     v[op->target] = ops::mul(v[op->a], v[op->b]);
     VELTO_NEXT;
+    // + - * of two operands that may both hold Integers give an Integer the doubles hold only
+    // while it stays exact.
+add_exact : {
+    const double x = v[op->a];
+    const double y = v[op->b];
+    v[op->target] = ops::add(x, y);
+    if (!exact(x, y, v[op->target])) [[unlikely]]
+        goto mixed;
+    VELTO_NEXT;
+}
+sub_exact : {
+    const double x = v[op->a];
+    const double y = v[op->b];
+    v[op->target] = ops::sub(x, y);
+    if (!exact(x, y, v[op->target])) [[unlikely]]
+        goto mixed;
+    VELTO_NEXT;
+}
+mul_exact : {
+    const double x = v[op->a];
+    const double y = v[op->b];
+    v[op->target] = ops::mul(x, y);
+    if (!exact(x, y, v[op->target])) [[unlikely]]
+        goto mixed;
+    VELTO_NEXT;
+}
 div:
     if (!ops::div_defined(v[op->b])) goto mixed;
     v[op->target] = ops::div(v[op->a], v[op->b]);
@@ -1305,6 +1461,12 @@ logical_and:
     VELTO_NEXT;
 logical_or:
     v[op->target] = ops::as_double(ops::either(ops::truthy(v[op->a]), ops::truthy(v[op->b])));
+    VELTO_NEXT;
+modulo:
+    if (!whole_division(true, v[op->a], v[op->b], v[op->target])) goto mixed;
+    VELTO_NEXT;
+whole_quotient:
+    if (!whole_division(false, v[op->a], v[op->b], v[op->target])) goto mixed;
     VELTO_NEXT;
 lt:
     v[op->target] = ops::as_double(ops::lt(v[op->a], v[op->b]));
@@ -1345,11 +1507,27 @@ eq_if:
 ne_if:
     truth = v[op->a] != v[op->b];
     goto decide;
+    // The end of a form whose store a pass does not make in place (a cell of two indices, or
+    // a kept `\` or MOD); outside a pass, any form's end.
+end_kept:
+    if constexpr (kPass) {
+        if (step->pair) frame.second_index = Number::floating(v[step->float_cell2]);
+        if (!store(*step, frame, kept(*step, v[step->float_value]),
+                   Number::floating(v[step->float_cell]), seen)) [[unlikely]]
+            return leave(false);
+        if (step->code == StatementCode::Assign) {
+            seen.cell = nullptr;
+            if (frame.write[step->target] == hand.owner) hand = CellsAtHand{};
+        }
+        next = step->cont;
+        goto counted;
+    }
 end:
     if constexpr (!kPass) {
         out = v[step->float_value];
         if (step->code == StatementCode::StoreCell || step->code == StatementCode::StoreCellMember)
             index = v[step->float_cell];
+        if (step->pair) frame.second_index = Number::floating(v[step->float_cell2]);
         return true;
     } else {
         const double result = v[step->float_value];
@@ -1470,9 +1648,14 @@ mixed:
             const Value* owner = frame.read[instruction->a.index];
             if (code != Code::Member) {
                 double at;
-                if (!operand(instruction->b, at) || !owner->is_array()) return false;
-                const std::int64_t cell = Value::from_float(at).to_i64();
-                owner = owner->peek_element_unshared(std::span<const std::int64_t>(&cell, 1));
+                double second = 0.0;
+                if (!operand(instruction->b, at) ||
+                    (instruction->pair && !operand(instruction->c, second)) || !owner->is_array())
+                    return false;
+                const std::int64_t cells[2] = {Value::from_float(at).to_i64(),
+                                               Value::from_float(second).to_i64()};
+                owner = owner->peek_element_unshared(
+                    std::span<const std::int64_t>(cells, instruction->pair ? 2 : 1));
                 if (!owner) return false;
             }
             if (code != Code::Cell) {
@@ -1516,6 +1699,11 @@ mixed:
                         if (!ops::div_defined(b)) return false;
                         target = ops::div(a, b);
                         break;
+                    case Op::Mod:
+                    case Op::IntDiv:
+                        if (!whole_division(instruction->op == Op::Mod, a, b, target))
+                            return false;
+                        break;
                     default:
                         target = ops::as_double(ops::test(instruction->op, a, b));
                         break;
@@ -1525,6 +1713,11 @@ mixed:
         }
     }
     if (!operand(step.value, out)) return false;
+    if (step.pair) {
+        double second;
+        if (!operand(step.cell2, second)) return false;
+        frame.second_index = Number::floating(second);
+    }
     return (step.code != StatementCode::StoreCell && step.code != StatementCode::StoreCellMember) ||
            operand(step.cell, index);
 }
@@ -1541,7 +1734,7 @@ mixed:
     return false;
 }
 
-[[gnu::always_inline]] inline bool BodyCode::evaluate(const Step& step, const Frame& frame,
+[[gnu::always_inline]] inline bool BodyCode::evaluate(const Step& step, Frame& frame,
                                                       Number& out, Number& index) const {
     Registers storage;
     Number* const registers = storage.at;
@@ -1559,8 +1752,14 @@ mixed:
             if (code != Code::Member) {
                 const Number at = operand(instruction->b);
                 if (!at.valid() || !owner->is_array()) return false;
-                const std::int64_t cell = at.as_i64();
-                owner = owner->peek_element_unshared(std::span<const std::int64_t>(&cell, 1));
+                std::int64_t cells[2] = {at.as_i64(), 0};
+                if (instruction->pair) {
+                    const Number second = operand(instruction->c);
+                    if (!second.valid()) return false;
+                    cells[1] = second.as_i64();
+                }
+                owner = owner->peek_element_unshared(
+                    std::span<const std::int64_t>(cells, instruction->pair ? 2 : 1));
                 if (!owner) return false;
                 if (code == Code::Cell) {
                     target = numbers::number_in(owner);
@@ -1606,6 +1805,7 @@ mixed:
     out = operand(step.value);
     if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember)
         index = operand(step.cell);
+    if (step.pair) frame.second_index = operand(step.cell2);
     return out.valid();
 }
 
@@ -1629,6 +1829,8 @@ mixed:
         return true;
     }
     if (!index.valid() || !owner.is_array()) return false;
+    if (step.pair) [[unlikely]]
+        return store_pair(frame, owner, value, index);
     const std::int64_t at = index.as_i64();
     const std::span<const std::int64_t> cell(&at, 1);
     const bool seen_cell = seen.cell && seen.slot == step.target &&
@@ -1636,15 +1838,16 @@ mixed:
     if (step.code == StatementCode::StoreCell) {
         // A number cell given a Float, while no other thread can look, is overwritten where it
         // is; the cell holds a Float then, as after the general store.
-        if (value.kind == NumberKind::Float && alone(frame)) [[likely]] {
+        if (alone(frame)) [[likely]] {
             const Value* element = seen_cell ? seen.cell : owner.peek_element_unshared(cell);
-            if (element && element->is_float()) [[likely]] {
+            if (element && element->is_float() && value.kind == NumberKind::Float) [[likely]] {
                 // Cells live in the array's own storage, which the handle shares, not owns.
                 const_cast<Value*>(element)->overwrite_float(value.f);
                 return true;
             }
-            if (element && element->is_integer()) {
-                *const_cast<Value*>(element) = Value::from_float(value.f);
+            // A number cell holds nothing to let go: it takes the number's own kind.
+            if (element && (element->is_integer() || element->is_float())) {
+                *const_cast<Value*>(element) = value.value();
                 return true;
             }
         }
@@ -1655,6 +1858,22 @@ mixed:
     if (!element) return false;
     put_member(*element, step.key, value, alone(frame));
     return true;
+}
+
+bool BodyCode::store_pair(const Frame& frame, const Value& owner, Number value,
+                          Number index) const {
+    if (!frame.second_index.valid()) return false;
+    const std::int64_t at[2] = {index.as_i64(), frame.second_index.as_i64()};
+    const std::span<const std::int64_t> cell(at, 2);
+    if (alone(frame)) [[likely]] {
+        const Value* element = owner.peek_element_unshared(cell);
+        // A number cell holds nothing to let go: it takes the number's own kind.
+        if (element && (element->is_integer() || element->is_float())) {
+            *const_cast<Value*>(element) = value.value();
+            return true;
+        }
+    }
+    return owner.set_array_element(cell, value.value());
 }
 
 BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interpreter& interpreter,
@@ -1678,7 +1897,7 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
         bool done;
         CellSeen seen;
         if (evaluate_floats_first(*step, frame, x, at, seen)) [[likely]] {
-            value = Number::floating(x);
+            value = kept(*step, x);
             index = Number::floating(at);
             done = step->code == StatementCode::If || store(*step, frame, value, index, seen);
         } else {
@@ -1785,7 +2004,7 @@ BodyCode::Flow BodyCode::run_routine_steps(const Step* step, const Step* end,
                 step->code != StatementCode::If && step->code != StatementCode::Return;
             CellSeen seen;
             if (evaluate_floats_first(*step, frame, x, at, seen)) [[likely]] {
-                value = Number::floating(x);
+                value = kept(*step, x);
                 index = Number::floating(at);
                 done = !stores || store(*step, frame, value, index, seen);
             } else {
@@ -1901,6 +2120,31 @@ bool BodyCode::run_passes(Interpreter& interpreter, Frame& frame, Stepping& step
         return run_plain(interpreter, frame, passes);
     }
     return run_pass(interpreter, frame);
+}
+
+bool run_while_on_code(const ast::While& loop, Interpreter& interpreter) {
+    if (!body_code_enabled() || interpreter.anything_unusual() || interpreter.shared().trace)
+        return false;
+    const BodyCode* code = BodyCode::of(loop, interpreter);
+    BodyCode::Frame frame;
+    if (!code || !code->resolve(interpreter, frame)) return false;
+    for (;;) {
+        if (interpreter.must_stop() || interpreter.exit_while_requested()) break;
+        // The condition is looked at where the tree walker looks at it, after the pass's
+        // last statement.
+        BodyCode::settle(interpreter, frame);
+        if (!evaluate_condition(loop.condition, interpreter)) break;
+        if (code) [[likely]] {
+            // Handed over: the tree walker has finished the pass and runs the loop's rest.
+            if (!code->run_pass(interpreter, frame)) code = nullptr;
+        } else {
+            execute_nested_block(loop.body, interpreter);
+        }
+        if (interpreter.pass_ends()) break;
+    }
+    BodyCode::settle(interpreter, frame);
+    interpreter.clear_exit_while();
+    return true;
 }
 
 }  // namespace velto::core

@@ -95,6 +95,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         const ast::Statement* last = nullptr;
         // The last pass was plain: nothing that pass ran can have ended the loop.
         bool plain = false;
+        // The second index of the two-dimensional cell a step stores into, as its evaluation
+        // gave it.
+        numbers::Number second_index;
         // The float forms' values: registers, slots' values, then constants (a loop's are
         // loaded once, by resolve).
         double values[kFloatValues];
@@ -103,6 +106,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     // The code of a FOR loop's body, compiled on first use; null when the body has anything the
     // code does not cover, or the code was made for another run's variables.
     [[nodiscard]] static const BodyCode* of(const ast::For& loop, Interpreter& interpreter);
+    // The same for a WHILE loop's body, when its condition calls nothing.
+    [[nodiscard]] static const BodyCode* of(const ast::While& loop, Interpreter& interpreter);
     // The same for a user routine's body.
     [[nodiscard]] static const BodyCode* of(const Callable& routine, Interpreter& interpreter);
 
@@ -172,6 +177,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint8_t key = 0;
         Operand a;
         Operand b;
+        // A Cell of a two-dimensional array (`G(X, Y)`): `b` is the first index, `c` the second.
+        bool pair = false;
+        Operand c;
     };
     // Assign writes a variable; StoreCell the cell `cell` of the array in slot `target`,
     // StoreCellMember the member `key` of that cell, StoreMember the member `key` of the object
@@ -200,12 +208,17 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint16_t count = 0;
         Operand value;  // the assigned value, or the condition
         Operand cell;   // the index of a cell written
+        Operand cell2;  // and its second index, when `pair` (a StoreCell only)
+        bool pair = false;
         std::uint8_t target = 0;
         std::uint8_t key = 0;
         std::uint16_t then_count = 0;
         std::uint16_t else_count = 0;
         // Computed in doubles first: no operator whose Integer result arithmetic goes on with.
         bool floats = false;
+        // Its value is a `\` or MOD's Integer, kept as an Integer (its float form holds it
+        // exactly).
+        bool whole = false;
         // Computed over Values, in `registers` registers.
         bool values = false;
         bool has_value = false;
@@ -216,6 +229,7 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint8_t float_count = 0;
         std::uint8_t float_value = 0;
         std::uint8_t float_cell = 0;
+        std::uint8_t float_cell2 = 0;
         // Its place among the code's steps, up to 64 (Frame::mixed has a bit for the first 64).
         std::uint8_t order = 64;
         // The step that follows the whole statement (its branches included), and the IF whose
@@ -232,6 +246,7 @@ class BodyCode final : public ast::EvalCache::Entry {
         Cell,
         CellMember,
         Member,
+        Cell2,  // a two-dimensional array's cell, of the indices at `b` and `key`
         Move,
         Negate,
         Not,
@@ -243,6 +258,12 @@ class BodyCode final : public ast::EvalCache::Entry {
         Div,
         And,
         Or,
+        Mod,  // `\` and MOD: Integers, exact in doubles
+        IntDiv,
+        // + - * of two operands that may both hold Integers: the result must stay below 2^53.
+        AddExact,
+        SubExact,
+        MulExact,
         Lt,
         Le,
         Gt,
@@ -256,6 +277,7 @@ class BodyCode final : public ast::EvalCache::Entry {
         GeIf,
         EqIf,
         NeIf,
+        EndKept,  // the end of a form whose value a pass stores the general way
         End
     };
     struct FloatOp {
@@ -267,9 +289,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint8_t a = 0;
         std::uint8_t b = 0;
         std::uint8_t key = 0;
-        // LoadSlot, Cell, CellMember, Member: an Integer read is taken as its double, where
-        // every operation that takes it gives the same on the Integer (see
-        // allow_integer_reads).
+        // LoadSlot, Cell, CellMember, Member, Cell2: an Integer read is taken as its double,
+        // where every operation that takes it gives the same on the Integer (see
+        // allow_integers).
         bool number = false;
     };
     // A builtin call, or an array read (no function): the routine its name gave when compiled,
@@ -334,7 +356,7 @@ class BodyCode final : public ast::EvalCache::Entry {
 
     Flow run_steps(const Step* begin, const Step* end, Interpreter& interpreter,
                    Frame& frame) const;
-    [[nodiscard]] bool evaluate(const Step& step, const Frame& frame, numbers::Number& out,
+    [[nodiscard]] bool evaluate(const Step& step, Frame& frame, numbers::Number& out,
                                 numbers::Number& index) const;
     // evaluate for a step whose operands all hold Floats; false when one does not, or for a
     // division by zero.
@@ -365,6 +387,9 @@ class BodyCode final : public ast::EvalCache::Entry {
     // out of range).
     [[nodiscard]] bool store(const Step& step, Frame& frame, numbers::Number value,
                              numbers::Number index, const CellSeen& seen) const;
+    // store into a cell of two indices (a step's `pair`), the second one in the frame.
+    [[gnu::noinline]] bool store_pair(const Frame& frame, const Value& owner,
+                                      numbers::Number value, numbers::Number index) const;
     // The doubles when the step may run in them and has not failed to in this run.
     [[nodiscard]] bool evaluate_floats_first(const Step& step, Frame& frame, double& out,
                                              double& index, CellSeen& seen) const;
@@ -392,5 +417,9 @@ class BodyCode final : public ast::EvalCache::Entry {
     std::vector<InvokeSite> invokes_;
     std::vector<Operand> arguments_;
 };
+
+// Runs a WHILE loop whose body has register code, the condition on the tree walker before each
+// pass, as the WHILE statement does; false (nothing run) when the body has no code now.
+[[nodiscard]] bool run_while_on_code(const ast::While& loop, Interpreter& interpreter);
 
 }  // namespace velto::core

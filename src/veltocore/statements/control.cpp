@@ -376,7 +376,7 @@ void execute(const ast::ExitFunction&, const ast::Statement&, Interpreter& inter
 
 // The block runner follows the pending label.
 void execute(const ast::Goto& statement, const ast::Statement&, Interpreter& interpreter) {
-    interpreter.set_pending_goto(statement.label.text());
+    interpreter.set_pending_goto(statement.label);
 }
 
 void execute(const ast::End&, const ast::Statement&, Interpreter& interpreter) {

@@ -81,6 +81,56 @@ bool case_item_matches(const ast::CaseItem& item, const Value& selector, Interpr
     }
 }
 
+// A CASE operand written as a number literal: its value, without making one.
+[[gnu::always_inline]] inline const double* number_literal(const ast::Expr& expression) {
+    if (const auto* number = std::get_if<ast::Number>(&expression.node)) return &number->value;
+    return nullptr;
+}
+
+// select_case_equal of a number selector `x` and a literal (a Float): never two Integers.
+[[gnu::always_inline]] inline bool equal_to_literal(double x, double literal) {
+    return std::fabs(x - literal) < std::numeric_limits<double>::epsilon();
+}
+
+// case_item_matches for a selector that holds a number `x`: literals are compared in doubles,
+// every other operand the general way, in the same order.
+bool case_item_matches_number(const ast::CaseItem& item, const Value& selector, double x,
+                              Interpreter& interpreter) {
+    if (const auto* equal = std::get_if<ast::CaseItem::Equal>(&item.node)) {
+        if (const double* literal = number_literal(equal->value))
+            return equal_to_literal(x, *literal);
+        return select_case_equal(selector, evaluate_operand(equal->value, interpreter));
+    }
+    if (const auto* range = std::get_if<ast::CaseItem::Between>(&item.node)) {
+        const double* low_literal = number_literal(range->low);
+        const double low =
+            low_literal ? *low_literal : evaluate_operand(range->low, interpreter).to_f64();
+        const double* high_literal = number_literal(range->high);
+        const double high =
+            high_literal ? *high_literal : evaluate_operand(range->high, interpreter).to_f64();
+        return low <= x && x <= high;
+    }
+    const auto& test = std::get<ast::CaseItem::Is>(item.node);
+    const double* literal = number_literal(test.operand);
+    if (!literal) return case_item_matches(item, selector, interpreter);
+    switch (test.op) {
+        case ast::BinaryOp::Eq:
+            return equal_to_literal(x, *literal);
+        case ast::BinaryOp::Ne:
+            return !equal_to_literal(x, *literal);
+        case ast::BinaryOp::Lt:
+            return x < *literal;
+        case ast::BinaryOp::Le:
+            return x <= *literal;
+        case ast::BinaryOp::Gt:
+            return x > *literal;
+        case ast::BinaryOp::Ge:
+            return x >= *literal;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 bool select_case_equal(const Value& left, const Value& right) {
@@ -108,7 +158,21 @@ void execute(const ast::If& statement, const ast::Statement&, Interpreter& inter
 }
 
 void execute(const ast::SelectCase& statement, const ast::Statement&, Interpreter& interpreter) {
-    const Value selector = eval(statement.selector, interpreter);
+    const Value selector = evaluate_operand(statement.selector, interpreter);
+    // A number selector, the common case, is taken as a double once.
+    if (selector.is_float() || selector.is_integer()) [[likely]] {
+        const double x = selector.to_f64();
+        for (const ast::CaseClause& clause : statement.cases) {
+            for (const ast::CaseItem& item : clause.items) {
+                if (case_item_matches_number(item, selector, x, interpreter)) {
+                    execute_nested_block(clause.body, interpreter);
+                    return;
+                }
+            }
+        }
+        if (statement.case_else) execute_nested_block(*statement.case_else, interpreter);
+        return;
+    }
     for (const ast::CaseClause& clause : statement.cases) {
         for (const ast::CaseItem& item : clause.items) {
             if (case_item_matches(item, selector, interpreter)) {

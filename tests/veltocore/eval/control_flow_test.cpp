@@ -208,9 +208,8 @@ class SelectCaseOperands : public SourceTest, public ::testing::WithParamInterfa
 
 TEST_P(SelectCaseOperands, LiteralsAndVariablesPickTheSameClause) {
     const auto select = [](const std::string& point3, const std::string& two,
-                           const std::string& four, const std::string& low,
-                           const std::string& high, const std::string& ten,
-                           const std::string& seven) {
+                           const std::string& four, const std::string& low, const std::string& high,
+                           const std::string& ten, const std::string& seven) {
         return "SELECT CASE X\n  CASE " + point3 + "\n    R$ = \"point three\"\n  CASE " + two +
                ", IS = " + four + "\n    R$ = \"two or four\"\n  CASE " + low + " TO " + high +
                "\n    R$ = \"range\"\n  CASE IS > " + ten + "\n    R$ = \"above ten\"\n" +

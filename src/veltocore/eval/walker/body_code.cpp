@@ -1877,8 +1877,30 @@ BodyCode::Flow BodyCode::run_routine_steps(const Step* step, const Step* end,
         const Step* then_begin = step + 1;
         const Step* else_begin = then_begin + step->then_count;
         const Step* next = else_begin + step->else_count;
-        const Flow flow = truth ? run_routine_steps(then_begin, else_begin, interpreter, frame)
-                                : run_routine_steps(else_begin, next, interpreter, frame);
+        const Step* branch = truth ? then_begin : else_begin;
+        const Step* branch_end = truth ? else_begin : next;
+        // A branch without statements is not entered; `IF ... THEN GOTO label` jumps from here,
+        // as the branch's run would, while nothing unusual asks for the hand-over.
+        if (branch == branch_end) {
+            step = next;
+            continue;
+        }
+        if (branch + 1 == branch_end && branch->code == StatementCode::Goto &&
+            !interpreter.anything_unusual()) {
+            record_position(*branch->statement, interpreter);
+            if (!count_within_budget(interpreter)) [[unlikely]] {
+                step = next;
+                continue;
+            }
+            const Step* target = steps_.data() + branch->jump;
+            if (target->block != step->block) {
+                frame.jump = branch->jump;
+                return Flow::Jumped;
+            }
+            step = target;
+            continue;
+        }
+        const Flow flow = run_routine_steps(branch, branch_end, interpreter, frame);
         if (flow != Flow::Next) [[unlikely]] {
             if (flow == Flow::HandedOver) {
                 hand_over(*step, step->index + 1, interpreter);

@@ -16,6 +16,7 @@
 
 #include "veltobase/log.hpp"
 #include "veltocore/debug/debugger.hpp"
+#include "veltocore/eval/walker/body_code.hpp"
 #include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/eval/walker/fast_eval.hpp"
 #include "veltocore/input/input_state.hpp"
@@ -46,6 +47,75 @@ void exit_loop(Interpreter& interpreter, void (Interpreter::*request)()) {
     if (graphics.in_frame()) (void)graphics.end_frame();
     (interpreter.*request)();
 }
+
+// A loop test that runs nothing of the program's: literals and variables under operators. No
+// routine runs for it, so no local is made and the storage the body's code resolved stays.
+bool runs_nothing(const ast::Expr& expression) {
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Number:
+        case ast::ExprKind::String:
+        case ast::ExprKind::Variable:
+            return true;
+        case ast::ExprKind::Unary:
+            return runs_nothing(*std::get_if<ast::Unary>(&node)->operand);
+        case ast::ExprKind::Binary: {
+            const auto& binary = *std::get_if<ast::Binary>(&node);
+            return runs_nothing(*binary.left) && runs_nothing(*binary.right);
+        }
+        default:
+            return false;
+    }
+}
+
+// The register code (the FOR bodies' kind) of a WHILE or DO body whose tests run nothing,
+// resolved into `frame`; null when the loop runs on the tree walker. Entering the code costs
+// about what the walker spends on one statement, so a body of one statement stays there.
+const BodyCode* loop_code(const ast::Block& body, const ast::EvalCache& cache,
+                          bool tests_run_nothing, Interpreter& interpreter,
+                          BodyCode::Frame& frame) {
+    if (body.size() < 2 || !tests_run_nothing || !body_code_enabled() ||
+        interpreter.anything_unusual() || interpreter.shared().trace)
+        return nullptr;
+    const BodyCode* code = BodyCode::of(body, cache, interpreter);
+    return code && code->resolve(interpreter, frame) ? code : nullptr;
+}
+
+// A WHILE or DO body run pass by pass from its code; once the code has handed a pass over to
+// the tree walker, the walker runs the rest of the loop.
+class CodedBody {
+  public:
+    CodedBody(const ast::Block& body, const BodyCode* code, BodyCode::Frame& frame,
+              Interpreter& interpreter)
+        : body_(body), code_(code), frame_(frame), interpreter_(interpreter) {}
+    CodedBody(const CodedBody&) = delete;
+    CodedBody& operator=(const CodedBody&) = delete;
+    ~CodedBody() { settle(); }
+
+    // A pass and the pass check after it: false when the loop ends here.
+    bool pass() {
+        if (code_) [[likely]] {
+            if (!code_->run_pass(interpreter_, frame_))
+                code_ = nullptr;
+            else if (frame_.plain && !interpreter_.anything_unusual())
+                return true;  // nothing a plain pass runs can end the loop
+        } else {
+            execute_nested_block(body_, interpreter_);
+        }
+        return !interpreter_.pass_ends();
+    }
+    // Before a test: the position of the pass's last statement, as the walker leaves it. (A
+    // pass the code handed over leaves nothing to settle.)
+    void settle() {
+        if (code_) BodyCode::settle(interpreter_, frame_);
+    }
+
+  private:
+    const ast::Block& body_;
+    const BodyCode* code_;
+    BodyCode::Frame& frame_;
+    Interpreter& interpreter_;
+};
 
 bool condition_holds(const ast::LoopCondition& condition, Interpreter& interpreter) {
     const bool truthy = evaluate_condition(condition.condition, interpreter);
@@ -240,6 +310,21 @@ void execute(const ast::ForEach& statement, const ast::Statement&, Interpreter& 
 }
 
 void execute(const ast::While& statement, const ast::Statement&, Interpreter& interpreter) {
+    BodyCode::Frame frame;
+    if (const BodyCode* code = loop_code(statement.body, statement.cache,
+                                         runs_nothing(statement.condition), interpreter, frame)) {
+        {
+            CodedBody body(statement.body, code, frame, interpreter);
+            for (;;) {
+                if (interpreter.must_stop() || interpreter.exit_while_requested()) break;
+                body.settle();
+                if (!evaluate_condition(statement.condition, interpreter)) break;
+                if (!body.pass()) break;
+            }
+        }
+        interpreter.clear_exit_while();
+        return;
+    }
     for (;;) {
         if (interpreter.must_stop() || interpreter.exit_while_requested()) break;
         if (!evaluate_condition(statement.condition, interpreter)) break;
@@ -250,6 +335,26 @@ void execute(const ast::While& statement, const ast::Statement&, Interpreter& in
 }
 
 void execute(const ast::DoLoop& statement, const ast::Statement&, Interpreter& interpreter) {
+    BodyCode::Frame frame;
+    const bool tests_run_nothing =
+        (!statement.pre_test || runs_nothing(statement.pre_test->condition)) &&
+        (!statement.post_test || runs_nothing(statement.post_test->condition));
+    if (const BodyCode* code =
+            loop_code(statement.body, statement.cache, tests_run_nothing, interpreter, frame)) {
+        {
+            CodedBody body(statement.body, code, frame, interpreter);
+            for (;;) {
+                if (statement.pre_test && !condition_holds(*statement.pre_test, interpreter)) break;
+                if (!body.pass()) break;
+                body.settle();
+                if (statement.post_test && !condition_holds(*statement.post_test, interpreter))
+                    break;
+                body.settle();
+            }
+        }
+        interpreter.clear_exit_do();
+        return;
+    }
     for (;;) {
         if (statement.pre_test && !condition_holds(*statement.pre_test, interpreter)) break;
         execute_nested_block(statement.body, interpreter);

@@ -971,15 +971,20 @@ const BodyCode* BodyCode::usable(const ast::EvalCache::Entry* entry, Interpreter
 }
 
 const BodyCode* BodyCode::of(const ast::For& loop, Interpreter& interpreter) {
-    const ast::EvalCache::Entry* entry = loop.cache.get();
+    return of(loop.body, loop.cache, interpreter);
+}
+
+const BodyCode* BodyCode::of(const ast::Block& body, const ast::EvalCache& cache,
+                             Interpreter& interpreter) {
+    const ast::EvalCache::Entry* entry = cache.get();
     if (!entry) [[unlikely]] {
         auto code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), nullptr));
         Builder builder(*code, interpreter);
-        if (loop.body.empty() || !builder.add_block(loop.body)) {
-            entry = loop.cache.publish_nothing();
+        if (body.empty() || !builder.add_block(body)) {
+            entry = cache.publish_nothing();
         } else {
             code->number_steps();
-            entry = loop.cache.publish(std::move(code));
+            entry = cache.publish(std::move(code));
         }
     }
     return usable(entry, interpreter);

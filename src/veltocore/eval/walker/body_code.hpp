@@ -105,6 +105,9 @@ class BodyCode final : public ast::EvalCache::Entry {
     // The code of a FOR loop's body, compiled on first use; null when the body has anything the
     // code does not cover, or the code was made for another run's variables.
     [[nodiscard]] static const BodyCode* of(const ast::For& loop, Interpreter& interpreter);
+    // The same for the body of another loop (WHILE, DO), kept in that loop's `cache`.
+    [[nodiscard]] static const BodyCode* of(const ast::Block& body, const ast::EvalCache& cache,
+                                            Interpreter& interpreter);
     // The same for a user routine's body.
     [[nodiscard]] static const BodyCode* of(const Callable& routine, Interpreter& interpreter);
 

@@ -236,6 +236,7 @@ struct DoLoop {
     Block body;
     OptBox<LoopCondition> pre_test;   // tested before each pass
     OptBox<LoopCondition> post_test;  // tested after each pass
+    EvalCache cache;                  // the evaluator's compiled form of the body
 };
 struct For {
     Name variable;

@@ -48,6 +48,75 @@ void exit_loop(Interpreter& interpreter, void (Interpreter::*request)()) {
     (interpreter.*request)();
 }
 
+// A loop test that runs nothing of the program's: literals and variables under operators. No
+// routine runs for it, so no local is made and the storage the body's code resolved stays.
+bool runs_nothing(const ast::Expr& expression) {
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Number:
+        case ast::ExprKind::String:
+        case ast::ExprKind::Variable:
+            return true;
+        case ast::ExprKind::Unary:
+            return runs_nothing(*std::get_if<ast::Unary>(&node)->operand);
+        case ast::ExprKind::Binary: {
+            const auto& binary = *std::get_if<ast::Binary>(&node);
+            return runs_nothing(*binary.left) && runs_nothing(*binary.right);
+        }
+        default:
+            return false;
+    }
+}
+
+// The register code (the FOR bodies' kind) of a WHILE or DO body whose tests run nothing,
+// resolved into `frame`; null when the loop runs on the tree walker. Entering the code costs
+// about what the walker spends on one statement, so a body of one statement stays there.
+const BodyCode* loop_code(const ast::Block& body, const ast::EvalCache& cache,
+                          bool tests_run_nothing, Interpreter& interpreter,
+                          BodyCode::Frame& frame) {
+    if (body.size() < 2 || !tests_run_nothing || !body_code_enabled() ||
+        interpreter.anything_unusual() || interpreter.shared().trace)
+        return nullptr;
+    const BodyCode* code = BodyCode::of(body, cache, interpreter);
+    return code && code->resolve(interpreter, frame) ? code : nullptr;
+}
+
+// A WHILE or DO body run pass by pass from its code; once the code has handed a pass over to
+// the tree walker, the walker runs the rest of the loop.
+class CodedBody {
+  public:
+    CodedBody(const ast::Block& body, const BodyCode* code, BodyCode::Frame& frame,
+              Interpreter& interpreter)
+        : body_(body), code_(code), frame_(frame), interpreter_(interpreter) {}
+    CodedBody(const CodedBody&) = delete;
+    CodedBody& operator=(const CodedBody&) = delete;
+    ~CodedBody() { settle(); }
+
+    // A pass and the pass check after it: false when the loop ends here.
+    bool pass() {
+        if (code_) [[likely]] {
+            if (!code_->run_pass(interpreter_, frame_))
+                code_ = nullptr;
+            else if (frame_.plain && !interpreter_.anything_unusual())
+                return true;  // nothing a plain pass runs can end the loop
+        } else {
+            execute_nested_block(body_, interpreter_);
+        }
+        return !interpreter_.pass_ends();
+    }
+    // Before a test: the position of the pass's last statement, as the walker leaves it. (A
+    // pass the code handed over leaves nothing to settle.)
+    void settle() {
+        if (code_) BodyCode::settle(interpreter_, frame_);
+    }
+
+  private:
+    const ast::Block& body_;
+    const BodyCode* code_;
+    BodyCode::Frame& frame_;
+    Interpreter& interpreter_;
+};
+
 bool condition_holds(const ast::LoopCondition& condition, Interpreter& interpreter) {
     const bool truthy = evaluate_condition(condition.condition, interpreter);
     return condition.test == ast::LoopTest::TestWhile ? truthy : !truthy;
@@ -82,6 +151,56 @@ bool case_item_matches(const ast::CaseItem& item, const Value& selector, Interpr
     }
 }
 
+// A CASE operand written as a number literal: its value, without making one.
+[[gnu::always_inline]] inline const double* number_literal(const ast::Expr& expression) {
+    if (const auto* number = std::get_if<ast::Number>(&expression.node)) return &number->value;
+    return nullptr;
+}
+
+// select_case_equal of a number selector `x` and a literal (a Float): never two Integers.
+[[gnu::always_inline]] inline bool equal_to_literal(double x, double literal) {
+    return std::fabs(x - literal) < std::numeric_limits<double>::epsilon();
+}
+
+// case_item_matches for a selector that holds a number `x`: literals are compared in doubles,
+// every other operand the general way, in the same order.
+bool case_item_matches_number(const ast::CaseItem& item, const Value& selector, double x,
+                              Interpreter& interpreter) {
+    if (const auto* equal = std::get_if<ast::CaseItem::Equal>(&item.node)) {
+        if (const double* literal = number_literal(equal->value))
+            return equal_to_literal(x, *literal);
+        return select_case_equal(selector, evaluate_operand(equal->value, interpreter));
+    }
+    if (const auto* range = std::get_if<ast::CaseItem::Between>(&item.node)) {
+        const double* low_literal = number_literal(range->low);
+        const double low =
+            low_literal ? *low_literal : evaluate_operand(range->low, interpreter).to_f64();
+        const double* high_literal = number_literal(range->high);
+        const double high =
+            high_literal ? *high_literal : evaluate_operand(range->high, interpreter).to_f64();
+        return low <= x && x <= high;
+    }
+    const auto& test = std::get<ast::CaseItem::Is>(item.node);
+    const double* literal = number_literal(test.operand);
+    if (!literal) return case_item_matches(item, selector, interpreter);
+    switch (test.op) {
+        case ast::BinaryOp::Eq:
+            return equal_to_literal(x, *literal);
+        case ast::BinaryOp::Ne:
+            return !equal_to_literal(x, *literal);
+        case ast::BinaryOp::Lt:
+            return x < *literal;
+        case ast::BinaryOp::Le:
+            return x <= *literal;
+        case ast::BinaryOp::Gt:
+            return x > *literal;
+        case ast::BinaryOp::Ge:
+            return x >= *literal;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 bool select_case_equal(const Value& left, const Value& right) {
@@ -109,7 +228,21 @@ void execute(const ast::If& statement, const ast::Statement&, Interpreter& inter
 }
 
 void execute(const ast::SelectCase& statement, const ast::Statement&, Interpreter& interpreter) {
-    const Value selector = eval(statement.selector, interpreter);
+    const Value selector = evaluate_operand(statement.selector, interpreter);
+    // A number selector, the common case, is taken as a double once.
+    if (selector.is_float() || selector.is_integer()) [[likely]] {
+        const double x = selector.to_f64();
+        for (const ast::CaseClause& clause : statement.cases) {
+            for (const ast::CaseItem& item : clause.items) {
+                if (case_item_matches_number(item, selector, x, interpreter)) {
+                    execute_nested_block(clause.body, interpreter);
+                    return;
+                }
+            }
+        }
+        if (statement.case_else) execute_nested_block(*statement.case_else, interpreter);
+        return;
+    }
     for (const ast::CaseClause& clause : statement.cases) {
         for (const ast::CaseItem& item : clause.items) {
             if (case_item_matches(item, selector, interpreter)) {
@@ -188,6 +321,26 @@ void execute(const ast::While& statement, const ast::Statement&, Interpreter& in
 }
 
 void execute(const ast::DoLoop& statement, const ast::Statement&, Interpreter& interpreter) {
+    BodyCode::Frame frame;
+    const bool tests_run_nothing =
+        (!statement.pre_test || runs_nothing(statement.pre_test->condition)) &&
+        (!statement.post_test || runs_nothing(statement.post_test->condition));
+    if (const BodyCode* code =
+            loop_code(statement.body, statement.cache, tests_run_nothing, interpreter, frame)) {
+        {
+            CodedBody body(statement.body, code, frame, interpreter);
+            for (;;) {
+                if (statement.pre_test && !condition_holds(*statement.pre_test, interpreter)) break;
+                if (!body.pass()) break;
+                body.settle();
+                if (statement.post_test && !condition_holds(*statement.post_test, interpreter))
+                    break;
+                body.settle();
+            }
+        }
+        interpreter.clear_exit_do();
+        return;
+    }
     for (;;) {
         if (statement.pre_test && !condition_holds(*statement.pre_test, interpreter)) break;
         execute_nested_block(statement.body, interpreter);
@@ -378,7 +531,7 @@ void execute(const ast::ExitFunction&, const ast::Statement&, Interpreter& inter
 
 // The block runner follows the pending label.
 void execute(const ast::Goto& statement, const ast::Statement&, Interpreter& interpreter) {
-    interpreter.set_pending_goto(statement.label.text());
+    interpreter.set_pending_goto(statement.label);
 }
 
 void execute(const ast::End&, const ast::Statement&, Interpreter& interpreter) {

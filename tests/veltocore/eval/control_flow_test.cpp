@@ -201,6 +201,49 @@ INSTANTIATE_TEST_SUITE_P(Selectors, SelectCaseRules,
                                            CaseMatch{"3.01", "else"}, CaseMatch{"10", "ten up"},
                                            CaseMatch{"-7", "below"}, CaseMatch{"-1", "else"}));
 
+// A number selector compares its CASE literals in doubles; the same clauses with every operand
+// held in a variable go the general way. Both must pick the same clause, whatever the
+// selector's kind (Integer from MOD and INT, Float, text).
+class SelectCaseOperands : public SourceTest, public ::testing::WithParamInterface<CaseMatch> {};
+
+TEST_P(SelectCaseOperands, LiteralsAndVariablesPickTheSameClause) {
+    const auto select = [](const std::string& point3, const std::string& two,
+                           const std::string& four, const std::string& low, const std::string& high,
+                           const std::string& ten, const std::string& seven) {
+        return "SELECT CASE X\n  CASE " + point3 + "\n    R$ = \"point three\"\n  CASE " + two +
+               ", IS = " + four + "\n    R$ = \"two or four\"\n  CASE " + low + " TO " + high +
+               "\n    R$ = \"range\"\n  CASE IS > " + ten + "\n    R$ = \"above ten\"\n" +
+               "  CASE IS <= -" + seven + "\n    R$ = \"down\"\n  CASE IS <> " + seven +
+               "\n    R$ = \"not seven\"\n  CASE ELSE\n    R$ = \"else\"\nEND SELECT\n";
+    };
+    run("X = " + GetParam().selector + "\n" + select("0.3", "2", "4", "5", "6.5", "10", "7") +
+        "LITERAL$ = R$\nP = 0.3\nTW = 2\nFO = 4\nLO = 5\nHI = 6.5\nTE = 10\nSE = 7\n" +
+        select("P", "TW", "FO", "LO", "HI", "TE", "SE"));
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_EQ(global("LITERAL$"), GetParam().chosen);
+    EXPECT_EQ(global("R$"), GetParam().chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selectors, SelectCaseOperands,
+    ::testing::Values(CaseMatch{"0.1 + 0.2", "point three"}, CaseMatch{"14 MOD 4", "two or four"},
+                      CaseMatch{"INT(4.7)", "two or four"}, CaseMatch{"4.0000001", "not seven"},
+                      CaseMatch{"6.5", "range"}, CaseMatch{"11 MOD 6", "range"},
+                      CaseMatch{"10", "not seven"}, CaseMatch{"10.5", "above ten"},
+                      CaseMatch{"-7", "down"}, CaseMatch{"7", "else"},
+                      CaseMatch{"21 MOD 14", "else"}, CaseMatch{"\"2\"", "not seven"}));
+
+// The tests of a clause after the match, and of the clauses after it, are not evaluated.
+TEST_F(ControlFlow, SelectCaseEvaluatesTestsUpToTheMatch) {
+    run("FUNCTION SEEN(V)\n  CALLS$ = CALLS$ + STR$(V)\n  RETURN V\nEND FUNCTION\nCALLS$ = \"\"\n"
+        "FOR I = 1 TO 3\n  SELECT CASE I\n    CASE SEEN(1), 9\n      R = R + 1\n"
+        "    CASE 2, SEEN(20)\n      R = R + 10\n    CASE SEEN(30) TO SEEN(31)\n      R = R + 100\n"
+        "    CASE IS = SEEN(3)\n      R = R + 1000\n  END SELECT\nNEXT\n");
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_EQ(global("R"), "1011");
+    EXPECT_EQ(global("CALLS$"), "1112030313");  // 1; 1, 9, 2; 1, 9, 2, 20, 30 TO 31, 3
+}
+
 TEST_F(ControlFlow, ForEachWalksACopyOfArraysAndObjects) {
     run("S$ = \"\"\n"
         "A = [10, 20, 30]\n"

@@ -313,18 +313,13 @@ void Interpreter::restore_file(const std::string* file) {
 // ---- control flags
 
 void Interpreter::set_pending_goto(std::string label) {
-    pending_goto_.set(std::move(label));
-    set_flag(kPendingGoto);
+    given_label_ = ast::Name(std::move(label));
+    set_pending_goto(given_label_);
 }
 
 std::optional<std::string> Interpreter::pending_goto() const {
-    if (!has_flag(kPendingGoto)) return std::nullopt;
-    return pending_goto_.get();
-}
-
-void Interpreter::clear_pending_goto() {
-    clear_flag(kPendingGoto);
-    pending_goto_.set(std::nullopt);
+    if (const ast::Name* label = pending_label()) return label->text();
+    return std::nullopt;
 }
 
 bool Interpreter::wait_out_pause() {

@@ -391,10 +391,21 @@ class Interpreter : public InterpreterContext {
         settle_unusual();
         return should_stop_block() || has_pending_goto();
     }
+    // A GOTO whose label its block does not hold waits here for an enclosing block that does.
+    // The label is the GOTO node's own name (the tree outlives every block that runs it), so a
+    // jump copies no text; one given as text is kept by the context.
+    void set_pending_goto(const ast::Name& label) noexcept {
+        pending_label_ = &label;
+        set_flag(kPendingGoto);
+    }
     void set_pending_goto(std::string label);
+    // The pending label, or null.
+    [[nodiscard]] const ast::Name* pending_label() const noexcept {
+        return has_flag(kPendingGoto) ? pending_label_ : nullptr;
+    }
     [[nodiscard]] std::optional<std::string> pending_goto() const;
     [[nodiscard]] bool has_pending_goto() const noexcept { return has_flag(kPendingGoto); }
-    void clear_pending_goto();
+    void clear_pending_goto() noexcept { clear_flag(kPendingGoto); }
 
     [[nodiscard]] bool stop_requested() const noexcept {
         return shared_->stop.load(std::memory_order_acquire);
@@ -694,7 +705,9 @@ class Interpreter : public InterpreterContext {
     };
     Guarded<ByrefFrames> byref_frames_;
     std::atomic<std::size_t> byref_alias_count_{0};  // aliases in all frames
-    Guarded<std::optional<std::string>> pending_goto_;
+    // Read and written by this context's own thread only.
+    const ast::Name* pending_label_ = nullptr;
+    ast::Name given_label_;  // a label set as text
     Guarded<std::optional<std::string>> current_state_;
     Guarded<std::vector<std::string>> running_states_;
     // The routine names of the active calls are the first `depth` frames; the ones past it

@@ -75,6 +75,8 @@ class BodyCode::Builder {
     // A routine's statement over Values; false when it has to be a tree walker's step.
     bool add_value_statement(const ast::Block& block, std::uint32_t index);
     bool add_tree_statement(const ast::Block& block, std::uint32_t index);
+    // A routine's label or GOTO; false for any other statement.
+    bool add_jump_statement(const ast::Block& block, std::uint32_t index);
     // add_expression over Values: every part the code does not cover becomes a Tree step.
     bool add_value(const ast::Expr& expression, std::uint8_t free, Operand& out) {
         return add_operand(expression, free, out, true);
@@ -341,6 +343,7 @@ bool BodyCode::Builder::add_number_leaf(const ast::Expr& expression, std::uint8_
 
 bool BodyCode::Builder::add_statement(const ast::Block& block, std::uint32_t index) {
     if (code.steps_.size() == (routine ? kMaxRoutineStatements : kMaxStatements)) return false;
+    if (routine && add_jump_statement(block, index)) return true;
     const Mark before = mark();
     if (add_number_statement(block, index)) return true;
     if (!routine) return false;
@@ -923,11 +926,57 @@ bool BodyCode::Builder::add_tree_statement(const ast::Block& block, std::uint32_
     return true;
 }
 
+bool BodyCode::Builder::add_jump_statement(const ast::Block& block, std::uint32_t index) {
+    const ast::Statement& statement = block[index];
+    Step step;
+    if (statement.kind.get_if<ast::Label>())
+        step.code = StatementCode::Label;
+    else if (statement.kind.get_if<ast::Goto>())
+        step.code = StatementCode::Goto;
+    else
+        return false;
+    step.statement = &statement;
+    step.block = &block;
+    step.index = index;
+    step.first = static_cast<std::uint16_t>(code.instructions_.size());
+    code.steps_.push_back(step);
+    return true;
+}
+
+void BodyCode::link_jumps() {
+    const auto count = static_cast<std::uint16_t>(steps_.size());
+    for (Step& step : steps_) {
+        if (step.code != StatementCode::Goto) continue;
+        const ast::Name& label = step.statement->kind.get_if<ast::Goto>()->label;
+        // The GOTO's own block first, then each enclosing one; in a block the later label of
+        // a name wins.
+        const ast::Block* block = step.block;
+        std::uint16_t parent = step.parent;
+        std::uint16_t found = count;
+        for (;;) {
+            for (std::uint16_t i = 0; i < count; ++i) {
+                const Step& mark = steps_[i];
+                if (mark.code != StatementCode::Label || mark.block != block) continue;
+                if (mark.statement->kind.get_if<ast::Label>()->name.view() == label.view())
+                    found = i;
+            }
+            if (found != count || parent == kNoParent) break;
+            block = steps_[parent].block;
+            parent = steps_[parent].parent;
+        }
+        if (found == count)
+            step.code = StatementCode::Tree;
+        else
+            step.jump = found;
+    }
+}
+
 void BodyCode::number_steps() {
     for (std::size_t i = 0; i < steps_.size(); ++i)
         steps_[i].order = static_cast<std::uint8_t>(std::min<std::size_t>(i, 64));
     link_steps(0, static_cast<std::uint16_t>(steps_.size()),
                static_cast<std::uint16_t>(steps_.size()), kNoParent);
+    if (body_) link_jumps();
     plain_ = !body_ && steps_.size() <= 64 &&
              std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
                  return step.float_count != 0 && step.code <= StatementCode::If;
@@ -980,15 +1029,20 @@ const BodyCode* BodyCode::usable(const ast::EvalCache::Entry* entry, Interpreter
 }
 
 const BodyCode* BodyCode::of(const ast::For& loop, Interpreter& interpreter) {
-    const ast::EvalCache::Entry* entry = loop.cache.get();
+    return of(loop.body, loop.cache, interpreter);
+}
+
+const BodyCode* BodyCode::of(const ast::Block& body, const ast::EvalCache& cache,
+                             Interpreter& interpreter) {
+    const ast::EvalCache::Entry* entry = cache.get();
     if (!entry) [[unlikely]] {
         auto code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), nullptr));
         Builder builder(*code, interpreter);
-        if (loop.body.empty() || !builder.add_block(loop.body)) {
-            entry = loop.cache.publish_nothing();
+        if (body.empty() || !builder.add_block(body)) {
+            entry = cache.publish_nothing();
         } else {
             code->number_steps();
-            entry = loop.cache.publish(std::move(code));
+            entry = cache.publish(std::move(code));
         }
     }
     return usable(entry, interpreter);
@@ -1948,6 +2002,20 @@ BodyCode::Flow BodyCode::run_routine_steps(const Step* step, const Step* end,
             step = after(step);
             continue;
         }
+        if (step->code >= StatementCode::Label) [[unlikely]] {
+            if (step->code == StatementCode::Label) {
+                ++step;
+                continue;
+            }
+            // A Goto: to its label in this block, else out to the enclosing block that holds it.
+            const Step* target = steps_.data() + step->jump;
+            if (target->block != step->block) {
+                frame.jump = step->jump;
+                return Flow::Jumped;
+            }
+            step = target;
+            continue;
+        }
         bool truth = false;
         if (step->values || step->code == StatementCode::Tree) {
             if (step->code == StatementCode::Tree) {
@@ -2033,13 +2101,42 @@ BodyCode::Flow BodyCode::run_routine_steps(const Step* step, const Step* end,
         const Step* then_begin = step + 1;
         const Step* else_begin = then_begin + step->then_count;
         const Step* next = else_begin + step->else_count;
-        const Flow flow = truth ? run_routine_steps(then_begin, else_begin, interpreter, frame)
-                                : run_routine_steps(else_begin, next, interpreter, frame);
-        if (flow == Flow::HandedOver) [[unlikely]] {
-            hand_over(*step, step->index + 1, interpreter);
-            return Flow::HandedOver;
+        const Step* branch = truth ? then_begin : else_begin;
+        const Step* branch_end = truth ? else_begin : next;
+        // A branch without statements is not entered; `IF ... THEN GOTO label` jumps from here,
+        // as the branch's run would, while nothing unusual asks for the hand-over.
+        if (branch == branch_end) {
+            step = next;
+            continue;
         }
-        if (flow == Flow::Stopped) return Flow::Stopped;
+        if (branch + 1 == branch_end && branch->code == StatementCode::Goto &&
+            !interpreter.anything_unusual()) {
+            record_position(*branch->statement, interpreter);
+            if (!count_within_budget(interpreter)) [[unlikely]] {
+                step = next;
+                continue;
+            }
+            const Step* target = steps_.data() + branch->jump;
+            if (target->block != step->block) {
+                frame.jump = branch->jump;
+                return Flow::Jumped;
+            }
+            step = target;
+            continue;
+        }
+        const Flow flow = run_routine_steps(branch, branch_end, interpreter, frame);
+        if (flow != Flow::Next) [[unlikely]] {
+            if (flow == Flow::HandedOver) {
+                hand_over(*step, step->index + 1, interpreter);
+                return Flow::HandedOver;
+            }
+            if (flow == Flow::Stopped) return Flow::Stopped;
+            // Jumped: the label is in this block or further out.
+            const Step* target = steps_.data() + frame.jump;
+            if (target->block != step->block) return Flow::Jumped;
+            step = target;
+            continue;
+        }
         step = next;
     }
     return Flow::Next;

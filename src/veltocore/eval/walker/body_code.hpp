@@ -98,6 +98,8 @@ class BodyCode final : public ast::EvalCache::Entry {
         // The second index of the two-dimensional cell a step stores into, as its evaluation
         // gave it.
         numbers::Number second_index;
+        // The label step a routine's Goto left its block for (Flow::Jumped).
+        std::uint16_t jump = 0;
         // The float forms' values: registers, slots' values, then constants (a loop's are
         // loaded once, by resolve).
         double values[kFloatValues];
@@ -108,6 +110,9 @@ class BodyCode final : public ast::EvalCache::Entry {
     [[nodiscard]] static const BodyCode* of(const ast::For& loop, Interpreter& interpreter);
     // The same for a WHILE loop's body, when its condition calls nothing.
     [[nodiscard]] static const BodyCode* of(const ast::While& loop, Interpreter& interpreter);
+    // The same for the body of another loop (WHILE, DO), kept in that loop's `cache`.
+    [[nodiscard]] static const BodyCode* of(const ast::Block& body, const ast::EvalCache& cache,
+                                            Interpreter& interpreter);
     // The same for a user routine's body.
     [[nodiscard]] static const BodyCode* of(const Callable& routine, Interpreter& interpreter);
 
@@ -187,6 +192,9 @@ class BodyCode final : public ast::EvalCache::Entry {
     // Return ends the routine (with `value` when `has_value`), Call makes a call and drops its
     // value, Tree runs the statement on the tree walker. Over Values, every target other than a
     // variable is StoreCell, assigned the tree walker's way.
+    // In a routine, Label is a label line (it does nothing) and Goto jumps to the label step
+    // `jump`, found when the code was made in the GOTO's block or the nearest enclosing block
+    // that holds it (a GOTO to a label the routine does not hold is a Tree step).
     enum class StatementCode : std::uint8_t {
         Assign,
         StoreCell,
@@ -195,7 +203,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         If,
         Return,
         Call,
-        Tree
+        Tree,
+        Label,
+        Goto
     };
     // One statement of the body, in tree order: an IF is followed by the statements of its
     // THEN block and then of its ELSE block.
@@ -236,6 +246,7 @@ class BodyCode final : public ast::EvalCache::Entry {
         // branch holds it (kNoParent: none), as indices of steps_.
         std::uint16_t cont = 0;
         std::uint16_t parent = 0;
+        std::uint16_t jump = 0;  // a Goto's label step
     };
     static constexpr std::uint16_t kNoParent = 0xffff;
     // A float step's instructions over one array of doubles: the registers, then the slots'
@@ -314,8 +325,9 @@ class BodyCode final : public ast::EvalCache::Entry {
   private:
     class Builder;
     friend class Builder;
-    // Stopped: a RETURN, or a flag that ends the block (an EXIT, a stop), came up.
-    enum class Flow : std::uint8_t { Next, HandedOver, Stopped };
+    // Stopped: a RETURN, or a flag that ends the block (an EXIT, a stop), came up. Jumped: a
+    // Goto left the block for the label step frame.jump of an enclosing one.
+    enum class Flow : std::uint8_t { Next, HandedOver, Stopped, Jumped };
 
     BodyCode(std::uint64_t registry_uid, const ast::Block* body)
         : registry_uid_(registry_uid), body_(body) {}
@@ -335,6 +347,9 @@ class BodyCode final : public ast::EvalCache::Entry {
     // Gives each step its order, its successor and parent, and each member site its position
     // hint.
     void number_steps();
+    // Finds each Goto's label step; a Goto whose label the routine does not hold becomes a Tree
+    // step, so that the tree walker reports it where it would.
+    void link_jumps();
     // Links the steps of a block, [begin, end), followed by `cont` and held by `parent`.
     void link_steps(std::uint16_t begin, std::uint16_t end, std::uint16_t cont,
                     std::uint16_t parent);

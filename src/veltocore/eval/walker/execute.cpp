@@ -19,12 +19,20 @@ namespace {
 
 // The index of the label statement of that name directly in the list; the later one wins.
 // Only a pending GOTO asks, so blocks without jumps never pay for a label table.
-std::optional<std::size_t> find_label(const ast::Block& block, std::string_view label) {
+std::optional<std::size_t> find_label(const ast::Block& block, const ast::Name& label) {
     std::optional<std::size_t> found;
+    const std::size_t hash = label.hash();
     for (std::size_t i = 0; i < block.size(); ++i)
         if (const auto* mark = block[i].kind.get_if<ast::Label>())
-            if (mark->name.view() == label) found = i;
+            if (mark->name.hash() == hash && mark->name.view() == label.view()) found = i;
     return found;
+}
+
+[[gnu::cold, gnu::noinline]] void report_unknown_label(Interpreter& interpreter,
+                                                       const ast::Name& label) {
+    interpreter.report_runtime_error(
+        "GOTO", "GOTO target '" + label.text() + "' not found in current scope",
+        "Labels must be defined in the same function or main program block");
 }
 
 enum class BlockEnd { Report, PassOutward };
@@ -40,15 +48,13 @@ template <bool checked = false>
 [[gnu::noinline]] std::optional<std::size_t> follow_goto(const ast::Block& block,
                                                          Interpreter& interpreter,
                                                          BlockEnd unknown_label) {
-    const std::string label = *interpreter.pending_goto();
+    const ast::Name& label = *interpreter.pending_label();
     if (const std::optional<std::size_t> target = find_label(block, label)) {
         interpreter.clear_pending_goto();
         return target;
     }
     if (unknown_label == BlockEnd::Report) {
-        interpreter.report_runtime_error(
-            "GOTO", "GOTO target '" + label + "' not found in current scope",
-            "Labels must be defined in the same function or main program block");
+        report_unknown_label(interpreter, label);
         interpreter.clear_pending_goto();
     }
     return std::nullopt;
@@ -442,15 +448,13 @@ void run_program(const ast::Program& program, Interpreter& interpreter) {
             ++i;
             continue;
         }
-        const std::string label = *interpreter.pending_goto();
+        const ast::Name& label = *interpreter.pending_label();
         if (const std::optional<std::size_t> target = find_label(block, label)) {
             interpreter.clear_pending_goto();
             i = *target;
             continue;
         }
-        interpreter.report_runtime_error(
-            "GOTO", "GOTO target '" + label + "' not found in current scope",
-            "Labels must be defined in the same function or main program block");
+        report_unknown_label(interpreter, label);
         interpreter.clear_pending_goto();
         break;
     }

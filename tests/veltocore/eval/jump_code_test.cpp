@@ -1,0 +1,106 @@
+// GOTO and labels inside routine bodies that run from register code. Each program runs once on
+// the tree walker alone and once with register code: the variables, the errors with their
+// positions and friendly texts must be the same, and the routines named must have code.
+#include "register_code_fixture.hpp"
+
+namespace velto::core::test {
+namespace {
+
+class JumpCodeAgrees : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(JumpCodeAgrees, WithTheTreeWalker) {
+    const CodeCase& c = GetParam();
+    const auto walked = parse_program(c.program);
+    const auto coded = parse_program(c.program);
+    const Outcome reference = run_with(*walked, false, true, c.compiled);
+    const Outcome outcome = run_with(*coded, true, true, c.compiled);
+    expect_agrees(outcome, reference, c.errors, c.compiled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, JumpCodeAgrees,
+    ::testing::Values(
+        // A loop made of a label and a GOTO inside an IF block, the label in the body.
+        CodeCase{
+            "BackwardLoop",
+            "SUB COUNTDOWN(N)\n  C = N\nAGAIN:\n  C = C - 1\n  T = T + C\n  IF C > 0 THEN\n"
+            "    GOTO AGAIN\n  END IF\nEND SUB\nT = 0\nFOR I = 1 TO 3\n  CALL COUNTDOWN(I * 4)\n"
+            "NEXT\n",
+            {"COUNTDOWN"}},
+        // Out of two IF levels, and out of an ELSE block, to a label further down.
+        CodeCase{"ForwardOutOfNestedBlocks",
+                 "FUNCTION CLASSIFY(X)\n  R = X * 2\n  IF X > 0 THEN\n    R = R + 1\n"
+                 "    IF X > 5 THEN\n      R = R + 100\n      GOTO DONE\n    END IF\n"
+                 "    R = R + 10\n  ELSE\n    R = R - 1\n    GOTO DONE\n  END IF\n  R = R * 3\n"
+                 "DONE:\n  RETURN R\nEND FUNCTION\nA = CLASSIFY(7)\nB = CLASSIFY(2)\n"
+                 "C = CLASSIFY(-1)\n",
+                 {"CLASSIFY"}},
+        // The label sits in the IF block that holds the GOTO's single-line IF.
+        CodeCase{"LabelInAnEnclosingBranch",
+                 "SUB INNER(N)\n  K = 0\n  IF N > 0 THEN\n  AGAIN:\n    K = K + 1\n"
+                 "    IF K < N THEN GOTO AGAIN\n  END IF\n  TOTAL = TOTAL + K * 10\nEND SUB\n"
+                 "TOTAL = 0\nCALL INNER(3)\nCALL INNER(0)\nCALL INNER(5)\n",
+                 {"INNER"}},
+        // The later of two labels of a name wins; a label in the GOTO's own block comes
+        // before one of that name further out.
+        CodeCase{
+            "LaterLabelAndInnerLabelWin",
+            "SUB PICK()\n  X = X + 1\n  X = X * 1\n  GOTO L\n  X = X + 1000\nL:\n"
+            "  X = X + 10\nL:\n  X = X + 100\n  IF X < 300 THEN\n    GOTO M\n    X = X + 5000\n"
+            "  M:\n    X = X + 1\n  END IF\n  Y = Y + 1\n  IF Y < 3 THEN GOTO M\n  GOTO E\n"
+            "M:\n  X = X + 20000\nE:\nEND SUB\nX = 0\nY = 0\nCALL PICK()\n",
+            {"PICK"}},
+        // A label the routine does not hold is reported where the tree walker reports it,
+        // also when the program's top level has one of that name.
+        CodeCase{"UnknownLabel",
+                 "SUB LOST()\n  A = A + 1\n  A = A * 2\n  IF A > 0 THEN\n    GOTO NOWHERE\n"
+                 "  END IF\n  A = 99\nEND SUB\nCALL LOST()\nAFTER = 1\n",
+                 {"LOST"},
+                 true},
+        CodeCase{"LabelOutsideTheRoutine",
+                 "SUB OUTSIDE()\n  A = A + 1\n  A = A * 2\n  GOTO TOP\nEND SUB\nTOP:\n"
+                 "CALL OUTSIDE()\nAFTER = 1\n",
+                 {"OUTSIDE"},
+                 true},
+        // Out of loops, which the tree walker runs, to the routine's label.
+        CodeCase{
+            "OutOfLoopsInARoutine",
+            "SUB SEEK(LIMIT)\n  HITS = HITS + 1\n  HITS = HITS * 1\n  FOR I = 1 TO 10\n"
+            "    J = 0\n    WHILE J < 10\n      J = J + 1\n      IF I * J > LIMIT THEN GOTO FOUND\n"
+            "    WEND\n  NEXT\n  HITS = -1\nFOUND:\n  FI = I\n  FJ = J\nEND SUB\nHITS = 0\n"
+            "CALL SEEK(12)\n",
+            {"SEEK"}},
+        // Texts, calls and a caller's local written from the loop (dynamic scoping).
+        CodeCase{
+            "TextsCallsAndACallersLocal",
+            "FUNCTION TWICE(V)\n  RETURN V * 2\nEND FUNCTION\nSUB FILL()\n  I = 0\nMORE:\n"
+            "  I = I + 1\n  S$ = S$ + CHR$(64 + I)\n  Q = Q + TWICE(I)\n  IF I < 4 THEN GOTO MORE\n"
+            "END SUB\nSUB OUTER()\n  Q = 1\n  CALL FILL()\n  RESULT = Q\nEND SUB\nS$ = \"\"\n"
+            "RESULT = 0\nCALL OUTER()\nQG = Q\n",
+            {"TWICE", "FILL", "OUTER"}},
+        // A loop whose variables turn out to hold texts: those statements the tree walker's
+        // way, the jumps from the code.
+        CodeCase{
+            "TextWhereANumberWas",
+            "SUB DRAIN(N)\n  C = N\nAGAIN:\n  C = C - 1\n  T = T + C\n  IF C > 0 THEN GOTO AGAIN\n"
+            "END SUB\nT = 0\nCALL DRAIN(3)\nCALL DRAIN(\"4\")\nT = \"A\"\nCALL DRAIN(2)\n"
+            "AFTER = 1\n",
+            {"DRAIN"}},
+        // Jumps inside a recursion: each call runs its own loop.
+        CodeCase{
+            "RecursionWithJumps",
+            "FUNCTION TRI(N)\n  S = 0\n  K = N\nAGAIN:\n  IF K <= 0 THEN GOTO FINISH\n"
+            "  S = S + K\n  K = K - 1\n  GOTO AGAIN\nFINISH:\n  IF N > 1 THEN S = S + TRI(N - 1)\n"
+            "  RETURN S\nEND FUNCTION\nR = TRI(6)\n",
+            {"TRI"}},
+        // A loop that never yields runs into the statement budget at the same statement, with
+        // the same count: labels and GOTOs are counted as the tree walker counts them.
+        CodeCase{"RunawayLoopMeetsTheBudget",
+                 "SUB SPIN()\n  N = 0\nTOP:\n  N = N + 1\n  M = N * 2\n  IF N > 0 THEN\n"
+                 "    GOTO TOP\n  END IF\nEND SUB\nCALL SPIN()\nAFTER = 1\n",
+                 {"SPIN"},
+                 true}),
+    [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace velto::core::test

@@ -109,6 +109,7 @@ class SharedLock {
     struct TurnGuarded {};
     SharedLock() = default;
     explicit SharedLock(TurnGuarded) noexcept : turn_guarded_(true) {}
+    explicit SharedLock(bool turn_guarded) noexcept : turn_guarded_(turn_guarded) {}
 
     std::shared_mutex& native() noexcept { return mutex_; }
     [[nodiscard, gnu::always_inline]] bool needed() const noexcept {
@@ -153,7 +154,9 @@ class WriteGuard {
 };
 
 // A value behind its own lock: `read` hands a copy, `write` runs a change under the write side.
-template <typename T>
+// A `kTurnGuarded` one is state that only the holder of the run's turn touches (a context's own
+// state, which other threads read only beside a debugger): see SharedLock.
+template <typename T, bool kTurnGuarded = false>
 class Guarded {
   public:
     Guarded() = default;
@@ -179,8 +182,12 @@ class Guarded {
     }
 
   private:
-    mutable SharedLock lock_;
+    mutable SharedLock lock_{kTurnGuarded};
     T value_{};
 };
+
+// A context's own state (see Guarded).
+template <typename T>
+using OwnGuarded = Guarded<T, true>;
 
 }  // namespace velto::core

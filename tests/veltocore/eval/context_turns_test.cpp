@@ -20,8 +20,8 @@ struct SharedWork {
 };
 
 // Each program adds to a global from several contexts at once (the program in compiled FOR
-// bodies, WHILE bodies and recursions, the others on the tree walker); an update lost between
-// two contexts would show in the total.
+// bodies, WHILE bodies and recursions, the others on the tree walker), each addition one
+// statement; an update lost between two contexts would show in the total.
 const SharedWork kSharedWork[] = {
     {"a thread and a FOR body",
      "SUB ADDER\n  FOR J = 1 TO 20000\n    TOTAL = TOTAL + 1\n  NEXT J\n  DONE = 1\nEND SUB\n"
@@ -30,19 +30,19 @@ const SharedWork kSharedWork[] = {
      "WHILE DONE = 0\n  DELAY 1\nWEND\n",
      "TOTAL", "40000"},
     {"a timer and a WHILE body",
-     "SUB TICK\n  TICKS = TICKS + 1\n  TOTAL = TOTAL + 1000\nEND SUB\n"
-     "TOTAL = 0\nTICKS = 0\nCALL TIMER TICK() EVERY 1 MILLISECONDS AS \"tick\"\n"
+     "SUB TICK\n  TOTAL = TOTAL + 100000\nEND SUB\n"
+     "TOTAL = 0\nCALL TIMER TICK() EVERY 1 MILLISECONDS AS \"tick\"\n"
      "N = 0\nWHILE N < 30000\n  N = N + 1\n  TOTAL = TOTAL + 1\n  IF N MOD 3000 = 0 THEN DELAY 1\n"
-     "WEND\nWHILE TICKS < 5\n  DELAY 1\nWEND\nSTOP TIMER \"tick\"\nDELAY 20\n"
-     "TOTAL = TOTAL - TICKS * 1000\n",
+     "WEND\nW = 0\nWHILE TOTAL < 500000 AND W < 5000\n  W = W + 1\n  DELAY 1\nWEND\n"
+     "STOP TIMER \"tick\"\nDELAY 20\nTOTAL = TOTAL MOD 100000\n",
      "TOTAL", "30000"},
     {"event handlers and a recursion",
      "FUNCTION FIB(N)\n  IF N < 2 THEN RETURN N\n  RETURN FIB(N - 1) + FIB(N - 2)\nEND FUNCTION\n"
-     "SUB ONHIT\n  HITS = HITS + 1\n  TOTAL = TOTAL + 1\nEND SUB\n"
-     "CALL EVENT ONHIT() AS \"hit\"\nTOTAL = 0\nHITS = 0\n"
+     "SUB ONHIT\n  TOTAL = TOTAL + 1000\nEND SUB\n"
+     "CALL EVENT ONHIT() AS \"hit\"\nTOTAL = 0\n"
      "FOR K = 1 TO 10\n  EVENT \"hit\"\n  TOTAL = TOTAL + FIB(12)\nNEXT K\n"
-     "WHILE HITS < 10\n  DELAY 1\nWEND\n",
-     "TOTAL", "1450"},
+     "W = 0\nWHILE TOTAL < 11440 AND W < 5000\n  W = W + 1\n  DELAY 1\nWEND\n",
+     "TOTAL", "11440"},
     {"an idle thread beside array cells and texts",
      "SUB IDLE\n  DO\n    YIELD\n  LOOP\nEND SUB\nCALL THREAD IDLE() AS \"idle\"\n"
      "DIM A(100) AS INTEGER\nS$ = \"\"\nFOR I = 1 TO 30000\n  A(I MOD 100) = A(I MOD 100) + I\n"

@@ -678,14 +678,15 @@ class Interpreter : public InterpreterContext {
     std::shared_ptr<SharedComponents> shared_;
     VariableRegistry* const registry_;  // shared_->registry, which never changes
 
-    // Per-context state.
-    Guarded<std::unordered_map<std::string, std::uint64_t>> cooldowns_;
-    Guarded<std::shared_ptr<const std::string>> current_file_;
+    // Per-context state: only this context's thread touches it (and a debugger's, which makes
+    // every turn a locking one), so it is turn-guarded.
+    OwnGuarded<std::unordered_map<std::string, std::uint64_t>> cooldowns_;
+    OwnGuarded<std::shared_ptr<const std::string>> current_file_;
     // Every file recorded on this context, so that a call's end can record its caller's again.
     std::vector<std::shared_ptr<const std::string>> files_recorded_;
     DrawingState drawing_;
     std::atomic<std::uint64_t> position_{0};
-    Guarded<std::int32_t> purchase_cursor_{-1};
+    OwnGuarded<std::int32_t> purchase_cursor_{-1};
     Value return_value_;  // the value of the last RETURN, while kReturnValue is set
     std::atomic<std::uint32_t> control_{0};
     using ByrefFrame = std::vector<std::pair<std::string, std::string>>;
@@ -694,11 +695,11 @@ class Interpreter : public InterpreterContext {
         std::vector<ByrefFrame> frames;
         std::size_t depth = 0;
     };
-    Guarded<ByrefFrames> byref_frames_;
+    OwnGuarded<ByrefFrames> byref_frames_;
     std::atomic<std::size_t> byref_alias_count_{0};  // aliases in all frames
-    Guarded<std::optional<std::string>> pending_goto_;
-    Guarded<std::optional<std::string>> current_state_;
-    Guarded<std::vector<std::string>> running_states_;
+    OwnGuarded<std::optional<std::string>> pending_goto_;
+    OwnGuarded<std::optional<std::string>> current_state_;
+    OwnGuarded<std::vector<std::string>> running_states_;
     // The routine names of the active calls are the first `depth` frames; the ones past it
     // keep their storage for the next calls.
     struct CallFrame {
@@ -716,12 +717,12 @@ class Interpreter : public InterpreterContext {
         }
         void grow();
     };
-    mutable SharedLock call_stack_lock_;
+    mutable SharedLock call_stack_lock_{SharedLock::TurnGuarded{}};
     CallStack call_stack_;
-    Guarded<std::optional<std::string>> thread_label_;
-    Guarded<std::optional<std::string>> namespace_;
+    OwnGuarded<std::optional<std::string>> thread_label_;
+    OwnGuarded<std::optional<std::string>> namespace_;
     std::atomic<bool> has_namespace_{false};
-    Guarded<std::vector<SceneScope>> scene_scopes_;
+    OwnGuarded<std::vector<SceneScope>> scene_scopes_;
     std::atomic<std::size_t> scene_depth_{0};  // spares the lock outside SCENE blocks
     std::atomic<bool> ended_{false};
     std::optional<StopFlag> procedure_stop_owner_;  // keeps procedure_stop_ alive

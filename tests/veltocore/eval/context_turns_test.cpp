@@ -21,7 +21,8 @@ struct SharedWork {
 
 // Each program adds to a global from several contexts at once (the program in compiled FOR
 // bodies, WHILE bodies and recursions, the others on the tree walker), each addition one
-// statement; an update lost between two contexts would show in the total.
+// statement without a call in it (a routine's statements may give the turn midway); an update
+// lost between two contexts would show in the total.
 const SharedWork kSharedWork[] = {
     {"a thread and a FOR body",
      "SUB ADDER\n  FOR J = 1 TO 20000\n    TOTAL = TOTAL + 1\n  NEXT J\n  DONE = 1\nEND SUB\n"
@@ -40,7 +41,7 @@ const SharedWork kSharedWork[] = {
      "FUNCTION FIB(N)\n  IF N < 2 THEN RETURN N\n  RETURN FIB(N - 1) + FIB(N - 2)\nEND FUNCTION\n"
      "SUB ONHIT\n  TOTAL = TOTAL + 1000\nEND SUB\n"
      "CALL EVENT ONHIT() AS \"hit\"\nTOTAL = 0\n"
-     "FOR K = 1 TO 10\n  EVENT \"hit\"\n  TOTAL = TOTAL + FIB(12)\nNEXT K\n"
+     "FOR K = 1 TO 10\n  EVENT \"hit\"\n  F = FIB(12)\n  TOTAL = TOTAL + F\nNEXT K\n"
      "W = 0\nWHILE TOTAL < 11440 AND W < 5000\n  W = W + 1\n  DELAY 1\nWEND\n",
      "TOTAL", "11440"},
     {"an idle thread beside array cells and texts",

@@ -4,8 +4,10 @@ namespace velto::core {
 namespace {
 
 // Waits re-check their condition this often, so that a stop seen by `running` ends a wait even
-// when nobody signals.
+// when nobody signals: the waiter that watches the holder's slice often, the others (a run may
+// start thousands of threads at once) seldom.
 constexpr std::chrono::milliseconds kRecheck{2};
+constexpr std::chrono::milliseconds kOtherWaitersRecheck{50};
 
 }  // namespace
 
@@ -40,7 +42,7 @@ void TurnTaking::give() {
     release_locked();
     // A waiting context takes the turn (or gives up on it when it stops) before this one asks
     // for it again.
-    while (waiting_ > 0 && handovers_ == before) changed_.wait_for(lock, kRecheck);
+    while (waiting_ > 0 && handovers_ == before) taken_.wait_for(lock, kRecheck);
     (void)acquire(lock, nullptr, locking);
     depth_ = depth;
 }
@@ -82,9 +84,17 @@ void TurnTaking::share_with_other_threads() {
 bool TurnTaking::acquire(std::unique_lock<std::mutex>& lock, const std::function<bool()>* running,
                          bool locking) {
     ++waiting_;
+    bool watcher = false;
+    // Someone else waits: one of them watches the slice of the turn just taken or left.
+    const auto pass_on = [&] {
+        if (watcher) watching_ = false;
+        taken_.notify_all();
+        if (waiting_ > 0) free_.notify_one();
+    };
     for (;;) {
         if (!held_) {
             --waiting_;
+            pass_on();
             held_ = true;
             depth_ = 1;
             locking_ = locking;
@@ -99,15 +109,20 @@ bool TurnTaking::acquire(std::unique_lock<std::mutex>& lock, const std::function
         if (running && !(*running)()) {
             --waiting_;
             if (waiting_ == 0) want(false);
-            changed_.notify_all();
+            pass_on();
             return false;
+        }
+        if (!watching_) watching_ = watcher = true;
+        if (!watcher) {
+            free_.wait_for(lock, kOtherWaitersRecheck);
+            continue;
         }
         const auto held_for = Clock::now() - held_since_;
         if (held_for >= kSlice) {
             want(true);
-            changed_.wait_for(lock, kRecheck);
+            free_.wait_for(lock, kRecheck);
         } else {
-            changed_.wait_for(lock, std::min<Clock::duration>(kSlice - held_for, kRecheck));
+            free_.wait_for(lock, std::min<Clock::duration>(kSlice - held_for, kRecheck));
         }
     }
 }
@@ -117,7 +132,7 @@ void TurnTaking::release_locked() {
     depth_ = 0;
     detail::t_turn_held = nullptr;
     detail::t_exclusive_turn = false;
-    changed_.notify_all();
+    free_.notify_one();
 }
 
 void TurnTaking::want(bool wanted) {

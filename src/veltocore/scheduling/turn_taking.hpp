@@ -152,7 +152,11 @@ class TurnTaking {
 
     UnusualFlag& unusual_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Waiters for the turn are woken one at a time (a release wakes one, which takes it); one of
+    // them at a time watches the holder's slice. A holder that gave the turn waits on `taken_`.
+    std::condition_variable free_;
+    std::condition_variable taken_;
+    bool watching_ = false;
     bool held_ = false;
     std::uint32_t depth_ = 0;      // takes of the holder not yet given back
     bool locking_ = false;         // the holder took the turn as a locking one

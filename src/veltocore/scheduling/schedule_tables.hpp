@@ -36,7 +36,20 @@ class StopFlag {
     }
     // Sets the flag without waking anyone; true when it was not set before. Stopping many at
     // once marks them all and then wakes each run's sleepers once (stop_together).
-    bool mark() const { return !state_->stopped.exchange(true); }
+    bool mark() const {
+        if (state_->stopped.exchange(true)) return false;
+        if (std::atomic<std::uint32_t>* word = state_->raised.load(std::memory_order_acquire))
+            word->fetch_or(state_->raised_bits, std::memory_order_seq_cst);
+        return true;
+    }
+    // Setting the flag also raises `bits` of `word` (a run's mode word, which outlives every
+    // flag of the run), so that compiled code, which tests only that word, sees it. Call before
+    // the flag can be set.
+    void raise_when_set(std::atomic<std::uint32_t>& word, std::uint32_t bits) const {
+        state_->raised_bits = bits;
+        state_->raised.store(&word, std::memory_order_release);
+        if (is_set()) word.fetch_or(bits, std::memory_order_seq_cst);
+    }
     [[nodiscard]] WakeSignal& wake() const { return *state_->wake; }
     [[nodiscard]] bool is_set() const noexcept { return state_->stopped.load(); }
     // The flag itself, for a context that tests it before every statement; it lives as long as
@@ -49,6 +62,8 @@ class StopFlag {
         explicit State(std::shared_ptr<WakeSignal> w) : wake(std::move(w)) {}
         std::atomic<bool> stopped{false};
         std::shared_ptr<WakeSignal> wake;
+        std::atomic<std::atomic<std::uint32_t>*> raised{nullptr};
+        std::uint32_t raised_bits = 0;
     };
     std::shared_ptr<State> state_;
 };

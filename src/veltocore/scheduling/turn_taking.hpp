@@ -1,16 +1,20 @@
-// Turns at the run's variables between the program's thread and one helper thread (the
-// runtime tick), so that the program keeps its lock-free stores and compiled forms while the
-// tick runs BASIC render routines, patterns and events.
+// Turns at the run's variables: one context at a time runs BASIC. The program's thread, its BASIC
+// threads, timers and event handlers and the runtime tick each hold the run's turn while they run
+// statements, so the run's variables, arrays and objects are touched by one thread at a time, and
+// the compiled forms and in-place stores stay on however many contexts a run has.
 //
-// The program's thread holds the turn while it runs statements. The helper asks for it: it
-// raises a bit of the run's unusual flag and waits; the program gives the turn at its next
-// statement start or loop pass end (give_if_wanted) and waits to get it back. While the program
-// waits for something else (DELAY, YIELD, INPUT, a pause), it is away and the helper takes the
-// turn at once. The turn's mutex orders every access of one thread before the other's, which is
-// all that plain (unlocked) counts and stores need.
+// A context that wants the turn waits; once the holder has had it for a time slice (kSlice), the
+// waiter raises a bit of the run's unusual flag, and the holder gives the turn at its next
+// statement start or loop pass end (give_if_wanted), then waits to get it back. While a holder
+// waits for something else (DELAY, YIELD, INPUT, a pause, a system request), it is away and a
+// waiter takes the turn at once. The turn's mutex orders every access of one thread before the
+// next holder's, which is all that plain (unlocked) stores need.
 //
-// Other contexts (BASIC threads, timers, event handlers) take no turns: while any lives, every
-// thread locks as it goes. A remote run's ticks take none either, beside the network thread.
+// A holder that takes the turn as a locking one (BASIC threads, timers and event handlers do)
+// still locks the variables as it goes, as does every holder of a run whose variables other
+// threads reach outside the turns (a remote run's network thread, a debugger;
+// share_with_other_threads). The others (the program's thread, the runtime tick) hold an
+// exclusive turn: no lock, in-place stores (concurrency.hpp).
 #pragma once
 
 #include <atomic>
@@ -22,65 +26,94 @@
 #include <thread>
 
 #include "veltocore/scheduling/wait_observer.hpp"
+#include "veltocore/value/concurrency.hpp"
 
 namespace velto::core {
 
 // Bits of a run's unusual flag.
 inline constexpr std::uint32_t kUnusualRaised = 1;      // stop, end, debugger, network thread
-inline constexpr std::uint32_t kUnusualTurnWanted = 2;  // a helper waits for the turn
-inline constexpr std::uint32_t kUnusualContexts = 4;    // other contexts run BASIC
+inline constexpr std::uint32_t kUnusualTurnWanted = 2;  // a context waits for the turn
+// A BASIC thread or event handler was asked to stop (it must see its flag at its next statement
+// start), or contexts share the variables without turns; lowered once the other contexts have
+// gone.
+inline constexpr std::uint32_t kUnusualContexts = 4;
 using UnusualFlag = std::atomic<std::uint32_t>;
+
+class TurnTaking;
+
+namespace detail {
+// The turn the calling thread holds, if any.
+inline constinit thread_local const TurnTaking* t_turn_held = nullptr;
+}  // namespace detail
 
 class TurnTaking {
   public:
+    // How long a holder keeps the turn while others wait, before it is asked to give it.
+    static constexpr std::chrono::microseconds kSlice{1000};
+
     explicit TurnTaking(UnusualFlag& unusual) : unusual_(unusual) {}
+    // A thread that still holds the turn (a run dropped without its end) holds nothing after.
+    ~TurnTaking() {
+        if (held_here()) {
+            detail::t_turn_held = nullptr;
+            detail::t_exclusive_turn = false;
+        }
+    }
     TurnTaking(const TurnTaking&) = delete;
     TurnTaking& operator=(const TurnTaking&) = delete;
 
     // ---- the program's side
 
-    // The calling thread is the program's and holds the turn from now on (before the helper
-    // starts; again when a later helper starts).
+    // The calling thread is the program's and holds the turn from now on (it waits for a
+    // holder to give it). A call from another thread while the program's is active (a tick
+    // started again from the tick's own routines) changes nothing.
     void begin();
-    // At a statement start or a loop pass end of the program's thread: gives the turn when the
-    // helper waits for it and takes it back after the helper's turn.
+    // At a statement start or a loop pass end of the holder: gives the turn when another context
+    // waits for it and takes it back after that context's turn.
     [[gnu::always_inline]] void give_if_wanted() {
         if (unusual_.load(std::memory_order_acquire) & kUnusualTurnWanted) [[unlikely]]
             give();
     }
-    // The program runs no more statements: the helper takes turns freely until it ends.
+    // The program runs no more statements: the others take turns freely until they end.
     void finish();
 
-    // Lets the helper have turns while the program's thread waits for something else; a no-op
-    // on any other thread (a render routine's DELAY runs on the helper during its own turn).
-    // On a thread that serves procedures in turn, the wait is announced (wait_observer.hpp).
+    // Lets the others have turns while the calling thread waits for something else; a no-op on
+    // a thread that holds no turn. On a thread that serves procedures in turn, the wait is
+    // announced (wait_observer.hpp).
     class Away {
       public:
         explicit Away(TurnTaking& turns) : turns_(turns), left_(turns.leave()) {}
         ~Away() {
-            if (left_) turns_.come_back();
+            if (left_.depth != 0) turns_.come_back(left_);
         }
         Away(const Away&) = delete;
         Away& operator=(const Away&) = delete;
 
       private:
+        struct Left {
+            std::uint32_t depth = 0;  // takes to restore, 0 when no turn was held
+            bool locking = false;
+        };
+        friend class TurnTaking;
         AnnouncedWait announced_;
         TurnTaking& turns_;
-        bool left_;
+        Left left_;
     };
 
-    // ---- the helper's side
+    // ---- any other context's side (BASIC threads, timers, event handlers, the tick)
 
-    // Waits for the turn; false (without it) once `running` says false first. A helper that
+    // Waits for the turn; false (without it) once `running` says false first. A context that
     // must have it (to drop what it holds at its end) passes nullptr and waits until it gets it.
-    [[nodiscard]] bool take(const std::function<bool()>* running);
+    // A thread that holds the turn already takes it once more. A `locking` holder locks the
+    // variables as it goes.
+    [[nodiscard]] bool take(const std::function<bool()>* running, bool locking = false);
     void give_back();
 
     // Holds a turn taken with take and gives it back when it goes.
     class Held {
       public:
-        explicit Held(TurnTaking& turns, const std::function<bool()>* running)
-            : turns_(turns), held_(turns.take(running)) {}
+        explicit Held(TurnTaking& turns, const std::function<bool()>* running, bool locking = false)
+            : turns_(turns), held_(turns.take(running, locking)) {}
         ~Held() {
             if (held_) turns_.give_back();
         }
@@ -93,23 +126,45 @@ class TurnTaking {
         bool held_;
     };
 
+    // Whether the calling thread holds this turn.
+    [[nodiscard]] bool held_here() const noexcept { return detail::t_turn_held == this; }
+    // Threads outside the turns reach the variables too: holders lock from their next turn on
+    // (the calling thread at once).
+    void share_with_other_threads();
+
   private:
-    enum class Holder : std::uint8_t { Nobody, Program, Helper };
+    using Clock = std::chrono::steady_clock;
 
     void give();
-    [[nodiscard]] bool leave();
-    void come_back();
+    // Gives up the turn for a wait; what to restore when it comes back.
+    [[nodiscard]] Away::Left leave();
+    void come_back(const Away::Left& left);
     [[nodiscard]] bool on_program_thread() const {
         return active_.load(std::memory_order_acquire) &&
                std::this_thread::get_id() == program_.load(std::memory_order_relaxed);
     }
+    // Under the mutex: waits until the turn is free and takes it; false when `running` says
+    // false first.
+    bool acquire(std::unique_lock<std::mutex>& lock, const std::function<bool()>* running,
+                 bool locking);
+    void release_locked();
     void want(bool wanted);  // under the mutex
 
     UnusualFlag& unusual_;
     std::mutex mutex_;
-    std::condition_variable changed_;
-    Holder holder_ = Holder::Nobody;
+    // Waiters for the turn are woken one at a time (a release wakes one, which takes it); one of
+    // them at a time watches the holder's slice. A holder that gave the turn waits on `taken_`.
+    std::condition_variable free_;
+    std::condition_variable taken_;
+    bool watching_ = false;
+    bool held_ = false;
+    std::uint32_t depth_ = 0;      // takes of the holder not yet given back
+    bool locking_ = false;         // the holder took the turn as a locking one
+    std::uint32_t waiting_ = 0;    // contexts waiting for the turn
+    std::uint64_t handovers_ = 0;  // turns taken so far
+    Clock::time_point held_since_{};
     bool wanted_ = false;
+    std::atomic<bool> exclusive_{true};
     std::atomic<bool> active_{false};
     std::atomic<std::thread::id> program_{};
 };

@@ -36,10 +36,10 @@ class SteadyTickClock final : public TickClock {
     std::function<bool()> running_;
 };
 
-// The tick runs in turns with the program's thread (turn_taking.hpp): it steps the sprite
-// world, runs patterns and render routines and fires events on the run's variables, so it has
-// them to itself meanwhile, but for other contexts, which lock. A remote run's ticks run beside
-// the network thread and lock as well.
+// The tick runs in turns with the program's thread and the run's other contexts
+// (turn_taking.hpp): it steps the sprite world, runs patterns and render routines and fires
+// events on the run's variables, so it has them to itself meanwhile. A remote run's ticks run
+// beside the network thread and lock.
 void tick_thread_main(std::shared_ptr<Interpreter>& context, const TickStopFlag& stop,
                       std::optional<std::uint8_t> slot) {
     Interpreter& c = *context;

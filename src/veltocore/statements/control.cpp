@@ -448,6 +448,8 @@ void execute(const ast::Delay& statement, const ast::Statement&, Interpreter& in
     const double ms = eval(statement.duration, interpreter).to_f64();
     if (!(ms > 0)) return;
     const double deadline = elapsed_ms() + ms;
+    // Away for the whole wait, not for each of its sleeps: the turn is not taken in between.
+    TurnTaking::Away away(interpreter.shared().turns);
     for (double now = elapsed_ms(); now < deadline; now = elapsed_ms())
         if (interpreter.sleep_unless_stopped(std::max(1.0, std::floor(deadline - now)))) return;
 }
@@ -462,6 +464,7 @@ void execute(const ast::DelayUntil& statement, const ast::Statement&, Interprete
         const double timeout = eval(*statement.timeout, interpreter).to_f64();
         deadline = elapsed_ms() + (timeout > 0 ? timeout : 0.0);
     }
+    TurnTaking::Away away(interpreter.shared().turns);
     while (!interpreter.should_stop_block() && events.fire_count(event) == count &&
            (!deadline || elapsed_ms() < *deadline))
         (void)interpreter.sleep_unless_stopped(1.0);

@@ -61,18 +61,30 @@ void run_counted(RoutineJob& job, const StopFlag* stop) {
     job.context->reset_statement_budget();
 }
 
-void event_handler_main(RoutineJob& job, const std::string& key) {
-    job.context->set_thread_label("event:" + job.name);
-    if (!job.stop.is_set()) run_counted(job, &job.stop);
-    job.context->schedule().threads.remove(key, job.stop);
+// Runs a BASIC thread's or event handler's routine in the run's turn (turn_taking.hpp), and lets
+// go of what the job holds of the run's values in it too. A stop before the turn comes skips
+// the routine. Procedures take locking turns and run on the tree walker, at the speed they
+// always had: the statement budget is shared with the program, whose waits reset it.
+void run_procedure(RoutineJob& job, const std::string& key, std::string_view label) {
+    const std::shared_ptr<SharedComponents> shared = job.context->shared_handle();
+    const std::function<bool()> running = [&] {
+        return !job.stop.is_set() && !shared->stop.load(std::memory_order_acquire);
+    };
+    TurnTaking::Held turn(shared->turns, &running, true);
+    job.context->set_thread_label(std::string(label) + job.name);
+    if (turn && !job.stop.is_set()) run_counted(job, &job.stop);
+    shared->schedule.threads.remove(key, job.stop);
     drop_thread_locals(*job.context);
+    job.args.clear();
+    job.context.reset();
+}
+
+void event_handler_main(RoutineJob& job, const std::string& key) {
+    run_procedure(job, key, "event:");
 }
 
 void call_thread_main(RoutineJob& job) {
-    job.context->set_thread_label("thread:" + job.name);
-    if (!job.stop.is_set()) run_counted(job, &job.stop);
-    job.context->schedule().threads.remove(job.name, job.stop);
-    drop_thread_locals(*job.context);
+    run_procedure(job, job.name, "thread:");
 }
 
 // A timer on the run's timer pool: each run of the SUB on the timer's own context, on whichever
@@ -84,7 +96,13 @@ TimerTask timer_task(RoutineJob job, double period_ms, bool repeat) {
     task.period_ms = period_ms;
     task.repeat = repeat;
     task.stopped = [shared] { return shared->stop.is_set() || shared->context->stop_requested(); };
-    task.run = [shared] { run_counted(*shared, nullptr); };
+    task.run = [shared] {
+        SharedComponents& run = shared->context->shared();
+        const std::function<bool()> running = [&] {
+            return !shared->stop.is_set() && !run.stop.load(std::memory_order_acquire);
+        };
+        if (TurnTaking::Held turn(run.turns, &running, true); turn) run_counted(*shared, nullptr);
+    };
     task.done = [shared] { shared->context->schedule().timers.remove(shared->name, shared->stop); };
     // The workers serve only this run's timers, so any timer's registry will do.
     task.thread_ends = [registry = shared->context->shared_handle()->registry] {

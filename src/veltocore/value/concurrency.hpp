@@ -9,6 +9,14 @@
 // start then orders every earlier plain access before the new thread's first one. The runtime
 // tick of a one-context run is the exception: it reaches that state only in turns with the
 // program's thread (scheduling/turn_taking.hpp), whose lock orders the accesses instead.
+//
+// Every context of a run (the program, its BASIC threads, timers, event handlers, the tick) runs
+// BASIC only while it holds the run's turn, so the run's variables, arrays and objects are never
+// touched by two threads at once even once concurrency is enabled. A thread that holds the turn
+// of a run without threads of another kind (no network thread, no debugger) is marked here
+// (`holds_exclusive_turn`): the locks made as `turn_guarded` (variables, cells, members) stay
+// untaken for it and fast paths may read and write in place. Counts stay atomic, since values
+// may still be let go outside a turn.
 #pragma once
 
 #include <atomic>
@@ -29,6 +37,22 @@ inline std::atomic<bool> g_concurrency{false};
 // Never switched back off: a thread that saw true keeps locking.
 inline void enable_concurrency() noexcept {
     detail::g_concurrency.store(true, std::memory_order_seq_cst);
+}
+
+namespace detail {
+// Set by TurnTaking while the calling thread holds a turn that excludes every other thread from
+// the run's variables.
+inline constinit thread_local bool t_exclusive_turn = false;
+}  // namespace detail
+
+[[nodiscard, gnu::always_inline]] inline bool holds_exclusive_turn() noexcept {
+    return detail::t_exclusive_turn;
+}
+
+// Whether the run's variables, cells and members must be read and written under their locks on
+// this thread: only while another thread may reach them at the same time.
+[[nodiscard, gnu::always_inline]] inline bool variables_locked() noexcept {
+    return concurrency_enabled() && !detail::t_exclusive_turn;
 }
 
 // Reference count of a shared payload; starts at 1 for the creating handle.
@@ -77,18 +101,29 @@ class RefCount {
 };
 
 // A read-write lock that is only taken once concurrency is enabled. Guards remember whether they
-// locked, so a switch while a guard is alive cannot unbalance it.
+// locked, so a switch while a guard is alive cannot unbalance it. A lock made `turn_guarded`
+// guards state that only the holder of the run's turn touches (see above): it is not taken by a
+// thread that holds an exclusive turn.
 class SharedLock {
   public:
+    struct TurnGuarded {};
+    SharedLock() = default;
+    explicit SharedLock(TurnGuarded) noexcept : turn_guarded_(true) {}
+    explicit SharedLock(bool turn_guarded) noexcept : turn_guarded_(turn_guarded) {}
+
     std::shared_mutex& native() noexcept { return mutex_; }
+    [[nodiscard, gnu::always_inline]] bool needed() const noexcept {
+        return concurrency_enabled() && !(turn_guarded_ && detail::t_exclusive_turn);
+    }
 
   private:
     std::shared_mutex mutex_;
+    bool turn_guarded_ = false;
 };
 
 class ReadGuard {
   public:
-    explicit ReadGuard(SharedLock& lock) noexcept : lock_(&lock), locked_(concurrency_enabled()) {
+    explicit ReadGuard(SharedLock& lock) noexcept : lock_(&lock), locked_(lock.needed()) {
         if (locked_) lock_->native().lock_shared();
     }
     ~ReadGuard() {
@@ -104,7 +139,7 @@ class ReadGuard {
 
 class WriteGuard {
   public:
-    explicit WriteGuard(SharedLock& lock) noexcept : lock_(&lock), locked_(concurrency_enabled()) {
+    explicit WriteGuard(SharedLock& lock) noexcept : lock_(&lock), locked_(lock.needed()) {
         if (locked_) lock_->native().lock();
     }
     ~WriteGuard() {
@@ -119,7 +154,9 @@ class WriteGuard {
 };
 
 // A value behind its own lock: `read` hands a copy, `write` runs a change under the write side.
-template <typename T>
+// A `kTurnGuarded` one is state that only the holder of the run's turn touches (a context's own
+// state, which other threads read only beside a debugger): see SharedLock.
+template <typename T, bool kTurnGuarded = false>
 class Guarded {
   public:
     Guarded() = default;
@@ -145,8 +182,12 @@ class Guarded {
     }
 
   private:
-    mutable SharedLock lock_;
+    mutable SharedLock lock_{kTurnGuarded};
     T value_{};
 };
+
+// A context's own state (see Guarded).
+template <typename T>
+using OwnGuarded = Guarded<T, true>;
 
 }  // namespace velto::core

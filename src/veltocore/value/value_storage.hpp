@@ -36,13 +36,13 @@ struct CoordinateRep : Counted {
 };
 
 struct ArrayStorage : Counted {
-    mutable SharedLock lock;
+    mutable SharedLock lock{SharedLock::TurnGuarded{}};
     std::atomic<bool> poisoned{false};
     Array array;
 };
 
 struct ObjectStorage : Counted {
-    mutable SharedLock lock;
+    mutable SharedLock lock{SharedLock::TurnGuarded{}};
     std::atomic<bool> poisoned{false};
     MemberList members;
 };
@@ -98,7 +98,7 @@ inline Value Value::array_element(std::span<const std::int64_t> indices) const {
 }
 
 inline const Value* Value::peek_element(std::span<const std::int64_t> indices) const noexcept {
-    if (concurrency_enabled()) [[unlikely]]
+    if (variables_locked()) [[unlikely]]
         return nullptr;
     return peek_element_unshared(indices);
 }
@@ -113,7 +113,7 @@ inline const Value* Value::peek_element_unshared(
 }
 
 inline const Value* Value::peek_member(const HashedKey& upper_key) const {
-    if (concurrency_enabled()) [[unlikely]]
+    if (variables_locked()) [[unlikely]]
         return nullptr;
     return peek_member_unshared(upper_key);
 }
@@ -137,7 +137,7 @@ inline bool Value::insert_member(const HashedKey& upper_key, Value member) const
     if (kind_ != ValueKind::Object) return false;
     auto& storage = *static_cast<detail::ObjectStorage*>(p_);
     // Replacing a member that exists while no other thread can look needs no lock.
-    if (!concurrency_enabled() && !storage.poisoned.load(std::memory_order_relaxed)) [[likely]] {
+    if (!variables_locked() && !storage.poisoned.load(std::memory_order_relaxed)) [[likely]] {
         if (Value* slot = storage.members.find(upper_key)) {
             const Value old = std::exchange(*slot, std::move(member));
             return true;

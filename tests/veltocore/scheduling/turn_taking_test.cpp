@@ -1,6 +1,7 @@
-// Turns between the program's thread and a helper: the helper waits for a statement start or
-// for the program to be away, the wanted bit is up exactly while it waits, a stopped helper gives
-// up, and the two never touch shared plain data at the same time.
+// Turns between the program's thread and the other contexts: a waiter waits for a statement start
+// or for the holder to be away, the wanted bit is up only while someone waits, a stopped waiter
+// gives up, nested takes keep the turn, only the program's (and non-locking) turns are exclusive,
+// and no two contexts touch shared plain data at the same time.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -145,6 +146,96 @@ TEST(TurnTaking, TurnsKeepPlainDataToOneThreadAtATime) {
     helper.join();
     t.turns.give_if_wanted();
     EXPECT_EQ(counter, program + kHelperTurns * 100);
+}
+
+// Any holder's wait lets another context in, and a holder that takes the turn again keeps it
+// until its outermost give back.
+TEST(TurnTaking, AnyHoldersWaitLetsOthersInAndNestedTakesKeepTheTurn) {
+    Turns t;
+    std::atomic<bool> second_had_it{false};
+    std::thread first([&] {
+        TurnTaking::Held outer(t.turns, nullptr);
+        ASSERT_TRUE(outer);
+        {
+            TurnTaking::Held inner(t.turns, nullptr);
+            EXPECT_TRUE(inner);
+        }
+        EXPECT_TRUE(t.turns.held_here());
+        {
+            TurnTaking::Away away(t.turns);
+            EXPECT_FALSE(t.turns.held_here());
+            std::thread second([&] {
+                TurnTaking::Held turn(t.turns, nullptr, true);
+                second_had_it = static_cast<bool>(turn);
+            });
+            second.join();
+        }
+        EXPECT_TRUE(t.turns.held_here());
+    });
+    first.join();
+    EXPECT_TRUE(second_had_it.load());
+    EXPECT_FALSE(t.turns.held_here());
+    EXPECT_FALSE(t.wanted());
+}
+
+// The variables go unlocked only for a holder of an exclusive turn: the program's or a helper's,
+// not a locking one's, and none once the run shares its variables with other threads.
+TEST(TurnTaking, OnlyExclusiveTurnsLeaveTheVariableLocksUntaken) {
+    enable_concurrency();
+    Turns t;
+    EXPECT_TRUE(variables_locked());
+    t.turns.begin();
+    EXPECT_TRUE(holds_exclusive_turn());
+    EXPECT_FALSE(variables_locked());
+    {
+        TurnTaking::Away away(t.turns);
+        EXPECT_FALSE(holds_exclusive_turn());
+        std::thread([&] {
+            TurnTaking::Held locking(t.turns, nullptr, true);
+            EXPECT_TRUE(locking);
+            EXPECT_TRUE(variables_locked());
+        }).join();
+        std::thread([&] {
+            TurnTaking::Held helper(t.turns, nullptr);
+            EXPECT_FALSE(variables_locked());
+        }).join();
+    }
+    EXPECT_FALSE(variables_locked());
+    t.turns.share_with_other_threads();
+    EXPECT_TRUE(variables_locked());
+    t.turns.finish();
+    EXPECT_FALSE(t.turns.held_here());
+    EXPECT_TRUE(variables_locked());
+}
+
+// The program and two other contexts (one locking) on one plain counter: each waiter gets turns
+// while the program runs without waiting, and no update is lost.
+TEST(TurnTaking, SeveralContextsKeepPlainDataToOneAtATime) {
+    Turns t;
+    t.turns.begin();
+    long counter = 0;
+    constexpr int kTurns = 100;
+    std::atomic<int> done{0};
+    auto context = [&](bool locking) {
+        for (int i = 0; i < kTurns; ++i) {
+            TurnTaking::Held turn(t.turns, nullptr, locking);
+            for (int k = 0; k < 100; ++k) ++counter;
+        }
+        ++done;
+    };
+    std::thread a(context, false);
+    std::thread b(context, true);
+    long program = 0;
+    while (done.load() < 2) {
+        t.turns.give_if_wanted();
+        ++counter;
+        ++program;
+    }
+    a.join();
+    b.join();
+    t.turns.give_if_wanted();
+    EXPECT_EQ(counter, program + 2 * kTurns * 100);
+    t.turns.finish();
 }
 
 }  // namespace

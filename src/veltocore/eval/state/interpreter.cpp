@@ -93,8 +93,9 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
         shared->patterns = net->pattern_runtime;
         shared->sprites = net->sprite_world;
         shared->net = net;
-        // The network thread touches the shared state from the start.
+        // The network thread touches the shared state from the start, outside the turns.
         enable_concurrency();
+        shared->turns.share_with_other_threads();
         shared->networked = true;
         shared->unusual.fetch_or(kUnusualRaised, std::memory_order_seq_cst);
     } else {
@@ -123,9 +124,17 @@ std::shared_ptr<Interpreter> Interpreter::create_networked(std::shared_ptr<NetSt
 }
 
 std::shared_ptr<Interpreter> Interpreter::fork_context() {
+    // Values may still be let go outside a turn (a finished timer's arguments), so their counts
+    // become atomic; the variables are the turn holder's alone.
     enable_concurrency();
     shared_->other_contexts.fetch_add(1, std::memory_order_seq_cst);
-    shared_->unusual.fetch_or(kUnusualContexts, std::memory_order_seq_cst);
+    // A thread that runs statements without the turn (a test driving statements itself) shares
+    // the variables with the new context: everyone locks, and the compiled forms stay off
+    // until the other contexts have gone.
+    if (!shared_->turns.held_here()) {
+        shared_->turns.share_with_other_threads();
+        shared_->unusual.fetch_or(kUnusualContexts, std::memory_order_seq_cst);
+    }
     std::shared_ptr<Interpreter> fork = fork_helper_context();
     fork->counted_ = true;
     return fork;
@@ -139,8 +148,12 @@ std::shared_ptr<Interpreter> Interpreter::fork_helper_context() {
 }
 
 void Interpreter::set_debugger(std::shared_ptr<Debugger> debugger) {
-    // A stopped thread answers the debug client itself, so no other thread reads the variables.
-    if (debugger) shared_->unusual.fetch_or(kUnusualRaised, std::memory_order_seq_cst);
+    // A stopped thread answers the debug client itself, so no other thread reads the variables;
+    // the client's thread reads the call stacks and positions, so the turns lock.
+    if (debugger) {
+        shared_->turns.share_with_other_threads();
+        shared_->unusual.fetch_or(kUnusualRaised, std::memory_order_seq_cst);
+    }
     shared_->debugger = std::move(debugger);
 }
 

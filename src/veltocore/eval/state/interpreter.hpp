@@ -104,15 +104,15 @@ struct SharedComponents {
 
     std::atomic<bool> stop{false};
     std::atomic<bool> pause{false};
-    // Raised (never lowered) with the stop, the end of any context, a debugger and a second
-    // context (a thread that may touch the variables), so that register code tests one flag
-    // before each statement instead of each of them; its other bit is up while the runtime
-    // tick waits for its turn (turn_taking.hpp). While it is down, the run's one context is
-    // the only thread that reaches its variables and their arrays and objects.
+    // The run's mode word, read at statement starts and loop pass ends: its raised bit (never
+    // lowered) comes with the stop, the end of any context, a debugger and a network thread,
+    // so that compiled code tests one word before each statement instead of each of them; its
+    // turn bit is up while a context waits for the turn (turn_taking.hpp); its contexts bit
+    // while a BASIC thread's stop waits to be seen. While it is down, the holder of the turn is
+    // the only thread that reaches the run's variables and their arrays and objects.
     UnusualFlag unusual{0};
     // Contexts that run BASIC beside the program's (threads, timers, event handlers), made and
-    // not yet gone. While there are any, every thread locks and the unusual flag's contexts
-    // bit is up; a statement start lowers it again once the last one has gone.
+    // not yet gone. A statement start lowers the contexts bit once the last one has gone.
     std::atomic<std::uint32_t> other_contexts{0};
     // A remote run: the network thread reaches the shared state all through it (set before
     // any thread starts).
@@ -426,6 +426,7 @@ class Interpreter : public InterpreterContext {
     // unusual flag up, so that every statement start of every thread looks at ended(); call
     // before the procedure's thread starts.
     void end_with(const StopFlag& stop) {
+        stop.raise_when_set(shared_->unusual, kUnusualContexts);
         procedure_stop_owner_ = stop;
         procedure_stop_ = &stop.flag();
     }
@@ -444,10 +445,11 @@ class Interpreter : public InterpreterContext {
         return !shared_->unusual.load(std::memory_order_acquire);
     }
     // Anything that register code leaves to the tree walker: a stop, an end, a debugger, a
-    // second context, the runtime tick waiting for its turn, or a pause.
+    // context waiting for the turn, a BASIC thread's stop, or a pause; and the statements of a
+    // BASIC thread, timer or event handler, which all run on the tree walker.
     [[nodiscard, gnu::always_inline]] bool anything_unusual() const noexcept {
         return shared_->unusual.load(std::memory_order_acquire) ||
-               shared_->pause.load(std::memory_order_relaxed);
+               shared_->pause.load(std::memory_order_relaxed) || counted_;
     }
     // Sleeps up to `ms` milliseconds; true when the context must stop (it wakes at once then).
     bool sleep_unless_stopped(double ms) {
@@ -480,7 +482,7 @@ class Interpreter : public InterpreterContext {
     std::uint64_t count_statement() noexcept {
         auto& counter = shared_->statement_counter;
         std::uint64_t now;
-        if (concurrency_enabled()) {
+        if (variables_locked()) {
             now = counter.fetch_add(1, std::memory_order_relaxed) + 1;
         } else {
             now = counter.load(std::memory_order_relaxed) + 1;
@@ -687,14 +689,15 @@ class Interpreter : public InterpreterContext {
     std::shared_ptr<SharedComponents> shared_;
     VariableRegistry* const registry_;  // shared_->registry, which never changes
 
-    // Per-context state.
-    Guarded<std::unordered_map<std::string, std::uint64_t>> cooldowns_;
-    Guarded<std::shared_ptr<const std::string>> current_file_;
+    // Per-context state: only this context's thread touches it (and a debugger's, which makes
+    // every turn a locking one), so it is turn-guarded.
+    OwnGuarded<std::unordered_map<std::string, std::uint64_t>> cooldowns_;
+    OwnGuarded<std::shared_ptr<const std::string>> current_file_;
     // Every file recorded on this context, so that a call's end can record its caller's again.
     std::vector<std::shared_ptr<const std::string>> files_recorded_;
     DrawingState drawing_;
     std::atomic<std::uint64_t> position_{0};
-    Guarded<std::int32_t> purchase_cursor_{-1};
+    OwnGuarded<std::int32_t> purchase_cursor_{-1};
     Value return_value_;  // the value of the last RETURN, while kReturnValue is set
     std::atomic<std::uint32_t> control_{0};
     using ByrefFrame = std::vector<std::pair<std::string, std::string>>;
@@ -703,13 +706,13 @@ class Interpreter : public InterpreterContext {
         std::vector<ByrefFrame> frames;
         std::size_t depth = 0;
     };
-    Guarded<ByrefFrames> byref_frames_;
+    OwnGuarded<ByrefFrames> byref_frames_;
     std::atomic<std::size_t> byref_alias_count_{0};  // aliases in all frames
     // Read and written by this context's own thread only.
     const ast::Name* pending_label_ = nullptr;
     ast::Name given_label_;  // a label set as text
-    Guarded<std::optional<std::string>> current_state_;
-    Guarded<std::vector<std::string>> running_states_;
+    OwnGuarded<std::optional<std::string>> current_state_;
+    OwnGuarded<std::vector<std::string>> running_states_;
     // The routine names of the active calls are the first `depth` frames; the ones past it
     // keep their storage for the next calls.
     struct CallFrame {
@@ -727,12 +730,12 @@ class Interpreter : public InterpreterContext {
         }
         void grow();
     };
-    mutable SharedLock call_stack_lock_;
+    mutable SharedLock call_stack_lock_{SharedLock::TurnGuarded{}};
     CallStack call_stack_;
-    Guarded<std::optional<std::string>> thread_label_;
-    Guarded<std::optional<std::string>> namespace_;
+    OwnGuarded<std::optional<std::string>> thread_label_;
+    OwnGuarded<std::optional<std::string>> namespace_;
     std::atomic<bool> has_namespace_{false};
-    Guarded<std::vector<SceneScope>> scene_scopes_;
+    OwnGuarded<std::vector<SceneScope>> scene_scopes_;
     std::atomic<std::size_t> scene_depth_{0};  // spares the lock outside SCENE blocks
     std::atomic<bool> ended_{false};
     std::optional<StopFlag> procedure_stop_owner_;  // keeps procedure_stop_ alive

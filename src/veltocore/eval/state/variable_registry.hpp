@@ -231,8 +231,7 @@ class VariableRegistry {
     // where it is: null for a constant, for a name with no variable yet, and while other threads
     // may look at variables.
     [[nodiscard, gnu::always_inline]] Value* store_slot(Symbol* symbol) {
-        if (concurrency_enabled() || symbol->is_const.load(std::memory_order_acquire))
-            return nullptr;
+        if (variables_locked() || symbol->is_const.load(std::memory_order_acquire)) return nullptr;
         if (Value* local = stack().find(symbol)) return local;
         return symbol->has_global.load(std::memory_order_acquire) ? &symbol->global : nullptr;
     }
@@ -279,7 +278,8 @@ class VariableRegistry {
     // two array look-ups however deep the stack. Only the owning thread changes it.
     struct ThreadStack {
         std::uint64_t thread_id = 0;
-        mutable SharedLock lock;  // taken by the owner for changes and by listings for reads
+        // Taken by the owner for changes and by listings for reads.
+        mutable SharedLock lock{SharedLock::TurnGuarded{}};
         std::vector<Binding> bindings;
         std::vector<std::uint32_t> scope_starts{0};
         std::vector<std::int32_t> innermost;
@@ -360,7 +360,7 @@ class VariableRegistry {
     // Symbols by process-wide name number, in chunks made on demand (under the names lock).
     std::unique_ptr<std::atomic<IdSlot*>[]> id_chunks_;
 
-    mutable SharedLock globals_lock_;
+    mutable SharedLock globals_lock_{SharedLock::TurnGuarded{}};
     std::atomic<std::size_t> global_count_{0};
 
     mutable SharedLock stacks_lock_;
@@ -409,7 +409,7 @@ class VariableRegistry::Peeker {
     [[gnu::always_inline]] explicit Peeker(VariableRegistry& registry)
         : stack_(registry.stack()),
           unassigned_(registry.unassigned_),
-          concurrent_(concurrency_enabled()) {}
+          concurrent_(variables_locked()) {}
     [[nodiscard, gnu::always_inline]] const Value* peek(const Symbol* symbol) const {
         if (symbol->reserved.load(std::memory_order_acquire)) [[unlikely]]
             return nullptr;

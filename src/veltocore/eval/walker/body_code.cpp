@@ -29,7 +29,7 @@ using detail::g_body_code;
 // the budget.
 [[gnu::always_inline]] inline void count_statements(Interpreter& interpreter, std::uint64_t n) {
     auto& counter = interpreter.shared().statement_counter;
-    if (concurrency_enabled())
+    if (variables_locked())
         counter.fetch_add(n, std::memory_order_relaxed);
     else
         counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);

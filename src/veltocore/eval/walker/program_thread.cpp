@@ -7,11 +7,21 @@ namespace velto::core {
 
 bool run_program_to_end(const ast::Program& program, Interpreter& interpreter,
                         std::chrono::milliseconds procedure_timeout) {
-    // This thread holds the turn at the run's variables (turn_taking.hpp) from here on.
-    interpreter.shared().turns.begin();
-    run_program(program, interpreter);
-    // The runtime tick may end (and run its last routines) without waiting for this thread.
-    interpreter.shared().turns.finish();
+    // This thread holds the turn at the run's variables (turn_taking.hpp) from here on, and
+    // gives it up for good when the program is over, also when it fails: the other contexts
+    // (the runtime tick, BASIC threads, timers) may then end, and run their last routines,
+    // without waiting for this thread.
+    struct ProgramTurn {
+        TurnTaking& turns;
+        explicit ProgramTurn(TurnTaking& t) : turns(t) { turns.begin(); }
+        ~ProgramTurn() { turns.finish(); }
+        ProgramTurn(const ProgramTurn&) = delete;
+        ProgramTurn& operator=(const ProgramTurn&) = delete;
+    };
+    {
+        const ProgramTurn turn(interpreter.shared().turns);
+        run_program(program, interpreter);
+    }
     interpreter.request_stop();
     const bool clean = interpreter.schedule().procedures.wait_all(procedure_timeout);
     if (!clean) velto::log::warning("[VeltoCore]", "A BASIC thread did not end in time");

@@ -48,26 +48,6 @@ void exit_loop(Interpreter& interpreter, void (Interpreter::*request)()) {
     (interpreter.*request)();
 }
 
-// A loop test that runs nothing of the program's: literals and variables under operators. No
-// routine runs for it, so no local is made and the storage the body's code resolved stays.
-bool runs_nothing(const ast::Expr& expression) {
-    const auto& node = expression.node;
-    switch (ast::expr_kind(node)) {
-        case ast::ExprKind::Number:
-        case ast::ExprKind::String:
-        case ast::ExprKind::Variable:
-            return true;
-        case ast::ExprKind::Unary:
-            return runs_nothing(*std::get_if<ast::Unary>(&node)->operand);
-        case ast::ExprKind::Binary: {
-            const auto& binary = *std::get_if<ast::Binary>(&node);
-            return runs_nothing(*binary.left) && runs_nothing(*binary.right);
-        }
-        default:
-            return false;
-    }
-}
-
 // The register code (the FOR bodies' kind) of a WHILE or DO body whose tests run nothing,
 // resolved into `frame`; null when the loop runs on the tree walker. Entering the code costs
 // about what the walker spends on one statement, so a body of one statement stays there.
@@ -323,8 +303,8 @@ void execute(const ast::While& statement, const ast::Statement&, Interpreter& in
 void execute(const ast::DoLoop& statement, const ast::Statement&, Interpreter& interpreter) {
     BodyCode::Frame frame;
     const bool tests_run_nothing =
-        (!statement.pre_test || runs_nothing(statement.pre_test->condition)) &&
-        (!statement.post_test || runs_nothing(statement.post_test->condition));
+        (!statement.pre_test || runs_nothing(statement.pre_test->condition, interpreter)) &&
+        (!statement.post_test || runs_nothing(statement.post_test->condition, interpreter));
     if (const BodyCode* code =
             loop_code(statement.body, statement.cache, tests_run_nothing, interpreter, frame)) {
         {

@@ -767,31 +767,7 @@ bool BodyCode::Builder::add_block(const ast::Block& block) {
 }
 
 bool BodyCode::Builder::runs_nothing(const ast::Expr& expression) {
-    const auto& node = expression.node;
-    switch (ast::expr_kind(node)) {
-        case ast::ExprKind::Number:
-        case ast::ExprKind::String:
-        case ast::ExprKind::Variable:
-            return true;
-        case ast::ExprKind::Unary:
-            return runs_nothing(*std::get_if<ast::Unary>(&node)->operand);
-        case ast::ExprKind::Binary: {
-            const auto& binary = *std::get_if<ast::Binary>(&node);
-            return runs_nothing(*binary.left) && runs_nothing(*binary.right);
-        }
-        case ast::ExprKind::MemberAccess:
-            return runs_nothing(*std::get_if<ast::MemberAccess>(&node)->object);
-        case ast::ExprKind::Call: {
-            const auto& call = *std::get_if<ast::Call>(&node);
-            if (const Callable* found = interpreter.find_routine(call.name))
-                if (!found->is_builtin || !float_function_of(found->builtin)) return false;
-            for (const ast::Expr& arg : call.args)
-                if (!runs_nothing(arg)) return false;
-            return true;
-        }
-        default:
-            return false;
-    }
+    return core::runs_nothing(expression, interpreter);
 }
 
 bool BodyCode::Builder::add_tree(const ast::Expr& expression, std::uint8_t free, Operand& out) {
@@ -2217,6 +2193,34 @@ bool BodyCode::run_passes(Interpreter& interpreter, Frame& frame, Stepping& step
         return run_plain(interpreter, frame, passes);
     }
     return run_pass(interpreter, frame);
+}
+
+bool runs_nothing(const ast::Expr& expression, Interpreter& interpreter) {
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Number:
+        case ast::ExprKind::String:
+        case ast::ExprKind::Variable:
+            return true;
+        case ast::ExprKind::Unary:
+            return runs_nothing(*std::get_if<ast::Unary>(&node)->operand, interpreter);
+        case ast::ExprKind::Binary: {
+            const auto& binary = *std::get_if<ast::Binary>(&node);
+            return runs_nothing(*binary.left, interpreter) && runs_nothing(*binary.right, interpreter);
+        }
+        case ast::ExprKind::MemberAccess:
+            return runs_nothing(*std::get_if<ast::MemberAccess>(&node)->object, interpreter);
+        case ast::ExprKind::Call: {
+            const auto& call = *std::get_if<ast::Call>(&node);
+            if (const Callable* found = interpreter.find_routine(call.name))
+                if (!found->is_builtin || !float_function_of(found->builtin)) return false;
+            for (const ast::Expr& arg : call.args)
+                if (!runs_nothing(arg, interpreter)) return false;
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 bool run_while_on_code(const ast::While& loop, Interpreter& interpreter) {

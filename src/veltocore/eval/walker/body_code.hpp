@@ -433,6 +433,10 @@ class BodyCode final : public ast::EvalCache::Entry {
     std::vector<Operand> arguments_;
 };
 
+// Whether evaluating the expression runs nothing of the program's: no routine of its own, no
+// builtin other than the float ones (so no local is made and storage resolved before it stays).
+[[nodiscard]] bool runs_nothing(const ast::Expr& expression, Interpreter& interpreter);
+
 // Runs a WHILE loop whose body has register code, the condition on the tree walker before each
 // pass, as the WHILE statement does; false (nothing run) when the body has no code now.
 [[nodiscard]] bool run_while_on_code(const ast::While& loop, Interpreter& interpreter);

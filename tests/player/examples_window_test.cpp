@@ -84,9 +84,10 @@ TEST_F(ExamplesWindow, EveryExamplePlaysWithoutAnErrorAndTheFinishedOnesWaitForA
         {"hello", {"space"}, true},
         {"palette_garden", {"space"}, true},
         {"guess", joined({guesses, {"space"}}), true},
-        // Six letters in none of its words: the misses run out and the word is shown.
+        // Six letters in none of its words (PLAYER, BASIC, SPRITE, JOYSTICK, PIXEL, CARTRIDGE,
+        // one picked at random): the misses run out and the word is shown.
         {"hangman",
-         joined({line("f"), line("g"), line("h"), line("m"), line("q"), line("w"), {"space"}}),
+         joined({line("f"), line("h"), line("m"), line("q"), line("w"), line("z"), {"space"}}),
          true},
         {"adventure", joined({line("n"), line("take"), line("s"), line("e"), line("e"), {"space"}}),
          true},

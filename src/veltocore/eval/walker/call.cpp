@@ -139,6 +139,19 @@ class ActiveCall {
 // variable. A few live inline; a longer list takes the heap.
 using ArgumentValues = InlineValues<6>;
 
+// Every argument in the caller's scope, left to right; a BYREF parameter given a plain variable
+// takes its value (and the general call remembers its name).
+[[gnu::always_inline]] inline void push_arguments(const Callable& routine, std::span<const ast::Expr> args,
+                    ArgumentValues& values, Interpreter& interpreter) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const auto* variable = std::get_if<ast::Variable>(&args[i].node);
+        if (routine.params[i].by_ref && variable)
+            values.push(interpreter.get_variable(variable->name));
+        else
+            values.push(evaluate_operand(args[i], interpreter));
+    }
+}
+
 // A plain routine called where no BYREF alias is active: parameters bound straight into the new
 // scope (`bind` binds them), and nothing to write back or restore afterwards.
 template <typename Bind>
@@ -394,16 +407,8 @@ class WriteBack {
                                                 routine.params);
         return Value();
     }
-    // Every argument in the caller's scope first, left to right; a BYREF parameter given a plain
-    // variable takes its value (and call_general_with remembers its name).
     ArgumentValues values(args.size());
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const auto* variable = std::get_if<ast::Variable>(&args[i].node);
-        if (routine.params[i].by_ref && variable)
-            values.push(interpreter.get_variable(variable->name));
-        else
-            values.push(evaluate_operand(args[i], interpreter));
-    }
+    push_arguments(routine, args, values, interpreter);
     if (Value result; slot_call(routine, args, values.span(), interpreter, result)) return result;
     return call_general_with(routine, args, values.span(), interpreter);
 }
@@ -647,24 +652,6 @@ Value call_routine(const ast::Name& name, std::span<const ast::Expr> args,
 }
 
 namespace {
-// An argument as a number read without effects (a literal, a variable where it is, compiled
-// arithmetic), as evaluate_operand would give it; None when it needs the general evaluation.
-[[gnu::always_inline]] inline numbers::Number quick_number(const ast::Expr& argument,
-                                                           Interpreter& interpreter) {
-    const auto& node = argument.node;
-    switch (ast::expr_kind(node)) {
-        case ast::ExprKind::Number:
-            return numbers::Number::floating(std::get_if<ast::Number>(&node)->value);
-        case ast::ExprKind::Variable:
-            return numbers::number_in(
-                interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name));
-        case ast::ExprKind::Binary:
-            return NumberProgram::evaluate(*std::get_if<ast::Binary>(&node), interpreter);
-        default:
-            return {};
-    }
-}
-
 // A CALL of a routine with slot code: its arguments evaluated as call_general evaluates them,
 // and no result made. False, with nothing evaluated, when the routine has none.
 [[gnu::noinline]] bool call_slot_statement(const Callable& routine,
@@ -678,20 +665,14 @@ namespace {
         std::array<numbers::Number, SlotCall::kMaxParameters> numbers;
         bool all = true;
         for (std::size_t i = 0; all && i < args.size(); ++i) {
-            numbers[i] = quick_number(args[i], interpreter);
+            numbers[i] = effect_free_number(args[i], interpreter);
             all = numbers[i].valid();
         }
         if (all && code->run_numbers(routine, args, numbers.data(), interpreter, nullptr))
             return true;
     }
     ArgumentValues values(args.size());
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const auto* variable = std::get_if<ast::Variable>(&args[i].node);
-        if (routine.params[i].by_ref && variable)
-            values.push(interpreter.get_variable(variable->name));
-        else
-            values.push(evaluate_operand(args[i], interpreter));
-    }
+    push_arguments(routine, args, values, interpreter);
     if (code->run(routine, args, values.span(), interpreter, nullptr)) return true;
     if (routine.plain)
         (void)call_plain_with(routine, values.span(), interpreter);

@@ -3,6 +3,7 @@
 
 #include "veltocore/builtins/text_slices.hpp"
 #include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/walker/fast_eval.hpp"
 #include "veltocore/eval/walker/number_program.hpp"
 
 namespace velto::core {
@@ -10,24 +11,6 @@ namespace velto::core {
 namespace {
 
 using numbers::Number;
-
-// A number argument computed without running anything: a literal, a variable holding a number
-// or compiled arithmetic. None for anything else, or where the arithmetic would report.
-[[gnu::always_inline]] inline Number plain_number(const ast::Expr& expression,
-                                                  Interpreter& interpreter) {
-    const auto& node = expression.node;
-    switch (ast::expr_kind(node)) {
-        case ast::ExprKind::Number:
-            return Number::floating(std::get_if<ast::Number>(&node)->value);
-        case ast::ExprKind::Variable:
-            return numbers::number_in(
-                interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name));
-        case ast::ExprKind::Binary:
-            return NumberProgram::evaluate(*std::get_if<ast::Binary>(&node), interpreter);
-        default:
-            return {};
-    }
-}
 
 // The part a slice builtin takes from its source variable's text.
 struct SlicedText {
@@ -48,7 +31,7 @@ struct SlicedText {
                                             Interpreter& interpreter, SlicedText& out) {
     std::int64_t numbers[2];
     for (std::size_t i = 1; i < args.size(); ++i) {
-        const Number number = plain_number(args[i], interpreter);
+        const Number number = effect_free_number(args[i], interpreter);
         if (!number.valid()) return false;
         numbers[i - 1] = number.as_i64();
     }

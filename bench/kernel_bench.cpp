@@ -18,9 +18,9 @@
 #include <string_view>
 #include <thread>
 
-#include "veltocore/eval/walker/body_code.hpp"
+#include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/walker/execute.hpp"
-#include "veltocore/eval/walker/frame_code.hpp"
+#include "veltocore/eval/code/frame_code.hpp"
 #include "veltocore/start/game_source.hpp"
 #include "veltogfx_protocol/gfx_channel.hpp"
 

@@ -16,9 +16,9 @@
 
 #include "veltobase/log.hpp"
 #include "veltocore/debug/debugger.hpp"
-#include "veltocore/eval/walker/body_code.hpp"
+#include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/walker/execute.hpp"
-#include "veltocore/eval/walker/fast_eval.hpp"
+#include "veltocore/eval/code/fast_eval.hpp"
 #include "veltocore/input/input_state.hpp"
 #include "veltocore/statements/handlers.hpp"
 

@@ -2,8 +2,8 @@
 // caller's statement must report at the caller's line, on every way a call is made (the tree
 // walker's plain and general calls, frame code and its recursion, register code).
 #include "source_fixture.hpp"
-#include "veltocore/eval/walker/body_code.hpp"
-#include "veltocore/eval/walker/frame_code.hpp"
+#include "veltocore/eval/code/body_code.hpp"
+#include "veltocore/eval/code/frame_code.hpp"
 
 namespace velto::core::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "source_fixture.hpp"
-#include "veltocore/eval/walker/body_code.hpp"
+#include "veltocore/eval/code/body_code.hpp"
 
 namespace velto::core::test {
 

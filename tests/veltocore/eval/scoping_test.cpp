@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "source_fixture.hpp"
-#include "veltocore/eval/walker/body_code.hpp"
+#include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/walker/call.hpp"
-#include "veltocore/eval/walker/frame_code.hpp"
+#include "veltocore/eval/code/frame_code.hpp"
 
 namespace velto::core::test {
 namespace {

@@ -2,7 +2,7 @@
 // program here runs once on the tree walker alone and once with that code; the variables and
 // the errors (with their positions and texts) must be the same, and the routines named must
 // have had the code.
-#include "veltocore/eval/walker/slot_call.hpp"
+#include "veltocore/eval/code/slot_call.hpp"
 #include "register_code_fixture.hpp"
 
 namespace velto::core::test {

@@ -71,13 +71,13 @@ struct Callable {
     // The body is one assignment to the routine's own name (`NAME = expression`), the whole of
     // many a one-line FUNCTION: a call may hand the value over as its result directly.
     bool assigns_result_only = false;
-    // The body's register code, made on the first call (eval/walker/body_code.hpp).
+    // The body's register code, made on the first call (eval/code/body_code.hpp).
     ast::EvalCache code;
     // The body's register code over the call's frame, for bodies of IF and RETURN statements
-    // (eval/walker/frame_code.hpp).
+    // (eval/code/frame_code.hpp).
     ast::EvalCache frame_code;
     // The body's code over number slots, for bodies that touch only their parameters
-    // (eval/walker/slot_call.hpp).
+    // (eval/code/slot_call.hpp).
     ast::EvalCache slot_code;
 
     [[nodiscard]] static Callable new_builtin(std::string_view name,

@@ -1,7 +1,7 @@
 // Assignment targets and the storing statements: DIM, REDIM, CONST, ERASE, SWAP, PUSH, QUEUE.
 // A target that does not yet hold the container it needs becomes one instead of failing.
 #include "veltocore/eval/walker/execute.hpp"
-#include "veltocore/eval/walker/index_list.hpp"
+#include "veltocore/eval/code/index_list.hpp"
 
 namespace velto::core {
 

@@ -3,13 +3,13 @@
 #include <new>
 #include <utility>
 
-#include "veltocore/eval/walker/body_code.hpp"
+#include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/walker/call.hpp"
 #include "veltocore/eval/walker/execute.hpp"
-#include "veltocore/eval/walker/fast_eval.hpp"
-#include "veltocore/eval/walker/frame_code.hpp"
-#include "veltocore/eval/walker/index_list.hpp"
-#include "veltocore/eval/walker/slot_call.hpp"
+#include "veltocore/eval/code/fast_eval.hpp"
+#include "veltocore/eval/code/frame_code.hpp"
+#include "veltocore/eval/code/index_list.hpp"
+#include "veltocore/eval/code/slot_call.hpp"
 #include "veltocore/eval/walker/text_slice.hpp"
 
 namespace velto::core {

@@ -5,10 +5,10 @@
 
 #include "veltobase/log.hpp"
 #include "veltocore/debug/debugger.hpp"
-#include "veltocore/eval/walker/body_code.hpp"
+#include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/walker/call.hpp"
 #include "veltocore/eval/walker/execute.hpp"
-#include "veltocore/eval/walker/number_program.hpp"
+#include "veltocore/eval/code/number_program.hpp"
 #include "veltocore/eval/walker/shader/shader_compiler.hpp"
 #include "veltocore/eval/walker/text_slice.hpp"
 #include "veltocore/statements/handlers.hpp"

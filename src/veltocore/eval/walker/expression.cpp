@@ -4,9 +4,9 @@
 
 #include "veltocore/builtins/text_measures.hpp"
 #include "veltocore/eval/walker/execute.hpp"
-#include "veltocore/eval/walker/fast_eval.hpp"
-#include "veltocore/eval/walker/index_list.hpp"
-#include "veltocore/eval/walker/number_program.hpp"
+#include "veltocore/eval/code/fast_eval.hpp"
+#include "veltocore/eval/code/index_list.hpp"
+#include "veltocore/eval/code/number_program.hpp"
 #include "veltocore/eval/ops/numbers.hpp"
 
 namespace velto::core {

@@ -3,8 +3,8 @@
 
 #include "veltocore/builtins/text_slices.hpp"
 #include "veltocore/eval/walker/execute.hpp"
-#include "veltocore/eval/walker/fast_eval.hpp"
-#include "veltocore/eval/walker/number_program.hpp"
+#include "veltocore/eval/code/fast_eval.hpp"
+#include "veltocore/eval/code/number_program.hpp"
 
 namespace velto::core {
 

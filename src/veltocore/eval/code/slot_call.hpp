@@ -26,7 +26,7 @@
 #include "veltocore/ast/program.hpp"
 #include "veltocore/eval/ops/numbers.hpp"
 #include "veltocore/eval/state/interpreter.hpp"
-#include "veltocore/eval/walker/body_code.hpp"
+#include "veltocore/eval/code/body_code.hpp"
 
 namespace velto::core {
 

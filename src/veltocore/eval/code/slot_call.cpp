@@ -1,12 +1,12 @@
 // Routine bodies over their parameters only, compiled to instructions over number slots and run
 // without a scope.
-#include "veltocore/eval/walker/slot_call.hpp"
+#include "veltocore/eval/code/slot_call.hpp"
 
 #include <memory>
 
-#include "veltocore/eval/walker/body_code.hpp"
+#include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/walker/execute.hpp"
-#include "veltocore/eval/walker/frame_code.hpp"
+#include "veltocore/eval/code/frame_code.hpp"
 
 namespace velto::core {
 

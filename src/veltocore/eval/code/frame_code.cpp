@@ -1,6 +1,6 @@
 // Compiling a routine body of IF and RETURN statements into register code over the call's
 // frame, and running it.
-#include "veltocore/eval/walker/frame_code.hpp"
+#include "veltocore/eval/code/frame_code.hpp"
 
 #include <cstring>
 #include <memory>
@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "veltocore/eval/walker/body_code.hpp"
+#include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/eval/ops/numbers.hpp"
-#include "veltocore/eval/walker/value_registers.hpp"
+#include "veltocore/eval/code/value_registers.hpp"
 
 namespace velto::core {
 

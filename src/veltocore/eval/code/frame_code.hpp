@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "veltocore/ast/program.hpp"
-#include "veltocore/eval/walker/body_code.hpp"
+#include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/state/interpreter.hpp"
 #include "veltocore/eval/ops/numbers.hpp"
 

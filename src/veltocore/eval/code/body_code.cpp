@@ -1,5 +1,5 @@
 // Compiling loop bodies into register code, resolving their slots and running their passes.
-#include "veltocore/eval/walker/body_code.hpp"
+#include "veltocore/eval/code/body_code.hpp"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +15,7 @@
 #endif
 
 #include "veltocore/eval/walker/execute.hpp"
-#include "veltocore/eval/walker/fast_eval.hpp"
+#include "veltocore/eval/code/fast_eval.hpp"
 
 namespace velto::core {
 

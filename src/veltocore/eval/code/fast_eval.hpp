@@ -5,7 +5,7 @@
 #pragma once
 
 #include "veltocore/eval/walker/execute.hpp"
-#include "veltocore/eval/walker/number_program.hpp"
+#include "veltocore/eval/code/number_program.hpp"
 
 namespace velto::core {
 

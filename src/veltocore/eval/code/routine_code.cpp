@@ -1,9 +1,9 @@
 // Running a routine body from its register code: the steps over numbers as in loop bodies, the
 // steps over Values (calls, texts), RETURN, and the hand-over to the tree walker.
-#include "veltocore/eval/walker/body_code.hpp"
+#include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/walker/execute.hpp"
-#include "veltocore/eval/walker/index_list.hpp"
-#include "veltocore/eval/walker/value_registers.hpp"
+#include "veltocore/eval/code/index_list.hpp"
+#include "veltocore/eval/code/value_registers.hpp"
 
 namespace velto::core {
 

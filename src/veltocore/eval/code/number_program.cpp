@@ -1,5 +1,5 @@
 // Compiling and running float arithmetic.
-#include "veltocore/eval/walker/number_program.hpp"
+#include "veltocore/eval/code/number_program.hpp"
 
 #include <array>
 #include <limits>

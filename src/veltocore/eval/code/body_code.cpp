@@ -14,7 +14,8 @@
 #include <immintrin.h>
 #endif
 
-#include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/code/statement_start.hpp"
+#include "veltocore/eval/code/walker_entry.hpp"
 #include "veltocore/eval/code/fast_eval.hpp"
 
 namespace velto::core {

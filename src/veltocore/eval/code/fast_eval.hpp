@@ -4,7 +4,7 @@
 // what evaluate_expression gives for the same node.
 #pragma once
 
-#include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/code/walker_entry.hpp"
 #include "veltocore/eval/code/number_program.hpp"
 
 namespace velto::core {

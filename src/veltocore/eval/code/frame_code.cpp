@@ -9,7 +9,8 @@
 #include <string>
 
 #include "veltocore/eval/code/body_code.hpp"
-#include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/code/statement_start.hpp"
+#include "veltocore/eval/code/walker_entry.hpp"
 #include "veltocore/eval/ops/numbers.hpp"
 #include "veltocore/eval/code/value_registers.hpp"
 

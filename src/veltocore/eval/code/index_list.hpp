@@ -10,18 +10,11 @@
 #include <span>
 #include <vector>
 
-#include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/code/walker_entry.hpp"
 
 namespace velto::core {
 
-// to_i64 of the expression's value; a pure number is computed without building a Value.
-[[nodiscard]] std::int64_t evaluate_integer(const ast::Expr& expression, Interpreter& interpreter);
-
-// The cell of array(args...) read in place (see Value::peek_element), when every index is a
-// number computed without side effects; null otherwise, and the caller reads the ordinary way.
-// The array must be an Array.
-[[nodiscard]] const Value* peek_array_cell(const Value& array, std::span<const ast::Expr> args,
-                                           Interpreter& interpreter);
+// evaluate_integer and peek_array_cell, the general ways, are in walker_entry.hpp.
 
 // The index that a variable holding a number or a number literal gives, read without a call;
 // false for any other expression (the caller then evaluates it the general way).

@@ -1,7 +1,8 @@
 // Running a routine body from its register code: the steps over numbers as in loop bodies, the
 // steps over Values (calls, texts), RETURN, and the hand-over to the tree walker.
 #include "veltocore/eval/code/body_code.hpp"
-#include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/code/routine_body.hpp"
+#include "veltocore/eval/code/walker_entry.hpp"
 #include "veltocore/eval/code/index_list.hpp"
 #include "veltocore/eval/code/value_registers.hpp"
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "veltocore/eval/code/body_code.hpp"
-#include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/code/walker_entry.hpp"
 #include "veltocore/eval/code/frame_code.hpp"
 
 namespace velto::core {

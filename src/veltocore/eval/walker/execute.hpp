@@ -15,37 +15,17 @@
 #include <vector>
 
 #include "veltocore/ast/program.hpp"
+#include "veltocore/eval/code/routine_body.hpp"
+#include "veltocore/eval/code/statement_start.hpp"
+#include "veltocore/eval/code/walker_entry.hpp"
 #include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
 
-// ---- expressions
-// Never fails towards the caller: an error is reported and a substitute value (Integer 0,
-// Float 0.0 for "/") is returned.
-[[nodiscard]] Value evaluate_expression(const ast::Expr& expression, Interpreter& interpreter);
-// A Binary node the general way, for a caller that has just tried its compiled form.
-[[nodiscard]] Value evaluate_binary_uncompiled(const ast::Binary& node, Interpreter& interpreter);
-
-// A binary operator on two evaluated operands, as a Binary node gives it (errors reported).
-[[nodiscard]] Value combine_values(ast::BinaryOp op, const Value& left, const Value& right,
-                                   Interpreter& interpreter);
+// The entries the compiled code falls back on (evaluate_expression, call_routine, assign_lvalue,
+// execute_nested_block ...) are declared in eval/code/walker_entry.hpp and defined here.
 
 // ---- routines
-// The single call protocol: a routine, else an element of an array or a member of an object
-// named like it. `name` is upper-case.
-[[nodiscard]] Value call_routine(std::string_view name, std::span<const ast::Expr> args,
-                                 Interpreter& interpreter);
-// The same for a name of the program tree (found through its number, without hashing).
-[[nodiscard]] Value call_routine(const ast::Name& name, std::span<const ast::Expr> args,
-                                 Interpreter& interpreter);
-// A call whose arguments the caller has evaluated already, in its own scope and left to right;
-// `args` are their expressions (a BYREF parameter given a plain variable aliases it). The
-// argument count is checked here; the values are moved from.
-[[nodiscard]] Value call_with_arguments(const Callable& routine, std::span<const ast::Expr> args,
-                                        std::span<Value> values, Interpreter& interpreter);
-// A user routine's body once its parameters are bound: from its register code when it has one,
-// else on the tree walker.
-void run_routine_body(const Callable& routine, Interpreter& interpreter);
 // The body of a routine that assigns_result_only, run as run_routine_body runs it, on the call's
 // own scope (parameters bound). True with the assigned value in `result` when the assignment would
 // have made a local of the routine's name in that scope, which the call would read back as its
@@ -63,14 +43,6 @@ inline void set_result_hand_over_enabled(bool enabled) noexcept {
 [[nodiscard]] inline bool result_hand_over_enabled() noexcept {
     return detail::g_result_hand_over.load(std::memory_order_relaxed);
 }
-// The rest of a block after the statement before `next` (or at the label of a pending GOTO):
-// for register code that hands a block over to the tree walker. `outermost` for a routine's own
-// body, where an unknown label is reported.
-void resume_block(const ast::Block& block, Interpreter& interpreter, std::size_t next,
-                  bool outermost);
-// The routine under the current namespace first, then under the name as given.
-[[nodiscard]] const Callable* lookup_routine(std::string_view name, Interpreter& interpreter);
-[[nodiscard]] const Callable* lookup_routine(const ast::Name& name, Interpreter& interpreter);
 // Switches to the namespace of a dotted routine name; returns the namespace current before.
 std::optional<std::string> enter_routine_namespace(Interpreter& interpreter,
                                                    std::string_view routine_name);
@@ -81,7 +53,6 @@ void define_function(const ast::FunctionDef& definition, const ast::SourcePositi
 void execute_return(const ast::Return& statement, Interpreter& interpreter);
 
 // ---- assignment
-void assign_lvalue(const ast::LValue& target, Value value, Interpreter& interpreter);
 // `NAME = NAME + X` (or `NAME + X + Y ...`) with NAME holding a String: the texts of X, Y ...
 // appended to the variable's text where it is when nothing else shares that text, else the
 // assignment as the general way makes it. False, with nothing evaluated, for any other shape or
@@ -112,16 +83,9 @@ void exec_push(const ast::Name& array, const ast::Expr& value, Interpreter& inte
 
 // ---- statements
 void run_program(const ast::Program& program, Interpreter& interpreter);
-// A routine body: an unknown GOTO label is reported here.
-void execute_block(const ast::Block& block, Interpreter& interpreter);
 // A routine body run by a procedure thread: as execute_block, and it also ends before any
 // statement once `stop` is set.
 void execute_routine_body(const ast::Block& block, Interpreter& interpreter, const StopFlag* stop);
-// A compound statement's body: an unknown GOTO label stays pending for the enclosing block.
-void execute_nested_block(const ast::Block& block, Interpreter& interpreter);
-// execute_nested_block from the statement at `first` on.
-void execute_nested_block_from(const ast::Block& block, Interpreter& interpreter,
-                               std::size_t first);
 // The passes of a FOR loop whose variable is the calling thread's local `binding` (the
 // innermost binding of its name for the whole loop): from `value`, stepping by `step`, until
 // it passes `end`, the body ends the loop, or the run stops. The body runs in place, so that a
@@ -129,31 +93,6 @@ void execute_nested_block_from(const ast::Block& block, Interpreter& interpreter
 void run_for_passes(const ast::For& loop, Interpreter& interpreter, std::int32_t binding,
                     double value, double end, double step);
 void execute_statement(const ast::Statement& statement, Interpreter& interpreter);
-// A value too large to make, or memory run out, while a statement ran: reported as the
-// statement executor reports it.
-[[gnu::cold, gnu::noinline]] void report_value_limit(Interpreter& interpreter,
-                                                     std::string_view message);
-// A statement after its start (below, and the debugger and trace): its handler, with a value
-// limit or a failed allocation reported.
-void execute_statement_body(const ast::Statement& statement, Interpreter& interpreter);
-
-// The start of every statement: its position recorded for errors and listings.
-[[gnu::always_inline]] inline void record_position(const ast::Statement& statement,
-                                                   Interpreter& interpreter) {
-    const ast::SourcePosition& position = statement.position;
-    interpreter.set_position(position.line, position.column);
-    if (position.file && position.file.get() != interpreter.recorded_file) [[unlikely]]
-        interpreter.set_current_file(position.file);
-}
-// Counts the statement; false (and reported) when the statements since the last yield are
-// more than the budget allows, and the statement does not run.
-[[gnu::always_inline]] inline bool count_within_budget(Interpreter& interpreter) {
-    if (interpreter.count_statement() > kStatementBudget) [[unlikely]] {
-        interpreter.report_statement_budget_exceeded();
-        return false;
-    }
-    return true;
-}
 
 // ---- trace
 // The variable names an expression or a target reads, in walking order.

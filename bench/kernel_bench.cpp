@@ -80,8 +80,6 @@ int main(int argc, char** argv) {
         std::cerr << "usage: kernel_bench [--tree-walker | --no-frame-code] <game folder>\n";
         return 2;
     }
-    set_body_code_enabled(!tree_walker);
-    set_frame_code_enabled(!no_frame_code);
     const std::filesystem::path folder = argv[argc - 1];
     Result<std::filesystem::path> entered = enter_game_folder(folder);
     if (!entered) {
@@ -105,6 +103,8 @@ int main(int argc, char** argv) {
     options.system = sink;
     options.game_directory = entered->string();
     options.graphics_channel = ends.interpreter;
+    options.code_paths.body_code = !tree_walker;
+    options.code_paths.frame_code = !no_frame_code;
     std::shared_ptr<Interpreter> interpreter = Interpreter::create(std::move(options));
     {
         StandInHost host(std::move(ends.host));

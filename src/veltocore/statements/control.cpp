@@ -54,7 +54,7 @@ void exit_loop(Interpreter& interpreter, void (Interpreter::*request)()) {
 const BodyCode* loop_code(const ast::Block& body, const ast::EvalCache& cache,
                           bool tests_run_nothing, Interpreter& interpreter,
                           BodyCode::Frame& frame) {
-    if (body.size() < 2 || !tests_run_nothing || !body_code_enabled() ||
+    if (body.size() < 2 || !tests_run_nothing || !body_code_enabled(interpreter) ||
         interpreter.anything_unusual() || interpreter.shared().trace)
         return nullptr;
     const BodyCode* code = BodyCode::of(body, cache, interpreter);

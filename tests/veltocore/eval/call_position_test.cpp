@@ -20,10 +20,6 @@ void PrintTo(const PositionCase& c, std::ostream* out) {
 
 class CallPositions : public SourceTest, public ::testing::WithParamInterface<PositionCase> {
   protected:
-    void TearDown() override {
-        set_frame_code_enabled(true);
-        set_body_code_enabled(true);
-    }
     std::vector<std::uint64_t> error_lines() {
         run(GetParam().program);
         std::vector<std::uint64_t> lines;
@@ -39,8 +35,8 @@ TEST_P(CallPositions, TheRestOfTheCallersStatementReportsAtItsOwnLine) {
         << "compiled forms on";
     interpreter.reset();
     sink = std::make_shared<RecordingSystemSink>();
-    set_frame_code_enabled(false);
-    set_body_code_enabled(false);
+    code_paths.frame_code = false;
+    code_paths.body_code = false;
     EXPECT_EQ(error_lines(), compiled) << "tree walker";
 }
 

@@ -269,14 +269,13 @@ TEST(FrameCode, CallStackIsWholeWhereItIsRead) {
         "FUNCTION F(N)\n  IF N = 0 THEN RETURN WHERE()\n  RETURN F(N - 1) + 1\nEND FUNCTION\n"
         "FUNCTION G(N)\n  IF N < 0 THEN RETURN 0\n  RETURN F(N) * 10\nEND FUNCTION\nR = G(3)\n");
     for (const bool code : {false, true}) {
-        set_body_code_enabled(code);
         InterpreterOptions options;
         options.system = std::make_shared<RecordingSystemSink>();
+        options.code_paths.body_code = code;
         auto interpreter = Interpreter::create(std::move(options));
         interpreter->functions().insert(Callable::new_builtin("WHERE", {}, record_call_stack));
         g_seen_stack.clear();
         (void)run_program_to_end(*program, *interpreter);
-        set_body_code_enabled(true);
         EXPECT_EQ(g_seen_stack, (std::vector<std::string>{"G", "F", "F", "F", "F"})) << code;
         EXPECT_EQ(interpreter->get_variable("R").display(), "40");
         EXPECT_TRUE(interpreter->call_stack().empty());

@@ -41,20 +41,17 @@ inline void expect_agrees(const Outcome& coded, const Outcome& reference, bool e
     EXPECT_EQ(coded.compiled, compiled);
 }
 
-// `every_routine`: routine bodies get register code even where it would not pay. `cache`: the
-// code a routine must have to count as compiled.
-inline Outcome run_with(const ast::Program& program, bool body_code, bool every_routine = false,
+// The program run with the compiled forms `paths` allows. `cache`: the code a routine must have
+// to count as compiled.
+inline Outcome run_with(const ast::Program& program, const CodePaths& paths,
                         const std::vector<std::string>& routines = {},
                         ast::EvalCache Callable::*cache = &Callable::code) {
-    set_body_code_enabled(body_code);
-    set_register_code_for_every_routine(every_routine);
     auto sink = std::make_shared<RecordingSystemSink>();
     InterpreterOptions options;
     options.system = sink;
+    options.code_paths = paths;
     auto interpreter = Interpreter::create(std::move(options));
     (void)run_program_to_end(program, *interpreter);
-    set_body_code_enabled(true);
-    set_register_code_for_every_routine(false);
     Outcome outcome;
     for (const VariableEntry& entry : interpreter->registry().globals())
         outcome.variables.push_back(entry.name + " = " + std::string(entry.value.type_name()) +
@@ -71,6 +68,15 @@ inline Outcome run_with(const ast::Program& program, bool body_code, bool every_
         if (entry && entry != ast::EvalCache::nothing()) outcome.compiled.push_back(name);
     }
     return outcome;
+}
+
+// The same with the register code on or off (the tree walker alone). `every_routine`: routine
+// bodies get register code even where it would not pay.
+inline Outcome run_with(const ast::Program& program, bool body_code, bool every_routine = false,
+                        const std::vector<std::string>& routines = {},
+                        ast::EvalCache Callable::*cache = &Callable::code) {
+    return run_with(program, CodePaths{.body_code = body_code, .every_routine = every_routine},
+                    routines, cache);
 }
 
 // Runs `program` on two interpreters one after the other, with W = 1 and W = 3, and gives S of

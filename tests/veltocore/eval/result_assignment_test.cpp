@@ -9,10 +9,7 @@ namespace velto::core::test {
 namespace {
 
 Outcome run_handing_over(const std::string& source, bool hand_over) {
-    set_result_hand_over_enabled(hand_over);
-    const Outcome outcome = run_with(*parse_program(source), true);
-    set_result_hand_over_enabled(true);
-    return outcome;
+    return run_with(*parse_program(source), CodePaths{.result_hand_over = hand_over});
 }
 
 class ResultHandOverAgrees : public ::testing::TestWithParam<CodeCase> {};
@@ -106,10 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, ResultHandOverAgrees, ::testing::ValuesIn(han
 // A call whose value is compiled arithmetic is worked out from its argument values, without the
 // call's scope; it must leave what the call that binds its parameters leaves.
 Outcome run_quick(const std::string& source, bool quick) {
-    set_quick_result_calls_enabled(quick);
-    const Outcome outcome = run_with(*parse_program(source), true);
-    set_quick_result_calls_enabled(true);
-    return outcome;
+    return run_with(*parse_program(source), CodePaths{.quick_result_calls = quick});
 }
 
 class QuickResultAgrees : public ::testing::TestWithParam<CodeCase> {};

@@ -25,19 +25,17 @@ std::ostream& operator<<(std::ostream& out, const ScopingCase& c) {
 
 enum class Mode { TreeWalker, Default, EveryRoutineCoded };
 
-void use_mode(Mode mode) {
+CodePaths paths_of(Mode mode) {
     const bool fast = mode != Mode::TreeWalker;
-    set_body_code_enabled(fast);
-    set_frame_code_enabled(fast);
-    set_quick_result_calls_enabled(fast);
-    set_result_hand_over_enabled(fast);
-    set_register_code_for_every_routine(mode == Mode::EveryRoutineCoded);
+    return CodePaths{.body_code = fast,
+                     .every_routine = mode == Mode::EveryRoutineCoded,
+                     .frame_code = fast,
+                     .quick_result_calls = fast,
+                     .result_hand_over = fast};
 }
 
 class Scoping : public SourceTest, public ::testing::WithParamInterface<ScopingCase> {
   protected:
-    void TearDown() override { use_mode(Mode::Default); }
-
     std::string results() {
         std::istringstream names(GetParam().names);
         std::string out;
@@ -49,7 +47,7 @@ class Scoping : public SourceTest, public ::testing::WithParamInterface<ScopingC
 TEST_P(Scoping, EveryWayOfRunningWritesWhereTheReadLooks) {
     for (const Mode mode : {Mode::TreeWalker, Mode::Default, Mode::EveryRoutineCoded}) {
         SCOPED_TRACE(static_cast<int>(mode));
-        use_mode(mode);
+        code_paths = paths_of(mode);
         interpreter.reset();
         sink = std::make_shared<RecordingSystemSink>();
         run(GetParam().program);

@@ -8,9 +8,13 @@
 namespace velto::core::test {
 namespace {
 
+Outcome run_slotted(const std::string& source, const CodePaths& paths,
+                    const std::vector<std::string>& routines) {
+    return run_with(*parse_program(source), paths, routines, &Callable::slot_code);
+}
 Outcome run_slotted(const std::string& source, bool code,
                     const std::vector<std::string>& routines) {
-    return run_with(*parse_program(source), code, false, routines, &Callable::slot_code);
+    return run_slotted(source, CodePaths{.body_code = code}, routines);
 }
 
 class SlotCallAgrees : public ::testing::TestWithParam<CodeCase> {};
@@ -150,10 +154,9 @@ TEST(SlotCall, SwitchedOffRunsTheGeneralCall) {
     const std::string program =
         std::string(kBumpAndClamp) + "V = 95\nCALL BUMP(V, 7)\nCALL CLAMP(V, 10, 90)\n";
     const Outcome reference = run_slotted(program, true, {"BUMP"});
-    set_slot_calls_enabled(false);
-    const Outcome off = run_slotted(program, true, {"BUMP"});
-    set_slot_calls_enabled(true);
+    const Outcome off = run_slotted(program, CodePaths{.slot_calls = false}, {"BUMP"});
     EXPECT_EQ(off.variables, reference.variables);
+    EXPECT_TRUE(off.compiled.empty());
     EXPECT_EQ(reference.compiled, std::vector<std::string>{"BUMP"});
 }
 

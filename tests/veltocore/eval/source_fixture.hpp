@@ -48,6 +48,7 @@ class SourceTest : public ::testing::Test {
             options.system = sink;
             options.graphics_channel = channel;
             options.game_directory = game_directory;
+            options.code_paths = code_paths;
             interpreter = Interpreter::create(std::move(options));
         }
         return *interpreter;
@@ -113,6 +114,7 @@ class SourceTest : public ::testing::Test {
     std::shared_ptr<gfxproto::GfxMessageChannel> channel;
     std::unique_ptr<gfxproto::GfxHost> host;
     std::optional<std::string> game_directory;
+    CodePaths code_paths;  // the compiled forms the next interpreter made may use
     std::shared_ptr<Interpreter> interpreter;
     std::vector<std::shared_ptr<const ast::Program>> programs;
 };

@@ -24,7 +24,6 @@ using numbers::Number;
 using numbers::NumberKind;
 
 namespace {
-using detail::g_body_code;
 
 // Counts the statements of plain passes at once, as count_statement counts one: they fit in
 // the budget.
@@ -35,7 +34,6 @@ using detail::g_body_code;
     else
         counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
 }
-using detail::g_every_routine;
 
 // Whether a number may be stored where it is: no other thread reaches the run's variables.
 [[gnu::always_inline]] inline bool alone(const BodyCode::Frame& frame) {
@@ -46,22 +44,14 @@ using detail::g_every_routine;
 // walker's start of a block, and it gains on assignments of arithmetic, not on a body of
 // conditions and RETURNs. One such assignment does not make up for the entry: a one-line
 // FUNCTION such as `TWICE = N * 2` ran dearer from the code than on the tree walker.
-bool worth_running(const std::vector<BodyCode::Step>& steps) {
+bool worth_running(const std::vector<BodyCode::Step>& steps, Interpreter& interpreter) {
     int arithmetic = 0;
     for (const BodyCode::Step& step : steps)
         if (!step.values && step.code <= BodyCode::StatementCode::StoreMember && ++arithmetic == 2)
             return true;
-    return g_every_routine.load(std::memory_order_relaxed);
+    return register_code_for_every_routine(interpreter);
 }
 }  // namespace
-
-void set_register_code_for_every_routine(bool every) noexcept {
-    g_every_routine.store(every, std::memory_order_relaxed);
-}
-
-void set_body_code_enabled(bool enabled) noexcept {
-    g_body_code.store(enabled, std::memory_order_relaxed);
-}
 
 // Collects the code of a body; false from any step means the body is not covered.
 class BodyCode::Builder {
@@ -1052,7 +1042,7 @@ const BodyCode* BodyCode::of(const Callable& routine, Interpreter& interpreter) 
             std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), routine.body));
         Builder builder(*code, interpreter);
         if (routine.body->empty() || !builder.add_block(*routine.body) ||
-            !worth_running(code->steps_)) {
+            !worth_running(code->steps_, interpreter)) {
             entry = routine.code.publish_nothing();
         } else {
             code->number_steps();
@@ -2225,7 +2215,8 @@ bool runs_nothing(const ast::Expr& expression, Interpreter& interpreter) {
 }
 
 bool run_while_on_code(const ast::While& loop, Interpreter& interpreter) {
-    if (!body_code_enabled() || interpreter.anything_unusual() || interpreter.shared().trace)
+    if (!body_code_enabled(interpreter) || interpreter.anything_unusual() ||
+        interpreter.shared().trace)
         return false;
     const BodyCode* code = BodyCode::of(loop, interpreter);
     BodyCode::Frame frame;

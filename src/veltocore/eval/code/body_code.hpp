@@ -44,20 +44,15 @@
 
 namespace velto::core {
 
-namespace detail {
-inline std::atomic<bool> g_body_code{true};
-inline std::atomic<bool> g_every_routine{false};
-}  // namespace detail
-// Off, every loop runs on the tree walker: for tests that compare the two.
-void set_body_code_enabled(bool enabled) noexcept;
-[[nodiscard]] inline bool body_code_enabled() noexcept {
-    return detail::g_body_code.load(std::memory_order_relaxed);
+// Off (a run option, see CodePaths), every loop runs on the tree walker: for tests that compare
+// the two.
+[[nodiscard]] inline bool body_code_enabled(Interpreter& interpreter) noexcept {
+    return interpreter.shared().code_paths.body_code;
 }
 // Routine bodies without an assignment over numbers run on the tree walker, which is cheaper
 // to enter; on, they too run from register code: for tests of that code.
-void set_register_code_for_every_routine(bool every) noexcept;
-[[nodiscard]] inline bool register_code_for_every_routine() noexcept {
-    return detail::g_every_routine.load(std::memory_order_relaxed);
+[[nodiscard]] inline bool register_code_for_every_routine(Interpreter& interpreter) noexcept {
+    return interpreter.shared().code_paths.every_routine;
 }
 
 class BodyCode final : public ast::EvalCache::Entry {

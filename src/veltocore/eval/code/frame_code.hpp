@@ -42,16 +42,10 @@
 
 namespace velto::core {
 
-// Off, routines of IF and RETURN statements run as they would without frame code: for
-// measuring the two against each other.
-namespace detail {
-inline std::atomic<bool> g_frame_code{true};
-}  // namespace detail
-inline void set_frame_code_enabled(bool enabled) noexcept {
-    detail::g_frame_code.store(enabled, std::memory_order_relaxed);
-}
-[[nodiscard]] inline bool frame_code_enabled() noexcept {
-    return detail::g_frame_code.load(std::memory_order_relaxed);
+// Off (a run option, see CodePaths), routines of IF and RETURN statements run as they would
+// without frame code: for measuring the two against each other.
+[[nodiscard]] inline bool frame_code_enabled(Interpreter& interpreter) noexcept {
+    return interpreter.shared().code_paths.frame_code;
 }
 
 class FrameCode final : public ast::EvalCache::Entry {
@@ -84,9 +78,10 @@ class FrameCode final : public ast::EvalCache::Entry {
     // which hands the body to the tree walker.
     [[nodiscard, gnu::always_inline]] static const FrameCode* for_frame_call(
         const Callable& routine, Interpreter& interpreter) {
-        if (routine.frame_code.get() == ast::EvalCache::nothing() || !body_code_enabled() ||
-            interpreter.shared().trace || register_code_for_every_routine() ||
-            !frame_code_enabled()) [[unlikely]]
+        if (routine.frame_code.get() == ast::EvalCache::nothing() ||
+            !body_code_enabled(interpreter) || interpreter.shared().trace ||
+            register_code_for_every_routine(interpreter) || !frame_code_enabled(interpreter))
+            [[unlikely]]
             return nullptr;
         return of(routine, interpreter);
     }

@@ -14,7 +14,7 @@ using StepRegisters = ValueRegisters<BodyCode::kMaxRegisters>;
 
 void run_routine_body(const Callable& routine, Interpreter& interpreter) {
     // A body known to have no code goes to the tree walker at once.
-    if (routine.code.get() != ast::EvalCache::nothing() && body_code_enabled() &&
+    if (routine.code.get() != ast::EvalCache::nothing() && body_code_enabled(interpreter) &&
         !interpreter.anything_unusual() && !interpreter.shared().trace) {
         if (const BodyCode* code = BodyCode::of(routine, interpreter)) {
             BodyCode::Frame frame;

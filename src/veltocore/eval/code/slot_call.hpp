@@ -41,7 +41,7 @@ class SlotCall final : public ast::EvalCache::Entry {
     [[nodiscard, gnu::always_inline]] static const SlotCall* of(const Callable& routine,
                                                                 Interpreter& interpreter) {
         const ast::EvalCache::Entry* entry = routine.slot_code.get();
-        if (entry == ast::EvalCache::nothing() || !enabled()) return nullptr;
+        if (entry == ast::EvalCache::nothing() || !enabled(interpreter)) return nullptr;
         if (!entry) [[unlikely]]
             entry = compile(routine, interpreter);
         if (!entry || entry == ast::EvalCache::nothing()) return nullptr;
@@ -83,7 +83,7 @@ class SlotCall final : public ast::EvalCache::Entry {
     // Compiles and publishes the body's code, or that it has none; null when it cannot be
     // made here (in a namespace).
     static const ast::EvalCache::Entry* compile(const Callable& routine, Interpreter& interpreter);
-    [[nodiscard]] static bool enabled() noexcept;  // below, after the switch
+    [[nodiscard]] static bool enabled(Interpreter& interpreter) noexcept;  // below
 
     std::vector<Instruction> instructions_;
     std::vector<numbers::Number> constants_;
@@ -92,20 +92,11 @@ class SlotCall final : public ast::EvalCache::Entry {
     std::uint32_t statements_ = 0;  // every statement of the body: a run counts no more
 };
 
-// Off, every call takes the general way: for tests and benchmarks that compare the two.
-namespace detail {
-inline std::atomic<bool> g_slot_calls{true};
-}  // namespace detail
-inline void set_slot_calls_enabled(bool enabled) noexcept {
-    detail::g_slot_calls.store(enabled, std::memory_order_relaxed);
-}
-[[nodiscard]] inline bool slot_calls_enabled() noexcept {
-    return detail::g_slot_calls.load(std::memory_order_relaxed);
-}
-
-// The tree walker alone (body code off) runs every call the general way too.
-inline bool SlotCall::enabled() noexcept {
-    return slot_calls_enabled() && body_code_enabled();
+// Off (a run option, see CodePaths), every call takes the general way: for tests and benchmarks
+// that compare the two. The tree walker alone (body code off) runs every call the general way too.
+inline bool SlotCall::enabled(Interpreter& interpreter) noexcept {
+    const CodePaths& paths = interpreter.shared().code_paths;
+    return paths.slot_calls && paths.body_code;
 }
 
 }  // namespace velto::core

@@ -104,6 +104,7 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
     }
     shared->file_handles = std::make_shared<BasicFileHandles>();
     shared->trace = trace_enabled();
+    shared->code_paths = options.code_paths;
 
     std::shared_ptr<Interpreter> interpreter(new Interpreter(std::move(shared)));
     interpreter->player_slot_ = slot;

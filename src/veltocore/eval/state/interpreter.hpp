@@ -58,6 +58,22 @@ inline constexpr std::size_t kMaxCallDepth = 100'000;
 
 using BasicFileHandles = FileHandleTable<Value>;
 
+// The compiled forms a run may use beside the tree walker, which stays the reference and gives
+// the same results. All on (and register code only where it pays) in a game; tests and
+// benchmarks turn them off to compare each with the tree walker.
+struct CodePaths {
+    // Register code of loops and routine bodies; off, none of the forms below is used either.
+    bool body_code = true;
+    // Register code for every routine body, also where entering it costs more than it gains.
+    bool every_routine = false;
+    bool frame_code = true;  // routines of IF and RETURN statements, recursion, on frames
+    bool slot_calls = true;  // small SUBs and FUNCTIONs run on number slots
+    // A one-line FUNCTION over numbers worked out from its arguments, without the call's scope.
+    bool quick_result_calls = true;
+    // A FUNCTION's result assigned by name handed to the caller, without a local of the name.
+    bool result_hand_over = true;
+};
+
 struct InterpreterOptions {
     std::optional<std::string> game_directory;
     // A cart game's save folder, laid over the game directory: what the game writes goes there.
@@ -68,6 +84,7 @@ struct InterpreterOptions {
     std::optional<VfsRequestCallback> vfs_callback;
     std::shared_ptr<FileAccess> file_access;
     std::optional<VideoChannelHandle> video_channel;
+    CodePaths code_paths;
 };
 
 struct SourceLocation {
@@ -121,6 +138,7 @@ struct SharedComponents {
     std::atomic<std::uint64_t> statement_counter{0};
     std::atomic<std::uint64_t> yield_mark{0};
     bool trace = false;  // VELTOCORE_TRACE, read once when the interpreter is built
+    CodePaths code_paths;  // from the options, set before any thread starts and never changed
 
     explicit SharedComponents(ChaChaGenerator generator) : random(std::move(generator)) {}
 };

@@ -167,7 +167,7 @@ template <typename Bind>
         if (code->run(interpreter, scope, result)) return result;
         return implicit_result(routine, interpreter);
     }
-    if (routine.assigns_result_only && result_hand_over_enabled()) {
+    if (routine.assigns_result_only && result_hand_over_enabled(interpreter)) {
         if (Value result; run_result_assignment(routine, interpreter, result)) return result;
     } else {
         run_routine_body(routine, interpreter);
@@ -190,10 +190,11 @@ using QuickArguments = std::array<const Value*, kQuickArguments>;
 [[gnu::always_inline]] inline bool quick_result(const Callable& routine,
                                                 const QuickArguments& arguments,
                                                 Interpreter& interpreter, Value& out) {
-    if (!quick_result_calls_enabled() || !result_hand_over_enabled()) return false;
+    if (!quick_result_calls_enabled(interpreter) || !result_hand_over_enabled(interpreter))
+        return false;
     // What FrameCode::for_call and run_result_assignment look at before the statement: no code
     // for the body, nothing unusual, no trace, nothing that ends the block at once.
-    if ((routine.code.get() != ast::EvalCache::nothing() && body_code_enabled()) ||
+    if ((routine.code.get() != ast::EvalCache::nothing() && body_code_enabled(interpreter)) ||
         routine.frame_code.get() != ast::EvalCache::nothing() || interpreter.anything_unusual() ||
         interpreter.shared().trace || interpreter.debugger() || interpreter.should_stop_block() ||
         interpreter.has_pending_goto() || interpreter.has_namespace())

@@ -23,16 +23,11 @@ namespace velto::core {
 void call_statement(const ast::Name& name, std::span<const ast::Expr> args,
                     Interpreter& interpreter);
 
-// Off, a call of a one-line FUNCTION over numbers binds its parameters and runs its statement
-// as any other call does, instead of working its value out from the arguments directly.
-namespace detail {
-inline std::atomic<bool> g_quick_result_calls{true};
-}  // namespace detail
-inline void set_quick_result_calls_enabled(bool enabled) noexcept {
-    detail::g_quick_result_calls.store(enabled, std::memory_order_relaxed);
-}
-[[nodiscard]] inline bool quick_result_calls_enabled() noexcept {
-    return detail::g_quick_result_calls.load(std::memory_order_relaxed);
+// Off (a run option, see CodePaths), a call of a one-line FUNCTION over numbers binds its
+// parameters and runs its statement as any other call does, instead of working its value out
+// from the arguments directly.
+[[nodiscard]] inline bool quick_result_calls_enabled(Interpreter& interpreter) noexcept {
+    return interpreter.shared().code_paths.quick_result_calls;
 }
 
 }  // namespace velto::core

@@ -196,7 +196,8 @@ void run_for_passes(const ast::For& loop, Interpreter& interpreter, std::int32_t
     const BodyCode* code = nullptr;
     const BodyCode* handed_over = nullptr;
     BodyCode::Frame frame;
-    if (body_code_enabled() && !interpreter.anything_unusual() && !interpreter.shared().trace) {
+    if (body_code_enabled(interpreter) && !interpreter.anything_unusual() &&
+        !interpreter.shared().trace) {
         code = BodyCode::of(loop, interpreter);
         if (code && !code->resolve(interpreter, frame)) code = nullptr;
     }
@@ -372,7 +373,7 @@ bool run_result_assignment(const Callable& routine, Interpreter& interpreter, Va
     const ast::Block& body = *routine.body;
     // Register code, a debugger, a trace, a stop or pause, a second context, or a block that
     // ends before its first statement: the general way.
-    if ((routine.code.get() != ast::EvalCache::nothing() && body_code_enabled()) ||
+    if ((routine.code.get() != ast::EvalCache::nothing() && body_code_enabled(interpreter)) ||
         interpreter.anything_unusual() || interpreter.shared().trace || interpreter.debugger() ||
         interpreter.should_stop_block()) [[unlikely]] {
         run_routine_body(routine, interpreter);

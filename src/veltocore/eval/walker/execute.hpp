@@ -33,15 +33,10 @@ namespace velto::core {
 // general way, and the caller reads the result as after run_routine_body.
 [[nodiscard]] bool run_result_assignment(const Callable& routine, Interpreter& interpreter,
                                          Value& result);
-// Off, such routines run their body as any other: for comparing the two.
-namespace detail {
-inline std::atomic<bool> g_result_hand_over{true};
-}  // namespace detail
-inline void set_result_hand_over_enabled(bool enabled) noexcept {
-    detail::g_result_hand_over.store(enabled, std::memory_order_relaxed);
-}
-[[nodiscard]] inline bool result_hand_over_enabled() noexcept {
-    return detail::g_result_hand_over.load(std::memory_order_relaxed);
+// Off (a run option, see CodePaths), such routines run their body as any other: for comparing
+// the two.
+[[nodiscard]] inline bool result_hand_over_enabled(Interpreter& interpreter) noexcept {
+    return interpreter.shared().code_paths.result_hand_over;
 }
 // Switches to the namespace of a dotted routine name; returns the namespace current before.
 std::optional<std::string> enter_routine_namespace(Interpreter& interpreter,

@@ -78,10 +78,9 @@ class FrameCode final : public ast::EvalCache::Entry {
     // which hands the body to the tree walker.
     [[nodiscard, gnu::always_inline]] static const FrameCode* for_frame_call(
         const Callable& routine, Interpreter& interpreter) {
-        if (routine.frame_code.get() == ast::EvalCache::nothing() ||
-            !body_code_enabled(interpreter) || interpreter.shared().trace ||
-            register_code_for_every_routine(interpreter) || !frame_code_enabled(interpreter))
-            [[unlikely]]
+        // frame_code_enabled is off where the register code is, or is under test for every body.
+        if (routine.frame_code.get() == ast::EvalCache::nothing() || interpreter.shared().trace ||
+            !frame_code_enabled(interpreter)) [[unlikely]]
             return nullptr;
         return of(routine, interpreter);
     }

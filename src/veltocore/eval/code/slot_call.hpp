@@ -95,8 +95,7 @@ class SlotCall final : public ast::EvalCache::Entry {
 // Off (a run option, see CodePaths), every call takes the general way: for tests and benchmarks
 // that compare the two. The tree walker alone (body code off) runs every call the general way too.
 inline bool SlotCall::enabled(Interpreter& interpreter) noexcept {
-    const CodePaths& paths = interpreter.shared().code_paths;
-    return paths.slot_calls && paths.body_code;
+    return interpreter.shared().code_paths.slot_calls;  // off with body_code (Interpreter::build)
 }
 
 }  // namespace velto::core

@@ -104,7 +104,12 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
     }
     shared->file_handles = std::make_shared<BasicFileHandles>();
     shared->trace = trace_enabled();
+    // Kept as the calls test them, one flag each: frame code and slot calls are kinds of register
+    // code, off with it (frame code also while every routine body is to have register code).
     shared->code_paths = options.code_paths;
+    CodePaths& paths = shared->code_paths;
+    paths.frame_code = paths.frame_code && paths.body_code && !paths.every_routine;
+    paths.slot_calls = paths.slot_calls && paths.body_code;
 
     std::shared_ptr<Interpreter> interpreter(new Interpreter(std::move(shared)));
     interpreter->player_slot_ = slot;

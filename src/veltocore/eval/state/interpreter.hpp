@@ -138,7 +138,9 @@ struct SharedComponents {
     std::atomic<std::uint64_t> statement_counter{0};
     std::atomic<std::uint64_t> yield_mark{0};
     bool trace = false;  // VELTOCORE_TRACE, read once when the interpreter is built
-    CodePaths code_paths;  // from the options, set before any thread starts and never changed
+    // From the options (frame_code and slot_calls already off where body_code is), set before
+    // any thread starts and never changed.
+    CodePaths code_paths;
 
     explicit SharedComponents(ChaChaGenerator generator) : random(std::move(generator)) {}
 };

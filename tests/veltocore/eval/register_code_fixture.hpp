@@ -41,6 +41,29 @@ inline void expect_agrees(const Outcome& coded, const Outcome& reference, bool e
     EXPECT_EQ(coded.compiled, compiled);
 }
 
+// What a run left: its globals, the errors the sink got, and which of `routines` have the code
+// `cache` holds.
+inline Outcome outcome_of(Interpreter& interpreter, const RecordingSystemSink& sink,
+                          const std::vector<std::string>& routines,
+                          ast::EvalCache Callable::*cache) {
+    Outcome outcome;
+    for (const VariableEntry& entry : interpreter.registry().globals())
+        outcome.variables.push_back(entry.name + " = " + std::string(entry.value.type_name()) +
+                                    " " + entry.value.display());
+    std::sort(outcome.variables.begin(), outcome.variables.end());
+    for (const ErrorReport& report : sink.reports()) {
+        outcome.errors.push_back(std::to_string(report.line) + ":" + std::to_string(report.column) +
+                                 " " + report.message);
+        outcome.friendly.push_back(report.friendly_message.value_or(""));
+    }
+    for (const std::string& name : routines) {
+        const Callable* routine = interpreter.functions().find(name);
+        const ast::EvalCache::Entry* entry = routine ? (routine->*cache).get() : nullptr;
+        if (entry && entry != ast::EvalCache::nothing()) outcome.compiled.push_back(name);
+    }
+    return outcome;
+}
+
 // The program run with the compiled forms `paths` allows. `cache`: the code a routine must have
 // to count as compiled.
 inline Outcome run_with(const ast::Program& program, const CodePaths& paths,
@@ -52,22 +75,7 @@ inline Outcome run_with(const ast::Program& program, const CodePaths& paths,
     options.code_paths = paths;
     auto interpreter = Interpreter::create(std::move(options));
     (void)run_program_to_end(program, *interpreter);
-    Outcome outcome;
-    for (const VariableEntry& entry : interpreter->registry().globals())
-        outcome.variables.push_back(entry.name + " = " + std::string(entry.value.type_name()) +
-                                    " " + entry.value.display());
-    std::sort(outcome.variables.begin(), outcome.variables.end());
-    for (const ErrorReport& report : sink->reports()) {
-        outcome.errors.push_back(std::to_string(report.line) + ":" + std::to_string(report.column) +
-                                 " " + report.message);
-        outcome.friendly.push_back(report.friendly_message.value_or(""));
-    }
-    for (const std::string& name : routines) {
-        const Callable* routine = interpreter->functions().find(name);
-        const ast::EvalCache::Entry* entry = routine ? (routine->*cache).get() : nullptr;
-        if (entry && entry != ast::EvalCache::nothing()) outcome.compiled.push_back(name);
-    }
-    return outcome;
+    return outcome_of(*interpreter, *sink, routines, cache);
 }
 
 // The same with the register code on or off (the tree walker alone). `every_routine`: routine

@@ -1,0 +1,233 @@
+// Every way of writing a program runs on the tree walker alone and with the compiled forms (as
+// a game runs, and with register code for every routine body), and the runs must leave the same
+// printed text, globals and errors. The programs are the shape kernels of bench/shapes/, their
+// loops shortened, and a small program of each shape family, run at top level and as the body
+// of a SUB.
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "../graphics/scripted_host.hpp"
+#include "register_code_fixture.hpp"
+
+namespace velto::core::test {
+namespace {
+
+struct Printed {
+    Outcome outcome;
+    std::vector<std::string> printed;  // PRINT texts, ";" after one that keeps the line
+};
+
+// The run of `source` with a stand-in window that answers every request, so that its PRINTs
+// can be read back.
+Printed run_printing(const std::string& source, const CodePaths& paths) {
+    const auto program = parse_program(source);
+    velto::core::testing::ScriptedGraphicsHost host;
+    auto sink = std::make_shared<RecordingSystemSink>();
+    InterpreterOptions options;
+    options.system = sink;
+    options.graphics_channel = host.channel();
+    options.code_paths = paths;
+    auto interpreter = Interpreter::create(std::move(options));
+    (void)run_program_to_end(*program, *interpreter);
+    Printed run{outcome_of(*interpreter, *sink, {}, &Callable::code), {}};
+    for (const gfxproto::Print& print : host.sent<gfxproto::Print>())
+        run.printed.push_back(print.text + (print.no_newline ? ";" : ""));
+    return run;
+}
+
+constexpr CodePaths kTreeWalker{.body_code = false,
+                                .frame_code = false,
+                                .slot_calls = false,
+                                .quick_result_calls = false,
+                                .result_hand_over = false};
+
+// The compiled runs against the tree walker's; `expect_errors` says whether the program is one
+// that reports an error (so that a case cannot pass by failing the same way twice unnoticed).
+void expect_same_both_ways(const std::string& source, bool expect_errors) {
+    const Printed reference = run_printing(source, kTreeWalker);
+    EXPECT_EQ(!reference.outcome.errors.empty(), expect_errors)
+        << (reference.outcome.errors.empty() ? "no error" : reference.outcome.errors[0]);
+    EXPECT_FALSE(reference.outcome.variables.empty());
+    for (const CodePaths& paths : {CodePaths{}, CodePaths{.every_routine = true}}) {
+        SCOPED_TRACE(paths.every_routine ? "register code for every routine" : "compiled forms");
+        const Printed coded = run_printing(source, paths);
+        EXPECT_EQ(coded.printed, reference.printed);
+        EXPECT_EQ(coded.outcome.variables, reference.outcome.variables);
+        EXPECT_EQ(coded.outcome.errors, reference.outcome.errors);
+        EXPECT_EQ(coded.outcome.friendly, reference.outcome.friendly);
+    }
+}
+
+// ---- the shape kernels
+
+#ifndef VELTO_SHAPES_DIR
+#error "VELTO_SHAPES_DIR must name bench/shapes"
+#endif
+
+std::vector<std::string> kernel_names() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(VELTO_SHAPES_DIR))
+        if (std::filesystem::exists(entry.path() / "main.bas") &&
+            entry.path().filename() != "empty")
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The kernel with its loops shortened: the rounds (a top-level FOR whose body has a DELAY) run
+// twice, every other FOR and a WHILE over a count at most 40 times.
+std::string shortened(std::istream& kernel) {
+    static const std::regex for_line(R"(^(\s*FOR \w+ = -?\d+ TO )(\d+)\s*$)");
+    static const std::regex while_line(R"(^(\s*WHILE \w+ < )(\d+)\s*$)");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(kernel, line);) lines.push_back(line);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::smatch match;
+        const bool is_for = std::regex_match(lines[i], match, for_line);
+        if (!is_for && !std::regex_match(lines[i], match, while_line)) continue;
+        int cap = 40;
+        if (is_for && match[1].str().front() == 'F') {  // at top level: rounds if it delays
+            for (std::size_t j = i + 1; j < lines.size() && lines[j].rfind("NEXT", 0) != 0; ++j)
+                if (lines[j].find("DELAY") != std::string::npos) cap = 2;
+        }
+        const int count = std::min(std::stoi(match[2].str()), cap);
+        lines[i] = match[1].str() + std::to_string(count);
+    }
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+}
+
+class ShapeKernel : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ShapeKernel, LeavesWhatTheTreeWalkerLeaves) {
+    std::ifstream file(std::filesystem::path(VELTO_SHAPES_DIR) / GetParam() / "main.bas");
+    ASSERT_TRUE(file) << GetParam();
+    const std::string source = shortened(file);
+    const Printed reference = run_printing(source, kTreeWalker);
+    ASSERT_EQ(reference.printed.size(), 1u) << source;  // each prints its one total
+    expect_same_both_ways(source, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ShapeKernel, ::testing::ValuesIn(kernel_names()),
+                         [](const auto& info) { return info.param; });
+
+TEST(ShapeKernels, AreFoundAndShortened) {
+    EXPECT_GE(kernel_names().size(), 12u);
+    std::istringstream kernel(
+        "FOR R = 1 TO 900\n    FOR I = 1 TO 10000\n    WHILE J < 300\n    WEND\n    NEXT\n"
+        "    DELAY 0\nNEXT\nFOR I = 0 TO 499\n    T = I\nNEXT\n");
+    EXPECT_EQ(shortened(kernel),
+              "FOR R = 1 TO 2\n    FOR I = 1 TO 40\n    WHILE J < 40\n    WEND\n    NEXT\n"
+              "    DELAY 0\nNEXT\nFOR I = 0 TO 40\n    T = I\nNEXT\n");
+}
+
+// ---- the shape families, each at top level and as a SUB's body
+
+struct FamilyCase {
+    std::string name;
+    std::string routines;  // FUNCTIONs and SUBs the body calls
+    std::string globals;   // what the body writes to and the check reads afterwards
+    std::string body;
+    bool errors = false;
+};
+
+std::vector<FamilyCase> family_cases() {
+    return {
+        {"ResultByName",
+         "FUNCTION SQ(N)\n  SQ = N * N\nEND FUNCTION\n"
+         "FUNCTION SIGN(N)\n  IF N < 0 THEN\n    SIGN = -1\n  ELSE\n    SIGN = 1\n  END IF\n"
+         "END FUNCTION\n",
+         "T = 0\n", "FOR I = -5 TO 30\n  T = T + SQ(I) * SIGN(I) - SQ(I - 1)\nNEXT\n"},
+        {"ResultByReturn",
+         "FUNCTION HYP(A, B)\n  RETURN A * A + B * B\nEND FUNCTION\n"
+         "FUNCTION CLIP(X)\n  IF X > 50 THEN RETURN 50\n  RETURN X\nEND FUNCTION\n",
+         "T = 0\n", "FOR I = 1 TO 30\n  T = T + CLIP(HYP(I MOD 10, 3)) / 2\nNEXT\n"},
+        {"SubByValueAndByref",
+         "SUB BUMP(X, BYVAL D)\n  X = X + D\n  D = 0\nEND SUB\n"
+         "SUB CLAMP(X, BYVAL LO, BYVAL HI)\n  IF X < LO THEN X = LO\n  IF X > HI THEN X = HI\n"
+         "END SUB\n",
+         "T = 0\nD = 3\n",
+         "FOR I = 1 TO 40\n  V = I MOD 25\n  CALL BUMP(V, D)\n  CALL CLAMP(V, 10, 20)\n"
+         "  T = T + V\nNEXT\n"},
+        {"Recursion",
+         "FUNCTION FIB(N)\n  IF N < 2 THEN RETURN N\n  RETURN FIB(N - 1) + FIB(N - 2)\n"
+         "END FUNCTION\n"
+         "FUNCTION FACT(N)\n  IF N < 2 THEN\n    FACT = 1\n  ELSE\n    FACT = N * FACT(N - 1)\n"
+         "  END IF\nEND FUNCTION\n",
+         "T = 0\n", "FOR K = 1 TO 12\n  T = T + FIB(K) + FACT(K)\nNEXT\n"},
+        {"IfBlocks", "", "T = 0\n",
+         "FOR I = 1 TO 40\n  M = I MOD 7\n  IF M = 0 THEN\n    T = T + 1\n  ELSEIF M < 3 THEN\n"
+         "    T = T + 2\n  ELSEIF M < 5 THEN\n    T = T - 1\n  ELSE\n    T = T + M\n  END IF\n"
+         "  IF T > 30 THEN T = T - 30 ELSE T = T + 1\nNEXT\n"},
+        {"SelectCase", "", "T = 0\nW$ = \"\"\n",
+         "FOR I = 1 TO 40\n  SELECT CASE I MOD 12\n    CASE 0\n      T = T + 5\n"
+         "    CASE 1, 2\n      T = T + 1\n    CASE 3 TO 6\n      T = T + 2\n"
+         "    CASE IS > 9\n      T = T - 1\n    CASE ELSE\n      T = T + 3\n  END SELECT\n"
+         "  SELECT CASE CHR$(65 + I MOD 4)\n    CASE \"A\"\n      W$ = W$ + \"a\"\n"
+         "    CASE \"B\" TO \"C\"\n      W$ = W$ + \"b\"\n  END SELECT\nNEXT\n"},
+        {"LoopsAndExit", "", "T = 0\n",
+         "FOR I = 1 TO 30\n  J = 0\n  WHILE J < 20\n    J = J + 1\n    T = T + J\n  WEND\n"
+         "  DO\n    J = J - 3\n    IF J < 5 THEN EXIT DO\n  LOOP\n  DO WHILE J > 0\n"
+         "    J = J - 1\n  LOOP\n  FOR K = 1 TO 10\n    IF K * I > 50 THEN EXIT FOR\n"
+         "    T = T + K\n  NEXT\n  IF T > 5000 THEN EXIT FOR\nNEXT\n"},
+        {"GotoLabels", "", "T = 0\n",
+         "C = 12\nagain:\nC = C - 1\nT = T + C\nIF C > 0 THEN\n  GOTO again\nEND IF\n"
+         "IF T > 0 THEN GOTO done\nT = -1\ndone:\nT = T * 2\n"},
+        {"Arrays", "", "DIM A(41) AS FLOAT\nDIM G(10, 10) AS FLOAT\nT = 0\n",
+         "FOR I = 1 TO 40\n  A(I) = A(I - 1) + I MOD 13\nNEXT\nFOR Y = 1 TO 9\n  FOR X = 1 TO 9\n"
+         "    G(X, Y) = (G(X - 1, Y) + G(X, Y - 1) + X + Y) MOD 1000\n  NEXT\nNEXT\n"
+         "T = A(40) + G(9, 9) + G(5, 7)\n"},
+        {"ObjectMembers", "FUNCTION MOVED(X, V)\n  MOVED = X + V\nEND FUNCTION\n",
+         "DIM P(20) AS OBJECT\nFOR I = 0 TO 19\n  P(I) = {x: I, v: I MOD 7 - 3}\nNEXT\n"
+         "B = {y: 1, vy: 0}\nT = 0\n",
+         "FOR F = 1 TO 30\n  FOR I = 0 TO 19\n    P(I).x = MOVED(P(I).x, P(I).v)\n"
+         "    IF P(I).x < 0 OR P(I).x > 25 THEN P(I).v = -P(I).v\n  NEXT\n"
+         "  B.vy = B.vy + 1\n  B.y = B.y + B.vy\n  IF B.y > 40 THEN B.y = 40: B.vy = 0 - B.vy \\ "
+         "2\n"
+         "NEXT\nFOR I = 0 TO 19\n  T = T + P(I).x\nNEXT\nT = T + B.y\n"},
+        {"Strings", "", "T = 0\nS$ = \"\"\nP$ = \"\"\n",
+         "FOR I = 1 TO 40\n  S$ = S$ + CHR$(65 + I MOD 26)\nNEXT\nFOR I = 1 TO 40\n"
+         "  P$ = MID$(S$, I MOD 30 + 1, 5)\n  IF P$ < \"M\" THEN\n    T = T + LEN(P$)\n  ELSE\n"
+         "    T = T + 1\n  END IF\n  IF LEFT$(P$, 1) = RIGHT$(S$, 1) THEN T = T + 100\nNEXT\n"},
+        {"Builtins", "", "T = 0\n",
+         "FOR I = 1 TO 40\n  T = T + INT(SQR(I) + ABS(SIN(I)) * 10) + I MOD 3\nNEXT\n"},
+        {"PrintInALoop", "", "T = 0\n",
+         "FOR I = 1 TO 5\n  T = T + I\n  PRINT T;\n  PRINT \" \"; I\nNEXT\n"},
+        // What a fast path can get wrong: a text where a number was, an error's statement and
+        // position, a caller's local seen through dynamic scoping.
+        {"TextWhereANumberWas", "", "T = 0\nV = 1\n",
+         "FOR I = 1 TO 10\n  IF I = 6 THEN V = \"six\"\n  T = T + V * 2\nNEXT\n"},
+        {"IndexOutOfBoundsMidLoop", "", "DIM A(5) AS FLOAT\nT = 0\n",
+         "FOR I = 1 TO 8\n  A(I) = I * 2\n  T = T + A(I)\nNEXT\n", true},
+        {"DivisionByZeroMidLoop", "FUNCTION INV(X)\n  RETURN 10 / X\nEND FUNCTION\n", "T = 0\n",
+         "FOR I = 3 TO -3 STEP -1\n  T = T + INV(I)\n  T = T + 1\nNEXT\n", true},
+        {"CallersLocalSeenByTheCallee", "SUB ADDK()\n  T = T + K\n  K = K + 1\nEND SUB\n",
+         "T = 0\n", "K = 1\nFOR I = 1 TO 10\n  CALL ADDK()\nNEXT\nT = T * 100 + K\n"},
+    };
+}
+
+void PrintTo(const FamilyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ShapeFamily : public ::testing::TestWithParam<FamilyCase> {};
+
+TEST_P(ShapeFamily, AtTopLevelLeavesWhatTheTreeWalkerLeaves) {
+    const FamilyCase& c = GetParam();
+    expect_same_both_ways(c.routines + c.globals + c.body, c.errors);
+}
+
+TEST_P(ShapeFamily, InASubLeavesWhatTheTreeWalkerLeaves) {
+    const FamilyCase& c = GetParam();
+    expect_same_both_ways(
+        c.routines + "SUB BODY()\n" + c.body + "END SUB\n" + c.globals + "CALL BODY()\n", c.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ShapeFamily, ::testing::ValuesIn(family_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace velto::core::test

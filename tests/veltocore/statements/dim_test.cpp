@@ -1,6 +1,6 @@
 // DIM from source: the cells of each declared type, large arrays, a new DIM while another
 // variable still holds the old array, DIM inside a routine, and the size errors.
-#include "source_fixture.hpp"
+#include "../eval/source_fixture.hpp"
 
 namespace velto::core::test {
 namespace {

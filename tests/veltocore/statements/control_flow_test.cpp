@@ -1,5 +1,5 @@
 // Compound statements and jumps, run from BASIC source.
-#include "source_fixture.hpp"
+#include "../eval/source_fixture.hpp"
 
 namespace velto::core::test {
 namespace {

@@ -1,6 +1,6 @@
 // BEHAVIOR commands evaluated into the records the sprite world runs.
 #include "veltocore/statements/behavior_commands.hpp"
-#include "source_fixture.hpp"
+#include "../eval/source_fixture.hpp"
 
 namespace velto::core::test {
 namespace {

@@ -1,5 +1,5 @@
 // PRINT and INPUT through the graphics channel, RANDOMIZE, CALL HOST and CALL PLAYER.
-#include "source_fixture.hpp"
+#include "../eval/source_fixture.hpp"
 #include "veltocore/input/input_state.hpp"
 #include "veltocore/statements/handlers.hpp"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "source_fixture.hpp"
+#include "../eval/source_fixture.hpp"
 
 namespace velto::core::test {
 namespace {

@@ -2,7 +2,7 @@
 #include <chrono>
 #include <functional>
 
-#include "source_fixture.hpp"
+#include "../eval/source_fixture.hpp"
 #include "veltocore/scheduling/timer_pool.hpp"
 #include "veltocore/statements/handlers.hpp"
 

@@ -1,5 +1,5 @@
 // BEGIN SCENE ... END SCENE: what the block creates is removed and what it changed is put back.
-#include "source_fixture.hpp"
+#include "../eval/source_fixture.hpp"
 
 namespace velto::core::test {
 namespace {

@@ -72,6 +72,11 @@ class BodyCode::Builder {
     bool add_statement(const ast::Block& block, std::uint32_t index);
     // A statement over numbers; false when it has anything else.
     bool add_number_statement(const ast::Block& block, std::uint32_t index);
+    // An IF step of `condition` (the statement's own or an ELSEIF's) and its branches; the
+    // ELSEIF clauses after it are chained steps in its ELSE branch.
+    bool add_branch(Step step, const ast::Expr& condition, const ast::Block& then_block,
+                    std::span<const ast::ElseIfClause> elseifs,
+                    const std::optional<ast::Block>& else_block);
     // A routine's statement over Values; false when it has to be a tree walker's step.
     bool add_value_statement(const ast::Block& block, std::uint32_t index);
     bool add_tree_statement(const ast::Block& block, std::uint32_t index);
@@ -134,10 +139,19 @@ class BodyCode::Builder {
     bool dotted(const ast::Name& flat);
     bool slot_of(const ast::Name& name, bool written, std::uint8_t& out);
     bool emit(const Instruction& instruction);
+    // Whether the place of a float form is a slot's value that a step before sets to an
+    // Integer (a `\` or MOD kept).
+    [[nodiscard]] bool holds_whole(std::uint8_t place) const {
+        const std::size_t slot = place - kFloatSlotsAt;
+        return place >= kFloatSlotsAt && slot < 64 && ((whole_slots >> slot) & 1) != 0;
+    }
 
     BodyCode& code;
     Interpreter& interpreter;
     const bool routine;
+    // The slots assigned a `\` or MOD's Integer by the steps so far (a hint: a slot's value
+    // keeps no kind of its own).
+    std::uint64_t whole_slots = 0;
 };
 
 BodyCode::Builder::Mark BodyCode::Builder::mark() const {
@@ -367,6 +381,8 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
         step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
         step.floats = floats_only(step);
         add_float_form(step);
+        if (step.whole && step.code == StatementCode::Assign && step.target < 64)
+            whole_slots |= std::uint64_t{1} << step.target;
         code.steps_.push_back(step);
         return true;
     }
@@ -381,22 +397,46 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
         return true;
     }
     const auto* choice = statement.kind.get_if<ast::If>();
-    if (!choice || !choice->elseif_clauses.empty() ||
-        !add_expression(choice->condition, 0, step.value))
-        return false;
+    // A routine's IF with ELSEIF clauses stays one step of the tree walker's.
+    if (!choice || (routine && !choice->elseif_clauses.empty())) return false;
+    return add_branch(step, choice->condition, choice->then_block, choice->elseif_clauses,
+                      choice->else_block);
+}
+
+bool BodyCode::Builder::add_branch(Step step, const ast::Expr& condition,
+                                   const ast::Block& then_block,
+                                   std::span<const ast::ElseIfClause> elseifs,
+                                   const std::optional<ast::Block>& else_block) {
+    if (!add_expression(condition, 0, step.value)) return false;
     step.code = StatementCode::If;
     step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
     step.floats = floats_only(step);
     add_float_form(step);
     const std::size_t at = code.steps_.size();
     code.steps_.push_back(step);
-    if (!add_block(choice->then_block)) return false;
+    if (!add_block(then_block)) return false;
     code.steps_[at].then_count = static_cast<std::uint16_t>(code.steps_.size() - at - 1);
-    if (choice->else_block) {
-        if (!add_block(*choice->else_block)) return false;
+    // The ELSEIF clauses are the ELSE branch: an IF of the next condition, and so on.
+    bool has_else = true;
+    if (!elseifs.empty()) {
+        Step next;
+        next.statement = step.statement;
+        next.block = step.block;
+        next.index = step.index;
+        next.chained = true;
+        next.first = static_cast<std::uint16_t>(code.instructions_.size());
+        if (code.steps_.size() == kMaxStatements ||
+            !add_branch(next, elseifs.front().condition, elseifs.front().block, elseifs.subspan(1),
+                        else_block))
+            return false;
+    } else if (else_block) {
+        if (!add_block(*else_block)) return false;
+    } else {
+        has_else = false;
+    }
+    if (has_else)
         code.steps_[at].else_count =
             static_cast<std::uint16_t>(code.steps_.size() - at - 1 - code.steps_[at].then_count);
-    }
     return true;
 }
 
@@ -559,7 +599,11 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
         } else if (is_exactable(op.code)) {
             const Taken& t = taken[j];
             if (needed && t.maybe_a && t.maybe_b) {
-                if (!t.whole_b)
+                // A variable that an earlier statement of the body sets to a `\` or MOD holds
+                // an Integer: the other operand is the Float then.
+                if (!t.whole_a && holds_whole(op.b))
+                    need[op.a] = true;
+                else if (!t.whole_b)
                     need[op.b] = true;
                 else if (!t.whole_a)
                     need[op.a] = true;
@@ -1592,8 +1636,10 @@ end:
     }
 decide:
     // An IF in a pass (outside one, its comparisons are the plain ones and its End returns).
-    // A branch without statements (most IFs have no ELSE) is not entered.
+    // A branch without statements (most IFs have no ELSE) is not entered. An ELSEIF's test is
+    // part of its statement, which was counted at the IF.
     next = step->cont;
+    counted -= step->chained;
     if (truth) {
         if (step->then_count != 0) next = static_cast<std::uint16_t>(step - steps + 1);
     } else if (step->else_count != 0) {
@@ -1909,14 +1955,25 @@ bool BodyCode::store_pair(const Frame& frame, const Value& owner, Number value,
 BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interpreter& interpreter,
                                    Frame& frame) const {
     while (step != end) {
-        if (interpreter.anything_unusual() || (frame.stale && !resolve(interpreter, frame)))
-            [[unlikely]] {
-            execute_nested_block_from(*step->block, interpreter, step->index);
-            return Flow::HandedOver;
-        }
         const ast::Statement& statement = *step->statement;
+        // An ELSEIF's test goes on with its statement, looked at and counted at the IF; nothing
+        // has run since.
+        if (!step->chained) [[likely]] {
+            if (interpreter.anything_unusual() || (frame.stale && !resolve(interpreter, frame)))
+                [[unlikely]] {
+                execute_nested_block_from(*step->block, interpreter, step->index);
+                return Flow::HandedOver;
+            }
+        }
         record_position(statement, interpreter);
-        if (!count_within_budget(interpreter)) [[unlikely]] {
+        if (!step->chained) [[likely]] {
+            if (!count_within_budget(interpreter)) [[unlikely]] {
+                step = after(step);
+                continue;
+            }
+        } else if (frame.stale && !resolve(interpreter, frame)) [[unlikely]] {
+            // The tree walker runs the statement again from its first test, which has no effect.
+            execute_statement_body(statement, interpreter);
             step = after(step);
             continue;
         }
@@ -1956,7 +2013,9 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
         const Step* branch_end = truth ? else_begin : next;
         if (branch != branch_end &&
             run_steps(branch, branch_end, interpreter, frame) == Flow::HandedOver) [[unlikely]] {
-            execute_nested_block_from(*step->block, interpreter, step->index + 1);
+            // A chained test's statement is handed over by the IF that holds it.
+            if (!step->chained)
+                execute_nested_block_from(*step->block, interpreter, step->index + 1);
             return Flow::HandedOver;
         }
         step = next;
@@ -2132,7 +2191,9 @@ BodyCode::Flow BodyCode::run_rest(const Step* step, Interpreter& interpreter, Fr
     for (std::uint16_t parent = step->parent; parent != kNoParent;) {
         const Step& choice = steps[parent];
         if (flow == Flow::HandedOver) {
-            execute_nested_block_from(*choice.block, interpreter, choice.index + 1);
+            // A chained test's statement is handed over by the IF that holds it.
+            if (!choice.chained)
+                execute_nested_block_from(*choice.block, interpreter, choice.index + 1);
         } else {
             const Step* next = after(&choice);
             const Step* end = block_end(&choice);

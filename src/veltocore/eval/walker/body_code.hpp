@@ -229,6 +229,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         // Its value is a `\` or MOD's Integer, kept as an Integer (its float form holds it
         // exactly).
         bool whole = false;
+        // An IF step that tests an ELSEIF (or a CASE after the first) of the statement whose
+        // step holds it in its ELSE branch: the statement is counted and looked at there.
+        bool chained = false;
         // Computed over Values, in `registers` registers.
         bool values = false;
         bool has_value = false;

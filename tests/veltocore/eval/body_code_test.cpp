@@ -407,10 +407,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Statements the code does not cover keep the whole body on the tree walker.
         BodyCase{"OtherStatements", "S = 0\nFOR I = 1 TO 5\n  S = S + I\n  PRINT S;\nNEXT\n",
                  false},
+        // ELSEIF clauses are chained tests of the code (more in branch_code_test.cpp).
         BodyCase{"ElseIf",
                  "S = 0\nFOR I = 1 TO 5\n  IF I = 1 THEN\n    S = 1\n  ELSEIF I = 2 THEN\n    S = "
                  "2\n  END IF\nNEXT\n",
-                 false}),
+                 true}),
     [](const ::testing::TestParamInfo<BodyCase>& info) { return info.param.name; });
 
 // WHILE bodies run from the same code, the condition on the tree walker before each pass.

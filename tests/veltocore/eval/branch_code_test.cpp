@@ -1,0 +1,105 @@
+// FOR bodies with IF/ELSEIF chains, SELECT CASE and rounding builtins, run from register code.
+// Each program runs once on the tree walker alone and once with register code; the variables
+// and the errors (with their positions and friendly texts) must be the same, and the first FOR
+// loop of the program must have been compiled when the case says so.
+#include "register_code_fixture.hpp"
+
+namespace velto::core::test {
+namespace {
+
+struct BranchCase {
+    std::string name;
+    std::string program;
+    bool compiled = true;  // the first FOR loop of the program has register code
+    bool errors = false;   // the run reports an error
+};
+
+const ast::For* first_loop(const ast::Block& block) {
+    for (const ast::Statement& statement : block) {
+        if (const auto* loop = statement.kind.get_if<ast::For>()) return loop;
+        if (const auto* sub = statement.kind.get_if<ast::SubDef>())
+            if (const ast::For* inner = first_loop(sub->body)) return inner;
+    }
+    return nullptr;
+}
+
+class BranchCodeAgrees : public ::testing::TestWithParam<BranchCase> {};
+
+TEST_P(BranchCodeAgrees, WithTheTreeWalker) {
+    const BranchCase& c = GetParam();
+    const auto walked = parse_program(c.program);
+    const auto coded = parse_program(c.program);
+    const Outcome reference = run_with(*walked, false);
+    const Outcome outcome = run_with(*coded, true);
+    expect_agrees(outcome, reference, c.errors, {});
+    const ast::For* loop = first_loop(coded->statements);
+    ASSERT_NE(loop, nullptr);
+    const ast::EvalCache::Entry* entry = loop->cache.get();
+    EXPECT_EQ(entry != nullptr && entry != ast::EvalCache::nothing(), c.compiled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ElseIfChains, BranchCodeAgrees,
+    ::testing::Values(
+        // Every branch taken in turn, an IF nested in an ELSEIF, a chain without ELSE, and a
+        // MOD's Integer beside a Float sum.
+        BranchCase{"EveryBranch",
+                   "T = 0\nU = 0\nFOR I = 1 TO 40\n  M = I MOD 7\n  IF M = 0 THEN\n"
+                   "    T = T + 1\n  ELSEIF M < 3 THEN\n    T = T + 2\n"
+                   "    IF I > 20 THEN U = U + 1 ELSE U = U - 1\n  ELSEIF M < 5 THEN\n"
+                   "    T = T - 1\n  ELSE\n    T = T + M\n  END IF\n"
+                   "  IF M = 1 THEN\n    U = U + 10\n  ELSEIF M = 2 THEN\n    U = U + 20\n"
+                   "  END IF\n  IF T > 30 THEN T = T - 30\nNEXT\n"},
+        // A condition that meets a text: the tree walker takes the whole IF from its first test.
+        BranchCase{"TextInALaterTest",
+                   "V = 0\nT = 0\nFOR R = 1 TO 3\n  IF R = 2 THEN V = \"x\" ELSE V = R\n"
+                   "  FOR I = 1 TO 5\n    IF I < 2 THEN\n      T = T + 1\n"
+                   "    ELSEIF V > 1 THEN\n      T = T + 100\n    ELSE\n      T = T - 1\n"
+                   "    END IF\n    T = T + 0.5\n  NEXT\nNEXT\n",
+                   false},
+        // The inner loop of the case above on its own, so that it is the loop looked at.
+        BranchCase{"TextInALaterTestInner",
+                   "V = \"x\"\nT = 0\nFOR I = 1 TO 5\n  IF I < 2 THEN\n    T = T + 1\n"
+                   "  ELSEIF V > 1 THEN\n    T = T + 100\n  ELSE\n    T = T - 1\n  END IF\n"
+                   "  T = T + 0.5\nNEXT\n"},
+        // A division by zero in an ELSEIF test and in an ELSEIF's statement: the error at the
+        // statement the tree walker reports it at, nothing after it run twice.
+        BranchCase{"DivisionByZeroInATest",
+                   "D = 4\nT = 0\nFOR I = 1 TO 10\n  D = D - 1\n  IF I > 100 THEN\n"
+                   "    T = T + 1\n  ELSEIF 6 / D > 1 THEN\n    T = T + 2\n  END IF\n"
+                   "  T = T + 0.5\nNEXT\nAFTER = 1\n",
+                   true, true},
+        BranchCase{"DivisionByZeroInABranch",
+                   "D = 4\nT = 0\nFOR I = 1 TO 10\n  D = D - 1\n  IF I > 100 THEN\n"
+                   "    T = T + 1\n  ELSEIF D < 5 THEN\n    T = T + 6 / D\n    T = T + 1\n"
+                   "  END IF\n  T = T + 0.5\nNEXT\nAFTER = 1\n",
+                   true, true},
+        // The statement budget meets the chain: an ELSEIF's test is no statement of its own,
+        // so the error comes at the same statement with the same sums.
+        BranchCase{"StatementBudget",
+                   "S = 0\nT = 0\nFOR I = 1 TO 60000\n  IF I < 0 THEN\n    S = S + 1\n"
+                   "  ELSEIF I < 1 THEN\n    S = S + 2\n  ELSEIF I > 0 THEN\n    T = T + 1\n"
+                   "  END IF\nNEXT\nAFTER = 1\n",
+                   true, true},
+        BranchCase{"StatementBudgetInTheElse",
+                   "S = 0\nT = 0\nU = 0\nFOR I = 1 TO 60000\n  IF I < 0 THEN\n    S = S + 1\n"
+                   "  ELSEIF I < 1 THEN\n    S = S + 2\n  ELSE\n    T = T + 1\n    U = U + 1\n"
+                   "  END IF\nNEXT\nAFTER = 1\n",
+                   true, true},
+        // And statement by statement, as a text comparison in the body keeps the passes from
+        // running plain.
+        BranchCase{"StatementBudgetStatementByStatement",
+                   "S = 0\nK = 0\nV = \"a\"\nW = \"a\"\nFOR I = 1 TO 60000\n"
+                   "  IF I < 0 THEN\n    S = S + 1\n  ELSEIF I > 0 THEN\n    S = S + 2\n  END IF\n"
+                   "  IF V = W THEN K = K + 1\nNEXT\nAFTER = 1\n",
+                   true, true},
+        // In a SUB: a caller's local and a global written where the tree walker writes them.
+        BranchCase{"DynamicScoping",
+                   "G = 0\nR = 0\nSUB INNER()\n  FOR I = 1 TO 9\n    IF I MOD 3 = 0 THEN\n"
+                   "      Q = Q + I\n    ELSEIF I MOD 3 = 1 THEN\n      G = G + I\n    ELSE\n"
+                   "      Q = Q - 1\n    END IF\n  NEXT\nEND SUB\nSUB OUTER()\n  Q = 100\n"
+                   "  CALL INNER()\n  R = Q\nEND SUB\nCALL OUTER()\n"}),
+    [](const ::testing::TestParamInfo<BranchCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace velto::core::test

@@ -101,5 +101,68 @@ INSTANTIATE_TEST_SUITE_P(
                    "  CALL INNER()\n  R = Q\nEND SUB\nCALL OUTER()\n"}),
     [](const ::testing::TestParamInfo<BranchCase>& info) { return info.param.name; });
 
+INSTANTIATE_TEST_SUITE_P(
+    SelectCase, BranchCodeAgrees,
+    ::testing::Values(
+        // Values, lists, ranges, every IS, negative values, CASE ELSE or none, a SELECT in a
+        // CASE and in an IF branch, over a MOD's Integer and a Float selector.
+        BranchCase{"EveryKindOfCase",
+                   "T = 0\nU = 0\nW = 0\nFOR I = -3 TO 30\n  SELECT CASE I MOD 12\n"
+                   "    CASE 0\n      T = T + 5\n    CASE 1, 2\n      T = T + 1\n"
+                   "    CASE 3 TO 6\n      T = T + 2\n"
+                   "      SELECT CASE I\n        CASE IS < 10\n          U = U + 1\n"
+                   "        CASE IS >= 20\n          U = U + 2\n      END SELECT\n"
+                   "    CASE -3, -2 TO -1\n      T = T - 7\n    CASE IS > 9\n      T = T - 1\n"
+                   "    CASE ELSE\n      T = T + 3\n  END SELECT\n"
+                   "  IF I > 0 THEN\n    SELECT CASE I / 4\n      CASE IS <= 2\n        W = W + 1\n"
+                   "      CASE IS = 3\n        W = W + 10\n      CASE IS <> 4\n        W = W + 100\n"
+                   "    END SELECT\n  END IF\nNEXT\n"},
+        // Numbers match within the doubles' epsilon: 0.1 * 3 is CASE 0.3; a NaN matches nothing
+        // but IS <>.
+        BranchCase{"NearlyEqualAndNaN",
+                   "A = 0\nB = 0\nN = SQR(-1)\nFOR I = 1 TO 5\n  SELECT CASE I * 0.1\n"
+                   "    CASE 0.3\n      A = A + 1\n    CASE 0.1 TO 0.2\n      A = A + 10\n"
+                   "  END SELECT\n  SELECT CASE N\n    CASE 1\n      B = B + 1\n"
+                   "    CASE IS <> 1\n      B = B + 10\n  END SELECT\nNEXT\n"},
+        // A selector that comes to hold a text: the tree walker runs that SELECT from then on.
+        BranchCase{"TextSelector",
+                   "V = 0\nT = 0\nL = [0, \"two\", 5]\nFOR I = 0 TO 2\n  V = L(I)\n"
+                   "  SELECT CASE V\n    CASE 0\n      T = T + 1\n    CASE ELSE\n"
+                   "      T = T + 10\n  END SELECT\n  T = T + 0.5\nNEXT\n"},
+        // CASE values that are texts or variables keep the loop on the tree walker.
+        BranchCase{"TextCaseValue",
+                   "T = 0\nFOR I = 1 TO 3\n  SELECT CASE I\n    CASE \"a\"\n      T = T + 1\n"
+                   "  END SELECT\nNEXT\n",
+                   false},
+        BranchCase{"VariableCaseValue",
+                   "T = 0\nK = 2\nFOR I = 1 TO 3\n  SELECT CASE I\n    CASE K\n      T = T + 1\n"
+                   "  END SELECT\nNEXT\n",
+                   false},
+        // A division by zero in the selector and in a CASE's statement, reported where the
+        // tree walker reports it.
+        BranchCase{"DivisionByZeroInTheSelector",
+                   "D = 3\nT = 0\nFOR I = 1 TO 5\n  D = D - 1\n  SELECT CASE 6 / D\n"
+                   "    CASE IS > 2\n      T = T + 1\n    CASE ELSE\n      T = T + 2\n"
+                   "  END SELECT\n  T = T + 0.5\nNEXT\nAFTER = 1\n",
+                   true, true},
+        BranchCase{"DivisionByZeroInACase",
+                   "D = 3\nT = 0\nFOR I = 1 TO 5\n  D = D - 1\n  SELECT CASE I\n"
+                   "    CASE 1\n      T = T + 1\n    CASE 2 TO 9\n      T = T + 6 / D\n"
+                   "      T = T + 1\n  END SELECT\n  T = T + 0.5\nNEXT\nAFTER = 1\n",
+                   true, true},
+        // The SELECT is one statement, whichever CASE runs.
+        BranchCase{"StatementBudget",
+                   "S = 0\nT = 0\nFOR I = 1 TO 60000\n  SELECT CASE I MOD 4\n    CASE 0\n"
+                   "      S = S + 1\n    CASE 1, 2\n      S = S + 2\n    CASE ELSE\n"
+                   "      T = T + 1\n      S = S - 1\n  END SELECT\nNEXT\nAFTER = 1\n",
+                   true, true},
+        // In a SUB: a caller's local and a global written where the tree walker writes them.
+        BranchCase{"DynamicScoping",
+                   "G = 0\nR = 0\nSUB INNER()\n  FOR I = 1 TO 9\n    SELECT CASE I MOD 3\n"
+                   "      CASE 0\n        Q = Q + I\n      CASE 1\n        G = G + I\n"
+                   "      CASE ELSE\n        Q = Q - 1\n    END SELECT\n  NEXT\nEND SUB\n"
+                   "SUB OUTER()\n  Q = 100\n  CALL INNER()\n  R = Q\nEND SUB\nCALL OUTER()\n"}),
+    [](const ::testing::TestParamInfo<BranchCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace velto::core::test

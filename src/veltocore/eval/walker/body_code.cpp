@@ -77,6 +77,18 @@ class BodyCode::Builder {
     bool add_branch(Step step, const ast::Expr& condition, const ast::Block& then_block,
                     std::span<const ast::ElseIfClause> elseifs,
                     const std::optional<ast::Block>& else_block);
+    // A SELECT CASE of number CASE values, as IF steps: the first computes the selector into
+    // the place `selector` and tests the first CASE, each CASE after it is a chained test in
+    // the ELSE branch of the one before, and CASE ELSE the last one's ELSE branch.
+    bool add_select(Step step, const ast::SelectCase& select);
+    bool add_cases(Step step, const ast::SelectCase& select, std::size_t clause,
+                   std::uint8_t selector, std::uint8_t scratch);
+    // The float operations that test the selector against a CASE's items (any one of them),
+    // with the truth in register `scratch`, and the form's end.
+    bool add_case_test(Step& step, const ast::CaseClause& clause, std::uint8_t selector,
+                       std::uint8_t scratch);
+    // The place of a number literal (or a negated one) among a loop's constants.
+    bool literal_place(const ast::Expr& expression, std::uint8_t& place);
     // A routine's statement over Values; false when it has to be a tree walker's step.
     bool add_value_statement(const ast::Block& block, std::uint32_t index);
     bool add_tree_statement(const ast::Block& block, std::uint32_t index);
@@ -152,6 +164,8 @@ class BodyCode::Builder {
     // The slots assigned a `\` or MOD's Integer by the steps so far (a hint: a slot's value
     // keeps no kind of its own).
     std::uint64_t whole_slots = 0;
+    // add_float_form leaves an IF step's last comparison as it is (a SELECT's selector).
+    bool keep_condition = false;
 };
 
 BodyCode::Builder::Mark BodyCode::Builder::mark() const {
@@ -396,6 +410,8 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
         code.steps_.push_back(step);
         return true;
     }
+    if (const auto* select = statement.kind.get_if<ast::SelectCase>())
+        return !routine && add_select(step, *select);
     const auto* choice = statement.kind.get_if<ast::If>();
     // A routine's IF with ELSEIF clauses stays one step of the tree walker's.
     if (!choice || (routine && !choice->elseif_clauses.empty())) return false;
@@ -437,6 +453,143 @@ bool BodyCode::Builder::add_branch(Step step, const ast::Expr& condition,
     if (has_else)
         code.steps_[at].else_count =
             static_cast<std::uint16_t>(code.steps_.size() - at - 1 - code.steps_[at].then_count);
+    return true;
+}
+
+bool BodyCode::Builder::add_select(Step step, const ast::SelectCase& select) {
+    if (select.cases.empty() || !add_expression(select.selector, 0, step.value)) return false;
+    step.code = StatementCode::If;
+    step.select = true;
+    step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
+    step.floats = floats_only(step);
+    if (!step.floats) return false;
+    keep_condition = true;
+    add_float_form(step);
+    keep_condition = false;
+    if (step.float_count == 0) return false;
+    // The tests go in place of the form's end, in registers above the selector's.
+    code.float_ops_.pop_back();
+    --step.float_count;
+    std::uint8_t scratch = 0;
+    for (std::size_t i = step.first; i < step.first + step.count; ++i)
+        scratch = std::max<std::uint8_t>(scratch, code.instructions_[i].target + 1);
+    return add_cases(step, select, 0, step.float_value, scratch);
+}
+
+bool BodyCode::Builder::add_cases(Step step, const ast::SelectCase& select, std::size_t clause,
+                                  std::uint8_t selector, std::uint8_t scratch) {
+    const ast::CaseClause& tested = select.cases[clause];
+    if (!add_case_test(step, tested, selector, scratch)) return false;
+    const std::size_t at = code.steps_.size();
+    code.steps_.push_back(step);
+    if (!add_block(tested.body)) return false;
+    code.steps_[at].then_count = static_cast<std::uint16_t>(code.steps_.size() - at - 1);
+    bool has_else = true;
+    if (clause + 1 < select.cases.size()) {
+        Step next;
+        next.code = StatementCode::If;
+        next.statement = step.statement;
+        next.block = step.block;
+        next.index = step.index;
+        next.chained = true;
+        next.select = true;
+        next.floats = true;
+        next.first = static_cast<std::uint16_t>(code.instructions_.size());
+        next.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+        if (code.steps_.size() == kMaxStatements ||
+            !add_cases(next, select, clause + 1, selector, scratch))
+            return false;
+    } else if (select.case_else) {
+        if (!add_block(*select.case_else)) return false;
+    } else {
+        has_else = false;
+    }
+    if (has_else)
+        code.steps_[at].else_count =
+            static_cast<std::uint16_t>(code.steps_.size() - at - 1 - code.steps_[at].then_count);
+    return true;
+}
+
+bool BodyCode::Builder::add_case_test(Step& step, const ast::CaseClause& clause,
+                                      std::uint8_t selector, std::uint8_t scratch) {
+    if (clause.items.empty() || std::size_t{scratch} + 1 >= kMaxRegisters) return false;
+    for (std::size_t i = 0; i < clause.items.size(); ++i) {
+        const ast::CaseItem& item = clause.items[i];
+        FloatOp op;
+        op.target = static_cast<std::uint8_t>(i == 0 ? scratch : scratch + 1);
+        op.a = selector;
+        bool negated = false;
+        if (const auto* equal = std::get_if<ast::CaseItem::Equal>(&item.node)) {
+            op.code = FloatCode::CaseEqual;
+            if (!literal_place(equal->value, op.b)) return false;
+        } else if (const auto* range = std::get_if<ast::CaseItem::Between>(&item.node)) {
+            op.code = FloatCode::CaseBetween;
+            if (!literal_place(range->low, op.b) || !literal_place(range->high, op.key))
+                return false;
+        } else {
+            const auto& test = std::get<ast::CaseItem::Is>(item.node);
+            if (!literal_place(test.operand, op.b)) return false;
+            switch (test.op) {
+                case ast::BinaryOp::Eq:
+                case ast::BinaryOp::Ne:
+                    op.code = FloatCode::CaseEqual;
+                    negated = test.op == ast::BinaryOp::Ne;
+                    break;
+                case ast::BinaryOp::Lt:
+                    op.code = FloatCode::Lt;
+                    break;
+                case ast::BinaryOp::Le:
+                    op.code = FloatCode::Le;
+                    break;
+                case ast::BinaryOp::Gt:
+                    op.code = FloatCode::Gt;
+                    break;
+                case ast::BinaryOp::Ge:
+                    op.code = FloatCode::Ge;
+                    break;
+                default:
+                    return false;
+            }
+        }
+        code.float_ops_.push_back(op);
+        if (negated) code.float_ops_.push_back(FloatOp{FloatCode::Not, op.target, op.target, 0, 0});
+        if (i != 0)
+            code.float_ops_.push_back(FloatOp{FloatCode::Or, scratch, scratch,
+                                              static_cast<std::uint8_t>(scratch + 1), 0});
+    }
+    // In a pass, the last test decides at once.
+    FloatOp& last = code.float_ops_.back();
+    if (last.code >= FloatCode::Lt && last.code <= FloatCode::CaseBetween)
+        last.code = static_cast<FloatCode>(static_cast<std::uint8_t>(last.code) +
+                                           (static_cast<std::uint8_t>(FloatCode::LtIf) -
+                                            static_cast<std::uint8_t>(FloatCode::Lt)));
+    code.float_ops_.push_back(FloatOp{FloatCode::End, 0, 0, 0, 0});
+    step.float_value = scratch;
+    const std::size_t total = code.float_ops_.size() - step.float_first;
+    if (total > 255 || code.float_ops_.size() > 0xffff) return false;
+    step.float_count = static_cast<std::uint8_t>(total);
+    return true;
+}
+
+bool BodyCode::Builder::literal_place(const ast::Expr& expression, std::uint8_t& place) {
+    double value;
+    if (const auto* number = std::get_if<ast::Number>(&expression.node)) {
+        value = number->value;
+    } else {
+        const auto* unary = std::get_if<ast::Unary>(&expression.node);
+        const ast::Number* negated =
+            unary && unary->op == ast::UnaryOp::Neg ? std::get_if<ast::Number>(&unary->operand->node)
+                                                    : nullptr;
+        if (!negated) return false;
+        value = ops::neg(negated->value);
+    }
+    std::size_t i = 0;
+    while (i < code.constants_.size() &&
+           std::bit_cast<std::uint64_t>(code.constants_[i].f) != std::bit_cast<std::uint64_t>(value))
+        ++i;
+    if (i == code.constants_.size()) code.constants_.push_back(Number::floating(value));
+    if (i >= kMaxFloatConstants) return false;
+    place = static_cast<std::uint8_t>(kFloatConstantsAt + i);
     return true;
 }
 
@@ -760,7 +913,7 @@ void BodyCode::Builder::add_float_form(Step& step) {
         if (step.pair) step.float_cell2 = place(step.cell2);
         allow_integers(body, step, std::span(code.float_ops_).subspan(start));
         // An IF on a comparison: in a pass, the comparison decides it at once.
-        if (step.code == StatementCode::If && !body.empty() &&
+        if (step.code == StatementCode::If && !keep_condition && !body.empty() &&
             body.back().target == step.float_value && body.back().code >= FloatCode::Lt &&
             body.back().code <= FloatCode::Ne)
             body.back().code = static_cast<FloatCode>(static_cast<std::uint8_t>(body.back().code) +
@@ -1394,12 +1547,16 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&ge,
                                             &&eq,
                                             &&ne,
+                                            &&case_equal,
+                                            &&case_between,
                                             kPass ? &&lt_if : &&lt,
                                             kPass ? &&le_if : &&le,
                                             kPass ? &&gt_if : &&gt,
                                             kPass ? &&ge_if : &&ge,
                                             kPass ? &&eq_if : &&eq,
                                             kPass ? &&ne_if : &&ne,
+                                            kPass ? &&case_equal_if : &&case_equal,
+                                            kPass ? &&case_between_if : &&case_between,
                                             &&end_kept,
                                             &&end};
     static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::End) + 1);
@@ -1560,6 +1717,12 @@ eq:
 ne:
     v[op->target] = ops::as_double(ops::ne(v[op->a], v[op->b]));
     VELTO_NEXT;
+case_equal:
+    v[op->target] = ops::as_double(ops::case_equal(v[op->a], v[op->b]));
+    VELTO_NEXT;
+case_between:
+    v[op->target] = ops::as_double(ops::case_between(v[op->a], v[op->b], v[op->key]));
+    VELTO_NEXT;
 #undef VELTO_NEXT
     // A comparison that decides the IF whose form it ends goes straight to the branch in a
     // pass (the IF's value is not kept); outside a pass it is the comparison it names.
@@ -1580,6 +1743,12 @@ eq_if:
     goto decide;
 ne_if:
     truth = v[op->a] != v[op->b];
+    goto decide;
+case_equal_if:
+    truth = ops::case_equal(v[op->a], v[op->b]);
+    goto decide;
+case_between_if:
+    truth = ops::case_between(v[op->a], v[op->b], v[op->key]);
     goto decide;
     // The end of a form whose store a pass does not make in place (a cell of two indices, or
     // a kept `\` or MOD); outside a pass, any form's end.
@@ -1638,12 +1807,13 @@ decide:
     // An IF in a pass (outside one, its comparisons are the plain ones and its End returns).
     // A branch without statements (most IFs have no ELSE) is not entered. An ELSEIF's test is
     // part of its statement, which was counted at the IF.
+    // (A pass runs a plain body, whose steps are at most 64: a step's order is its index.)
     next = step->cont;
     counted -= step->chained;
     if (truth) {
-        if (step->then_count != 0) next = static_cast<std::uint16_t>(step - steps + 1);
+        if (step->then_count != 0) next = static_cast<std::uint16_t>(step->order + 1);
     } else if (step->else_count != 0) {
-        next = static_cast<std::uint16_t>(step - steps + 1 + step->then_count);
+        next = static_cast<std::uint16_t>(step->order + 1 + step->then_count);
     }
     goto counted;
 counted:
@@ -1988,7 +2158,7 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
             index = Number::floating(at);
             done = step->code == StatementCode::If || store(*step, frame, value, index, seen);
         } else {
-            done = evaluate(*step, frame, value, index) &&
+            done = !step->select && evaluate(*step, frame, value, index) &&
                    (step->code == StatementCode::If || store(*step, frame, value, index, seen));
         }
         if (!done) [[unlikely]] {

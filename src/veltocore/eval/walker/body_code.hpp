@@ -232,6 +232,10 @@ class BodyCode final : public ast::EvalCache::Entry {
         // An IF step that tests an ELSEIF (or a CASE after the first) of the statement whose
         // step holds it in its ELSE branch: the statement is counted and looked at there.
         bool chained = false;
+        // A test of a SELECT CASE: its float form alone gives it (a chained one reads the
+        // selector the first test's form left); where that gives way, the tree walker runs the
+        // whole SELECT.
+        bool select = false;
         // Computed over Values, in `registers` registers.
         bool values = false;
         bool has_value = false;
@@ -284,13 +288,20 @@ class BodyCode final : public ast::EvalCache::Entry {
         Ge,
         Eq,
         Ne,
-        // The comparisons again, where one gives the value of the IF whose form it ends.
+        // A SELECT CASE's tests of the selector at `a`: a CASE value at `b`, a range from `b`
+        // to `key`.
+        CaseEqual,
+        CaseBetween,
+        // The comparisons and tests again, where one gives the value of the IF whose form it
+        // ends.
         LtIf,
         LeIf,
         GtIf,
         GeIf,
         EqIf,
         NeIf,
+        CaseEqualIf,
+        CaseBetweenIf,
         EndKept,  // the end of a form whose value a pass stores the general way
         End
     };

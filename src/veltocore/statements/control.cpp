@@ -187,8 +187,7 @@ bool select_case_equal(const Value& left, const Value& right) {
     if (left.is_integer() && right.is_integer()) return left.as_int() == right.as_int();
     const bool left_number = left.is_integer() || left.is_float();
     const bool right_number = right.is_integer() || right.is_float();
-    if (left_number && right_number)
-        return ops::case_equal(left.to_f64(), right.to_f64());
+    if (left_number && right_number) return ops::case_equal(left.to_f64(), right.to_f64());
     if (left.is_string() && right.is_string()) return left.as_text() == right.as_text();
     return false;
 }

@@ -106,17 +106,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Values, lists, ranges, every IS, negative values, CASE ELSE or none, a SELECT in a
         // CASE and in an IF branch, over a MOD's Integer and a Float selector.
-        BranchCase{"EveryKindOfCase",
-                   "T = 0\nU = 0\nW = 0\nFOR I = -3 TO 30\n  SELECT CASE I MOD 12\n"
-                   "    CASE 0\n      T = T + 5\n    CASE 1, 2\n      T = T + 1\n"
-                   "    CASE 3 TO 6\n      T = T + 2\n"
-                   "      SELECT CASE I\n        CASE IS < 10\n          U = U + 1\n"
-                   "        CASE IS >= 20\n          U = U + 2\n      END SELECT\n"
-                   "    CASE -3, -2 TO -1\n      T = T - 7\n    CASE IS > 9\n      T = T - 1\n"
-                   "    CASE ELSE\n      T = T + 3\n  END SELECT\n"
-                   "  IF I > 0 THEN\n    SELECT CASE I / 4\n      CASE IS <= 2\n        W = W + 1\n"
-                   "      CASE IS = 3\n        W = W + 10\n      CASE IS <> 4\n        W = W + 100\n"
-                   "    END SELECT\n  END IF\nNEXT\n"},
+        BranchCase{
+            "EveryKindOfCase",
+            "T = 0\nU = 0\nW = 0\nFOR I = -3 TO 30\n  SELECT CASE I MOD 12\n"
+            "    CASE 0\n      T = T + 5\n    CASE 1, 2\n      T = T + 1\n"
+            "    CASE 3 TO 6\n      T = T + 2\n"
+            "      SELECT CASE I\n        CASE IS < 10\n          U = U + 1\n"
+            "        CASE IS >= 20\n          U = U + 2\n      END SELECT\n"
+            "    CASE -3, -2 TO -1\n      T = T - 7\n    CASE IS > 9\n      T = T - 1\n"
+            "    CASE ELSE\n      T = T + 3\n  END SELECT\n"
+            "  IF I > 0 THEN\n    SELECT CASE I / 4\n      CASE IS <= 2\n        W = W + 1\n"
+            "      CASE IS = 3\n        W = W + 10\n      CASE IS <> 4\n        W = W + 100\n"
+            "    END SELECT\n  END IF\nNEXT\n"},
         // Numbers match within the doubles' epsilon: 0.1 * 3 is CASE 0.3; a NaN matches nothing
         // but IS <>.
         BranchCase{"NearlyEqualAndNaN",

@@ -577,15 +577,15 @@ bool BodyCode::Builder::literal_place(const ast::Expr& expression, std::uint8_t&
         value = number->value;
     } else {
         const auto* unary = std::get_if<ast::Unary>(&expression.node);
-        const ast::Number* negated =
-            unary && unary->op == ast::UnaryOp::Neg ? std::get_if<ast::Number>(&unary->operand->node)
-                                                    : nullptr;
+        const ast::Number* negated = unary && unary->op == ast::UnaryOp::Neg
+                                         ? std::get_if<ast::Number>(&unary->operand->node)
+                                         : nullptr;
         if (!negated) return false;
         value = ops::neg(negated->value);
     }
     std::size_t i = 0;
-    while (i < code.constants_.size() &&
-           std::bit_cast<std::uint64_t>(code.constants_[i].f) != std::bit_cast<std::uint64_t>(value))
+    while (i < code.constants_.size() && std::bit_cast<std::uint64_t>(code.constants_[i].f) !=
+                                             std::bit_cast<std::uint64_t>(value))
         ++i;
     if (i == code.constants_.size()) code.constants_.push_back(Number::floating(value));
     if (i >= kMaxFloatConstants) return false;

@@ -165,5 +165,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "SUB OUTER()\n  Q = 100\n  CALL INNER()\n  R = Q\nEND SUB\nCALL OUTER()\n"}),
     [](const ::testing::TestParamInfo<BranchCase>& info) { return info.param.name; });
 
+INSTANTIATE_TEST_SUITE_P(
+    Rounding, BranchCodeAgrees,
+    ::testing::Values(
+        // Each rounding builtin gives an Integer, kept as one, summed with Floats and taken by
+        // MOD and a comparison; ABS of Floats.
+        BranchCase{"RoundingAndAbs",
+                   "T = 0\nA = 0\nK = 0\nM = 0\nC = 0\nFOR I = -20 TO 20\n"
+                   "  T = T + INT(I / 3) + FIX(I / 3) * 2 + CEIL(I / 4) + ROUND(I / 2.5)\n"
+                   "  T = T + FLOOR(I * 0.7)\n  A = A + ABS(I / 4) + ABS(SIN(I)) * 10\n"
+                   "  K = INT(I * 1.5)\n  M = INT(I / 2) MOD 3\n"
+                   "  IF INT(I / 5) = FIX(I / 5) THEN C = C + 1\nNEXT\n"},
+        // An Integer argument (ABS keeps it an Integer), results past 2^53 and of a NaN (the
+        // builtins saturate) and a text argument go the tree walker's way.
+        BranchCase{"ArgumentsOfOtherKinds",
+                   "K = -7 MOD 5\nB = 0\nH = 0\nN = 0\nV = \"2.5\"\nW = 0\nQ = SQR(-1)\n"
+                   "BIG = 100000000000000000000\nFOR I = 1 TO 3\n  B = ABS(K) + B\n"
+                   "  H = INT(I * BIG) + INT(I * BIG * BIG * BIG * BIG * BIG)\n"
+                   "  N = INT(Q) + I\n  W = W + INT(V)\nNEXT\n"},
+        // A zero that INT gives divides: the error at that statement.
+        BranchCase{"DivisionByARoundedZero",
+                   "T = 0\nFOR I = 3 TO 0 STEP -1\n  T = T + 6 / INT(I / 2)\nNEXT\nAFTER = 1\n",
+                   true, true}),
+    [](const ::testing::TestParamInfo<BranchCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace velto::core::test

@@ -287,7 +287,9 @@ bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Opera
     const Callable* routine = interpreter.find_routine(call.name);
     if (!routine) return add_cell(call, free, Code::Cell, 0, out);
     if (call.args.size() != 1 || !routine->is_builtin || routine->variadic || routine->params.size() != 1) return false;
-    const FloatFunction function = float_function_of(routine->builtin);
+    FloatFunction function = float_function_of(routine->builtin);
+    const bool whole = !function;
+    if (whole) function = rounding_function_of(routine->builtin);
     if (!function || code.calls_.size() == 255) return false;
     Operand argument;
     if (!add_expression(call.args[0], free, argument)) return false;
@@ -296,7 +298,7 @@ bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Opera
     apply.target = free;
     apply.a = argument;
     apply.b.index = static_cast<std::uint8_t>(code.calls_.size());
-    code.calls_.push_back(CallSite{function, routine, &call.name});
+    code.calls_.push_back(CallSite{function, routine, &call.name, whole});
     out = Operand{Source::Register, free};
     return emit(apply);
 }
@@ -637,6 +639,8 @@ bool BodyCode::Builder::floats_only(Step& step) const {
             case Code::Move:
                 if (takes(logical, instruction.a) && instruction.code != Code::Move) return false;
                 if (takes(whole, instruction.a)) return false;
+                gives_whole =
+                    instruction.code == Code::Apply && code.calls_[instruction.b.index].whole;
                 break;
             default:
                 break;
@@ -722,7 +726,8 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
                 taken[j] = {maybe[op.a], maybe[op.b], whole[op.a], whole[op.b]};
                 m = maybe[op.a] && maybe[op.b];
                 w = whole[op.a] && whole[op.b];
-            } else if (op.code == FloatCode::Mod || op.code == FloatCode::IntDiv) {
+            } else if (op.code == FloatCode::Mod || op.code == FloatCode::IntDiv ||
+                       op.code == FloatCode::Round) {
                 m = w = true;
             } else if (is_comparison(op.code)) {
                 taken[j] = {maybe[op.a], maybe[op.b], whole[op.a], whole[op.b]};
@@ -777,6 +782,9 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
             need[op.a] = true;
         } else if (op.code == FloatCode::Apply || op.code == FloatCode::SquareRoot) {
             need[op.b] = true;
+        } else if (op.code == FloatCode::Round) {
+            need[op.b] = true;
+            if (needed) fails = true;
         } else if (op.code == FloatCode::Mod || op.code == FloatCode::IntDiv) {
             if (needed) fails = true;
         }
@@ -794,7 +802,9 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
         const FloatOp& op = body[j];
         if ((op.code == FloatCode::Move || op.code == FloatCode::Negate) && taken[j].maybe_a)
             fails = true;
-        if ((op.code == FloatCode::Apply || op.code == FloatCode::SquareRoot) && maybe_now[op.b])
+        if ((op.code == FloatCode::Apply || op.code == FloatCode::SquareRoot ||
+             op.code == FloatCode::Round) &&
+            maybe_now[op.b])
             fails = true;
         maybe_now[op.target] = maybe[op.target];
     }
@@ -873,7 +883,8 @@ void BodyCode::Builder::add_float_form(Step& step) {
                 op.code = FloatCode::Not;
                 break;
             case Code::Apply:
-                op.code = code.calls_[instruction.b.index].function == square_root_function()
+                op.code = code.calls_[instruction.b.index].whole ? FloatCode::Round
+                          : code.calls_[instruction.b.index].function == square_root_function()
                               ? FloatCode::SquareRoot
                               : FloatCode::Apply;
                 break;
@@ -1323,6 +1334,12 @@ constexpr double kExactDouble = 9007199254740992.0;  // 2^53
 }
 
 // A step's value as the step keeps it: a `\` or MOD's Integer, else a Float.
+// Whether a rounding builtin's whole double is its Integer exactly (below 2^53; not a NaN or an
+// infinity, which the builtin saturates).
+[[gnu::always_inline]] inline bool whole_exact(double whole) noexcept {
+    return whole > -kExactDouble && whole < kExactDouble;
+}
+
 [[gnu::always_inline]] inline Number kept(const BodyCode::Step& step, double value) noexcept {
     return step.whole ? Number::integer(static_cast<std::int64_t>(value))
                       : Number::floating(value);
@@ -1530,6 +1547,7 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&logical_not,
                                             &&apply,
                                             &&square_root,
+                                            &&round,
                                             &&add,
                                             &&sub,
                                             &&mul,
@@ -1648,6 +1666,13 @@ apply:
 square_root:
     v[op->target] = std::sqrt(v[op->b]);
     VELTO_NEXT;
+round : {
+    const double whole = calls_[op->a].function(v[op->b]);
+    if (!whole_exact(whole)) [[unlikely]]
+        goto mixed;
+    v[op->target] = whole;
+    VELTO_NEXT;
+}
 add:
     v[op->target] = ops::add(v[op->a], v[op->b]);
     VELTO_NEXT;
@@ -1926,6 +1951,7 @@ mixed:
                 break;
             case Code::Apply:
                 target = calls_[instruction->b.index].function(a);
+                if (calls_[instruction->b.index].whole && !whole_exact(target)) return false;
                 break;
             default: {
                 double b;
@@ -2034,7 +2060,13 @@ mixed:
             case Code::Apply:
                 // The builtins take Floats; an Integer argument goes the general way.
                 if (a.kind != NumberKind::Float) return false;
-                target = Number::floating(calls_[instruction->b.index].function(a.f));
+                if (const CallSite& site = calls_[instruction->b.index]; site.whole) {
+                    const double whole = site.function(a.f);
+                    if (!whole_exact(whole)) return false;
+                    target = Number::integer(static_cast<std::int64_t>(whole));
+                } else {
+                    target = Number::floating(site.function(a.f));
+                }
                 break;
             default: {
                 const Number b = operand(instruction->b);

@@ -71,10 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "A = 0\nB = 0\nFOR I = 1 TO 20\n  IF I MOD 3 = 0 THEN A = A + 1 ELSE B = B + I\n"
                  "  IF A > 2 THEN\n    IF B > 40 THEN B = B - 1\n    A = A - 2\n  END IF\nNEXT\n",
                  true},
+        // ABS is one of them (on a Float; more in branch_code_test.cpp).
         BodyCase{"FloatBuiltins",
                  "T = 0\nX = 0.3\nFOR J = 1 TO 50\n  T = T + SIN(X * J) * SQR(J + X) - ABS(-J)\n"
                  "NEXT\n",
-                 false},
+                 true},
         BodyCase{"FloatBuiltinsCompiled",
                  "T = 0\nX = 0.3\nFOR J = 1 TO 50\n  T = T + SIN(X * J) * SQR(J + X)\nNEXT\n",
                  true},

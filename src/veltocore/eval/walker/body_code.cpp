@@ -294,11 +294,11 @@ bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Opera
     Operand argument;
     if (!add_expression(call.args[0], free, argument)) return false;
     Instruction apply;
-    apply.code = Code::Apply;
+    apply.code = whole ? Code::Round : Code::Apply;
     apply.target = free;
     apply.a = argument;
     apply.b.index = static_cast<std::uint8_t>(code.calls_.size());
-    code.calls_.push_back(CallSite{function, routine, &call.name, whole});
+    code.calls_.push_back(CallSite{function, routine, &call.name});
     out = Operand{Source::Register, free};
     return emit(apply);
 }
@@ -636,11 +636,11 @@ bool BodyCode::Builder::floats_only(Step& step) const {
             }
             case Code::Negate:
             case Code::Apply:
+            case Code::Round:
             case Code::Move:
                 if (takes(logical, instruction.a) && instruction.code != Code::Move) return false;
                 if (takes(whole, instruction.a)) return false;
-                gives_whole =
-                    instruction.code == Code::Apply && code.calls_[instruction.b.index].whole;
+                gives_whole = instruction.code == Code::Round;
                 break;
             default:
                 break;
@@ -883,10 +883,12 @@ void BodyCode::Builder::add_float_form(Step& step) {
                 op.code = FloatCode::Not;
                 break;
             case Code::Apply:
-                op.code = code.calls_[instruction.b.index].whole ? FloatCode::Round
-                          : code.calls_[instruction.b.index].function == square_root_function()
+                op.code = code.calls_[instruction.b.index].function == square_root_function()
                               ? FloatCode::SquareRoot
                               : FloatCode::Apply;
+                break;
+            case Code::Round:
+                op.code = FloatCode::Round;
                 break;
             case Code::Combine:
                 fits = float_operator(instruction.op, op.code);
@@ -909,7 +911,7 @@ void BodyCode::Builder::add_float_form(Step& step) {
         op.key = instruction.pair ? place(instruction.c) : instruction.key;
         if (instruction.code >= Code::Cell) {
             op.a = instruction.a.index;  // the array's or object's slot, read in place
-        } else if (instruction.code == Code::Apply) {
+        } else if (instruction.code == Code::Apply || instruction.code == Code::Round) {
             op.a = instruction.b.index;
             op.b = place(instruction.a);
         } else {
@@ -1338,6 +1340,12 @@ constexpr double kExactDouble = 9007199254740992.0;  // 2^53
 // infinity, which the builtin saturates).
 [[gnu::always_inline]] inline bool whole_exact(double whole) noexcept {
     return whole > -kExactDouble && whole < kExactDouble;
+}
+
+// A rounding builtin's Integer on a Float, or nothing where whole_exact is not.
+[[gnu::noinline]] Number rounded(FloatFunction function, double x) noexcept {
+    const double whole = function(x);
+    return whole_exact(whole) ? Number::integer(static_cast<std::int64_t>(whole)) : Number{};
 }
 
 [[gnu::always_inline]] inline Number kept(const BodyCode::Step& step, double value) noexcept {
@@ -1831,14 +1839,15 @@ end:
 decide:
     // An IF in a pass (outside one, its comparisons are the plain ones and its End returns).
     // A branch without statements (most IFs have no ELSE) is not entered. An ELSEIF's test is
-    // part of its statement, which was counted at the IF.
+    // part of its statement, which was counted at the IF: it is taken off as the test starts
+    // (and given back where it gives way).
     // (A pass runs a plain body, whose steps are at most 64: a step's order is its index.)
     next = step->cont;
-    counted -= step->chained;
     if (truth) {
         if (step->then_count != 0) next = static_cast<std::uint16_t>(step->order + 1);
     } else if (step->else_count != 0) {
         next = static_cast<std::uint16_t>(step->order + 1 + step->then_count);
+        counted -= steps[next].chained;
     }
     goto counted;
 counted:
@@ -1881,6 +1890,7 @@ counted:
 mixed:
     if constexpr (kPass) {
         if (step->order < 64) frame.mixed |= std::uint64_t{1} << step->order;
+        counted += step->chained;
     }
     return leave(false);
 }
@@ -1951,7 +1961,10 @@ mixed:
                 break;
             case Code::Apply:
                 target = calls_[instruction->b.index].function(a);
-                if (calls_[instruction->b.index].whole && !whole_exact(target)) return false;
+                break;
+            case Code::Round:
+                target = calls_[instruction->b.index].function(a);
+                if (!whole_exact(target)) return false;
                 break;
             default: {
                 double b;
@@ -2060,13 +2073,12 @@ mixed:
             case Code::Apply:
                 // The builtins take Floats; an Integer argument goes the general way.
                 if (a.kind != NumberKind::Float) return false;
-                if (const CallSite& site = calls_[instruction->b.index]; site.whole) {
-                    const double whole = site.function(a.f);
-                    if (!whole_exact(whole)) return false;
-                    target = Number::integer(static_cast<std::int64_t>(whole));
-                } else {
-                    target = Number::floating(site.function(a.f));
-                }
+                target = Number::floating(calls_[instruction->b.index].function(a.f));
+                break;
+            case Code::Round:
+                if (a.kind != NumberKind::Float) return false;
+                target = rounded(calls_[instruction->b.index].function, a.f);
+                if (!target.valid()) return false;
                 break;
             default: {
                 const Number b = operand(instruction->b);

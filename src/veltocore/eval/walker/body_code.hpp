@@ -155,8 +155,8 @@ class BodyCode final : public ast::EvalCache::Entry {
         Source source = Source::Register;
         std::uint8_t index = 0;
     };
-    // Move copies `a`; Negate, Not and Apply (a one-argument float or rounding builtin, the call
-    // `b.index`)
+    // Move copies `a`; Negate, Not, Apply (a one-argument float builtin, the call `b.index`) and
+    // Round (a rounding builtin, likewise)
     // work on `a`; Combine applies a binary operator to `a` and `b`. Cell reads the cell `b` of
     // the array in slot `a.index`, CellMember the member `key` of that cell, Member the member
     // `key` of the object in slot `a.index`.
@@ -168,6 +168,7 @@ class BodyCode final : public ast::EvalCache::Entry {
         Negate,
         Not,
         Apply,
+        Round,
         Combine,
         Cell,
         CellMember,
@@ -328,8 +329,6 @@ class BodyCode final : public ast::EvalCache::Entry {
         FloatFunction function = nullptr;
         const Callable* routine = nullptr;
         const ast::Name* name = nullptr;
-        // A rounding builtin (INT ...): it gives an Integer, the whole double of `function`.
-        bool whole = false;
     };
 
     // A call made over Values: the call's name and arguments in the tree, and where the

@@ -34,8 +34,18 @@ TEST_P(BranchCodeAgrees, WithTheTreeWalker) {
     expect_agrees(outcome, reference, c.errors, {});
     const ast::For* loop = first_loop(coded->statements);
     ASSERT_NE(loop, nullptr);
-    const ast::EvalCache::Entry* entry = loop->cache.get();
-    EXPECT_EQ(entry != nullptr && entry != ast::EvalCache::nothing(), c.compiled);
+    const auto compiled = [](const ast::EvalCache& cache) {
+        const ast::EvalCache::Entry* entry = cache.get();
+        return entry != nullptr && entry != ast::EvalCache::nothing();
+    };
+    EXPECT_EQ(compiled(loop->cache), c.compiled);
+    // The program's WHILE and DO loops too.
+    for (const ast::Statement& statement : coded->statements) {
+        if (const auto* loop = statement.kind.get_if<ast::While>())
+            EXPECT_EQ(compiled(loop->cache), c.compiled);
+        if (const auto* loop = statement.kind.get_if<ast::DoLoop>())
+            EXPECT_EQ(compiled(loop->cache), c.compiled);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,6 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "      S = S + 1\n    CASE 1, 2\n      S = S + 2\n    CASE ELSE\n"
                    "      T = T + 1\n      S = S - 1\n  END SELECT\nNEXT\nAFTER = 1\n",
                    true, true},
+        // In WHILE and DO bodies, whose passes run one at a time.
+        BranchCase{"InWhileAndDoBodies",
+                   "T = 0\nFOR R = 1 TO 2\n  T = T + 1\nNEXT\nJ = 0\nWHILE J < 14\n  J = J + 1\n"
+                   "  SELECT CASE J MOD 4\n    CASE 0\n      T = T + 1\n    CASE 1 TO 2\n"
+                   "      T = T * 2\n    CASE ELSE\n      T = T - 3\n  END SELECT\nWEND\n"
+                   "DO\n  J = J - 1\n  IF J MOD 3 = 0 THEN\n    T = T + J\n  ELSEIF J MOD 3 = 1 THEN\n"
+                   "    T = T - 1\n  END IF\nLOOP UNTIL J <= 0\n"},
         // In a SUB: a caller's local and a global written where the tree walker writes them.
         BranchCase{"DynamicScoping",
                    "G = 0\nR = 0\nSUB INNER()\n  FOR I = 1 TO 9\n    SELECT CASE I MOD 3\n"

@@ -89,6 +89,11 @@ class BodyCode::Builder {
                        std::uint8_t scratch);
     // The place of a number literal (or a negated one) among a loop's constants.
     bool literal_place(const ast::Expr& expression, std::uint8_t& place);
+    // A WHILE's condition that compares a variable of the body with a number literal or
+    // another variable of the body, looked at in place between passes (while_test_).
+    void add_while_test(const ast::Expr& condition);
+    // The slot of a variable that the body already has.
+    bool existing_slot(const ast::Expr& expression, std::uint8_t& out);
     // A routine's statement over Values; false when it has to be a tree walker's step.
     bool add_value_statement(const ast::Block& block, std::uint32_t index);
     bool add_tree_statement(const ast::Block& block, std::uint32_t index);
@@ -593,6 +598,40 @@ bool BodyCode::Builder::literal_place(const ast::Expr& expression, std::uint8_t&
     if (i >= kMaxFloatConstants) return false;
     place = static_cast<std::uint8_t>(kFloatConstantsAt + i);
     return true;
+}
+
+bool BodyCode::Builder::existing_slot(const ast::Expr& expression, std::uint8_t& out) {
+    const auto* variable = std::get_if<ast::Variable>(&expression.node);
+    if (!variable) return false;
+    const Symbol* symbol = interpreter.symbol(variable->name, true);
+    for (std::size_t i = 0; i < code.slots_.size(); ++i) {
+        if (code.slots_[i] == symbol) {
+            out = static_cast<std::uint8_t>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void BodyCode::Builder::add_while_test(const ast::Expr& condition) {
+    const auto* binary = std::get_if<ast::Binary>(&condition.node);
+    if (!binary) return;
+    using Op = ast::BinaryOp;
+    const Op op = binary->op;
+    if (op != Op::Lt && op != Op::Le && op != Op::Gt && op != Op::Ge && op != Op::Eq &&
+        op != Op::Ne)
+        return;
+    WhileTest test;
+    test.op = op;
+    if (!existing_slot(*binary->left, test.slot)) return;
+    if (const auto* number = std::get_if<ast::Number>(&binary->right->node))
+        test.value = number->value;
+    else if (existing_slot(*binary->right, test.other))
+        test.against_slot = true;
+    else
+        return;
+    test.present = true;
+    code.while_test_ = test;
 }
 
 bool BodyCode::Builder::floats_only(Step& step) const {
@@ -1245,6 +1284,7 @@ const BodyCode* BodyCode::of(const ast::While& loop, Interpreter& interpreter) {
             !builder.add_block(loop.body)) {
             entry = loop.cache.publish_nothing();
         } else {
+            builder.add_while_test(loop.condition);
             code->number_steps();
             entry = loop.cache.publish(std::move(code));
         }
@@ -1476,7 +1516,7 @@ union Registers {
 
 }  // namespace
 
-template <bool kPass>
+template <bool kPass, bool kWhile>
 bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, double& index,
                           CellSeen& seen_out, Passes& passes) const {
     double* const v = frame.values;
@@ -1540,6 +1580,10 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                 variable_place = v + first_op->target;
                 ++start_op;
             }
+        } else if constexpr (kWhile) {
+            watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
+            unusual_flag = &passes.interpreter->shared().unusual;
+            pause_flag = &passes.interpreter->shared().pause;
         }
     }
     // Threaded: each operation jumps straight to the next one's code; a statement's form ends
@@ -1854,6 +1898,25 @@ counted:
     if constexpr (kPass) {
         ++counted;
         last = step->statement;
+        if constexpr (kWhile) {
+            if (next == count) [[unlikely]] {
+                // The WHILE's condition, with the same checks as before a FOR's step; anything
+                // else than a pass to run leaves it to the WHILE.
+                if (static_cast<std::int64_t>(counted) > watch) [[unlikely]] {
+                    if (unusual_flag->load(std::memory_order_acquire) ||
+                        pause_flag->load(std::memory_order_relaxed) ||
+                        static_cast<std::int64_t>(counted) > last_start)
+                        return leave(true);
+                    watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements,
+                                     last_start);
+                }
+                if (!while_holds(frame)) return leave(true);
+                seen.cell = nullptr;
+                step = steps;
+                op = first_op;
+                goto* kNext[static_cast<std::size_t>(op->code)];
+            }
+        }
         if (next == count) [[unlikely]] {
             // The loop's step, unless something from elsewhere (a stop, a pause, a debugger)
             // wants the loop's own checks first. That is looked at every so many statements,
@@ -2437,7 +2500,9 @@ bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes)
     CellSeen seen;
     passes.interpreter = &interpreter;
     passes.budget = kStatementBudget - interpreter.statements_since_yield();
-    frame.plain = run_floats<true>(step, frame, value, index, seen, passes);
+    frame.plain = passes.while_test
+                      ? run_floats<true, true>(step, frame, value, index, seen, passes)
+                      : run_floats<true>(step, frame, value, index, seen, passes);
     count_statements(interpreter, passes.counted);
     if (frame.plain) [[likely]]
         return true;
@@ -2455,6 +2520,27 @@ bool BodyCode::run_pass(Interpreter& interpreter, Frame& frame) const {
     frame.plain = false;
     return run_steps(steps_.data(), steps_.data() + steps_.size(), interpreter, frame) ==
            Flow::Next;
+}
+
+bool BodyCode::while_holds(const Frame& frame) const noexcept {
+    const Value& held = *frame.read[while_test_.slot];
+    if (!held.is_float()) return false;
+    double other = while_test_.value;
+    if (while_test_.against_slot) {
+        const Value& against = *frame.read[while_test_.other];
+        if (!against.is_float()) return false;
+        other = against.as_float();
+    }
+    return ops::test(while_test_.op, held.as_float(), other);
+}
+
+bool BodyCode::run_while_passes(Interpreter& interpreter, Frame& frame) const {
+    if (while_test_.present && may_run_plain(interpreter, frame)) [[likely]] {
+        Passes passes;
+        passes.while_test = true;
+        return run_plain(interpreter, frame, passes);
+    }
+    return run_pass(interpreter, frame);
 }
 
 bool BodyCode::run_passes(Interpreter& interpreter, Frame& frame, Stepping& stepping) const {
@@ -2512,7 +2598,7 @@ bool run_while_on_code(const ast::While& loop, Interpreter& interpreter) {
         if (!evaluate_condition(loop.condition, interpreter)) break;
         if (code) [[likely]] {
             // Handed over: the tree walker has finished the pass and runs the loop's rest.
-            if (!code->run_pass(interpreter, frame)) code = nullptr;
+            if (!code->run_while_passes(interpreter, frame)) code = nullptr;
         } else {
             execute_nested_block(loop.body, interpreter);
         }

@@ -144,6 +144,12 @@ class BodyCode final : public ast::EvalCache::Entry {
     // not plain, anything unusual (looked for before the step, every few hundred statements
     // and with the last pass the budget has room for) or the end of the budget.
     [[nodiscard]] bool run_passes(Interpreter& interpreter, Frame& frame, Stepping& stepping) const;
+    // run_pass of a WHILE's body, and while the passes stay plain and its condition, a variable
+    // of the body against a number or another such variable, holds on their Floats, the passes
+    // after it, the condition looked at in place after each (as the loop's step is for a FOR)
+    // and the checks of run_passes made as there. When it returns, the WHILE looks at its
+    // condition again the general way.
+    [[nodiscard]] bool run_while_passes(Interpreter& interpreter, Frame& frame) const;
     // Records the position a plain pass kept, as the per-statement way would have left it.
     static void settle(Interpreter& interpreter, Frame& frame);
     // A routine body, to its end, a RETURN, or the hand-over to the tree walker.
@@ -405,8 +411,22 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint64_t counted = 0;
         std::uint64_t budget = 0;
         Stepping* loop = nullptr;
+        bool while_test = false;  // passes of a WHILE's body, its condition between them
     };
-    template <bool kPass>
+    // A WHILE's condition that the passes look at in place: the slot `slot` against the slot
+    // `other` or the number `value`.
+    struct WhileTest {
+        bool present = false;
+        ast::BinaryOp op = ast::BinaryOp::Lt;
+        std::uint8_t slot = 0;
+        bool against_slot = false;
+        std::uint8_t other = 0;
+        double value = 0.0;
+    };
+    // Whether the WHILE's condition holds on the Floats of its variables (false when it does
+    // not, or they are not Floats).
+    [[nodiscard]] bool while_holds(const Frame& frame) const noexcept;
+    template <bool kPass, bool kWhile = false>
     [[nodiscard]] bool run_floats(const Step*& step, Frame& frame, double& out, double& index,
                                   CellSeen& seen, Passes& passes) const;
     // Plain passes from the first statement, with `passes` counted.
@@ -448,6 +468,7 @@ class BodyCode final : public ast::EvalCache::Entry {
     std::vector<const ast::Expr*> trees_;
     std::vector<InvokeSite> invokes_;
     std::vector<Operand> arguments_;
+    WhileTest while_test_;
 };
 
 // Whether evaluating the expression runs nothing of the program's: no routine of its own, no

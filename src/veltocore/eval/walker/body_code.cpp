@@ -166,8 +166,8 @@ class BodyCode::Builder {
     BodyCode& code;
     Interpreter& interpreter;
     const bool routine;
-    // The slots assigned a `\` or MOD's Integer by the steps so far (a hint: a slot's value
-    // keeps no kind of its own).
+    // The slots assigned a `\` or MOD's Integer by the steps so far (a hint only: what a
+    // variable holds is looked at when a form runs).
     std::uint64_t whole_slots = 0;
     // add_float_form leaves an IF step's last comparison as it is (a SELECT's selector).
     bool keep_condition = false;

@@ -1,8 +1,9 @@
 // Register code for loop bodies. A FOR body made only of assignments of number arithmetic to
-// plain variables, array cells (`A(I)`) and members (`OBJ.KEY`, `A(I).KEY`), and of IF
-// statements over such bodies, is compiled the first time the loop runs into a flat list of
-// instructions over numbered slots (one per variable) and registers. The arithmetic may read
-// cells and members and call the one-argument float builtins (SIN, SQR ...).
+// plain variables, array cells (`A(I)`) and members (`OBJ.KEY`, `A(I).KEY`), and of IF blocks
+// (ELSEIF clauses included) and SELECT CASEs over number CASE values holding such bodies, is
+// compiled the first time the loop runs into a flat list of instructions over numbered slots
+// (one per variable) and registers. The arithmetic may read cells and members and call the
+// one-argument float builtins (SIN, SQR, ABS ...) and the rounding ones (INT ...).
 // Each time the loop starts, every slot is resolved to the storage that the tree walker would
 // read and write on this thread now (the innermost local, else the global: a write goes where
 // the read looks), and the passes then run without a name look-up or a Value per operation.

@@ -2493,14 +2493,15 @@ bool BodyCode::may_run_plain(Interpreter& interpreter, const Frame& frame) const
            interpreter.statements_since_yield() + steps_.size() <= kStatementBudget;
 }
 
-bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes) const {
+bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
+                         bool while_test) const {
     const Step* step = steps_.data();
     double value;
     double index;
     CellSeen seen;
     passes.interpreter = &interpreter;
     passes.budget = kStatementBudget - interpreter.statements_since_yield();
-    frame.plain = passes.while_test
+    frame.plain = while_test
                       ? run_floats<true, true>(step, frame, value, index, seen, passes)
                       : run_floats<true>(step, frame, value, index, seen, passes);
     count_statements(interpreter, passes.counted);
@@ -2537,8 +2538,7 @@ bool BodyCode::while_holds(const Frame& frame) const noexcept {
 bool BodyCode::run_while_passes(Interpreter& interpreter, Frame& frame) const {
     if (while_test_.present && may_run_plain(interpreter, frame)) [[likely]] {
         Passes passes;
-        passes.while_test = true;
-        return run_plain(interpreter, frame, passes);
+        return run_plain(interpreter, frame, passes, true);
     }
     return run_pass(interpreter, frame);
 }

@@ -412,7 +412,6 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint64_t counted = 0;
         std::uint64_t budget = 0;
         Stepping* loop = nullptr;
-        bool while_test = false;  // passes of a WHILE's body, its condition between them
     };
     // A WHILE's condition that the passes look at in place: the slot `slot` against the slot
     // `other` or the number `value`.
@@ -430,8 +429,10 @@ class BodyCode final : public ast::EvalCache::Entry {
     template <bool kPass, bool kWhile = false>
     [[nodiscard]] bool run_floats(const Step*& step, Frame& frame, double& out, double& index,
                                   CellSeen& seen, Passes& passes) const;
-    // Plain passes from the first statement, with `passes` counted.
-    [[nodiscard]] bool run_plain(Interpreter& interpreter, Frame& frame, Passes& passes) const;
+    // Plain passes from the first statement, with `passes` counted (`while_test`: passes of a
+    // WHILE's body, its condition looked at between them).
+    [[nodiscard]] bool run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
+                                 bool while_test = false) const;
     // Whether a plain pass may start now.
     [[nodiscard]] bool may_run_plain(Interpreter& interpreter, const Frame& frame) const;
     // The rest of a pass the per-statement way, from a statement of a plain pass that gave way.

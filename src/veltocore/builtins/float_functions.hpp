@@ -1,5 +1,7 @@
-// The one-argument float builtins (SQR, SIN, COS, TAN, ATN, ASIN, ACOS, EXP, LOG, LOG10) as the
-// plain functions of a double they are, so that compiled arithmetic can call them directly.
+// The one-argument float builtins (SQR, SIN, COS, TAN, ATN, ASIN, ACOS, EXP, LOG, LOG10, ABS) as
+// the plain functions of a double they are on a Float, so that compiled arithmetic can call them
+// directly; and the rounding builtins (INT, FIX, FLOOR, CEIL, ROUND), whose Integer is the
+// whole double such a function gives, where that double is exact.
 #pragma once
 
 #include "veltocore/eval/state/function_table.hpp"
@@ -10,6 +12,8 @@ using FloatFunction = double (*)(double);
 
 // The function behind a builtin body, or null when the body is not one of those builtins.
 [[nodiscard]] FloatFunction float_function_of(BuiltinBody body) noexcept;
+// The function behind a rounding builtin's body, or null.
+[[nodiscard]] FloatFunction rounding_function_of(BuiltinBody body) noexcept;
 // SQR's function, which compiled code may compute in place.
 [[nodiscard]] FloatFunction square_root_function() noexcept;
 

@@ -53,6 +53,9 @@ double log_of(double x) {
 double log10_of(double x) {
     return std::log10(x);
 }
+double fabs_of(double x) {
+    return std::fabs(x);
+}
 double floor_of(double x) {
     return std::floor(x);
 }
@@ -179,7 +182,11 @@ constexpr FloatBinding kFloatFunctions[] = {
     {with_list<float_fn<sqrt_of>>, sqrt_of},   {with_list<float_fn<sin_of>>, sin_of},   {with_list<float_fn<cos_of>>, cos_of},
     {with_list<float_fn<tan_of>>, tan_of},     {with_list<float_fn<atan_of>>, atan_of}, {with_list<float_fn<asin_of>>, asin_of},
     {with_list<float_fn<acos_of>>, acos_of},   {with_list<float_fn<exp_of>>, exp_of},   {with_list<float_fn<log_of>>, log_of},
-    {with_list<float_fn<log10_of>>, log10_of},
+    {with_list<float_fn<log10_of>>, log10_of}, {with_list<abs_fn>, fabs_of},
+};
+constexpr FloatBinding kRoundingFunctions[] = {
+    {with_list<rounding_fn<floor_of>>, floor_of}, {with_list<rounding_fn<trunc_of>>, trunc_of},
+    {with_list<rounding_fn<ceil_of>>, ceil_of},   {with_list<rounding_fn<round_of>>, round_of},
 };
 
 constexpr BuiltinBinding kMathBodies[] = {
@@ -220,6 +227,12 @@ constexpr BuiltinBinding kMathBodies[] = {
 
 FloatFunction float_function_of(BuiltinBody body) noexcept {
     for (const FloatBinding& binding : kFloatFunctions)
+        if (binding.body == body) return binding.function;
+    return nullptr;
+}
+
+FloatFunction rounding_function_of(BuiltinBody body) noexcept {
+    for (const FloatBinding& binding : kRoundingFunctions)
         if (binding.body == body) return binding.function;
     return nullptr;
 }

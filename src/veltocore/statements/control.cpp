@@ -17,6 +17,7 @@
 #include "veltobase/log.hpp"
 #include "veltocore/debug/debugger.hpp"
 #include "veltocore/eval/code/body_code.hpp"
+#include "veltocore/eval/ops/kernels.hpp"
 #include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/eval/code/fast_eval.hpp"
 #include "veltocore/input/input_state.hpp"
@@ -108,8 +109,7 @@ bool case_item_matches(const ast::CaseItem& item, const Value& selector, Interpr
     if (const auto* range = std::get_if<ast::CaseItem::Between>(&item.node)) {
         const double low = eval(range->low, interpreter).to_f64();
         const double high = eval(range->high, interpreter).to_f64();
-        const double x = selector.to_f64();
-        return low <= x && x <= high;
+        return ops::case_between(selector.to_f64(), low, high);
     }
     const auto& test = std::get<ast::CaseItem::Is>(item.node);
     const Value operand = eval(test.operand, interpreter);
@@ -139,7 +139,7 @@ bool case_item_matches(const ast::CaseItem& item, const Value& selector, Interpr
 
 // select_case_equal of a number selector `x` and a literal (a Float): never two Integers.
 [[gnu::always_inline]] inline bool equal_to_literal(double x, double literal) {
-    return std::fabs(x - literal) < std::numeric_limits<double>::epsilon();
+    return ops::case_equal(x, literal);
 }
 
 // case_item_matches for a selector that holds a number `x`: literals are compared in doubles,
@@ -158,7 +158,7 @@ bool case_item_matches_number(const ast::CaseItem& item, const Value& selector, 
         const double* high_literal = number_literal(range->high);
         const double high =
             high_literal ? *high_literal : evaluate_operand(range->high, interpreter).to_f64();
-        return low <= x && x <= high;
+        return ops::case_between(x, low, high);
     }
     const auto& test = std::get<ast::CaseItem::Is>(item.node);
     const double* literal = number_literal(test.operand);
@@ -187,8 +187,7 @@ bool select_case_equal(const Value& left, const Value& right) {
     if (left.is_integer() && right.is_integer()) return left.as_int() == right.as_int();
     const bool left_number = left.is_integer() || left.is_float();
     const bool right_number = right.is_integer() || right.is_float();
-    if (left_number && right_number)
-        return std::fabs(left.to_f64() - right.to_f64()) < std::numeric_limits<double>::epsilon();
+    if (left_number && right_number) return ops::case_equal(left.to_f64(), right.to_f64());
     if (left.is_string() && right.is_string()) return left.as_text() == right.as_text();
     return false;
 }

@@ -71,10 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "A = 0\nB = 0\nFOR I = 1 TO 20\n  IF I MOD 3 = 0 THEN A = A + 1 ELSE B = B + I\n"
                  "  IF A > 2 THEN\n    IF B > 40 THEN B = B - 1\n    A = A - 2\n  END IF\nNEXT\n",
                  true},
+        // ABS is one of them (on a Float; more in branch_code_test.cpp).
         BodyCase{"FloatBuiltins",
                  "T = 0\nX = 0.3\nFOR J = 1 TO 50\n  T = T + SIN(X * J) * SQR(J + X) - ABS(-J)\n"
                  "NEXT\n",
-                 false},
+                 true},
         BodyCase{"FloatBuiltinsCompiled",
                  "T = 0\nX = 0.3\nFOR J = 1 TO 50\n  T = T + SIN(X * J) * SQR(J + X)\nNEXT\n",
                  true},
@@ -407,10 +408,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Statements the code does not cover keep the whole body on the tree walker.
         BodyCase{"OtherStatements", "S = 0\nFOR I = 1 TO 5\n  S = S + I\n  PRINT S;\nNEXT\n",
                  false},
+        // ELSEIF clauses are chained tests of the code (more in branch_code_test.cpp).
         BodyCase{"ElseIf",
                  "S = 0\nFOR I = 1 TO 5\n  IF I = 1 THEN\n    S = 1\n  ELSEIF I = 2 THEN\n    S = "
                  "2\n  END IF\nNEXT\n",
-                 false}),
+                 true}),
     [](const ::testing::TestParamInfo<BodyCase>& info) { return info.param.name; });
 
 // WHILE bodies run from the same code, the condition on the tree walker before each pass.

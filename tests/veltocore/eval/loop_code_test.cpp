@@ -63,6 +63,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "FUNCTION LIMIT(X)\n  Y = X * 2\n  RETURN Y\nEND FUNCTION\nJ = 0\nT = 0\n"
                  "WHILE J < LIMIT(4)\n  J = J + 1\n  T = T + J\nWEND\nDO\n  FRESH = J * 2\n"
                  "  J = J - 1\nLOOP UNTIL J <= 0\n"},
+        // A condition of a variable against a number or another variable is looked at between
+        // plain passes: passes run back to back up to the budget, a variable that stops being
+        // a Float gives the condition back to the walker, and either side may change.
+        CodeCase{"WhileTestMeetsTheBudget",
+                 "J = 0\nT = 0\nWHILE J < 1000000\n  J = J + 1\n  T = T + 2\nWEND\nAFTER = 1\n",
+                 {},
+                 true},
+        CodeCase{"WhileTestsOfEveryKind",
+                 "K = 7 MOD 4\nJ = 0\nN = 30\nT = 0\nWHILE J < N\n  J = J + 1\n  N = N - 0.5\n"
+                 "  T = T + J\nWEND\nWHILE J <> 3\n  J = J - 1\n  IF J = 10 THEN J = K\nWEND\n"
+                 "WHILE J >= 100\n  J = J + 1\nWEND\nL = 0\nWHILE J <= 9\n  J = J + 2\n"
+                 "  L = L + J\nWEND\nM = 0.5\nC = 0\nWHILE M <> 20\n  M = (M + 7) MOD 31\n"
+                 "  C = C + 1\nWEND\n"},
+        CodeCase{"WhileTestInACallersScope",
+                 "SUB INNER()\n  WHILE Q > 0\n    Q = Q - 1\n    G = G + Q\n  WEND\nEND SUB\n"
+                 "SUB OUTER()\n  Q = 6\n  CALL INNER()\n  R = Q\nEND SUB\nG = 0\nQ = 50\nR = 0\n"
+                 "CALL OUTER()\n"},
         // Inside a recursion, each call's loop over its own locals.
         CodeCase{
             "Recursion",

@@ -63,6 +63,28 @@ class BodyCode::Builder {
     bool add_statement(const ast::Block& block, std::uint32_t index);
     // A statement over numbers; false when it has anything else.
     bool add_number_statement(const ast::Block& block, std::uint32_t index);
+    // An IF step of `condition` (the statement's own or an ELSEIF's) and its branches; the
+    // ELSEIF clauses after it are chained steps in its ELSE branch.
+    bool add_branch(Step step, const ast::Expr& condition, const ast::Block& then_block,
+                    std::span<const ast::ElseIfClause> elseifs,
+                    const std::optional<ast::Block>& else_block);
+    // A SELECT CASE of number CASE values, as IF steps: the first computes the selector into
+    // the place `selector` and tests the first CASE, each CASE after it is a chained test in
+    // the ELSE branch of the one before, and CASE ELSE the last one's ELSE branch.
+    bool add_select(Step step, const ast::SelectCase& select);
+    bool add_cases(Step step, const ast::SelectCase& select, std::size_t clause,
+                   std::uint8_t selector, std::uint8_t scratch);
+    // The float operations that test the selector against a CASE's items (any one of them),
+    // with the truth in register `scratch`, and the form's end.
+    bool add_case_test(Step& step, const ast::CaseClause& clause, std::uint8_t selector,
+                       std::uint8_t scratch);
+    // The place of a number literal (or a negated one) among a loop's constants.
+    bool literal_place(const ast::Expr& expression, std::uint8_t& place);
+    // A WHILE's condition that compares a variable of the body with a number literal or
+    // another variable of the body, looked at in place between passes (while_test_).
+    void add_while_test(const ast::Expr& condition);
+    // The slot of a variable that the body already has.
+    bool existing_slot(const ast::Expr& expression, std::uint8_t& out);
     // A routine's statement over Values; false when it has to be a tree walker's step.
     bool add_value_statement(const ast::Block& block, std::uint32_t index);
     bool add_tree_statement(const ast::Block& block, std::uint32_t index);
@@ -125,10 +147,21 @@ class BodyCode::Builder {
     bool dotted(const ast::Name& flat);
     bool slot_of(const ast::Name& name, bool written, std::uint8_t& out);
     bool emit(const Instruction& instruction);
+    // Whether the place of a float form is a slot's value that a step before sets to an
+    // Integer (a `\` or MOD kept).
+    [[nodiscard]] bool holds_whole(std::uint8_t place) const {
+        const std::size_t slot = place - kFloatSlotsAt;
+        return place >= kFloatSlotsAt && slot < 64 && ((whole_slots >> slot) & 1) != 0;
+    }
 
     BodyCode& code;
     Interpreter& interpreter;
     const bool routine;
+    // The slots assigned a `\` or MOD's Integer by the steps so far (a hint only: what a
+    // variable holds is looked at when a form runs).
+    std::uint64_t whole_slots = 0;
+    // add_float_form leaves an IF step's last comparison as it is (a SELECT's selector).
+    bool keep_condition = false;
 };
 
 BodyCode::Builder::Mark BodyCode::Builder::mark() const {
@@ -250,12 +283,14 @@ bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Opera
     const Callable* routine = interpreter.find_routine(call.name);
     if (!routine) return add_cell(call, free, Code::Cell, 0, out);
     if (call.args.size() != 1 || !routine->is_builtin || routine->variadic || routine->params.size() != 1) return false;
-    const FloatFunction function = float_function_of(routine->builtin);
+    FloatFunction function = float_function_of(routine->builtin);
+    const bool whole = !function;
+    if (whole) function = rounding_function_of(routine->builtin);
     if (!function || code.calls_.size() == 255) return false;
     Operand argument;
     if (!add_expression(call.args[0], free, argument)) return false;
     Instruction apply;
-    apply.code = Code::Apply;
+    apply.code = whole ? Code::Round : Code::Apply;
     apply.target = free;
     apply.a = argument;
     apply.b.index = static_cast<std::uint8_t>(code.calls_.size());
@@ -358,6 +393,8 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
         step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
         step.floats = floats_only(step);
         add_float_form(step);
+        if (step.whole && step.code == StatementCode::Assign && step.target < 64)
+            whole_slots |= std::uint64_t{1} << step.target;
         code.steps_.push_back(step);
         return true;
     }
@@ -371,24 +408,221 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
         code.steps_.push_back(step);
         return true;
     }
+    if (const auto* select = statement.kind.get_if<ast::SelectCase>())
+        return !routine && add_select(step, *select);
     const auto* choice = statement.kind.get_if<ast::If>();
-    if (!choice || !choice->elseif_clauses.empty() ||
-        !add_expression(choice->condition, 0, step.value))
-        return false;
+    // A routine's IF with ELSEIF clauses stays one step of the tree walker's.
+    if (!choice || (routine && !choice->elseif_clauses.empty())) return false;
+    return add_branch(step, choice->condition, choice->then_block, choice->elseif_clauses,
+                      choice->else_block);
+}
+
+bool BodyCode::Builder::add_branch(Step step, const ast::Expr& condition,
+                                   const ast::Block& then_block,
+                                   std::span<const ast::ElseIfClause> elseifs,
+                                   const std::optional<ast::Block>& else_block) {
+    if (!add_expression(condition, 0, step.value)) return false;
     step.code = StatementCode::If;
     step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
     step.floats = floats_only(step);
     add_float_form(step);
     const std::size_t at = code.steps_.size();
     code.steps_.push_back(step);
-    if (!add_block(choice->then_block)) return false;
+    if (!add_block(then_block)) return false;
     code.steps_[at].then_count = static_cast<std::uint16_t>(code.steps_.size() - at - 1);
-    if (choice->else_block) {
-        if (!add_block(*choice->else_block)) return false;
+    // The ELSEIF clauses are the ELSE branch: an IF of the next condition, and so on.
+    bool has_else = true;
+    if (!elseifs.empty()) {
+        Step next;
+        next.statement = step.statement;
+        next.block = step.block;
+        next.index = step.index;
+        next.chained = true;
+        next.first = static_cast<std::uint16_t>(code.instructions_.size());
+        if (code.steps_.size() == kMaxStatements ||
+            !add_branch(next, elseifs.front().condition, elseifs.front().block, elseifs.subspan(1),
+                        else_block))
+            return false;
+    } else if (else_block) {
+        if (!add_block(*else_block)) return false;
+    } else {
+        has_else = false;
+    }
+    if (has_else)
         code.steps_[at].else_count =
             static_cast<std::uint16_t>(code.steps_.size() - at - 1 - code.steps_[at].then_count);
-    }
     return true;
+}
+
+bool BodyCode::Builder::add_select(Step step, const ast::SelectCase& select) {
+    if (select.cases.empty() || !add_expression(select.selector, 0, step.value)) return false;
+    step.code = StatementCode::If;
+    step.select = true;
+    step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
+    step.floats = floats_only(step);
+    if (!step.floats) return false;
+    keep_condition = true;
+    add_float_form(step);
+    keep_condition = false;
+    if (step.float_count == 0) return false;
+    // The tests go in place of the form's end, in registers above the selector's.
+    code.float_ops_.pop_back();
+    --step.float_count;
+    std::uint8_t scratch = 0;
+    for (std::size_t i = step.first; i < step.first + step.count; ++i)
+        scratch = std::max<std::uint8_t>(scratch, code.instructions_[i].target + 1);
+    return add_cases(step, select, 0, step.float_value, scratch);
+}
+
+bool BodyCode::Builder::add_cases(Step step, const ast::SelectCase& select, std::size_t clause,
+                                  std::uint8_t selector, std::uint8_t scratch) {
+    const ast::CaseClause& tested = select.cases[clause];
+    if (!add_case_test(step, tested, selector, scratch)) return false;
+    const std::size_t at = code.steps_.size();
+    code.steps_.push_back(step);
+    if (!add_block(tested.body)) return false;
+    code.steps_[at].then_count = static_cast<std::uint16_t>(code.steps_.size() - at - 1);
+    bool has_else = true;
+    if (clause + 1 < select.cases.size()) {
+        Step next;
+        next.code = StatementCode::If;
+        next.statement = step.statement;
+        next.block = step.block;
+        next.index = step.index;
+        next.chained = true;
+        next.select = true;
+        next.floats = true;
+        next.first = static_cast<std::uint16_t>(code.instructions_.size());
+        next.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+        if (code.steps_.size() == kMaxStatements ||
+            !add_cases(next, select, clause + 1, selector, scratch))
+            return false;
+    } else if (select.case_else) {
+        if (!add_block(*select.case_else)) return false;
+    } else {
+        has_else = false;
+    }
+    if (has_else)
+        code.steps_[at].else_count =
+            static_cast<std::uint16_t>(code.steps_.size() - at - 1 - code.steps_[at].then_count);
+    return true;
+}
+
+bool BodyCode::Builder::add_case_test(Step& step, const ast::CaseClause& clause,
+                                      std::uint8_t selector, std::uint8_t scratch) {
+    if (clause.items.empty() || std::size_t{scratch} + 1 >= kMaxRegisters) return false;
+    for (std::size_t i = 0; i < clause.items.size(); ++i) {
+        const ast::CaseItem& item = clause.items[i];
+        FloatOp op;
+        op.target = static_cast<std::uint8_t>(i == 0 ? scratch : scratch + 1);
+        op.a = selector;
+        bool negated = false;
+        if (const auto* equal = std::get_if<ast::CaseItem::Equal>(&item.node)) {
+            op.code = FloatCode::CaseEqual;
+            if (!literal_place(equal->value, op.b)) return false;
+        } else if (const auto* range = std::get_if<ast::CaseItem::Between>(&item.node)) {
+            op.code = FloatCode::CaseBetween;
+            if (!literal_place(range->low, op.b) || !literal_place(range->high, op.key))
+                return false;
+        } else {
+            const auto& test = std::get<ast::CaseItem::Is>(item.node);
+            if (!literal_place(test.operand, op.b)) return false;
+            switch (test.op) {
+                case ast::BinaryOp::Eq:
+                case ast::BinaryOp::Ne:
+                    op.code = FloatCode::CaseEqual;
+                    negated = test.op == ast::BinaryOp::Ne;
+                    break;
+                case ast::BinaryOp::Lt:
+                    op.code = FloatCode::Lt;
+                    break;
+                case ast::BinaryOp::Le:
+                    op.code = FloatCode::Le;
+                    break;
+                case ast::BinaryOp::Gt:
+                    op.code = FloatCode::Gt;
+                    break;
+                case ast::BinaryOp::Ge:
+                    op.code = FloatCode::Ge;
+                    break;
+                default:
+                    return false;
+            }
+        }
+        code.float_ops_.push_back(op);
+        if (negated) code.float_ops_.push_back(FloatOp{FloatCode::Not, op.target, op.target, 0, 0});
+        if (i != 0)
+            code.float_ops_.push_back(FloatOp{FloatCode::Or, scratch, scratch,
+                                              static_cast<std::uint8_t>(scratch + 1), 0});
+    }
+    // In a pass, the last test decides at once.
+    FloatOp& last = code.float_ops_.back();
+    if (last.code >= FloatCode::Lt && last.code <= FloatCode::CaseBetween)
+        last.code = static_cast<FloatCode>(static_cast<std::uint8_t>(last.code) +
+                                           (static_cast<std::uint8_t>(FloatCode::LtIf) -
+                                            static_cast<std::uint8_t>(FloatCode::Lt)));
+    code.float_ops_.push_back(FloatOp{FloatCode::End, 0, 0, 0, 0});
+    step.float_value = scratch;
+    const std::size_t total = code.float_ops_.size() - step.float_first;
+    if (total > 255 || code.float_ops_.size() > 0xffff) return false;
+    step.float_count = static_cast<std::uint8_t>(total);
+    return true;
+}
+
+bool BodyCode::Builder::literal_place(const ast::Expr& expression, std::uint8_t& place) {
+    double value;
+    if (const auto* number = std::get_if<ast::Number>(&expression.node)) {
+        value = number->value;
+    } else {
+        const auto* unary = std::get_if<ast::Unary>(&expression.node);
+        const ast::Number* negated = unary && unary->op == ast::UnaryOp::Neg
+                                         ? std::get_if<ast::Number>(&unary->operand->node)
+                                         : nullptr;
+        if (!negated) return false;
+        value = ops::neg(negated->value);
+    }
+    std::size_t i = 0;
+    while (i < code.constants_.size() && std::bit_cast<std::uint64_t>(code.constants_[i].f) !=
+                                             std::bit_cast<std::uint64_t>(value))
+        ++i;
+    if (i == code.constants_.size()) code.constants_.push_back(Number::floating(value));
+    if (i >= kMaxFloatConstants) return false;
+    place = static_cast<std::uint8_t>(kFloatConstantsAt + i);
+    return true;
+}
+
+bool BodyCode::Builder::existing_slot(const ast::Expr& expression, std::uint8_t& out) {
+    const auto* variable = std::get_if<ast::Variable>(&expression.node);
+    if (!variable) return false;
+    const Symbol* symbol = interpreter.symbol(variable->name, true);
+    for (std::size_t i = 0; i < code.slots_.size(); ++i) {
+        if (code.slots_[i] == symbol) {
+            out = static_cast<std::uint8_t>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void BodyCode::Builder::add_while_test(const ast::Expr& condition) {
+    const auto* binary = std::get_if<ast::Binary>(&condition.node);
+    if (!binary) return;
+    using Op = ast::BinaryOp;
+    const Op op = binary->op;
+    if (op != Op::Lt && op != Op::Le && op != Op::Gt && op != Op::Ge && op != Op::Eq &&
+        op != Op::Ne)
+        return;
+    WhileTest test;
+    test.op = op;
+    if (!existing_slot(*binary->left, test.slot)) return;
+    if (const auto* number = std::get_if<ast::Number>(&binary->right->node))
+        test.value = number->value;
+    else if (existing_slot(*binary->right, test.other))
+        test.against_slot = true;
+    else
+        return;
+    test.present = true;
+    code.while_test_ = test;
 }
 
 bool BodyCode::Builder::floats_only(Step& step) const {
@@ -432,9 +666,11 @@ bool BodyCode::Builder::floats_only(Step& step) const {
             }
             case Code::Negate:
             case Code::Apply:
+            case Code::Round:
             case Code::Move:
                 if (takes(logical, instruction.a) && instruction.code != Code::Move) return false;
                 if (takes(whole, instruction.a)) return false;
+                gives_whole = instruction.code == Code::Round;
                 break;
             default:
                 break;
@@ -520,7 +756,8 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
                 taken[j] = {maybe[op.a], maybe[op.b], whole[op.a], whole[op.b]};
                 m = maybe[op.a] && maybe[op.b];
                 w = whole[op.a] && whole[op.b];
-            } else if (op.code == FloatCode::Mod || op.code == FloatCode::IntDiv) {
+            } else if (op.code == FloatCode::Mod || op.code == FloatCode::IntDiv ||
+                       op.code == FloatCode::Round) {
                 m = w = true;
             } else if (is_comparison(op.code)) {
                 taken[j] = {maybe[op.a], maybe[op.b], whole[op.a], whole[op.b]};
@@ -550,7 +787,11 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
         } else if (is_exactable(op.code)) {
             const Taken& t = taken[j];
             if (needed && t.maybe_a && t.maybe_b) {
-                if (!t.whole_b)
+                // A variable that an earlier statement of the body sets to a `\` or MOD holds
+                // an Integer: the other operand is the Float then.
+                if (!t.whole_a && holds_whole(op.b))
+                    need[op.a] = true;
+                else if (!t.whole_b)
                     need[op.b] = true;
                 else if (!t.whole_a)
                     need[op.a] = true;
@@ -571,6 +812,9 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
             need[op.a] = true;
         } else if (op.code == FloatCode::Apply || op.code == FloatCode::SquareRoot) {
             need[op.b] = true;
+        } else if (op.code == FloatCode::Round) {
+            need[op.b] = true;
+            if (needed) fails = true;
         } else if (op.code == FloatCode::Mod || op.code == FloatCode::IntDiv) {
             if (needed) fails = true;
         }
@@ -588,7 +832,9 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
         const FloatOp& op = body[j];
         if ((op.code == FloatCode::Move || op.code == FloatCode::Negate) && taken[j].maybe_a)
             fails = true;
-        if ((op.code == FloatCode::Apply || op.code == FloatCode::SquareRoot) && maybe_now[op.b])
+        if ((op.code == FloatCode::Apply || op.code == FloatCode::SquareRoot ||
+             op.code == FloatCode::Round) &&
+            maybe_now[op.b])
             fails = true;
         maybe_now[op.target] = maybe[op.target];
     }
@@ -671,6 +917,9 @@ void BodyCode::Builder::add_float_form(Step& step) {
                               ? FloatCode::SquareRoot
                               : FloatCode::Apply;
                 break;
+            case Code::Round:
+                op.code = FloatCode::Round;
+                break;
             case Code::Combine:
                 fits = float_operator(instruction.op, op.code);
                 op.b = place(instruction.b);
@@ -692,7 +941,7 @@ void BodyCode::Builder::add_float_form(Step& step) {
         op.key = instruction.pair ? place(instruction.c) : instruction.key;
         if (instruction.code >= Code::Cell) {
             op.a = instruction.a.index;  // the array's or object's slot, read in place
-        } else if (instruction.code == Code::Apply) {
+        } else if (instruction.code == Code::Apply || instruction.code == Code::Round) {
             op.a = instruction.b.index;
             op.b = place(instruction.a);
         } else {
@@ -707,7 +956,7 @@ void BodyCode::Builder::add_float_form(Step& step) {
         if (step.pair) step.float_cell2 = place(step.cell2);
         allow_integers(body, step, std::span(code.float_ops_).subspan(start));
         // An IF on a comparison: in a pass, the comparison decides it at once.
-        if (step.code == StatementCode::If && !body.empty() &&
+        if (step.code == StatementCode::If && !keep_condition && !body.empty() &&
             body.back().target == step.float_value && body.back().code >= FloatCode::Lt &&
             body.back().code <= FloatCode::Ne)
             body.back().code = static_cast<FloatCode>(static_cast<std::uint8_t>(body.back().code) +
@@ -1026,6 +1275,7 @@ const BodyCode* BodyCode::of(const ast::While& loop, Interpreter& interpreter) {
             !builder.add_block(loop.body)) {
             entry = loop.cache.publish_nothing();
         } else {
+            builder.add_while_test(loop.condition);
             code->number_steps();
             entry = loop.cache.publish(std::move(code));
         }
@@ -1117,6 +1367,18 @@ constexpr double kExactDouble = 9007199254740992.0;  // 2^53
 }
 
 // A step's value as the step keeps it: a `\` or MOD's Integer, else a Float.
+// Whether a rounding builtin's whole double is its Integer exactly (below 2^53; not a NaN or an
+// infinity, which the builtin saturates).
+[[gnu::always_inline]] inline bool whole_exact(double whole) noexcept {
+    return whole > -kExactDouble && whole < kExactDouble;
+}
+
+// A rounding builtin's Integer on a Float, or nothing where whole_exact is not.
+[[gnu::noinline]] Number rounded(FloatFunction function, double x) noexcept {
+    const double whole = function(x);
+    return whole_exact(whole) ? Number::integer(static_cast<std::int64_t>(whole)) : Number{};
+}
+
 [[gnu::always_inline]] inline Number kept(const BodyCode::Step& step, double value) noexcept {
     return step.whole ? Number::integer(static_cast<std::int64_t>(value))
                       : Number::floating(value);
@@ -1245,7 +1507,7 @@ union Registers {
 
 }  // namespace
 
-template <bool kPass>
+template <bool kPass, bool kWhile>
 bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, double& index,
                           CellSeen& seen_out, Passes& passes) const {
     double* const v = frame.values;
@@ -1309,6 +1571,10 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                 variable_place = v + first_op->target;
                 ++start_op;
             }
+        } else if constexpr (kWhile) {
+            watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
+            unusual_flag = &passes.interpreter->shared().unusual;
+            pause_flag = &passes.interpreter->shared().pause;
         }
     }
     // Threaded: each operation jumps straight to the next one's code; a statement's form ends
@@ -1324,6 +1590,7 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&logical_not,
                                             &&apply,
                                             &&square_root,
+                                            &&round,
                                             &&add,
                                             &&sub,
                                             &&mul,
@@ -1341,12 +1608,16 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&ge,
                                             &&eq,
                                             &&ne,
+                                            &&case_equal,
+                                            &&case_between,
                                             kPass ? &&lt_if : &&lt,
                                             kPass ? &&le_if : &&le,
                                             kPass ? &&gt_if : &&gt,
                                             kPass ? &&ge_if : &&ge,
                                             kPass ? &&eq_if : &&eq,
                                             kPass ? &&ne_if : &&ne,
+                                            kPass ? &&case_equal_if : &&case_equal,
+                                            kPass ? &&case_between_if : &&case_between,
                                             &&end_kept,
                                             &&end};
     static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::End) + 1);
@@ -1438,6 +1709,13 @@ apply:
 square_root:
     v[op->target] = std::sqrt(v[op->b]);
     VELTO_NEXT;
+round : {
+    const double whole = calls_[op->a].function(v[op->b]);
+    if (!whole_exact(whole)) [[unlikely]]
+        goto mixed;
+    v[op->target] = whole;
+    VELTO_NEXT;
+}
 add:
     v[op->target] = ops::add(v[op->a], v[op->b]);
     VELTO_NEXT;
@@ -1507,6 +1785,12 @@ eq:
 ne:
     v[op->target] = ops::as_double(ops::ne(v[op->a], v[op->b]));
     VELTO_NEXT;
+case_equal:
+    v[op->target] = ops::as_double(ops::case_equal(v[op->a], v[op->b]));
+    VELTO_NEXT;
+case_between:
+    v[op->target] = ops::as_double(ops::case_between(v[op->a], v[op->b], v[op->key]));
+    VELTO_NEXT;
 #undef VELTO_NEXT
     // A comparison that decides the IF whose form it ends goes straight to the branch in a
     // pass (the IF's value is not kept); outside a pass it is the comparison it names.
@@ -1527,6 +1811,12 @@ eq_if:
     goto decide;
 ne_if:
     truth = v[op->a] != v[op->b];
+    goto decide;
+case_equal_if:
+    truth = ops::case_equal(v[op->a], v[op->b]);
+    goto decide;
+case_between_if:
+    truth = ops::case_between(v[op->a], v[op->b], v[op->key]);
     goto decide;
     // The end of a form whose store a pass does not make in place (a cell of two indices, or
     // a kept `\` or MOD); outside a pass, any form's end.
@@ -1583,18 +1873,41 @@ end:
     }
 decide:
     // An IF in a pass (outside one, its comparisons are the plain ones and its End returns).
-    // A branch without statements (most IFs have no ELSE) is not entered.
+    // A branch without statements (most IFs have no ELSE) is not entered. An ELSEIF's test is
+    // part of its statement, which was counted at the IF: it is taken off as the test starts
+    // (and given back where it gives way).
+    // (A pass runs a plain body, whose steps are at most 64: a step's order is its index.)
     next = step->cont;
     if (truth) {
-        if (step->then_count != 0) next = static_cast<std::uint16_t>(step - steps + 1);
+        if (step->then_count != 0) next = static_cast<std::uint16_t>(step->order + 1);
     } else if (step->else_count != 0) {
-        next = static_cast<std::uint16_t>(step - steps + 1 + step->then_count);
+        next = static_cast<std::uint16_t>(step->order + 1 + step->then_count);
+        counted -= steps[next].chained;
     }
     goto counted;
 counted:
     if constexpr (kPass) {
         ++counted;
         last = step->statement;
+        if constexpr (kWhile) {
+            if (next == count) [[unlikely]] {
+                // The WHILE's condition, with the same checks as before a FOR's step; anything
+                // else than a pass to run leaves it to the WHILE.
+                if (static_cast<std::int64_t>(counted) > watch) [[unlikely]] {
+                    if (unusual_flag->load(std::memory_order_acquire) ||
+                        pause_flag->load(std::memory_order_relaxed) ||
+                        static_cast<std::int64_t>(counted) > last_start)
+                        return leave(true);
+                    watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements,
+                                     last_start);
+                }
+                if (!while_holds(frame)) return leave(true);
+                seen.cell = nullptr;
+                step = steps;
+                op = first_op;
+                goto* kNext[static_cast<std::size_t>(op->code)];
+            }
+        }
         if (next == count) [[unlikely]] {
             // The loop's step, unless something from elsewhere (a stop, a pause, a debugger)
             // wants the loop's own checks first. That is looked at every so many statements,
@@ -1631,6 +1944,7 @@ counted:
 mixed:
     if constexpr (kPass) {
         if (step->order < 64) frame.mixed |= std::uint64_t{1} << step->order;
+        counted += step->chained;
     }
     return leave(false);
 }
@@ -1701,6 +2015,10 @@ mixed:
                 break;
             case Code::Apply:
                 target = calls_[instruction->b.index].function(a);
+                break;
+            case Code::Round:
+                target = calls_[instruction->b.index].function(a);
+                if (!whole_exact(target)) return false;
                 break;
             default: {
                 double b;
@@ -1811,6 +2129,11 @@ mixed:
                 if (a.kind != NumberKind::Float) return false;
                 target = Number::floating(calls_[instruction->b.index].function(a.f));
                 break;
+            case Code::Round:
+                if (a.kind != NumberKind::Float) return false;
+                target = rounded(calls_[instruction->b.index].function, a.f);
+                if (!target.valid()) return false;
+                break;
             default: {
                 const Number b = operand(instruction->b);
                 if (a.kind == NumberKind::Float && b.kind == NumberKind::Float &&
@@ -1900,14 +2223,25 @@ bool BodyCode::store_pair(const Frame& frame, const Value& owner, Number value,
 BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interpreter& interpreter,
                                    Frame& frame) const {
     while (step != end) {
-        if (interpreter.anything_unusual() || (frame.stale && !resolve(interpreter, frame)))
-            [[unlikely]] {
-            execute_nested_block_from(*step->block, interpreter, step->index);
-            return Flow::HandedOver;
-        }
         const ast::Statement& statement = *step->statement;
+        // An ELSEIF's test goes on with its statement, looked at and counted at the IF; nothing
+        // has run since.
+        if (!step->chained) [[likely]] {
+            if (interpreter.anything_unusual() || (frame.stale && !resolve(interpreter, frame)))
+                [[unlikely]] {
+                execute_nested_block_from(*step->block, interpreter, step->index);
+                return Flow::HandedOver;
+            }
+        }
         record_position(statement, interpreter);
-        if (!count_within_budget(interpreter)) [[unlikely]] {
+        if (!step->chained) [[likely]] {
+            if (!count_within_budget(interpreter)) [[unlikely]] {
+                step = after(step);
+                continue;
+            }
+        } else if (frame.stale && !resolve(interpreter, frame)) [[unlikely]] {
+            // The tree walker runs the statement again from its first test, which has no effect.
+            execute_statement_body(statement, interpreter);
             step = after(step);
             continue;
         }
@@ -1922,7 +2256,7 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
             index = Number::floating(at);
             done = step->code == StatementCode::If || store(*step, frame, value, index, seen);
         } else {
-            done = evaluate(*step, frame, value, index) &&
+            done = !step->select && evaluate(*step, frame, value, index) &&
                    (step->code == StatementCode::If || store(*step, frame, value, index, seen));
         }
         if (!done) [[unlikely]] {
@@ -1947,7 +2281,9 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
         const Step* branch_end = truth ? else_begin : next;
         if (branch != branch_end &&
             run_steps(branch, branch_end, interpreter, frame) == Flow::HandedOver) [[unlikely]] {
-            execute_nested_block_from(*step->block, interpreter, step->index + 1);
+            // A chained test's statement is handed over by the IF that holds it.
+            if (!step->chained)
+                execute_nested_block_from(*step->block, interpreter, step->index + 1);
             return Flow::HandedOver;
         }
         step = next;
@@ -2123,7 +2459,9 @@ BodyCode::Flow BodyCode::run_rest(const Step* step, Interpreter& interpreter, Fr
     for (std::uint16_t parent = step->parent; parent != kNoParent;) {
         const Step& choice = steps[parent];
         if (flow == Flow::HandedOver) {
-            execute_nested_block_from(*choice.block, interpreter, choice.index + 1);
+            // A chained test's statement is handed over by the IF that holds it.
+            if (!choice.chained)
+                execute_nested_block_from(*choice.block, interpreter, choice.index + 1);
         } else {
             const Step* next = after(&choice);
             const Step* end = block_end(&choice);
@@ -2146,14 +2484,17 @@ bool BodyCode::may_run_plain(Interpreter& interpreter, const Frame& frame) const
            interpreter.statements_since_yield() + steps_.size() <= kStatementBudget;
 }
 
-bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes) const {
+bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
+                         bool while_test) const {
     const Step* step = steps_.data();
     double value;
     double index;
     CellSeen seen;
     passes.interpreter = &interpreter;
     passes.budget = kStatementBudget - interpreter.statements_since_yield();
-    frame.plain = run_floats<true>(step, frame, value, index, seen, passes);
+    frame.plain = while_test
+                      ? run_floats<true, true>(step, frame, value, index, seen, passes)
+                      : run_floats<true>(step, frame, value, index, seen, passes);
     count_statements(interpreter, passes.counted);
     if (frame.plain) [[likely]]
         return true;
@@ -2171,6 +2512,26 @@ bool BodyCode::run_pass(Interpreter& interpreter, Frame& frame) const {
     frame.plain = false;
     return run_steps(steps_.data(), steps_.data() + steps_.size(), interpreter, frame) ==
            Flow::Next;
+}
+
+bool BodyCode::while_holds(const Frame& frame) const noexcept {
+    const Value& held = *frame.read[while_test_.slot];
+    if (!held.is_float()) return false;
+    double other = while_test_.value;
+    if (while_test_.against_slot) {
+        const Value& against = *frame.read[while_test_.other];
+        if (!against.is_float()) return false;
+        other = against.as_float();
+    }
+    return ops::test(while_test_.op, held.as_float(), other);
+}
+
+bool BodyCode::run_while_passes(Interpreter& interpreter, Frame& frame) const {
+    if (while_test_.present && may_run_plain(interpreter, frame)) [[likely]] {
+        Passes passes;
+        return run_plain(interpreter, frame, passes, true);
+    }
+    return run_pass(interpreter, frame);
 }
 
 bool BodyCode::run_passes(Interpreter& interpreter, Frame& frame, Stepping& stepping) const {
@@ -2229,7 +2590,7 @@ bool run_while_on_code(const ast::While& loop, Interpreter& interpreter) {
         if (!evaluate_condition(loop.condition, interpreter)) break;
         if (code) [[likely]] {
             // Handed over: the tree walker has finished the pass and runs the loop's rest.
-            if (!code->run_pass(interpreter, frame)) code = nullptr;
+            if (!code->run_while_passes(interpreter, frame)) code = nullptr;
         } else {
             execute_nested_block(loop.body, interpreter);
         }

@@ -1,8 +1,9 @@
 // Register code for loop bodies. A FOR body made only of assignments of number arithmetic to
-// plain variables, array cells (`A(I)`) and members (`OBJ.KEY`, `A(I).KEY`), and of IF
-// statements over such bodies, is compiled the first time the loop runs into a flat list of
-// instructions over numbered slots (one per variable) and registers. The arithmetic may read
-// cells and members and call the one-argument float builtins (SIN, SQR ...).
+// plain variables, array cells (`A(I)`) and members (`OBJ.KEY`, `A(I).KEY`), and of IF blocks
+// (ELSEIF clauses included) and SELECT CASEs over number CASE values holding such bodies, is
+// compiled the first time the loop runs into a flat list of instructions over numbered slots
+// (one per variable) and registers. The arithmetic may read cells and members and call the
+// one-argument float builtins (SIN, SQR, ABS ...) and the rounding ones (INT ...).
 // Each time the loop starts, every slot is resolved to the storage that the tree walker would
 // read and write on this thread now (the innermost local, else the global: a write goes where
 // the read looks), and the passes then run without a name look-up or a Value per operation.
@@ -139,6 +140,12 @@ class BodyCode final : public ast::EvalCache::Entry {
     // not plain, anything unusual (looked for before the step, every few hundred statements
     // and with the last pass the budget has room for) or the end of the budget.
     [[nodiscard]] bool run_passes(Interpreter& interpreter, Frame& frame, Stepping& stepping) const;
+    // run_pass of a WHILE's body, and while the passes stay plain and its condition, a variable
+    // of the body against a number or another such variable, holds on their Floats, the passes
+    // after it, the condition looked at in place after each (as the loop's step is for a FOR)
+    // and the checks of run_passes made as there. When it returns, the WHILE looks at its
+    // condition again the general way.
+    [[nodiscard]] bool run_while_passes(Interpreter& interpreter, Frame& frame) const;
     // Records the position a plain pass kept, as the per-statement way would have left it.
     static void settle(Interpreter& interpreter, Frame& frame);
     // A routine body, to its end, a RETURN, or the hand-over to the tree walker.
@@ -150,7 +157,8 @@ class BodyCode final : public ast::EvalCache::Entry {
         Source source = Source::Register;
         std::uint8_t index = 0;
     };
-    // Move copies `a`; Negate, Not and Apply (a one-argument float builtin, the call `b.index`)
+    // Move copies `a`; Negate, Not, Apply (a one-argument float builtin, the call `b.index`) and
+    // Round (a rounding builtin, likewise)
     // work on `a`; Combine applies a binary operator to `a` and `b`. Cell reads the cell `b` of
     // the array in slot `a.index`, CellMember the member `key` of that cell, Member the member
     // `key` of the object in slot `a.index`.
@@ -162,6 +170,7 @@ class BodyCode final : public ast::EvalCache::Entry {
         Negate,
         Not,
         Apply,
+        Round,
         Combine,
         Cell,
         CellMember,
@@ -224,6 +233,13 @@ class BodyCode final : public ast::EvalCache::Entry {
         // Its value is a `\` or MOD's Integer, kept as an Integer (its float form holds it
         // exactly).
         bool whole = false;
+        // An IF step that tests an ELSEIF (or a CASE after the first) of the statement whose
+        // step holds it in its ELSE branch: the statement is counted and looked at there.
+        bool chained = false;
+        // A test of a SELECT CASE: its float form alone gives it (a chained one reads the
+        // selector the first test's form left); where that gives way, the tree walker runs the
+        // whole SELECT.
+        bool select = false;
         // Computed over Values, in `registers` registers.
         bool values = false;
         bool has_value = false;
@@ -258,6 +274,7 @@ class BodyCode final : public ast::EvalCache::Entry {
         Not,
         Apply,
         SquareRoot,
+        Round,  // a rounding builtin: its whole double, an Integer while below 2^53
         Add,
         Sub,
         Mul,
@@ -276,13 +293,20 @@ class BodyCode final : public ast::EvalCache::Entry {
         Ge,
         Eq,
         Ne,
-        // The comparisons again, where one gives the value of the IF whose form it ends.
+        // A SELECT CASE's tests of the selector at `a`: a CASE value at `b`, a range from `b`
+        // to `key`.
+        CaseEqual,
+        CaseBetween,
+        // The comparisons and tests again, where one gives the value of the IF whose form it
+        // ends.
         LtIf,
         LeIf,
         GtIf,
         GeIf,
         EqIf,
         NeIf,
+        CaseEqualIf,
+        CaseBetweenIf,
         EndKept,  // the end of a form whose value a pass stores the general way
         End
     };
@@ -384,11 +408,26 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint64_t budget = 0;
         Stepping* loop = nullptr;
     };
-    template <bool kPass>
+    // A WHILE's condition that the passes look at in place: the slot `slot` against the slot
+    // `other` or the number `value`.
+    struct WhileTest {
+        bool present = false;
+        ast::BinaryOp op = ast::BinaryOp::Lt;
+        std::uint8_t slot = 0;
+        bool against_slot = false;
+        std::uint8_t other = 0;
+        double value = 0.0;
+    };
+    // Whether the WHILE's condition holds on the Floats of its variables (false when it does
+    // not, or they are not Floats).
+    [[nodiscard]] bool while_holds(const Frame& frame) const noexcept;
+    template <bool kPass, bool kWhile = false>
     [[nodiscard]] bool run_floats(const Step*& step, Frame& frame, double& out, double& index,
                                   CellSeen& seen, Passes& passes) const;
-    // Plain passes from the first statement, with `passes` counted.
-    [[nodiscard]] bool run_plain(Interpreter& interpreter, Frame& frame, Passes& passes) const;
+    // Plain passes from the first statement, with `passes` counted (`while_test`: passes of a
+    // WHILE's body, its condition looked at between them).
+    [[nodiscard]] bool run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
+                                 bool while_test = false) const;
     // Whether a plain pass may start now.
     [[nodiscard]] bool may_run_plain(Interpreter& interpreter, const Frame& frame) const;
     // The rest of a pass the per-statement way, from a statement of a plain pass that gave way.
@@ -426,6 +465,7 @@ class BodyCode final : public ast::EvalCache::Entry {
     std::vector<const ast::Expr*> trees_;
     std::vector<InvokeSite> invokes_;
     std::vector<Operand> arguments_;
+    WhileTest while_test_;
 };
 
 // Whether evaluating the expression runs nothing of the program's: no routine of its own, no

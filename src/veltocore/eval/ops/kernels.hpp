@@ -130,6 +130,16 @@ template <typename T>
     return a >= b;
 }
 
+// ---- SELECT CASE's tests of a number selector against numbers: a CASE value matches within
+// the doubles' epsilon (a NaN matches nothing), a range takes both of its ends
+[[nodiscard, gnu::always_inline]] constexpr bool case_equal(double x, double y) noexcept {
+    return __builtin_fabs(x - y) < std::numeric_limits<double>::epsilon();
+}
+[[nodiscard, gnu::always_inline]] constexpr bool case_between(double x, double low,
+                                                              double high) noexcept {
+    return low <= x && x <= high;
+}
+
 // ---- truth: zero is false, anything else (NaN too) is true
 [[nodiscard, gnu::always_inline]] constexpr bool truthy(double x) noexcept {
     return x != 0.0;  // NaN differs from 0 too

@@ -123,6 +123,9 @@ class BodyCode::Builder {
     bool add_number_leaf(const ast::Expr& expression, std::uint8_t free, Operand& out);
     bool add_value_leaf(const ast::Expr& expression, std::uint8_t free, Operand& out);
     bool add_call(const ast::Call& call, std::uint8_t free, Operand& out);
+    // A loop body's call of a one-line FUNCTION over its parameters: its expression in place.
+    bool add_inline_call(const ast::Call& call, const Callable& function, std::uint8_t free,
+                         Operand& out);
     bool add_cell(const ast::Call& call, std::uint8_t free, Code code, std::uint8_t key,
                   Operand& out);
     bool add_member(const ast::MemberAccess& member, std::uint8_t free, Operand& out);
@@ -138,6 +141,14 @@ class BodyCode::Builder {
     BodyCode& code;
     Interpreter& interpreter;
     const bool routine;
+    // The statement being added, and the FUNCTIONs it runs in place so far.
+    const ast::Statement* statement = nullptr;
+    std::uint8_t inline_calls = 0;
+    // While a FUNCTION's expression is added in place: the FUNCTION, and its arguments'
+    // operands, one per parameter.
+    static constexpr std::size_t kMaxInlineParameters = 4;
+    const Callable* inlining = nullptr;
+    std::array<Operand, kMaxInlineParameters> inline_arguments{};
 };
 
 BodyCode::Builder::Mark BodyCode::Builder::mark() const {
@@ -255,8 +266,10 @@ bool BodyCode::Builder::add_member(const ast::MemberAccess& member, std::uint8_t
 }
 
 bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Operand& out) {
-    if (call.args.empty() || call.args.size() > 2 || interpreter.has_namespace()) return false;
+    if (interpreter.has_namespace()) return false;
     const Callable* routine = interpreter.find_routine(call.name);
+    if (routine && !routine->is_builtin) return add_inline_call(call, *routine, free, out);
+    if (call.args.empty() || call.args.size() > 2) return false;
     if (!routine) return add_cell(call, free, Code::Cell, 0, out);
     if (call.args.size() != 1 || !routine->is_builtin || routine->variadic || routine->params.size() != 1) return false;
     const FloatFunction function = float_function_of(routine->builtin);
@@ -271,6 +284,102 @@ bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Opera
     code.calls_.push_back(CallSite{function, routine, &call.name});
     out = Operand{Source::Register, free};
     return emit(apply);
+}
+
+namespace {
+
+// The registers above the first that add_operand takes for an expression of a FUNCTION's
+// parameters and number literals (a binary keeps its left operand in the first and computes its
+// right one above it); -1 for an expression of anything else.
+int registers_over_parameters(const ast::Expr& expression, const Callable& function) {
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Number:
+            return 0;
+        case ast::ExprKind::Variable: {
+            const std::string_view name = std::get_if<ast::Variable>(&node)->name.view();
+            for (const Parameter& parameter : function.params)
+                if (parameter.name == name) return 0;
+            return -1;
+        }
+        case ast::ExprKind::Unary: {
+            const auto& unary = *std::get_if<ast::Unary>(&node);
+            if (unary.op != ast::UnaryOp::Neg && unary.op != ast::UnaryOp::Not) return -1;
+            const int operand = registers_over_parameters(*unary.operand, function);
+            return operand < 0 ? -1 : std::max(operand, 1);
+        }
+        case ast::ExprKind::Binary: {
+            const auto& binary = *std::get_if<ast::Binary>(&node);
+            const int left = registers_over_parameters(*binary.left, function);
+            const int right = registers_over_parameters(*binary.right, function);
+            return left < 0 || right < 0 ? -1 : std::max({1, left, right + 1});
+        }
+        default:
+            return -1;
+    }
+}
+
+// A parameter of the FUNCTION added in place: its argument's operand.
+bool inline_parameter(const Callable& function, std::span<const BodyCode::Operand> arguments,
+                      const ast::Name& name, BodyCode::Operand& out) {
+    for (std::size_t i = 0; i < function.params.size(); ++i) {
+        if (function.params[i].name == name.view()) {
+            out = arguments[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool BodyCode::Builder::add_inline_call(const ast::Call& call, const Callable& function,
+                                        std::uint8_t free, Operand& out) {
+    // Loop bodies only: a routine's steps count their statements one by one. One FUNCTION
+    // at a time, in the caller's file (a statement of another file would record its own).
+    if (routine || inlining || !statement || !function.plain || !function.assigns_result_only ||
+        !function.result_symbol || inline_calls == 255 || code.calls_.size() == 255)
+        return false;
+    const std::size_t count = call.args.size();
+    if (count != function.params.size() || count != function.param_symbols.size() ||
+        count > kMaxInlineParameters)
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (function.params[i].name == function.name) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (function.param_symbols[i] == function.param_symbols[j]) return false;
+    }
+    const ast::Statement& body = function.body->front();
+    if (body.position.file.get() != statement->position.file.get()) return false;
+    const ast::Expr& value = body.kind.get_if<ast::Assignment>()->value;
+    const int used = registers_over_parameters(value, function);
+    if (used < 0) return false;
+    // The arguments, left to right, above the registers the expression takes.
+    std::array<Operand, kMaxInlineParameters> arguments{};
+    auto at = static_cast<std::size_t>(free) + static_cast<std::size_t>(std::max(used, 1));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (at >= kMaxRegisters ||
+            !add_expression(call.args[i], static_cast<std::uint8_t>(at), arguments[i]))
+            return false;
+        if (arguments[i].source == Source::Register) ++at;
+    }
+    inlining = &function;
+    inline_arguments = arguments;
+    const bool added = add_expression(value, free, out);
+    inlining = nullptr;
+    if (!added) return false;
+    // A bare parameter's value sits above `free`, where the statement's later operands go.
+    if (out.source == Source::Register && out.index != free) {
+        Instruction move;
+        move.code = Code::Move;
+        move.target = free;
+        move.a = out;
+        if (!emit(move)) return false;
+        out = Operand{Source::Register, free};
+    }
+    code.calls_.push_back(CallSite{nullptr, &function, &call.name});
+    ++inline_calls;
+    return true;
 }
 
 // Literals and operators, over numbers or over Values; the leaves go to add_number_leaf or
@@ -327,6 +436,8 @@ bool BodyCode::Builder::add_number_leaf(const ast::Expr& expression, std::uint8_
     const auto& node = expression.node;
     switch (ast::expr_kind(node)) {
         case ast::ExprKind::Variable: {
+            if (inlining) return inline_parameter(*inlining, inline_arguments,
+                                                  std::get_if<ast::Variable>(&node)->name, out);
             std::uint8_t slot;
             if (!slot_of(std::get_if<ast::Variable>(&node)->name, false, slot)) return false;
             out = Operand{Source::Slot, slot};
@@ -355,6 +466,8 @@ bool BodyCode::Builder::add_statement(const ast::Block& block, std::uint32_t ind
 
 bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint32_t index) {
     const ast::Statement& statement = block[index];
+    this->statement = &statement;
+    inline_calls = 0;
     Step step;
     step.statement = &statement;
     step.block = &block;
@@ -365,6 +478,7 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
             !add_target(assignment->target, step))
             return false;
         step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
+        step.calls = inline_calls;
         step.floats = floats_only(step);
         add_float_form(step);
         code.steps_.push_back(step);
@@ -386,6 +500,7 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
         return false;
     step.code = StatementCode::If;
     step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
+    step.calls = inline_calls;
     step.floats = floats_only(step);
     add_float_form(step);
     const std::size_t at = code.steps_.size();
@@ -953,6 +1068,9 @@ void BodyCode::number_steps() {
     link_steps(0, static_cast<std::uint16_t>(steps_.size()),
                static_cast<std::uint16_t>(steps_.size()), kNoParent);
     if (body_) link_jumps();
+    pass_statements_ = 0;
+    for (const Step& step : steps_) pass_statements_ += 1u + step.calls;
+    calls_in_place_ = pass_statements_ != steps_.size();
     plain_ = !body_ && steps_.size() <= 64 &&
              std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
                  return step.float_count != 0 && step.code <= StatementCode::If;
@@ -1061,6 +1179,26 @@ const BodyCode* BodyCode::of(const Callable& routine, Interpreter& interpreter) 
     return usable(entry, interpreter);
 }
 
+namespace {
+// Whether a one-line FUNCTION computed in place gives what its call would: the store of its
+// result makes the call's own local (no constant, global, pseudo-variable or visible local of
+// the name), its parameters are plain locals, and the call depth has room for the call.
+bool in_place_call(const Callable& function, Interpreter& interpreter) {
+    const Symbol* result = function.result_symbol;
+    if (interpreter.call_depth() >= kMaxCallDepth ||
+        result->is_const.load(std::memory_order_acquire) ||
+        result->has_global.load(std::memory_order_acquire) ||
+        result->reserved.load(std::memory_order_acquire) ||
+        interpreter.registry().has_local(result))
+        return false;
+    for (const Symbol* parameter : function.param_symbols)
+        if (parameter->is_const.load(std::memory_order_acquire) ||
+            parameter->reserved.load(std::memory_order_acquire))
+            return false;
+    return true;
+}
+}  // namespace
+
 bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
     frame.unusual = &interpreter.shared().unusual;
     if (interpreter.has_namespace()) return false;
@@ -1083,8 +1221,11 @@ bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
         frame.write[i] = local ? local : global ? &symbol->global : nullptr;
         if (!frame.write[i] && !body_) return false;
     }
-    for (const CallSite& site : calls_)
+    for (const CallSite& site : calls_) {
         if (interpreter.find_routine(*site.name) != site.routine) return false;
+        if (site.routine && !site.routine->is_builtin && !in_place_call(*site.routine, interpreter))
+            return false;
+    }
     for (const Symbol* symbol : dotted_)
         if (registry.exists(symbol)) return false;
     if (!body_) {
@@ -1254,7 +1395,7 @@ union Registers {
 
 }  // namespace
 
-template <bool kPass>
+template <bool kPass, bool kCalls>
 bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, double& index,
                           CellSeen& seen_out, Passes& passes) const {
     double* const v = frame.values;
@@ -1293,7 +1434,7 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     // The last count of statements after which another pass fits in the budget, and the next
     // one at which to look out for something unusual.
     const std::int64_t last_start =
-        static_cast<std::int64_t>(budget) - static_cast<std::int64_t>(count);
+        static_cast<std::int64_t>(budget) - static_cast<std::int64_t>(pass_statements_);
     std::int64_t watch = -1;
     const UnusualFlag* unusual_flag = nullptr;
     const std::atomic<bool>* pause_flag = nullptr;
@@ -1602,7 +1743,10 @@ decide:
     goto counted;
 counted:
     if constexpr (kPass) {
-        ++counted;
+        if constexpr (kCalls)
+            counted += 1u + step->calls;
+        else
+            ++counted;
         last = step->statement;
         if (next == count) [[unlikely]] {
             // The loop's step, unless something from elsewhere (a stop, a pause, a debugger)
@@ -1926,7 +2070,11 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
         double at;
         bool done;
         CellSeen seen;
-        if (evaluate_floats_first(*step, frame, x, at, seen)) [[likely]] {
+        // The FUNCTIONs it runs in place would run out of budget: their calls report it.
+        if (step->calls != 0 &&
+            interpreter.statements_since_yield() + step->calls > kStatementBudget) [[unlikely]] {
+            done = false;
+        } else if (evaluate_floats_first(*step, frame, x, at, seen)) [[likely]] {
             value = kept(*step, x);
             index = Number::floating(at);
             done = step->code == StatementCode::If || store(*step, frame, value, index, seen);
@@ -1943,6 +2091,7 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
             step = after(step);
             continue;
         }
+        if (step->calls != 0) count_statements(interpreter, step->calls);
         if (step->code != StatementCode::If) {
             ++step;
             continue;
@@ -2152,7 +2301,7 @@ void BodyCode::settle(Interpreter& interpreter, Frame& frame) {
 
 bool BodyCode::may_run_plain(Interpreter& interpreter, const Frame& frame) const {
     return plain_ && frame.mixed == 0 && !frame.stale && !interpreter.anything_unusual() &&
-           interpreter.statements_since_yield() + steps_.size() <= kStatementBudget;
+           interpreter.statements_since_yield() + pass_statements_ <= kStatementBudget;
 }
 
 bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes) const {
@@ -2162,7 +2311,9 @@ bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes)
     CellSeen seen;
     passes.interpreter = &interpreter;
     passes.budget = kStatementBudget - interpreter.statements_since_yield();
-    frame.plain = run_floats<true>(step, frame, value, index, seen, passes);
+    frame.plain = calls_in_place_
+                      ? run_floats<true, true>(step, frame, value, index, seen, passes)
+                      : run_floats<true>(step, frame, value, index, seen, passes);
     count_statements(interpreter, passes.counted);
     if (frame.plain) [[likely]]
         return true;

@@ -17,6 +17,14 @@
 // a variable to be written that does not exist yet, a routine named like an array read, a
 // variable named like a member, OBJ.KEY), runs on the tree walker alone.
 //
+// A loop body's arithmetic may call a one-line FUNCTION whose statement assigns its own name an
+// expression of its parameters and number literals (`HYP = A * A + B * B`): the expression is
+// computed in place, each parameter the value of its argument, and its statement counted with
+// the caller's. Nothing else could see the call: it reads no other name, makes nothing and, when
+// it would report, the tree walker runs the whole statement with the call. The loop's start
+// checks that the name still gives that FUNCTION, that its result would be the call's own local
+// (no constant, global or visible local of the name) and that the call depth leaves room.
+//
 // A routine's body with an assignment over numbers has register code of the same kind (a body
 // of conditions and RETURNs alone is cheaper on the tree walker), made on its first call, with a
 // slot for each parameter and each other variable it names. The slots are resolved each time the
@@ -247,6 +255,8 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint16_t cont = 0;
         std::uint16_t parent = 0;
         std::uint16_t jump = 0;  // a Goto's label step
+        // The statements of one-line FUNCTIONs the step runs in place, counted with its own.
+        std::uint8_t calls = 0;
     };
     static constexpr std::uint16_t kNoParent = 0xffff;
     // A float step's instructions over one array of doubles: the registers, then the slots'
@@ -305,9 +315,10 @@ class BodyCode final : public ast::EvalCache::Entry {
         // allow_integers).
         bool number = false;
     };
-    // A builtin call, or an array read (no function): the routine its name gave when compiled,
-    // which the name must still give when the loop starts (a FUNCTION of that name may be
-    // defined later).
+    // A builtin call, an array read (no routine), or a one-line FUNCTION whose expression a
+    // loop body computes in place (a user routine, no function): the routine its name gave when
+    // compiled, which the name must still give when the loop starts (a FUNCTION of that name may
+    // be defined later).
     struct CallSite {
         FloatFunction function = nullptr;
         const Callable* routine = nullptr;
@@ -389,7 +400,8 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint64_t budget = 0;
         Stepping* loop = nullptr;
     };
-    template <bool kPass>
+    // kCalls: some step runs FUNCTIONs in place, whose statements a pass counts too.
+    template <bool kPass, bool kCalls = false>
     [[nodiscard]] bool run_floats(const Step*& step, Frame& frame, double& out, double& index,
                                   CellSeen& seen, Passes& passes) const;
     // Plain passes from the first statement, with `passes` counted.
@@ -431,6 +443,9 @@ class BodyCode final : public ast::EvalCache::Entry {
     std::vector<const ast::Expr*> trees_;
     std::vector<InvokeSite> invokes_;
     std::vector<Operand> arguments_;
+    // The statements a pass may count at most: every step's own and its FUNCTIONs'.
+    std::uint32_t pass_statements_ = 0;
+    bool calls_in_place_ = false;  // some step runs FUNCTIONs in place
 };
 
 // Whether evaluating the expression runs nothing of the program's: no routine of its own, no

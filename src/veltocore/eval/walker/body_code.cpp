@@ -1434,7 +1434,8 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     // The last count of statements after which another pass fits in the budget, and the next
     // one at which to look out for something unusual.
     const std::int64_t last_start =
-        static_cast<std::int64_t>(budget) - static_cast<std::int64_t>(pass_statements_);
+        static_cast<std::int64_t>(budget) -
+        static_cast<std::int64_t>(kCalls ? pass_statements_ : count);
     std::int64_t watch = -1;
     const UnusualFlag* unusual_flag = nullptr;
     const std::atomic<bool>* pause_flag = nullptr;

@@ -43,6 +43,15 @@ INSTANTIATE_TEST_SUITE_P(
             "  IF HYP(I, 1) > 500 THEN T = T + 0.5\n"
             "  C(ID(I MOD 20)) = MIDDLE(C(I MOD 20), I)\n"
             "  P.x = MIDDLE(P.x, P.v)\nNEXT\nPX = P.x\nC5 = C(5)\n"),
+        // + - * of two whole numbers (of MOD and \\) keep an Integer, exact only below 2^53:
+        // past it, that statement the general way.
+        CodeCase{"WholeNumbersOfWholeNumbers",
+                 "FUNCTION SQ(X)\n  SQ = X * X\nEND FUNCTION\nN = 4503599627370497\nW = 0\n"
+                 "K = 0\nC = 0\nS = 0\nFOR I = 1 TO 8\n  W = (N \\ 1) * (I MOD 4)\n"
+                 "  K = (I MOD 5) * (I MOD 3) + (I MOD 7) - (I \\ 2)\n"
+                 "  IF (I MOD 4) * (N \\ 1) > N + 1 THEN C = C + 1\n"
+                 "  S = S + SQ(I MOD 6) + SQ(N \\ 1048576)\nNEXT\n",
+                 {}},
         // A text where a number was: that pass's statement the walker's way, the next ones
         // back on the code.
         with_functions(

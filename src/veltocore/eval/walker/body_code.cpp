@@ -141,6 +141,9 @@ class BodyCode::Builder {
     BodyCode& code;
     Interpreter& interpreter;
     const bool routine;
+    // The last step floats_only looked at has + - * of two whole numbers: it runs in doubles
+    // only from a float form, whose operations check that they stay exact.
+    mutable bool whole_arithmetic = false;
     // The statement being added, and the FUNCTIONs it runs in place so far.
     const ast::Statement* statement = nullptr;
     std::uint8_t inline_calls = 0;
@@ -516,6 +519,7 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
 }
 
 bool BodyCode::Builder::floats_only(Step& step) const {
+    whole_arithmetic = false;
     // Per register: it holds a comparison's or logic's truth, or a whole number (the Integer
     // of a `\` or MOD). Both are Integers that the doubles hold exactly; an operation may take
     // one where it gives on the double what it gives on the Integer.
@@ -549,9 +553,9 @@ bool BodyCode::Builder::floats_only(Step& step) const {
                 logic = !arithmetic && op != Op::Div;
                 if (!logic && (takes(logical, instruction.a) || takes(logical, instruction.b)))
                     return false;
-                // An Integer beside a Float is taken as its double; two Integers give an
-                // Integer, which the doubles do not keep.
-                if (arithmetic && a_whole && b_whole) return false;
+                // An Integer beside a Float is taken as its double; + - * of two whole numbers
+                // give one, which the float form keeps exact below 2^53 (see allow_integers).
+                if (arithmetic && a_whole && b_whole) gives_whole = whole_arithmetic = true;
                 break;
             }
             case Code::Negate:
@@ -718,18 +722,24 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
     }
     // (maybe[] now holds the values at the end of the form, the kept value's among them.)
     if (step.code != StatementCode::If && !step.whole && maybe[step.float_value]) fails = true;
+    const auto make_exact = [](FloatOp& op) {
+        op.code = op.code == FloatCode::Add   ? FloatCode::AddExact
+                  : op.code == FloatCode::Sub ? FloatCode::SubExact
+                                              : FloatCode::MulExact;
+    };
     if (fails) {
         for (FloatOp& load : loads) load.number = false;
         for (FloatOp& op : body) op.number = false;
+        // + - * of two whole numbers still check that they stay exact.
+        for (std::size_t j = 0; j < body.size(); ++j)
+            if (is_exactable(body[j].code) && taken[j].whole_a && taken[j].whole_b)
+                make_exact(body[j]);
         return;
     }
     // + - * of two that may hold Integers check that their operands and result are exact.
     for (std::size_t j = 0; j < body.size(); ++j) {
         FloatOp& op = body[j];
-        if (is_exactable(op.code) && taken[j].maybe_a && taken[j].maybe_b)
-            op.code = op.code == FloatCode::Add   ? FloatCode::AddExact
-                      : op.code == FloatCode::Sub ? FloatCode::SubExact
-                                                  : FloatCode::MulExact;
+        if (is_exactable(op.code) && taken[j].maybe_a && taken[j].maybe_b) make_exact(op);
     }
 }
 
@@ -844,6 +854,7 @@ void BodyCode::Builder::add_float_form(Step& step) {
     if (!fits || total == 0 || total > 255 || code.float_ops_.size() + body.size() > 0xffff) {
         code.float_ops_.resize(start);
         step.float_count = 0;
+        if (whole_arithmetic) step.floats = false;
         return;
     }
     code.float_ops_.insert(code.float_ops_.end(), body.begin(), body.end());

@@ -98,6 +98,53 @@ INSTANTIATE_TEST_SUITE_P(
                        "T = 0\nFOR I = 1 TO 1000000\n  IF ID(I) > 2 THEN T = T + SEVEN()\n"
                        "NEXT\nAFTER = 1\n",
                        true),
+        // CALLs of SUBs over their parameters: BYREF ones given a variable written back (an
+        // Integer given a Float), given a literal or the same variable twice, BYVAL ones left
+        // alone, the loop's own variable passed BYREF.
+        CodeCase{"SubCalls",
+                 "SUB BUMP(X, BYVAL D)\n  X = X + D\n  D = 0\nEND SUB\n"
+                 "SUB CLAMP(X, BYVAL LO, BYVAL HI)\n  IF X < LO THEN X = LO\n"
+                 "  IF X > HI THEN X = HI\nEND SUB\n"
+                 "SUB PAIR(A, B)\n  A = A + 1\n  B = B * 2\nEND SUB\n"
+                 "T = 0\nV = 0\nW = 3\nD = 5\nQ = 0\n"
+                 "FOR I = 1 TO 30\n  V = I MOD 100\n  CALL BUMP(V, 7)\n  CALL CLAMP(V, 10, 20)\n"
+                 "  CALL BUMP(W, D)\n  CALL PAIR(V, V)\n  CALL PAIR(Q, 4)\n  T = T + V\nNEXT\n"
+                 "FOR J = 1 TO 20\n  CALL BUMP(J, 1)\n  T = T + J\nNEXT\n",
+                 {}},
+        // A text in a variable given, a zero divisor in the SUB, and a runaway loop meeting the
+        // budget inside a call.
+        CodeCase{"SubCallGivenAText",
+                 "SUB BUMP(X, BYVAL D)\n  X = X + D\nEND SUB\nV = 0\nFOR I = 1 TO 6\n"
+                 "  V = I\n  IF I = 3 THEN V = \"ab\"\n  CALL BUMP(V, 1)\n  IF I = 3 THEN V = 0\n"
+                 "NEXT\n",
+                 {}},
+        CodeCase{"DivisionByZeroInASub",
+                 "SUB SHARE(X, BYVAL N)\n  X = X / N\nEND SUB\nV = 100\nFOR I = 1 TO 9\n"
+                 "  CALL SHARE(V, 4 - I)\nNEXT\nAFTER = 1\n",
+                 {},
+                 true},
+        CodeCase{"DivisionByZeroOfALiteral",
+                 "SUB SHARE(X, BYVAL N)\n  X = X / N\nEND SUB\nV = 100\nZ = 2\n"
+                 "FOR I = 1 TO 9\n  Z = Z - 1\n  CALL SHARE(V, 0)\nNEXT\nAFTER = 1\n",
+                 {},
+                 true},
+        CodeCase{"RunawayLoopOfCalls",
+                 "SUB CLAMP(X, BYVAL LO, BYVAL HI)\n  IF X < LO THEN X = LO\n"
+                 "  IF X > HI THEN X = HI\nEND SUB\nV = 0\nFOR I = 1 TO 1000000\n"
+                 "  V = I MOD 50\n  CALL CLAMP(V, 10, 40)\nNEXT\nAFTER = 1\n",
+                 {},
+                 true},
+        // A SUB that assigns its own name while a global of the name exists writes that
+        // global; a caller's local passed BYREF is the one written back.
+        CodeCase{"SubNamedLikeAGlobal",
+                 "SUB TOTAL(X)\n  TOTAL = X * 2\n  X = X + 1\nEND SUB\nTOTAL = 1\nV = 0\n"
+                 "FOR I = 1 TO 5\n  CALL TOTAL(V)\nNEXT\n",
+                 {}},
+        CodeCase{"CallersLocalPassedByRef",
+                 "SUB BUMP(X, BYVAL D)\n  X = X + D\nEND SUB\nSUB RUN()\n  V = 1\n"
+                 "  FOR I = 1 TO 5\n    CALL BUMP(V, I)\n  NEXT\n  R = V\nEND SUB\nV = 100\n"
+                 "R = 0\nCALL RUN()\n",
+                 {}},
         // A later definition of the name: the code made for the first one is not used.
         CodeCase{"Redefined",
                  "FUNCTION F(X)\n  F = X + 1\nEND FUNCTION\nSUB RUN()\n  FOR I = 1 TO 4\n"

@@ -1,5 +1,6 @@
 // Compiling loop bodies into register code, resolving their slots and running their passes.
 #include "veltocore/eval/walker/body_code.hpp"
+#include "veltocore/eval/walker/slot_call.hpp"
 
 #include <algorithm>
 #include <array>
@@ -75,6 +76,8 @@ class BodyCode::Builder {
     // A routine's statement over Values; false when it has to be a tree walker's step.
     bool add_value_statement(const ast::Block& block, std::uint32_t index);
     bool add_tree_statement(const ast::Block& block, std::uint32_t index);
+    // A loop body's CALL of a routine with slot code, its arguments literals and variables.
+    bool add_slot_call_statement(const ast::Block& block, std::uint32_t index);
     // A routine's label or GOTO; false for any other statement.
     bool add_jump_statement(const ast::Block& block, std::uint32_t index);
     // add_expression over Values: every part the code does not cover becomes a Tree step.
@@ -460,7 +463,10 @@ bool BodyCode::Builder::add_statement(const ast::Block& block, std::uint32_t ind
     if (routine && add_jump_statement(block, index)) return true;
     const Mark before = mark();
     if (add_number_statement(block, index)) return true;
-    if (!routine) return false;
+    if (!routine) {
+        restore(before);
+        return add_slot_call_statement(block, index);
+    }
     restore(before);
     if (add_value_statement(block, index)) return true;
     restore(before);
@@ -1016,6 +1022,70 @@ bool BodyCode::Builder::add_value_statement(const ast::Block& block, std::uint32
     return true;
 }
 
+bool BodyCode::Builder::add_slot_call_statement(const ast::Block& block, std::uint32_t index) {
+    const ast::Statement& statement = block[index];
+    const auto* call = statement.kind.get_if<ast::CallBasic>();
+    if (!call || interpreter.has_namespace() || code.calls_.size() == 255 ||
+        code.slot_calls_.size() == 255)
+        return false;
+    const Callable* callee = interpreter.find_routine(call->name);
+    SlotCallSite site;
+    if (!callee || callee->is_builtin || callee->dotted ||
+        call->args.size() != callee->params.size() || call->args.size() > site.arguments.size())
+        return false;
+    const SlotCall* slots = SlotCall::of(*callee, interpreter);
+    if (!slots || slots->parameters() != call->args.size()) return false;
+    site.routine = callee;
+    site.code = slots;
+    for (std::size_t i = 0; i < call->args.size(); ++i) {
+        const ast::Expr& argument = call->args[i];
+        if (const auto* variable = std::get_if<ast::Variable>(&argument.node)) {
+            // A BYREF parameter given a variable writes it back; not the one the routine's
+            // own name is, which the general call writes before it reads the result.
+            const bool by_ref = callee->params[i].by_ref;
+            std::uint8_t slot;
+            if (!slot_of(variable->name, by_ref, slot) ||
+                (by_ref && code.slots_[slot] == callee->result_symbol))
+                return false;
+            site.arguments[i] = Operand{Source::Slot, slot};
+            site.by_ref[i] = by_ref;
+        } else if (ast::expr_kind(argument.node) != ast::ExprKind::Number ||
+                   !add_expression(argument, 0, site.arguments[i])) {
+            return false;
+        }
+    }
+    Step step;
+    step.code = StatementCode::CallSlots;
+    step.statement = &statement;
+    step.block = &block;
+    step.index = index;
+    step.first = static_cast<std::uint16_t>(code.instructions_.size());
+    step.target = static_cast<std::uint8_t>(code.slot_calls_.size());
+    code.calls_.push_back(CallSite{nullptr, callee, &call->name});
+    code.slot_calls_.push_back(site);
+    code.steps_.push_back(step);
+    return true;
+}
+
+bool BodyCode::run_slot_call(const Step& step, Frame& frame, Interpreter& interpreter) const {
+    const SlotCallSite& site = slot_calls_[step.target];
+    const std::size_t count = site.code->parameters();
+    Number arguments[8];
+    Value* outer[8];
+    for (std::size_t i = 0; i < count; ++i) {
+        const Operand from = site.arguments[i];
+        outer[i] = nullptr;
+        if (from.source == Source::Constant) {
+            arguments[i] = constants_[from.index];
+            continue;
+        }
+        arguments[i] = numbers::number_in(frame.read[from.index]);
+        if (!arguments[i].valid()) return false;
+        if (site.by_ref[i]) outer[i] = frame.write[from.index];
+    }
+    return site.code->run_in_loop(arguments, outer, interpreter);
+}
+
 bool BodyCode::Builder::add_tree_statement(const ast::Block& block, std::uint32_t index) {
     if (code.steps_.size() == kMaxRoutineStatements) return false;
     Step step;
@@ -1234,9 +1304,12 @@ bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
     }
     for (const CallSite& site : calls_) {
         if (interpreter.find_routine(*site.name) != site.routine) return false;
-        if (site.routine && !site.routine->is_builtin && !in_place_call(*site.routine, interpreter))
+        if (site.routine && site.routine->assigns_result_only &&
+            !in_place_call(*site.routine, interpreter))
             return false;
     }
+    for (const SlotCallSite& site : slot_calls_)
+        if (!site.code->may_run_in_loop(*site.routine, interpreter)) return false;
     for (const Symbol* symbol : dotted_)
         if (registry.exists(symbol)) return false;
     if (!body_) {
@@ -2090,6 +2163,12 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
             value = kept(*step, x);
             index = Number::floating(at);
             done = step->code == StatementCode::If || store(*step, frame, value, index, seen);
+        } else if (step->code == StatementCode::CallSlots) {
+            done = run_slot_call(*step, frame, interpreter);
+            if (done) {
+                ++step;
+                continue;
+            }
         } else {
             done = evaluate(*step, frame, value, index) &&
                    (step->code == StatementCode::If || store(*step, frame, value, index, seen));

@@ -24,6 +24,11 @@
 // it would report, the tree walker runs the whole statement with the call. The loop's start
 // checks that the name still gives that FUNCTION, that its result would be the call's own local
 // (no constant, global or visible local of the name) and that the call depth leaves room.
+// A CALL of a routine with slot code (slot_call.hpp) whose arguments are literals and variables
+// is a step of its own: the arguments are read from the loop's slots, the call runs on number
+// slots, and a BYREF parameter given a variable is written back to that variable's storage;
+// anything the slot code does not take (a text, a zero divisor, the budget) gives the CALL
+// statement to the tree walker.
 //
 // A routine's body with an assignment over numbers has register code of the same kind (a body
 // of conditions and RETURNs alone is cheaper on the tree walker), made on its first call, with a
@@ -51,6 +56,8 @@
 #include "veltocore/eval/ops/numbers.hpp"
 
 namespace velto::core {
+
+class SlotCall;
 
 namespace detail {
 inline std::atomic<bool> g_body_code{true};
@@ -213,7 +220,10 @@ class BodyCode final : public ast::EvalCache::Entry {
         Call,
         Tree,
         Label,
-        Goto
+        Goto,
+        // A loop body's CALL of a routine with slot code (slot_call.hpp): its call site
+        // `target` (of slot_calls_).
+        CallSlots
     };
     // One statement of the body, in tree order: an IF is followed by the statements of its
     // THEN block and then of its ELSE block.
@@ -325,6 +335,16 @@ class BodyCode final : public ast::EvalCache::Entry {
         const ast::Name* name = nullptr;
     };
 
+    // A CALL run on the callee's slot code: the routine, its code, and per parameter the
+    // argument's operand (a slot or a constant) and whether the parameter is BYREF given that
+    // slot's variable, written back when the call ends.
+    struct SlotCallSite {
+        const Callable* routine = nullptr;
+        const SlotCall* code = nullptr;
+        std::array<Operand, 8> arguments{};
+        std::array<bool, 8> by_ref{};
+    };
+
     // A call made over Values: the call's name and arguments in the tree, and where the
     // argument values are (arguments_[first] on).
     struct InvokeSite {
@@ -377,6 +397,9 @@ class BodyCode final : public ast::EvalCache::Entry {
     [[nodiscard]] Value evaluate_values(const Step& step, Interpreter& interpreter) const;
     [[nodiscard]] Value invoke(const InvokeSite& site, Value* registers,
                                Interpreter& interpreter) const;
+    // A CallSlots step; false, with nothing done, when the general call must run it.
+    [[nodiscard]] bool run_slot_call(const Step& step, Frame& frame,
+                                     Interpreter& interpreter) const;
     // The hand-over of `block` from the statement at `index` on.
     void hand_over(const Step& step, std::size_t index, Interpreter& interpreter) const;
 
@@ -443,6 +466,7 @@ class BodyCode final : public ast::EvalCache::Entry {
     std::vector<const ast::Expr*> trees_;
     std::vector<InvokeSite> invokes_;
     std::vector<Operand> arguments_;
+    std::vector<SlotCallSite> slot_calls_;
     // The statements a pass may count at most: every step's own and its FUNCTIONs'.
     std::uint32_t pass_statements_ = 0;
     bool calls_in_place_ = false;  // some step runs FUNCTIONs in place

@@ -1070,7 +1070,12 @@ bool BodyCode::Builder::add_slot_call_statement(const ast::Block& block, std::ui
 bool BodyCode::run_slot_call(const Step& step, Frame& frame, Interpreter& interpreter) const {
     const SlotCallSite& site = slot_calls_[step.target];
     const std::size_t count = site.code->parameters();
-    Number arguments[8];
+    // Written before they are read, one per parameter.
+    union Arguments {
+        Arguments() {}
+        Number at[8];
+    } storage;
+    Number* const arguments = storage.at;
     Value* outer[8];
     for (std::size_t i = 0; i < count; ++i) {
         const Operand from = site.arguments[i];

@@ -109,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "T = 0\nV = 0\nW = 3\nD = 5\nQ = 0\n"
                  "FOR I = 1 TO 30\n  V = I MOD 100\n  CALL BUMP(V, 7)\n  CALL CLAMP(V, 10, 20)\n"
                  "  CALL BUMP(W, D)\n  CALL PAIR(V, V)\n  CALL PAIR(Q, 4)\n  T = T + V\nNEXT\n"
-                 "FOR J = 1 TO 20\n  CALL BUMP(J, 1)\n  T = T + J\nNEXT\n",
+                 "FOR J = 1 TO 20\n  CALL BUMP(J, 1)\n  T = T + J\nNEXT\n"
+                 "SUB WHOLE(X)\n  X = X MOD 1000\nEND SUB\nFOR K = 1 TO 20\n  T = K + T\n"
+                 "  CALL WHOLE(K)\nNEXT\n",
                  {}},
         // A text in a variable given, a zero divisor in the SUB, and a runaway loop meeting the
         // budget inside a call.

@@ -1061,13 +1061,27 @@ bool BodyCode::Builder::add_slot_call_statement(const ast::Block& block, std::ui
     step.index = index;
     step.first = static_cast<std::uint16_t>(code.instructions_.size());
     step.target = static_cast<std::uint8_t>(code.slot_calls_.size());
+    // Its form in a pass: the call, and on to the next statement.
+    if (code.float_ops_.size() < 0xffff) {
+        step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+        step.float_count = 1;
+        code.float_ops_.push_back(FloatOp{FloatCode::CallSlots, 0, 0, 0, 0});
+    }
     code.calls_.push_back(CallSite{nullptr, callee, &call->name});
     code.slot_calls_.push_back(site);
     code.steps_.push_back(step);
     return true;
 }
 
-bool BodyCode::run_slot_call(const Step& step, Frame& frame, Interpreter& interpreter) const {
+bool BodyCode::call_writes(const Step& step, const Frame& frame, const Value* variable) const {
+    const SlotCallSite& site = slot_calls_[step.target];
+    for (std::size_t i = 0; i < site.code->parameters(); ++i)
+        if (site.by_ref[i] && frame.write[site.arguments[i].index] == variable) return true;
+    return false;
+}
+
+bool BodyCode::run_slot_call(const Step& step, Frame& frame, Interpreter& interpreter,
+                             std::uint64_t* counted) const {
     const SlotCallSite& site = slot_calls_[step.target];
     const std::size_t count = site.code->parameters();
     // Written before they are read, one per parameter.
@@ -1088,7 +1102,7 @@ bool BodyCode::run_slot_call(const Step& step, Frame& frame, Interpreter& interp
         if (!arguments[i].valid()) return false;
         if (site.by_ref[i]) outer[i] = frame.write[from.index];
     }
-    return site.code->run_in_loop(arguments, outer, interpreter);
+    return site.code->run_in_loop(arguments, outer, interpreter, counted);
 }
 
 bool BodyCode::Builder::add_tree_statement(const ast::Block& block, std::uint32_t index) {
@@ -1155,11 +1169,16 @@ void BodyCode::number_steps() {
                static_cast<std::uint16_t>(steps_.size()), kNoParent);
     if (body_) link_jumps();
     pass_statements_ = 0;
-    for (const Step& step : steps_) pass_statements_ += 1u + step.calls;
+    for (const Step& step : steps_)
+        pass_statements_ += 1u + step.calls +
+                            (step.code == StatementCode::CallSlots
+                                 ? slot_calls_[step.target].code->statements()
+                                 : 0u);
     calls_in_place_ = pass_statements_ != steps_.size();
     plain_ = !body_ && steps_.size() <= 64 &&
              std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
-                 return step.float_count != 0 && step.code <= StatementCode::If;
+                 return step.float_count != 0 && (step.code <= StatementCode::If ||
+                                                  step.code == StatementCode::CallSlots);
              });
     member_hints_ = std::make_unique<std::atomic<std::uint32_t>[]>(keys_.size());
 }
@@ -1538,8 +1557,10 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
         if (loop) {
             variable_kept = loop->variable->is_float() &&
                             std::none_of(steps, steps + count, [&](const Step& each) {
-                                return each.code == StatementCode::Assign &&
-                                       frame.write[each.target] == loop->variable;
+                                return (each.code == StatementCode::Assign &&
+                                        frame.write[each.target] == loop->variable) ||
+                                       (each.code == StatementCode::CallSlots &&
+                                        call_writes(each, frame, loop->variable));
                             });
             watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
             unusual_flag = &passes.interpreter->shared().unusual;
@@ -1587,6 +1608,7 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             kPass ? &&ge_if : &&ge,
                                             kPass ? &&eq_if : &&eq,
                                             kPass ? &&ne_if : &&ne,
+                                            &&call_slots,
                                             &&end_kept,
                                             &&end};
     static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::End) + 1);
@@ -1871,6 +1893,18 @@ counted:
         op = ops + step->float_first;
         goto* kNext[static_cast<std::size_t>(op->code)];
     }
+call_slots:
+    // A CALL in a pass: the callee's statements counted with the pass's, and any cell found
+    // so far looked for again (its variables' stores may have let it go).
+    if constexpr (kPass) {
+        if (!run_slot_call(*step, frame, *passes.interpreter, &counted)) [[unlikely]]
+            goto mixed;
+        seen.cell = nullptr;
+        hand = CellsAtHand{};
+        next = step->cont;
+        goto counted;
+    }
+    return false;
 mixed:
     if constexpr (kPass) {
         if (step->order < 64) frame.mixed |= std::uint64_t{1} << step->order;

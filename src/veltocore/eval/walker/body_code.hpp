@@ -308,7 +308,8 @@ class BodyCode final : public ast::EvalCache::Entry {
         GeIf,
         EqIf,
         NeIf,
-        EndKept,  // the end of a form whose value a pass stores the general way
+        CallSlots,  // a CallSlots step's whole form, in a pass (see run_slot_call)
+        EndKept,    // the end of a form whose value a pass stores the general way
         End
     };
     struct FloatOp {
@@ -397,9 +398,14 @@ class BodyCode final : public ast::EvalCache::Entry {
     [[nodiscard]] Value evaluate_values(const Step& step, Interpreter& interpreter) const;
     [[nodiscard]] Value invoke(const InvokeSite& site, Value* registers,
                                Interpreter& interpreter) const;
-    // A CallSlots step; false, with nothing done, when the general call must run it.
-    [[nodiscard]] bool run_slot_call(const Step& step, Frame& frame,
-                                     Interpreter& interpreter) const;
+    // A CallSlots step; false, with nothing done, when the general call must run it. In a
+    // plain pass (`counted` given) the callee's statements are added there instead of to the
+    // run's count, the pass having made room for them.
+    [[nodiscard]] bool run_slot_call(const Step& step, Frame& frame, Interpreter& interpreter,
+                                     std::uint64_t* counted = nullptr) const;
+    // Whether a CallSlots step writes `variable` back (a BYREF parameter given it).
+    [[nodiscard]] bool call_writes(const Step& step, const Frame& frame,
+                                   const Value* variable) const;
     // The hand-over of `block` from the statement at `index` on.
     void hand_over(const Step& step, std::size_t index, Interpreter& interpreter) const;
 

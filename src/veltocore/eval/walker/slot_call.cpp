@@ -328,8 +328,9 @@ bool SlotCall::may_run_in_loop(const Callable& routine, Interpreter& interpreter
 }
 
 bool SlotCall::run_in_loop(const Number* arguments, Value* const* outer,
-                           Interpreter& interpreter) const {
-    if (interpreter.statements_since_yield() + statements_ > kStatementBudget) [[unlikely]]
+                           Interpreter& interpreter, std::uint64_t* counted_out) const {
+    if (!counted_out && interpreter.statements_since_yield() + statements_ > kStatementBudget)
+        [[unlikely]]
         return false;
     union Slots {
         Slots() {}
@@ -343,7 +344,9 @@ bool SlotCall::run_in_loop(const Number* arguments, Value* const* outer,
         return false;
     // Counted at once, as count_statement counts one: they fit in the budget.
     auto& counter = interpreter.shared().statement_counter;
-    if (variables_locked())
+    if (counted_out)
+        *counted_out += counted;
+    else if (variables_locked())
         counter.fetch_add(counted, std::memory_order_relaxed);
     else
         counter.store(counter.load(std::memory_order_relaxed) + counted,

@@ -69,9 +69,14 @@ class SlotCall final : public ast::EvalCache::Entry {
     // a variable is written back to its storage `outer[i]` (null: none) when the call ends.
     // False, with nothing done, when the general call must run it (a zero divisor, the
     // statement budget).
+    // With `counted`, the statements that ran are added there instead, and the caller has
+    // made room for them in the budget.
     [[nodiscard]] bool run_in_loop(const numbers::Number* arguments, Value* const* outer,
-                                   Interpreter& interpreter) const;
+                                   Interpreter& interpreter,
+                                   std::uint64_t* counted = nullptr) const;
     [[nodiscard]] std::size_t parameters() const noexcept { return parameters_; }
+    // The statements of the body: a call counts no more.
+    [[nodiscard]] std::uint32_t statements() const noexcept { return statements_; }
 
     // The instructions, over slots: Statement counts a statement; Combine stores `op` of `a`
     // and `b` in `target`, Negate the negation of `a`, Move `a`; JumpUnless goes on at `jump`

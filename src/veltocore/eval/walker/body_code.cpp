@@ -1175,6 +1175,7 @@ void BodyCode::number_steps() {
                                  ? slot_calls_[step.target].code->statements()
                                  : 0u);
     calls_in_place_ = pass_statements_ != steps_.size();
+    calls_routines_ = calls_in_place_ || !slot_calls_.empty();
     plain_ = !body_ && steps_.size() <= 64 &&
              std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
                  return step.float_count != 0 && (step.code <= StatementCode::If ||
@@ -1304,6 +1305,16 @@ bool in_place_call(const Callable& function, Interpreter& interpreter) {
 }
 }  // namespace
 
+bool BodyCode::routines_may_run(Interpreter& interpreter) const {
+    for (const CallSite& site : calls_)
+        if (site.routine && site.routine->assigns_result_only &&
+            !in_place_call(*site.routine, interpreter))
+            return false;
+    for (const SlotCallSite& site : slot_calls_)
+        if (!site.code->may_run_in_loop(*site.routine, interpreter)) return false;
+    return true;
+}
+
 bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
     frame.unusual = &interpreter.shared().unusual;
     if (interpreter.has_namespace()) return false;
@@ -1326,14 +1337,10 @@ bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
         frame.write[i] = local ? local : global ? &symbol->global : nullptr;
         if (!frame.write[i] && !body_) return false;
     }
-    for (const CallSite& site : calls_) {
+    for (const CallSite& site : calls_)
         if (interpreter.find_routine(*site.name) != site.routine) return false;
-        if (site.routine && site.routine->assigns_result_only &&
-            !in_place_call(*site.routine, interpreter))
-            return false;
-    }
-    for (const SlotCallSite& site : slot_calls_)
-        if (!site.code->may_run_in_loop(*site.routine, interpreter)) return false;
+    if (calls_routines_ && !routines_may_run(interpreter)) [[unlikely]]
+        return false;
     for (const Symbol* symbol : dotted_)
         if (registry.exists(symbol)) return false;
     if (!body_) {

@@ -403,6 +403,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     // run's count, the pass having made room for them.
     [[nodiscard]] bool run_slot_call(const Step& step, Frame& frame, Interpreter& interpreter,
                                      std::uint64_t* counted = nullptr) const;
+    // Whether the routines the code calls (in place or on slot code) may run so now.
+    [[gnu::noinline]] bool routines_may_run(Interpreter& interpreter) const;
     // Whether a CallSlots step writes `variable` back (a BYREF parameter given it).
     [[nodiscard]] bool call_writes(const Step& step, const Frame& frame,
                                    const Value* variable) const;
@@ -476,6 +478,7 @@ class BodyCode final : public ast::EvalCache::Entry {
     // The statements a pass may count at most: every step's own and its FUNCTIONs'.
     std::uint32_t pass_statements_ = 0;
     bool calls_in_place_ = false;  // some step runs FUNCTIONs in place
+    bool calls_routines_ = false;  // or CALLs slot code: the loop's start checks them
 };
 
 // Whether evaluating the expression runs nothing of the program's: no routine of its own, no

@@ -1904,8 +1904,11 @@ call_slots:
     // A CALL in a pass: the callee's statements counted with the pass's, and any cell found
     // so far looked for again (its variables' stores may have let it go).
     if constexpr (kPass) {
-        if (!run_slot_call(*step, frame, *passes.interpreter, &counted)) [[unlikely]]
+        // Through a count of its own: the pass's stays in a register.
+        std::uint64_t ran = 0;
+        if (!run_slot_call(*step, frame, *passes.interpreter, &ran)) [[unlikely]]
             goto mixed;
+        counted += ran;
         seen.cell = nullptr;
         hand = CellsAtHand{};
         next = step->cont;

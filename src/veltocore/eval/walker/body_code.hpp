@@ -401,8 +401,10 @@ class BodyCode final : public ast::EvalCache::Entry {
     // A CallSlots step; false, with nothing done, when the general call must run it. In a
     // plain pass (`counted` given) the callee's statements are added there instead of to the
     // run's count, the pass having made room for them.
-    [[nodiscard]] bool run_slot_call(const Step& step, Frame& frame, Interpreter& interpreter,
-                                     std::uint64_t* counted = nullptr) const;
+    // Out of line: the passes' threaded code stays as small as it is without calls.
+    [[nodiscard, gnu::noinline]] bool run_slot_call(const Step& step, Frame& frame,
+                                                    Interpreter& interpreter,
+                                                    std::uint64_t* counted = nullptr) const;
     // Whether the routines the code calls (in place or on slot code) may run so now.
     [[gnu::noinline]] bool routines_may_run(Interpreter& interpreter) const;
     // Whether a CallSlots step writes `variable` back (a BYREF parameter given it).

@@ -1,5 +1,6 @@
 // Compiling loop bodies into register code, resolving their slots and running their passes.
 #include "veltocore/eval/code/body_code.hpp"
+#include "veltocore/eval/code/slot_call.hpp"
 
 #include <algorithm>
 #include <array>
@@ -88,6 +89,8 @@ class BodyCode::Builder {
     // A routine's statement over Values; false when it has to be a tree walker's step.
     bool add_value_statement(const ast::Block& block, std::uint32_t index);
     bool add_tree_statement(const ast::Block& block, std::uint32_t index);
+    // A loop body's CALL of a routine with slot code, its arguments literals and variables.
+    bool add_slot_call_statement(const ast::Block& block, std::uint32_t index);
     // A routine's label or GOTO; false for any other statement.
     bool add_jump_statement(const ast::Block& block, std::uint32_t index);
     // add_expression over Values: every part the code does not cover becomes a Tree step.
@@ -136,6 +139,9 @@ class BodyCode::Builder {
     bool add_number_leaf(const ast::Expr& expression, std::uint8_t free, Operand& out);
     bool add_value_leaf(const ast::Expr& expression, std::uint8_t free, Operand& out);
     bool add_call(const ast::Call& call, std::uint8_t free, Operand& out);
+    // A loop body's call of a one-line FUNCTION over its parameters: its expression in place.
+    bool add_inline_call(const ast::Call& call, const Callable& function, std::uint8_t free,
+                         Operand& out);
     bool add_cell(const ast::Call& call, std::uint8_t free, Code code, std::uint8_t key,
                   Operand& out);
     bool add_member(const ast::MemberAccess& member, std::uint8_t free, Operand& out);
@@ -162,6 +168,17 @@ class BodyCode::Builder {
     std::uint64_t whole_slots = 0;
     // add_float_form leaves an IF step's last comparison as it is (a SELECT's selector).
     bool keep_condition = false;
+    // The last step floats_only looked at has + - * of two whole numbers: it runs in doubles
+    // only from a float form, whose operations check that they stay exact.
+    mutable bool whole_arithmetic = false;
+    // The statement being added, and the FUNCTIONs it runs in place so far.
+    const ast::Statement* statement = nullptr;
+    std::uint8_t inline_calls = 0;
+    // While a FUNCTION's expression is added in place: the FUNCTION, and its arguments'
+    // operands, one per parameter.
+    static constexpr std::size_t kMaxInlineParameters = 4;
+    const Callable* inlining = nullptr;
+    std::array<Operand, kMaxInlineParameters> inline_arguments{};
 };
 
 BodyCode::Builder::Mark BodyCode::Builder::mark() const {
@@ -279,8 +296,10 @@ bool BodyCode::Builder::add_member(const ast::MemberAccess& member, std::uint8_t
 }
 
 bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Operand& out) {
-    if (call.args.empty() || call.args.size() > 2 || interpreter.has_namespace()) return false;
+    if (interpreter.has_namespace()) return false;
     const Callable* routine = interpreter.find_routine(call.name);
+    if (routine && !routine->is_builtin) return add_inline_call(call, *routine, free, out);
+    if (call.args.empty() || call.args.size() > 2) return false;
     if (!routine) return add_cell(call, free, Code::Cell, 0, out);
     if (call.args.size() != 1 || !routine->is_builtin || routine->variadic || routine->params.size() != 1) return false;
     FloatFunction function = float_function_of(routine->builtin);
@@ -297,6 +316,102 @@ bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Opera
     code.calls_.push_back(CallSite{function, routine, &call.name});
     out = Operand{Source::Register, free};
     return emit(apply);
+}
+
+namespace {
+
+// The registers above the first that add_operand takes for an expression of a FUNCTION's
+// parameters and number literals (a binary keeps its left operand in the first and computes its
+// right one above it); -1 for an expression of anything else.
+int registers_over_parameters(const ast::Expr& expression, const Callable& function) {
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Number:
+            return 0;
+        case ast::ExprKind::Variable: {
+            const std::string_view name = std::get_if<ast::Variable>(&node)->name.view();
+            for (const Parameter& parameter : function.params)
+                if (parameter.name == name) return 0;
+            return -1;
+        }
+        case ast::ExprKind::Unary: {
+            const auto& unary = *std::get_if<ast::Unary>(&node);
+            if (unary.op != ast::UnaryOp::Neg && unary.op != ast::UnaryOp::Not) return -1;
+            const int operand = registers_over_parameters(*unary.operand, function);
+            return operand < 0 ? -1 : std::max(operand, 1);
+        }
+        case ast::ExprKind::Binary: {
+            const auto& binary = *std::get_if<ast::Binary>(&node);
+            const int left = registers_over_parameters(*binary.left, function);
+            const int right = registers_over_parameters(*binary.right, function);
+            return left < 0 || right < 0 ? -1 : std::max({1, left, right + 1});
+        }
+        default:
+            return -1;
+    }
+}
+
+// A parameter of the FUNCTION added in place: its argument's operand.
+bool inline_parameter(const Callable& function, std::span<const BodyCode::Operand> arguments,
+                      const ast::Name& name, BodyCode::Operand& out) {
+    for (std::size_t i = 0; i < function.params.size(); ++i) {
+        if (function.params[i].name == name.view()) {
+            out = arguments[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool BodyCode::Builder::add_inline_call(const ast::Call& call, const Callable& function,
+                                        std::uint8_t free, Operand& out) {
+    // Loop bodies only: a routine's steps count their statements one by one. One FUNCTION
+    // at a time, in the caller's file (a statement of another file would record its own).
+    if (routine || inlining || !statement || !function.plain || !function.assigns_result_only ||
+        !function.result_symbol || inline_calls == 255 || code.calls_.size() == 255)
+        return false;
+    const std::size_t count = call.args.size();
+    if (count != function.params.size() || count != function.param_symbols.size() ||
+        count > kMaxInlineParameters)
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (function.params[i].name == function.name) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (function.param_symbols[i] == function.param_symbols[j]) return false;
+    }
+    const ast::Statement& body = function.body->front();
+    if (body.position.file.get() != statement->position.file.get()) return false;
+    const ast::Expr& value = body.kind.get_if<ast::Assignment>()->value;
+    const int used = registers_over_parameters(value, function);
+    if (used < 0) return false;
+    // The arguments, left to right, above the registers the expression takes.
+    std::array<Operand, kMaxInlineParameters> arguments{};
+    auto at = static_cast<std::size_t>(free) + static_cast<std::size_t>(std::max(used, 1));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (at >= kMaxRegisters ||
+            !add_expression(call.args[i], static_cast<std::uint8_t>(at), arguments[i]))
+            return false;
+        if (arguments[i].source == Source::Register) ++at;
+    }
+    inlining = &function;
+    inline_arguments = arguments;
+    const bool added = add_expression(value, free, out);
+    inlining = nullptr;
+    if (!added) return false;
+    // A bare parameter's value sits above `free`, where the statement's later operands go.
+    if (out.source == Source::Register && out.index != free) {
+        Instruction move;
+        move.code = Code::Move;
+        move.target = free;
+        move.a = out;
+        if (!emit(move)) return false;
+        out = Operand{Source::Register, free};
+    }
+    code.calls_.push_back(CallSite{nullptr, &function, &call.name});
+    ++inline_calls;
+    return true;
 }
 
 // Literals and operators, over numbers or over Values; the leaves go to add_number_leaf or
@@ -353,6 +468,8 @@ bool BodyCode::Builder::add_number_leaf(const ast::Expr& expression, std::uint8_
     const auto& node = expression.node;
     switch (ast::expr_kind(node)) {
         case ast::ExprKind::Variable: {
+            if (inlining) return inline_parameter(*inlining, inline_arguments,
+                                                  std::get_if<ast::Variable>(&node)->name, out);
             std::uint8_t slot;
             if (!slot_of(std::get_if<ast::Variable>(&node)->name, false, slot)) return false;
             out = Operand{Source::Slot, slot};
@@ -372,7 +489,10 @@ bool BodyCode::Builder::add_statement(const ast::Block& block, std::uint32_t ind
     if (routine && add_jump_statement(block, index)) return true;
     const Mark before = mark();
     if (add_number_statement(block, index)) return true;
-    if (!routine) return false;
+    if (!routine) {
+        restore(before);
+        return add_slot_call_statement(block, index);
+    }
     restore(before);
     if (add_value_statement(block, index)) return true;
     restore(before);
@@ -381,6 +501,8 @@ bool BodyCode::Builder::add_statement(const ast::Block& block, std::uint32_t ind
 
 bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint32_t index) {
     const ast::Statement& statement = block[index];
+    this->statement = &statement;
+    inline_calls = 0;
     Step step;
     step.statement = &statement;
     step.block = &block;
@@ -391,6 +513,7 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
             !add_target(assignment->target, step))
             return false;
         step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
+        step.calls = inline_calls;
         step.floats = floats_only(step);
         add_float_form(step);
         if (step.whole && step.code == StatementCode::Assign && step.target < 64)
@@ -424,6 +547,7 @@ bool BodyCode::Builder::add_branch(Step step, const ast::Expr& condition,
     if (!add_expression(condition, 0, step.value)) return false;
     step.code = StatementCode::If;
     step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
+    step.calls = inline_calls;
     step.floats = floats_only(step);
     add_float_form(step);
     const std::size_t at = code.steps_.size();
@@ -626,6 +750,7 @@ void BodyCode::Builder::add_while_test(const ast::Expr& condition) {
 }
 
 bool BodyCode::Builder::floats_only(Step& step) const {
+    whole_arithmetic = false;
     // Per register: it holds a comparison's or logic's truth, or a whole number (the Integer
     // of a `\` or MOD). Both are Integers that the doubles hold exactly; an operation may take
     // one where it gives on the double what it gives on the Integer.
@@ -659,9 +784,9 @@ bool BodyCode::Builder::floats_only(Step& step) const {
                 logic = !arithmetic && op != Op::Div;
                 if (!logic && (takes(logical, instruction.a) || takes(logical, instruction.b)))
                     return false;
-                // An Integer beside a Float is taken as its double; two Integers give an
-                // Integer, which the doubles do not keep.
-                if (arithmetic && a_whole && b_whole) return false;
+                // An Integer beside a Float is taken as its double; + - * of two whole numbers
+                // give one, which the float form keeps exact below 2^53 (see allow_integers).
+                if (arithmetic && a_whole && b_whole) gives_whole = whole_arithmetic = true;
                 break;
             }
             case Code::Negate:
@@ -840,18 +965,24 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
     }
     // (maybe[] now holds the values at the end of the form, the kept value's among them.)
     if (step.code != StatementCode::If && !step.whole && maybe[step.float_value]) fails = true;
+    const auto make_exact = [](FloatOp& op) {
+        op.code = op.code == FloatCode::Add   ? FloatCode::AddExact
+                  : op.code == FloatCode::Sub ? FloatCode::SubExact
+                                              : FloatCode::MulExact;
+    };
     if (fails) {
         for (FloatOp& load : loads) load.number = false;
         for (FloatOp& op : body) op.number = false;
+        // + - * of two whole numbers still check that they stay exact.
+        for (std::size_t j = 0; j < body.size(); ++j)
+            if (is_exactable(body[j].code) && taken[j].whole_a && taken[j].whole_b)
+                make_exact(body[j]);
         return;
     }
     // + - * of two that may hold Integers check that their operands and result are exact.
     for (std::size_t j = 0; j < body.size(); ++j) {
         FloatOp& op = body[j];
-        if (is_exactable(op.code) && taken[j].maybe_a && taken[j].maybe_b)
-            op.code = op.code == FloatCode::Add   ? FloatCode::AddExact
-                      : op.code == FloatCode::Sub ? FloatCode::SubExact
-                                                  : FloatCode::MulExact;
+        if (is_exactable(op.code) && taken[j].maybe_a && taken[j].maybe_b) make_exact(op);
     }
 }
 
@@ -969,6 +1100,7 @@ void BodyCode::Builder::add_float_form(Step& step) {
     if (!fits || total == 0 || total > 255 || code.float_ops_.size() + body.size() > 0xffff) {
         code.float_ops_.resize(start);
         step.float_count = 0;
+        if (whole_arithmetic) step.floats = false;
         return;
     }
     code.float_ops_.insert(code.float_ops_.end(), body.begin(), body.end());
@@ -1130,6 +1262,89 @@ bool BodyCode::Builder::add_value_statement(const ast::Block& block, std::uint32
     return true;
 }
 
+bool BodyCode::Builder::add_slot_call_statement(const ast::Block& block, std::uint32_t index) {
+    const ast::Statement& statement = block[index];
+    const auto* call = statement.kind.get_if<ast::CallBasic>();
+    if (!call || interpreter.has_namespace() || code.calls_.size() == 255 ||
+        code.slot_calls_.size() == 255)
+        return false;
+    const Callable* callee = interpreter.find_routine(call->name);
+    SlotCallSite site;
+    if (!callee || callee->is_builtin || callee->dotted ||
+        call->args.size() != callee->params.size() || call->args.size() > site.arguments.size())
+        return false;
+    const SlotCall* slots = SlotCall::of(*callee, interpreter);
+    if (!slots || slots->parameters() != call->args.size()) return false;
+    site.routine = callee;
+    site.code = slots;
+    for (std::size_t i = 0; i < call->args.size(); ++i) {
+        const ast::Expr& argument = call->args[i];
+        if (const auto* variable = std::get_if<ast::Variable>(&argument.node)) {
+            // A BYREF parameter given a variable writes it back; not the one the routine's
+            // own name is, which the general call writes before it reads the result.
+            const bool by_ref = callee->params[i].by_ref;
+            std::uint8_t slot;
+            if (!slot_of(variable->name, by_ref, slot) ||
+                (by_ref && code.slots_[slot] == callee->result_symbol))
+                return false;
+            site.arguments[i] = Operand{Source::Slot, slot};
+            site.by_ref[i] = by_ref;
+        } else if (ast::expr_kind(argument.node) != ast::ExprKind::Number ||
+                   !add_expression(argument, 0, site.arguments[i])) {
+            return false;
+        }
+    }
+    Step step;
+    step.code = StatementCode::CallSlots;
+    step.statement = &statement;
+    step.block = &block;
+    step.index = index;
+    step.first = static_cast<std::uint16_t>(code.instructions_.size());
+    step.target = static_cast<std::uint8_t>(code.slot_calls_.size());
+    // Its form in a pass: the call, and on to the next statement.
+    if (code.float_ops_.size() < 0xffff) {
+        step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+        step.float_count = 1;
+        code.float_ops_.push_back(FloatOp{FloatCode::CallSlots, 0, 0, 0, 0});
+    }
+    code.calls_.push_back(CallSite{nullptr, callee, &call->name});
+    code.slot_calls_.push_back(site);
+    code.steps_.push_back(step);
+    return true;
+}
+
+bool BodyCode::call_writes(const Step& step, const Frame& frame, const Value* variable) const {
+    const SlotCallSite& site = slot_calls_[step.target];
+    for (std::size_t i = 0; i < site.code->parameters(); ++i)
+        if (site.by_ref[i] && frame.write[site.arguments[i].index] == variable) return true;
+    return false;
+}
+
+bool BodyCode::run_slot_call(const Step& step, Frame& frame, Interpreter& interpreter,
+                             std::uint64_t* counted) const {
+    const SlotCallSite& site = slot_calls_[step.target];
+    const std::size_t count = site.code->parameters();
+    // Written before they are read, one per parameter.
+    union Arguments {
+        Arguments() {}
+        Number at[8];
+    } storage;
+    Number* const arguments = storage.at;
+    Value* outer[8];
+    for (std::size_t i = 0; i < count; ++i) {
+        const Operand from = site.arguments[i];
+        outer[i] = nullptr;
+        if (from.source == Source::Constant) {
+            arguments[i] = constants_[from.index];
+            continue;
+        }
+        arguments[i] = numbers::number_in(frame.read[from.index]);
+        if (!arguments[i].valid()) return false;
+        if (site.by_ref[i]) outer[i] = frame.write[from.index];
+    }
+    return site.code->run_in_loop(arguments, outer, interpreter, counted);
+}
+
 bool BodyCode::Builder::add_tree_statement(const ast::Block& block, std::uint32_t index) {
     if (code.steps_.size() == kMaxRoutineStatements) return false;
     Step step;
@@ -1193,9 +1408,18 @@ void BodyCode::number_steps() {
     link_steps(0, static_cast<std::uint16_t>(steps_.size()),
                static_cast<std::uint16_t>(steps_.size()), kNoParent);
     if (body_) link_jumps();
+    pass_statements_ = 0;
+    for (const Step& step : steps_)
+        pass_statements_ += 1u + step.calls +
+                            (step.code == StatementCode::CallSlots
+                                 ? slot_calls_[step.target].code->statements()
+                                 : 0u);
+    calls_in_place_ = pass_statements_ != steps_.size();
+    calls_routines_ = calls_in_place_ || !slot_calls_.empty();
     plain_ = !body_ && steps_.size() <= 64 &&
              std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
-                 return step.float_count != 0 && step.code <= StatementCode::If;
+                 return step.float_count != 0 && (step.code <= StatementCode::If ||
+                                                  step.code == StatementCode::CallSlots);
              });
     member_hints_ = std::make_unique<std::atomic<std::uint32_t>[]>(keys_.size());
 }
@@ -1302,6 +1526,36 @@ const BodyCode* BodyCode::of(const Callable& routine, Interpreter& interpreter) 
     return usable(entry, interpreter);
 }
 
+namespace {
+// Whether a one-line FUNCTION computed in place gives what its call would: the store of its
+// result makes the call's own local (no constant, global, pseudo-variable or visible local of
+// the name), its parameters are plain locals, and the call depth has room for the call.
+bool in_place_call(const Callable& function, Interpreter& interpreter) {
+    const Symbol* result = function.result_symbol;
+    if (interpreter.call_depth() >= kMaxCallDepth ||
+        result->is_const.load(std::memory_order_acquire) ||
+        result->has_global.load(std::memory_order_acquire) ||
+        result->reserved.load(std::memory_order_acquire) ||
+        interpreter.registry().has_local(result))
+        return false;
+    for (const Symbol* parameter : function.param_symbols)
+        if (parameter->is_const.load(std::memory_order_acquire) ||
+            parameter->reserved.load(std::memory_order_acquire))
+            return false;
+    return true;
+}
+}  // namespace
+
+bool BodyCode::routines_may_run(Interpreter& interpreter) const {
+    for (const CallSite& site : calls_)
+        if (site.routine && site.routine->assigns_result_only &&
+            !in_place_call(*site.routine, interpreter))
+            return false;
+    for (const SlotCallSite& site : slot_calls_)
+        if (!site.code->may_run_in_loop(*site.routine, interpreter)) return false;
+    return true;
+}
+
 bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
     frame.unusual = &interpreter.shared().unusual;
     if (interpreter.has_namespace()) return false;
@@ -1326,6 +1580,8 @@ bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
     }
     for (const CallSite& site : calls_)
         if (interpreter.find_routine(*site.name) != site.routine) return false;
+    if (calls_routines_ && !routines_may_run(interpreter)) [[unlikely]]
+        return false;
     for (const Symbol* symbol : dotted_)
         if (registry.exists(symbol)) return false;
     if (!body_) {
@@ -1507,7 +1763,7 @@ union Registers {
 
 }  // namespace
 
-template <bool kPass, bool kWhile>
+template <bool kPass, bool kWhile, bool kCalls>
 bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, double& index,
                           CellSeen& seen_out, Passes& passes) const {
     double* const v = frame.values;
@@ -1546,7 +1802,8 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     // The last count of statements after which another pass fits in the budget, and the next
     // one at which to look out for something unusual.
     const std::int64_t last_start =
-        static_cast<std::int64_t>(budget) - static_cast<std::int64_t>(count);
+        static_cast<std::int64_t>(budget) -
+        static_cast<std::int64_t>(kCalls ? pass_statements_ : count);
     std::int64_t watch = -1;
     const UnusualFlag* unusual_flag = nullptr;
     const std::atomic<bool>* pause_flag = nullptr;
@@ -1560,8 +1817,10 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
         if (loop) {
             variable_kept = loop->variable->is_float() &&
                             std::none_of(steps, steps + count, [&](const Step& each) {
-                                return each.code == StatementCode::Assign &&
-                                       frame.write[each.target] == loop->variable;
+                                return (each.code == StatementCode::Assign &&
+                                        frame.write[each.target] == loop->variable) ||
+                                       (each.code == StatementCode::CallSlots &&
+                                        call_writes(each, frame, loop->variable));
                             });
             watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
             unusual_flag = &passes.interpreter->shared().unusual;
@@ -1618,6 +1877,7 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             kPass ? &&ne_if : &&ne,
                                             kPass ? &&case_equal_if : &&case_equal,
                                             kPass ? &&case_between_if : &&case_between,
+                                            &&call_slots,
                                             &&end_kept,
                                             &&end};
     static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::End) + 1);
@@ -1887,7 +2147,10 @@ decide:
     goto counted;
 counted:
     if constexpr (kPass) {
-        ++counted;
+        if constexpr (kCalls)
+            counted += 1u + step->calls;
+        else
+            ++counted;
         last = step->statement;
         if constexpr (kWhile) {
             if (next == count) [[unlikely]] {
@@ -1941,6 +2204,21 @@ counted:
         op = ops + step->float_first;
         goto* kNext[static_cast<std::size_t>(op->code)];
     }
+call_slots:
+    // A CALL in a pass: the callee's statements counted with the pass's, and any cell found
+    // so far looked for again (its variables' stores may have let it go).
+    if constexpr (kPass) {
+        // Through a count of its own: the pass's stays in a register.
+        std::uint64_t ran = 0;
+        if (!run_slot_call(*step, frame, *passes.interpreter, &ran)) [[unlikely]]
+            goto mixed;
+        counted += ran;
+        seen.cell = nullptr;
+        hand = CellsAtHand{};
+        next = step->cont;
+        goto counted;
+    }
+    return false;
 mixed:
     if constexpr (kPass) {
         if (step->order < 64) frame.mixed |= std::uint64_t{1} << step->order;
@@ -2251,10 +2529,20 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
         double at;
         bool done;
         CellSeen seen;
-        if (evaluate_floats_first(*step, frame, x, at, seen)) [[likely]] {
+        // The FUNCTIONs it runs in place would run out of budget: their calls report it.
+        if (step->calls != 0 &&
+            interpreter.statements_since_yield() + step->calls > kStatementBudget) [[unlikely]] {
+            done = false;
+        } else if (evaluate_floats_first(*step, frame, x, at, seen)) [[likely]] {
             value = kept(*step, x);
             index = Number::floating(at);
             done = step->code == StatementCode::If || store(*step, frame, value, index, seen);
+        } else if (step->code == StatementCode::CallSlots) {
+            done = run_slot_call(*step, frame, interpreter);
+            if (done) {
+                ++step;
+                continue;
+            }
         } else {
             done = !step->select && evaluate(*step, frame, value, index) &&
                    (step->code == StatementCode::If || store(*step, frame, value, index, seen));
@@ -2268,6 +2556,7 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
             step = after(step);
             continue;
         }
+        if (step->calls != 0) count_statements(interpreter, step->calls);
         if (step->code != StatementCode::If) {
             ++step;
             continue;
@@ -2481,7 +2770,7 @@ void BodyCode::settle(Interpreter& interpreter, Frame& frame) {
 
 bool BodyCode::may_run_plain(Interpreter& interpreter, const Frame& frame) const {
     return plain_ && frame.mixed == 0 && !frame.stale && !interpreter.anything_unusual() &&
-           interpreter.statements_since_yield() + steps_.size() <= kStatementBudget;
+           interpreter.statements_since_yield() + pass_statements_ <= kStatementBudget;
 }
 
 bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
@@ -2492,9 +2781,14 @@ bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
     CellSeen seen;
     passes.interpreter = &interpreter;
     passes.budget = kStatementBudget - interpreter.statements_since_yield();
-    frame.plain = while_test
-                      ? run_floats<true, true>(step, frame, value, index, seen, passes)
-                      : run_floats<true>(step, frame, value, index, seen, passes);
+    if (while_test)
+        frame.plain = calls_in_place_
+                          ? run_floats<true, true, true>(step, frame, value, index, seen, passes)
+                          : run_floats<true, true>(step, frame, value, index, seen, passes);
+    else
+        frame.plain = calls_in_place_
+                          ? run_floats<true, false, true>(step, frame, value, index, seen, passes)
+                          : run_floats<true>(step, frame, value, index, seen, passes);
     count_statements(interpreter, passes.counted);
     if (frame.plain) [[likely]]
         return true;

@@ -18,6 +18,19 @@
 // a variable to be written that does not exist yet, a routine named like an array read, a
 // variable named like a member, OBJ.KEY), runs on the tree walker alone.
 //
+// A loop body's arithmetic may call a one-line FUNCTION whose statement assigns its own name an
+// expression of its parameters and number literals (`HYP = A * A + B * B`): the expression is
+// computed in place, each parameter the value of its argument, and its statement counted with
+// the caller's. Nothing else could see the call: it reads no other name, makes nothing and, when
+// it would report, the tree walker runs the whole statement with the call. The loop's start
+// checks that the name still gives that FUNCTION, that its result would be the call's own local
+// (no constant, global or visible local of the name) and that the call depth leaves room.
+// A CALL of a routine with slot code (slot_call.hpp) whose arguments are literals and variables
+// is a step of its own: the arguments are read from the loop's slots, the call runs on number
+// slots, and a BYREF parameter given a variable is written back to that variable's storage;
+// anything the slot code does not take (a text, a zero divisor, the budget) gives the CALL
+// statement to the tree walker.
+//
 // A routine's body with an assignment over numbers has register code of the same kind (a body
 // of conditions and RETURNs alone is cheaper on the tree walker), made on its first call, with a
 // slot for each parameter and each other variable it names. The slots are resolved each time the
@@ -44,6 +57,8 @@
 #include "veltocore/eval/ops/numbers.hpp"
 
 namespace velto::core {
+
+class SlotCall;
 
 // Off (a run option, see CodePaths), every loop runs on the tree walker: for tests that compare
 // the two.
@@ -209,7 +224,10 @@ class BodyCode final : public ast::EvalCache::Entry {
         Call,
         Tree,
         Label,
-        Goto
+        Goto,
+        // A loop body's CALL of a routine with slot code (slot_call.hpp): its call site
+        // `target` (of slot_calls_).
+        CallSlots
     };
     // One statement of the body, in tree order: an IF is followed by the statements of its
     // THEN block and then of its ELSE block.
@@ -258,6 +276,8 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint16_t cont = 0;
         std::uint16_t parent = 0;
         std::uint16_t jump = 0;  // a Goto's label step
+        // The statements of one-line FUNCTIONs the step runs in place, counted with its own.
+        std::uint8_t calls = 0;
     };
     static constexpr std::uint16_t kNoParent = 0xffff;
     // A float step's instructions over one array of doubles: the registers, then the slots'
@@ -307,7 +327,8 @@ class BodyCode final : public ast::EvalCache::Entry {
         NeIf,
         CaseEqualIf,
         CaseBetweenIf,
-        EndKept,  // the end of a form whose value a pass stores the general way
+        CallSlots,  // a CallSlots step's whole form, in a pass (see run_slot_call)
+        EndKept,    // the end of a form whose value a pass stores the general way
         End
     };
     struct FloatOp {
@@ -324,13 +345,24 @@ class BodyCode final : public ast::EvalCache::Entry {
         // allow_integers).
         bool number = false;
     };
-    // A builtin call, or an array read (no function): the routine its name gave when compiled,
-    // which the name must still give when the loop starts (a FUNCTION of that name may be
-    // defined later).
+    // A builtin call, an array read (no routine), or a one-line FUNCTION whose expression a
+    // loop body computes in place (a user routine, no function): the routine its name gave when
+    // compiled, which the name must still give when the loop starts (a FUNCTION of that name may
+    // be defined later).
     struct CallSite {
         FloatFunction function = nullptr;
         const Callable* routine = nullptr;
         const ast::Name* name = nullptr;
+    };
+
+    // A CALL run on the callee's slot code: the routine, its code, and per parameter the
+    // argument's operand (a slot or a constant) and whether the parameter is BYREF given that
+    // slot's variable, written back when the call ends.
+    struct SlotCallSite {
+        const Callable* routine = nullptr;
+        const SlotCall* code = nullptr;
+        std::array<Operand, 8> arguments{};
+        std::array<bool, 8> by_ref{};
     };
 
     // A call made over Values: the call's name and arguments in the tree, and where the
@@ -385,6 +417,18 @@ class BodyCode final : public ast::EvalCache::Entry {
     [[nodiscard]] Value evaluate_values(const Step& step, Interpreter& interpreter) const;
     [[nodiscard]] Value invoke(const InvokeSite& site, Value* registers,
                                Interpreter& interpreter) const;
+    // A CallSlots step; false, with nothing done, when the general call must run it. In a
+    // plain pass (`counted` given) the callee's statements are added there instead of to the
+    // run's count, the pass having made room for them.
+    // Out of line: the passes' threaded code stays as small as it is without calls.
+    [[nodiscard, gnu::noinline]] bool run_slot_call(const Step& step, Frame& frame,
+                                                    Interpreter& interpreter,
+                                                    std::uint64_t* counted = nullptr) const;
+    // Whether the routines the code calls (in place or on slot code) may run so now.
+    [[gnu::noinline]] bool routines_may_run(Interpreter& interpreter) const;
+    // Whether a CallSlots step writes `variable` back (a BYREF parameter given it).
+    [[nodiscard]] bool call_writes(const Step& step, const Frame& frame,
+                                   const Value* variable) const;
     // The hand-over of `block` from the statement at `index` on.
     void hand_over(const Step& step, std::size_t index, Interpreter& interpreter) const;
 
@@ -421,7 +465,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     // Whether the WHILE's condition holds on the Floats of its variables (false when it does
     // not, or they are not Floats).
     [[nodiscard]] bool while_holds(const Frame& frame) const noexcept;
-    template <bool kPass, bool kWhile = false>
+    // kCalls: some step runs FUNCTIONs in place, whose statements a pass counts too.
+    template <bool kPass, bool kWhile = false, bool kCalls = false>
     [[nodiscard]] bool run_floats(const Step*& step, Frame& frame, double& out, double& index,
                                   CellSeen& seen, Passes& passes) const;
     // Plain passes from the first statement, with `passes` counted (`while_test`: passes of a
@@ -466,6 +511,11 @@ class BodyCode final : public ast::EvalCache::Entry {
     std::vector<InvokeSite> invokes_;
     std::vector<Operand> arguments_;
     WhileTest while_test_;
+    std::vector<SlotCallSite> slot_calls_;
+    // The statements a pass may count at most: every step's own and its FUNCTIONs'.
+    std::uint32_t pass_statements_ = 0;
+    bool calls_in_place_ = false;  // some step runs FUNCTIONs in place
+    bool calls_routines_ = false;  // or CALLs slot code: the loop's start checks them
 };
 
 // Whether evaluating the expression runs nothing of the program's: no routine of its own, no

@@ -186,6 +186,49 @@ bool SlotCall::run(const Callable& routine, std::span<const ast::Expr> args,
     return run_numbers(routine, args, arguments, interpreter, result);
 }
 
+[[gnu::always_inline]] inline bool SlotCall::execute(Number* slots, std::uint32_t& counted) const {
+    const auto read = [&](Operand from) -> const Number& {
+        return from.constant ? constants_[from.index] : slots[from.index];
+    };
+    const Instruction* const first = instructions_.data();
+    const Instruction* const end = first + instructions_.size();
+    for (const Instruction* at = first; at != end;) {
+        switch (at->code) {
+            case Code::Statement:
+                ++counted;
+                break;
+            case Code::Combine: {
+                const Number value = numbers::combine(at->op, read(at->a), read(at->b));
+                if (!value.valid()) [[unlikely]]
+                    return false;
+                slots[at->target] = value;
+                break;
+            }
+            case Code::Negate: {
+                const Number& value = read(at->a);
+                slots[at->target] = value.kind == NumberKind::Integer
+                                        ? Number::integer(ops::neg(value.i))
+                                        : Number::floating(ops::neg(value.f));
+                break;
+            }
+            case Code::Move:
+                slots[at->target] = read(at->a);
+                break;
+            case Code::JumpUnless:
+                if (!read(at->a).truthy()) {
+                    at = first + at->jump;
+                    continue;
+                }
+                break;
+            case Code::Jump:
+                at = first + at->jump;
+                continue;
+        }
+        ++at;
+    }
+    return true;
+}
+
 namespace {
 // Other contexts (a BASIC thread, a timer, an event handler) run beside this one, and nothing
 // else is unusual: they cannot see this call's slots, and the write-back stores the way a
@@ -243,46 +286,9 @@ bool SlotCall::run_numbers(const Callable& routine, std::span<const ast::Expr> a
             return false;
         slots[parameters_] = Number();
     }
-    const auto read = [&](Operand from) -> const Number& {
-        return from.constant ? constants_[from.index] : slots[from.index];
-    };
     std::uint32_t counted = 0;
-    const Instruction* const first = instructions_.data();
-    const Instruction* const end = first + instructions_.size();
-    for (const Instruction* at = first; at != end;) {
-        switch (at->code) {
-            case Code::Statement:
-                ++counted;
-                break;
-            case Code::Combine: {
-                const Number value = numbers::combine(at->op, read(at->a), read(at->b));
-                if (!value.valid()) [[unlikely]]
-                    return false;
-                slots[at->target] = value;
-                break;
-            }
-            case Code::Negate: {
-                const Number& value = read(at->a);
-                slots[at->target] = value.kind == NumberKind::Integer
-                                        ? Number::integer(ops::neg(value.i))
-                                        : Number::floating(ops::neg(value.f));
-                break;
-            }
-            case Code::Move:
-                slots[at->target] = read(at->a);
-                break;
-            case Code::JumpUnless:
-                if (!read(at->a).truthy()) {
-                    at = first + at->jump;
-                    continue;
-                }
-                break;
-            case Code::Jump:
-                at = first + at->jump;
-                continue;
-        }
-        ++at;
-    }
+    if (!execute(slots, counted)) [[unlikely]]
+        return false;
     // The call's depth is checked as the general call checks it, which then runs nothing.
     if (!interpreter.enter_call()) [[unlikely]] {
         if (result) *result = Value();
@@ -305,6 +311,54 @@ bool SlotCall::run_numbers(const Callable& routine, std::span<const ast::Expr> a
             else
                 (void)interpreter.registry().set(outer[i], slots[i].value());
         }
+    return true;
+}
+
+bool SlotCall::may_run_in_loop(const Callable& routine, Interpreter& interpreter) const {
+    if (interpreter.call_depth() >= kMaxCallDepth) return false;
+    for (const Symbol* own : routine.param_symbols)
+        if (own->is_const.load(std::memory_order_acquire) ||
+            own->reserved.load(std::memory_order_acquire))
+            return false;
+    if (!result_by_name_) return true;
+    const Symbol* own = routine.result_symbol;
+    return own && !own->is_const.load(std::memory_order_acquire) &&
+           !own->has_global.load(std::memory_order_acquire) &&
+           !own->reserved.load(std::memory_order_acquire) && !interpreter.registry().has_local(own);
+}
+
+bool SlotCall::run_in_loop(const Number* arguments, Value* const* outer,
+                           Interpreter& interpreter, std::uint64_t* counted_out) const {
+    if (!counted_out && interpreter.statements_since_yield() + statements_ > kStatementBudget)
+        [[unlikely]]
+        return false;
+    union Slots {
+        Slots() {}
+        Number at[kMaxSlots];
+    } storage;
+    Number* const slots = storage.at;
+    for (std::size_t i = 0; i < parameters_; ++i) slots[i] = arguments[i];
+    if (result_by_name_) slots[parameters_] = Number();
+    std::uint32_t counted = 0;
+    if (!execute(slots, counted)) [[unlikely]]
+        return false;
+    // Counted at once, as count_statement counts one: they fit in the budget.
+    auto& counter = interpreter.shared().statement_counter;
+    if (counted_out)
+        *counted_out += counted;
+    else if (variables_locked())
+        counter.fetch_add(counted, std::memory_order_relaxed);
+    else
+        counter.store(counter.load(std::memory_order_relaxed) + counted,
+                      std::memory_order_relaxed);
+    for (std::size_t i = 0; i < parameters_; ++i) {
+        Value* place = outer[i];
+        if (!place) continue;
+        if (slots[i].kind == NumberKind::Float && place->is_float())
+            place->overwrite_float(slots[i].f);
+        else
+            *place = slots[i].value();
+    }
     return true;
 }
 

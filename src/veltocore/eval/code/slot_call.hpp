@@ -60,6 +60,24 @@ class SlotCall final : public ast::EvalCache::Entry {
                                    const numbers::Number* arguments, Interpreter& interpreter,
                                    Value* result) const;
 
+    // A CALL from a loop body's code, with the loop's variables resolved when it starts.
+    // Whether the call may run here as the loop starts: its parameters and (for a body that
+    // assigns the routine's name) the result's name are plain locals of the call, and the call
+    // depth has room for it.
+    [[nodiscard]] bool may_run_in_loop(const Callable& routine, Interpreter& interpreter) const;
+    // Runs the call with the arguments as numbers, one per parameter; a BYREF parameter given
+    // a variable is written back to its storage `outer[i]` (null: none) when the call ends.
+    // False, with nothing done, when the general call must run it (a zero divisor, the
+    // statement budget).
+    // With `counted`, the statements that ran are added there instead, and the caller has
+    // made room for them in the budget.
+    [[nodiscard]] bool run_in_loop(const numbers::Number* arguments, Value* const* outer,
+                                   Interpreter& interpreter,
+                                   std::uint64_t* counted = nullptr) const;
+    [[nodiscard]] std::size_t parameters() const noexcept { return parameters_; }
+    // The statements of the body: a call counts no more.
+    [[nodiscard]] std::uint32_t statements() const noexcept { return statements_; }
+
     // The instructions, over slots: Statement counts a statement; Combine stores `op` of `a`
     // and `b` in `target`, Negate the negation of `a`, Move `a`; JumpUnless goes on at `jump`
     // when `a` is false, Jump at `jump`.
@@ -84,6 +102,9 @@ class SlotCall final : public ast::EvalCache::Entry {
     // made here (in a namespace).
     static const ast::EvalCache::Entry* compile(const Callable& routine, Interpreter& interpreter);
     [[nodiscard]] static bool enabled(Interpreter& interpreter) noexcept;  // below
+    // Runs the instructions over `slots` (the parameters' set), with the statements that ran
+    // in `counted`; false at an operation the general operators would report.
+    [[nodiscard]] bool execute(numbers::Number* slots, std::uint32_t& counted) const;
 
     std::vector<Instruction> instructions_;
     std::vector<numbers::Number> constants_;

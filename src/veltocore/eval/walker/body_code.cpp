@@ -915,6 +915,13 @@ bool BodyCode::Builder::add_jump_statement(const ast::Block& block, std::uint32_
     step.block = &block;
     step.index = index;
     step.first = static_cast<std::uint16_t>(code.instructions_.size());
+    // Its whole float form, for a plain run of the body.
+    if (code.float_ops_.size() < 0xffff) {
+        step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+        step.float_count = 1;
+        code.float_ops_.push_back(FloatOp{
+            step.code == StatementCode::Label ? FloatCode::Label : FloatCode::Jump, 0, 0, 0, 0});
+    }
     code.steps_.push_back(step);
     return true;
 }
@@ -940,9 +947,10 @@ void BodyCode::link_jumps() {
             block = steps_[parent].block;
             parent = steps_[parent].parent;
         }
-        if (found == count)
+        if (found == count) {
             step.code = StatementCode::Tree;
-        else
+            step.float_count = 0;
+        } else
             step.jump = found;
     }
 }
@@ -957,6 +965,12 @@ void BodyCode::number_steps() {
              std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
                  return step.float_count != 0 && step.code <= StatementCode::If;
              });
+    if (body_)
+        plain_ = std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
+            return step.float_count != 0 &&
+                   (step.code <= StatementCode::If || step.code == StatementCode::Label ||
+                    step.code == StatementCode::Goto);
+        });
     member_hints_ = std::make_unique<std::atomic<std::uint32_t>[]>(keys_.size());
 }
 
@@ -1254,7 +1268,7 @@ union Registers {
 
 }  // namespace
 
-template <bool kPass>
+template <bool kPass, bool kRoutine>
 bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, double& index,
                           CellSeen& seen_out, Passes& passes) const {
     double* const v = frame.values;
@@ -1319,6 +1333,11 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                 ++start_op;
             }
         }
+        if constexpr (kRoutine) {
+            watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
+            unusual_flag = &passes.interpreter->shared().unusual;
+            pause_flag = &passes.interpreter->shared().pause;
+        }
     }
     // Threaded: each operation jumps straight to the next one's code; a statement's form ends
     // in End, which in a pass stores the value and goes on to the next statement's form.
@@ -1357,8 +1376,10 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             kPass ? &&eq_if : &&eq,
                                             kPass ? &&ne_if : &&ne,
                                             &&end_kept,
-                                            &&end};
-    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::End) + 1);
+                                            &&end,
+                                            &&label_line,
+                                            &&jump};
+    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::Jump) + 1);
     const void* const start_code = kNext[static_cast<std::size_t>(start_op->code)];
 #define VELTO_NEXT goto* kNext[static_cast<std::size_t>((++op)->code)]
     goto* kNext[static_cast<std::size_t>(op->code)];
@@ -1578,8 +1599,26 @@ end:
                 break;
         }
         if (!store(*step, frame, Number::floating(result), Number::floating(v[step->float_cell]),
-                   seen)) [[unlikely]]
+                   seen)) [[unlikely]] {
+            // A routine's assignment that makes its variable makes it here, and the run goes
+            // on; with the frame to be resolved again, the per-statement way goes on after it.
+            if constexpr (kRoutine) {
+                if (step->code == StatementCode::Assign &&
+                    make_variable(*step, frame, result, *passes.interpreter)) {
+                    seen.cell = nullptr;
+                    hand = CellsAtHand{};
+                    if (frame.stale) [[unlikely]] {
+                        ++counted;
+                        last = step->statement;
+                        step = steps + step->cont;
+                        return leave(false);
+                    }
+                    next = step->cont;
+                    goto counted;
+                }
+            }
             return leave(false);
+        }
         if (step->code == StatementCode::Assign) {
             // A cell found stays the same cell for the pass's later statements: arrays are
             // read through variables, which hold them, and only a variable's store may let
@@ -1590,6 +1629,35 @@ end:
         next = step->cont;
         goto counted;
     }
+label_line:
+    if constexpr (kRoutine) {
+        next = step->cont;
+        goto counted;
+    }
+    goto mixed;
+jump:
+    // A GOTO in a routine's plain run. Going back to an earlier label ends what is like a
+    // loop's pass: what other threads ask for is looked at there every so many statements, and
+    // the run goes the per-statement way from the label once the budget has no room for all
+    // the body's statements.
+    if constexpr (kRoutine) {
+        ++counted;
+        last = step->statement;
+        const Step* const target = steps + step->jump;
+        if (target <= step && static_cast<std::int64_t>(counted) > watch) [[unlikely]] {
+            step = target;
+            if (static_cast<std::int64_t>(counted) > last_start ||
+                unusual_flag->load(std::memory_order_acquire) ||
+                pause_flag->load(std::memory_order_relaxed))
+                return leave(false);
+            watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
+        }
+        seen.cell = nullptr;
+        step = target;
+        op = ops + step->float_first;
+        goto* kNext[static_cast<std::size_t>(op->code)];
+    }
+    goto mixed;
 decide:
     // An IF in a pass (outside one, its comparisons are the plain ones and its End returns).
     // A branch without statements (most IFs have no ELSE) is not entered.
@@ -1605,6 +1673,7 @@ counted:
         ++counted;
         last = step->statement;
         if (next == count) [[unlikely]] {
+            if constexpr (kRoutine) return leave(true);
             // The loop's step, unless something from elsewhere (a stop, a pause, a debugger)
             // wants the loop's own checks first. That is looked at every so many statements,
             // and always with the last pass the budget has room for.
@@ -2169,6 +2238,74 @@ bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes)
     // Nothing of this statement has happened: it starts again the per-statement way.
     frame.last = nullptr;
     return run_rest(step, interpreter, frame) == Flow::Next;
+}
+
+bool BodyCode::make_variable(const Step& step, Frame& frame, double value,
+                             Interpreter& interpreter) const {
+    VariableRegistry& registry = interpreter.registry();
+    // A slot's local, to tell whether the thread's locals have moved.
+    const Symbol* witness = nullptr;
+    const Value* witnessed = nullptr;
+    for (std::size_t i = 0; i < slots_.size() && !witness; ++i) {
+        if (frame.read[i] != &slots_[i]->global && frame.read[i] != &registry.unassigned()) {
+            witness = slots_[i];
+            witnessed = frame.read[i];
+        }
+    }
+    Symbol* const symbol = slots_[step.target];
+    // As the tree walker's store: a name with no variable becomes the routine's local.
+    Value stored = Value::from_float(value);
+    if (!registry.store(symbol, stored)) return false;
+    Value* made = registry.local_storage(symbol);
+    if (!made && symbol->has_global.load(std::memory_order_acquire)) made = &symbol->global;
+    if (made && (!witness || registry.local_storage(witness) == witnessed)) [[likely]] {
+        frame.read[step.target] = made;
+        frame.write[step.target] = made;
+        return true;
+    }
+    // The locals have moved: every slot is found again (frame.stale stays up when one cannot
+    // be).
+    frame.stale = true;
+    (void)resolve(interpreter, frame);
+    return true;
+}
+
+void BodyCode::run_plain_body(Interpreter& interpreter, Frame& frame) const {
+    const Step* const end = steps_.data() + steps_.size();
+    const Step* step = steps_.data();
+    for (;;) {
+        double value;
+        double index;
+        CellSeen seen;
+        Passes passes;
+        passes.interpreter = &interpreter;
+        passes.budget = kStatementBudget - interpreter.statements_since_yield();
+        const bool ended = run_floats<true, true>(step, frame, value, index, seen, passes);
+        count_statements(interpreter, passes.counted);
+        // The position of the last statement run, as the per-statement way leaves it (which
+        // records its own from the next statement on).
+        settle(interpreter, frame);
+        if (ended) return;
+        // An assignment made its variable and the frame could not be resolved again.
+        if (frame.stale) {
+            if (step != end) (void)run_routine_rest(step, interpreter, frame);
+            return;
+        }
+        // A look at a GOTO found something, or an IF's condition was not in doubles.
+        if (step->code >= StatementCode::If) break;
+        // An assignment the doubles or the store gave way on (a variable it makes, a value of
+        // another kind): the tree walker runs it, as the per-statement way does, and the plain
+        // run goes on after it when it still may.
+        const ast::Statement& statement = *step->statement;
+        record_position(statement, interpreter);
+        if (count_within_budget(interpreter)) execute_statement_body(statement, interpreter);
+        frame.stale = true;
+        if (interpreter.should_stop_block()) return;
+        step = steps_.data() + step->cont;
+        if (step == end) return;
+        if (!resolve(interpreter, frame) || !may_run_plain(interpreter, frame)) break;
+    }
+    (void)run_routine_rest(step, interpreter, frame);
 }
 
 bool BodyCode::run_pass(Interpreter& interpreter, Frame& frame) const {

@@ -646,19 +646,24 @@ void BodyCode::Builder::add_float_form(Step& step) {
                     if (operand.index >= kMaxFloatConstants) fits = false;
                     return static_cast<std::uint8_t>(kFloatConstantsAt + operand.index);
                 }
+                if (operand.index < kRoutineConstants)
+                    return static_cast<std::uint8_t>(kFloatConstantsAt + operand.index);
                 for (std::size_t i = 0; i < constant_count; ++i)
                     if (constants[i] == operand.index)
-                        return static_cast<std::uint8_t>(kFloatConstantsAt + i);
-                if (constant_count == kMaxFloatConstants) {
+                        return static_cast<std::uint8_t>(kFloatConstantsAt + kRoutineConstants +
+                                                         i);
+                if (constant_count == kMaxFloatConstants - kRoutineConstants) {
                     fits = false;
                     return 0;
                 }
                 constants[constant_count] = operand.index;
-                code.float_ops_.push_back(
-                    FloatOp{FloatCode::LoadConstant,
-                            static_cast<std::uint8_t>(kFloatConstantsAt + constant_count),
-                            operand.index, 0});
-                return static_cast<std::uint8_t>(kFloatConstantsAt + constant_count++);
+                code.float_ops_.push_back(FloatOp{
+                    FloatCode::LoadConstant,
+                    static_cast<std::uint8_t>(kFloatConstantsAt + kRoutineConstants +
+                                              constant_count),
+                    operand.index, 0});
+                return static_cast<std::uint8_t>(kFloatConstantsAt + kRoutineConstants +
+                                                 constant_count++);
         }
     };
     for (std::size_t i = step.first; i < step.first + step.count && fits; ++i) {
@@ -1101,11 +1106,10 @@ bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
         if (interpreter.find_routine(*site.name) != site.routine) return false;
     for (const Symbol* symbol : dotted_)
         if (registry.exists(symbol)) return false;
-    if (!body_) {
-        const std::size_t constants = std::min(constants_.size(), kMaxFloatConstants);
-        for (std::size_t i = 0; i < constants; ++i)
-            frame.values[kFloatConstantsAt + i] = constants_[i].f;
-    }
+    const std::size_t constants =
+        std::min(constants_.size(), body_ ? kRoutineConstants : kMaxFloatConstants);
+    for (std::size_t i = 0; i < constants; ++i)
+        frame.values[kFloatConstantsAt + i] = constants_[i].f;
     frame.stale = false;
     return true;
 }
@@ -1377,8 +1381,8 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             kPass ? &&ne_if : &&ne,
                                             &&end_kept,
                                             &&end,
-                                            &&label_line,
-                                            &&jump};
+                                            kRoutine ? &&label_line : &&end,
+                                            kRoutine ? &&jump : &&end};
     static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::Jump) + 1);
     const void* const start_code = kNext[static_cast<std::size_t>(start_op->code)];
 #define VELTO_NEXT goto* kNext[static_cast<std::size_t>((++op)->code)]
@@ -1582,6 +1586,19 @@ end:
         return true;
     } else {
         const double result = v[step->float_value];
+        if constexpr (kRoutine) {
+            // A routine's Float variable given a Float, the common case, first.
+            if (step->code == StatementCode::Assign) {
+                Value* const written = frame.write[step->target];
+                if (written && written->is_float()) [[likely]] {
+                    written->overwrite_float(result);
+                    seen.cell = nullptr;
+                    if (written == hand.owner) hand = CellsAtHand{};
+                    next = step->cont;
+                    goto counted;
+                }
+            }
+        }
         switch (step->code) {
             case StatementCode::If:
                 truth = ops::truthy(result);
@@ -1653,7 +1670,14 @@ jump:
             watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
         }
         seen.cell = nullptr;
-        step = target;
+        // The label line is counted as the jump passes it.
+        ++counted;
+        last = target->statement;
+        if (target->cont == count) [[unlikely]] {
+            step = target;
+            return leave(true);
+        }
+        step = steps + target->cont;
         op = ops + step->float_first;
         goto* kNext[static_cast<std::size_t>(op->code)];
     }

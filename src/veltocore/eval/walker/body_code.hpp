@@ -72,10 +72,13 @@ class BodyCode final : public ast::EvalCache::Entry {
     static constexpr std::size_t kMaxRoutineInstructions = 4096;
 
     // The places of a float form's values (see FloatOp). A loop's constants have places of
-    // their own, loaded when the loop starts; a routine's statement loads the ones it reads.
+    // their own, loaded when the loop starts; so do a routine's first kRoutineConstants,
+    // loaded when its body is entered, and a routine's statement loads the others it reads
+    // into the places after those.
     static constexpr std::size_t kFloatSlotsAt = kMaxRegisters;
     static constexpr std::size_t kFloatConstantsAt = kFloatSlotsAt + kMaxSlots;
     static constexpr std::size_t kMaxFloatConstants = 32;
+    static constexpr std::size_t kRoutineConstants = 16;
     static constexpr std::size_t kFloatValues = kFloatConstantsAt + kMaxFloatConstants;
 
     // The storage of each slot for one run of the loop (or routine body) on the calling thread;

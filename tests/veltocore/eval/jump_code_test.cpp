@@ -121,14 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         // A body with more constants than have places of their own: the later ones are
         // loaded by the statements that read them, in one statement more than fit.
-        CodeCase{"PlainLoopWithManyConstants",
-                 "SUB MIX(N)\n  K = 0\nAGAIN:\n  A = K * 2 + 3 - 4 / 5 + 6 * 7 - 8 + 9 * 10\n"
-                 "  B = A * 11 + 12 - 13 * 14 + 15 / 16 + 17\n"
-                 "  C = B + 18 * 19 - 20 + 21 * 22 - 23 + 24 / 25 + 26 * 27 - 28 + 29 * 30 - 31 + 32"
-                 " * 33 - 34 + 35 * 36 - 37 + 38\n  T = T + A + B + C + 0.5\n  K = K + 1\n"
-                 "  IF K < N THEN\n    GOTO AGAIN\n  END IF\nEND SUB\nT = 0\nCALL MIX(3)\n"
-                 "CALL MIX(2)\n",
-                 {"MIX"}},
+        CodeCase{
+            "PlainLoopWithManyConstants",
+            "SUB MIX(N)\n  K = 0\nAGAIN:\n  A = K * 2 + 3 - 4 / 5 + 6 * 7 - 8 + 9 * 10\n"
+            "  B = A * 11 + 12 - 13 * 14 + 15 / 16 + 17\n"
+            "  C = B + 18 * 19 - 20 + 21 * 22 - 23 + 24 / 25 + 26 * 27 - 28 + 29 * 30 - 31 + 32"
+            " * 33 - 34 + 35 * 36 - 37 + 38\n  T = T + A + B + C + 0.5\n  K = K + 1\n"
+            "  IF K < N THEN\n    GOTO AGAIN\n  END IF\nEND SUB\nT = 0\nCALL MIX(3)\n"
+            "CALL MIX(2)\n",
+            {"MIX"}},
         // Calls of a looping SUB, one after the other without a yield, run into the budget
         // inside a call: at the same statement, with the same count.
         CodeCase{"CallsRunIntoTheBudget",

@@ -650,18 +650,17 @@ void BodyCode::Builder::add_float_form(Step& step) {
                     return static_cast<std::uint8_t>(kFloatConstantsAt + operand.index);
                 for (std::size_t i = 0; i < constant_count; ++i)
                     if (constants[i] == operand.index)
-                        return static_cast<std::uint8_t>(kFloatConstantsAt + kRoutineConstants +
-                                                         i);
+                        return static_cast<std::uint8_t>(kFloatConstantsAt + kRoutineConstants + i);
                 if (constant_count == kMaxFloatConstants - kRoutineConstants) {
                     fits = false;
                     return 0;
                 }
                 constants[constant_count] = operand.index;
-                code.float_ops_.push_back(FloatOp{
-                    FloatCode::LoadConstant,
-                    static_cast<std::uint8_t>(kFloatConstantsAt + kRoutineConstants +
-                                              constant_count),
-                    operand.index, 0});
+                code.float_ops_.push_back(
+                    FloatOp{FloatCode::LoadConstant,
+                            static_cast<std::uint8_t>(kFloatConstantsAt + kRoutineConstants +
+                                                      constant_count),
+                            operand.index, 0});
                 return static_cast<std::uint8_t>(kFloatConstantsAt + kRoutineConstants +
                                                  constant_count++);
         }

@@ -1684,6 +1684,14 @@ jump:
 decide:
     // An IF in a pass (outside one, its comparisons are the plain ones and its End returns).
     // A branch without statements (most IFs have no ELSE) is not entered.
+    if constexpr (kRoutine) {
+        // `IF ... THEN GOTO label`: the IF counted, the jump made from here.
+        if (truth && step->then_count == 1 && step[1].code == StatementCode::Goto) {
+            ++counted;
+            ++step;
+            goto jump;
+        }
+    }
     next = step->cont;
     if (truth) {
         if (step->then_count != 0) next = static_cast<std::uint16_t>(step - steps + 1);

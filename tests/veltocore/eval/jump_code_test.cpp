@@ -106,15 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A body that makes many locals at once moves the thread's locals while it runs: the
         // variables made before are found again where they went. A FUNCTION's result set by
         // name after its loop.
-        CodeCase{
-            "PlainLoopMovesTheLocals",
-            "FUNCTION MANY(N)\n  K = 0\nAGAIN:\n  K = K + 1\n  V1 = K + 1\n  V2 = V1 + 1\n"
-            "  V3 = V2 + 1\n  V4 = V3 + 1\n  V5 = V4 + 1\n  V6 = V5 + 1\n  V7 = V6 + 1\n"
-            "  V8 = V7 + 1\n  V9 = V8 + 1\n  V10 = V9 + 1\n  V11 = V10 + 1\n  V12 = V11 + 1\n"
-            "  V13 = V12 + 1\n  V14 = V13 + 1\n  V15 = V14 + 1\n  V16 = V15 + 1\n"
-            "  V17 = V16 + K\n  S = S + V1 + V9 + V17\n  IF K < N THEN\n    GOTO AGAIN\n"
-            "  END IF\n  MANY = S + V16\nEND FUNCTION\nA = MANY(3)\nB = MANY(1)\n",
-            {"MANY"}},
+        CodeCase{"PlainLoopMovesTheLocals",
+                 "FUNCTION MANY(N)\n  K = 0\nAGAIN:\n  K = K + 1\n  V1 = K + 1\n  V2 = V1 + 1\n"
+                 "  V3 = V2 + 1\n  V4 = V3 + 1\n  V5 = V4 + 1\n  V6 = V5 + 1\n  V7 = V6 + 1\n"
+                 "  V8 = V7 + 1\n  V9 = V8 + 1\n  V10 = V9 + 1\n  V11 = V10 + 1\n  V12 = V11 + 1\n"
+                 "  V13 = V12 + 1\n  V14 = V13 + 1\n  V15 = V14 + 1\n  V16 = V15 + 1\n"
+                 "  V17 = V16 + K\n  S = S + V1 + V9 + V17\n  IF K < N THEN\n    GOTO AGAIN\n"
+                 "  END IF\n  MANY = S + V16\nEND FUNCTION\nA = MANY(3)\nB = MANY(1)\n",
+                 {"MANY"}},
         // Forward jumps out of an IF, an ELSE and two IF levels, in a SUB with no RETURN.
         CodeCase{"PlainForwardJumps",
                  "SUB SORTOUT(X)\n  R = X * 2\n  IF X > 0 THEN\n    R = R + 1\n"

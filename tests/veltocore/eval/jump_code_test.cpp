@@ -93,6 +93,62 @@ INSTANTIATE_TEST_SUITE_P(
             "  S = S + K\n  K = K - 1\n  GOTO AGAIN\nFINISH:\n  IF N > 1 THEN S = S + TRI(N - 1)\n"
             "  RETURN S\nEND FUNCTION\nR = TRI(6)\n",
             {"TRI"}},
+        // Plain runs of bodies of arithmetic, labels and GOTOs. A variable made halfway
+        // through the loop (and by the body's last statement), the caller's local written from
+        // the loop (dynamic scoping), a parameter counted down in place.
+        CodeCase{
+            "PlainLoopMakesVariablesAndWritesACallersLocal",
+            "SUB WALK(N)\n  K = 0\nAGAIN:\n  K = K + 1\n  IF K = 3 THEN\n    MID3 = K * 2\n"
+            "  END IF\n  Q = Q + K + MID3\n  N = N - 1\n  IF N > 0 THEN\n    GOTO AGAIN\n  END IF\n"
+            "  LAST = K\nEND SUB\nSUB OUTER()\n  Q = 0.5\n  CALL WALK(5)\n  CALL WALK(2)\n"
+            "  RESULT = Q\nEND SUB\nRESULT = 0\nCALL OUTER()\nCALL WALK(4)\nQG = Q\n",
+            {"WALK", "OUTER"}},
+        // A body that makes many locals at once moves the thread's locals while it runs: the
+        // variables made before are found again where they went. A FUNCTION's result set by
+        // name after its loop.
+        CodeCase{"PlainLoopMovesTheLocals",
+                 "FUNCTION MANY(N)\n  K = 0\nAGAIN:\n  K = K + 1\n  V1 = K + 1\n  V2 = V1 + 1\n"
+                 "  V3 = V2 + 1\n  V4 = V3 + 1\n  V5 = V4 + 1\n  V6 = V5 + 1\n  V7 = V6 + 1\n"
+                 "  V8 = V7 + 1\n  V9 = V8 + 1\n  V10 = V9 + 1\n  V11 = V10 + 1\n  V12 = V11 + 1\n"
+                 "  V13 = V12 + 1\n  V14 = V13 + 1\n  V15 = V14 + 1\n  V16 = V15 + 1\n"
+                 "  V17 = V16 + K\n  S = S + V1 + V9 + V17\n  IF K < N THEN\n    GOTO AGAIN\n"
+                 "  END IF\n  MANY = S + V16\nEND FUNCTION\nA = MANY(3)\nB = MANY(1)\n",
+                 {"MANY"}},
+        // Forward jumps out of an IF, an ELSE and two IF levels, in a SUB with no RETURN.
+        CodeCase{"PlainForwardJumps",
+                 "SUB SORTOUT(X)\n  R = X * 2\n  IF X > 0 THEN\n    R = R + 1\n"
+                 "    IF X > 5 THEN\n      R = R + 100\n      GOTO DONE\n    END IF\n"
+                 "    R = R + 10\n  ELSE\n    R = R - 1\n    GOTO DONE\n  END IF\n  R = R * 3\n"
+                 "DONE:\n  S = S + R\nEND SUB\nS = 0\nCALL SORTOUT(7)\nCALL SORTOUT(2)\n"
+                 "CALL SORTOUT(-1)\n",
+                 {"SORTOUT"}},
+        // A division by zero inside the loop is reported at its statement, with what the
+        // passes before it left.
+        CodeCase{"PlainLoopDividesByZero",
+                 "SUB SPLIT(N)\n  K = N\nAGAIN:\n  K = K - 1\n  T = T + 12 / K\n"
+                 "  IF K > -3 THEN\n    GOTO AGAIN\n  END IF\nEND SUB\nT = 0\nCALL SPLIT(4)\n"
+                 "AFTER = 1\n",
+                 {"SPLIT"},
+                 true},
+        // A body with more constants than have places of their own: the later ones are
+        // loaded by the statements that read them, in one statement more than fit.
+        CodeCase{
+            "PlainLoopWithManyConstants",
+            "SUB MIX(N)\n  K = 0\nAGAIN:\n  A = K * 2 + 3 - 4 / 5 + 6 * 7 - 8 + 9 * 10\n"
+            "  B = A * 11 + 12 - 13 * 14 + 15 / 16 + 17\n"
+            "  C = B + 18 * 19 - 20 + 21 * 22 - 23 + 24 / 25 + 26 * 27 - 28 + 29 * 30 - 31 + 32"
+            " * 33 - 34 + 35 * 36 - 37 + 38\n  T = T + A + B + C + 0.5\n  K = K + 1\n"
+            "  IF K < N THEN\n    GOTO AGAIN\n  END IF\nEND SUB\nT = 0\nCALL MIX(3)\n"
+            "CALL MIX(2)\n",
+            {"MIX"}},
+        // Calls of a looping SUB, one after the other without a yield, run into the budget
+        // inside a call: at the same statement, with the same count.
+        CodeCase{"CallsRunIntoTheBudget",
+                 "SUB FIVE()\n  K = 0\nA:\n  K = K + 1\n  T = T + K\n  IF K < 5 THEN\n"
+                 "    GOTO A\n  END IF\nEND SUB\nT = 0\nFOR I = 1 TO 100000\n  CALL FIVE()\n"
+                 "NEXT\nAFTER = 1\n",
+                 {"FIVE"},
+                 true},
         // A loop that never yields runs into the statement budget at the same statement, with
         // the same count: labels and GOTOs are counted as the tree walker counts them.
         CodeCase{"RunawayLoopMeetsTheBudget",

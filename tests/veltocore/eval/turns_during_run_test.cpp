@@ -29,6 +29,11 @@ const TurnCase kTurnCases[] = {
      "FUNCTION TWICE(N)\n  TWICE = N * 2\nEND FUNCTION\nW = 0\nFOR I = 1 TO 20000\n"
      "  W = W + TWICE(I)\nNEXT\n",
      "W"},
+    {"jumps in a routine",
+     "SUB COUNTDOWN(N)\n  C = N\nAGAIN:\n  C = C - 1\n  T = T + C\n  IF C > 0 THEN\n"
+     "    GOTO AGAIN\n  END IF\nEND SUB\nT = 0\nFOR I = 1 TO 800\n  CALL COUNTDOWN(10)\nNEXT\n"
+     "CALL COUNTDOWN(10000)\n",
+     "T"},
     {"nested loops",
      "C = 0\nFOR I = 1 TO 200\n  FOR J = 1 TO 200\n    IF (I + J) MOD 3 = 0 THEN C = C + 1\n"
      "  NEXT J\nNEXT I\n",

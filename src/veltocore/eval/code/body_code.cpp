@@ -1014,19 +1014,23 @@ void BodyCode::Builder::add_float_form(Step& step) {
                     if (operand.index >= kMaxFloatConstants) fits = false;
                     return static_cast<std::uint8_t>(kFloatConstantsAt + operand.index);
                 }
+                if (operand.index < kRoutineConstants)
+                    return static_cast<std::uint8_t>(kFloatConstantsAt + operand.index);
                 for (std::size_t i = 0; i < constant_count; ++i)
                     if (constants[i] == operand.index)
-                        return static_cast<std::uint8_t>(kFloatConstantsAt + i);
-                if (constant_count == kMaxFloatConstants) {
+                        return static_cast<std::uint8_t>(kFloatConstantsAt + kRoutineConstants + i);
+                if (constant_count == kMaxFloatConstants - kRoutineConstants) {
                     fits = false;
                     return 0;
                 }
                 constants[constant_count] = operand.index;
                 code.float_ops_.push_back(
                     FloatOp{FloatCode::LoadConstant,
-                            static_cast<std::uint8_t>(kFloatConstantsAt + constant_count),
+                            static_cast<std::uint8_t>(kFloatConstantsAt + kRoutineConstants +
+                                                      constant_count),
                             operand.index, 0});
-                return static_cast<std::uint8_t>(kFloatConstantsAt + constant_count++);
+                return static_cast<std::uint8_t>(kFloatConstantsAt + kRoutineConstants +
+                                                 constant_count++);
         }
     };
     for (std::size_t i = step.first; i < step.first + step.count && fits; ++i) {
@@ -1370,6 +1374,13 @@ bool BodyCode::Builder::add_jump_statement(const ast::Block& block, std::uint32_
     step.block = &block;
     step.index = index;
     step.first = static_cast<std::uint16_t>(code.instructions_.size());
+    // Its whole float form, for a plain run of the body.
+    if (code.float_ops_.size() < 0xffff) {
+        step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+        step.float_count = 1;
+        code.float_ops_.push_back(FloatOp{
+            step.code == StatementCode::Label ? FloatCode::Label : FloatCode::Jump, 0, 0, 0, 0});
+    }
     code.steps_.push_back(step);
     return true;
 }
@@ -1395,9 +1406,10 @@ void BodyCode::link_jumps() {
             block = steps_[parent].block;
             parent = steps_[parent].parent;
         }
-        if (found == count)
+        if (found == count) {
             step.code = StatementCode::Tree;
-        else
+            step.float_count = 0;
+        } else
             step.jump = found;
     }
 }
@@ -1410,17 +1422,24 @@ void BodyCode::number_steps() {
     if (body_) link_jumps();
     pass_statements_ = 0;
     for (const Step& step : steps_)
-        pass_statements_ += 1u + step.calls +
-                            (step.code == StatementCode::CallSlots
-                                 ? slot_calls_[step.target].code->statements()
-                                 : 0u);
+        pass_statements_ +=
+            1u + step.calls +
+            (step.code == StatementCode::CallSlots ? slot_calls_[step.target].code->statements()
+                                                   : 0u);
     calls_in_place_ = pass_statements_ != steps_.size();
     calls_routines_ = calls_in_place_ || !slot_calls_.empty();
     plain_ = !body_ && steps_.size() <= 64 &&
              std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
-                 return step.float_count != 0 && (step.code <= StatementCode::If ||
-                                                  step.code == StatementCode::CallSlots);
+                 return step.float_count != 0 &&
+                        (step.code <= StatementCode::If || step.code == StatementCode::CallSlots);
              });
+    if (body_)
+        plain_ =
+            steps_.size() <= 64 && std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
+                return step.float_count != 0 &&
+                       (step.code <= StatementCode::If || step.code == StatementCode::Label ||
+                        step.code == StatementCode::Goto);
+            });
     member_hints_ = std::make_unique<std::atomic<std::uint32_t>[]>(keys_.size());
 }
 
@@ -1584,11 +1603,10 @@ bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
         return false;
     for (const Symbol* symbol : dotted_)
         if (registry.exists(symbol)) return false;
-    if (!body_) {
-        const std::size_t constants = std::min(constants_.size(), kMaxFloatConstants);
-        for (std::size_t i = 0; i < constants; ++i)
-            frame.values[kFloatConstantsAt + i] = constants_[i].f;
-    }
+    const std::size_t constants =
+        std::min(constants_.size(), body_ ? kRoutineConstants : kMaxFloatConstants);
+    for (std::size_t i = 0; i < constants; ++i)
+        frame.values[kFloatConstantsAt + i] = constants_[i].f;
     frame.stale = false;
     return true;
 }
@@ -1763,7 +1781,7 @@ union Registers {
 
 }  // namespace
 
-template <bool kPass, bool kWhile, bool kCalls>
+template <bool kPass, bool kWhile, bool kCalls, bool kRoutine>
 bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, double& index,
                           CellSeen& seen_out, Passes& passes) const {
     double* const v = frame.values;
@@ -1835,6 +1853,11 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
             unusual_flag = &passes.interpreter->shared().unusual;
             pause_flag = &passes.interpreter->shared().pause;
         }
+        if constexpr (kRoutine) {
+            watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
+            unusual_flag = &passes.interpreter->shared().unusual;
+            pause_flag = &passes.interpreter->shared().pause;
+        }
     }
     // Threaded: each operation jumps straight to the next one's code; a statement's form ends
     // in End, which in a pass stores the value and goes on to the next statement's form.
@@ -1879,8 +1902,10 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             kPass ? &&case_between_if : &&case_between,
                                             &&call_slots,
                                             &&end_kept,
-                                            &&end};
-    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::End) + 1);
+                                            &&end,
+                                            kRoutine ? &&label_line : &&end,
+                                            kRoutine ? &&jump : &&end};
+    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::Jump) + 1);
     const void* const start_code = kNext[static_cast<std::size_t>(start_op->code)];
 #define VELTO_NEXT goto* kNext[static_cast<std::size_t>((++op)->code)]
     goto* kNext[static_cast<std::size_t>(op->code)];
@@ -2102,6 +2127,19 @@ end:
         return true;
     } else {
         const double result = v[step->float_value];
+        if constexpr (kRoutine) {
+            // A routine's Float variable given a Float, the common case, first.
+            if (step->code == StatementCode::Assign) {
+                Value* const written = frame.write[step->target];
+                if (written && written->is_float()) [[likely]] {
+                    written->overwrite_float(result);
+                    seen.cell = nullptr;
+                    if (written == hand.owner) hand = CellsAtHand{};
+                    next = step->cont;
+                    goto counted;
+                }
+            }
+        }
         switch (step->code) {
             case StatementCode::If:
                 truth = ops::truthy(result);
@@ -2119,8 +2157,26 @@ end:
                 break;
         }
         if (!store(*step, frame, Number::floating(result), Number::floating(v[step->float_cell]),
-                   seen)) [[unlikely]]
+                   seen)) [[unlikely]] {
+            // A routine's assignment that makes its variable makes it here, and the run goes
+            // on; with the frame to be resolved again, the per-statement way goes on after it.
+            if constexpr (kRoutine) {
+                if (step->code == StatementCode::Assign &&
+                    make_variable(*step, frame, result, *passes.interpreter)) {
+                    seen.cell = nullptr;
+                    hand = CellsAtHand{};
+                    if (frame.stale) [[unlikely]] {
+                        ++counted;
+                        last = step->statement;
+                        step = steps + step->cont;
+                        return leave(false);
+                    }
+                    next = step->cont;
+                    goto counted;
+                }
+            }
             return leave(false);
+        }
         if (step->code == StatementCode::Assign) {
             // A cell found stays the same cell for the pass's later statements: arrays are
             // read through variables, which hold them, and only a variable's store may let
@@ -2131,12 +2187,57 @@ end:
         next = step->cont;
         goto counted;
     }
+label_line:
+    if constexpr (kRoutine) {
+        next = step->cont;
+        goto counted;
+    }
+    goto mixed;
+jump:
+    // A GOTO in a routine's plain run. Going back to an earlier label ends what is like a
+    // loop's pass: what other threads ask for is looked at there every so many statements, and
+    // the run goes the per-statement way from the label once the budget has no room for all
+    // the body's statements.
+    if constexpr (kRoutine) {
+        ++counted;
+        last = step->statement;
+        const Step* const target = steps + step->jump;
+        if (target <= step && static_cast<std::int64_t>(counted) > watch) [[unlikely]] {
+            step = target;
+            if (static_cast<std::int64_t>(counted) > last_start ||
+                unusual_flag->load(std::memory_order_acquire) ||
+                pause_flag->load(std::memory_order_relaxed))
+                return leave(false);
+            watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
+        }
+        seen.cell = nullptr;
+        // The label line is counted as the jump passes it.
+        ++counted;
+        last = target->statement;
+        if (target->cont == count) [[unlikely]] {
+            step = target;
+            return leave(true);
+        }
+        step = steps + target->cont;
+        op = ops + step->float_first;
+        goto* kNext[static_cast<std::size_t>(op->code)];
+    }
+    goto mixed;
 decide:
     // An IF in a pass (outside one, its comparisons are the plain ones and its End returns).
     // A branch without statements (most IFs have no ELSE) is not entered. An ELSEIF's test is
     // part of its statement, which was counted at the IF: it is taken off as the test starts
     // (and given back where it gives way).
-    // (A pass runs a plain body, whose steps are at most 64: a step's order is its index.)
+    // (A plain run has at most 64 steps, in a loop's pass and a routine's body alike: a step's
+    // order is its index.)
+    if constexpr (kRoutine) {
+        // `IF ... THEN GOTO label`: the IF counted, the jump made from here.
+        if (truth && step->then_count == 1 && step[1].code == StatementCode::Goto) {
+            ++counted;
+            ++step;
+            goto jump;
+        }
+    }
     next = step->cont;
     if (truth) {
         if (step->then_count != 0) next = static_cast<std::uint16_t>(step->order + 1);
@@ -2172,6 +2273,7 @@ counted:
             }
         }
         if (next == count) [[unlikely]] {
+            if constexpr (kRoutine) return leave(true);
             // The loop's step, unless something from elsewhere (a stop, a pause, a debugger)
             // wants the loop's own checks first. That is looked at every so many statements,
             // and always with the last pass the budget has room for.
@@ -2795,6 +2897,74 @@ bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
     // Nothing of this statement has happened: it starts again the per-statement way.
     frame.last = nullptr;
     return run_rest(step, interpreter, frame) == Flow::Next;
+}
+
+bool BodyCode::make_variable(const Step& step, Frame& frame, double value,
+                             Interpreter& interpreter) const {
+    VariableRegistry& registry = interpreter.registry();
+    // A slot's local, to tell whether the thread's locals have moved.
+    const Symbol* witness = nullptr;
+    const Value* witnessed = nullptr;
+    for (std::size_t i = 0; i < slots_.size() && !witness; ++i) {
+        if (frame.read[i] != &slots_[i]->global && frame.read[i] != &registry.unassigned()) {
+            witness = slots_[i];
+            witnessed = frame.read[i];
+        }
+    }
+    Symbol* const symbol = slots_[step.target];
+    // As the tree walker's store: a name with no variable becomes the routine's local.
+    Value stored = Value::from_float(value);
+    if (!registry.store(symbol, stored)) return false;
+    Value* made = registry.local_storage(symbol);
+    if (!made && symbol->has_global.load(std::memory_order_acquire)) made = &symbol->global;
+    if (made && (!witness || registry.local_storage(witness) == witnessed)) [[likely]] {
+        frame.read[step.target] = made;
+        frame.write[step.target] = made;
+        return true;
+    }
+    // The locals have moved: every slot is found again (frame.stale stays up when one cannot
+    // be).
+    frame.stale = true;
+    (void)resolve(interpreter, frame);
+    return true;
+}
+
+void BodyCode::run_plain_body(Interpreter& interpreter, Frame& frame) const {
+    const Step* const end = steps_.data() + steps_.size();
+    const Step* step = steps_.data();
+    for (;;) {
+        double value;
+        double index;
+        CellSeen seen;
+        Passes passes;
+        passes.interpreter = &interpreter;
+        passes.budget = kStatementBudget - interpreter.statements_since_yield();
+        const bool ended = run_floats<true, false, false, true>(step, frame, value, index, seen, passes);
+        count_statements(interpreter, passes.counted);
+        // The position of the last statement run, as the per-statement way leaves it (which
+        // records its own from the next statement on).
+        settle(interpreter, frame);
+        if (ended) return;
+        // An assignment made its variable and the frame could not be resolved again.
+        if (frame.stale) {
+            if (step != end) (void)run_routine_rest(step, interpreter, frame);
+            return;
+        }
+        // A look at a GOTO found something, or an IF's condition was not in doubles.
+        if (step->code >= StatementCode::If) break;
+        // An assignment the doubles or the store gave way on (a variable it makes, a value of
+        // another kind): the tree walker runs it, as the per-statement way does, and the plain
+        // run goes on after it when it still may.
+        const ast::Statement& statement = *step->statement;
+        record_position(statement, interpreter);
+        if (count_within_budget(interpreter)) execute_statement_body(statement, interpreter);
+        frame.stale = true;
+        if (interpreter.should_stop_block()) return;
+        step = steps_.data() + step->cont;
+        if (step == end) return;
+        if (!resolve(interpreter, frame) || !may_run_plain(interpreter, frame)) break;
+    }
+    (void)run_routine_rest(step, interpreter, frame);
 }
 
 bool BodyCode::run_pass(Interpreter& interpreter, Frame& frame) const {

@@ -83,10 +83,13 @@ class BodyCode final : public ast::EvalCache::Entry {
     static constexpr std::size_t kMaxRoutineInstructions = 4096;
 
     // The places of a float form's values (see FloatOp). A loop's constants have places of
-    // their own, loaded when the loop starts; a routine's statement loads the ones it reads.
+    // their own, loaded when the loop starts; so do a routine's first kRoutineConstants,
+    // loaded when its body is entered, and a routine's statement loads the others it reads
+    // into the places after those.
     static constexpr std::size_t kFloatSlotsAt = kMaxRegisters;
     static constexpr std::size_t kFloatConstantsAt = kFloatSlotsAt + kMaxSlots;
     static constexpr std::size_t kMaxFloatConstants = 32;
+    static constexpr std::size_t kRoutineConstants = 16;
     static constexpr std::size_t kFloatValues = kFloatConstantsAt + kMaxFloatConstants;
 
     // The storage of each slot for one run of the loop (or routine body) on the calling thread;
@@ -329,7 +332,11 @@ class BodyCode final : public ast::EvalCache::Entry {
         CaseBetweenIf,
         CallSlots,  // a CallSlots step's whole form, in a pass (see run_slot_call)
         EndKept,    // the end of a form whose value a pass stores the general way
-        End
+        End,
+        // A routine's label line and GOTO, as the whole form of their steps: a plain run of
+        // the routine goes on at the step after the label, or at the GOTO's label step.
+        Label,
+        Jump
     };
     struct FloatOp {
         FloatCode code = FloatCode::Move;
@@ -466,7 +473,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     // not, or they are not Floats).
     [[nodiscard]] bool while_holds(const Frame& frame) const noexcept;
     // kCalls: some step runs FUNCTIONs in place, whose statements a pass counts too.
-    template <bool kPass, bool kWhile = false, bool kCalls = false>
+    // kRoutine: the plain run of a routine's body (see run_plain_body), to its end.
+    template <bool kPass, bool kWhile = false, bool kCalls = false, bool kRoutine = false>
     [[nodiscard]] bool run_floats(const Step*& step, Frame& frame, double& out, double& index,
                                   CellSeen& seen, Passes& passes) const;
     // Plain passes from the first statement, with `passes` counted (`while_test`: passes of a
@@ -477,6 +485,21 @@ class BodyCode final : public ast::EvalCache::Entry {
     [[nodiscard]] bool may_run_plain(Interpreter& interpreter, const Frame& frame) const;
     // The rest of a pass the per-statement way, from a statement of a plain pass that gave way.
     Flow run_rest(const Step* step, Interpreter& interpreter, Frame& frame) const;
+    // A routine body whose every statement has a float form or is a label or a GOTO runs plain
+    // as a loop's pass does, while nothing is unusual and it has run in doubles so far: its
+    // statements counted at once and only the last one's position kept. A GOTO back to an
+    // earlier label is where a loop's pass would end: the stop, the pause, the turn and the
+    // budget are looked at there. From a statement that does not run in doubles, or a look
+    // that finds something, the rest of the body goes the per-statement way.
+    void run_plain_body(Interpreter& interpreter, Frame& frame) const;
+    // The variable of a plain run's assignment that has none yet, given `value` as the tree
+    // walker's store gives it, and the slots' storage found again (frame.stale when it could
+    // not be); false (nothing done) when the store must be left to the tree walker.
+    [[gnu::noinline]] bool make_variable(const Step& step, Frame& frame, double value,
+                                         Interpreter& interpreter) const;
+    // The rest of a routine's body the per-statement way, from any of its steps: the rest of
+    // the step's block, then the rest of each enclosing IF's block, outwards.
+    Flow run_routine_rest(const Step* step, Interpreter& interpreter, Frame& frame) const;
     // Carries out a store; false when the tree walker must (a target of another kind, a cell
     // out of range).
     [[nodiscard]] bool store(const Step& step, Frame& frame, numbers::Number value,
@@ -493,7 +516,9 @@ class BodyCode final : public ast::EvalCache::Entry {
 
     std::uint64_t registry_uid_;
     const ast::Block* body_;  // a routine's body; null for a loop's
-    bool plain_ = false;      // a loop body whose every statement has a float form
+    // A loop body whose every statement has a float form; a routine's body whose every
+    // statement has one or is a label or a GOTO it holds (run_plain_body).
+    bool plain_ = false;
     std::vector<Symbol*> slots_;
     std::vector<bool> written_;
     std::vector<numbers::Number> constants_;

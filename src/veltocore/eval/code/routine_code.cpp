@@ -28,7 +28,42 @@ void run_routine_body(const Callable& routine, Interpreter& interpreter) {
 }
 
 void BodyCode::run_body(Interpreter& interpreter, Frame& frame) const {
+    if (may_run_plain(interpreter, frame)) {
+        run_plain_body(interpreter, frame);
+        return;
+    }
     (void)run_routine_steps(steps_.data(), steps_.data() + steps_.size(), interpreter, frame);
+}
+
+BodyCode::Flow BodyCode::run_routine_rest(const Step* step, Interpreter& interpreter,
+                                          Frame& frame) const {
+    const Step* const steps = steps_.data();
+    const auto block_end = [&](const Step* held) -> const Step* {
+        if (held->parent == kNoParent) return steps + steps_.size();
+        const Step& choice = steps[held->parent];
+        const Step* else_begin = &choice + 1 + choice.then_count;
+        return held < else_begin ? else_begin : else_begin + choice.else_count;
+    };
+    Flow flow = run_routine_steps(step, block_end(step), interpreter, frame);
+    // Outwards as run_routine_steps returns from a branch: a hand-over goes on with the rest
+    // of the IF's block on the tree walker, a jump at the label where the block holds it.
+    for (std::uint16_t parent = step->parent; parent != kNoParent;) {
+        const Step& choice = steps[parent];
+        parent = choice.parent;
+        if (flow == Flow::Stopped) return flow;
+        if (flow == Flow::HandedOver) {
+            hand_over(choice, choice.index + 1, interpreter);
+            continue;
+        }
+        const Step* from = after(&choice);
+        if (flow == Flow::Jumped) {
+            from = steps + frame.jump;
+            if (from->block != choice.block) continue;
+        }
+        const Step* const end = block_end(&choice);
+        flow = from != end ? run_routine_steps(from, end, interpreter, frame) : Flow::Next;
+    }
+    return flow;
 }
 
 void BodyCode::hand_over(const Step& step, std::size_t index, Interpreter& interpreter) const {

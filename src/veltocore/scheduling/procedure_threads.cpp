@@ -60,6 +60,7 @@ struct ProcedureThreads::Core {
     std::condition_variable changed;
     std::vector<std::shared_ptr<Entry>> entries;
     std::deque<std::function<void()>> jobs;
+    std::size_t live = 0;  // threads started and not yet at their end
     std::size_t workers = 0;
     std::size_t idle_workers = 0;
     bool closing = false;
@@ -85,13 +86,15 @@ struct ProcedureThreads::Core {
         if (!started) return std::move(started).take_error();
         entry->thread = *started;
         entries.push_back(std::move(entry));
+        ++live;
         return ok_status();
     }
 
     void finish(Entry& entry) {
         std::lock_guard lock(mutex);
         entry.done = true;
-        changed.notify_all();
+        // Only the last end wakes the waiter of wait_all: thousands of threads may end at once.
+        if (--live == 0) changed.notify_all();
     }
 
     void worker_main() {
@@ -178,11 +181,7 @@ bool ProcedureThreads::wait_all(std::chrono::milliseconds timeout) {
     dropped.swap(core_->jobs);
     core_->changed.notify_all();
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    core_->changed.wait_until(lock, deadline, [&] {
-        for (const auto& entry : core_->entries)
-            if (!entry->done) return false;
-        return true;
-    });
+    core_->changed.wait_until(lock, deadline, [&] { return core_->live == 0; });
     core_->reap_locked();
     const bool all_ended = core_->entries.empty();
     lock.unlock();
@@ -192,9 +191,7 @@ bool ProcedureThreads::wait_all(std::chrono::milliseconds timeout) {
 
 std::size_t ProcedureThreads::running() const {
     std::lock_guard lock(core_->mutex);
-    std::size_t count = 0;
-    for (const auto& entry : core_->entries) count += entry->done ? 0 : 1;
-    return count;
+    return core_->live;
 }
 
 }  // namespace velto::core

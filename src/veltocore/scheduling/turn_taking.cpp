@@ -16,6 +16,7 @@ void TurnTaking::begin() {
     if (active_.load(std::memory_order_acquire) && !on_program_thread()) return;
     if (!held_here()) {
         std::unique_lock lock(mutex_);
+        open_ = false;
         (void)acquire(lock, nullptr, false);
     }
     program_.store(std::this_thread::get_id(), std::memory_order_relaxed);
@@ -26,31 +27,35 @@ void TurnTaking::finish() {
     if (!on_program_thread()) return;
     std::lock_guard lock(mutex_);
     active_.store(false, std::memory_order_release);
+    // Every other context has been told to stop: they end side by side, each locking the
+    // variables as it goes, instead of one turn after another.
+    open_ = true;
     if (held_here()) release_locked();
+    free_.notify_all();
 }
 
 void TurnTaking::give() {
     if (!held_here()) return;
     std::unique_lock lock(mutex_);
-    if (waiting_ == 0) {
+    if (waiting_ == 0 || open_) {
         want(false);
         return;
     }
-    const std::uint32_t depth = depth_;
-    const bool locking = locking_;
+    const std::uint32_t depth = detail::t_turn_depth;
+    const bool locking = detail::t_turn_locking;
     const std::uint64_t before = handovers_;
     release_locked();
     // A waiting context takes the turn (or gives up on it when it stops) before this one asks
     // for it again.
     while (waiting_ > 0 && handovers_ == before) taken_.wait_for(lock, kRecheck);
     (void)acquire(lock, nullptr, locking);
-    depth_ = depth;
+    detail::t_turn_depth = depth;
 }
 
 TurnTaking::Away::Left TurnTaking::leave() {
     if (!held_here()) return {};
     std::lock_guard lock(mutex_);
-    const Away::Left left{depth_, locking_};
+    const Away::Left left{detail::t_turn_depth, detail::t_turn_locking};
     release_locked();
     return left;
 }
@@ -58,13 +63,13 @@ TurnTaking::Away::Left TurnTaking::leave() {
 void TurnTaking::come_back(const Away::Left& left) {
     std::unique_lock lock(mutex_);
     (void)acquire(lock, nullptr, left.locking);
-    depth_ = left.depth;
+    detail::t_turn_depth = left.depth;
 }
 
 bool TurnTaking::take(const std::function<bool()>* running, bool locking) {
     std::unique_lock lock(mutex_);
     if (held_here()) {
-        ++depth_;
+        ++detail::t_turn_depth;
         return true;
     }
     return acquire(lock, running, locking);
@@ -73,7 +78,7 @@ bool TurnTaking::take(const std::function<bool()>* running, bool locking) {
 void TurnTaking::give_back() {
     std::lock_guard lock(mutex_);
     if (!held_here()) return;
-    if (--depth_ == 0) release_locked();
+    if (--detail::t_turn_depth == 0) release_locked();
 }
 
 void TurnTaking::share_with_other_threads() {
@@ -83,6 +88,8 @@ void TurnTaking::share_with_other_threads() {
 
 bool TurnTaking::acquire(std::unique_lock<std::mutex>& lock, const std::function<bool()>* running,
                          bool locking) {
+    // Once the turn is open every holder locks, so that holders may share it.
+    if (open_) locking = true;
     ++waiting_;
     bool watcher = false;
     // Someone else waits: one of them watches the slice of the turn just taken or left.
@@ -92,18 +99,24 @@ bool TurnTaking::acquire(std::unique_lock<std::mutex>& lock, const std::function
         if (waiting_ > 0) free_.notify_one();
     };
     for (;;) {
-        if (!held_) {
+        if (open_ && !held_) {
+            --waiting_;
+            if (watcher) watching_ = false;
+            ++sharing_;
+            ++handovers_;
+            if (waiting_ == 0) want(false);
+            hold_here(locking, true);
+            return true;
+        }
+        if (!held_ && sharing_ == 0) {
             --waiting_;
             pass_on();
             held_ = true;
-            depth_ = 1;
-            locking_ = locking;
             ++handovers_;
             held_since_ = Clock::now();
             // The others ask again once this turn has had its slice.
             want(false);
-            detail::t_turn_held = this;
-            detail::t_exclusive_turn = !locking && exclusive_.load(std::memory_order_acquire);
+            hold_here(locking, false);
             return true;
         }
         if (running && !(*running)()) {
@@ -127,12 +140,29 @@ bool TurnTaking::acquire(std::unique_lock<std::mutex>& lock, const std::function
     }
 }
 
+void TurnTaking::hold_here(bool locking, bool shared) {
+    detail::t_turn_held = this;
+    detail::t_turn_depth = 1;
+    detail::t_turn_locking = locking;
+    detail::t_turn_shared = shared;
+    detail::t_exclusive_turn = !locking && exclusive_.load(std::memory_order_acquire);
+}
+
 void TurnTaking::release_locked() {
-    held_ = false;
-    depth_ = 0;
+    if (detail::t_turn_shared)
+        --sharing_;
+    else
+        held_ = false;
     detail::t_turn_held = nullptr;
+    detail::t_turn_depth = 0;
+    detail::t_turn_locking = false;
+    detail::t_turn_shared = false;
     detail::t_exclusive_turn = false;
-    free_.notify_one();
+    // An open turn lets every waiter in at once.
+    if (open_)
+        free_.notify_all();
+    else
+        free_.notify_one();
 }
 
 void TurnTaking::want(bool wanted) {

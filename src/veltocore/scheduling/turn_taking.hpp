@@ -10,6 +10,10 @@
 // waiter takes the turn at once. The turn's mutex orders every access of one thread before the
 // next holder's, which is all that plain (unlocked) stores need.
 //
+// Once the program is over (finish), every other context has been told to stop: the turn is
+// open, and they hold it side by side as locking holders, so that a run with thousands of
+// contexts ends without handing the turn from one to the next thousands of times.
+//
 // A holder that takes the turn as a locking one (BASIC threads, timers and event handlers do)
 // still locks the variables as it goes, as does every holder of a run whose variables other
 // threads reach outside the turns (a remote run's network thread, a debugger;
@@ -42,8 +46,12 @@ using UnusualFlag = std::atomic<std::uint32_t>;
 class TurnTaking;
 
 namespace detail {
-// The turn the calling thread holds, if any.
+// The turn the calling thread holds, if any: its takes not yet given back, whether it locks the
+// variables and whether it shares the (open) turn with others.
 inline constinit thread_local const TurnTaking* t_turn_held = nullptr;
+inline constinit thread_local std::uint32_t t_turn_depth = 0;
+inline constinit thread_local bool t_turn_locking = false;
+inline constinit thread_local bool t_turn_shared = false;
 }  // namespace detail
 
 class TurnTaking {
@@ -56,6 +64,9 @@ class TurnTaking {
     ~TurnTaking() {
         if (held_here()) {
             detail::t_turn_held = nullptr;
+            detail::t_turn_depth = 0;
+            detail::t_turn_locking = false;
+            detail::t_turn_shared = false;
             detail::t_exclusive_turn = false;
         }
     }
@@ -74,7 +85,8 @@ class TurnTaking {
         if (unusual_.load(std::memory_order_acquire) & kUnusualTurnWanted) [[unlikely]]
             give();
     }
-    // The program runs no more statements: the others take turns freely until they end.
+    // The program runs no more statements and the other contexts have been told to stop: the
+    // turn is open, and they hold it side by side, locking, until they end.
     void finish();
 
     // Lets the others have turns while the calling thread waits for something else; a no-op on
@@ -147,6 +159,7 @@ class TurnTaking {
     // false first.
     bool acquire(std::unique_lock<std::mutex>& lock, const std::function<bool()>* running,
                  bool locking);
+    void hold_here(bool locking, bool shared);  // the calling thread's marks of a holder
     void release_locked();
     void want(bool wanted);  // under the mutex
 
@@ -157,9 +170,9 @@ class TurnTaking {
     std::condition_variable free_;
     std::condition_variable taken_;
     bool watching_ = false;
-    bool held_ = false;
-    std::uint32_t depth_ = 0;      // takes of the holder not yet given back
-    bool locking_ = false;         // the holder took the turn as a locking one
+    bool held_ = false;            // by one holder alone
+    std::uint32_t sharing_ = 0;    // holders of the open turn
+    bool open_ = false;            // the program is over (finish)
     std::uint32_t waiting_ = 0;    // contexts waiting for the turn
     std::uint64_t handovers_ = 0;  // turns taken so far
     Clock::time_point held_since_{};

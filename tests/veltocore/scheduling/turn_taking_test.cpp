@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "veltocore/scheduling/turn_taking.hpp"
 
@@ -236,6 +237,60 @@ TEST(TurnTaking, SeveralContextsKeepPlainDataToOneAtATime) {
     t.turns.give_if_wanted();
     EXPECT_EQ(counter, program + 2 * kTurns * 100);
     t.turns.finish();
+}
+
+// Once the program is over, every holder locks and they share the turn (the run's end does not
+// hand it from one context to the next), but not while one that takes no lock still holds it.
+TEST(TurnTaking, AFinishedProgramsTurnIsSharedByHoldersThatAllLock) {
+    enable_concurrency();
+    Turns t;
+    t.turns.begin();
+    t.turns.finish();
+    std::atomic<int> inside{0};
+    std::vector<std::thread> ending;
+    for (int i = 0; i < 4; ++i)
+        ending.emplace_back([&, i] {
+            TurnTaking::Held turn(t.turns, nullptr, i % 2 == 0);
+            EXPECT_TRUE(turn);
+            EXPECT_TRUE(variables_locked());
+            ++inside;
+            // Each stays until all four are in: they only get there side by side.
+            EXPECT_TRUE(soon([&] { return inside.load() == 4; }));
+        });
+    for (std::thread& thread : ending) thread.join();
+    EXPECT_FALSE(t.wanted());
+}
+
+TEST(TurnTaking, APlainHolderAtTheProgramsEndKeepsTheOthersOutUntilItGives) {
+    Turns t;
+    t.turns.begin();
+    std::atomic<bool> holds{false};
+    std::atomic<bool> release{false};
+    std::atomic<int> taken{0};
+    std::thread plain;
+    {
+        TurnTaking::Away away(t.turns);
+        plain = std::thread([&] {
+            TurnTaking::Held turn(t.turns, nullptr);
+            holds = true;
+            while (!release) std::this_thread::sleep_for(1ms);
+            EXPECT_EQ(taken.load(), 0);
+        });
+        ASSERT_TRUE(soon([&] { return holds.load(); }));
+        std::vector<std::thread> lockers;
+        for (int i = 0; i < 3; ++i)
+            lockers.emplace_back([&] {
+                TurnTaking::Held turn(t.turns, nullptr, true);
+                ++taken;
+            });
+        t.turns.finish();
+        std::this_thread::sleep_for(30ms);
+        EXPECT_EQ(taken.load(), 0);
+        release = true;
+        for (std::thread& thread : lockers) thread.join();
+        EXPECT_EQ(taken.load(), 3);
+    }
+    plain.join();
 }
 
 }  // namespace

@@ -10,19 +10,24 @@ bool run_program_to_end(const ast::Program& program, Interpreter& interpreter,
     // This thread holds the turn at the run's variables (turn_taking.hpp) from here on, and
     // gives it up for good when the program is over, also when it fails: the other contexts
     // (the runtime tick, BASIC threads, timers) may then end, and run their last routines,
-    // without waiting for this thread.
+    // without waiting for this thread. The stop comes first: the contexts then share the turn,
+    // and the stop keeps every one of them on the tree walker, which locks what it touches.
     struct ProgramTurn {
-        TurnTaking& turns;
-        explicit ProgramTurn(TurnTaking& t) : turns(t) { turns.begin(); }
-        ~ProgramTurn() { turns.finish(); }
+        Interpreter& interpreter;
+        explicit ProgramTurn(Interpreter& i) : interpreter(i) {
+            interpreter.shared().turns.begin();
+        }
+        ~ProgramTurn() {
+            interpreter.request_stop();
+            interpreter.shared().turns.finish();
+        }
         ProgramTurn(const ProgramTurn&) = delete;
         ProgramTurn& operator=(const ProgramTurn&) = delete;
     };
     {
-        const ProgramTurn turn(interpreter.shared().turns);
+        const ProgramTurn turn(interpreter);
         run_program(program, interpreter);
     }
-    interpreter.request_stop();
     const bool clean = interpreter.schedule().procedures.wait_all(procedure_timeout);
     if (!clean) velto::log::warning("[VeltoCore]", "A BASIC thread did not end in time");
     interpreter.file_handles().close_all(interpreter.file_access());

@@ -33,16 +33,15 @@ class BodyCodeAgrees : public ::testing::TestWithParam<BodyCase> {};
 
 TEST_P(BodyCodeAgrees, WithTheTreeWalker) {
     const BodyCase& c = GetParam();
-    const auto walked = parse_program(c.program);
-    const auto coded = parse_program(c.program);
-    const Outcome reference = run_with(*walked, false);
-    const Outcome outcome = run_with(*coded, true);
+    const BothWays runs = run_both_ways(c.program);
+    const Outcome& reference = runs.reference;
+    const Outcome& outcome = runs.outcome;
     EXPECT_EQ(outcome.variables, reference.variables);
     EXPECT_EQ(outcome.errors, reference.errors);
     if (c.compiled && !c.errors) {
         EXPECT_TRUE(outcome.errors.empty()) << outcome.errors[0];
     }
-    const ast::For* loop = last_loop(coded->statements);
+    const ast::For* loop = last_loop(runs.coded->statements);
     ASSERT_NE(loop, nullptr);
     const ast::EvalCache::Entry* entry = loop->cache.get();
     EXPECT_EQ(entry != nullptr && entry != ast::EvalCache::nothing(), c.compiled);
@@ -434,15 +433,14 @@ class WhileCodeAgrees : public ::testing::TestWithParam<BodyCase> {};
 
 TEST_P(WhileCodeAgrees, WithTheTreeWalker) {
     const BodyCase& c = GetParam();
-    const auto walked = parse_program(c.program);
-    const auto coded = parse_program(c.program);
-    const Outcome reference = run_with(*walked, false);
-    const Outcome outcome = run_with(*coded, true);
+    const BothWays runs = run_both_ways(c.program);
+    const Outcome& reference = runs.reference;
+    const Outcome& outcome = runs.outcome;
     EXPECT_EQ(outcome.variables, reference.variables);
     EXPECT_EQ(outcome.errors, reference.errors);
     EXPECT_EQ(outcome.friendly, reference.friendly);
     EXPECT_EQ(!reference.errors.empty(), c.errors);
-    const ast::While* loop = first_while(coded->statements);
+    const ast::While* loop = first_while(runs.coded->statements);
     ASSERT_NE(loop, nullptr);
     const ast::EvalCache::Entry* entry = loop->cache.get();
     EXPECT_EQ(entry != nullptr && entry != ast::EvalCache::nothing(), c.compiled);

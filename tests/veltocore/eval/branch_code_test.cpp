@@ -27,12 +27,11 @@ class BranchCodeAgrees : public ::testing::TestWithParam<BranchCase> {};
 
 TEST_P(BranchCodeAgrees, WithTheTreeWalker) {
     const BranchCase& c = GetParam();
-    const auto walked = parse_program(c.program);
-    const auto coded = parse_program(c.program);
-    const Outcome reference = run_with(*walked, false);
-    const Outcome outcome = run_with(*coded, true);
+    const BothWays runs = run_both_ways(c.program);
+    const Outcome& reference = runs.reference;
+    const Outcome& outcome = runs.outcome;
     expect_agrees(outcome, reference, c.errors, {});
-    const ast::For* loop = first_loop(coded->statements);
+    const ast::For* loop = first_loop(runs.coded->statements);
     ASSERT_NE(loop, nullptr);
     const auto compiled = [](const ast::EvalCache& cache) {
         const ast::EvalCache::Entry* entry = cache.get();
@@ -40,11 +39,13 @@ TEST_P(BranchCodeAgrees, WithTheTreeWalker) {
     };
     EXPECT_EQ(compiled(loop->cache), c.compiled);
     // The program's WHILE and DO loops too.
-    for (const ast::Statement& statement : coded->statements) {
-        if (const auto* loop = statement.kind.get_if<ast::While>())
+    for (const ast::Statement& statement : runs.coded->statements) {
+        if (const auto* loop = statement.kind.get_if<ast::While>()) {
             EXPECT_EQ(compiled(loop->cache), c.compiled);
-        if (const auto* loop = statement.kind.get_if<ast::DoLoop>())
+        }
+        if (const auto* loop = statement.kind.get_if<ast::DoLoop>()) {
             EXPECT_EQ(compiled(loop->cache), c.compiled);
+        }
     }
 }
 

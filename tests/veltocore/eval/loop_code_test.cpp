@@ -10,10 +10,9 @@ class LoopCodeAgrees : public ::testing::TestWithParam<CodeCase> {};
 
 TEST_P(LoopCodeAgrees, WithTheTreeWalker) {
     const CodeCase& c = GetParam();
-    const auto walked = parse_program(c.program);
-    const auto coded = parse_program(c.program);
-    const Outcome reference = run_with(*walked, false);
-    const Outcome outcome = run_with(*coded, true);
+    const BothWays runs = run_both_ways(c.program);
+    const Outcome& reference = runs.reference;
+    const Outcome& outcome = runs.outcome;
     expect_agrees(outcome, reference, c.errors, {});
 }
 

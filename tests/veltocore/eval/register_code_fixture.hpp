@@ -87,6 +87,22 @@ inline Outcome run_with(const ast::Program& program, bool body_code, bool every_
                     routines, cache);
 }
 
+// A program run on the tree walker alone and with the register code, each on a parse of its
+// own (code is cached beside the tree): what each run left, and the coded run's tree.
+struct BothWays {
+    std::shared_ptr<const ast::Program> coded;
+    Outcome reference;  // the tree walker's
+    Outcome outcome;    // the register code's
+};
+inline BothWays run_both_ways(std::string_view source) {
+    BothWays runs;
+    const auto walked = parse_program(source);
+    runs.coded = parse_program(source);
+    runs.reference = run_with(*walked, false);
+    runs.outcome = run_with(*runs.coded, true);
+    return runs;
+}
+
 // Runs `program` on two interpreters one after the other, with W = 1 and W = 3, and gives S of
 // each: code made for the first run's variables must not serve the second.
 inline std::vector<std::string> run_weighted_in_turn(const ast::Program& program) {

@@ -2836,16 +2836,18 @@ BodyCode::Flow BodyCode::run_routine_steps(const Step* step, const Step* end,
     return Flow::Next;
 }
 
+const BodyCode::Step* BodyCode::block_end(const Step* held) const {
+    const Step* const steps = steps_.data();
+    if (held->parent == kNoParent) return steps + steps_.size();
+    const Step& choice = steps[held->parent];
+    const Step* else_begin = &choice + 1 + choice.then_count;
+    return held < else_begin ? else_begin : else_begin + choice.else_count;
+}
+
 BodyCode::Flow BodyCode::run_rest(const Step* step, Interpreter& interpreter, Frame& frame) const {
     // As run_steps would have gone on from there: the rest of the statement's block, then the
     // rest of each enclosing IF's block, outwards.
     const Step* const steps = steps_.data();
-    const auto block_end = [&](const Step* held) -> const Step* {
-        if (held->parent == kNoParent) return steps + steps_.size();
-        const Step& choice = steps[held->parent];
-        const Step* else_begin = &choice + 1 + choice.then_count;
-        return held < else_begin ? else_begin : else_begin + choice.else_count;
-    };
     Flow flow = run_steps(step, block_end(step), interpreter, frame);
     for (std::uint16_t parent = step->parent; parent != kNoParent;) {
         const Step& choice = steps[parent];

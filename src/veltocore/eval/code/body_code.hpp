@@ -483,6 +483,8 @@ class BodyCode final : public ast::EvalCache::Entry {
                                  bool while_test = false) const;
     // Whether a plain pass may start now.
     [[nodiscard]] bool may_run_plain(Interpreter& interpreter, const Frame& frame) const;
+    // The end of the block that holds `held`: the body's, or its IF's THEN or ELSE branch.
+    [[nodiscard]] const Step* block_end(const Step* held) const;
     // The rest of a pass the per-statement way, from a statement of a plain pass that gave way.
     Flow run_rest(const Step* step, Interpreter& interpreter, Frame& frame) const;
     // A routine body whose every statement has a float form or is a label or a GOTO runs plain

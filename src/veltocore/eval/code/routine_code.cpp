@@ -38,12 +38,6 @@ void BodyCode::run_body(Interpreter& interpreter, Frame& frame) const {
 BodyCode::Flow BodyCode::run_routine_rest(const Step* step, Interpreter& interpreter,
                                           Frame& frame) const {
     const Step* const steps = steps_.data();
-    const auto block_end = [&](const Step* held) -> const Step* {
-        if (held->parent == kNoParent) return steps + steps_.size();
-        const Step& choice = steps[held->parent];
-        const Step* else_begin = &choice + 1 + choice.then_count;
-        return held < else_begin ? else_begin : else_begin + choice.else_count;
-    };
     Flow flow = run_routine_steps(step, block_end(step), interpreter, frame);
     // Outwards as run_routine_steps returns from a branch: a hand-over goes on with the rest
     // of the IF's block on the tree walker, a jump at the label where the block holds it.

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/code/walker_entry.hpp"
 #include "veltocore/eval/code/frame_code.hpp"
 

@@ -325,6 +325,44 @@ Value call_plain(const Callable& routine, std::span<const ast::Expr> args,
     return call_plain_long(routine, args, interpreter);
 }
 
+// A call of a routine with BYREF parameters has nothing to alias when no alias is active and
+// no BYREF parameter is given a plain variable: it runs as a plain routine's call does (the
+// routine's slot code, if any, is tried first, so this holds only for one known to have none).
+bool nothing_to_alias(const Callable& routine, std::span<const ast::Expr> args,
+                      Interpreter& interpreter) {
+    if (routine.plain || routine.dotted || routine.slot_code.get() != ast::EvalCache::nothing() ||
+        args.size() != routine.params.size() || args.size() != routine.param_symbols.size() ||
+        interpreter.has_byref_aliases())
+        return false;
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (routine.params[i].by_ref && std::holds_alternative<ast::Variable>(args[i].node))
+            return false;
+    return true;
+}
+
+// Such a call with its argument values: no alias frame, nothing to write back. The result is
+// made only where `result` wants it; a CALL statement's is only a read of the routine's name,
+// which is kept where that name is a variable the system serves (its read may have effects).
+[[gnu::noinline]] void call_unaliased(const Callable& routine, std::span<Value> values,
+                                      Interpreter& interpreter, Value* result) {
+    if (!interpreter.enter_call()) [[unlikely]]
+        return;
+    const ActiveCall call(interpreter, routine);
+    VariableRegistry::CallScope scope = interpreter.registry().open_call_scope();
+    scope.bind_each(routine.param_symbols.data(), values.size(),
+                    [&](std::size_t i) { return std::move(values[i]); });
+    run_routine_body(routine, interpreter);
+    if (interpreter.end_return()) {
+        Value returned = interpreter.returned_value();
+        if (result) *result = std::move(returned);
+    } else if (result) {
+        *result = implicit_result(routine, interpreter);
+    } else if (routine.result_symbol &&
+               routine.result_symbol->reserved.load(std::memory_order_acquire)) {
+        (void)implicit_result(routine, interpreter);
+    }
+}
+
 // Any other call of a user routine, once its arguments are evaluated: BYREF parameters given a
 // plain variable bound as aliases of it and written back, the routine's namespace entered and
 // left.
@@ -411,6 +449,11 @@ class WriteBack {
     ArgumentValues values(args.size());
     push_arguments(routine, args, values, interpreter);
     if (Value result; slot_call(routine, args, values.span(), interpreter, result)) return result;
+    if (nothing_to_alias(routine, args, interpreter)) {
+        Value result;
+        call_unaliased(routine, values.span(), interpreter, &result);
+        return result;
+    }
     return call_general_with(routine, args, values.span(), interpreter);
 }
 
@@ -537,6 +580,11 @@ Value call_with_arguments(const Callable& routine, std::span<const ast::Expr> ar
         return Value();
     }
     if (Value result; slot_call(routine, args, values, interpreter, result)) return result;
+    if (args.size() == values.size() && nothing_to_alias(routine, args, interpreter)) {
+        Value result;
+        call_unaliased(routine, values, interpreter, &result);
+        return result;
+    }
     return call_general_with(routine, args, values, interpreter);
 }
 
@@ -687,9 +735,16 @@ void call_statement(const ast::Name& name, std::span<const ast::Expr> args,
                     Interpreter& interpreter) {
     const Callable* routine = nullptr;
     if (!interpreter.has_namespace() && interpreter.cached_routine(name, routine) && routine &&
-        !routine->is_builtin && routine->slot_code.get() != ast::EvalCache::nothing() &&
-        call_slot_statement(*routine, args, interpreter))
-        return;
+        !routine->is_builtin) {
+        if (routine->slot_code.get() != ast::EvalCache::nothing()) {
+            if (call_slot_statement(*routine, args, interpreter)) return;
+        } else if (nothing_to_alias(*routine, args, interpreter)) {
+            ArgumentValues values(args.size());
+            for (const ast::Expr& arg : args) values.push(evaluate_operand(arg, interpreter));
+            call_unaliased(*routine, values.span(), interpreter, nullptr);
+            return;
+        }
+    }
     (void)call_routine(name, args, interpreter);
 }
 

@@ -10,11 +10,7 @@ class JumpCodeAgrees : public ::testing::TestWithParam<CodeCase> {};
 
 TEST_P(JumpCodeAgrees, WithTheTreeWalker) {
     const CodeCase& c = GetParam();
-    const auto walked = parse_program(c.program);
-    const auto coded = parse_program(c.program);
-    const Outcome reference = run_with(*walked, false, true, c.compiled);
-    const Outcome outcome = run_with(*coded, true, true, c.compiled);
-    expect_agrees(outcome, reference, c.errors, c.compiled);
+    expect_case_agrees(c, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(

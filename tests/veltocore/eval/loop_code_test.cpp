@@ -10,10 +10,7 @@ class LoopCodeAgrees : public ::testing::TestWithParam<CodeCase> {};
 
 TEST_P(LoopCodeAgrees, WithTheTreeWalker) {
     const CodeCase& c = GetParam();
-    const BothWays runs = run_both_ways(c.program);
-    const Outcome& reference = runs.reference;
-    const Outcome& outcome = runs.outcome;
-    expect_agrees(outcome, reference, c.errors, {});
+    expect_case_agrees(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -94,13 +94,22 @@ struct BothWays {
     Outcome reference;  // the tree walker's
     Outcome outcome;    // the register code's
 };
-inline BothWays run_both_ways(std::string_view source) {
+// `every_routine` and `routines` as run_with's.
+inline BothWays run_both_ways(std::string_view source, bool every_routine = false,
+                              const std::vector<std::string>& routines = {}) {
     BothWays runs;
     const auto walked = parse_program(source);
     runs.coded = parse_program(source);
-    runs.reference = run_with(*walked, false);
-    runs.outcome = run_with(*runs.coded, true);
+    runs.reference = run_with(*walked, false, every_routine, routines);
+    runs.outcome = run_with(*runs.coded, true, every_routine, routines);
     return runs;
+}
+
+// A table's case run both ways: the coded run agrees with the tree walker's (expect_agrees) and
+// gives code to the case's `compiled` routines.
+inline void expect_case_agrees(const CodeCase& c, bool every_routine = false) {
+    const BothWays runs = run_both_ways(c.program, every_routine, c.compiled);
+    expect_agrees(runs.outcome, runs.reference, c.errors, c.compiled);
 }
 
 // Runs `program` on two interpreters one after the other, with W = 1 and W = 3, and gives S of

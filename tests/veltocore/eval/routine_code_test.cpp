@@ -14,11 +14,7 @@ class RoutineCodeAgrees : public ::testing::TestWithParam<RoutineCase> {};
 
 TEST_P(RoutineCodeAgrees, WithTheTreeWalker) {
     const RoutineCase& c = GetParam();
-    const auto walked = parse_program(c.program);
-    const auto coded = parse_program(c.program);
-    const Outcome reference = run_with(*walked, false, true, c.compiled);
-    const Outcome outcome = run_with(*coded, true, true, c.compiled);
-    expect_agrees(outcome, reference, c.errors, c.compiled);
+    expect_case_agrees(c, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,12 +209,9 @@ TEST(RoutineCode, ProcedureThreadCallsTheSameRoutine) {
         "SUB\nSUB AWAIT()\n  WAITED = 0\n  WHILE DONE = 0 AND WAITED < 2000\n    DELAY 2\n    "
         "WAITED = WAITED + 1\n  WEND\nEND SUB\nDONE = 0\nCALL THREAD WORKER() AS \"w\"\nM = "
         "0\nFOR J = 1 TO 200\n  M = M + SUMTO(10)\nNEXT\nCALL AWAIT()\n";
-    const auto walked = parse_program(source);
-    const auto coded = parse_program(source);
-    const Outcome reference = run_with(*walked, false, true);
-    const Outcome outcome = run_with(*coded, true, true);
-    EXPECT_EQ(outcome.variables, reference.variables);
-    EXPECT_TRUE(outcome.errors.empty());
+    const BothWays runs = run_both_ways(source, true);
+    EXPECT_EQ(runs.outcome.variables, runs.reference.variables);
+    EXPECT_TRUE(runs.outcome.errors.empty());
 }
 
 }  // namespace

@@ -60,6 +60,10 @@ namespace velto::core {
 
 class SlotCall;
 class KeptBody;
+// Deletes a KeptBody (kept_body.cpp), so that this header needs none of it.
+struct KeptBodyDeleter {
+    void operator()(const KeptBody* kept) const noexcept;
+};
 
 // Off (a run option, see CodePaths), every loop runs on the tree walker: for tests that compare
 // the two.
@@ -551,7 +555,7 @@ class BodyCode final : public ast::EvalCache::Entry {
     bool calls_routines_ = false;  // or CALLs slot code: the loop's start checks them
     // A plain routine body that loops with GOTO, lowered to run with its variables kept in
     // doubles (null: none).
-    std::shared_ptr<const KeptBody> kept_;
+    std::unique_ptr<const KeptBody, KeptBodyDeleter> kept_;
 };
 
 // Whether evaluating the expression runs nothing of the program's: no routine of its own, no

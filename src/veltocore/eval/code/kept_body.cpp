@@ -109,7 +109,11 @@ std::uint8_t test_of(FloatCode code) {
 
 }  // namespace
 
-std::shared_ptr<const KeptBody> KeptBody::lower(const BodyCode& code) {
+void KeptBodyDeleter::operator()(const KeptBody* kept) const noexcept {
+    delete kept;
+}
+
+std::unique_ptr<const KeptBody, KeptBodyDeleter> KeptBody::lower(const BodyCode& code) {
     const std::vector<Step>& steps = code.steps_;
     const auto count = static_cast<std::uint16_t>(steps.size());
     if (!code.body_ || !code.plain_ || count == 0 || count > 64 || code.slots_.size() > 32)
@@ -127,7 +131,7 @@ std::shared_ptr<const KeptBody> KeptBody::lower(const BodyCode& code) {
     }
     if (!loops) return nullptr;
 
-    auto kept = std::make_shared<KeptBody>();
+    auto kept = std::make_unique<KeptBody>();
     const std::vector<std::uint32_t> before = assigned_before(steps);
     std::uint32_t numbers = 0;
     std::uint32_t assigned = 0;
@@ -273,7 +277,7 @@ std::shared_ptr<const KeptBody> KeptBody::lower(const BodyCode& code) {
         if (numbers & bit(slot)) kept->numbers_.push_back(slot);
         if (assigned & bit(slot)) kept->assigned_.push_back(slot);
     }
-    return kept;
+    return std::unique_ptr<const KeptBody, KeptBodyDeleter>(kept.release());
 }
 
 KeptBody::Outcome KeptBody::run(const BodyCode& code, BodyCode::Frame& frame,

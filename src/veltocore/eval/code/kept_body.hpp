@@ -35,7 +35,8 @@ class KeptBody {
 
     // Null when the body does not loop back or has a statement the lowering does not take
     // (cells, members, kept Integers, ELSEIF chains); its plain run stays as it is then.
-    [[nodiscard]] static std::shared_ptr<const KeptBody> lower(const BodyCode& code);
+    [[nodiscard]] static std::unique_ptr<const KeptBody, KeptBodyDeleter> lower(
+        const BodyCode& code);
 
     enum class Outcome : std::uint8_t {
         Ended,     // the body ran to its end

@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A zero divisor after the loop has changed its globals in the same pass: reported
         // at its statement, with the values the walker leaves.
         CodeCase{"ErrorAfterChangesInThePass",
-                 "SUB SPLIT()\nAGAIN:\n  K = K - 1\n  T = T + K\n  Q = 6 / K\n"
+                 "SUB SPLIT()\n  T = T + 100\nAGAIN:\n  K = K - 1\n  T = T + K\n  Q = 6 / K\n"
                  "  IF K > -5 THEN GOTO AGAIN\nEND SUB\nK = 3\nT = 0\nQ = 0\nCALL SPLIT()\n"
                  "AFTER = 1\n",
                  {"SPLIT"},

@@ -73,25 +73,6 @@ std::vector<std::uint32_t> assigned_before(const std::vector<Step>& steps) {
     return before;
 }
 
-// The operation of a float form's arithmetic, or false for one the lowering does not take.
-bool arithmetic_of(FloatCode code, std::uint8_t& out) {
-    constexpr std::pair<FloatCode, std::uint8_t> kTable[] = {
-        {FloatCode::LoadConstant, 0}, {FloatCode::Move, 1},         {FloatCode::Negate, 2},
-        {FloatCode::Not, 3},          {FloatCode::Apply, 4},        {FloatCode::SquareRoot, 5},
-        {FloatCode::Add, 6},          {FloatCode::Sub, 7},          {FloatCode::Mul, 8},
-        {FloatCode::Div, 9},          {FloatCode::And, 10},         {FloatCode::Or, 11},
-        {FloatCode::Lt, 12},          {FloatCode::Le, 13},          {FloatCode::Gt, 14},
-        {FloatCode::Ge, 15},          {FloatCode::Eq, 16},          {FloatCode::Ne, 17},
-        {FloatCode::CaseEqual, 18},   {FloatCode::CaseBetween, 19}, {FloatCode::AddExact, 20},
-        {FloatCode::SubExact, 21},    {FloatCode::MulExact, 22}};
-    for (const auto& [from, to] : kTable)
-        if (from == code) {
-            out = to;
-            return true;
-        }
-    return false;
-}
-
 // Integers below 2^53 are the ones a double holds exactly: + - * of operands that may both
 // hold Integers stay in doubles only while operands and result are below it, as in the float
 // forms.
@@ -109,11 +90,49 @@ std::uint8_t test_of(FloatCode code) {
 
 }  // namespace
 
+bool KeptBody::arithmetic_of(BodyCode::FloatCode code, Code& out) {
+    constexpr std::pair<FloatCode, Code> kTable[] = {{FloatCode::LoadConstant, Code::Constant},
+                                                     {FloatCode::Move, Code::Move},
+                                                     {FloatCode::Negate, Code::Negate},
+                                                     {FloatCode::Not, Code::Not},
+                                                     {FloatCode::Apply, Code::Apply},
+                                                     {FloatCode::SquareRoot, Code::SquareRoot},
+                                                     {FloatCode::Add, Code::Add},
+                                                     {FloatCode::Sub, Code::Sub},
+                                                     {FloatCode::Mul, Code::Mul},
+                                                     {FloatCode::Div, Code::Div},
+                                                     {FloatCode::And, Code::And},
+                                                     {FloatCode::Or, Code::Or},
+                                                     {FloatCode::Lt, Code::Lt},
+                                                     {FloatCode::Le, Code::Le},
+                                                     {FloatCode::Gt, Code::Gt},
+                                                     {FloatCode::Ge, Code::Ge},
+                                                     {FloatCode::Eq, Code::Eq},
+                                                     {FloatCode::Ne, Code::Ne},
+                                                     {FloatCode::CaseEqual, Code::CaseEqual},
+                                                     {FloatCode::CaseBetween, Code::CaseBetween},
+                                                     {FloatCode::AddExact, Code::AddExact},
+                                                     {FloatCode::SubExact, Code::SubExact},
+                                                     {FloatCode::MulExact, Code::MulExact}};
+    for (const auto& [from, to] : kTable)
+        if (from == code) {
+            out = to;
+            return true;
+        }
+    return false;
+}
+
 void KeptBodyDeleter::operator()(const KeptBody* kept) const noexcept {
     delete kept;
 }
 
 std::unique_ptr<const KeptBody, KeptBodyDeleter> KeptBody::lower(const BodyCode& code) {
+    // An IF's tests come in the same order among the float codes, the If codes and the IfGoto
+    // codes, each list ending in the test of a truth.
+    static_assert(static_cast<int>(FloatCode::CaseBetweenIf) - static_cast<int>(FloatCode::LtIf) ==
+                  static_cast<int>(Code::IfCaseBetween) - static_cast<int>(Code::IfLt));
+    static_assert(static_cast<int>(Code::IfTrue) - static_cast<int>(Code::IfLt) ==
+                  static_cast<int>(Code::IfGotoTrue) - static_cast<int>(Code::IfGotoLt));
     const std::vector<Step>& steps = code.steps_;
     const auto count = static_cast<std::uint16_t>(steps.size());
     if (!code.body_ || !code.plain_ || count == 0 || count > 64 || code.slots_.size() > 32)
@@ -179,9 +198,9 @@ std::unique_ptr<const KeptBody, KeptBodyDeleter> KeptBody::lower(const BodyCode&
                 tested = true;
                 break;
             }
-            std::uint8_t arithmetic = 0;
+            Code arithmetic = Code::Move;
             if (!arithmetic_of(op.code, arithmetic)) return nullptr;
-            ops.push_back(Op{static_cast<Code>(arithmetic), op.target, op.a, op.b, op.key});
+            ops.push_back(Op{arithmetic, op.target, op.a, op.b, op.key});
             ops.back().step = i;
         }
         if (step.code == StatementCode::If) {

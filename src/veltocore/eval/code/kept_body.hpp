@@ -134,6 +134,9 @@ class KeptBody {
         const ast::Statement* landing = nullptr;  // a jump's label
     };
 
+    // The operation of a float form's arithmetic; false for one the lowering does not take.
+    [[nodiscard]] static bool arithmetic_of(BodyCode::FloatCode code, Code& out);
+
     std::vector<Op> ops_;
     // The slots the body reads or assigns as numbers, and those it assigns.
     std::vector<std::uint8_t> numbers_;

@@ -30,6 +30,14 @@ const SharedWork kSharedWork[] = {
      "FOR I = 1 TO 20000\n  TOTAL = TOTAL + 1\nNEXT I\n"
      "WHILE DONE = 0\n  DELAY 1\nWEND\n",
      "TOTAL", "40000"},
+    {"a thread and a SUB's GOTO loop",
+     "SUB ADDER\n  FOR J = 1 TO 20000\n    TOTAL = TOTAL + 1\n  NEXT J\n  DONE = 1\nEND SUB\n"
+     "SUB COUNTUP(N)\n  K = 0\nAGAIN:\n  K = K + 1\n  TOTAL = TOTAL + 1\n"
+     "  IF K < N THEN GOTO AGAIN\nEND SUB\n"
+     "TOTAL = 0\nDONE = 0\nCALL THREAD ADDER() AS \"adder\"\n"
+     "FOR I = 1 TO 40\n  CALL COUNTUP(500)\n  DELAY 0\nNEXT I\n"
+     "WHILE DONE = 0\n  DELAY 1\nWEND\n",
+     "TOTAL", "40000"},
     {"a timer and a WHILE body",
      "SUB TICK\n  TOTAL = TOTAL + 100000\nEND SUB\n"
      "TOTAL = 0\nCALL TIMER TICK() EVERY 1 MILLISECONDS AS \"tick\"\n"

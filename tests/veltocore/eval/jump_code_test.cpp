@@ -154,5 +154,80 @@ INSTANTIATE_TEST_SUITE_P(
                  true}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
 
+// Bodies that loop with GOTO run with their variables kept in doubles between the looks at the
+// stop and the budget: each case pins what that could get wrong, against the tree walker.
+class KeptVariablesAgree : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(KeptVariablesAgree, WithTheTreeWalker) {
+    const CodeCase& c = GetParam();
+    expect_case_agrees(c, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, KeptVariablesAgree,
+    ::testing::Values(
+        // A global and a FUNCTION's result written by the loop, read by the caller after each
+        // call; the loop's own local made by its first statement.
+        CodeCase{"ValuesSeenAfterTheCall",
+                 "FUNCTION DOWN(N)\n  C = N\nAGAIN:\n  C = C - 1\n  T = T + C * 0.5\n"
+                 "  IF C > 0 THEN GOTO AGAIN\n  DOWN = T + C\nEND FUNCTION\nT = 0\n"
+                 "A = DOWN(4)\nB = T\nC2 = DOWN(3) + T\n",
+                 {"DOWN"}},
+        // A caller's local written by the loop (dynamic scoping), copied out by the caller.
+        CodeCase{"CallersLocalWritten",
+                 "SUB BUMP(N)\n  K = N\nMORE:\n  Q = Q + K\n  K = K - 1\n  IF K > 0 THEN\n"
+                 "    GOTO MORE\n  END IF\nEND SUB\nSUB OUTER()\n  Q = 0.25\n  CALL BUMP(3)\n"
+                 "  CALL BUMP(2)\n  RESULT = Q\nEND SUB\nQ = 100\nCALL OUTER()\nQG = Q\n",
+                 {"BUMP", "OUTER"}},
+        // A zero divisor after the loop has changed its globals in the same pass: reported
+        // at its statement, with the values the walker leaves.
+        CodeCase{"ErrorAfterChangesInThePass",
+                 "SUB SPLIT()\n  T = T + 100\nAGAIN:\n  K = K - 1\n  T = T + K\n  Q = 6 / K\n"
+                 "  IF K > -5 THEN GOTO AGAIN\nEND SUB\nK = 3\nT = 0\nQ = 0\nCALL SPLIT()\n"
+                 "AFTER = 1\n",
+                 {"SPLIT"},
+                 true},
+        // The budget runs out mid-loop: the loop's globals hold what the walker's passes left.
+        CodeCase{"BudgetOutWithGlobals",
+                 "SUB SPIN()\nTOP:\n  N = N + 1\n  M = M + N * 2\n  IF N > 0 THEN\n"
+                 "    GOTO TOP\n  END IF\nEND SUB\nN = 0\nM = 0.5\nCALL SPIN()\nAFTER = 1\n",
+                 {"SPIN"},
+                 true},
+        // An Integer global looped on keeps its kind; a Float beside it is kept.
+        CodeCase{"IntegerVariable",
+                 "SUB COUNT()\nAGAIN:\n  K = K - 1\n  F = F + 0.5\n  IF K > 0 THEN GOTO AGAIN\n"
+                 "END SUB\nK = 7 \\ 2\nF = 0\nCALL COUNT()\nK2 = K\nK = 2.5\nCALL COUNT()\n",
+                 {"COUNT"}},
+        // A text where a number was, on a later call: the walker's error at that statement.
+        CodeCase{"TextOnALaterCall",
+                 "SUB ADDUP(N)\n  C = N\nAGAIN:\n  C = C - 1\n  T = T + C\n"
+                 "  IF C > 0 THEN GOTO AGAIN\nEND SUB\nT = 0\nCALL ADDUP(3)\nT = \"X\"\n"
+                 "CALL ADDUP(2)\nAFTER = 1\n",
+                 {"ADDUP"}},
+        // A jump past a local's first assignment: read before it is made, on one call only.
+        CodeCase{"ReadBeforeMadeOnOneWay",
+                 "SUB SKIPS(N)\n  IF N > 2 THEN GOTO LOOP\n  C = 10\nLOOP:\n  C = C + 1\n"
+                 "  T = T + C\n  N = N - 1\n  IF N > 0 THEN GOTO LOOP\nEND SUB\nT = 0\n"
+                 "CALL SKIPS(2)\nCALL SKIPS(4)\n",
+                 {"SKIPS"}},
+        // Locals made inside the loop, enough to move the thread's locals: the variables kept
+        // so far are written where they went.
+        CodeCase{"LocalsMadeInTheLoopMove",
+                 "SUB MANY(N)\n  K = 0\n  S = 0.5\nAGAIN:\n  K = K + 1\n  V1 = K + 1\n"
+                 "  V2 = V1 + 1\n  V3 = V2 + 1\n  V4 = V3 + 1\n  V5 = V4 + 1\n  V6 = V5 + 1\n"
+                 "  V7 = V6 + 1\n  V8 = V7 + 1\n  V9 = V8 + 1\n  V10 = V9 + 1\n  V11 = V10 + 1\n"
+                 "  V12 = V11 + 1\n  V13 = V12 + 1\n  V14 = V13 + 1\n  V15 = V14 + 1\n"
+                 "  S = S + V1 + V15\n  T = T + S\n  IF K < N THEN GOTO AGAIN\nEND SUB\nT = 0\n"
+                 "CALL MANY(3)\nCALL MANY(1)\n",
+                 {"MANY"}},
+        // An IF with an ELSE inside the loop, a forward jump out of it, and a builtin.
+        CodeCase{"BranchesAndABuiltin",
+                 "SUB WAVE(N)\n  K = 0\nAGAIN:\n  K = K + 1\n  IF K > 2 THEN\n    A = A + SQR(K)\n"
+                 "  ELSE\n    B = B - K\n    IF B < -2 THEN GOTO OUT\n  END IF\n"
+                 "  IF K < N THEN GOTO AGAIN\nOUT:\n  C = A + B\nEND SUB\nA = 0\nB = 0\nC = 0\n"
+                 "CALL WAVE(5)\nCALL WAVE(3)\n",
+                 {"WAVE"}}),
+    [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace velto::core::test

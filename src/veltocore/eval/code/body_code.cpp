@@ -1,5 +1,6 @@
 // Compiling loop bodies into register code, resolving their slots and running their passes.
 #include "veltocore/eval/code/body_code.hpp"
+#include "veltocore/eval/code/kept_body.hpp"
 #include "veltocore/eval/code/slot_call.hpp"
 
 #include <algorithm>
@@ -1441,6 +1442,7 @@ void BodyCode::number_steps() {
                         step.code == StatementCode::Goto);
             });
     member_hints_ = std::make_unique<std::atomic<std::uint32_t>[]>(keys_.size());
+    kept_ = KeptBody::lower(*this);
 }
 
 void BodyCode::link_steps(std::uint16_t begin, std::uint16_t end, std::uint16_t cont,
@@ -2931,6 +2933,15 @@ bool BodyCode::make_variable(const Step& step, Frame& frame, double value,
     return true;
 }
 
+bool BodyCode::run_plain_floats(const Step*& step, Frame& frame, double& out, double& index,
+                                CellSeen& seen, Passes& passes) const {
+    if (kept_ && step == steps_.data()) {
+        const KeptBody::Outcome outcome = kept_->run(*this, frame, passes, step);
+        if (outcome != KeptBody::Outcome::GivenWay) return outcome == KeptBody::Outcome::Ended;
+    }
+    return run_floats<true, false, false, true>(step, frame, out, index, seen, passes);
+}
+
 void BodyCode::run_plain_body(Interpreter& interpreter, Frame& frame) const {
     const Step* const end = steps_.data() + steps_.size();
     const Step* step = steps_.data();
@@ -2941,7 +2952,7 @@ void BodyCode::run_plain_body(Interpreter& interpreter, Frame& frame) const {
         Passes passes;
         passes.interpreter = &interpreter;
         passes.budget = kStatementBudget - interpreter.statements_since_yield();
-        const bool ended = run_floats<true, false, false, true>(step, frame, value, index, seen, passes);
+        const bool ended = run_plain_floats(step, frame, value, index, seen, passes);
         count_statements(interpreter, passes.counted);
         // The position of the last statement run, as the per-statement way leaves it (which
         // records its own from the next statement on).

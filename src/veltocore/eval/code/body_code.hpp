@@ -59,6 +59,11 @@
 namespace velto::core {
 
 class SlotCall;
+class KeptBody;
+// Deletes a KeptBody (kept_body.cpp), so that this header needs none of it.
+struct KeptBodyDeleter {
+    void operator()(const KeptBody* kept) const noexcept;
+};
 
 // Off (a run option, see CodePaths), every loop runs on the tree walker: for tests that compare
 // the two.
@@ -383,6 +388,7 @@ class BodyCode final : public ast::EvalCache::Entry {
   private:
     class Builder;
     friend class Builder;
+    friend class KeptBody;
     // Stopped: a RETURN, or a flag that ends the block (an EXIT, a stop), came up. Jumped: a
     // Goto left the block for the label step frame.jump of an enclosing one.
     enum class Flow : std::uint8_t { Next, HandedOver, Stopped, Jumped };
@@ -494,6 +500,10 @@ class BodyCode final : public ast::EvalCache::Entry {
     // budget are looked at there. From a statement that does not run in doubles, or a look
     // that finds something, the rest of the body goes the per-statement way.
     void run_plain_body(Interpreter& interpreter, Frame& frame) const;
+    // run_floats of a plain routine run, from the body's kept form (kept_body.hpp) where it has
+    // one and the run starts at its first statement.
+    [[nodiscard]] bool run_plain_floats(const Step*& step, Frame& frame, double& out, double& index,
+                                        CellSeen& seen, Passes& passes) const;
     // The variable of a plain run's assignment that has none yet, given `value` as the tree
     // walker's store gives it, and the slots' storage found again (frame.stale when it could
     // not be); false (nothing done) when the store must be left to the tree walker.
@@ -543,6 +553,9 @@ class BodyCode final : public ast::EvalCache::Entry {
     std::uint32_t pass_statements_ = 0;
     bool calls_in_place_ = false;  // some step runs FUNCTIONs in place
     bool calls_routines_ = false;  // or CALLs slot code: the loop's start checks them
+    // A plain routine body that loops with GOTO, lowered to run with its variables kept in
+    // doubles (null: none).
+    std::unique_ptr<const KeptBody, KeptBodyDeleter> kept_;
 };
 
 // Whether evaluating the expression runs nothing of the program's: no routine of its own, no

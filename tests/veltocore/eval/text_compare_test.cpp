@@ -61,8 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "IF {A$} <> {B$} THEN N = N + 100000\nIF {B$} < {A$} THEN N = N + 1000000\n"
                     "IF {A$} = {B$} THEN N = N + 10000000\nIF {B$} <= {A$} THEN N = N + 100000000\n"
                     "IF {A$} > {A$} THEN N = N + 1000000000\nIF {A$} < \"ab\" THEN "
-                    "N = N + 10000000000\n",
-                    {{"N", "FLOAT 110111"}}},
+                    "N = N + 10000000000\nM = 0\nIF {B$} >= \"abc\" THEN M = M + 1\n"
+                    "IF {A$} <= {B$} THEN M = M + 10\nIF {B$} > {B$} THEN M = M + 100\n",
+                    {{"N", "FLOAT 110111"}, {"M", "FLOAT 11"}}},
         // The truth as a value, outside a condition.
         CompareCase{"TruthAsAValue",
                     "A$ = \"ab\"\nL = {A$} < \"b\"\nE = \"ab\" = {A$}\nG = {A$} >= \"abc\"\n",

@@ -193,12 +193,12 @@ bool select_case_equal(const Value& left, const Value& right) {
 }
 
 void execute(const ast::If& statement, const ast::Statement&, Interpreter& interpreter) {
-    if (evaluate_condition(statement.condition, interpreter)) {
+    if (evaluate_condition<true>(statement.condition, interpreter)) {
         execute_nested_block(statement.then_block, interpreter);
         return;
     }
     for (const ast::ElseIfClause& clause : statement.elseif_clauses) {
-        if (evaluate_condition(clause.condition, interpreter)) {
+        if (evaluate_condition<true>(clause.condition, interpreter)) {
             execute_nested_block(clause.block, interpreter);
             return;
         }

@@ -6,6 +6,7 @@
 
 #include "veltocore/eval/code/walker_entry.hpp"
 #include "veltocore/eval/code/number_program.hpp"
+#include "veltocore/eval/code/text_compare.hpp"
 
 namespace velto::core {
 
@@ -48,13 +49,20 @@ namespace velto::core {
     }
 }
 
-// The truth of a condition; a compiled comparison gives it without making a Value.
+// The truth of a condition; a compiled comparison gives it without making a Value, and with
+// `kTexts` (an IF's or ELSEIF's test) so does a comparison of two texts read in place. The
+// loops' own tests keep the shorter form: a text test there is compared in place by the general
+// node, which makes the truth a Value.
+template <bool kTexts = false>
 [[nodiscard, gnu::always_inline]] inline bool evaluate_condition(const ast::Expr& expression,
                                                                  Interpreter& interpreter) {
     if (const auto* binary = std::get_if<ast::Binary>(&expression.node)) {
         if (const numbers::Number result = NumberProgram::evaluate(*binary, interpreter);
             result.valid()) [[likely]]
             return result.truthy();
+        if constexpr (kTexts) {
+            if (bool truth; compare_texts_in_place(*binary, interpreter, truth)) return truth;
+        }
         return evaluate_binary_uncompiled(*binary, interpreter).is_truthy();
     }
     return evaluate_expression(expression, interpreter).is_truthy();

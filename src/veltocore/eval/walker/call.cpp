@@ -531,8 +531,9 @@ bool assign_call(const ast::Name& target, const ast::Call& call, Interpreter& in
         return false;
     if (!routine) return assign_cell(target, call, interpreter);
     if (routine->is_builtin) {
-        // A slice of a text variable is stored in place by assign_text_call.
-        if (has_slice_shape(call.args)) return false;
+        // A slice of a text variable is stored in place.
+        if (has_slice_shape(call.args) && assign_builtin_slice(*routine, target, call, interpreter))
+            return true;
         interpreter.assign_variable_byref(target, call_builtin(*routine, call.args, interpreter));
         return true;
     }

@@ -195,6 +195,8 @@ Value values_binary(const ast::Binary& node, const Value& left, const Value& rig
 [[gnu::noinline]] Value general_binary_node(const ast::Binary& node, Interpreter& interpreter);
 
 Value general_binary_node(const ast::Binary& node, Interpreter& interpreter) {
+    if (bool truth; compare_texts_in_place(node, interpreter, truth))
+        return Value::from_bool(truth);
     // A call of a user routine on the left gives no number in place (it is neither a text
     // measure nor a cell): it is called at once, without that look-up.
     if (const auto* call = std::get_if<ast::Call>(&node.left->node)) {

@@ -51,9 +51,14 @@ bool assign_text_slice(const ast::Name& target, const ast::Call& call, Interpret
     const Callable* routine = nullptr;
     if (!interpreter.cached_routine(call.name, routine))
         routine = interpreter.find_routine(call.name);
-    if (!routine || !routine->is_builtin) return false;
-    const TextSlice slice = text_slice_of(routine->direct);
-    if (!slice || call.args.size() != routine->params.size()) return false;
+    return routine && routine->is_builtin &&
+           assign_builtin_slice(*routine, target, call, interpreter);
+}
+
+bool assign_builtin_slice(const Callable& routine, const ast::Name& target, const ast::Call& call,
+                          Interpreter& interpreter) {
+    const TextSlice slice = text_slice_of(routine.direct);
+    if (!slice || call.args.size() != routine.params.size()) return false;
     SlicedText sliced;
     if (!slice_of(slice, call.args, interpreter, sliced)) return false;
     if (Value* slot = interpreter.store_slot(target))

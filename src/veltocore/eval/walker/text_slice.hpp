@@ -17,6 +17,9 @@ namespace velto::core {
 // arithmetic or reports an error, SOURCE holds no text, or a namespace is in force: the
 // general way then does it all and reports what it has to.
 bool assign_text_slice(const ast::Name& target, const ast::Call& call, Interpreter& interpreter);
+// assign_text_slice for a call whose name gave the builtin `routine`, outside a namespace.
+bool assign_builtin_slice(const Callable& routine, const ast::Name& target, const ast::Call& call,
+                          Interpreter& interpreter);
 
 // SLICE(SOURCE, numbers ...) as a value, for a call of the builtin `routine` with arguments of
 // the shape has_slice_shape gives, their count checked: the part as a new text (or SOURCE's own

@@ -522,7 +522,7 @@ class BodyCode final : public ast::EvalCache::Entry {
     // statement has one or is a label or a GOTO it holds (run_plain_body).
     bool plain_ = false;
     std::vector<Symbol*> slots_;
-    std::vector<bool> written_;
+    std::vector<std::uint8_t> written_;  // per slot: a statement writes it
     std::vector<numbers::Number> constants_;
     std::vector<CallSite> calls_;
     std::vector<HashedKey> keys_;  // upper-case member names, in the tree

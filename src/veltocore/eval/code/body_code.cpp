@@ -1481,12 +1481,6 @@ void BodyCode::put_member(const Value& owner, std::uint8_t key, Number value, bo
     (void)owner.insert_member(keys_[key], value.value());
 }
 
-const BodyCode* BodyCode::usable(const ast::EvalCache::Entry* entry, Interpreter& interpreter) {
-    if (entry == ast::EvalCache::nothing()) return nullptr;
-    const auto* code = static_cast<const BodyCode*>(entry);
-    return code->registry_uid_ == interpreter.registry().uid() ? code : nullptr;
-}
-
 const BodyCode* BodyCode::of(const ast::For& loop, Interpreter& interpreter) {
     return of(loop.body, loop.cache, interpreter);
 }

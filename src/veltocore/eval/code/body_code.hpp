@@ -129,6 +129,14 @@ class BodyCode final : public ast::EvalCache::Entry {
                                             Interpreter& interpreter);
     // The same for a user routine's body.
     [[nodiscard]] static const BodyCode* of(const Callable& routine, Interpreter& interpreter);
+    // of(routine), with the code made already found inline (a call's path).
+    [[nodiscard, gnu::always_inline]] static const BodyCode* of_called(const Callable& routine,
+                                                                       Interpreter& interpreter) {
+        const ast::EvalCache::Entry* entry = routine.code.get();
+        if (!entry || entry == ast::EvalCache::nothing()) [[unlikely]]
+            return of(routine, interpreter);
+        return usable(entry, interpreter);
+    }
 
     // Each slot's storage as the tree walker would find it now; false when a slot needs more
     // than a plain read or write (see above).
@@ -390,8 +398,12 @@ class BodyCode final : public ast::EvalCache::Entry {
     BodyCode(std::uint64_t registry_uid, const ast::Block* body)
         : registry_uid_(registry_uid), body_(body) {}
     // The code a cache entry holds, when it was made for this interpreter's variables.
-    [[nodiscard]] static const BodyCode* usable(const ast::EvalCache::Entry* entry,
-                                                Interpreter& interpreter);
+    [[nodiscard, gnu::always_inline]] static const BodyCode* usable(
+        const ast::EvalCache::Entry* entry, Interpreter& interpreter) {
+        if (entry == ast::EvalCache::nothing()) return nullptr;
+        const auto* code = static_cast<const BodyCode*>(entry);
+        return code->registry_uid_ == interpreter.registry().uid() ? code : nullptr;
+    }
 
     // The cell of an array a step read last: its slot, the index as read, and the cell. A
     // step's reads and its store of the same cell find it once (nothing between them changes

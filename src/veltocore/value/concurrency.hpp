@@ -139,8 +139,11 @@ class ReadGuard {
 
 class WriteGuard {
   public:
-    explicit WriteGuard(SharedLock& lock) noexcept : lock_(&lock), locked_(lock.needed()) {
-        if (locked_) lock_->native().lock();
+    // Inline: on the hot paths of a run with one context, the guard is only the test.
+    [[gnu::always_inline]] explicit WriteGuard(SharedLock& lock) noexcept
+        : lock_(&lock), locked_(lock.needed()) {
+        if (locked_) [[unlikely]]
+            lock_->native().lock();
     }
     ~WriteGuard() {
         if (locked_) lock_->native().unlock();

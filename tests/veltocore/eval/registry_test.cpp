@@ -35,6 +35,45 @@ TEST_F(RegistryTest, TopLevelAssignmentsCreateGlobalsAndUnknownNamesReadZero) {
     EXPECT_FALSE(registry.exists("never"));
 }
 
+// make_local makes what a store of a name without a variable makes inside a routine, and
+// nothing where the name has a variable or the store would make a global.
+TEST_F(RegistryTest, MakeLocalMakesOnlyARoutinesNewLocal) {
+    Symbol* fresh = registry.intern("FRESH");
+    bool moved = false;
+    EXPECT_EQ(registry.make_local(fresh, Value::from_int(1), moved), nullptr);  // the top level
+    EXPECT_FALSE(registry.exists(fresh));
+    registry.set("G", Value::from_int(7));
+    registry.push_scope();
+    EXPECT_EQ(registry.make_local(registry.intern("G"), Value::from_int(2), moved), nullptr);
+    EXPECT_EQ(text("G"), "7");
+    Value* made = registry.make_local(fresh, Value::from_int(3), moved);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made, registry.local_storage(fresh));
+    EXPECT_EQ(text("FRESH"), "3");
+    EXPECT_EQ(registry.make_local(fresh, Value::from_int(4), moved), nullptr);  // has one now
+    registry.drop_scope();
+    EXPECT_FALSE(registry.exists(fresh));
+}
+
+// `moved` says exactly when storage found before has moved.
+TEST_F(RegistryTest, MakeLocalSaysWhenTheLocalsMoved) {
+    registry.push_scope();
+    bool moved = false;
+    const Value* first = registry.make_local(registry.intern("L0"), Value::from_int(0), moved);
+    int moves = 0;
+    for (int i = 1; i < 200; ++i) {
+        ASSERT_NE(registry.make_local(registry.intern("L" + std::to_string(i)), Value::from_int(i),
+                                      moved),
+                  nullptr);
+        const Value* now = registry.local_storage(registry.intern("L0"));
+        EXPECT_EQ(moved, now != first) << i;
+        moves += moved;
+        first = now;
+    }
+    EXPECT_GT(moves, 0);
+    registry.drop_scope();
+}
+
 TEST_F(RegistryTest, RoutineScopesAreDynamic) {
     registry.set("G", Value::from_int(1));
     registry.push_scope();  // a caller routine

@@ -1483,12 +1483,6 @@ void BodyCode::put_member(const Value& owner, std::uint8_t key, Number value, bo
     (void)owner.insert_member(keys_[key], value.value());
 }
 
-const BodyCode* BodyCode::usable(const ast::EvalCache::Entry* entry, Interpreter& interpreter) {
-    if (entry == ast::EvalCache::nothing()) return nullptr;
-    const auto* code = static_cast<const BodyCode*>(entry);
-    return code->registry_uid_ == interpreter.registry().uid() ? code : nullptr;
-}
-
 const BodyCode* BodyCode::of(const ast::For& loop, Interpreter& interpreter) {
     return of(loop.body, loop.cache, interpreter);
 }
@@ -1584,13 +1578,18 @@ bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
     // variable as well): a slot written under such a name is left to the tree walker.
     const bool aliases = interpreter.has_byref_aliases();
     VariableRegistry& registry = interpreter.registry();
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-        Symbol* symbol = slots_[i];
+    // Nothing below changes the thread's locals: they are found once.
+    const VariableRegistry::Locals locals = registry.locals();
+    const Value* const unassigned = &registry.unassigned();
+    Symbol* const* const slots = slots_.data();
+    const std::uint8_t* const written = written_.data();
+    for (std::size_t i = 0, count = slots_.size(); i < count; ++i) {
+        Symbol* symbol = slots[i];
         if (symbol->reserved.load(std::memory_order_acquire)) return false;
         const bool global = symbol->has_global.load(std::memory_order_acquire);
-        Value* local = registry.local_storage(symbol);
-        frame.read[i] = local ? local : global ? &symbol->global : &registry.unassigned();
-        if (!written_[i]) continue;
+        Value* local = locals.find(symbol);
+        frame.read[i] = local ? local : global ? &symbol->global : unassigned;
+        if (!written[i]) continue;
         // A write goes to what the read finds; a write that would make a new variable is left
         // to the tree walker.
         if (symbol->is_const.load(std::memory_order_acquire)) return false;
@@ -2906,6 +2905,23 @@ bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
 bool BodyCode::make_variable(const Step& step, Frame& frame, double value,
                              Interpreter& interpreter) const {
     VariableRegistry& registry = interpreter.registry();
+    Symbol* const made_symbol = slots_[step.target];
+    // The common case: a name the frame found no variable of becomes the routine's local,
+    // made at the top of the thread's locals (resolve ruled out a constant or pseudo-variable).
+    if (!frame.write[step.target]) [[likely]] {
+        bool moved = false;
+        if (Value* made = registry.make_local(made_symbol, Value::from_float(value), moved))
+            [[likely]] {
+            if (!moved) [[likely]] {
+                frame.read[step.target] = made;
+                frame.write[step.target] = made;
+                return true;
+            }
+            frame.stale = true;
+            (void)resolve(interpreter, frame);
+            return true;
+        }
+    }
     // A slot's local, to tell whether the thread's locals have moved.
     const Symbol* witness = nullptr;
     const Value* witnessed = nullptr;

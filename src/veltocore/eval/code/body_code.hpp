@@ -134,6 +134,14 @@ class BodyCode final : public ast::EvalCache::Entry {
                                             Interpreter& interpreter);
     // The same for a user routine's body.
     [[nodiscard]] static const BodyCode* of(const Callable& routine, Interpreter& interpreter);
+    // of(routine), with the code made already found inline (a call's path).
+    [[nodiscard, gnu::always_inline]] static const BodyCode* of_called(const Callable& routine,
+                                                                       Interpreter& interpreter) {
+        const ast::EvalCache::Entry* entry = routine.code.get();
+        if (!entry || entry == ast::EvalCache::nothing()) [[unlikely]]
+            return of(routine, interpreter);
+        return usable(entry, interpreter);
+    }
 
     // Each slot's storage as the tree walker would find it now; false when a slot needs more
     // than a plain read or write (see above).
@@ -396,8 +404,12 @@ class BodyCode final : public ast::EvalCache::Entry {
     BodyCode(std::uint64_t registry_uid, const ast::Block* body)
         : registry_uid_(registry_uid), body_(body) {}
     // The code a cache entry holds, when it was made for this interpreter's variables.
-    [[nodiscard]] static const BodyCode* usable(const ast::EvalCache::Entry* entry,
-                                                Interpreter& interpreter);
+    [[nodiscard, gnu::always_inline]] static const BodyCode* usable(
+        const ast::EvalCache::Entry* entry, Interpreter& interpreter) {
+        if (entry == ast::EvalCache::nothing()) return nullptr;
+        const auto* code = static_cast<const BodyCode*>(entry);
+        return code->registry_uid_ == interpreter.registry().uid() ? code : nullptr;
+    }
 
     // The cell of an array a step read last: its slot, the index as read, and the cell. A
     // step's reads and its store of the same cell find it once (nothing between them changes
@@ -532,7 +544,7 @@ class BodyCode final : public ast::EvalCache::Entry {
     // statement has one or is a label or a GOTO it holds (run_plain_body).
     bool plain_ = false;
     std::vector<Symbol*> slots_;
-    std::vector<bool> written_;
+    std::vector<std::uint8_t> written_;  // per slot: a statement writes it
     std::vector<numbers::Number> constants_;
     std::vector<CallSite> calls_;
     std::vector<HashedKey> keys_;  // upper-case member names, in the tree

@@ -16,7 +16,7 @@ void run_routine_body(const Callable& routine, Interpreter& interpreter) {
     // A body known to have no code goes to the tree walker at once.
     if (routine.code.get() != ast::EvalCache::nothing() && body_code_enabled(interpreter) &&
         !interpreter.anything_unusual() && !interpreter.shared().trace) {
-        if (const BodyCode* code = BodyCode::of(routine, interpreter)) {
+        if (const BodyCode* code = BodyCode::of_called(routine, interpreter)) {
             BodyCode::Frame frame;
             if (code->resolve(interpreter, frame)) {
                 if (!interpreter.should_stop_block()) code->run_body(interpreter, frame);

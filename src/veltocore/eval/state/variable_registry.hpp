@@ -167,6 +167,10 @@ class VariableRegistry {
     [[nodiscard, gnu::always_inline]] Value* local_storage(const Symbol* symbol) {
         return stack().find(symbol);
     }
+    // The calling thread's innermost locals as they are now, for a run of look-ups between
+    // which no scope or local of the thread changes (register code resolving its slots).
+    class Locals;
+    [[nodiscard]] Locals locals();
     [[nodiscard]] bool has_local(std::string_view name);
     [[nodiscard]] bool has_local(const Symbol* symbol) { return find_local(symbol) != nullptr; }
 
@@ -219,6 +223,23 @@ class VariableRegistry {
         }
         set_new(own, symbol, std::move(value));
         return true;
+    }
+    // The new local that `store` makes inside a routine of a name with no variable on this
+    // thread (no local, no global, no constant), given `value`: its storage, good until the
+    // thread's next scope change, with `moved` telling whether the thread's other locals moved
+    // to make room. Null, with nothing made, at the top level (where the name would become a
+    // global) or when the name has a variable after all.
+    [[nodiscard, gnu::always_inline]] Value* make_local(const Symbol* symbol, Value&& value,
+                                                        bool& moved) {
+        ThreadStack& own = stack();
+        if (own.scope_starts.size() < 2 || own.find(symbol) ||
+            symbol->has_global.load(std::memory_order_acquire)) [[unlikely]]
+            return nullptr;
+        const Binding* const before = own.bindings.data();
+        WriteGuard guard(own.lock);
+        own.declare(symbol, std::move(value));
+        moved = own.bindings.data() != before;
+        return &own.bindings.back().value;
     }
     // The write-through of a BYREF parameter to the caller's variable, made from inside the
     // call: the variable that a read of the name finds from the caller's scope (the scopes below
@@ -403,6 +424,29 @@ class VariableRegistry::CallScope {
     ThreadStack* stack_;
     std::uint32_t base_;
 };
+
+class VariableRegistry::Locals {
+  public:
+    explicit Locals(ThreadStack& stack) noexcept
+        : indexed_(stack.indexed),
+          innermost_(stack.innermost.data()),
+          bindings_(stack.bindings.data()) {}
+    // find_local / local_storage of the symbol.
+    [[nodiscard, gnu::always_inline]] Value* find(const Symbol* symbol) const noexcept {
+        if (symbol->index >= indexed_) return nullptr;
+        const std::int32_t at = innermost_[symbol->index];
+        return at < 0 ? nullptr : &bindings_[static_cast<std::size_t>(at)].value;
+    }
+
+  private:
+    std::size_t indexed_;
+    const std::int32_t* innermost_;
+    Binding* bindings_;
+};
+
+inline VariableRegistry::Locals VariableRegistry::locals() {
+    return Locals(stack());
+}
 
 class VariableRegistry::Peeker {
   public:

@@ -740,6 +740,12 @@ void call_statement(const ast::Name& name, std::span<const ast::Expr> args,
         if (routine->slot_code.get() != ast::EvalCache::nothing()) {
             if (call_slot_statement(*routine, args, interpreter)) return;
         } else if (nothing_to_alias(*routine, args, interpreter)) {
+            // One argument, the common case, in a Value of this frame.
+            if (args.size() == 1) {
+                Value value = evaluate_operand(args[0], interpreter);
+                call_unaliased(*routine, std::span<Value>(&value, 1), interpreter, nullptr);
+                return;
+            }
             ArgumentValues values(args.size());
             for (const ast::Expr& arg : args) values.push(evaluate_operand(arg, interpreter));
             call_unaliased(*routine, values.span(), interpreter, nullptr);

@@ -99,10 +99,9 @@ for kernel in "${kernels[@]}"; do
         done
     done
     expected=${printed_by[velto]}
-    for peer in lua:lua5.4 jit:luajit idle:"with a thread"; do
-        [[ ${printed_by[${peer%%:*}]} == "$expected" ]] ||
-            { echo "$kernel: ${peer#*:} printed '${printed_by[${peer%%:*}]}', velto '$expected'" >&2; status=1; }
-    done
+    [[ ${printed_by[lua]} == "$expected" ]] || { echo "$kernel: lua5.4 printed '${printed_by[lua]}', velto '$expected'" >&2; status=1; }
+    [[ ${printed_by[jit]} == "$expected" ]] || { echo "$kernel: luajit printed '${printed_by[jit]}', velto '$expected'" >&2; status=1; }
+    [[ ${printed_by[idle]} == "$expected" ]] || { echo "$kernel: with a thread printed '${printed_by[idle]}', without '$expected'" >&2; status=1; }
     all_starts[0]+=${times[velto_start]} all_starts[1]+=${times[lua_start]} all_starts[2]+=${times[jit_start]}
     velto_start=$(median_of "${times[velto_start]}")
     v=$(less "$(median_of "${times[velto]}")" "$velto_start")

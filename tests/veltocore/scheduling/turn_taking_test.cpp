@@ -391,7 +391,7 @@ TEST(TurnTaking, EveryHandOverLetsEachSideRunAndOneAtATime) {
                 }
                 break;
             case ProgramSide::kEndsWhileWaitedFor:
-                ASSERT_TRUE(soon([&] { return t.wanted(); }));
+                EXPECT_TRUE(soon([&] { return t.wanted(); }));
                 std::this_thread::sleep_for(5ms);  // the others have all come to wait
                 ++counter;
                 ++program;

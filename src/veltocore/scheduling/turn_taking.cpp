@@ -1,5 +1,7 @@
 #include "veltocore/scheduling/turn_taking.hpp"
 
+#include <sched.h>
+
 namespace velto::core {
 namespace {
 
@@ -8,6 +10,15 @@ namespace {
 // start thousands of threads at once) seldom.
 constexpr std::chrono::milliseconds kRecheck{2};
 constexpr std::chrono::milliseconds kOtherWaitersRecheck{50};
+
+// Tells the processor that this is a spin-wait loop (saves power and the sibling thread's time).
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
 }  // namespace
 
@@ -46,8 +57,16 @@ void TurnTaking::give() {
     const std::uint64_t before = handovers_;
     release_locked();
     // A waiting context takes the turn (or gives up on it when it stops) before this one asks
-    // for it again.
-    while (waiting_ > 0 && handovers_ == before) taken_.wait_for(lock, kRecheck);
+    // for it again. A waiter that spins for it takes it within the spin.
+    bool spun = false;
+    while (waiting_ > 0 && handovers_ == before) {
+        if (!spun && spinning_) {
+            spun = true;
+            (void)spin_until_changed(lock, changes_.load(std::memory_order_relaxed));
+            continue;
+        }
+        taken_.wait_for(lock, kRecheck);
+    }
     (void)acquire(lock, nullptr, locking);
     detail::t_turn_depth = depth;
 }
@@ -92,6 +111,8 @@ bool TurnTaking::acquire(std::unique_lock<std::mutex>& lock, const std::function
     if (open_) locking = true;
     ++waiting_;
     bool watcher = false;
+    // The holder (by its take's number) this waiter has spun for already.
+    std::uint64_t spun_for = handovers_ - 1;
     // Someone else waits: one of them watches the slice of the turn just taken or left.
     const auto pass_on = [&] {
         if (watcher) watching_ = false;
@@ -104,6 +125,7 @@ bool TurnTaking::acquire(std::unique_lock<std::mutex>& lock, const std::function
             if (watcher) watching_ = false;
             ++sharing_;
             ++handovers_;
+            changes_.fetch_add(1, std::memory_order_relaxed);
             if (waiting_ == 0) want(false);
             hold_here(locking, true);
             return true;
@@ -113,7 +135,9 @@ bool TurnTaking::acquire(std::unique_lock<std::mutex>& lock, const std::function
             pass_on();
             held_ = true;
             ++handovers_;
+            changes_.fetch_add(1, std::memory_order_relaxed);
             held_since_ = Clock::now();
+            holder_cpu_ = sched_getcpu();
             // The others ask again once this turn has had its slice.
             want(false);
             hold_here(locking, false);
@@ -131,13 +155,39 @@ bool TurnTaking::acquire(std::unique_lock<std::mutex>& lock, const std::function
             continue;
         }
         const auto held_for = Clock::now() - held_since_;
+        if (held_for >= kSlice) want(true);
+        // A holder that was asked gives at its next statement start, and one that only yields
+        // gives back soon: one short spin for each holder before the sleep.
+        if (held_ && spun_for != handovers_ && holder_cpu_ != sched_getcpu()) {
+            spun_for = handovers_;
+            spinning_ = true;
+            (void)spin_until_changed(lock, changes_.load(std::memory_order_relaxed));
+            spinning_ = false;
+            continue;
+        }
         if (held_for >= kSlice) {
-            want(true);
             free_.wait_for(lock, kRecheck);
         } else {
             free_.wait_for(lock, std::min<Clock::duration>(kSlice - held_for, kRecheck));
         }
     }
+}
+
+bool TurnTaking::spin_until_changed(std::unique_lock<std::mutex>& lock, std::uint64_t seen) {
+    lock.unlock();
+    const auto until = Clock::now() + kSpin;
+    bool changed = false;
+    for (unsigned round = 1;; ++round) {
+        if (changes_.load(std::memory_order_relaxed) != seen) {
+            changed = true;
+            break;
+        }
+        // The clock is read every few pauses only (a pause takes tens of nanoseconds).
+        if (round % 16 == 0 && Clock::now() >= until) break;
+        relax();
+    }
+    lock.lock();
+    return changed;
 }
 
 void TurnTaking::hold_here(bool locking, bool shared) {
@@ -153,6 +203,7 @@ void TurnTaking::release_locked() {
         --sharing_;
     else
         held_ = false;
+    changes_.fetch_add(1, std::memory_order_relaxed);
     detail::t_turn_held = nullptr;
     detail::t_turn_depth = 0;
     detail::t_turn_locking = false;

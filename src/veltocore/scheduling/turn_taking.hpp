@@ -58,6 +58,13 @@ class TurnTaking {
   public:
     // How long a holder keeps the turn while others wait, before it is asked to give it.
     static constexpr std::chrono::microseconds kSlice{1000};
+    // How long a context waiting for a hand-over spins before it sleeps, once for each holder
+    // and only while the holder runs on another processor (on the same one the spin would only
+    // keep it from running): a holder asked for the turn gives it at its next statement start,
+    // and a context that only yields (DO / YIELD / LOOP) gives it back two statements later, so
+    // most hand-overs end within the spin, without a sleep and a wake-up (which on a busy
+    // machine can cost the sleeper its processor for milliseconds).
+    static constexpr std::chrono::microseconds kSpin{20};
 
     explicit TurnTaking(UnusualFlag& unusual) : unusual_(unusual) {}
     // A thread that still holds the turn (a run dropped without its end) holds nothing after.
@@ -159,6 +166,9 @@ class TurnTaking {
     // false first.
     bool acquire(std::unique_lock<std::mutex>& lock, const std::function<bool()>* running,
                  bool locking);
+    // Lets go of the mutex and spins until the turn changes hands (changes_ moves from `seen`)
+    // or kSpin has passed; holds the mutex again after. True when it changed.
+    bool spin_until_changed(std::unique_lock<std::mutex>& lock, std::uint64_t seen);
     void hold_here(bool locking, bool shared);  // the calling thread's marks of a holder
     void release_locked();
     void want(bool wanted);  // under the mutex
@@ -175,7 +185,11 @@ class TurnTaking {
     bool open_ = false;            // the program is over (finish)
     std::uint32_t waiting_ = 0;    // contexts waiting for the turn
     std::uint64_t handovers_ = 0;  // turns taken so far
+    // Counts every take and every release (changed under the mutex, read by spinners without).
+    std::atomic<std::uint64_t> changes_{0};
     Clock::time_point held_since_{};
+    int holder_cpu_ = -1;    // the processor the sole holder took the turn on
+    bool spinning_ = false;  // a waiter spins for the turn (it takes it within microseconds)
     bool wanted_ = false;
     std::atomic<bool> exclusive_{true};
     std::atomic<bool> active_{false};

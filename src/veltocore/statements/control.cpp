@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <thread>
 
 #include "veltobase/log.hpp"
 #include "veltocore/debug/debugger.hpp"
@@ -484,7 +483,10 @@ void execute(const ast::Pause&, const ast::Statement&, Interpreter& interpreter)
 void execute(const ast::Yield&, const ast::Statement&, Interpreter& interpreter) {
     interpreter.reset_statement_budget();
     TurnTaking::Away away(interpreter.shared().turns);
-    std::this_thread::sleep_for(std::chrono::nanoseconds(16'000'000));
+    // Cut short only when the context must stop, so that the run's end does not wait it out.
+    const double deadline = elapsed_ms() + 16.0;
+    for (double now = elapsed_ms(); now < deadline; now = elapsed_ms())
+        if (interpreter.sleep_unless_stopped(deadline - now)) return;
 }
 
 void execute(const ast::Debugger&, const ast::Statement& statement, Interpreter& interpreter) {

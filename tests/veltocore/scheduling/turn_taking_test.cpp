@@ -4,8 +4,10 @@
 // and no two contexts touch shared plain data at the same time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -291,6 +293,125 @@ TEST(TurnTaking, APlainHolderAtTheProgramsEndKeepsTheOthersOutUntilItGives) {
         EXPECT_EQ(taken.load(), 3);
     }
     plain.join();
+}
+
+// Hand-overs between the program's side and other contexts, each case one way they meet. The
+// program works on a plain counter that only the turn guards, and so do the others while the
+// program runs: an overlap loses updates (and shows under ThreadSanitizer), a context that never
+// gets the turn leaves its work undone, and one that never gives it back hangs the case.
+enum class ProgramSide {
+    kNeverWaits,          // only meets statement starts until the yielding contexts are done
+    kYields,              // goes away for a moment every few statements, as YIELD and DELAY do
+    kEndsWhileWaitedFor,  // never gives the turn, and ends while the others wait for it
+};
+
+struct HandOverCase {
+    const char* name;
+    ProgramSide program;
+    // One letter a context: 'y' takes the turn for one step, then sleeps a moment, 50 times
+    // (DO / YIELD / LOOP); 'l' holds it and loops, meeting statement starts, until the program
+    // has ended.
+    const char* others;
+};
+
+const HandOverCase kHandOvers[] = {
+    {"an idle thread beside a program that never waits", ProgramSide::kNeverWaits, "y"},
+    {"three idle threads beside a program that never waits", ProgramSide::kNeverWaits, "yyy"},
+    {"an idle and a looping thread beside a program that never waits", ProgramSide::kNeverWaits,
+     "yl"},
+    {"a looping thread beside a program that yields", ProgramSide::kYields, "l"},
+    {"idle and looping threads beside a program that yields", ProgramSide::kYields, "yly"},
+    {"idle threads waiting when the program ends", ProgramSide::kEndsWhileWaitedFor, "yyy"},
+    {"looping threads waiting when the program ends", ProgramSide::kEndsWhileWaitedFor, "ll"},
+};
+
+TEST(TurnTaking, EveryHandOverLetsEachSideRunAndOneAtATime) {
+    constexpr int kYieldTurns = 50;
+    constexpr long kProgramSteps = 20000;
+    for (const HandOverCase& c : kHandOvers) {
+        SCOPED_TRACE(c.name);
+        Turns t;
+        t.turns.begin();
+        long counter = 0;
+        // Set by the program while it holds the turn, before it ends: later turns are the
+        // shared turns of the end, which must leave the counter alone.
+        bool ended = false;
+        const std::string others = c.others;
+        std::vector<long> counted(others.size(), 0);
+        std::vector<int> turns_had(others.size(), 0);
+        std::atomic<std::size_t> yielders_left{
+            static_cast<std::size_t>(std::count(others.begin(), others.end(), 'y'))};
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < others.size(); ++i)
+            threads.emplace_back([&, i] {
+                const auto step = [&] {
+                    ++turns_had[i];
+                    if (ended) return;
+                    ++counter;
+                    ++counted[i];
+                };
+                if (others[i] == 'y') {
+                    for (int n = 0; n < kYieldTurns; ++n) {
+                        {
+                            TurnTaking::Held turn(t.turns, nullptr);
+                            ASSERT_TRUE(turn);
+                            step();
+                        }
+                        std::this_thread::sleep_for(200us);
+                    }
+                    --yielders_left;
+                    return;
+                }
+                TurnTaking::Held turn(t.turns, nullptr);
+                ASSERT_TRUE(turn);
+                for (;;) {
+                    t.turns.give_if_wanted();
+                    if (ended) break;
+                    step();
+                }
+                ++turns_had[i];
+            });
+        long program = 0;
+        switch (c.program) {
+            case ProgramSide::kNeverWaits:
+                while (yielders_left.load() > 0) {
+                    t.turns.give_if_wanted();
+                    ++counter;
+                    ++program;
+                }
+                break;
+            case ProgramSide::kYields:
+                while (program < kProgramSteps || yielders_left.load() > 0) {
+                    t.turns.give_if_wanted();
+                    ++counter;
+                    if (++program % 1000 == 0) {
+                        TurnTaking::Away away(t.turns);
+                        std::this_thread::sleep_for(200us);
+                    }
+                }
+                break;
+            case ProgramSide::kEndsWhileWaitedFor:
+                EXPECT_TRUE(soon([&] { return t.wanted(); }));
+                std::this_thread::sleep_for(5ms);  // the others have all come to wait
+                ++counter;
+                ++program;
+                break;
+        }
+        ended = true;
+        t.turns.finish();
+        for (std::thread& thread : threads) thread.join();
+        long others_counted = 0;
+        for (std::size_t i = 0; i < others.size(); ++i) {
+            others_counted += counted[i];
+            if (others[i] == 'y')
+                EXPECT_EQ(turns_had[i], kYieldTurns) << "context " << i;
+            else
+                EXPECT_GT(turns_had[i], 0) << "context " << i;
+        }
+        EXPECT_EQ(counter, program + others_counted);
+        if (c.program != ProgramSide::kEndsWhileWaitedFor) EXPECT_GT(others_counted, 0);
+        EXPECT_FALSE(t.wanted());
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Compiling loop bodies into register code, resolving their slots and running their passes.
 #include "veltocore/eval/code/body_code.hpp"
+#include "veltocore/eval/code/grid_cells.hpp"
 #include "veltocore/eval/code/slot_call.hpp"
 
 #include <algorithm>
@@ -1640,6 +1641,12 @@ constexpr double kExactDouble = 9007199254740992.0;  // 2^53
            std::fabs(result) < kExactDouble;
 }
 
+// The same for + and -, in one test: below 2^53 the sum of the magnitudes bounds both operands
+// and the result (a rounded sum at 2^53 or more only sends the rare exact case the general way).
+[[gnu::always_inline]] inline bool exact_sum(double x, double y) noexcept {
+    return std::fabs(x) + std::fabs(y) < kExactDouble;
+}
+
 // A step's value as the step keeps it: a `\` or MOD's Integer, else a Float.
 // Whether a rounding builtin's whole double is its Integer exactly (below 2^53; not a NaN or an
 // infinity, which the builtin saturates).
@@ -1710,6 +1717,8 @@ struct CellsAtHand {
     const Value* owner = nullptr;
     Value* cells = nullptr;
     std::uint64_t size = 0;
+    // The arrays of two dimensions at hand, let go with the rest.
+    GridsAtHand grids;
 
     // The cell that the index `at` names, as the general way finds it (the index truncated
     // toward zero), when it is one of this array's; false otherwise, for the general way to
@@ -1773,6 +1782,11 @@ constexpr std::int64_t kWatchStatements = 256;
     return true;
 }
 
+// The index a number names, as the general way takes it.
+[[nodiscard, gnu::always_inline]] inline std::int64_t index_of(Number index) noexcept {
+    return index.kind == NumberKind::Integer ? index.i : core::index_of(index.f);
+}
+
 // Register storage left uninitialised: every register is written before it is read.
 union Registers {
     Registers() {}
@@ -1814,6 +1828,13 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     const FloatOp* op = ops + step->float_first;
     const FloatOp* const first_op = ops + steps->float_first;
     CellsAtHand hand;
+    // The grid of the two-dimensional array that `holder` holds, taken in the first time.
+    const auto grid_of = [&](const Value* holder) -> const GridAtHand* {
+        if (const GridAtHand* grid = hand.grids.of(holder)) [[likely]]
+            return grid;
+        if (holder == hand.grids.refused) return nullptr;
+        return take_grid(hand.grids, holder, frame, variable);
+    };
     // The loop's variable holds a Float when the passes start; when no statement of the body
     // may write it, it still does after each.
     bool variable_kept = false;
@@ -1945,7 +1966,7 @@ cell : {
             owner = seen.cell;
         } else {
             if (!owner->is_array()) goto mixed;
-            const std::int64_t at = Value::from_float(v[op->b]).to_i64();
+            const std::int64_t at = index_of(v[op->b]);
             owner = owner->peek_element_unshared(std::span<const std::int64_t>(&at, 1));
             if (!owner) goto mixed;
             seen = CellSeen{owner, op->a, v[op->b]};
@@ -1965,10 +1986,23 @@ cell : {
     VELTO_NEXT;
 }
 cell_of_two : {
+    if constexpr (kPass) {
+        Value* cell;
+        const GridAtHand* const grid = grid_of(frame.read[op->a]);
+        if (grid && grid->find(v[op->b], v[op->key], cell)) [[likely]] {
+            if (cell->is_float()) [[likely]] {
+                v[op->target] = cell->as_float();
+                VELTO_NEXT;
+            }
+            if (op->number && cell->is_integer()) {
+                v[op->target] = static_cast<double>(cell->as_int());
+                VELTO_NEXT;
+            }
+        }
+    }
     const Value* owner = frame.read[op->a];
     if (!owner->is_array()) goto mixed;
-    const std::int64_t at[2] = {Value::from_float(v[op->b]).to_i64(),
-                                Value::from_float(v[op->key]).to_i64()};
+    const std::int64_t at[2] = {index_of(v[op->b]), index_of(v[op->key])};
     owner = owner->peek_element_unshared(std::span<const std::int64_t>(at, 2));
     if (!owner) goto mixed;
     if (owner->is_float()) [[likely]] {
@@ -2016,7 +2050,7 @@ add_exact : {
     const double x = v[op->a];
     const double y = v[op->b];
     v[op->target] = ops::add(x, y);
-    if (!exact(x, y, v[op->target])) [[unlikely]]
+    if (!exact_sum(x, y)) [[unlikely]]
         goto mixed;
     VELTO_NEXT;
 }
@@ -2024,7 +2058,7 @@ sub_exact : {
     const double x = v[op->a];
     const double y = v[op->b];
     v[op->target] = ops::sub(x, y);
-    if (!exact(x, y, v[op->target])) [[unlikely]]
+    if (!exact_sum(x, y)) [[unlikely]]
         goto mixed;
     VELTO_NEXT;
 }
@@ -2107,6 +2141,23 @@ case_between_if:
     // a kept `\` or MOD); outside a pass, any form's end.
 end_kept:
     if constexpr (kPass) {
+        // A cell of a number array given a kept Integer or a Float, where it is.
+        if (step->code == StatementCode::StoreCell) {
+            Value* cell;
+            const Value* const holder = frame.read[step->target];
+            bool found;
+            if (step->pair) {
+                const GridAtHand* const grid = grid_of(holder);
+                found = grid && grid->find(v[step->float_cell], v[step->float_cell2], cell);
+            } else {
+                found = hand.holds(holder) && hand.find(v[step->float_cell], cell);
+            }
+            if (found && number_stored_in_place(*cell, v[step->float_value], step->whole))
+                [[likely]] {
+                next = step->cont;
+                goto counted;
+            }
+        }
         if (step->pair) frame.second_index = Number::floating(v[step->float_cell2]);
         if (!store(*step, frame, kept(*step, v[step->float_value]),
                    Number::floating(v[step->float_cell]), seen)) [[unlikely]]
@@ -2367,8 +2418,7 @@ mixed:
                 if (!operand(instruction->b, at) ||
                     (instruction->pair && !operand(instruction->c, second)) || !owner->is_array())
                     return false;
-                const std::int64_t cells[2] = {Value::from_float(at).to_i64(),
-                                               Value::from_float(second).to_i64()};
+                const std::int64_t cells[2] = {index_of(at), index_of(second)};
                 owner = owner->peek_element_unshared(
                     std::span<const std::int64_t>(cells, instruction->pair ? 2 : 1));
                 if (!owner) return false;
@@ -2555,7 +2605,7 @@ mixed:
     if (!index.valid() || !owner.is_array()) return false;
     if (step.pair) [[unlikely]]
         return store_pair(frame, owner, value, index);
-    const std::int64_t at = index.as_i64();
+    const std::int64_t at = index_of(index);
     const std::span<const std::int64_t> cell(&at, 1);
     const bool seen_cell = seen.cell && seen.slot == step.target &&
                            index.kind == NumberKind::Float && index.f == seen.at;
@@ -2587,7 +2637,7 @@ mixed:
 bool BodyCode::store_pair(const Frame& frame, const Value& owner, Number value,
                           Number index) const {
     if (!frame.second_index.valid()) return false;
-    const std::int64_t at[2] = {index.as_i64(), frame.second_index.as_i64()};
+    const std::int64_t at[2] = {index_of(index), index_of(frame.second_index)};
     const std::span<const std::int64_t> cell(at, 2);
     if (alone(frame)) [[likely]] {
         const Value* element = owner.peek_element_unshared(cell);
@@ -2598,6 +2648,22 @@ bool BodyCode::store_pair(const Frame& frame, const Value& owner, Number value,
         }
     }
     return owner.set_array_element(cell, value.value());
+}
+
+const GridAtHand* BodyCode::take_grid(GridsAtHand& grids, const Value* holder, const Frame& frame,
+                                      const Value* variable) const {
+    // The array stays the variable's for the passes unless one of their statements writes the
+    // variable: an assignment, a CALL's BYREF parameter written back, the FOR's own step.
+    const bool kept =
+        holder != variable && std::none_of(steps_.begin(), steps_.end(), [&](const Step& each) {
+            return (each.code == StatementCode::Assign && frame.write[each.target] == holder) ||
+                   (each.code == StatementCode::CallSlots && call_writes(each, frame, holder));
+        });
+    if (kept) {
+        if (const GridAtHand* grid = grids.take(holder)) return grid;
+    }
+    grids.refused = holder;
+    return nullptr;
 }
 
 BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interpreter& interpreter,

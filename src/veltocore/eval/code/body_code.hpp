@@ -59,6 +59,8 @@
 namespace velto::core {
 
 class SlotCall;
+struct GridAtHand;
+struct GridsAtHand;
 
 // Off (a run option, see CodePaths), every loop runs on the tree walker: for tests that compare
 // the two.
@@ -509,6 +511,11 @@ class BodyCode final : public ast::EvalCache::Entry {
     // store into a cell of two indices (a step's `pair`), the second one in the frame.
     [[gnu::noinline]] bool store_pair(const Frame& frame, const Value& owner,
                                       numbers::Number value, numbers::Number index) const;
+    // The grid of the two-dimensional array `holder` holds, taken into `grids` for a run of
+    // plain passes when none of the body's statements (nor the FOR's step of `variable`) may
+    // write that variable; null, with `holder` refused, otherwise.
+    [[gnu::noinline]] const GridAtHand* take_grid(GridsAtHand& grids, const Value* holder,
+                                                  const Frame& frame, const Value* variable) const;
     // The doubles when the step may run in them and has not failed to in this run.
     [[nodiscard]] bool evaluate_floats_first(const Step& step, Frame& frame, double& out,
                                              double& index, CellSeen& seen) const;

@@ -987,6 +987,30 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
     }
 }
 
+namespace {
+
+// A two-index cell whose index is a + or - just made for it (`G(X - 1, Y)`) takes the sum or
+// difference in place: the pair becomes a shifted Cell2 and a Shift describing the operation,
+// which the Cell2 steps over. Only where the + or - gives nothing else: its register is the
+// cell's, and is not the other index.
+void fuse_shifted_cells(std::vector<BodyCode::FloatOp>& body) {
+    using Code = BodyCode::FloatCode;
+    for (std::size_t j = 1; j < body.size(); ++j) {
+        BodyCode::FloatOp& made = body[j - 1];
+        BodyCode::FloatOp& cell = body[j];
+        if (cell.code != Code::Cell2 || (made.code != Code::Add && made.code != Code::Sub) ||
+            made.target != cell.target || (cell.b == made.target) == (cell.key == made.target))
+            continue;
+        const BodyCode::FloatOp shift{Code::Shift, made.target, made.a, made.b,
+                                      static_cast<std::uint8_t>(made.code == Code::Sub)};
+        made = cell;
+        made.code = cell.b == shift.target ? Code::Cell2ShiftedFirst : Code::Cell2ShiftedSecond;
+        cell = shift;
+    }
+}
+
+}  // namespace
+
 void BodyCode::Builder::add_float_form(Step& step) {
     if (!step.floats) return;
     const std::size_t start = code.float_ops_.size();
@@ -1099,8 +1123,11 @@ void BodyCode::Builder::add_float_form(Step& step) {
                                                       (static_cast<std::uint8_t>(FloatCode::LtIf) -
                                                        static_cast<std::uint8_t>(FloatCode::Lt)));
     }
-    body.push_back(
-        FloatOp{step.pair || step.whole ? FloatCode::EndKept : FloatCode::End, 0, 0, 0, 0});
+    if (fits) fuse_shifted_cells(body);
+    body.push_back(FloatOp{step.pair    ? FloatCode::EndCell2
+                           : step.whole ? FloatCode::EndKept
+                                        : FloatCode::End,
+                           0, 0, 0, 0});
     const std::size_t total = code.float_ops_.size() - start + body.size();
     if (!fits || total == 0 || total > 255 || code.float_ops_.size() + body.size() > 0xffff) {
         code.float_ops_.resize(start);
@@ -1671,7 +1698,7 @@ constexpr double kExactDouble = 9007199254740992.0;  // 2^53
 // (a zero divisor), for the general way to decide.
 [[gnu::always_inline]] inline bool whole_division(bool mod, double x, double y, double& out) {
     constexpr double kExact = kExactDouble;
-    if (!(x > -kExact && x < kExact && y > -kExact && y < kExact)) [[unlikely]]
+    if (!(std::fabs(x) < kExact && std::fabs(y) < kExact)) [[unlikely]]
         return false;
     const auto a = static_cast<std::int64_t>(x);
     const auto b = static_cast<std::int64_t>(y);
@@ -1835,6 +1862,25 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
         if (holder == hand.grids.refused) return nullptr;
         return take_grid(hand.grids, holder, frame, variable);
     };
+    // A Cell2's cell at the indices `x` and `y`, read in a pass from the grid at hand when it is a
+    // number the form may take; false for the general way.
+    const auto read_pair = [&](const FloatOp& at, double x, double y) {
+        if constexpr (kPass) {
+            Value* cell;
+            const GridAtHand* const grid = grid_of(frame.read[at.a]);
+            if (grid && grid->find(x, y, cell)) [[likely]] {
+                if (cell->is_float()) [[likely]] {
+                    v[at.target] = cell->as_float();
+                    return true;
+                }
+                if (at.number && cell->is_integer()) {
+                    v[at.target] = static_cast<double>(cell->as_int());
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
     // The loop's variable holds a Float when the passes start; when no statement of the body
     // may write it, it still does after each.
     bool variable_kept = false;
@@ -1888,6 +1934,10 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&cell,
                                             &&cell,
                                             &&cell_of_two,
+                                            &&first_shifted,
+                                            &&second_shifted,
+                                            &&shift,
+                                            kPass ? &&end_cell2 : &&end,
                                             &&move,
                                             &&negate,
                                             &&logical_not,
@@ -1985,21 +2035,33 @@ cell : {
     }
     VELTO_NEXT;
 }
-cell_of_two : {
-    if constexpr (kPass) {
-        Value* cell;
-        const GridAtHand* const grid = grid_of(frame.read[op->a]);
-        if (grid && grid->find(v[op->b], v[op->key], cell)) [[likely]] {
-            if (cell->is_float()) [[likely]] {
-                v[op->target] = cell->as_float();
-                VELTO_NEXT;
-            }
-            if (op->number && cell->is_integer()) {
-                v[op->target] = static_cast<double>(cell->as_int());
-                VELTO_NEXT;
-            }
-        }
+first_shifted : {
+    // The index the Shift after it describes, then the cell; the general way reads the index
+    // where the + or - would have left it.
+    const FloatOp& by = op[1];
+    const double x = by.key ? ops::sub(v[by.a], v[by.b]) : ops::add(v[by.a], v[by.b]);
+    if (read_pair(*op, x, v[op->key])) [[likely]] {
+        ++op;
+        VELTO_NEXT;
     }
+    v[op->b] = x;
+    goto cell_of_two;
+}
+second_shifted : {
+    const FloatOp& by = op[1];
+    const double y = by.key ? ops::sub(v[by.a], v[by.b]) : ops::add(v[by.a], v[by.b]);
+    if (read_pair(*op, v[op->b], y)) [[likely]] {
+        ++op;
+        VELTO_NEXT;
+    }
+    v[op->key] = y;
+    goto cell_of_two;
+}
+shift:
+    VELTO_NEXT;
+cell_of_two : {
+    if (read_pair(*op, v[op->b], v[op->key])) [[likely]]
+        VELTO_NEXT;
     const Value* owner = frame.read[op->a];
     if (!owner->is_array()) goto mixed;
     const std::int64_t at[2] = {index_of(v[op->b]), index_of(v[op->key])};
@@ -2139,21 +2201,24 @@ case_between_if:
     goto decide;
     // The end of a form whose store a pass does not make in place (a cell of two indices, or
     // a kept `\` or MOD); outside a pass, any form's end.
+end_cell2:
+    // A cell of two indices of a number array given a kept Integer or a Float, where it is.
+    if constexpr (kPass) {
+        Value* cell;
+        const GridAtHand* const grid = grid_of(frame.read[step->target]);
+        if (grid && grid->find(v[step->float_cell], v[step->float_cell2], cell) &&
+            number_stored_in_place(*cell, v[step->float_value], step->whole)) [[likely]] {
+            next = step->cont;
+            goto counted;
+        }
+    }
 end_kept:
     if constexpr (kPass) {
-        // A cell of a number array given a kept Integer or a Float, where it is.
-        if (step->code == StatementCode::StoreCell) {
+        // A cell of one index given a kept Integer, where it is.
+        if (step->code == StatementCode::StoreCell && !step->pair) {
             Value* cell;
-            const Value* const holder = frame.read[step->target];
-            bool found;
-            if (step->pair) {
-                const GridAtHand* const grid = grid_of(holder);
-                found = grid && grid->find(v[step->float_cell], v[step->float_cell2], cell);
-            } else {
-                found = hand.holds(holder) && hand.find(v[step->float_cell], cell);
-            }
-            if (found && number_stored_in_place(*cell, v[step->float_value], step->whole))
-                [[likely]] {
+            if (hand.holds(frame.read[step->target]) && hand.find(v[step->float_cell], cell) &&
+                number_stored_in_place(*cell, v[step->float_value], step->whole)) [[likely]] {
                 next = step->cont;
                 goto counted;
             }

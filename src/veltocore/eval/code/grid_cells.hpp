@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -126,7 +127,9 @@ struct GridsAtHand {
     } else if (!cell.is_integer()) {
         return false;
     }
-    cell = whole ? Value::from_int(static_cast<std::int64_t>(value)) : Value::from_float(value);
+    // A number holds nothing to let go: the new one is made over it.
+    std::construct_at(&cell, whole ? Value::from_int(static_cast<std::int64_t>(value))
+                                   : Value::from_float(value));
     return true;
 }
 

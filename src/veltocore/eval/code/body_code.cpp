@@ -1001,10 +1001,13 @@ void fuse_shifted_cells(std::vector<BodyCode::FloatOp>& body) {
         if (cell.code != Code::Cell2 || (made.code != Code::Add && made.code != Code::Sub) ||
             made.target != cell.target || (cell.b == made.target) == (cell.key == made.target))
             continue;
-        const BodyCode::FloatOp shift{Code::Shift, made.target, made.a, made.b,
-                                      static_cast<std::uint8_t>(made.code == Code::Sub)};
+        const bool down = made.code == Code::Sub;
+        const BodyCode::FloatOp shift{Code::Shift, made.target, made.a, made.b, 0};
         made = cell;
-        made.code = cell.b == shift.target ? Code::Cell2ShiftedFirst : Code::Cell2ShiftedSecond;
+        if (cell.b == shift.target)
+            made.code = down ? Code::Cell2FirstDown : Code::Cell2FirstUp;
+        else
+            made.code = down ? Code::Cell2SecondDown : Code::Cell2SecondUp;
         cell = shift;
     }
 }
@@ -1744,8 +1747,6 @@ struct CellsAtHand {
     const Value* owner = nullptr;
     Value* cells = nullptr;
     std::uint64_t size = 0;
-    // The arrays of two dimensions at hand, let go with the rest.
-    GridsAtHand grids;
 
     // The cell that the index `at` names, as the general way finds it (the index truncated
     // toward zero), when it is one of this array's; false otherwise, for the general way to
@@ -1805,7 +1806,8 @@ constexpr std::int64_t kWatchStatements = 256;
         return true;
     }
     if (!cell.is_integer()) return false;
-    cell = Value::from_float(value);
+    // An Integer holds nothing to let go: the Float is made over it.
+    std::construct_at(&cell, Value::from_float(value));
     return true;
 }
 
@@ -1855,12 +1857,15 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     const FloatOp* op = ops + step->float_first;
     const FloatOp* const first_op = ops + steps->float_first;
     CellsAtHand hand;
-    // The grid of the two-dimensional array that `holder` holds, taken in the first time.
+    // The two-dimensional arrays at hand, each taken in the first time a cell of it is met.
+    // Unlike `hand` they need not be let go after a store: they are only taken for variables
+    // that no statement of the body writes (take_grid).
+    GridsAtHand grids;
     const auto grid_of = [&](const Value* holder) -> const GridAtHand* {
-        if (const GridAtHand* grid = hand.grids.of(holder)) [[likely]]
+        if (const GridAtHand* grid = grids.of(holder)) [[likely]]
             return grid;
-        if (holder == hand.grids.refused) return nullptr;
-        return take_grid(hand.grids, holder, frame, variable);
+        if (holder == grids.refused) return nullptr;
+        return take_grid(grids, holder, frame, variable);
     };
     // A Cell2's cell at the indices `x` and `y`, read in a pass from the grid at hand when it is a
     // number the form may take; false for the general way.
@@ -1934,8 +1939,10 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&cell,
                                             &&cell,
                                             &&cell_of_two,
-                                            &&first_shifted,
-                                            &&second_shifted,
+                                            &&first_up,
+                                            &&first_down,
+                                            &&second_up,
+                                            &&second_down,
                                             &&shift,
                                             kPass ? &&end_cell2 : &&end,
                                             &&move,
@@ -2035,28 +2042,29 @@ cell : {
     }
     VELTO_NEXT;
 }
-first_shifted : {
-    // The index the Shift after it describes, then the cell; the general way reads the index
-    // where the + or - would have left it.
-    const FloatOp& by = op[1];
-    const double x = by.key ? ops::sub(v[by.a], v[by.b]) : ops::add(v[by.a], v[by.b]);
-    if (read_pair(*op, x, v[op->key])) [[likely]] {
-        ++op;
-        VELTO_NEXT;
+// The index the Shift after it gives, then the cell; the general way reads the index where
+// the + or - would have left it.
+#define VELTO_SHIFTED(place, operation)                                       \
+    {                                                                         \
+        const FloatOp& by = op[1];                                            \
+        const double at = operation(v[by.a], v[by.b]);                        \
+        if (read_pair(*op, &op->place == &op->b ? at : v[op->b],              \
+                      &op->place == &op->key ? at : v[op->key])) [[likely]] { \
+            ++op;                                                             \
+            VELTO_NEXT;                                                       \
+        }                                                                     \
+        v[op->place] = at;                                                    \
+        goto cell_of_two;                                                     \
     }
-    v[op->b] = x;
-    goto cell_of_two;
-}
-second_shifted : {
-    const FloatOp& by = op[1];
-    const double y = by.key ? ops::sub(v[by.a], v[by.b]) : ops::add(v[by.a], v[by.b]);
-    if (read_pair(*op, v[op->b], y)) [[likely]] {
-        ++op;
-        VELTO_NEXT;
-    }
-    v[op->key] = y;
-    goto cell_of_two;
-}
+first_up:
+    VELTO_SHIFTED(b, ops::add)
+first_down:
+    VELTO_SHIFTED(b, ops::sub)
+second_up:
+    VELTO_SHIFTED(key, ops::add)
+second_down:
+    VELTO_SHIFTED(key, ops::sub)
+#undef VELTO_SHIFTED
 shift:
     VELTO_NEXT;
 cell_of_two : {

@@ -294,13 +294,14 @@ class BodyCode final : public ast::EvalCache::Entry {
         CellMember,
         Member,
         Cell2,  // a two-dimensional array's cell, of the indices at `b` and `key`
-        // Cell2 whose first (second) index is the + or - that the Shift after it describes,
-        // computed in place; its result would be in `b` (`key`).
-        Cell2ShiftedFirst,
-        Cell2ShiftedSecond,
-        // The sum (`key` 0) or difference (`key` 1) of the places `a` and `b` that a shifted
-        // Cell2 before it takes as an index; nothing of its own.
-        Shift,
+        // Cell2 whose first (second) index is the sum (Up) or difference (Down) of the places
+        // `a` and `b` of the Shift after it, computed in place; the general way finds it in `b`
+        // (`key`).
+        Cell2FirstUp,
+        Cell2FirstDown,
+        Cell2SecondUp,
+        Cell2SecondDown,
+        Shift,  // the operands of the shifted Cell2 before it; nothing of its own
         // The end of the form of a store into a cell of two indices (in a pass, made in place
         // when it can be; else as EndKept).
         EndCell2,

@@ -1865,14 +1865,15 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
         if (const GridAtHand* grid = grids.of(holder)) [[likely]]
             return grid;
         if (holder == grids.refused) return nullptr;
-        return take_grid(grids, holder, frame, variable);
+        return take_grid(grids, holder, frame, passes.loop);
     };
     // A Cell2's cell at the indices `x` and `y`, read in a pass from the grid at hand when it is a
     // number the form may take; false for the general way.
+    // (The grid is taken in by the general read, once.)
     const auto read_pair = [&](const FloatOp& at, double x, double y) {
         if constexpr (kPass) {
             Value* cell;
-            const GridAtHand* const grid = grid_of(frame.read[at.a]);
+            const GridAtHand* const grid = grids.of(frame.read[at.a]);
             if (grid && grid->find(x, y, cell)) [[likely]] {
                 if (cell->is_float()) [[likely]] {
                     v[at.target] = cell->as_float();
@@ -2070,6 +2071,13 @@ shift:
 cell_of_two : {
     if (read_pair(*op, v[op->b], v[op->key])) [[likely]]
         VELTO_NEXT;
+    if constexpr (kPass) {
+        // A grid not at hand yet: taken in, and the read tried again.
+        const Value* const holder = frame.read[op->a];
+        if (!grids.of(holder) && holder != grids.refused && grid_of(holder) &&
+            read_pair(*op, v[op->b], v[op->key]))
+            VELTO_NEXT;
+    }
     const Value* owner = frame.read[op->a];
     if (!owner->is_array()) goto mixed;
     const std::int64_t at[2] = {index_of(v[op->b]), index_of(v[op->key])};
@@ -2222,15 +2230,6 @@ end_cell2:
     }
 end_kept:
     if constexpr (kPass) {
-        // A cell of one index given a kept Integer, where it is.
-        if (step->code == StatementCode::StoreCell && !step->pair) {
-            Value* cell;
-            if (hand.holds(frame.read[step->target]) && hand.find(v[step->float_cell], cell) &&
-                number_stored_in_place(*cell, v[step->float_value], step->whole)) [[likely]] {
-                next = step->cont;
-                goto counted;
-            }
-        }
         if (step->pair) frame.second_index = Number::floating(v[step->float_cell2]);
         if (!store(*step, frame, kept(*step, v[step->float_value]),
                    Number::floating(v[step->float_cell]), seen)) [[unlikely]]
@@ -2678,7 +2677,7 @@ mixed:
     if (!index.valid() || !owner.is_array()) return false;
     if (step.pair) [[unlikely]]
         return store_pair(frame, owner, value, index);
-    const std::int64_t at = index_of(index);
+    const std::int64_t at = index.as_i64();
     const std::span<const std::int64_t> cell(&at, 1);
     const bool seen_cell = seen.cell && seen.slot == step.target &&
                            index.kind == NumberKind::Float && index.f == seen.at;
@@ -2724,7 +2723,8 @@ bool BodyCode::store_pair(const Frame& frame, const Value& owner, Number value,
 }
 
 const GridAtHand* BodyCode::take_grid(GridsAtHand& grids, const Value* holder, const Frame& frame,
-                                      const Value* variable) const {
+                                      const Stepping* loop) const {
+    const Value* const variable = loop ? loop->variable : nullptr;
     // The array stays the variable's for the passes unless one of their statements writes the
     // variable: an assignment, a CALL's BYREF parameter written back, the FOR's own step.
     const bool kept =

@@ -523,10 +523,10 @@ class BodyCode final : public ast::EvalCache::Entry {
     [[gnu::noinline]] bool store_pair(const Frame& frame, const Value& owner,
                                       numbers::Number value, numbers::Number index) const;
     // The grid of the two-dimensional array `holder` holds, taken into `grids` for a run of
-    // plain passes when none of the body's statements (nor the FOR's step of `variable`) may
+    // plain passes when none of the body's statements (nor the step of the FOR `loop`) may
     // write that variable; null, with `holder` refused, otherwise.
     [[gnu::noinline]] const GridAtHand* take_grid(GridsAtHand& grids, const Value* holder,
-                                                  const Frame& frame, const Value* variable) const;
+                                                  const Frame& frame, const Stepping* loop) const;
     // The doubles when the step may run in them and has not failed to in this run.
     [[nodiscard]] bool evaluate_floats_first(const Step& step, Frame& frame, double& out,
                                              double& index, CellSeen& seen) const;

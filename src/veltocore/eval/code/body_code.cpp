@@ -1,6 +1,7 @@
 // Compiling loop bodies into register code, resolving their slots and running their passes.
 #include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/code/kept_body.hpp"
+#include "veltocore/eval/code/grid_cells.hpp"
 #include "veltocore/eval/code/slot_call.hpp"
 
 #include <algorithm>
@@ -987,6 +988,33 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
     }
 }
 
+namespace {
+
+// A two-index cell whose index is a + or - just made for it (`G(X - 1, Y)`) takes the sum or
+// difference in place: the pair becomes a shifted Cell2 and a Shift describing the operation,
+// which the Cell2 steps over. Only where the + or - gives nothing else: its register is the
+// cell's, and is not the other index.
+void fuse_shifted_cells(std::vector<BodyCode::FloatOp>& body) {
+    using Code = BodyCode::FloatCode;
+    for (std::size_t j = 1; j < body.size(); ++j) {
+        BodyCode::FloatOp& made = body[j - 1];
+        BodyCode::FloatOp& cell = body[j];
+        if (cell.code != Code::Cell2 || (made.code != Code::Add && made.code != Code::Sub) ||
+            made.target != cell.target || (cell.b == made.target) == (cell.key == made.target))
+            continue;
+        const bool down = made.code == Code::Sub;
+        const BodyCode::FloatOp shift{Code::Shift, made.target, made.a, made.b, 0};
+        made = cell;
+        if (cell.b == shift.target)
+            made.code = down ? Code::Cell2FirstDown : Code::Cell2FirstUp;
+        else
+            made.code = down ? Code::Cell2SecondDown : Code::Cell2SecondUp;
+        cell = shift;
+    }
+}
+
+}  // namespace
+
 void BodyCode::Builder::add_float_form(Step& step) {
     if (!step.floats) return;
     const std::size_t start = code.float_ops_.size();
@@ -1099,8 +1127,11 @@ void BodyCode::Builder::add_float_form(Step& step) {
                                                       (static_cast<std::uint8_t>(FloatCode::LtIf) -
                                                        static_cast<std::uint8_t>(FloatCode::Lt)));
     }
-    body.push_back(
-        FloatOp{step.pair || step.whole ? FloatCode::EndKept : FloatCode::End, 0, 0, 0, 0});
+    if (fits) fuse_shifted_cells(body);
+    body.push_back(FloatOp{step.pair    ? FloatCode::EndCell2
+                           : step.whole ? FloatCode::EndKept
+                                        : FloatCode::End,
+                           0, 0, 0, 0});
     const std::size_t total = code.float_ops_.size() - start + body.size();
     if (!fits || total == 0 || total > 255 || code.float_ops_.size() + body.size() > 0xffff) {
         code.float_ops_.resize(start);
@@ -1641,6 +1672,12 @@ constexpr double kExactDouble = 9007199254740992.0;  // 2^53
            std::fabs(result) < kExactDouble;
 }
 
+// The same for + and -, in one test: below 2^53 the sum of the magnitudes bounds both operands
+// and the result (a rounded sum at 2^53 or more only sends the rare exact case the general way).
+[[gnu::always_inline]] inline bool exact_sum(double x, double y) noexcept {
+    return std::fabs(x) + std::fabs(y) < kExactDouble;
+}
+
 // A step's value as the step keeps it: a `\` or MOD's Integer, else a Float.
 // Whether a rounding builtin's whole double is its Integer exactly (below 2^53; not a NaN or an
 // infinity, which the builtin saturates).
@@ -1665,7 +1702,7 @@ constexpr double kExactDouble = 9007199254740992.0;  // 2^53
 // (a zero divisor), for the general way to decide.
 [[gnu::always_inline]] inline bool whole_division(bool mod, double x, double y, double& out) {
     constexpr double kExact = kExactDouble;
-    if (!(x > -kExact && x < kExact && y > -kExact && y < kExact)) [[unlikely]]
+    if (!(std::fabs(x) < kExact && std::fabs(y) < kExact)) [[unlikely]]
         return false;
     const auto a = static_cast<std::int64_t>(x);
     const auto b = static_cast<std::int64_t>(y);
@@ -1770,8 +1807,14 @@ constexpr std::int64_t kWatchStatements = 256;
         return true;
     }
     if (!cell.is_integer()) return false;
-    cell = Value::from_float(value);
+    // An Integer holds nothing to let go: the Float is made over it.
+    std::construct_at(&cell, Value::from_float(value));
     return true;
+}
+
+// The index a number names, as the general way takes it.
+[[nodiscard, gnu::always_inline]] inline std::int64_t index_of(Number index) noexcept {
+    return index.kind == NumberKind::Integer ? index.i : core::index_of(index.f);
 }
 
 // Register storage left uninitialised: every register is written before it is read.
@@ -1815,6 +1858,36 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     const FloatOp* op = ops + step->float_first;
     const FloatOp* const first_op = ops + steps->float_first;
     CellsAtHand hand;
+    // The two-dimensional arrays at hand, each taken in the first time a cell of it is met.
+    // Unlike `hand` they need not be let go after a store: they are only taken for variables
+    // that no statement of the body writes (take_grid).
+    GridsAtHand grids;
+    const auto grid_of = [&](const Value* holder) -> const GridAtHand* {
+        if (const GridAtHand* grid = grids.of(holder)) [[likely]]
+            return grid;
+        if (holder == grids.refused) return nullptr;
+        return take_grid(grids, holder, frame, passes.loop);
+    };
+    // A Cell2's cell at the indices `x` and `y`, read in a pass from the grid at hand when it is a
+    // number the form may take; false for the general way.
+    // (The grid is taken in by the general read, once.)
+    const auto read_pair = [&](const FloatOp& at, double x, double y) {
+        if constexpr (kPass) {
+            Value* cell;
+            const GridAtHand* const grid = grids.of(frame.read[at.a]);
+            if (grid && grid->find(x, y, cell)) [[likely]] {
+                if (cell->is_float()) [[likely]] {
+                    v[at.target] = cell->as_float();
+                    return true;
+                }
+                if (at.number && cell->is_integer()) {
+                    v[at.target] = static_cast<double>(cell->as_int());
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
     // The loop's variable holds a Float when the passes start; when no statement of the body
     // may write it, it still does after each.
     bool variable_kept = false;
@@ -1868,6 +1941,12 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&cell,
                                             &&cell,
                                             &&cell_of_two,
+                                            &&first_up,
+                                            &&first_down,
+                                            &&second_up,
+                                            &&second_down,
+                                            &&shift,
+                                            kPass ? &&end_cell2 : &&end,
                                             &&move,
                                             &&negate,
                                             &&logical_not,
@@ -1946,7 +2025,7 @@ cell : {
             owner = seen.cell;
         } else {
             if (!owner->is_array()) goto mixed;
-            const std::int64_t at = Value::from_float(v[op->b]).to_i64();
+            const std::int64_t at = index_of(v[op->b]);
             owner = owner->peek_element_unshared(std::span<const std::int64_t>(&at, 1));
             if (!owner) goto mixed;
             seen = CellSeen{owner, op->a, v[op->b]};
@@ -1965,11 +2044,44 @@ cell : {
     }
     VELTO_NEXT;
 }
+// The index the Shift after it gives, then the cell; the general way reads the index where
+// the + or - would have left it.
+#define VELTO_SHIFTED(place, operation)                                       \
+    {                                                                         \
+        const FloatOp& by = op[1];                                            \
+        const double at = operation(v[by.a], v[by.b]);                        \
+        if (read_pair(*op, &op->place == &op->b ? at : v[op->b],              \
+                      &op->place == &op->key ? at : v[op->key])) [[likely]] { \
+            ++op;                                                             \
+            VELTO_NEXT;                                                       \
+        }                                                                     \
+        v[op->place] = at;                                                    \
+        goto cell_of_two;                                                     \
+    }
+first_up:
+    VELTO_SHIFTED(b, ops::add)
+first_down:
+    VELTO_SHIFTED(b, ops::sub)
+second_up:
+    VELTO_SHIFTED(key, ops::add)
+second_down:
+    VELTO_SHIFTED(key, ops::sub)
+#undef VELTO_SHIFTED
+shift:
+    VELTO_NEXT;
 cell_of_two : {
+    if (read_pair(*op, v[op->b], v[op->key])) [[likely]]
+        VELTO_NEXT;
+    if constexpr (kPass) {
+        // A grid not at hand yet: taken in, and the read tried again.
+        const Value* const holder = frame.read[op->a];
+        if (!grids.of(holder) && holder != grids.refused && grid_of(holder) &&
+            read_pair(*op, v[op->b], v[op->key]))
+            VELTO_NEXT;
+    }
     const Value* owner = frame.read[op->a];
     if (!owner->is_array()) goto mixed;
-    const std::int64_t at[2] = {Value::from_float(v[op->b]).to_i64(),
-                                Value::from_float(v[op->key]).to_i64()};
+    const std::int64_t at[2] = {index_of(v[op->b]), index_of(v[op->key])};
     owner = owner->peek_element_unshared(std::span<const std::int64_t>(at, 2));
     if (!owner) goto mixed;
     if (owner->is_float()) [[likely]] {
@@ -2017,7 +2129,7 @@ add_exact : {
     const double x = v[op->a];
     const double y = v[op->b];
     v[op->target] = ops::add(x, y);
-    if (!exact(x, y, v[op->target])) [[unlikely]]
+    if (!exact_sum(x, y)) [[unlikely]]
         goto mixed;
     VELTO_NEXT;
 }
@@ -2025,7 +2137,7 @@ sub_exact : {
     const double x = v[op->a];
     const double y = v[op->b];
     v[op->target] = ops::sub(x, y);
-    if (!exact(x, y, v[op->target])) [[unlikely]]
+    if (!exact_sum(x, y)) [[unlikely]]
         goto mixed;
     VELTO_NEXT;
 }
@@ -2106,6 +2218,17 @@ case_between_if:
     goto decide;
     // The end of a form whose store a pass does not make in place (a cell of two indices, or
     // a kept `\` or MOD); outside a pass, any form's end.
+end_cell2:
+    // A cell of two indices of a number array given a kept Integer or a Float, where it is.
+    if constexpr (kPass) {
+        Value* cell;
+        const GridAtHand* const grid = grid_of(frame.read[step->target]);
+        if (grid && grid->find(v[step->float_cell], v[step->float_cell2], cell) &&
+            number_stored_in_place(*cell, v[step->float_value], step->whole)) [[likely]] {
+            next = step->cont;
+            goto counted;
+        }
+    }
 end_kept:
     if constexpr (kPass) {
         if (step->pair) frame.second_index = Number::floating(v[step->float_cell2]);
@@ -2368,8 +2491,7 @@ mixed:
                 if (!operand(instruction->b, at) ||
                     (instruction->pair && !operand(instruction->c, second)) || !owner->is_array())
                     return false;
-                const std::int64_t cells[2] = {Value::from_float(at).to_i64(),
-                                               Value::from_float(second).to_i64()};
+                const std::int64_t cells[2] = {index_of(at), index_of(second)};
                 owner = owner->peek_element_unshared(
                     std::span<const std::int64_t>(cells, instruction->pair ? 2 : 1));
                 if (!owner) return false;
@@ -2588,7 +2710,7 @@ mixed:
 bool BodyCode::store_pair(const Frame& frame, const Value& owner, Number value,
                           Number index) const {
     if (!frame.second_index.valid()) return false;
-    const std::int64_t at[2] = {index.as_i64(), frame.second_index.as_i64()};
+    const std::int64_t at[2] = {index_of(index), index_of(frame.second_index)};
     const std::span<const std::int64_t> cell(at, 2);
     if (alone(frame)) [[likely]] {
         const Value* element = owner.peek_element_unshared(cell);
@@ -2599,6 +2721,23 @@ bool BodyCode::store_pair(const Frame& frame, const Value& owner, Number value,
         }
     }
     return owner.set_array_element(cell, value.value());
+}
+
+const GridAtHand* BodyCode::take_grid(GridsAtHand& grids, const Value* holder, const Frame& frame,
+                                      const Stepping* loop) const {
+    const Value* const variable = loop ? loop->variable : nullptr;
+    // The array stays the variable's for the passes unless one of their statements writes the
+    // variable: an assignment, a CALL's BYREF parameter written back, the FOR's own step.
+    const bool kept =
+        holder != variable && std::none_of(steps_.begin(), steps_.end(), [&](const Step& each) {
+            return (each.code == StatementCode::Assign && frame.write[each.target] == holder) ||
+                   (each.code == StatementCode::CallSlots && call_writes(each, frame, holder));
+        });
+    if (kept) {
+        if (const GridAtHand* grid = grids.take(holder)) return grid;
+    }
+    grids.refused = holder;
+    return nullptr;
 }
 
 BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interpreter& interpreter,

@@ -64,6 +64,8 @@ class KeptBody;
 struct KeptBodyDeleter {
     void operator()(const KeptBody* kept) const noexcept;
 };
+struct GridAtHand;
+struct GridsAtHand;
 
 // Off (a run option, see CodePaths), every loop runs on the tree walker: for tests that compare
 // the two.
@@ -305,6 +307,17 @@ class BodyCode final : public ast::EvalCache::Entry {
         CellMember,
         Member,
         Cell2,  // a two-dimensional array's cell, of the indices at `b` and `key`
+        // Cell2 whose first (second) index is the sum (Up) or difference (Down) of the places
+        // `a` and `b` of the Shift after it, computed in place; the general way finds it in `b`
+        // (`key`).
+        Cell2FirstUp,
+        Cell2FirstDown,
+        Cell2SecondUp,
+        Cell2SecondDown,
+        Shift,  // the operands of the shifted Cell2 before it; nothing of its own
+        // The end of the form of a store into a cell of two indices (in a pass, made in place
+        // when it can be; else as EndKept).
+        EndCell2,
         Move,
         Negate,
         Not,
@@ -531,6 +544,11 @@ class BodyCode final : public ast::EvalCache::Entry {
     // store into a cell of two indices (a step's `pair`), the second one in the frame.
     [[gnu::noinline]] bool store_pair(const Frame& frame, const Value& owner,
                                       numbers::Number value, numbers::Number index) const;
+    // The grid of the two-dimensional array `holder` holds, taken into `grids` for a run of
+    // plain passes when none of the body's statements (nor the step of the FOR `loop`) may
+    // write that variable; null, with `holder` refused, otherwise.
+    [[gnu::noinline]] const GridAtHand* take_grid(GridsAtHand& grids, const Value* holder,
+                                                  const Frame& frame, const Stepping* loop) const;
     // The doubles when the step may run in them and has not failed to in this run.
     [[nodiscard]] bool evaluate_floats_first(const Step& step, Frame& frame, double& out,
                                              double& index, CellSeen& seen) const;

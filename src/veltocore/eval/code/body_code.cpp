@@ -1662,28 +1662,10 @@ namespace {
     }
 }
 
-// Integers below 2^53 are the ones a double holds exactly.
-constexpr double kExactDouble = 9007199254740992.0;  // 2^53
-
-// + - * of two Integers' doubles, exact while operands and result stay below 2^53 (a double
-// past it may be a rounded Integer's).
-[[gnu::always_inline]] inline bool exact(double x, double y, double result) noexcept {
-    return std::fabs(x) < kExactDouble && std::fabs(y) < kExactDouble &&
-           std::fabs(result) < kExactDouble;
-}
-
-// The same for + and -, in one test: below 2^53 the sum of the magnitudes bounds both operands
-// and the result (a rounded sum at 2^53 or more only sends the rare exact case the general way).
-[[gnu::always_inline]] inline bool exact_sum(double x, double y) noexcept {
-    return std::fabs(x) + std::fabs(y) < kExactDouble;
-}
-
-// A step's value as the step keeps it: a `\` or MOD's Integer, else a Float.
-// Whether a rounding builtin's whole double is its Integer exactly (below 2^53; not a NaN or an
-// infinity, which the builtin saturates).
-[[gnu::always_inline]] inline bool whole_exact(double whole) noexcept {
-    return whole > -kExactDouble && whole < kExactDouble;
-}
+using ops::exact;
+using ops::exact_sum;
+using ops::kExactDouble;
+using ops::whole_exact;
 
 // A rounding builtin's Integer on a Float, or nothing where whole_exact is not.
 [[gnu::noinline]] Number rounded(FloatFunction function, double x) noexcept {
@@ -1691,6 +1673,7 @@ constexpr double kExactDouble = 9007199254740992.0;  // 2^53
     return whole_exact(whole) ? Number::integer(static_cast<std::int64_t>(whole)) : Number{};
 }
 
+// A step's value as the step keeps it: a `\` or MOD's Integer, else a Float.
 [[gnu::always_inline]] inline Number kept(const BodyCode::Step& step, double value) noexcept {
     return step.whole ? Number::integer(static_cast<std::int64_t>(value))
                       : Number::floating(value);

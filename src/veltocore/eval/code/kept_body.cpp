@@ -73,15 +73,7 @@ std::vector<std::uint32_t> assigned_before(const std::vector<Step>& steps) {
     return before;
 }
 
-// Integers below 2^53 are the ones a double holds exactly: + - * of operands that may both
-// hold Integers stay in doubles only while operands and result are below it, as in the float
-// forms.
-constexpr double kExactDouble = 9007199254740992.0;  // 2^53
-
-[[gnu::always_inline]] inline bool exact(double x, double y, double result) noexcept {
-    return std::fabs(x) < kExactDouble && std::fabs(y) < kExactDouble &&
-           std::fabs(result) < kExactDouble;
-}
+using ops::exact;
 
 // The offset of an IF's test among the If codes (LtIf ... CaseBetweenIf), or 7 for a truth.
 std::uint8_t test_of(FloatCode code) {

@@ -140,6 +140,29 @@ template <typename T>
     return low <= x && x <= high;
 }
 
+// ---- Integers in doubles: the compiled code computes Integers in doubles while they stay
+// below 2^53, the ones a double holds exactly, and gives the rest to the Integer operators
+inline constexpr double kExactDouble = 9007199254740992.0;  // 2^53
+
+// + - * of two Integers' doubles, exact while operands and result stay below 2^53 (a double
+// past it may be a rounded Integer's).
+[[nodiscard, gnu::always_inline]] constexpr bool exact(double x, double y, double result) noexcept {
+    return __builtin_fabs(x) < kExactDouble && __builtin_fabs(y) < kExactDouble &&
+           __builtin_fabs(result) < kExactDouble;
+}
+
+// The same for + and -, in one test: below 2^53 the sum of the magnitudes bounds both operands
+// and the result (a rounded sum at 2^53 or more only sends the rare exact case the general way).
+[[nodiscard, gnu::always_inline]] constexpr bool exact_sum(double x, double y) noexcept {
+    return __builtin_fabs(x) + __builtin_fabs(y) < kExactDouble;
+}
+
+// Whether a whole double (a rounding builtin's) is its Integer exactly: below 2^53, not a NaN
+// or an infinity.
+[[nodiscard, gnu::always_inline]] constexpr bool whole_exact(double whole) noexcept {
+    return whole > -kExactDouble && whole < kExactDouble;
+}
+
 // ---- truth: zero is false, anything else (NaN too) is true
 [[nodiscard, gnu::always_inline]] constexpr bool truthy(double x) noexcept {
     return x != 0.0;  // NaN differs from 0 too

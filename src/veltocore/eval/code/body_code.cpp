@@ -3028,21 +3028,25 @@ bool BodyCode::make_variable(const Step& step, Frame& frame, double value,
                              Interpreter& interpreter) const {
     VariableRegistry& registry = interpreter.registry();
     Symbol* const made_symbol = slots_[step.target];
+    // The variable made is the slot's; when the thread's locals have moved, every slot is found
+    // again (frame.stale stays up when one cannot be).
+    const auto taken = [&](Value* made, bool moved) {
+        if (!moved) [[likely]] {
+            frame.read[step.target] = made;
+            frame.write[step.target] = made;
+            return true;
+        }
+        frame.stale = true;
+        (void)resolve(interpreter, frame);
+        return true;
+    };
     // The common case: a name the frame found no variable of becomes the routine's local,
     // made at the top of the thread's locals (resolve ruled out a constant or pseudo-variable).
     if (!frame.write[step.target]) [[likely]] {
         bool moved = false;
         if (Value* made = registry.make_local(made_symbol, Value::from_float(value), moved))
-            [[likely]] {
-            if (!moved) [[likely]] {
-                frame.read[step.target] = made;
-                frame.write[step.target] = made;
-                return true;
-            }
-            frame.stale = true;
-            (void)resolve(interpreter, frame);
-            return true;
-        }
+            [[likely]]
+            return taken(made, moved);
     }
     // A slot's local, to tell whether the thread's locals have moved.
     const Symbol* witness = nullptr;
@@ -3059,16 +3063,7 @@ bool BodyCode::make_variable(const Step& step, Frame& frame, double value,
     if (!registry.store(symbol, stored)) return false;
     Value* made = registry.local_storage(symbol);
     if (!made && symbol->has_global.load(std::memory_order_acquire)) made = &symbol->global;
-    if (made && (!witness || registry.local_storage(witness) == witnessed)) [[likely]] {
-        frame.read[step.target] = made;
-        frame.write[step.target] = made;
-        return true;
-    }
-    // The locals have moved: every slot is found again (frame.stale stays up when one cannot
-    // be).
-    frame.stale = true;
-    (void)resolve(interpreter, frame);
-    return true;
+    return taken(made, !made || (witness && registry.local_storage(witness) != witnessed));
 }
 
 bool BodyCode::run_plain_floats(const Step*& step, Frame& frame, double& out, double& index,

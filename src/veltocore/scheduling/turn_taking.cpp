@@ -1,6 +1,8 @@
 #include "veltocore/scheduling/turn_taking.hpp"
 
+#if defined(__linux__)
 #include <sched.h>
+#endif
 
 namespace velto::core {
 namespace {
@@ -17,6 +19,16 @@ inline void relax() {
     __builtin_ia32_pause();
 #elif defined(__aarch64__)
     asm volatile("yield");
+#endif
+}
+
+// The processor this thread runs on, or -1 where the system does not say (then no one spins:
+// a spin on the processor the other side needs only keeps it from running).
+inline int current_processor() {
+#if defined(__linux__)
+    return sched_getcpu();
+#else
+    return -1;
 #endif
 }
 
@@ -137,7 +149,7 @@ bool TurnTaking::acquire(std::unique_lock<std::mutex>& lock, const std::function
             ++handovers_;
             changes_.fetch_add(1, std::memory_order_relaxed);
             held_since_ = Clock::now();
-            holder_cpu_ = sched_getcpu();
+            holder_cpu_ = current_processor();
             // The others ask again once this turn has had its slice.
             want(false);
             hold_here(locking, false);
@@ -158,7 +170,7 @@ bool TurnTaking::acquire(std::unique_lock<std::mutex>& lock, const std::function
         if (held_for >= kSlice) want(true);
         // A holder that was asked gives at its next statement start, and one that only yields
         // gives back soon: one short spin for each holder before the sleep.
-        if (held_ && spun_for != handovers_ && holder_cpu_ != sched_getcpu()) {
+        if (held_ && spun_for != handovers_ && holder_cpu_ != current_processor()) {
             spun_for = handovers_;
             spinning_ = true;
             (void)spin_until_changed(lock, changes_.load(std::memory_order_relaxed));

@@ -3,7 +3,6 @@
 // found once per call, and the CALL statement takes its one argument on its own frame. Each
 // program runs on the tree walker and with the compiled code; both runs must leave the same
 // globals and errors (positions and friendly texts included).
-#include <regex>
 
 #include "register_code_fixture.hpp"
 
@@ -32,13 +31,6 @@ struct PlainCallCase {
 
 std::ostream& operator<<(std::ostream& out, const PlainCallCase& c) {
     return out << c.name;
-}
-
-// The depth an exhausted call stack reports depends on the native stack each way takes.
-std::vector<std::string> without_depths(std::vector<std::string> texts) {
-    static const std::regex depth("\\([0-9]+ deep\\)");
-    for (std::string& text : texts) text = std::regex_replace(text, depth, "(N deep)");
-    return texts;
 }
 
 class PlainCall : public ::testing::TestWithParam<PlainCallCase> {};

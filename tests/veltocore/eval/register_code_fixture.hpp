@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,14 @@ inline void expect_case_agrees(const CodeCase& c, bool every_routine = false) {
 
 // Runs `program` on two interpreters one after the other, with W = 1 and W = 3, and gives S of
 // each: code made for the first run's variables must not serve the second.
+// Texts with the depth an exhausted call stack reports taken out: that depth depends on the
+// native stack each way takes.
+inline std::vector<std::string> without_depths(std::vector<std::string> texts) {
+    static const std::regex depth("\\([0-9]+ deep\\)");
+    for (std::string& text : texts) text = std::regex_replace(text, depth, "(N deep)");
+    return texts;
+}
+
 inline std::vector<std::string> run_weighted_in_turn(const ast::Program& program) {
     std::vector<std::string> results;
     for (const double weight : {1.0, 3.0}) {

@@ -3,7 +3,6 @@
 // (no alias active: the CALLs inside take the short way) and once with a variable (its alias
 // active: every CALL inside takes the general way), each on the tree walker and with the
 // compiled code. All four runs must leave the same globals and errors, and the globals named.
-#include <regex>
 
 #include "register_code_fixture.hpp"
 
@@ -25,13 +24,6 @@ std::ostream& operator<<(std::ostream& out, const UnaliasedCase& c) {
 std::string program_of(const UnaliasedCase& c, bool aliased) {
     return c.definitions + "SUB DRIVE(HANDLE)\n" + c.body + "END SUB\nH = 0\nCALL DRIVE(" +
            (aliased ? "H" : "0") + ")\n";
-}
-
-// The depth an exhausted call stack reports depends on the native stack each way takes.
-std::vector<std::string> without_depths(std::vector<std::string> texts) {
-    static const std::regex depth("\\([0-9]+ deep\\)");
-    for (std::string& text : texts) text = std::regex_replace(text, depth, "(N deep)");
-    return texts;
 }
 
 class UnaliasedCall : public ::testing::TestWithParam<UnaliasedCase> {};

@@ -1,5 +1,6 @@
 // Routine bodies with IF/ELSEIF chains and SELECT CASE over number CASE values run from their
-// register code: plainly when every statement runs in doubles, else statement by statement.
+// register code (given to every routine here): plainly when every statement runs in doubles,
+// else statement by statement.
 // Each program runs once on the tree walker alone and once with the code; the variables and the
 // errors (with their positions) must be the same, and the routines named must have code.
 #include "register_code_fixture.hpp"
@@ -10,7 +11,7 @@ namespace {
 class BranchesInRoutines : public ::testing::TestWithParam<CodeCase> {};
 
 TEST_P(BranchesInRoutines, AgreeWithTheTreeWalker) {
-    expect_case_agrees(GetParam());
+    expect_case_agrees(GetParam(), true);
 }
 
 // MOVE's SELECT of values, a list, a range, IS and CASE ELSE over globals; STEER's ELSEIF chain

@@ -46,12 +46,22 @@ namespace {
 // Whether the code pays for itself: entering it (resolving its slots) costs more than the tree
 // walker's start of a block, and it gains on assignments of arithmetic, not on a body of
 // conditions and RETURNs. One such assignment does not make up for the entry: a one-line
-// FUNCTION such as `TWICE = N * 2` ran dearer from the code than on the tree walker.
+// FUNCTION such as `TWICE = N * 2` ran dearer from the code than on the tree walker. The
+// assignments of a SELECT's CASEs or an ELSEIF chain's branches do not count: a call runs one
+// branch of them, and a SUB of one such choice over globals ran dearer from the code.
 bool worth_running(const std::vector<BodyCode::Step>& steps, Interpreter& interpreter) {
     int arithmetic = 0;
-    for (const BodyCode::Step& step : steps)
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const BodyCode::Step& step = steps[i];
+        const std::size_t branches = std::size_t{step.then_count} + step.else_count;
+        if (step.code == BodyCode::StatementCode::If && branches != 0 &&
+            (step.select || (step.else_count != 0 && steps[i + 1 + step.then_count].chained))) {
+            i += branches;
+            continue;
+        }
         if (!step.values && step.code <= BodyCode::StatementCode::StoreMember && ++arithmetic == 2)
             return true;
+    }
     return register_code_for_every_routine(interpreter);
 }
 }  // namespace

@@ -158,6 +158,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "AFTER = 1\n",
                  {"F"},
                  true},
+        CodeCase{"ErrorInTheSelector",
+                 "FUNCTION F(N)\n  SELECT CASE 10 / N\n    CASE IS > 4\n      RETURN 1\n"
+                 "    CASE ELSE\n      RETURN 2\n  END SELECT\nEND FUNCTION\nA = F(1) + F(5)\n"
+                 "B = F(0)\nAFTER = 1\n",
+                 {"F"},
+                 true},
         CodeCase{"ErrorInACase",
                  "FUNCTION F(N)\n  SELECT CASE N\n    CASE 1\n      RETURN 1\n    CASE 2\n"
                  "      RETURN N / (N - 2)\n  END SELECT\n  RETURN 0\nEND FUNCTION\nA = F(1) + "

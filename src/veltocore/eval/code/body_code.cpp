@@ -46,12 +46,22 @@ namespace {
 // Whether the code pays for itself: entering it (resolving its slots) costs more than the tree
 // walker's start of a block, and it gains on assignments of arithmetic, not on a body of
 // conditions and RETURNs. One such assignment does not make up for the entry: a one-line
-// FUNCTION such as `TWICE = N * 2` ran dearer from the code than on the tree walker.
+// FUNCTION such as `TWICE = N * 2` ran dearer from the code than on the tree walker. The
+// assignments of a SELECT's CASEs or an ELSEIF chain's branches do not count: a call runs one
+// branch of them, and a SUB of one such choice over globals ran dearer from the code.
 bool worth_running(const std::vector<BodyCode::Step>& steps, Interpreter& interpreter) {
     int arithmetic = 0;
-    for (const BodyCode::Step& step : steps)
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const BodyCode::Step& step = steps[i];
+        const std::size_t branches = std::size_t{step.then_count} + step.else_count;
+        if (step.code == BodyCode::StatementCode::If && branches != 0 &&
+            (step.select || (step.else_count != 0 && steps[i + 1 + step.then_count].chained))) {
+            i += branches;
+            continue;
+        }
         if (!step.values && step.code <= BodyCode::StatementCode::StoreMember && ++arithmetic == 2)
             return true;
+    }
     return register_code_for_every_routine(interpreter);
 }
 }  // namespace
@@ -534,10 +544,9 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
         return true;
     }
     if (const auto* select = statement.kind.get_if<ast::SelectCase>())
-        return !routine && add_select(step, *select);
+        return add_select(step, *select);
     const auto* choice = statement.kind.get_if<ast::If>();
-    // A routine's IF with ELSEIF clauses stays one step of the tree walker's.
-    if (!choice || (routine && !choice->elseif_clauses.empty())) return false;
+    if (!choice) return false;
     return add_branch(step, choice->condition, choice->then_block, choice->elseif_clauses,
                       choice->else_block);
 }
@@ -2808,14 +2817,28 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
 BodyCode::Flow BodyCode::run_routine_steps(const Step* step, const Step* end,
                                            Interpreter& interpreter, Frame& frame) const {
     while (step != end) {
-        if (interpreter.anything_unusual() || (frame.stale && !resolve(interpreter, frame)))
-            [[unlikely]] {
-            hand_over(*step, step->index, interpreter);
-            return Flow::HandedOver;
-        }
         const ast::Statement& statement = *step->statement;
-        record_position(statement, interpreter);
-        if (!count_within_budget(interpreter)) [[unlikely]] {
+        // An ELSEIF's test, or a later CASE's, goes on with its statement, looked at and
+        // counted at the IF or SELECT; nothing has run since but the tests before it.
+        if (!step->chained) [[likely]] {
+            if (interpreter.anything_unusual() || (frame.stale && !resolve(interpreter, frame)))
+                [[unlikely]] {
+                hand_over(*step, step->index, interpreter);
+                return Flow::HandedOver;
+            }
+            record_position(statement, interpreter);
+            if (!count_within_budget(interpreter)) [[unlikely]] {
+                step = after(step);
+                continue;
+            }
+        } else if (frame.stale && !resolve(interpreter, frame)) [[unlikely]] {
+            // The tree walker runs the statement again from its first test, which has no
+            // effect.
+            record_position(statement, interpreter);
+            execute_statement_body(statement, interpreter);
+            if (interpreter.has_pending_goto()) [[unlikely]]
+                return Flow::HandedOver;  // the IF's step hands the rest of its block over
+            if (interpreter.should_stop_block()) return Flow::Stopped;
             step = after(step);
             continue;
         }
@@ -2893,14 +2916,22 @@ BodyCode::Flow BodyCode::run_routine_steps(const Step* step, const Step* end,
                 index = Number::floating(at);
                 done = !stores || store(*step, frame, value, index, seen);
             } else {
-                done = evaluate(*step, frame, value, index) &&
+                // A CASE's test has no form over numbers: the SELECT goes to the tree walker.
+                done = !step->select && evaluate(*step, frame, value, index) &&
                        (!stores || store(*step, frame, value, index, seen));
             }
             if (!done) [[unlikely]] {
-                // As in a loop body: nothing has happened yet, so the tree walker runs the
+                // As in a loop body: nothing has happened yet (a chained test's statement runs
+                // again from its first test, which has no effect), so the tree walker runs the
                 // statement from the start (and makes a variable that does not exist yet).
                 execute_statement_body(statement, interpreter);
                 frame.stale = true;
+                // A GOTO of a branch it ran: the rest of the block goes to the tree walker,
+                // which finds the label (a chained test's by the IF that holds it).
+                if (interpreter.has_pending_goto()) [[unlikely]] {
+                    if (!step->chained) hand_over(*step, step->index + 1, interpreter);
+                    return Flow::HandedOver;
+                }
                 if (interpreter.should_stop_block()) return Flow::Stopped;
                 step = after(step);
                 continue;
@@ -2933,8 +2964,9 @@ BodyCode::Flow BodyCode::run_routine_steps(const Step* step, const Step* end,
                 step = next;
                 continue;
             }
+            // A chained test runs in its IF's ELSE branch: the IF's level makes the jump.
             const Step* target = steps_.data() + branch->jump;
-            if (target->block != step->block) {
+            if (target->block != step->block || step->chained) {
                 frame.jump = branch->jump;
                 return Flow::Jumped;
             }
@@ -2944,13 +2976,14 @@ BodyCode::Flow BodyCode::run_routine_steps(const Step* step, const Step* end,
         const Flow flow = run_routine_steps(branch, branch_end, interpreter, frame);
         if (flow != Flow::Next) [[unlikely]] {
             if (flow == Flow::HandedOver) {
-                hand_over(*step, step->index + 1, interpreter);
+                // A chained test's statement is handed over by the IF that holds it.
+                if (!step->chained) hand_over(*step, step->index + 1, interpreter);
                 return Flow::HandedOver;
             }
             if (flow == Flow::Stopped) return Flow::Stopped;
             // Jumped: the label is in this block or further out.
             const Step* target = steps_.data() + frame.jump;
-            if (target->block != step->block) return Flow::Jumped;
+            if (target->block != step->block || step->chained) return Flow::Jumped;
             step = target;
             continue;
         }

@@ -64,6 +64,27 @@ bool shielded(Interpreter& interpreter, Work&& work) {
     return false;
 }
 
+// Whether a CASE item holds for the selector's double `x`: `test` a Case or CaseRange.
+bool case_holds(const FrameCode::Instruction& test, std::span<const Number> constants, double x) {
+    const double k = constants[test.b.index].as_f64();
+    if (test.code == FrameCode::Code::CaseRange)
+        return ops::case_between(x, k, constants[test.b.index + 1].as_f64());
+    switch (test.op) {
+        case ast::BinaryOp::Eq:
+            return ops::case_equal(x, k);
+        case ast::BinaryOp::Ne:
+            return !ops::case_equal(x, k);
+        case ast::BinaryOp::Lt:
+            return x < k;
+        case ast::BinaryOp::Le:
+            return x <= k;
+        case ast::BinaryOp::Gt:
+            return x > k;
+        default:
+            return x >= k;
+    }
+}
+
 }  // namespace
 
 class FrameCode::Builder {
@@ -120,12 +141,46 @@ class FrameCode::Builder {
             code_.result_by_name_ = true;
             return push(done);
         }
+        if (const auto* select = statement.kind.get_if<ast::SelectCase>())
+            return add_select(*select, site, last);
         const auto* branch = statement.kind.get_if<ast::If>();
-        if (!branch || !branch->elseif_clauses.empty()) return false;
+        if (!branch) return false;
+        // Each ELSEIF's test stands where the ELSE branch of the test before it starts, as part
+        // of the IF's statement; every branch then jumps past the rest.
+        std::size_t test_at = 0;
+        if (!add_test(branch->condition, test_at) || !add_block(branch->then_block, site, last))
+            return false;
+        std::vector<std::size_t> skips;
+        for (const ast::ElseIfClause& clause : branch->elseif_clauses) {
+            if (!add_skip(skips) || !land(test_at) || !add_test(clause.condition, test_at) ||
+                !add_block(clause.block, site, last))
+                return false;
+        }
+        if (branch->else_block) {
+            if (!add_skip(skips) || !land(test_at) || !add_block(*branch->else_block, site, last))
+                return false;
+        } else {
+            land(test_at);
+        }
+        for (const std::size_t skip : skips) land(skip);
+        return true;
+    }
+
+    // A jump to be landed past the branches, its place kept in `skips`.
+    bool add_skip(std::vector<std::size_t>& skips) {
+        Instruction skip;
+        skip.code = Code::Jump;
+        skips.push_back(code_.instructions_.size());
+        return push(skip);
+    }
+
+    // The test of an IF or ELSEIF condition, whose jump (at `test_at`) is landed where the
+    // branch ends.
+    bool add_test(const ast::Expr& condition, std::size_t& test_at) {
         Instruction test;
         test.code = Code::JumpUnless;
         const std::size_t before = code_.instructions_.size();
-        if (!operand(branch->condition, 0, test.a)) return false;
+        if (!operand(condition, 0, test.a)) return false;
         // A condition that ends in an operation (N < 2) is tested in that instruction.
         if (code_.instructions_.size() > before && test.a.source == Source::Register &&
             code_.instructions_.back().code == Code::Combine &&
@@ -134,15 +189,87 @@ class FrameCode::Builder {
             code_.instructions_.pop_back();
             test.code = Code::TestJump;
         }
-        const std::size_t test_at = code_.instructions_.size();
-        if (!push(test) || !add_block(branch->then_block, site, last)) return false;
-        if (!branch->else_block) return land(test_at);
-        Instruction skip;
-        skip.code = Code::Jump;
-        const std::size_t skip_at = code_.instructions_.size();
-        if (!push(skip) || !land(test_at) || !add_block(*branch->else_block, site, last))
+        test_at = code_.instructions_.size();
+        return push(test);
+    }
+
+    // SELECT CASE over CASE values, lists, TO ranges and IS tests of number literals: the
+    // selector is evaluated once (into register 0 unless it is a literal or parameter), each
+    // item is one test of it, the clause's last item jumping to the next clause unless it
+    // holds, the others jumping into the clause's body when they hold.
+    bool add_select(const ast::SelectCase& select, std::int32_t site, bool last) {
+        Operand selector;
+        if (!operand(select.selector, 0, selector)) return false;
+        std::vector<std::size_t> skips;
+        for (const ast::CaseClause& clause : select.cases) {
+            if (clause.items.empty()) return false;
+            std::vector<std::size_t> matches;
+            std::size_t next_at = 0;
+            for (std::size_t i = 0; i < clause.items.size(); ++i) {
+                Instruction test;
+                if (!case_test(clause.items[i], test)) return false;
+                test.a = selector;
+                const bool final = i + 1 == clause.items.size();
+                test.site = final ? kUnlessMatch : kOnMatch;
+                (final ? next_at : matches.emplace_back()) = code_.instructions_.size();
+                if (!push(test)) return false;
+            }
+            for (const std::size_t match : matches) land(match);
+            if (!add_block(clause.body, site, last) || !add_skip(skips)) return false;
+            land(next_at);
+        }
+        if (select.case_else && !add_block(*select.case_else, site, last)) return false;
+        for (const std::size_t skip : skips) land(skip);
+        return true;
+    }
+
+    // The test of one CASE item whose operands are number literals.
+    bool case_test(const ast::CaseItem& item, Instruction& test) {
+        if (const auto* equal = std::get_if<ast::CaseItem::Equal>(&item.node)) {
+            test.code = Code::Case;
+            test.op = ast::BinaryOp::Eq;
+            return literal(equal->value, test.b);
+        }
+        if (const auto* range = std::get_if<ast::CaseItem::Between>(&item.node)) {
+            // The high end is the constant after the low one.
+            Operand high;
+            test.code = Code::CaseRange;
+            return literal(range->low, test.b) && literal(range->high, high);
+        }
+        const auto& is = std::get<ast::CaseItem::Is>(item.node);
+        switch (is.op) {
+            case ast::BinaryOp::Eq:
+            case ast::BinaryOp::Ne:
+            case ast::BinaryOp::Lt:
+            case ast::BinaryOp::Le:
+            case ast::BinaryOp::Gt:
+            case ast::BinaryOp::Ge:
+                break;
+            default:
+                return false;
+        }
+        test.code = Code::Case;
+        test.op = is.op;
+        return literal(is.operand, test.b);
+    }
+
+    // A number literal, or a negated one, as a constant.
+    bool literal(const ast::Expr& expression, Operand& out) {
+        double value = 0;
+        if (const auto* number = std::get_if<ast::Number>(&expression.node)) {
+            value = number->value;
+        } else if (const auto* unary = std::get_if<ast::Unary>(&expression.node);
+                   unary && unary->op == ast::UnaryOp::Neg) {
+            const auto* number = std::get_if<ast::Number>(&unary->operand->node);
+            if (!number) return false;
+            value = -number->value;
+        } else {
             return false;
-        return land(skip_at);
+        }
+        if (code_.constants_.size() > 255) return false;
+        out = Operand{Source::Constant, static_cast<std::uint8_t>(code_.constants_.size())};
+        code_.constants_.push_back(Number::floating(value));
+        return true;
     }
 
     // The jump of the instruction at `at` goes to the next instruction made.
@@ -328,6 +455,24 @@ void FrameCode::make_fast_form() {
         return Fast::Other;
     };
     const auto constant = [](Operand operand) { return operand.source == Source::Constant; };
+    const auto case_form = [](Op op) {
+        switch (op) {
+            case Op::Eq:
+                return Fast::CaseEq;
+            case Op::Ne:
+                return Fast::CaseNe;
+            case Op::Lt:
+                return Fast::CaseLt;
+            case Op::Le:
+                return Fast::CaseLe;
+            case Op::Gt:
+                return Fast::CaseGt;
+            case Op::Ge:
+                return Fast::CaseGe;
+            default:
+                return Fast::Other;
+        }
+    };
     // Each instruction's code; whether any reads a constant from a slot.
     std::vector<Fast> codes;
     bool constant_slots = false;
@@ -349,8 +494,8 @@ void FrameCode::make_fast_form() {
                 code = Fast::Jump;
                 break;
             case Code::Return:
-                code = Fast::Return;
-                constant_slots |= constant(from.a);
+                // A constant's value is given from the instruction.
+                code = constant(from.a) ? Fast::ReturnK : Fast::Return;
                 break;
             case Code::ReturnNothing:
             case Code::End:
@@ -370,10 +515,23 @@ void FrameCode::make_fast_form() {
             case Code::Call:
                 code = Fast::Call;
                 break;
+            case Code::Case:
+                code = case_form(from.op);
+                break;
+            case Code::CaseRange:
+                code = Fast::CaseRange;
+                break;
             default:
                 break;
         }
         codes.push_back(code);
+        // A parameter that only a comparison of the stream over doubles reads compares the same
+        // as the double of an Integer below 2^53.
+        const bool compares = (code >= Fast::JumpUnless && code <= Fast::TestGeK) ||
+                              (code >= Fast::CaseEq && code <= Fast::CaseRange);
+        for (const Operand operand : {from.a, from.b})
+            if (operand.source == Source::Parameter && !compares)
+                compared_only_ &= ~(std::uint32_t{1} << operand.index);
     }
     const std::size_t parameters = routine_.params.size();
     const std::size_t registers_from = parameters + (constant_slots ? constants_.size() : 0);
@@ -396,11 +554,17 @@ void FrameCode::make_fast_form() {
         to.a = slot(from.a);
         to.b = slot(from.b);
         if (constant(from.b)) to.k = constants_[from.b.index].as_f64();
+        if (to.code == Fast::ReturnK) to.k = constants_[from.a.index].as_f64();
         if (to.code == Fast::Statement) to.word = statements_[from.jump].position;
         to.target = slot(Operand{Source::Register, from.target});
         to.site = from.site;
         to.jump = from.jump;
         if (to.code == Fast::Call) to.a = slot(Operand{Source::Register, sites_[from.site].first});
+        // A range's high end is the constant after its low one.
+        if (to.code == Fast::CaseRange) {
+            to.target = static_cast<std::uint8_t>(case_highs_.size());
+            case_highs_.push_back(constants_[from.b.index + 1].as_f64());
+        }
         fast_.push_back(to);
     }
 }
@@ -727,6 +891,15 @@ FrameCode::Flow FrameCode::run_numbers_from(Run& run, const Instruction* at, Num
                     return run_values(run, at, registers, target, std::move(result));
                 break;
             }
+            case Code::Case:
+            case Code::CaseRange: {
+                const Number selector = number(at->a);
+                if (!selector.valid()) [[unlikely]]
+                    return run_values(run, at, registers, -1, Value());
+                const bool holds = case_holds(*at, constants_, selector.as_f64());
+                at = holds == (at->site == kOnMatch) ? code + at->jump : at + 1;
+                break;
+            }
             default:
                 return run_values(run, at, registers, -1, Value());
         }
@@ -736,8 +909,14 @@ FrameCode::Flow FrameCode::run_numbers_from(Run& run, const Instruction* at, Num
 bool FrameCode::load_parameters(const Run& run, double* slots) const {
     for (std::size_t i = 0; i < routine_.params.size(); ++i) {
         const Number value = parameter_number(i, run);
-        if (value.kind != numbers::NumberKind::Float) return false;
-        slots[i] = value.f;
+        if (value.kind == numbers::NumberKind::Float) [[likely]] {
+            slots[i] = value.f;
+        } else if (value.kind == numbers::NumberKind::Integer && (compared_only_ >> i & 1) &&
+                   __builtin_fabs(static_cast<double>(value.i)) < ops::kExactDouble) {
+            slots[i] = static_cast<double>(value.i);
+        } else {
+            return false;
+        }
     }
     return true;
 }
@@ -996,6 +1175,17 @@ fast_JumpUnless : {
     VELTO_TEST(TestLeK, slots[at->a] <= at->k)
     VELTO_TEST(TestGtK, slots[at->a] > at->k)
     VELTO_TEST(TestGeK, slots[at->a] >= at->k)
+#define VELTO_CASE(name, holds)                                                      \
+    fast_##name : at = (holds) == (at->site == kOnMatch) ? code + at->jump : at + 1; \
+    VELTO_NEXT;
+    VELTO_CASE(CaseEq, ops::case_equal(slots[at->a], at->k))
+    VELTO_CASE(CaseNe, !ops::case_equal(slots[at->a], at->k))
+    VELTO_CASE(CaseLt, slots[at->a] < at->k)
+    VELTO_CASE(CaseLe, slots[at->a] <= at->k)
+    VELTO_CASE(CaseGt, slots[at->a] > at->k)
+    VELTO_CASE(CaseGe, slots[at->a] >= at->k)
+    VELTO_CASE(CaseRange, ops::case_between(slots[at->a], at->k, case_highs_[at->target]))
+#undef VELTO_CASE
 fast_Jump:
     at = code + at->jump;
     VELTO_NEXT;
@@ -1006,6 +1196,17 @@ fast_Return:
     }
     {
         const double value = slots[at->a];
+        pop_frame();
+        slots[at->target] = value;
+        goto resumed;
+    }
+fast_ReturnK:
+    if (!frame) [[unlikely]] {
+        first.number = Number::floating(at->k);
+        return Flow::ReturnedNumber;
+    }
+    {
+        const double value = at->k;
         pop_frame();
         slots[at->target] = value;
         goto resumed;
@@ -1270,6 +1471,20 @@ FrameCode::Flow FrameCode::run_values(Run& run, const Instruction* from, const N
                 const Site& site = sites_[at->site];
                 target = call_routine(*site.name, site.args, interpreter);
                 at = code + at->jump;
+                break;
+            }
+            case Code::Case:
+            case Code::CaseRange: {
+                // A selector that is no number equals no number (a text is no CASE value of
+                // this code), and is compared as its double otherwise, as on the tree walker.
+                const Value& selector = fetch(at->a, spare_a);
+                const bool number = selector.is_float() || selector.is_integer();
+                const bool holds =
+                    !number && at->code == Code::Case &&
+                            (at->op == ast::BinaryOp::Eq || at->op == ast::BinaryOp::Ne)
+                        ? at->op == ast::BinaryOp::Ne
+                        : case_holds(*at, constants_, selector.to_f64());
+                at = holds == (at->site == kOnMatch) ? code + at->jump : at + 1;
                 break;
             }
             case Code::Call: {

@@ -1,10 +1,10 @@
-// Register code over a call's frame, for routines made only of IF and RETURN statements (a
-// recursive FIB, a GCD, a clamp), where the last statement the body runs may also assign the
-// routine's result by name (`FIB = FIB(N - 1) + FIB(N - 2)`), which gives what a RETURN of the
-// value gives while that store would make the call's own local of the name. The body is
-// compiled on the first call into instructions over registers, the call's parameters by number
-// and constants; the value of a RETURN is handed back to the caller directly, without the
-// interpreter's return flag.
+// Register code over a call's frame, for routines made only of IF (with ELSEIF and ELSE), SELECT
+// CASE over number CASE values and RETURN statements (a recursive FIB, a GCD, a clamp, a grade
+// table), where the last statement the body runs may also assign the routine's result by name
+// (`FIB = FIB(N - 1) + FIB(N - 2)`), which gives what a RETURN of the value gives while that
+// store would make the call's own local of the name. The body is compiled on the first call into
+// instructions over registers, the call's parameters by number and constants; the value of a
+// RETURN is handed back to the caller directly, without the interpreter's return flag.
 //
 // A call made from another routine's frame code keeps its parameters in the caller's registers
 // and makes no scope while only frame code runs, so a chain of such calls (a recursion) binds
@@ -113,7 +113,12 @@ class FrameCode final : public ast::EvalCache::Entry {
     //   trees_[site] on the tree walker;
     // - Find looks up the routine of the call sites_[site]: a user routine given the right number
     //   of arguments is kept for the Call that follows the instructions of its arguments;
-    //   anything else is called the general way at once, and the run goes on at `jump`.
+    //   anything else is called the general way at once, and the run goes on at `jump`;
+    // - Case tests the selector `a` against the constant `b` as a CASE item does (`op` Eq for a
+    //   value, or the operator of an IS), CaseRange whether it lies from the constant `b` to the
+    //   constant `target` (a TO range); either goes on at `jump` when the test holds and `site`
+    //   is kOnMatch, or when it fails and `site` is kUnlessMatch (a clause's last item), else
+    //   at the next instruction.
     enum class Code : std::uint8_t {
         Statement,
         JumpUnless,
@@ -129,9 +134,13 @@ class FrameCode final : public ast::EvalCache::Entry {
         Load,
         Tree,
         Find,
-        Call
+        Call,
+        Case,
+        CaseRange
     };
     static constexpr std::uint8_t kStoredResult = 1;
+    static constexpr std::uint8_t kUnlessMatch = 0;
+    static constexpr std::uint8_t kOnMatch = 1;
     struct Instruction {
         Code code = Code::End;
         ast::BinaryOp op = ast::BinaryOp::Add;
@@ -145,10 +154,11 @@ class FrameCode final : public ast::EvalCache::Entry {
     // one instruction per instruction of the stream above, with the same jumps, each operand a
     // slot of one array (the parameters, the constants where an instruction reads one there,
     // then the registers); the *K forms take their right operand from `k`. Test* jumps unless
-    // its comparison holds; Other, or anything that does not give a Float, goes on from that
-    // instruction over numbers. A Statement of code from one file records the position in its
-    // `word`; StatementFiles, of code from several files, starts its statement as the stream
-    // over numbers does.
+    // its comparison holds; ReturnK gives `k`; Case* test a CASE item of the selector `a` against
+    // `k` (CaseRange from `k` to case_highs_[`target`]), jumping as Case does by `site`; Other, or
+    // anything that does not give a Float, goes on from that instruction over numbers. A Statement
+    // of code from one file records the position in its `word`; StatementFiles, of code from
+    // several files, starts its statement as the stream over numbers does.
 #define VELTO_FRAME_FAST_CODES(X)                                                              \
     X(Statement)                                                                               \
     X(StatementFiles)                                                                          \
@@ -159,9 +169,10 @@ class FrameCode final : public ast::EvalCache::Entry {
     X(TestLe)                                                                                  \
     X(TestGt)                                                                                  \
     X(TestGe)                                                                                  \
-    X(TestEqK) X(TestNeK) X(TestLtK) X(TestLeK) X(TestGtK) X(TestGeK) X(Jump) X(Return) X(End) \
+    X(TestEqK)                                                                                 \
+    X(TestNeK) X(TestLtK) X(TestLeK) X(TestGtK) X(TestGeK) X(Jump) X(Return) X(ReturnK) X(End) \
         X(Move) X(Add) X(Sub) X(Mul) X(Div) X(AddK) X(SubK) X(MulK) X(DivK) X(Find) X(Call)    \
-            X(Other)
+            X(CaseEq) X(CaseNe) X(CaseLt) X(CaseLe) X(CaseGt) X(CaseGe) X(CaseRange) X(Other)
     enum class Fast : std::uint8_t {
 #define VELTO_FRAME_FAST_ENUM(name) name,
         VELTO_FRAME_FAST_CODES(VELTO_FRAME_FAST_ENUM)
@@ -311,6 +322,10 @@ class FrameCode final : public ast::EvalCache::Entry {
     std::uint8_t fast_registers_from_ = 0;
     std::uint8_t constant_slots_ = 0;  // fast_constants_.size()
     std::vector<FastInstruction> fast_;
+    std::vector<double> case_highs_;  // the high ends of the CaseRange tests, by their `target`
+    // The parameters (by bit) that the stream over doubles only compares: an Integer there is
+    // taken as its double while that is exact.
+    std::uint32_t compared_only_ = ~std::uint32_t{0};
     // What each call site found last, under the routine table's generation then; the site
     // takes it again without a look-up while the table is unchanged and no namespace is
     // entered. Only one context runs frame code at once (a second one raises the unusual flag

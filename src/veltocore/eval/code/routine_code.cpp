@@ -46,13 +46,14 @@ BodyCode::Flow BodyCode::run_routine_rest(const Step* step, Interpreter& interpr
         parent = choice.parent;
         if (flow == Flow::Stopped) return flow;
         if (flow == Flow::HandedOver) {
-            hand_over(choice, choice.index + 1, interpreter);
+            // A chained test's statement is handed over by the IF that holds it.
+            if (!choice.chained) hand_over(choice, choice.index + 1, interpreter);
             continue;
         }
         const Step* from = after(&choice);
         if (flow == Flow::Jumped) {
             from = steps + frame.jump;
-            if (from->block != choice.block) continue;
+            if (from->block != choice.block || choice.chained) continue;
         }
         const Step* const end = block_end(&choice);
         flow = from != end ? run_routine_steps(from, end, interpreter, frame) : Flow::Next;

@@ -403,6 +403,7 @@ void FrameCode::make_fast_form() {
         if (to.code == Fast::Call) to.a = slot(Operand{Source::Register, sites_[from.site].first});
         fast_.push_back(to);
     }
+    find_purity();
 }
 
 struct FrameCode::Run {

@@ -12,7 +12,7 @@ namespace {
 struct PureCase {
     std::string name;
     std::string program;
-    bool compiled;        // the last FOR loop of the program has loop code
+    bool compiled;        // the last FOR loop of the program has loop code (false: none)
     bool errors = false;  // the run reports an error
 };
 
@@ -33,7 +33,10 @@ TEST_P(PureCallsAgree, WithTheTreeWalker) {
     const BothWays runs = run_both_ways(c.program);
     expect_agrees(runs.outcome, runs.reference, c.errors, {});
     const ast::For* loop = last_loop(runs.coded->statements);
-    ASSERT_NE(loop, nullptr);
+    if (!loop) {
+        EXPECT_FALSE(c.compiled);
+        return;
+    }
     const ast::EvalCache::Entry* entry = loop->cache.get();
     EXPECT_EQ(entry != nullptr && entry != ast::EvalCache::nothing(), c.compiled);
 }
@@ -122,6 +125,17 @@ INSTANTIATE_TEST_SUITE_P(
                        "T = 0\nFOR I = 1 TO 1000000\n  T = T + CLAMP(I * 0.5, 3, 9) + SIGN(I - 7)\n"
                        "NEXT\nAFTER = 1\n",
                        true, true),
+        // Calls from the tree walker (a loop made with GOTO): the same values, errors at the
+        // caller's statement, and the budget met at the same statement.
+        with_functions("CallsFromTheWalker",
+                       "I = 0\nT = 0\nAGAIN:\nI = I + 1\n"
+                       "T = T + CLAMP(I * 0.5 - 3, -1, 2) + SIGN(I - 4) + RATIO(I, 4)\n"
+                       "IF I < 20 THEN GOTO AGAIN\nX = CLAMP(1, 2, 3) / CLAMP(0, 0, 1)\n",
+                       false, true),
+        with_functions("RunawayGotoLoopMeetsTheBudget",
+                       "I = 0\nT = 0\nAGAIN:\nI = I + 1\nT = T + CLAMP(I, 3, 9) + SIGN(I - 7)\n"
+                       "GOTO AGAIN\n",
+                       false, true),
         // A parameter named like a caller's variable reads the argument; a later definition of
         // the name is not run from the code made for the first one.
         PureCase{"ParameterNamedLikeAVariableAndRedefined",

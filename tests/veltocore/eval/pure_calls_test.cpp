@@ -125,6 +125,20 @@ INSTANTIATE_TEST_SUITE_P(
                        "T = 0\nFOR I = 1 TO 1000000\n  T = T + CLAMP(I * 0.5, 3, 9) + SIGN(I - 7)\n"
                        "NEXT\nAFTER = 1\n",
                        true, true),
+        // A FUNCTION over its parameters that assigns them and its result (slot code): the
+        // argument is a copy, a path that assigns no result yields the implicit one, an Integer
+        // result and a zero divisor are the general call's.
+        PureCase{"AssignedParametersAndResult",
+                 "FUNCTION LIMIT(V, HI)\n  IF V > HI THEN V = HI\n  IF V < -HI THEN V = -HI\n"
+                 "  LIMIT = V * 2\nEND FUNCTION\n"
+                 "FUNCTION SOME(V)\n  IF V > 3 THEN\n    SOME = V / 2\n  END IF\n  V = 0\n"
+                 "END FUNCTION\n"
+                 "FUNCTION HALVES(V)\n  IF V < 0 THEN V = 0\n  HALVES = V \\ 2\nEND FUNCTION\n"
+                 "FUNCTION SHARE(V, N)\n  IF N > 100 THEN N = 100\n  SHARE = V / N\nEND FUNCTION\n"
+                 "X = 7\nT = 0\nU = 0\nW = 0\nZ = 0\nFOR I = 1 TO 12\n"
+                 "  T = T + LIMIT(X, I / 2) + LIMIT(I - 9, 4)\n  U = U + SOME(I - 5)\n"
+                 "  W = W + HALVES(I * 1.5 - 4)\n  Z = Z + SHARE(I, 10 - I)\nNEXT\nAFTER = 1\n",
+                 true, true},
         // Calls from the tree walker (a loop made with GOTO): the same values, errors at the
         // caller's statement, and the budget met at the same statement.
         with_functions("CallsFromTheWalker",

@@ -447,8 +447,13 @@ bool BodyCode::Builder::add_frame_call(const ast::Call& call, const Callable& fu
         return false;
     const std::size_t count = call.args.size();
     if (count != function.params.size() || count + free > kMaxRegisters) return false;
-    const FrameCode* const frame = FrameCode::of(function, interpreter);
-    if (!frame || !frame->pure()) return false;
+    const FrameCode* frame = FrameCode::of(function, interpreter);
+    const SlotCall* slots = nullptr;
+    if (!frame || !frame->pure()) {
+        frame = nullptr;
+        slots = SlotCall::of(function, interpreter);
+        if (!slots || !slots->assigns_result() || slots->parameters() != count) return false;
+    }
     // Each argument in its own register, as the general call evaluates them: left to right.
     for (std::size_t i = 0; i < count; ++i) {
         const auto at = static_cast<std::uint8_t>(free + i);
@@ -470,8 +475,8 @@ bool BodyCode::Builder::add_frame_call(const ast::Call& call, const Callable& fu
     invoke.a = Operand{Source::Register, free};
     invoke.b.index = static_cast<std::uint8_t>(code.calls_.size());
     invoke.key = static_cast<std::uint8_t>(count);
-    code.calls_.push_back(CallSite{nullptr, &function, &call.name, frame});
-    frame_statements += frame->pure_statements();
+    code.calls_.push_back(CallSite{nullptr, &function, &call.name, frame, slots});
+    frame_statements += frame ? frame->pure_statements() : slots->statements();
     out = Operand{Source::Register, free};
     return emit(invoke);
 }
@@ -1677,9 +1682,13 @@ bool in_place_call(const Callable& function, Interpreter& interpreter) {
     return true;
 }
 
-// Whether a pure FUNCTION called with no scope gives what its call would: it still has that
-// code, its parameters are plain locals, and the call depth has room for the call.
-bool scopeless_call(const Callable& function, const FrameCode* frame, Interpreter& interpreter) {
+// Whether a FUNCTION called with no scope gives what its call would: it still has that code,
+// its parameters are plain locals, and the call depth has room for the call.
+bool scopeless_call(const Callable& function, const FrameCode* frame, const SlotCall* slots,
+                    Interpreter& interpreter) {
+    if (slots)
+        return SlotCall::of(function, interpreter) == slots &&
+               slots->may_run_in_loop(function, interpreter);
     if (interpreter.call_depth() >= kMaxCallDepth || interpreter.has_byref_aliases() ||
         FrameCode::for_call(function, interpreter) != frame)
         return false;
@@ -1693,8 +1702,8 @@ bool scopeless_call(const Callable& function, const FrameCode* frame, Interprete
 
 bool BodyCode::routines_may_run(Interpreter& interpreter) const {
     for (const CallSite& site : calls_) {
-        if (site.frame) {
-            if (!scopeless_call(*site.routine, site.frame, interpreter)) return false;
+        if (site.frame || site.slots) {
+            if (!scopeless_call(*site.routine, site.frame, site.slots, interpreter)) return false;
             continue;
         }
         if (site.routine && site.routine->assigns_result_only &&
@@ -2283,7 +2292,9 @@ call_frame : {
     // A pure FUNCTION over the arguments in place: nothing else sees the call, and what it
     // cannot give leaves the statement to the general way, nothing having happened.
     std::uint32_t ran;
-    if (!calls_[op->a].frame->run_pure(v + op->b, v[op->target], ran)) [[unlikely]]
+    const CallSite& site = calls_[op->a];
+    if (site.frame ? !site.frame->run_pure(v + op->b, v[op->target], ran)
+                   : !site.slots->run_function(v + op->b, v[op->target], ran)) [[unlikely]]
         goto mixed;
     if constexpr (!kPass)
         frame.called += ran;

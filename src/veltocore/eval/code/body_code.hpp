@@ -215,10 +215,10 @@ class BodyCode final : public ast::EvalCache::Entry {
         Load,
         Tree,
         Invoke,
-        // A loop body's call of a FUNCTION of IFs and RETURNs over its parameters alone (frame
-        // code that is pure): the call `b.index` (of calls_) of the `key` arguments in the
-        // registers from `a.index` on. It has only a float form: elsewhere the tree walker
-        // runs its statement.
+        // A loop body's call of a FUNCTION over its parameters alone (frame code that is pure,
+        // or slot code that assigns the result): the call `b.index` (of calls_) of the `key`
+        // arguments in the registers from `a.index` on. It has only a float form: elsewhere the
+        // tree walker runs its statement.
         CallFrame
     };
     struct Instruction {
@@ -401,8 +401,10 @@ class BodyCode final : public ast::EvalCache::Entry {
         FloatFunction function = nullptr;
         const Callable* routine = nullptr;
         const ast::Name* name = nullptr;
-        // A pure FUNCTION called with no scope (CallFrame): its frame code.
+        // A FUNCTION called with no scope (CallFrame): its frame code when that is pure, else
+        // its slot code.
         const FrameCode* frame = nullptr;
+        const SlotCall* slots = nullptr;
     };
 
     // A CALL run on the callee's slot code: the routine, its code, and per parameter the

@@ -72,82 +72,81 @@ bool FrameCode::run_pure(const double* arguments, double& result,
     const FastInstruction* const code = fast_.data();
     const FastInstruction* at = code;
     std::uint32_t statements = 0;
-    for (;;) {
-        switch (at->code) {
-            case Fast::Statement:
-                ++statements;
-                break;
-            case Fast::JumpUnless:
-                if (!ops::truthy(slots[at->a])) {
-                    at = code + at->jump;
-                    continue;
-                }
-                break;
-#define VELTO_PURE_TEST(name, holds) \
-    case Fast::name:                 \
-        if (!(holds)) {              \
-            at = code + at->jump;    \
-            continue;                \
-        }                            \
-        break;
-                VELTO_PURE_TEST(TestEq, slots[at->a] == slots[at->b])
-                VELTO_PURE_TEST(TestNe, slots[at->a] != slots[at->b])
-                VELTO_PURE_TEST(TestLt, slots[at->a] < slots[at->b])
-                VELTO_PURE_TEST(TestLe, slots[at->a] <= slots[at->b])
-                VELTO_PURE_TEST(TestGt, slots[at->a] > slots[at->b])
-                VELTO_PURE_TEST(TestGe, slots[at->a] >= slots[at->b])
-                VELTO_PURE_TEST(TestEqK, slots[at->a] == at->k)
-                VELTO_PURE_TEST(TestNeK, slots[at->a] != at->k)
-                VELTO_PURE_TEST(TestLtK, slots[at->a] < at->k)
-                VELTO_PURE_TEST(TestLeK, slots[at->a] <= at->k)
-                VELTO_PURE_TEST(TestGtK, slots[at->a] > at->k)
-                VELTO_PURE_TEST(TestGeK, slots[at->a] >= at->k)
-#undef VELTO_PURE_TEST
-            case Fast::Jump:
-                at = code + at->jump;
-                continue;
-            case Fast::Return:
-                result = slots[at->a];
-                ran = statements;
-                return true;
-            case Fast::Move:
-                slots[at->target] = slots[at->a];
-                break;
-            case Fast::Add:
-                slots[at->target] = ops::add(slots[at->a], slots[at->b]);
-                break;
-            case Fast::Sub:
-                slots[at->target] = ops::sub(slots[at->a], slots[at->b]);
-                break;
-            case Fast::Mul:
-                slots[at->target] = ops::mul(slots[at->a], slots[at->b]);
-                break;
-            case Fast::AddK:
-                slots[at->target] = ops::add(slots[at->a], at->k);
-                break;
-            case Fast::SubK:
-                slots[at->target] = ops::sub(slots[at->a], at->k);
-                break;
-            case Fast::MulK:
-                slots[at->target] = ops::mul(slots[at->a], at->k);
-                break;
-            case Fast::Div:
-                if (!ops::div_defined(slots[at->b])) return false;
-                slots[at->target] = ops::div(slots[at->a], slots[at->b]);
-                break;
-            case Fast::DivK:
-                if (!ops::div_defined(at->k)) return false;
-                slots[at->target] = ops::div(slots[at->a], at->k);
-                break;
-            case Fast::Other:
-                slots[at->target] = ops::neg(slots[at->a]);  // a negation (find_purity)
-                break;
-            default:
-                // The end without a RETURN yields the routine's implicit result.
-                return false;
-        }
-        ++at;
-    }
+    // Threaded, as the stream's own runner: each instruction jumps straight to the next one's
+    // code. Only the codes find_purity lets through are reached; the others fail the run.
+    static const void* const kLabels[] = {
+#define VELTO_PURE_LABEL(name) &&pure_##name,
+        VELTO_FRAME_FAST_CODES(VELTO_PURE_LABEL)
+#undef VELTO_PURE_LABEL
+    };
+#define VELTO_NEXT goto* kLabels[static_cast<std::size_t>(at->code)]
+#define VELTO_TEST(name, holds)                            \
+    pure_##name : at = (holds) ? at + 1 : code + at->jump; \
+    VELTO_NEXT;
+#define VELTO_ARITHMETIC(name, value)          \
+    pure_##name : slots[at->target] = (value); \
+    ++at;                                      \
+    VELTO_NEXT;
+    VELTO_NEXT;
+pure_Statement:
+    ++statements;
+    ++at;
+    VELTO_NEXT;
+pure_JumpUnless:
+    at = ops::truthy(slots[at->a]) ? at + 1 : code + at->jump;
+    VELTO_NEXT;
+    VELTO_TEST(TestEq, slots[at->a] == slots[at->b])
+    VELTO_TEST(TestNe, slots[at->a] != slots[at->b])
+    VELTO_TEST(TestLt, slots[at->a] < slots[at->b])
+    VELTO_TEST(TestLe, slots[at->a] <= slots[at->b])
+    VELTO_TEST(TestGt, slots[at->a] > slots[at->b])
+    VELTO_TEST(TestGe, slots[at->a] >= slots[at->b])
+    VELTO_TEST(TestEqK, slots[at->a] == at->k)
+    VELTO_TEST(TestNeK, slots[at->a] != at->k)
+    VELTO_TEST(TestLtK, slots[at->a] < at->k)
+    VELTO_TEST(TestLeK, slots[at->a] <= at->k)
+    VELTO_TEST(TestGtK, slots[at->a] > at->k)
+    VELTO_TEST(TestGeK, slots[at->a] >= at->k)
+pure_Jump:
+    at = code + at->jump;
+    VELTO_NEXT;
+pure_Return:
+    result = slots[at->a];
+    ran = statements;
+    return true;
+pure_Move:
+    slots[at->target] = slots[at->a];
+    ++at;
+    VELTO_NEXT;
+    VELTO_ARITHMETIC(Add, ops::add(slots[at->a], slots[at->b]))
+    VELTO_ARITHMETIC(Sub, ops::sub(slots[at->a], slots[at->b]))
+    VELTO_ARITHMETIC(Mul, ops::mul(slots[at->a], slots[at->b]))
+    VELTO_ARITHMETIC(AddK, ops::add(slots[at->a], at->k))
+    VELTO_ARITHMETIC(SubK, ops::sub(slots[at->a], at->k))
+    VELTO_ARITHMETIC(MulK, ops::mul(slots[at->a], at->k))
+pure_Div:
+    if (!ops::div_defined(slots[at->b])) return false;
+    slots[at->target] = ops::div(slots[at->a], slots[at->b]);
+    ++at;
+    VELTO_NEXT;
+pure_DivK:
+    if (!ops::div_defined(at->k)) return false;
+    slots[at->target] = ops::div(slots[at->a], at->k);
+    ++at;
+    VELTO_NEXT;
+pure_Other:
+    // A negation (find_purity lets no other through).
+    slots[at->target] = ops::neg(slots[at->a]);
+    ++at;
+    VELTO_NEXT;
+pure_End:  // the end without a RETURN yields the routine's implicit result
+pure_StatementFiles:
+pure_Find:
+pure_Call:
+    return false;
+#undef VELTO_ARITHMETIC
+#undef VELTO_TEST
+#undef VELTO_NEXT
 }
 
 }  // namespace velto::core

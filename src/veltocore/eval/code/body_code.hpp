@@ -25,6 +25,11 @@
 // it would report, the tree walker runs the whole statement with the call. The loop's start
 // checks that the name still gives that FUNCTION, that its result would be the call's own local
 // (no constant, global or visible local of the name) and that the call depth leaves room.
+// A call of a FUNCTION over its parameters alone, whose frame code is pure (frame_code.hpp) or
+// whose slot code assigns its result, may take number expressions as arguments: they are
+// computed in the loop's doubles, the callee's code runs on them without a scope and its
+// statements are counted as they run; a value that is no Float, a zero divisor or the budget
+// gives the statement to the tree walker before anything has happened.
 // A CALL of a routine with slot code (slot_call.hpp) whose arguments are literals and variables
 // is a step of its own: the arguments are read from the loop's slots, the call runs on number
 // slots, and a BYREF parameter given a variable is written back to that variable's storage;

@@ -96,10 +96,8 @@ class FrameCode final : public ast::EvalCache::Entry {
     // nothing and only jumps forward (a clamp, a sign): such a body can be run with no scope at
     // all where nothing can look at the call (run_pure).
     [[nodiscard]] bool pure() const noexcept { return pure_; }
-    // The most statements one pure run counts: each statement at most once.
-    [[nodiscard]] std::uint32_t pure_statements() const noexcept {
-        return static_cast<std::uint32_t>(statements_.size());
-    }
+    // The most statements one pure run counts: each statement start at most once.
+    [[nodiscard]] std::uint32_t pure_statements() const noexcept { return pure_statements_; }
     // A pure body run over `arguments`, one Float per parameter, with no scope, position or
     // count of its own: true with the value of the RETURN it reached in `result` and the
     // statements it ran in `ran`; false, with nothing done, where the general call must run it
@@ -327,6 +325,7 @@ class FrameCode final : public ast::EvalCache::Entry {
     std::uint8_t constant_slots_ = 0;  // fast_constants_.size()
     std::vector<FastInstruction> fast_;
     bool pure_ = false;  // see pure()
+    std::uint32_t pure_statements_ = 0;
     // Finds whether the stream over doubles is pure (pure_call.cpp).
     void find_purity();
     // What each call site found last, under the routine table's generation then; the site

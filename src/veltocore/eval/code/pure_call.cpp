@@ -13,12 +13,15 @@ namespace velto::core {
 
 void FrameCode::find_purity() {
     pure_ = false;
+    pure_statements_ = 0;
     if (fast_.empty() || !one_file_) return;
     bool returns = false;
     for (std::size_t i = 0; i < fast_.size(); ++i) {
         const FastInstruction& at = fast_[i];
         switch (at.code) {
             case Fast::Statement:
+                ++pure_statements_;
+                break;
             case Fast::Move:
             case Fast::Add:
             case Fast::Sub:

@@ -3,6 +3,7 @@
 #include "veltocore/eval/code/kept_body.hpp"
 #include "veltocore/eval/code/grid_cells.hpp"
 #include "veltocore/eval/code/slot_call.hpp"
+#include "veltocore/eval/code/frame_code.hpp"
 
 #include <algorithm>
 #include <array>
@@ -124,6 +125,16 @@ class BodyCode::Builder {
     [[nodiscard]] Mark mark() const;
     void restore(const Mark& mark);
     void finish(Step& step);
+    // floats_only and add_float_form of an assignment or IF; false when the step calls pure
+    // FUNCTIONs but has no float form (it would always go to the tree walker).
+    bool frame_step(Step& step) {
+        step.floats = floats_only(step);
+        add_float_form(step);
+        if (frame_statements == 0) return true;
+        if (step.float_count == 0 || frame_statements > 0xffff) return false;
+        step.frame_statements = static_cast<std::uint16_t>(frame_statements);
+        return true;
+    }
     // Whether the step's instructions can run in doubles: arithmetic, and for a condition also
     // comparisons and logic, as long as no arithmetic takes a comparison's Integer.
     // A value kept that is a `\` or MOD's Integer marks the step `whole`.
@@ -154,6 +165,10 @@ class BodyCode::Builder {
     // A loop body's call of a one-line FUNCTION over its parameters: its expression in place.
     bool add_inline_call(const ast::Call& call, const Callable& function, std::uint8_t free,
                          Operand& out);
+    // A loop body's call of a FUNCTION whose frame code is pure: its arguments in registers
+    // from `free` on, left to right, then the call.
+    bool add_frame_call(const ast::Call& call, const Callable& function, std::uint8_t free,
+                        Operand& out);
     bool add_cell(const ast::Call& call, std::uint8_t free, Code code, std::uint8_t key,
                   Operand& out);
     bool add_member(const ast::MemberAccess& member, std::uint8_t free, Operand& out);
@@ -165,6 +180,12 @@ class BodyCode::Builder {
     bool dotted(const ast::Name& flat);
     bool slot_of(const ast::Name& name, bool written, std::uint8_t& out);
     bool emit(const Instruction& instruction);
+    // Whether argument `index` of the call `call` (a CallFrame's) goes to a parameter that the
+    // pure callee only compares, where an Integer below 2^53 and its double give the same.
+    [[nodiscard]] bool compared_argument(std::size_t call, std::size_t index) const {
+        const CallSite& site = code.calls_[call];
+        return site.frame && site.frame->compared_only(index);
+    }
     // Whether the place of a float form is a slot's value that a step before sets to an
     // Integer (a `\` or MOD kept).
     [[nodiscard]] bool holds_whole(std::uint8_t place) const {
@@ -186,6 +207,8 @@ class BodyCode::Builder {
     // The statement being added, and the FUNCTIONs it runs in place so far.
     const ast::Statement* statement = nullptr;
     std::uint8_t inline_calls = 0;
+    // The most statements its pure FUNCTIONs may run.
+    std::uint32_t frame_statements = 0;
     // While a FUNCTION's expression is added in place: the FUNCTION, and its arguments'
     // operands, one per parameter.
     static constexpr std::size_t kMaxInlineParameters = 4;
@@ -310,7 +333,12 @@ bool BodyCode::Builder::add_member(const ast::MemberAccess& member, std::uint8_t
 bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Operand& out) {
     if (interpreter.has_namespace()) return false;
     const Callable* routine = interpreter.find_routine(call.name);
-    if (routine && !routine->is_builtin) return add_inline_call(call, *routine, free, out);
+    if (routine && !routine->is_builtin) {
+        const Mark before = mark();
+        if (add_inline_call(call, *routine, free, out)) return true;
+        restore(before);
+        return add_frame_call(call, *routine, free, out);
+    }
     if (call.args.empty() || call.args.size() > 2) return false;
     if (!routine) return add_cell(call, free, Code::Cell, 0, out);
     if (call.args.size() != 1 || !routine->is_builtin || routine->variadic || routine->params.size() != 1) return false;
@@ -426,6 +454,49 @@ bool BodyCode::Builder::add_inline_call(const ast::Call& call, const Callable& f
     return true;
 }
 
+bool BodyCode::Builder::add_frame_call(const ast::Call& call, const Callable& function,
+                                       std::uint8_t free, Operand& out) {
+    // Loop bodies only, as for the in-place FUNCTIONs; a call inside an in-place one's
+    // expression reads no parameter of it.
+    if (routine || inlining || !statement || !function.plain || !function.body ||
+        code.calls_.size() == 255)
+        return false;
+    const std::size_t count = call.args.size();
+    if (count != function.params.size() || count + free > kMaxRegisters) return false;
+    const FrameCode* frame = FrameCode::of(function, interpreter);
+    const SlotCall* slots = nullptr;
+    if (!frame || !frame->pure()) {
+        frame = nullptr;
+        slots = SlotCall::of(function, interpreter);
+        if (!slots || !slots->assigns_result() || slots->parameters() != count) return false;
+    }
+    // Each argument in its own register, as the general call evaluates them: left to right.
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto at = static_cast<std::uint8_t>(free + i);
+        Operand argument;
+        if (!add_expression(call.args[i], at, argument)) return false;
+        if (argument.source == Source::Register) {
+            if (argument.index != at) return false;
+            continue;
+        }
+        Instruction move;
+        move.code = Code::Move;
+        move.target = at;
+        move.a = argument;
+        if (!emit(move)) return false;
+    }
+    Instruction invoke;
+    invoke.code = Code::CallFrame;
+    invoke.target = free;
+    invoke.a = Operand{Source::Register, free};
+    invoke.b.index = static_cast<std::uint8_t>(code.calls_.size());
+    invoke.key = static_cast<std::uint8_t>(count);
+    code.calls_.push_back(CallSite{nullptr, &function, &call.name, frame, slots});
+    frame_statements += frame ? frame->pure_statements() : slots->statements();
+    out = Operand{Source::Register, free};
+    return emit(invoke);
+}
+
 // Literals and operators, over numbers or over Values; the leaves go to add_number_leaf or
 // add_value_leaf.
 bool BodyCode::Builder::add_operand(const ast::Expr& expression, std::uint8_t free, Operand& out,
@@ -515,6 +586,7 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
     const ast::Statement& statement = block[index];
     this->statement = &statement;
     inline_calls = 0;
+    frame_statements = 0;
     Step step;
     step.statement = &statement;
     step.block = &block;
@@ -526,8 +598,7 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
             return false;
         step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
         step.calls = inline_calls;
-        step.floats = floats_only(step);
-        add_float_form(step);
+        if (!frame_step(step)) return false;
         if (step.whole && step.code == StatementCode::Assign && step.target < 64)
             whole_slots |= std::uint64_t{1} << step.target;
         code.steps_.push_back(step);
@@ -555,12 +626,12 @@ bool BodyCode::Builder::add_branch(Step step, const ast::Expr& condition,
                                    const ast::Block& then_block,
                                    std::span<const ast::ElseIfClause> elseifs,
                                    const std::optional<ast::Block>& else_block) {
+    frame_statements = 0;
     if (!add_expression(condition, 0, step.value)) return false;
     step.code = StatementCode::If;
     step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
     step.calls = inline_calls;
-    step.floats = floats_only(step);
-    add_float_form(step);
+    if (!frame_step(step)) return false;
     const std::size_t at = code.steps_.size();
     code.steps_.push_back(step);
     if (!add_block(then_block)) return false;
@@ -590,7 +661,10 @@ bool BodyCode::Builder::add_branch(Step step, const ast::Expr& condition,
 }
 
 bool BodyCode::Builder::add_select(Step step, const ast::SelectCase& select) {
-    if (select.cases.empty() || !add_expression(select.selector, 0, step.value)) return false;
+    frame_statements = 0;
+    if (select.cases.empty() || !add_expression(select.selector, 0, step.value) ||
+        frame_statements != 0)
+        return false;
     step.code = StatementCode::If;
     step.select = true;
     step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
@@ -808,6 +882,18 @@ bool BodyCode::Builder::floats_only(Step& step) const {
                 if (takes(whole, instruction.a)) return false;
                 gives_whole = instruction.code == Code::Round;
                 break;
+            case Code::CallFrame:
+                // The arguments are bound as they are: a truth or a whole number would be an
+                // Integer there, which only a parameter the callee just compares takes as its
+                // double.
+                for (std::size_t j = 0; j < instruction.key; ++j) {
+                    const Operand argument{Source::Register,
+                                           static_cast<std::uint8_t>(instruction.a.index + j)};
+                    if ((takes(logical, argument) || takes(whole, argument)) &&
+                        !compared_argument(instruction.b.index, j))
+                        return false;
+                }
+                break;
             default:
                 break;
         }
@@ -912,12 +998,19 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
     // it is; of two operands of + - * that may both hold Integers (whose result would be an
     // Integer), one is made to hold a Float.
     std::array<bool, kFloatValues> need{};
+    // The places an argument takes that goes to a parameter the pure callee only compares: a
+    // `\`, MOD or rounding's Integer or a truth may stay its exact double there, a read is a
+    // Float (an Integer past 2^53 compared would not be its double).
+    std::array<bool, kFloatValues> compared{};
     bool fails = false;
     if (step.code != StatementCode::If && !step.whole) need[step.float_value] = true;
     for (std::size_t j = body.size(); j-- > 0;) {
         FloatOp& op = body[j];
-        const bool needed = need[op.target];
+        const bool whole_producer = op.code == FloatCode::Mod || op.code == FloatCode::IntDiv ||
+                                    op.code == FloatCode::Round || is_comparison(op.code);
+        const bool needed = need[op.target] || (compared[op.target] && !whole_producer);
         need[op.target] = false;  // an earlier value of the register is another one
+        compared[op.target] = false;
         if (is_float_read(op.code)) {
             op.number = !needed;
         } else if (is_exactable(op.code)) {
@@ -953,10 +1046,15 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
             if (needed) fails = true;
         } else if (op.code == FloatCode::Mod || op.code == FloatCode::IntDiv) {
             if (needed) fails = true;
+        } else if (op.code == FloatCode::CallFrame) {
+            // Parameters are bound as they are given, but for one the callee only compares.
+            for (std::size_t i = 0; i < op.key; ++i)
+                (compared_argument(op.a, i) ? compared : need)[op.b + i] = true;
         }
     }
     for (FloatOp& load : loads)
-        if (load.code == FloatCode::LoadSlot) load.number = !need[load.target];
+        if (load.code == FloatCode::LoadSlot)
+            load.number = !need[load.target] && !compared[load.target];
     // Forward again with what was allowed: + - * of two operands that may hold Integers check
     // that their result stays exact; anything still taking an Integer where it must not gives
     // every read back to Floats.
@@ -972,6 +1070,9 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
              op.code == FloatCode::Round) &&
             maybe_now[op.b])
             fails = true;
+        if (op.code == FloatCode::CallFrame)
+            for (std::size_t i = 0; i < op.key; ++i)
+                fails = fails || (maybe_now[op.b + i] && !compared_argument(op.a, i));
         maybe_now[op.target] = maybe[op.target];
     }
     // (maybe[] now holds the values at the end of the form, the kept value's among them.)
@@ -1106,13 +1207,19 @@ void BodyCode::Builder::add_float_form(Step& step) {
             case Code::Member:
                 op.code = FloatCode::Member;
                 break;
+            case Code::CallFrame:
+                op.code = FloatCode::CallFrame;
+                break;
             default:
                 fits = false;
                 break;
         }
         if (!fits) break;
         op.key = instruction.pair ? place(instruction.c) : instruction.key;
-        if (instruction.code >= Code::Cell) {
+        if (instruction.code == Code::CallFrame) {
+            op.a = instruction.b.index;
+            op.b = instruction.a.index;  // the first argument's register
+        } else if (instruction.code >= Code::Cell) {
             op.a = instruction.a.index;  // the array's or object's slot, read in place
         } else if (instruction.code == Code::Apply || instruction.code == Code::Round) {
             op.a = instruction.b.index;
@@ -1466,9 +1573,12 @@ void BodyCode::number_steps() {
         pass_statements_ +=
             1u + step.calls +
             (step.code == StatementCode::CallSlots ? slot_calls_[step.target].code->statements()
-                                                   : 0u);
+                                                   : 0u) +
+            step.frame_statements;
+    frame_calls_ = std::any_of(steps_.begin(), steps_.end(),
+                               [](const Step& step) { return step.frame_statements != 0; });
     calls_in_place_ = pass_statements_ != steps_.size();
-    calls_routines_ = calls_in_place_ || !slot_calls_.empty();
+    calls_routines_ = calls_in_place_ || frame_calls_ || !slot_calls_.empty();
     plain_ = !body_ && steps_.size() <= 64 &&
              std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
                  return step.float_count != 0 &&
@@ -1599,13 +1709,35 @@ bool in_place_call(const Callable& function, Interpreter& interpreter) {
             return false;
     return true;
 }
+
+// Whether a FUNCTION called with no scope gives what its call would: it still has that code,
+// its parameters are plain locals, and the call depth has room for the call.
+bool scopeless_call(const Callable& function, const FrameCode* frame, const SlotCall* slots,
+                    Interpreter& interpreter) {
+    if (slots)
+        return SlotCall::of(function, interpreter) == slots &&
+               slots->may_run_in_loop(function, interpreter);
+    if (interpreter.call_depth() >= kMaxCallDepth || interpreter.has_byref_aliases() ||
+        FrameCode::for_call(function, interpreter) != frame)
+        return false;
+    for (const Symbol* parameter : function.param_symbols)
+        if (parameter->is_const.load(std::memory_order_acquire) ||
+            parameter->reserved.load(std::memory_order_acquire))
+            return false;
+    return true;
+}
 }  // namespace
 
 bool BodyCode::routines_may_run(Interpreter& interpreter) const {
-    for (const CallSite& site : calls_)
+    for (const CallSite& site : calls_) {
+        if (site.frame || site.slots) {
+            if (!scopeless_call(*site.routine, site.frame, site.slots, interpreter)) return false;
+            continue;
+        }
         if (site.routine && site.routine->assigns_result_only &&
             !in_place_call(*site.routine, interpreter))
             return false;
+    }
     for (const SlotCallSite& site : slot_calls_)
         if (!site.code->may_run_in_loop(*site.routine, interpreter)) return false;
     return true;
@@ -1817,7 +1949,7 @@ union Registers {
 
 }  // namespace
 
-template <bool kPass, bool kWhile, bool kCalls, bool kRoutine>
+template <bool kPass, bool kWhile, bool kCalls, bool kRoutine, bool kFrames>
 bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, double& index,
                           CellSeen& seen_out, Passes& passes) const {
     double* const v = frame.values;
@@ -1832,6 +1964,8 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     CellSeen& seen = kPass ? seen_here : seen_out;
     std::uint64_t counted = passes.counted;
     const std::uint64_t budget = passes.budget;
+    // The statements the pure FUNCTIONs of the current step ran, counted when it is done.
+    std::uint64_t called = 0;
     const Step* step = step_at;
     std::uint16_t next;  // the step after the one that ended
     bool truth;          // an IF's condition
@@ -1976,8 +2110,9 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&end_kept,
                                             &&end,
                                             kRoutine ? &&label_line : &&end,
-                                            kRoutine ? &&jump : &&end};
-    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::Jump) + 1);
+                                            kRoutine ? &&jump : &&end,
+                                            &&call_frame};
+    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::CallFrame) + 1);
     const void* const start_code = kNext[static_cast<std::size_t>(start_op->code)];
 #define VELTO_NEXT goto* kNext[static_cast<std::size_t>((++op)->code)]
     goto* kNext[static_cast<std::size_t>(op->code)];
@@ -2181,6 +2316,22 @@ case_equal:
 case_between:
     v[op->target] = ops::as_double(ops::case_between(v[op->a], v[op->b], v[op->key]));
     VELTO_NEXT;
+call_frame : {
+    // A pure FUNCTION over the arguments in place: nothing else sees the call, and what it
+    // cannot give leaves the statement to the general way, nothing having happened.
+    std::uint32_t ran;
+    const CallSite& site = calls_[op->a];
+    if (site.frame ? !site.frame->run_pure(v + op->b, v[op->target], ran)
+                   : !site.slots->run_function(v + op->b, v[op->target], ran)) [[unlikely]]
+        goto mixed;
+    if constexpr (!kPass)
+        frame.called += ran;
+    else if constexpr (kFrames)
+        called += ran;
+    else
+        goto mixed;  // (a pass over such steps is a kFrames one)
+    VELTO_NEXT;
+}
 #undef VELTO_NEXT
     // A comparison that decides the IF whose form it ends goes straight to the branch in a
     // pass (the IF's value is not kept); outside a pass it is the comparison it names.
@@ -2364,10 +2515,14 @@ decide:
     goto counted;
 counted:
     if constexpr (kPass) {
-        if constexpr (kCalls)
+        if constexpr (kFrames) {
+            counted += 1u + step->calls + called;
+            called = 0;
+        } else if constexpr (kCalls) {
             counted += 1u + step->calls;
-        else
+        } else {
             ++counted;
+        }
         last = step->statement;
         if constexpr (kWhile) {
             if (next == count) [[unlikely]] {
@@ -2568,8 +2723,26 @@ mixed:
     return false;
 }
 
-[[gnu::always_inline]] inline bool BodyCode::evaluate(const Step& step, Frame& frame,
-                                                      Number& out, Number& index) const {
+bool BodyCode::run_frame_step(const Step& step, Frame& frame, Interpreter& interpreter,
+                              Number& value) const {
+    // Its pure FUNCTIONs could run out of budget: their general calls report it.
+    if (interpreter.statements_since_yield() + step.calls + step.frame_statements >
+        kStatementBudget)
+        return false;
+    double x;
+    double at;
+    CellSeen seen;
+    frame.called = 0;
+    if (!evaluate_floats_first(step, frame, x, at, seen)) return false;
+    value = kept(step, x);
+    if (step.code != StatementCode::If && !store(step, frame, value, Number::floating(at), seen))
+        return false;
+    if (frame.called != 0) count_statements(interpreter, frame.called);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool BodyCode::evaluate(const Step& step, Frame& frame, Number& out,
+                                                      Number& index) const {
     Registers storage;
     Number* const registers = storage.at;
     const Number* const constants = constants_.data();
@@ -2767,6 +2940,8 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
         if (step->calls != 0 &&
             interpreter.statements_since_yield() + step->calls > kStatementBudget) [[unlikely]] {
             done = false;
+        } else if (step->frame_statements != 0) [[unlikely]] {
+            done = run_frame_step(*step, frame, interpreter, value);
         } else if (evaluate_floats_first(*step, frame, x, at, seen)) [[likely]] {
             value = kept(*step, x);
             index = Number::floating(at);
@@ -3041,7 +3216,12 @@ bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
     CellSeen seen;
     passes.interpreter = &interpreter;
     passes.budget = kStatementBudget - interpreter.statements_since_yield();
-    if (while_test)
+    if (frame_calls_) [[unlikely]]
+        frame.plain = while_test ? run_floats<true, true, true, false, true>(step, frame, value,
+                                                                             index, seen, passes)
+                                 : run_floats<true, false, true, false, true>(step, frame, value,
+                                                                              index, seen, passes);
+    else if (while_test)
         frame.plain = calls_in_place_
                           ? run_floats<true, true, true>(step, frame, value, index, seen, passes)
                           : run_floats<true, true>(step, frame, value, index, seen, passes);

@@ -25,6 +25,11 @@
 // it would report, the tree walker runs the whole statement with the call. The loop's start
 // checks that the name still gives that FUNCTION, that its result would be the call's own local
 // (no constant, global or visible local of the name) and that the call depth leaves room.
+// A call of a FUNCTION over its parameters alone, whose frame code is pure (frame_code.hpp) or
+// whose slot code assigns its result, may take number expressions as arguments: they are
+// computed in the loop's doubles, the callee's code runs on them without a scope and its
+// statements are counted as they run; a value that is no Float, a zero divisor or the budget
+// gives the statement to the tree walker before anything has happened.
 // A CALL of a routine with slot code (slot_call.hpp) whose arguments are literals and variables
 // is a step of its own: the arguments are read from the loop's slots, the call runs on number
 // slots, and a BYREF parameter given a variable is written back to that variable's storage;
@@ -60,6 +65,7 @@ namespace velto::core {
 
 class SlotCall;
 class KeptBody;
+class FrameCode;
 // Deletes a KeptBody (kept_body.cpp), so that this header needs none of it.
 struct KeptBodyDeleter {
     void operator()(const KeptBody* kept) const noexcept;
@@ -121,6 +127,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         numbers::Number second_index;
         // The label step a routine's Goto left its block for (Flow::Jumped).
         std::uint16_t jump = 0;
+        // The statements the pure FUNCTIONs of a step outside a pass ran (CallFrame), counted
+        // when the step is done.
+        std::uint32_t called = 0;
         // The float forms' values: registers, slots' values, then constants (a loop's are
         // loaded once, by resolve).
         double values[kFloatValues];
@@ -210,7 +219,12 @@ class BodyCode final : public ast::EvalCache::Entry {
         Member,
         Load,
         Tree,
-        Invoke
+        Invoke,
+        // A loop body's call of a FUNCTION over its parameters alone (frame code that is pure,
+        // or slot code that assigns the result): the call `b.index` (of calls_) of the `key`
+        // arguments in the registers from `a.index` on. It has only a float form: elsewhere the
+        // tree walker runs its statement.
+        CallFrame
     };
     struct Instruction {
         Code code = Code::Move;
@@ -296,6 +310,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint16_t jump = 0;  // a Goto's label step
         // The statements of one-line FUNCTIONs the step runs in place, counted with its own.
         std::uint8_t calls = 0;
+        // The most statements the pure FUNCTIONs it calls (CallFrame) may run, counted as they
+        // run.
+        std::uint16_t frame_statements = 0;
     };
     static constexpr std::uint16_t kNoParent = 0xffff;
     // A float step's instructions over one array of doubles: the registers, then the slots'
@@ -362,7 +379,10 @@ class BodyCode final : public ast::EvalCache::Entry {
         // A routine's label line and GOTO, as the whole form of their steps: a plain run of
         // the routine goes on at the step after the label, or at the GOTO's label step.
         Label,
-        Jump
+        Jump,
+        // A pure FUNCTION's call (Code::CallFrame): the call `a` of the `key` arguments at the
+        // places from `b` on.
+        CallFrame
     };
     struct FloatOp {
         FloatCode code = FloatCode::Move;
@@ -386,6 +406,10 @@ class BodyCode final : public ast::EvalCache::Entry {
         FloatFunction function = nullptr;
         const Callable* routine = nullptr;
         const ast::Name* name = nullptr;
+        // A FUNCTION called with no scope (CallFrame): its frame code when that is pure, else
+        // its slot code.
+        const FrameCode* frame = nullptr;
+        const SlotCall* slots = nullptr;
     };
 
     // A CALL run on the callee's slot code: the routine, its code, and per parameter the
@@ -472,6 +496,10 @@ class BodyCode final : public ast::EvalCache::Entry {
 
     Flow run_steps(const Step* begin, const Step* end, Interpreter& interpreter,
                    Frame& frame) const;
+    // A step that calls pure FUNCTIONs, outside a pass: its float form and store, and their
+    // statements counted; false, with nothing done, when the tree walker must run it.
+    [[gnu::noinline]] bool run_frame_step(const Step& step, Frame& frame, Interpreter& interpreter,
+                                          numbers::Number& value) const;
     [[nodiscard]] bool evaluate(const Step& step, Frame& frame, numbers::Number& out,
                                 numbers::Number& index) const;
     // evaluate for a step whose operands all hold Floats; false when one does not, or for a
@@ -505,7 +533,10 @@ class BodyCode final : public ast::EvalCache::Entry {
     [[nodiscard]] bool while_holds(const Frame& frame) const noexcept;
     // kCalls: some step runs FUNCTIONs in place, whose statements a pass counts too.
     // kRoutine: the plain run of a routine's body (see run_plain_body), to its end.
-    template <bool kPass, bool kWhile = false, bool kCalls = false, bool kRoutine = false>
+    // kFrames: some step calls pure FUNCTIONs (CallFrame), whose statements are counted as
+    // they run, and with the step once it is done.
+    template <bool kPass, bool kWhile = false, bool kCalls = false, bool kRoutine = false,
+              bool kFrames = false>
     [[nodiscard]] bool run_floats(const Step*& step, Frame& frame, double& out, double& index,
                                   CellSeen& seen, Passes& passes) const;
     // Plain passes from the first statement, with `passes` counted (`while_test`: passes of a
@@ -583,6 +614,7 @@ class BodyCode final : public ast::EvalCache::Entry {
     std::uint32_t pass_statements_ = 0;
     bool calls_in_place_ = false;  // some step runs FUNCTIONs in place
     bool calls_routines_ = false;  // or CALLs slot code: the loop's start checks them
+    bool frame_calls_ = false;     // some step calls pure FUNCTIONs (CallFrame)
     // A plain routine body that loops with GOTO, lowered to run with its variables kept in
     // doubles (null: none).
     std::unique_ptr<const KeptBody, KeptBodyDeleter> kept_;

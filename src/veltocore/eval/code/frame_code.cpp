@@ -567,6 +567,7 @@ void FrameCode::make_fast_form() {
         }
         fast_.push_back(to);
     }
+    find_purity();
 }
 
 struct FrameCode::Run {

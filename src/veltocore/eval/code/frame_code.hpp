@@ -92,6 +92,24 @@ class FrameCode final : public ast::EvalCache::Entry {
         return for_frame_call(routine, interpreter);
     }
 
+    // Whether the stream over doubles reads nothing but its parameters and constants, calls
+    // nothing and only jumps forward (a clamp, a sign): such a body can be run with no scope at
+    // all where nothing can look at the call (run_pure).
+    [[nodiscard]] bool pure() const noexcept { return pure_; }
+    // The most statements one pure run counts: each statement start at most once.
+    [[nodiscard]] std::uint32_t pure_statements() const noexcept { return pure_statements_; }
+    // Whether the stream over doubles only compares parameter `index`: it gives the same on
+    // the double of an Integer below 2^53 as on the Integer.
+    [[nodiscard]] bool compared_only(std::size_t index) const noexcept {
+        return index < 32 && (compared_only_ >> index & 1) != 0;
+    }
+    // A pure body run over `arguments`, one Float per parameter, with no scope, position or
+    // count of its own: true with the value of the RETURN it reached in `result` and the
+    // statements it ran in `ran`; false, with nothing done, where the general call must run it
+    // (a zero divisor, the body's end without a RETURN).
+    [[nodiscard]] bool run_pure(const double* arguments, double& result,
+                                std::uint32_t& ran) const noexcept;
+
     // Runs the body on the call's scope, whose parameters are bound. True with `result` when a
     // RETURN gave a value; false when the routine yields its implicit result.
     [[nodiscard]] bool run(Interpreter& interpreter, const VariableRegistry::CallScope& scope,
@@ -326,6 +344,10 @@ class FrameCode final : public ast::EvalCache::Entry {
     // The parameters (by bit) that the stream over doubles only compares: an Integer there is
     // taken as its double while that is exact.
     std::uint32_t compared_only_ = ~std::uint32_t{0};
+    bool pure_ = false;  // see pure()
+    std::uint32_t pure_statements_ = 0;
+    // Finds whether the stream over doubles is pure (pure_call.cpp).
+    void find_purity();
     // What each call site found last, under the routine table's generation then; the site
     // takes it again without a look-up while the table is unchanged and no namespace is
     // entered. Only one context runs frame code at once (a second one raises the unusual flag

@@ -361,4 +361,22 @@ bool SlotCall::run_in_loop(const Number* arguments, Value* const* outer,
     return true;
 }
 
+bool SlotCall::run_function(const double* arguments, double& result, std::uint32_t& ran) const {
+    if (!result_by_name_) return false;
+    union Slots {
+        Slots() {}
+        Number at[kMaxSlots];
+    } storage;
+    Number* const slots = storage.at;
+    for (std::size_t i = 0; i < parameters_; ++i) slots[i] = Number::floating(arguments[i]);
+    slots[parameters_] = Number();
+    std::uint32_t counted = 0;
+    if (!execute(slots, counted)) [[unlikely]]
+        return false;
+    if (slots[parameters_].kind != NumberKind::Float) return false;
+    result = slots[parameters_].f;
+    ran = counted;
+    return true;
+}
+
 }  // namespace velto::core

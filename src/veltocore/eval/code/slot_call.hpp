@@ -74,6 +74,15 @@ class SlotCall final : public ast::EvalCache::Entry {
     [[nodiscard]] bool run_in_loop(const numbers::Number* arguments, Value* const* outer,
                                    Interpreter& interpreter,
                                    std::uint64_t* counted = nullptr) const;
+    // A FUNCTION's call from a loop body's code with the arguments as Floats, one per
+    // parameter, where the loop's start found that it may run (may_run_in_loop) and none of
+    // its parameters is BYREF: true with the result in `result` and the statements that ran in
+    // `ran` (counted by the caller) when the body assigned the routine's name a Float; false,
+    // with nothing done, for the general call (no result assigned, one of another kind, a zero
+    // divisor).
+    [[nodiscard]] bool run_function(const double* arguments, double& result,
+                                    std::uint32_t& ran) const;
+    [[nodiscard]] bool assigns_result() const noexcept { return result_by_name_; }
     [[nodiscard]] std::size_t parameters() const noexcept { return parameters_; }
     // The statements of the body: a call counts no more.
     [[nodiscard]] std::uint32_t statements() const noexcept { return statements_; }

@@ -279,12 +279,53 @@ using QuickArguments = std::array<const Value*, kQuickArguments>;
     return slot_call(routine, args, values, interpreter, result);
 }
 
+// A FUNCTION of IFs and RETURNs over its parameters alone (FrameCode::pure) given Floats, while
+// nothing can look at the call, runs without a scope or a call-stack entry: its value and its
+// statements counted are all the call leaves (the caller's position stays as the call would
+// put it back). False, with nothing done, for the general way.
+[[gnu::noinline]] bool scopeless_frame_call(const Callable& routine, std::span<const Value> values,
+                                            Interpreter& interpreter, Value& out) {
+    // The arguments first: a call given anything else goes the general way at once.
+    if (values.size() != routine.param_symbols.size() || values.size() > FrameCode::kMaxParameters)
+        return false;
+    double arguments[FrameCode::kMaxParameters];
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!values[i].is_float()) return false;
+        arguments[i] = values[i].as_float();
+    }
+    const FrameCode* code = FrameCode::for_call(routine, interpreter);
+    if (!code || !code->pure() || interpreter.debugger() || interpreter.should_stop_block() ||
+        interpreter.has_pending_goto() || interpreter.has_namespace() ||
+        interpreter.statements_since_yield() + code->pure_statements() > kStatementBudget)
+        return false;
+    for (const Symbol* parameter : routine.param_symbols)
+        if (parameter->is_const.load(std::memory_order_acquire) ||
+            parameter->reserved.load(std::memory_order_acquire))
+            return false;
+    if (!interpreter.enter_call()) [[unlikely]] {
+        out = Value();  // reported, as the general way reports it
+        return true;
+    }
+    double result;
+    std::uint32_t ran;
+    const bool done = code->run_pure(arguments, result, ran);
+    interpreter.leave_call();
+    if (!done) return false;
+    interpreter.shared().statement_counter.fetch_add(ran, std::memory_order_relaxed);
+    out = Value::from_float(result);
+    return true;
+}
+
 Value call_plain_with(const Callable& routine, std::span<Value> values, Interpreter& interpreter) {
     if (routine.assigns_result_only && values.size() <= kQuickArguments) {
         QuickArguments arguments;
         for (std::size_t i = 0; i < values.size(); ++i) arguments[i] = &values[i];
         if (Value result; quick_result(routine, arguments, interpreter, result)) return result;
     }
+    if (const ast::EvalCache::Entry* entry = routine.frame_code.get();
+        entry != ast::EvalCache::nothing() && entry &&
+        static_cast<const FrameCode*>(entry)->pure() && (values.empty() || values[0].is_float()))
+        if (Value result; scopeless_frame_call(routine, values, interpreter, result)) return result;
     if (routine.slot_code.get() != ast::EvalCache::nothing())
         if (Value result; slot_call_out_of_line(routine, {}, values, interpreter, result))
             return result;

@@ -81,6 +81,38 @@ INSTANTIATE_TEST_SUITE_P(
             "  B = CLAMP(I, 2, 6) + CLAMP(K, 0, 1)\n  C = CLAMP(K + K, 2, 60)\nNEXT\n"),
         with_functions("WholeArgument",
                        "A = 0\nFOR I = 1 TO 8\n  A = A + CLAMP(I MOD 5, 1, 3)\nNEXT\n", false),
+        // Callees of ELSEIF chains and SELECT CASEs whose parameter is only compared: a MOD or
+        // `\\` result is passed as its exact double; RETURNs of literals and results by name.
+        // A truth as the argument (the first loop) leaves that loop to the walker.
+        PureCase{"BranchingCalleesOfComparedParameters",
+                 "FUNCTION GRADE(K)\n  IF K < 2 THEN\n    RETURN 1\n  ELSEIF K < 4 THEN\n"
+                 "    RETURN 2\n  ELSEIF K = 6 THEN\n    RETURN -1\n  ELSE\n    RETURN 4\n"
+                 "  END IF\nEND FUNCTION\n"
+                 "FUNCTION SCORE(K)\n  SELECT CASE K\n    CASE 0\n      SCORE = 10\n"
+                 "    CASE 1, 2\n      SCORE = 20\n    CASE 3 TO 5\n      SCORE = 30\n"
+                 "    CASE IS > 6.5\n      SCORE = 40\n    CASE ELSE\n      SCORE = 1\n"
+                 "  END SELECT\nEND FUNCTION\n"
+                 "T = 0\nU = 0\nW = 0\nFOR I = 1 TO 40\n  W = W + GRADE(I > 20) + SCORE(I < 7)\nNEXT\n"
+                 "FOR I = 1 TO 40\n  T = T + GRADE(I MOD 8) + GRADE(I / 3)\n"
+                 "  U = U + SCORE(I MOD 9) * 2 + SCORE(I \\ 5)\nNEXT\n",
+                 true},
+        // Integers past 2^53 handed to compared parameters: each must compare as the Integer
+        // does, not as its rounded double.
+        PureCase{"ComparedParametersPastTwoToTheFiftyThree",
+                 "FUNCTION SAME(A, B)\n  IF A = B THEN RETURN 1\n  RETURN 0\nEND FUNCTION\n"
+                 "FUNCTION IS53(A)\n  IF A = 9007199254740992 THEN RETURN 1\n  RETURN 0\n"
+                 "END FUNCTION\n"
+                 "BIG = 9007199254740992 \\ 1 + 1\nT = 0\nU = 0\nV = 0\nFOR I = 1 TO 3\n"
+                 "  T = T + SAME(BIG, BIG - I MOD 2)\n  U = U + IS53(BIG)\n"
+                 "  V = V + SAME(BIG \\ 1, (BIG - 1) \\ 1) + SAME(BIG MOD 7, (BIG - 7) MOD 7)\n"
+                 "NEXT\n",
+                 true},
+        // A parameter that is also returned takes a whole argument as the general call binds
+        // it: an Integer result.
+        PureCase{"WholeArgumentReturned",
+                 "FUNCTION PICK(K)\n  IF K < 3 THEN RETURN 0\n  RETURN K\nEND FUNCTION\n"
+                 "T = 0\nFOR I = 1 TO 9\n  T = T + PICK(I MOD 5)\nNEXT\n",
+                 false},
         // A text where a number was, in one pass: that statement the walker's way.
         with_functions(
             "TextArgument",

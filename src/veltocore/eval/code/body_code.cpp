@@ -999,8 +999,8 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
     // Integer), one is made to hold a Float.
     std::array<bool, kFloatValues> need{};
     // The places an argument takes that goes to a parameter the pure callee only compares: a
-    // `\`, MOD or rounding's Integer or a truth may stay its exact double there, a read is a
-    // Float (an Integer past 2^53 compared would not be its double).
+    // `\`, MOD or rounding's Integer may stay its exact double there, a read is a Float (an
+    // Integer past 2^53 compared would not be its double).
     std::array<bool, kFloatValues> compared{};
     bool fails = false;
     if (step.code != StatementCode::If && !step.whole) need[step.float_value] = true;

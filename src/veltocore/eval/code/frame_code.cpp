@@ -521,6 +521,11 @@ void FrameCode::make_fast_form() {
             case Code::CaseRange:
                 code = Fast::CaseRange;
                 break;
+            case Code::Negate:
+                // Over numbers here, but a pure run (run_pure) negates in place, a constant
+                // read from its slot.
+                constant_slots |= constant(from.a);
+                break;
             default:
                 break;
         }

@@ -52,8 +52,8 @@ void exit_loop(Interpreter& interpreter, void (Interpreter::*request)()) {
 // into `frame`; null when the loop runs on the tree walker. Entering the code costs about what
 // the walker spends on one statement, so a body of one statement stays there unless the code
 // runs its passes back to back (its test looked at in place, or no test).
-const BodyCode* loop_code(const ast::DoLoop& loop, bool tests_run_nothing,
-                          Interpreter& interpreter, BodyCode::Frame& frame) {
+const BodyCode* loop_code(const ast::DoLoop& loop, bool tests_run_nothing, Interpreter& interpreter,
+                          BodyCode::Frame& frame) {
     if (!tests_run_nothing || !body_code_enabled(interpreter) || interpreter.anything_unusual() ||
         interpreter.shared().trace)
         return nullptr;

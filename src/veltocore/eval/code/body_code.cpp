@@ -1165,10 +1165,10 @@ void BodyCode::Builder::add_float_form(Step& step) {
                                                        static_cast<std::uint8_t>(FloatCode::Lt)));
     }
     if (fits) fuse_shifted_cells(body);
-    body.push_back(FloatOp{step.pair    ? FloatCode::EndCell2
-                           : step.whole ? FloatCode::EndKept
+    body.push_back(FloatOp{step.pair                                        ? FloatCode::EndCell2
+                           : step.whole                                     ? FloatCode::EndKept
                            : !routine && step.code == StatementCode::Assign ? FloatCode::EndAssign
-                                        : FloatCode::End,
+                                                                            : FloatCode::End,
                            0, 0, 0, 0});
     const std::size_t total = code.float_ops_.size() - start + body.size();
     if (!fits || total == 0 || total > 255 || code.float_ops_.size() + body.size() > 0xffff) {

@@ -43,9 +43,9 @@ void expect_do_agrees(const DoCase& c) {
 }
 
 // Each form of DO with each comparison, a variable against a number, a number against a
-// variable and two variables, the bound a Float or an Integer: the passes and what they leave
-// are the tree walker's (a test of = or <> against 7.5 never ends its loop: the budget does,
-// at the walker's statement).
+// variable and two variables, the bound a Float or an Integer, I stepping past the bound: the
+// passes and what they leave are the tree walker's (a test of = or <> that I steps over never
+// ends its loop: the budget does, at the walker's statement).
 TEST(DoLoopCode, EveryFormOfTestAgreesWithTheTreeWalker) {
     struct Form {
         const char* head;
@@ -56,19 +56,19 @@ TEST(DoLoopCode, EveryFormOfTestAgreesWithTheTreeWalker) {
                           {"DO UNTIL ", "LOOP", true},
                           {"DO", "LOOP WHILE ", false},
                           {"DO", "LOOP UNTIL ", true}};
-    // Tests that end a loop of I counting up from 0 by 1 (WHILE) or by going on while they
-    // fail (UNTIL); N and K are the bounds.
-    const char* while_tests[] = {"I < N", "I <= N", "N > I",  "N >= I", "I <> N",
-                                 "I < K", "7 > I",  "I = 0",  "I <> 7", "K >= I"};
-    const char* until_tests[] = {"I >= N", "I > N", "N <= I", "N < I", "I = N",
-                                 "I >= K", "7 <= I", "I <> 1", "K = I", "I > 6.5"};
+    // WHILE tests hold at first, UNTIL tests fail at first (but the last of each); N and K
+    // are the bounds, read in the body.
+    const char* while_tests[] = {"I < N",  "I <= N", "N > I", "N >= I", "I <> N",   "7 > I",
+                                 "7 >= I", "K >= I", "0 = I", "8 <> I", "I <= 7.5", "I > 0"};
+    const char* until_tests[] = {"I >= N", "I > N", "N <= I", "N < I",  "I = 8",   "7 < I",
+                                 "7 <= I", "8 = I", "K < I",  "2 <> I", "I > 6.5", "I >= 0"};
     for (const char* bound : {"N = 7", "N = 7.5", "N = 15 \\ 2"}) {
         for (const Form& form : forms) {
             for (const char* test : form.until ? until_tests : while_tests) {
                 const bool pre = std::string(form.tail) == "LOOP";
                 const std::string program = std::string(bound) + "\nK = 29 \\ 4\nI = 0\nT = 0\n" +
                                             form.head + (pre ? test : "") +
-                                            "\n  I = I + 1\n  T = T + I * 2\n" + form.tail +
+                                            "\n  I = I + 2\n  T = T + I * 2 + N - K\n" + form.tail +
                                             (pre ? "" : test) + "\n";
                 SCOPED_TRACE(program);
                 const BothWays runs = run_both_ways(program);
@@ -84,7 +84,9 @@ TEST(DoLoopCode, EveryFormOfTestAgreesWithTheTreeWalker) {
 
 class DoCodeAgrees : public ::testing::TestWithParam<DoCase> {};
 
-TEST_P(DoCodeAgrees, WithTheTreeWalker) { expect_do_agrees(GetParam()); }
+TEST_P(DoCodeAgrees, WithTheTreeWalker) {
+    expect_do_agrees(GetParam());
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, DoCodeAgrees,
@@ -103,12 +105,20 @@ INSTANTIATE_TEST_SUITE_P(
         // An EXIT DO in an inner DO ends that one alone; one in a FOR inside a DO ends both;
         // EXIT FOR and EXIT WHILE end their own loops.
         DoCase{"NestedLoopsAndTheirExits",
-               "T = 0\nZ = 0\nDO\n  Z = Z + 1\n  IF Z = 3 THEN EXIT DO\nLOOP\nI = 0\nDO\n  I = I + 1\n  J = 0\n  DO\n    J = J + 1\n"
+               "T = 0\nZ = 0\nDO\n  Z = Z + 1\n  IF Z = 3 THEN EXIT DO\nLOOP\n"
+               "I = 0\nDO\n  I = I + 1\n  J = 0\n  DO\n    J = J + 1\n"
                "    IF J >= I THEN EXIT DO\n    T = T + J\n  LOOP\n  IF I = 6 THEN EXIT DO\nLOOP\n"
                "K = 0\nDO\n  FOR F = 1 TO 10\n    K = K + F\n    IF K > 30 THEN EXIT DO\n  NEXT\n"
                "  T = T + 1000\nLOOP\nFOR G = 1 TO 20\n  T = T + G\n  IF G = 7 THEN EXIT FOR\n"
                "NEXT\nW = 0\nWHILE W < 50\n  W = W + 3\n  IF W > 20 THEN EXIT WHILE\n"
                "  T = T + W\nWEND\n"},
+        // A sum of Integers past 2^53 gives the doubles up: the passes go statement by
+        // statement on the code, and an EXIT in a branch still ends the pass there.
+        DoCase{"ExitInAPassRunStatementByStatement",
+               "BIG = 1152921504606846976 \\ 1\nZ = 0\nI = 0\nT = 0\nDO\n  I = I + 1\n"
+               "  Z = BIG + BIG\n"
+               "  IF I > 4 THEN\n    T = T + 100\n    EXIT DO\n  ELSEIF I = 2 THEN\n    T = T + 7\n"
+               "  END IF\n  T = T + 1\nLOOP\n"},
         // A SELECT whose selector and an IF whose test hold a text run on the tree walker,
         // EXIT DO in a branch included.
         DoCase{"ExitFromABranchTheWalkerRuns",
@@ -144,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         DoCase{"DivisionByZeroInTheTest",
                "I = 0\nD = 4\nDO\n  I = I + 1\n  D = D - 1\nLOOP WHILE 10 / D > 1\nAFTER = 1\n",
                true},
-        DoCase{"BudgetWithATestInPlace",
-               "I = 0\nDO\n  I = I + 1\nLOOP UNTIL I < 0\nAFTER = 1\n", true},
+        DoCase{"BudgetWithATestInPlace", "I = 0\nDO\n  I = I + 1\nLOOP UNTIL I < 0\nAFTER = 1\n",
+               true},
         DoCase{"BudgetWithoutATest",
                "I = 0\nT = 0\nDO\n  I = I + 1\n  IF I < 0 THEN EXIT DO\n  T = T + 2\nLOOP\n"
                "AFTER = 1\n",

@@ -1,5 +1,5 @@
-// DO loops on loop code: every form of test, EXIT DO from anywhere in the body (and EXIT FOR or
-// EXIT WHILE from theirs), at top level and in routines, each program run both ways.
+// DO loops on loop code: every form of test, EXIT DO from anywhere in the body, at top level
+// and in routines, each program run both ways.
 #include <string>
 #include <vector>
 
@@ -103,14 +103,17 @@ INSTANTIATE_TEST_SUITE_P(
                "    CASE 1 TO 3\n      T = T + 10\n    CASE 6\n      EXIT DO\n  END SELECT\n"
                "LOOP\nE = 0\nDO\n  EXIT DO\n  E = 1\nLOOP\n"},
         // An EXIT DO in an inner DO ends that one alone; one in a FOR inside a DO ends both;
-        // EXIT FOR and EXIT WHILE end their own loops.
+        // EXIT FOR and EXIT WHILE end their own loops, and an EXIT FOR in a DO inside a FOR
+        // both loops.
         DoCase{"NestedLoopsAndTheirExits",
                "T = 0\nZ = 0\nDO\n  Z = Z + 1\n  IF Z = 3 THEN EXIT DO\nLOOP\n"
                "I = 0\nDO\n  I = I + 1\n  J = 0\n  DO\n    J = J + 1\n"
                "    IF J >= I THEN EXIT DO\n    T = T + J\n  LOOP\n  IF I = 6 THEN EXIT DO\nLOOP\n"
                "K = 0\nDO\n  FOR F = 1 TO 10\n    K = K + F\n    IF K > 30 THEN EXIT DO\n  NEXT\n"
                "  T = T + 1000\nLOOP\nFOR G = 1 TO 20\n  T = T + G\n  IF G = 7 THEN EXIT FOR\n"
-               "NEXT\nW = 0\nWHILE W < 50\n  W = W + 3\n  IF W > 20 THEN EXIT WHILE\n"
+               "NEXT\nFOR H = 1 TO 5\n  V = 0\n  DO\n    V = V + H\n    IF V > 6 THEN EXIT FOR\n  "
+               "LOOP\n"
+               "  T = T + 1\nNEXT\nW = 0\nWHILE W < 50\n  W = W + 3\n  IF W > 20 THEN EXIT WHILE\n"
                "  T = T + W\nWEND\n"},
         // A sum of Integers past 2^53 gives the doubles up: the passes go statement by
         // statement on the code, and an EXIT in a branch still ends the pass there.

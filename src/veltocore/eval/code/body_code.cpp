@@ -87,7 +87,7 @@ class BodyCode::Builder {
     // the body with a number literal or another variable of the body, looked at in place
     // between passes (while_test_).
     void add_while_test(const ast::Expr& condition, bool until = false);
-    // A loop body's EXIT FOR, EXIT DO or EXIT WHILE; false for any other statement.
+    // A DO body's EXIT FOR, EXIT DO or EXIT WHILE; false for any other statement.
     bool add_exit_statement(const ast::Block& block, std::uint32_t index);
     // The slot of a variable that the body already has.
     bool existing_slot(const ast::Expr& expression, std::uint8_t& out);
@@ -168,6 +168,9 @@ class BodyCode::Builder {
     BodyCode& code;
     Interpreter& interpreter;
     const bool routine;
+    // A DO body: EXIT DO (and EXIT FOR or EXIT WHILE, which leave an enclosing loop too) are
+    // steps of its own.
+    bool exits = false;
     // The slots assigned a `\` or MOD's Integer by the steps so far (a hint only: what a
     // variable holds is looked at when a form runs).
     std::uint64_t whole_slots = 0;
@@ -492,7 +495,7 @@ bool BodyCode::Builder::add_number_leaf(const ast::Expr& expression, std::uint8_
 bool BodyCode::Builder::add_statement(const ast::Block& block, std::uint32_t index) {
     if (code.steps_.size() == (routine ? kMaxRoutineStatements : kMaxStatements)) return false;
     if (routine && add_jump_statement(block, index)) return true;
-    if (!routine && add_exit_statement(block, index)) return true;
+    if (exits && add_exit_statement(block, index)) return true;
     const Mark before = mark();
     if (add_number_statement(block, index)) return true;
     if (!routine) {
@@ -1165,11 +1168,14 @@ void BodyCode::Builder::add_float_form(Step& step) {
                                                        static_cast<std::uint8_t>(FloatCode::Lt)));
     }
     if (fits) fuse_shifted_cells(body);
-    body.push_back(FloatOp{step.pair                                        ? FloatCode::EndCell2
-                           : step.whole                                     ? FloatCode::EndKept
-                           : !routine && step.code == StatementCode::Assign ? FloatCode::EndAssign
-                                                                            : FloatCode::End,
-                           0, 0, 0, 0});
+    FloatCode end = FloatCode::End;
+    if (step.pair)
+        end = FloatCode::EndCell2;
+    else if (step.whole)
+        end = FloatCode::EndKept;
+    else if (!routine && step.code == StatementCode::Assign)
+        end = FloatCode::EndAssign;
+    body.push_back(FloatOp{end, 0, 0, 0, 0});
     const std::size_t total = code.float_ops_.size() - start + body.size();
     if (!fits || total == 0 || total > 255 || code.float_ops_.size() + body.size() > 0xffff) {
         code.float_ops_.resize(start);
@@ -1596,7 +1602,9 @@ const BodyCode* BodyCode::of(const ast::DoLoop& loop, Interpreter& interpreter) 
     const ast::EvalCache::Entry* entry = loop.cache.get();
     if (!entry) [[unlikely]] {
         auto code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), nullptr));
+        code->do_body_ = true;
         Builder builder(*code, interpreter);
+        builder.exits = true;
         // As a WHILE's condition, the tests run on the tree walker between passes.
         if (loop.body.empty() ||
             (loop.pre_test && !builder.runs_nothing(loop.pre_test->condition)) ||
@@ -1614,7 +1622,7 @@ const BodyCode* BodyCode::of(const ast::DoLoop& loop, Interpreter& interpreter) 
                 const ast::LoopCondition& test = loop.pre_test ? *loop.pre_test : *loop.post_test;
                 builder.add_while_test(test.condition, test.test == ast::LoopTest::TestUntil);
             }
-            code->pair_loads();
+            code->fuse_for_passes();
             code->number_steps();
             entry = loop.cache.publish(std::move(code));
         }
@@ -1622,7 +1630,7 @@ const BodyCode* BodyCode::of(const ast::DoLoop& loop, Interpreter& interpreter) 
     return usable(entry, interpreter);
 }
 
-void BodyCode::pair_loads() {
+void BodyCode::fuse_for_passes() {
     for (const Step& step : steps_) {
         FloatOp* op = float_ops_.data() + step.float_first;
         FloatOp* const end = op + step.float_count;
@@ -1910,11 +1918,10 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     const Step* step = step_at;
     std::uint16_t next;  // the step after the one that ended
     bool truth;          // an IF's condition
-    // The step of the last statement run (its statement is looked up as the run leaves).
-    const Step* last = nullptr;
+    const ast::Statement* last = frame.last;
     const auto leave = [&](bool done) {
         passes.counted = counted;
-        if (last) frame.last = last->statement;
+        frame.last = last;
         step_at = step;
         return done;
     };
@@ -1967,8 +1974,9 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     std::int64_t watch = -1;
     const UnusualFlag* unusual_flag = nullptr;
     const std::atomic<bool>* pause_flag = nullptr;
-    // A DO without tests: its passes go on until one of them ends it.
-    const bool endless = kWhile && while_test_.endless;
+    // A DO without tests: its passes go on until one of them ends it. A DO whose tests are not
+    // looked at in place runs so too, with the budget of one pass (see run_plain).
+    const bool endless = kWhile && (while_test_.endless || !while_test_.present);
     // Where each pass's first operation would put the loop's variable, when that is all it
     // does and the variable cannot change but by the loop's step: the step puts it there, and
     // the passes after the first start past that operation.
@@ -2004,7 +2012,9 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
         }
     }
     // Threaded: each operation jumps straight to the next one's code; a statement's form ends
-    // in End, which in a pass stores the value and goes on to the next statement's form.
+    // in End, which in a pass stores the value and goes on to the next statement's form. (An
+    // Exit is met only in a DO body's passes, which run with kWhile; a LoadSlots only in a DO
+    // body's, and elsewhere runs as its first LoadSlot.)
     static constexpr const void* kNext[] = {&&load_slot,
                                             &&load_constant,
                                             &&array_cell,
@@ -2055,9 +2065,9 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&end,
                                             kRoutine ? &&label_line : &&end,
                                             kRoutine ? &&jump : &&end,
-                                            kPass ? &&exit_pass : &&mixed,
-                                            kPass ? &&end_assign : &&end,
-                                            &&load_slots};
+                                            kPass && !kRoutine ? &&exit_pass : &&mixed,
+                                            kPass && !kRoutine ? &&end_assign : &&end,
+                                            kWhile ? &&load_slots : &&load_slot};
     static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::LoadSlots) + 1);
     // The loop's test looked at in place after a pass (kWhile), by its comparison.
     static constexpr const void* kTests[] = {&&test_eq, &&test_ne, &&test_lt,
@@ -2400,7 +2410,7 @@ end:
                     hand = CellsAtHand{};
                     if (frame.stale) [[unlikely]] {
                         ++counted;
-                        last = step;
+                        last = step->statement;
                         step = steps + step->cont;
                         return leave(false);
                     }
@@ -2433,7 +2443,7 @@ jump:
     // the body's statements.
     if constexpr (kRoutine) {
         ++counted;
-        last = step;
+        last = step->statement;
         const Step* const target = steps + step->jump;
         if (target <= step && static_cast<std::int64_t>(counted) > watch) [[unlikely]] {
             step = target;
@@ -2446,7 +2456,7 @@ jump:
         seen.cell = nullptr;
         // The label line is counted as the jump passes it.
         ++counted;
-        last = target;
+        last = target->statement;
         if (target->cont == count) [[unlikely]] {
             step = target;
             return leave(true);
@@ -2485,7 +2495,7 @@ counted:
             counted += 1u + step->calls;
         else
             ++counted;
-        last = step;
+        last = step->statement;
         if constexpr (kWhile) {
             if (next == count) [[unlikely]] {
                 // The WHILE's condition, with the same checks as before a FOR's step; anything
@@ -2823,10 +2833,15 @@ next_pass:
         if (!written) [[unlikely]]
             return false;  // a routine's new variable: the tree walker makes it
         Value& target = *written;
-        if (value.kind == NumberKind::Float && target.is_float())
+        if (value.kind == NumberKind::Float && target.is_float()) {
             target.overwrite_float(value.f);
-        else
+        } else if (target.is_integer() || target.is_float()) {
+            // A number holds nothing to let go: traded for the new one, without a call.
+            Value number = value.value();
+            target.swap(number);
+        } else {
             target = value.value();
+        }
         return true;
     }
     const Value& owner = *frame.read[step.target];
@@ -3199,6 +3214,9 @@ bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
     CellSeen seen;
     passes.interpreter = &interpreter;
     passes.budget = kStatementBudget - interpreter.statements_since_yield();
+    // A DO body whose tests stay on the walker: one pass, which the budget given ends.
+    if (while_test && !while_test_.present)
+        passes.budget = calls_in_place_ ? pass_statements_ : steps_.size();
     if (while_test)
         frame.plain = calls_in_place_
                           ? run_floats<true, true, true>(step, frame, value, index, seen, passes)
@@ -3316,7 +3334,7 @@ bool BodyCode::run_pass(Interpreter& interpreter, Frame& frame) const {
 }
 
 bool BodyCode::run_while_passes(Interpreter& interpreter, Frame& frame) const {
-    if (while_test_.present && may_run_plain(interpreter, frame)) [[likely]] {
+    if ((while_test_.present || do_body_) && may_run_plain(interpreter, frame)) [[likely]] {
         Passes passes;
         return run_plain(interpreter, frame, passes, true);
     }

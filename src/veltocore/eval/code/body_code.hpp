@@ -181,7 +181,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     // of the body against a number or another such variable, holds on their Floats, the passes
     // after it, the condition looked at in place after each (as the loop's step is for a FOR)
     // and the checks of run_passes made as there. When it returns, the WHILE looks at its
-    // condition again the general way.
+    // condition again the general way. The same for a DO's body and its test (or none); a DO
+    // whose tests stay on the walker has one pass run so.
     [[nodiscard]] bool run_while_passes(Interpreter& interpreter, Frame& frame) const;
     // Whether run_while_passes looks at the loop's test in place (or the loop has none: a DO
     // left by EXIT DO), so that plain passes run back to back.
@@ -253,7 +254,7 @@ class BodyCode final : public ast::EvalCache::Entry {
         // A loop body's CALL of a routine with slot code (slot_call.hpp): its call site
         // `target` (of slot_calls_).
         CallSlots,
-        // A loop body's EXIT FOR, EXIT DO or EXIT WHILE: the statement's own handler runs it
+        // A DO body's EXIT FOR, EXIT DO or EXIT WHILE: the statement's own handler runs it
         // and the pass ends there.
         Exit
     };
@@ -456,8 +457,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     // Gives each step its order, its successor and parent, and each member site its position
     // hint.
     void number_steps();
-    // Makes each pair of LoadSlot operations in a row a LoadSlots.
-    void pair_loads();
+    // For a DO body's passes: each pair of LoadSlot operations in a row becomes a LoadSlots.
+    void fuse_for_passes();
     // Finds each Goto's label step; a Goto whose label the routine does not hold becomes a Tree
     // step, so that the tree walker reports it where it would.
     void link_jumps();
@@ -605,6 +606,7 @@ class BodyCode final : public ast::EvalCache::Entry {
     // The statements a pass may count at most: every step's own and its FUNCTIONs'.
     std::uint32_t pass_statements_ = 0;
     bool calls_in_place_ = false;  // some step runs FUNCTIONs in place
+    bool do_body_ = false;         // a DO's body: its passes run as run_while_passes's
     bool calls_routines_ = false;  // or CALLs slot code: the loop's start checks them
     // A plain routine body that loops with GOTO, lowered to run with its variables kept in
     // doubles (null: none).

@@ -48,21 +48,23 @@ void exit_loop(Interpreter& interpreter, void (Interpreter::*request)()) {
     (interpreter.*request)();
 }
 
-// The register code (the FOR bodies' kind) of a WHILE or DO body whose tests run nothing,
-// resolved into `frame`; null when the loop runs on the tree walker. Entering the code costs
-// about what the walker spends on one statement, so a body of one statement stays there.
-const BodyCode* loop_code(const ast::Block& body, const ast::EvalCache& cache,
-                          bool tests_run_nothing, Interpreter& interpreter,
+// The register code (the FOR bodies' kind) of a DO body whose tests run nothing, resolved
+// into `frame`; null when the loop runs on the tree walker. Entering the code costs about what
+// the walker spends on one statement, so a body of one statement stays there unless the code
+// runs its passes back to back (its test looked at in place, or no test).
+const BodyCode* loop_code(const ast::DoLoop& loop, bool tests_run_nothing, Interpreter& interpreter,
                           BodyCode::Frame& frame) {
-    if (body.size() < 2 || !tests_run_nothing || !body_code_enabled(interpreter) ||
-        interpreter.anything_unusual() || interpreter.shared().trace)
+    if (!tests_run_nothing || !body_code_enabled(interpreter) || interpreter.anything_unusual() ||
+        interpreter.shared().trace)
         return nullptr;
-    const BodyCode* code = BodyCode::of(body, cache, interpreter);
-    return code && code->resolve(interpreter, frame) ? code : nullptr;
+    const BodyCode* code = BodyCode::of(loop, interpreter);
+    if (!code || (loop.body.size() < 2 && !code->tests_in_place())) return nullptr;
+    return code->resolve(interpreter, frame) ? code : nullptr;
 }
 
-// A WHILE or DO body run pass by pass from its code; once the code has handed a pass over to
-// the tree walker, the walker runs the rest of the loop.
+// A DO body run from its code, pass by pass or (while the passes stay plain) passes back to
+// back; once the code has handed a pass over to the tree walker, the walker runs the rest of
+// the loop.
 class CodedBody {
   public:
     CodedBody(const ast::Block& body, const BodyCode* code, BodyCode::Frame& frame,
@@ -72,10 +74,11 @@ class CodedBody {
     CodedBody& operator=(const CodedBody&) = delete;
     ~CodedBody() { settle(); }
 
-    // A pass and the pass check after it: false when the loop ends here.
+    // A pass (or plain passes while the test looked at in place holds) and the pass check
+    // after it: false when the loop ends here.
     bool pass() {
         if (code_) [[likely]] {
-            if (!code_->run_pass(interpreter_, frame_))
+            if (!code_->run_while_passes(interpreter_, frame_))
                 code_ = nullptr;
             else if (frame_.plain && !interpreter_.anything_unusual())
                 return true;  // nothing a plain pass runs can end the loop
@@ -303,8 +306,7 @@ void execute(const ast::DoLoop& statement, const ast::Statement&, Interpreter& i
     const bool tests_run_nothing =
         (!statement.pre_test || runs_nothing(statement.pre_test->condition, interpreter)) &&
         (!statement.post_test || runs_nothing(statement.post_test->condition, interpreter));
-    if (const BodyCode* code =
-            loop_code(statement.body, statement.cache, tests_run_nothing, interpreter, frame)) {
+    if (const BodyCode* code = loop_code(statement, tests_run_nothing, interpreter, frame)) {
         {
             CodedBody body(statement.body, code, frame, interpreter);
             for (;;) {

@@ -173,6 +173,11 @@ std::vector<FamilyCase> family_cases() {
          "  DO\n    J = J - 3\n    IF J < 5 THEN EXIT DO\n  LOOP\n  DO WHILE J > 0\n"
          "    J = J - 1\n  LOOP\n  FOR K = 1 TO 10\n    IF K * I > 50 THEN EXIT FOR\n"
          "    T = T + K\n  NEXT\n  IF T > 5000 THEN EXIT FOR\nNEXT\n"},
+        {"DoLoopsOfEveryForm", "", "T = 0\n",
+         "I = 0\nDO WHILE I < 12\n  I = I + 1\n  T = T + I\nLOOP\nDO UNTIL I <= 2\n  I = I - 3\n"
+         "  T = T + 1\nLOOP\nDO\n  I = I + 2\n  IF I > 9 THEN EXIT DO\n  T = T * 2\nLOOP\nDO\n"
+         "  I = I - 1\n  SELECT CASE I\n    CASE 5\n      EXIT DO\n    CASE ELSE\n"
+         "      T = T + I\n  END SELECT\nLOOP WHILE I > 0\nDO\n  I = I + 1\nLOOP UNTIL 20 <= I\n"},
         {"GotoLabels", "", "T = 0\n",
          "C = 12\nagain:\nC = C - 1\nT = T + C\nIF C > 0 THEN\n  GOTO again\nEND IF\n"
          "IF T > 0 THEN GOTO done\nT = -1\ndone:\nT = T * 2\n"},

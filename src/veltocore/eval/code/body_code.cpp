@@ -94,9 +94,12 @@ class BodyCode::Builder {
                        std::uint8_t scratch);
     // The place of a number literal (or a negated one) among a loop's constants.
     bool literal_place(const ast::Expr& expression, std::uint8_t& place);
-    // A WHILE's condition that compares a variable of the body with a number literal or
-    // another variable of the body, looked at in place between passes (while_test_).
-    void add_while_test(const ast::Expr& condition);
+    // A WHILE's condition (or a DO's test, `until` for an UNTIL) that compares a variable of
+    // the body with a number literal or another variable of the body, looked at in place
+    // between passes (while_test_).
+    void add_while_test(const ast::Expr& condition, bool until = false);
+    // A DO body's EXIT FOR, EXIT DO or EXIT WHILE; false for any other statement.
+    bool add_exit_statement(const ast::Block& block, std::uint32_t index);
     // The slot of a variable that the body already has.
     bool existing_slot(const ast::Expr& expression, std::uint8_t& out);
     // A routine's statement over Values; false when it has to be a tree walker's step.
@@ -196,6 +199,9 @@ class BodyCode::Builder {
     BodyCode& code;
     Interpreter& interpreter;
     const bool routine;
+    // A DO body: EXIT DO (and EXIT FOR or EXIT WHILE, which leave an enclosing loop too) are
+    // steps of its own.
+    bool exits = false;
     // The slots assigned a `\` or MOD's Integer by the steps so far (a hint only: what a
     // variable holds is looked at when a form runs).
     std::uint64_t whole_slots = 0;
@@ -570,6 +576,7 @@ bool BodyCode::Builder::add_number_leaf(const ast::Expr& expression, std::uint8_
 bool BodyCode::Builder::add_statement(const ast::Block& block, std::uint32_t index) {
     if (code.steps_.size() == (routine ? kMaxRoutineStatements : kMaxStatements)) return false;
     if (routine && add_jump_statement(block, index)) return true;
+    if (exits && add_exit_statement(block, index)) return true;
     const Mark before = mark();
     if (add_number_statement(block, index)) return true;
     if (!routine) {
@@ -813,7 +820,7 @@ bool BodyCode::Builder::existing_slot(const ast::Expr& expression, std::uint8_t&
     return false;
 }
 
-void BodyCode::Builder::add_while_test(const ast::Expr& condition) {
+void BodyCode::Builder::add_while_test(const ast::Expr& condition, bool until) {
     const auto* binary = std::get_if<ast::Binary>(&condition.node);
     if (!binary) return;
     using Op = ast::BinaryOp;
@@ -823,15 +830,48 @@ void BodyCode::Builder::add_while_test(const ast::Expr& condition) {
         return;
     WhileTest test;
     test.op = op;
-    if (!existing_slot(*binary->left, test.slot)) return;
-    if (const auto* number = std::get_if<ast::Number>(&binary->right->node))
+    test.until = until;
+    if (existing_slot(*binary->left, test.slot)) {
+        if (const auto* number = std::get_if<ast::Number>(&binary->right->node))
+            test.value = number->value;
+        else if (existing_slot(*binary->right, test.other))
+            test.against_slot = true;
+        else
+            return;
+    } else {
+        // A number against a variable: the variable against the number, the comparison
+        // turned round (which gives the same on every pair of doubles, NaN included).
+        const auto* number = std::get_if<ast::Number>(&binary->left->node);
+        if (!number || !existing_slot(*binary->right, test.slot)) return;
         test.value = number->value;
-    else if (existing_slot(*binary->right, test.other))
-        test.against_slot = true;
-    else
-        return;
+        test.op = op == Op::Lt   ? Op::Gt
+                  : op == Op::Le ? Op::Ge
+                  : op == Op::Gt ? Op::Lt
+                  : op == Op::Ge ? Op::Le
+                                 : op;
+    }
     test.present = true;
     code.while_test_ = test;
+}
+
+bool BodyCode::Builder::add_exit_statement(const ast::Block& block, std::uint32_t index) {
+    const ast::Statement& statement = block[index];
+    if (!statement.kind.get_if<ast::ExitDo>() && !statement.kind.get_if<ast::ExitFor>() &&
+        !statement.kind.get_if<ast::ExitWhile>())
+        return false;
+    if (code.float_ops_.size() >= 0xffff) return false;
+    Step step;
+    step.code = StatementCode::Exit;
+    step.statement = &statement;
+    step.block = &block;
+    step.index = index;
+    step.first = static_cast<std::uint16_t>(code.instructions_.size());
+    // Its whole float form ends a plain pass.
+    step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+    step.float_count = 1;
+    code.float_ops_.push_back(FloatOp{FloatCode::Exit, 0, 0, 0, 0});
+    code.steps_.push_back(step);
+    return true;
 }
 
 bool BodyCode::Builder::floats_only(Step& step) const {
@@ -1244,10 +1284,14 @@ void BodyCode::Builder::add_float_form(Step& step) {
                                                        static_cast<std::uint8_t>(FloatCode::Lt)));
     }
     if (fits) fuse_shifted_cells(body);
-    body.push_back(FloatOp{step.pair    ? FloatCode::EndCell2
-                           : step.whole ? FloatCode::EndKept
-                                        : FloatCode::End,
-                           0, 0, 0, 0});
+    FloatCode end = FloatCode::End;
+    if (step.pair)
+        end = FloatCode::EndCell2;
+    else if (step.whole)
+        end = FloatCode::EndKept;
+    else if (!routine && step.code == StatementCode::Assign)
+        end = FloatCode::EndAssign;
+    body.push_back(FloatOp{end, 0, 0, 0, 0});
     const std::size_t total = code.float_ops_.size() - start + body.size();
     if (!fits || total == 0 || total > 255 || code.float_ops_.size() + body.size() > 0xffff) {
         code.float_ops_.resize(start);
@@ -1582,7 +1626,8 @@ void BodyCode::number_steps() {
     plain_ = !body_ && steps_.size() <= 64 &&
              std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
                  return step.float_count != 0 &&
-                        (step.code <= StatementCode::If || step.code == StatementCode::CallSlots);
+                        (step.code <= StatementCode::If || step.code == StatementCode::CallSlots ||
+                         step.code == StatementCode::Exit);
              });
     if (body_)
         plain_ =
@@ -1670,6 +1715,53 @@ const BodyCode* BodyCode::of(const ast::While& loop, Interpreter& interpreter) {
         }
     }
     return usable(entry, interpreter);
+}
+
+const BodyCode* BodyCode::of(const ast::DoLoop& loop, Interpreter& interpreter) {
+    const ast::EvalCache::Entry* entry = loop.cache.get();
+    if (!entry) [[unlikely]] {
+        auto code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), nullptr));
+        code->do_body_ = true;
+        Builder builder(*code, interpreter);
+        builder.exits = true;
+        // As a WHILE's condition, the tests run on the tree walker between passes.
+        if (loop.body.empty() ||
+            (loop.pre_test && !builder.runs_nothing(loop.pre_test->condition)) ||
+            (loop.post_test && !builder.runs_nothing(loop.post_test->condition)) ||
+            !builder.add_block(loop.body)) {
+            entry = loop.cache.publish_nothing();
+        } else {
+            // One test is looked at in place after each pass: a pre-test before the next pass,
+            // a post-test after this one, which comes to the same. A DO with both keeps them
+            // on the tree walker.
+            if (!loop.pre_test && !loop.post_test) {
+                code->while_test_.present = true;
+                code->while_test_.endless = true;
+            } else if (!loop.pre_test || !loop.post_test) {
+                const ast::LoopCondition& test = loop.pre_test ? *loop.pre_test : *loop.post_test;
+                builder.add_while_test(test.condition, test.test == ast::LoopTest::TestUntil);
+            }
+            code->fuse_for_passes();
+            code->number_steps();
+            entry = loop.cache.publish(std::move(code));
+        }
+    }
+    return usable(entry, interpreter);
+}
+
+void BodyCode::fuse_for_passes() {
+    for (const Step& step : steps_) {
+        FloatOp* op = float_ops_.data() + step.float_first;
+        FloatOp* const end = op + step.float_count;
+        for (; op + 1 < end; ++op) {
+            FloatOp& second = op[1];
+            if (op->code != FloatCode::LoadSlot || second.code != FloatCode::LoadSlot) continue;
+            op->code = FloatCode::LoadSlots;
+            op->b = second.a;
+            op->key = second.target;
+            ++op;
+        }
+    }
 }
 
 const BodyCode* BodyCode::of(const Callable& routine, Interpreter& interpreter) {
@@ -2025,6 +2117,9 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     std::int64_t watch = -1;
     const UnusualFlag* unusual_flag = nullptr;
     const std::atomic<bool>* pause_flag = nullptr;
+    // A DO without tests: its passes go on until one of them ends it. A DO whose tests are not
+    // looked at in place runs so too, with the budget of one pass (see run_plain).
+    const bool endless = kWhile && (while_test_.endless || !while_test_.present);
     // Where each pass's first operation would put the loop's variable, when that is all it
     // does and the variable cannot change but by the loop's step: the step puts it there, and
     // the passes after the first start past that operation.
@@ -2060,7 +2155,9 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
         }
     }
     // Threaded: each operation jumps straight to the next one's code; a statement's form ends
-    // in End, which in a pass stores the value and goes on to the next statement's form.
+    // in End, which in a pass stores the value and goes on to the next statement's form. (An
+    // Exit is met only in a DO body's passes, which run with kWhile; a LoadSlots only in a DO
+    // body's, and elsewhere runs as its first LoadSlot.)
     static constexpr const void* kNext[] = {&&load_slot,
                                             &&load_constant,
                                             &&array_cell,
@@ -2111,8 +2208,36 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&end,
                                             kRoutine ? &&label_line : &&end,
                                             kRoutine ? &&jump : &&end,
-                                            &&call_frame};
-    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::CallFrame) + 1);
+                                            &&call_frame,
+                                            kPass && !kRoutine ? &&exit_pass : &&mixed,
+                                            kPass && !kRoutine ? &&end_assign : &&end,
+                                            kWhile ? &&load_slots : &&load_slot};
+    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::LoadSlots) + 1);
+    // The loop's test looked at in place after a pass (kWhile), by its comparison.
+    static constexpr const void* kTests[] = {&&test_eq, &&test_ne, &&test_lt,
+                                             &&test_le, &&test_gt, &&test_ge};
+    const void* test_code = kTests[0];
+    std::uint8_t test_slot = 0;
+    std::uint8_t test_other = 0;
+    bool test_against = false;
+    bool test_until = false;
+    double test_x = 0.0;
+    double test_y = 0.0;
+    if constexpr (kWhile) {
+        using Op = ast::BinaryOp;
+        const WhileTest& test = while_test_;
+        test_code = kTests[test.op == Op::Eq   ? 0
+                           : test.op == Op::Ne ? 1
+                           : test.op == Op::Lt ? 2
+                           : test.op == Op::Le ? 3
+                           : test.op == Op::Gt ? 4
+                                               : 5];
+        test_slot = test.slot;
+        test_other = test.other;
+        test_against = test.against_slot;
+        test_until = test.until;
+        test_y = test.value;
+    }
     const void* const start_code = kNext[static_cast<std::size_t>(start_op->code)];
 #define VELTO_NEXT goto* kNext[static_cast<std::size_t>((++op)->code)]
     goto* kNext[static_cast<std::size_t>(op->code)];
@@ -2125,6 +2250,17 @@ load_slot : {
         v[op->target] = static_cast<double>(held.as_int());
     }
     VELTO_NEXT;
+}
+load_slots : {
+    const Value& first = *frame.read[op->a];
+    const Value& second = *frame.read[op->b];
+    if (first.is_float() && second.is_float()) [[likely]] {
+        v[op->target] = first.as_float();
+        v[op->key] = second.as_float();
+        op += 2;
+        goto* kNext[static_cast<std::size_t>(op->code)];
+    }
+    goto load_slot;
 }
 load_constant:
     v[op->target] = constants[op->a].f;
@@ -2536,11 +2672,20 @@ counted:
                     watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements,
                                      last_start);
                 }
-                if (!while_holds(frame)) return leave(true);
-                seen.cell = nullptr;
-                step = steps;
-                op = first_op;
-                goto* kNext[static_cast<std::size_t>(op->code)];
+                if (!endless) {
+                    const Value& held = *frame.read[test_slot];
+                    if (!held.is_float()) [[unlikely]]
+                        return leave(true);
+                    test_x = held.as_float();
+                    if (test_against) {
+                        const Value& against = *frame.read[test_other];
+                        if (!against.is_float()) [[unlikely]]
+                            return leave(true);
+                        test_y = against.as_float();
+                    }
+                    goto* test_code;
+                }
+                goto next_pass;
             }
         }
         if (next == count) [[unlikely]] {
@@ -2598,6 +2743,48 @@ mixed:
         counted += step->chained;
     }
     return leave(false);
+exit_pass:
+    // An EXIT ends the passes: the per-statement way runs it from here (nothing of it has
+    // happened), and the loop sees the exit it asked for.
+    return leave(false);
+end_assign:
+    // A loop's Float variable (which resolve found: never one to be made) given a Float. It
+    // held no array, so the cells found so far stay where they are.
+    if constexpr (kPass) {
+        Value* const written = frame.write[step->target];
+        if (written->is_float()) [[likely]] {
+            written->overwrite_float(v[step->float_value]);
+            next = step->cont;
+            goto counted;
+        }
+    }
+    goto end;
+    // The loop's test on the doubles of its variables: the passes go on while it holds (or,
+    // for an UNTIL, while it does not).
+test_eq:
+    if (ops::eq(test_x, test_y) == test_until) return leave(true);
+    goto next_pass;
+test_ne:
+    if (ops::ne(test_x, test_y) == test_until) return leave(true);
+    goto next_pass;
+test_lt:
+    if (ops::lt(test_x, test_y) == test_until) return leave(true);
+    goto next_pass;
+test_le:
+    if (ops::le(test_x, test_y) == test_until) return leave(true);
+    goto next_pass;
+test_gt:
+    if (ops::gt(test_x, test_y) == test_until) return leave(true);
+    goto next_pass;
+test_ge:
+    if (ops::ge(test_x, test_y) == test_until) return leave(true);
+    goto next_pass;
+next_pass:
+    // (No FOR's step here: the passes start at the first operation.)
+    seen.cell = nullptr;
+    step = steps;
+    op = start_op;
+    goto* start_code;
 }
 
 [[gnu::always_inline]] inline bool BodyCode::evaluate_floats(const Step& step, Frame& frame,
@@ -2828,10 +3015,15 @@ bool BodyCode::run_frame_step(const Step& step, Frame& frame, Interpreter& inter
         if (!written) [[unlikely]]
             return false;  // a routine's new variable: the tree walker makes it
         Value& target = *written;
-        if (value.kind == NumberKind::Float && target.is_float())
+        if (value.kind == NumberKind::Float && target.is_float()) {
             target.overwrite_float(value.f);
-        else
+        } else if (target.is_integer() || target.is_float()) {
+            // A number holds nothing to let go: traded for the new one, without a call.
+            Value number = value.value();
+            target.swap(number);
+        } else {
             target = value.value();
+        }
         return true;
     }
     const Value& owner = *frame.read[step.target];
@@ -2927,8 +3119,15 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
         } else if (frame.stale && !resolve(interpreter, frame)) [[unlikely]] {
             // The tree walker runs the statement again from its first test, which has no effect.
             execute_statement_body(statement, interpreter);
+            // (Its branch may have left the loop.)
+            if (interpreter.should_stop_block()) [[unlikely]]
+                return Flow::Stopped;
             step = after(step);
             continue;
+        }
+        if (step->code == StatementCode::Exit) [[unlikely]] {
+            execute_statement_body(statement, interpreter);
+            return Flow::Stopped;
         }
         Number value;
         Number index;
@@ -2962,6 +3161,9 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
             // store has an effect.
             execute_statement_body(statement, interpreter);
             frame.stale = true;
+            // An IF or SELECT run so may have left the loop from a branch.
+            if (step->code == StatementCode::If && interpreter.should_stop_block()) [[unlikely]]
+                return Flow::Stopped;
             step = after(step);
             continue;
         }
@@ -2977,12 +3179,16 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
         const bool truth = value.truthy();
         const Step* branch = truth ? then_begin : else_begin;
         const Step* branch_end = truth ? else_begin : next;
-        if (branch != branch_end &&
-            run_steps(branch, branch_end, interpreter, frame) == Flow::HandedOver) [[unlikely]] {
-            // A chained test's statement is handed over by the IF that holds it.
-            if (!step->chained)
-                execute_nested_block_from(*step->block, interpreter, step->index + 1);
-            return Flow::HandedOver;
+        if (branch != branch_end) {
+            const Flow flow = run_steps(branch, branch_end, interpreter, frame);
+            if (flow == Flow::HandedOver) [[unlikely]] {
+                // A chained test's statement is handed over by the IF that holds it.
+                if (!step->chained)
+                    execute_nested_block_from(*step->block, interpreter, step->index + 1);
+                return Flow::HandedOver;
+            }
+            if (flow == Flow::Stopped) [[unlikely]]
+                return Flow::Stopped;  // an EXIT in the branch
         }
         step = next;
     }
@@ -3180,7 +3386,7 @@ BodyCode::Flow BodyCode::run_rest(const Step* step, Interpreter& interpreter, Fr
     // rest of each enclosing IF's block, outwards.
     const Step* const steps = steps_.data();
     Flow flow = run_steps(step, block_end(step), interpreter, frame);
-    for (std::uint16_t parent = step->parent; parent != kNoParent;) {
+    for (std::uint16_t parent = step->parent; parent != kNoParent && flow != Flow::Stopped;) {
         const Step& choice = steps[parent];
         if (flow == Flow::HandedOver) {
             // A chained test's statement is handed over by the IF that holds it.
@@ -3216,6 +3422,9 @@ bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
     CellSeen seen;
     passes.interpreter = &interpreter;
     passes.budget = kStatementBudget - interpreter.statements_since_yield();
+    // A DO body whose tests stay on the walker: one pass, which the budget given ends.
+    if (while_test && !while_test_.present)
+        passes.budget = calls_in_place_ ? pass_statements_ : steps_.size();
     if (frame_calls_) [[unlikely]]
         frame.plain = while_test ? run_floats<true, true, true, false, true>(step, frame, value,
                                                                              index, seen, passes)
@@ -3337,20 +3546,8 @@ bool BodyCode::run_pass(Interpreter& interpreter, Frame& frame) const {
            Flow::Next;
 }
 
-bool BodyCode::while_holds(const Frame& frame) const noexcept {
-    const Value& held = *frame.read[while_test_.slot];
-    if (!held.is_float()) return false;
-    double other = while_test_.value;
-    if (while_test_.against_slot) {
-        const Value& against = *frame.read[while_test_.other];
-        if (!against.is_float()) return false;
-        other = against.as_float();
-    }
-    return ops::test(while_test_.op, held.as_float(), other);
-}
-
 bool BodyCode::run_while_passes(Interpreter& interpreter, Frame& frame) const {
-    if (while_test_.present && may_run_plain(interpreter, frame)) [[likely]] {
+    if ((while_test_.present || do_body_) && may_run_plain(interpreter, frame)) [[likely]] {
         Passes passes;
         return run_plain(interpreter, frame, passes, true);
     }

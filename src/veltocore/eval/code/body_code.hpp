@@ -143,6 +143,10 @@ class BodyCode final : public ast::EvalCache::Entry {
     // The same for the body of another loop (WHILE, DO), kept in that loop's `cache`.
     [[nodiscard]] static const BodyCode* of(const ast::Block& body, const ast::EvalCache& cache,
                                             Interpreter& interpreter);
+    // The same for a DO loop's body, whose tests must call nothing; a DO without tests, or with
+    // one test that compares a variable with a number or another variable, has its passes run
+    // back to back by run_while_passes (see tests_in_place).
+    [[nodiscard]] static const BodyCode* of(const ast::DoLoop& loop, Interpreter& interpreter);
     // The same for a user routine's body.
     [[nodiscard]] static const BodyCode* of(const Callable& routine, Interpreter& interpreter);
     // of(routine), with the code made already found inline (a call's path).
@@ -186,8 +190,12 @@ class BodyCode final : public ast::EvalCache::Entry {
     // of the body against a number or another such variable, holds on their Floats, the passes
     // after it, the condition looked at in place after each (as the loop's step is for a FOR)
     // and the checks of run_passes made as there. When it returns, the WHILE looks at its
-    // condition again the general way.
+    // condition again the general way. The same for a DO's body and its test (or none); a DO
+    // whose tests stay on the walker has one pass run so.
     [[nodiscard]] bool run_while_passes(Interpreter& interpreter, Frame& frame) const;
+    // Whether run_while_passes looks at the loop's test in place (or the loop has none: a DO
+    // left by EXIT DO), so that plain passes run back to back.
+    [[nodiscard]] bool tests_in_place() const noexcept { return while_test_.present; }
     // Records the position a plain pass kept, as the per-statement way would have left it.
     static void settle(Interpreter& interpreter, Frame& frame);
     // A routine body, to its end, a RETURN, or the hand-over to the tree walker.
@@ -259,7 +267,10 @@ class BodyCode final : public ast::EvalCache::Entry {
         Goto,
         // A loop body's CALL of a routine with slot code (slot_call.hpp): its call site
         // `target` (of slot_calls_).
-        CallSlots
+        CallSlots,
+        // A DO body's EXIT FOR, EXIT DO or EXIT WHILE: the statement's own handler runs it
+        // and the pass ends there.
+        Exit
     };
     // One statement of the body, in tree order: an IF is followed by the statements of its
     // THEN block and then of its ELSE block.
@@ -382,7 +393,16 @@ class BodyCode final : public ast::EvalCache::Entry {
         Jump,
         // A pure FUNCTION's call (Code::CallFrame): the call `a` of the `key` arguments at the
         // places from `b` on.
-        CallFrame
+        CallFrame,
+        // An Exit step's whole form: a pass ends there, and the per-statement way runs it.
+        Exit,
+        // The end of a loop body's assignment to a variable (End otherwise): in a pass, a
+        // Float variable given a Float is overwritten where it is.
+        EndAssign,
+        // A LoadSlot (its `a`, `target` and `number`) and the LoadSlot after it (slot `b`,
+        // place `key`) in one, for a DO body: where both are Floats the second is passed
+        // over, else the first runs as a LoadSlot and the second after it.
+        LoadSlots
     };
     struct FloatOp {
         FloatCode code = FloatCode::Move;
@@ -434,7 +454,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     class Builder;
     friend class Builder;
     friend class KeptBody;
-    // Stopped: a RETURN, or a flag that ends the block (an EXIT, a stop), came up. Jumped: a
+    // Stopped: a RETURN, or a flag that ends the block (an EXIT, a stop), came up (in a loop
+    // body: the pass is over, and what ended it is for the loop to see). Jumped: a
     // Goto left the block for the label step frame.jump of an enclosing one.
     enum class Flow : std::uint8_t { Next, HandedOver, Stopped, Jumped };
 
@@ -460,6 +481,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     // Gives each step its order, its successor and parent, and each member site its position
     // hint.
     void number_steps();
+    // For a DO body's passes: each pair of LoadSlot operations in a row becomes a LoadSlots.
+    void fuse_for_passes();
     // Finds each Goto's label step; a Goto whose label the routine does not hold becomes a Tree
     // step, so that the tree walker reports it where it would.
     void link_jumps();
@@ -518,19 +541,20 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint64_t budget = 0;
         Stepping* loop = nullptr;
     };
-    // A WHILE's condition that the passes look at in place: the slot `slot` against the slot
-    // `other` or the number `value`.
+    // A WHILE's condition (or a DO's one test) that the passes look at in place: the slot
+    // `slot` against the slot `other` or the number `value`; the passes go on while it holds,
+    // or (`until`) while it does not. `endless`: a DO without tests, whose passes go on until
+    // an EXIT (or anything else that ends a pass) comes up.
     struct WhileTest {
         bool present = false;
+        bool endless = false;
+        bool until = false;
         ast::BinaryOp op = ast::BinaryOp::Lt;
         std::uint8_t slot = 0;
         bool against_slot = false;
         std::uint8_t other = 0;
         double value = 0.0;
     };
-    // Whether the WHILE's condition holds on the Floats of its variables (false when it does
-    // not, or they are not Floats).
-    [[nodiscard]] bool while_holds(const Frame& frame) const noexcept;
     // kCalls: some step runs FUNCTIONs in place, whose statements a pass counts too.
     // kRoutine: the plain run of a routine's body (see run_plain_body), to its end.
     // kFrames: some step calls pure FUNCTIONs (CallFrame), whose statements are counted as
@@ -613,6 +637,7 @@ class BodyCode final : public ast::EvalCache::Entry {
     // The statements a pass may count at most: every step's own and its FUNCTIONs'.
     std::uint32_t pass_statements_ = 0;
     bool calls_in_place_ = false;  // some step runs FUNCTIONs in place
+    bool do_body_ = false;         // a DO's body: its passes run as run_while_passes's
     bool calls_routines_ = false;  // or CALLs slot code: the loop's start checks them
     bool frame_calls_ = false;     // some step calls pure FUNCTIONs (CallFrame)
     // A plain routine body that loops with GOTO, lowered to run with its variables kept in

@@ -95,6 +95,9 @@ class BodyCode::Builder {
     bool add_slot_call_statement(const ast::Block& block, std::uint32_t index);
     // A routine's label or GOTO; false for any other statement.
     bool add_jump_statement(const ast::Block& block, std::uint32_t index);
+    // In a nested body, the GiveWay form of a step over Values or of the tree walker's (not an
+    // IF's, whose branches may jump): a plain run passes over it. True.
+    bool give_way(Step& step);
     // add_expression over Values: every part the code does not cover becomes a Tree step.
     bool add_value(const ast::Expr& expression, std::uint8_t free, Operand& out) {
         return add_operand(expression, free, out, true);
@@ -496,9 +499,19 @@ bool BodyCode::Builder::add_statement(const ast::Block& block, std::uint32_t ind
         return add_slot_call_statement(block, index);
     }
     restore(before);
-    if (add_value_statement(block, index)) return true;
+    const std::size_t at = code.steps_.size();
+    if (add_value_statement(block, index)) return give_way(code.steps_[at]);
     restore(before);
-    return add_tree_statement(block, index);
+    return add_tree_statement(block, index) && give_way(code.steps_[at]);
+}
+
+bool BodyCode::Builder::give_way(Step& step) {
+    if (!code.nested_ || step.code == StatementCode::If || code.float_ops_.size() >= 0xffff)
+        return true;
+    step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+    step.float_count = 1;
+    code.float_ops_.push_back(FloatOp{FloatCode::GiveWay, 0, 0, 0, 0});
+    return true;
 }
 
 bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint32_t index) {
@@ -524,7 +537,8 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
         return true;
     }
     if (const auto* ret = statement.kind.get_if<ast::Return>()) {
-        if (!routine || (ret->value && !add_expression(*ret->value, 0, step.value))) return false;
+        if (!routine || code.nested_ || (ret->value && !add_expression(*ret->value, 0, step.value)))
+            return false;
         step.code = StatementCode::Return;
         step.has_value = ret->value.has_value();
         step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
@@ -1266,7 +1280,7 @@ bool BodyCode::Builder::add_value_statement(const ast::Block& block, std::uint32
                         ? StatementCode::Assign
                         : StatementCode::StoreCell;
     } else if (const auto* ret = statement.kind.get_if<ast::Return>()) {
-        if (ret->value && !add_value(*ret->value, 0, step.value)) return false;
+        if (code.nested_ || (ret->value && !add_value(*ret->value, 0, step.value))) return false;
         step.code = StatementCode::Return;
         step.has_value = ret->value.has_value();
     } else if (const auto* call = statement.kind.get_if<ast::CallBasic>()) {
@@ -1441,6 +1455,12 @@ void BodyCode::link_jumps() {
         if (found == count) {
             step.code = StatementCode::Tree;
             step.float_count = 0;
+            // Out of a nested body: the plain run leaves there, and the GOTO leaves its label
+            // pending for the enclosing block.
+            if (nested_ && step.float_first < float_ops_.size()) {
+                float_ops_[step.float_first].code = FloatCode::GiveWay;
+                step.float_count = 1;
+            }
         } else
             step.jump = found;
     }
@@ -1466,12 +1486,12 @@ void BodyCode::number_steps() {
                         (step.code <= StatementCode::If || step.code == StatementCode::CallSlots);
              });
     if (body_)
-        plain_ =
-            steps_.size() <= 64 && std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
-                return step.float_count != 0 &&
-                       (step.code <= StatementCode::If || step.code == StatementCode::Label ||
-                        step.code == StatementCode::Goto);
-            });
+        plain_ = steps_.size() <= 64 &&
+                 std::all_of(steps_.begin(), steps_.end(), [this](const Step& step) {
+                     return step.float_count != 0 &&
+                            (step.code <= StatementCode::If || step.code == StatementCode::Label ||
+                             step.code == StatementCode::Goto || gives_way(step));
+                 });
     member_hints_ = std::make_unique<std::atomic<std::uint32_t>[]>(keys_.size());
     kept_ = KeptBody::lower(*this);
 }
@@ -1525,7 +1545,8 @@ const BodyCode* BodyCode::of(const ast::Block& body, const ast::EvalCache& cache
         auto code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), nullptr));
         Builder builder(*code, interpreter);
         if (body.empty() || !builder.add_block(body)) {
-            entry = cache.publish_nothing();
+            std::unique_ptr<BodyCode> nested = nested_code(body, interpreter);
+            entry = nested ? cache.publish(std::move(nested)) : cache.publish_nothing();
         } else {
             code->number_steps();
             entry = cache.publish(std::move(code));
@@ -1543,7 +1564,10 @@ const BodyCode* BodyCode::of(const ast::While& loop, Interpreter& interpreter) {
         // variable (no call) leaves the slots' storage where the pass found it.
         if (loop.body.empty() || !builder.runs_nothing(loop.condition) ||
             !builder.add_block(loop.body)) {
-            entry = loop.cache.publish_nothing();
+            std::unique_ptr<BodyCode> nested;
+            if (!loop.body.empty() && builder.runs_nothing(loop.condition))
+                nested = nested_code(loop.body, interpreter);
+            entry = nested ? loop.cache.publish(std::move(nested)) : loop.cache.publish_nothing();
         } else {
             builder.add_while_test(loop.condition);
             code->number_steps();
@@ -1551,6 +1575,30 @@ const BodyCode* BodyCode::of(const ast::While& loop, Interpreter& interpreter) {
         }
     }
     return usable(entry, interpreter);
+}
+
+bool BodyCode::has_jumps(const ast::Block& body) {
+    for (const ast::Statement& statement : body) {
+        if (statement.kind.get_if<ast::Label>() || statement.kind.get_if<ast::Goto>()) return true;
+        if (const auto* choice = statement.kind.get_if<ast::If>()) {
+            if (has_jumps(choice->then_block)) return true;
+            for (const ast::ElseIfClause& clause : choice->elseif_clauses)
+                if (has_jumps(clause.block)) return true;
+            if (choice->else_block && has_jumps(*choice->else_block)) return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<BodyCode> BodyCode::nested_code(const ast::Block& body, Interpreter& interpreter) {
+    // Made where names mean what they mean outside a namespace, and only where jumps are.
+    if (interpreter.has_namespace() || !has_jumps(body)) return nullptr;
+    auto code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), &body));
+    code->nested_ = true;
+    Builder builder(*code, interpreter);
+    if (!builder.add_block(body)) return nullptr;
+    code->number_steps();
+    return code;
 }
 
 const BodyCode* BodyCode::of(const Callable& routine, Interpreter& interpreter) {
@@ -1684,15 +1732,7 @@ using ops::whole_exact;
 // doubles cannot say it exactly (an operand of 2^53 or more, NaN) or the operator must report
 // (a zero divisor), for the general way to decide.
 [[gnu::always_inline]] inline bool whole_division(bool mod, double x, double y, double& out) {
-    constexpr double kExact = kExactDouble;
-    if (!(std::fabs(x) < kExact && std::fabs(y) < kExact)) [[unlikely]]
-        return false;
-    const auto a = static_cast<std::int64_t>(x);
-    const auto b = static_cast<std::int64_t>(y);
-    if (mod ? !ops::mod_defined(b) : !ops::int_div_defined(a, b)) [[unlikely]]
-        return false;
-    out = static_cast<double>(mod ? ops::mod(a, b) : ops::int_div(a, b));
-    return true;
+    return ops::whole_division(mod, x, y, out);
 }
 
 // The operators on two Floats, the common case, without the general operators' dispatch over
@@ -1967,8 +2007,9 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&end_kept,
                                             &&end,
                                             kRoutine ? &&label_line : &&end,
-                                            kRoutine ? &&jump : &&end};
-    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::Jump) + 1);
+                                            kRoutine ? &&jump : &&end,
+                                            kRoutine ? &&give_way : &&end};
+    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::GiveWay) + 1);
     const void* const start_code = kNext[static_cast<std::size_t>(start_op->code)];
 #define VELTO_NEXT goto* kNext[static_cast<std::size_t>((++op)->code)]
     goto* kNext[static_cast<std::size_t>(op->code)];
@@ -2329,6 +2370,10 @@ jump:
         op = ops + step->float_first;
         goto* kNext[static_cast<std::size_t>(op->code)];
     }
+    goto mixed;
+give_way:
+    // A nested body's step of the per-statement way: nothing of it has run.
+    if constexpr (kRoutine) return leave(false);
     goto mixed;
 decide:
     // An IF in a pass (outside one, its comparisons are the plain ones and its End returns).
@@ -3075,7 +3120,7 @@ bool BodyCode::run_plain_floats(const Step*& step, Frame& frame, double& out, do
     return run_floats<true, false, false, true>(step, frame, out, index, seen, passes);
 }
 
-void BodyCode::run_plain_body(Interpreter& interpreter, Frame& frame) const {
+BodyCode::Flow BodyCode::run_plain_body(Interpreter& interpreter, Frame& frame) const {
     const Step* const end = steps_.data() + steps_.size();
     const Step* step = steps_.data();
     for (;;) {
@@ -3090,11 +3135,20 @@ void BodyCode::run_plain_body(Interpreter& interpreter, Frame& frame) const {
         // The position of the last statement run, as the per-statement way leaves it (which
         // records its own from the next statement on).
         settle(interpreter, frame);
-        if (ended) return;
+        if (ended) return Flow::Next;
         // An assignment made its variable and the frame could not be resolved again.
-        if (frame.stale) {
-            if (step != end) (void)run_routine_rest(step, interpreter, frame);
-            return;
+        if (frame.stale) return step != end ? run_routine_rest(step, interpreter, frame) : Flow::Next;
+        if (gives_way(*step)) [[unlikely]] {
+            // A nested body's step over Values or of the tree walker's, neither an IF nor a
+            // GOTO it holds, so its run ends after it; the plain run goes on after it when it
+            // still may.
+            const Flow flow = run_routine_steps(step, step + 1, interpreter, frame);
+            if (flow != Flow::Next) return flow;
+            step = steps_.data() + step->cont;
+            if (step == end) return Flow::Next;
+            if ((frame.stale && !resolve(interpreter, frame)) || !may_run_plain(interpreter, frame))
+                break;
+            continue;
         }
         // A look at a GOTO found something, or an IF's condition was not in doubles.
         if (step->code >= StatementCode::If) break;
@@ -3105,15 +3159,17 @@ void BodyCode::run_plain_body(Interpreter& interpreter, Frame& frame) const {
         record_position(statement, interpreter);
         if (count_within_budget(interpreter)) execute_statement_body(statement, interpreter);
         frame.stale = true;
-        if (interpreter.should_stop_block()) return;
+        if (interpreter.should_stop_block()) return Flow::Stopped;
         step = steps_.data() + step->cont;
-        if (step == end) return;
+        if (step == end) return Flow::Next;
         if (!resolve(interpreter, frame) || !may_run_plain(interpreter, frame)) break;
     }
-    (void)run_routine_rest(step, interpreter, frame);
+    return run_routine_rest(step, interpreter, frame);
 }
 
 bool BodyCode::run_pass(Interpreter& interpreter, Frame& frame) const {
+    if (nested_) [[unlikely]]
+        return run_nested_pass(interpreter, frame);
     if (may_run_plain(interpreter, frame)) [[likely]] {
         Passes passes;
         return run_plain(interpreter, frame, passes);
@@ -3137,7 +3193,7 @@ bool BodyCode::while_holds(const Frame& frame) const noexcept {
 }
 
 bool BodyCode::run_while_passes(Interpreter& interpreter, Frame& frame) const {
-    if (while_test_.present && may_run_plain(interpreter, frame)) [[likely]] {
+    if (!nested_ && while_test_.present && may_run_plain(interpreter, frame)) [[likely]] {
         Passes passes;
         return run_plain(interpreter, frame, passes, true);
     }
@@ -3149,7 +3205,7 @@ bool BodyCode::run_passes(Interpreter& interpreter, Frame& frame, Stepping& step
     stepping.ended = false;
     // Plain passes only while the run's one context reaches its variables (may_run_plain
     // looks at the unusual flag): other contexts read a variable under its lock.
-    if (may_run_plain(interpreter, frame)) [[likely]] {
+    if (!nested_ && may_run_plain(interpreter, frame)) [[likely]] {
         Passes passes;
         passes.loop = &stepping;
         return run_plain(interpreter, frame, passes);

@@ -136,6 +136,9 @@ class BodyCode final : public ast::EvalCache::Entry {
                                             Interpreter& interpreter);
     // The same for a user routine's body.
     [[nodiscard]] static const BodyCode* of(const Callable& routine, Interpreter& interpreter);
+    // Whether a loop body holds a label or a GOTO (in its IF branches too): such a body is
+    // lowered as a routine's body is (see nested_).
+    [[nodiscard]] static bool has_jumps(const ast::Block& body);
     // of(routine), with the code made already found inline (a call's path).
     [[nodiscard, gnu::always_inline]] static const BodyCode* of_called(const Callable& routine,
                                                                        Interpreter& interpreter) {
@@ -183,6 +186,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     static void settle(Interpreter& interpreter, Frame& frame);
     // A routine body, to its end, a RETURN, or the hand-over to the tree walker.
     void run_body(Interpreter& interpreter, Frame& frame) const;
+    // Whether the code is a loop body's lowered as a routine's (see nested_).
+    [[nodiscard]] bool nested() const noexcept { return nested_; }
 
     // Where an operand comes from: a register, a slot's variable or a constant.
     enum class Source : std::uint8_t { Register, Slot, Constant };
@@ -362,7 +367,11 @@ class BodyCode final : public ast::EvalCache::Entry {
         // A routine's label line and GOTO, as the whole form of their steps: a plain run of
         // the routine goes on at the step after the label, or at the GOTO's label step.
         Label,
-        Jump
+        Jump,
+        // The whole form of a loop body's step that runs over Values or on the tree walker
+        // (a body with labels, see nested_): a plain run leaves there, the step runs the
+        // per-statement way and the plain run goes on after it.
+        GiveWay
     };
     struct FloatOp {
         FloatCode code = FloatCode::Move;
@@ -433,6 +442,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         double at = 0.0;
     };
 
+    // The nested_ code of a loop body with labels or GOTOs; null for a body without them.
+    [[nodiscard]] static std::unique_ptr<BodyCode> nested_code(const ast::Block& body,
+                                                               Interpreter& interpreter);
     // Gives each step its order, its successor and parent, and each member site its position
     // hint.
     void number_steps();
@@ -524,7 +536,13 @@ class BodyCode final : public ast::EvalCache::Entry {
     // earlier label is where a loop's pass would end: the stop, the pause, the turn and the
     // budget are looked at there. From a statement that does not run in doubles, or a look
     // that finds something, the rest of the body goes the per-statement way.
-    void run_plain_body(Interpreter& interpreter, Frame& frame) const;
+    Flow run_plain_body(Interpreter& interpreter, Frame& frame) const;
+    // One pass of a nested_ body, as run_pass gives it (false: handed over).
+    [[nodiscard]] bool run_nested_pass(Interpreter& interpreter, Frame& frame) const;
+    // Whether the step's whole float form is GiveWay.
+    [[nodiscard]] bool gives_way(const Step& step) const noexcept {
+        return step.float_count == 1 && float_ops_[step.float_first].code == FloatCode::GiveWay;
+    }
     // run_floats of a plain routine run, from the body's kept form (kept_body.hpp) where it has
     // one and the run starts at its first statement.
     [[nodiscard]] bool run_plain_floats(const Step*& step, Frame& frame, double& out, double& index,
@@ -557,7 +575,14 @@ class BodyCode final : public ast::EvalCache::Entry {
     }
 
     std::uint64_t registry_uid_;
-    const ast::Block* body_;  // a routine's body; null for a loop's
+    const ast::Block* body_;  // a routine's body (or a nested_ loop body); null for a loop's
+    // A FOR, WHILE or DO body with labels or GOTOs, lowered as a routine's body is (labels and
+    // GOTOs as steps, a jump an index, any statement the code does not take a step of the tree
+    // walker's) and run a pass at a time: a GOTO to a label it does not hold, and RETURN, are
+    // the tree walker's steps, and the hand-over leaves an unknown label pending for the
+    // enclosing block, as a compound statement's body does. Its plain runs pass over the
+    // steps of the tree walker's one at a time (GiveWay).
+    bool nested_ = false;
     // A loop body whose every statement has a float form; a routine's body whose every
     // statement has one or is a label or a GOTO it holds (run_plain_body).
     bool plain_ = false;

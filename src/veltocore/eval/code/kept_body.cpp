@@ -105,7 +105,9 @@ bool KeptBody::arithmetic_of(BodyCode::FloatCode code, Code& out) {
                                                      {FloatCode::CaseBetween, Code::CaseBetween},
                                                      {FloatCode::AddExact, Code::AddExact},
                                                      {FloatCode::SubExact, Code::SubExact},
-                                                     {FloatCode::MulExact, Code::MulExact}};
+                                                     {FloatCode::MulExact, Code::MulExact},
+                                                     {FloatCode::Mod, Code::Mod},
+                                                     {FloatCode::IntDiv, Code::IntDiv}};
     for (const auto& [from, to] : kTable)
         if (from == code) {
             out = to;
@@ -132,6 +134,7 @@ std::unique_ptr<const KeptBody, KeptBodyDeleter> KeptBody::lower(const BodyCode&
     bool loops = false;
     for (std::uint16_t i = 0; i < count; ++i) {
         const Step& step = steps[i];
+        if (code.gives_way(step)) continue;
         if (step.chained || step.select || step.whole || step.pair || step.calls != 0 ||
             step.values)
             return nullptr;
@@ -157,6 +160,11 @@ std::unique_ptr<const KeptBody, KeptBodyDeleter> KeptBody::lower(const BodyCode&
         end.next = step.cont;  // a step's index for now
         if (step.code == StatementCode::Label) {
             end.code = Code::Label;
+            ops.push_back(end);
+            continue;
+        }
+        if (code.gives_way(step)) {
+            end.code = Code::GiveWay;
             ops.push_back(end);
             continue;
         }
@@ -357,6 +365,8 @@ KeptBody::Outcome KeptBody::run(const BodyCode& code, BodyCode::Frame& frame,
                                             &&add_exact,
                                             &&sub_exact,
                                             &&mul_exact,
+                                            &&modulo,
+                                            &&whole_quotient,
                                             &&add_stored,
                                             &&sub_stored,
                                             &&mul_stored,
@@ -383,6 +393,7 @@ KeptBody::Outcome KeptBody::run(const BodyCode& code, BodyCode::Frame& frame,
                                             &&jump_true,
                                             &&label,
                                             &&go,
+                                            &&give_way,
                                             &&finish};
     static_assert(std::size(kCode) == static_cast<std::size_t>(Code::Finish) + 1);
 #define VELTO_NEXT goto* kCode[static_cast<std::size_t>((++op)->code)]
@@ -477,6 +488,15 @@ mul_exact : {
     const double y = v[op->b];
     const double result = ops::mul(x, y);
     if (!exact(x, y, result)) [[unlikely]]
+        goto give_way;
+    v[op->target] = result;
+    VELTO_NEXT;
+}
+modulo:
+whole_quotient : {
+    // A zero divisor or an operand past 2^53: the general way, from this statement's start.
+    double result;
+    if (!ops::whole_division(op->code == Code::Mod, v[op->a], v[op->b], result)) [[unlikely]]
         goto give_way;
     v[op->target] = result;
     VELTO_NEXT;

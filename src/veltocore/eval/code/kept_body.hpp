@@ -54,7 +54,8 @@ class KeptBody {
     // each statement's end (links below are `then`, `on`): Set stores a value into an assigned
     // variable's place (Stored: the arithmetic before it put it there), SetMaking also makes the
     // variable where the run has not yet; an If goes to `next` or `taken`, an IfGoto is `IF ...
-    // THEN GOTO` in one; a Label is passed, a Goto jumps; Finish is the body's end.
+    // THEN GOTO` in one; a Label is passed, a Goto jumps; GiveWay leaves; Finish is the body's
+    // end.
     enum class Code : std::uint8_t {
         Constant,
         Move,
@@ -79,6 +80,8 @@ class KeptBody {
         AddExact,
         SubExact,
         MulExact,
+        Mod,  // `\` and MOD inside a statement's arithmetic (not as the value it stores)
+        IntDiv,
         // + - * whose result ends an assignment: the value put in the variable's place, the
         // statement counted.
         AddStored,
@@ -107,6 +110,9 @@ class KeptBody {
         IfGotoTrue,
         Label,
         Goto,
+        // A loop body's step over Values or of the tree walker's (BodyCode's GiveWay): the run
+        // leaves before it, for the plain run to take it.
+        GiveWay,
         Finish
     };
     struct Op {

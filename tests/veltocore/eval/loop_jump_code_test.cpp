@@ -146,5 +146,83 @@ INSTANTIATE_TEST_SUITE_P(
                      true}),
     [](const auto& info) { return info.param.name; });
 
+// GOTO loops of the program's top level: a jump back to a label runs the statements from the
+// label to the GOTO from code. `compiled`: the first label of the program has code afterwards.
+struct TopLoopCase {
+    std::string name;
+    std::string program;
+    bool compiled = true;
+    bool errors = false;
+};
+
+void PrintTo(const TopLoopCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TopLoopAgrees : public ::testing::TestWithParam<TopLoopCase> {};
+
+TEST_P(TopLoopAgrees, WithTheTreeWalker) {
+    const TopLoopCase& c = GetParam();
+    const BothWays runs = run_both_ways(c.program);
+    expect_agrees(runs.outcome, runs.reference, c.errors, {});
+    const ast::EvalCache* cache = nullptr;
+    for (const ast::Statement& statement : runs.coded->statements)
+        if (const auto* mark = statement.kind.get_if<ast::Label>(); mark && !cache)
+            cache = &mark->cache;
+    ASSERT_NE(cache, nullptr);
+    const ast::EvalCache::Entry* entry = cache->get();
+    EXPECT_EQ(entry != nullptr && entry != ast::EvalCache::nothing(), c.compiled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, TopLoopAgrees,
+    ::testing::Values(
+        // The classic loop, its counter made by the loop (a global), the jump in an IF block.
+        TopLoopCase{"BackwardLoop",
+                    "T = 0\ntop:\nI = I + 1\nT = T + I MOD 7\nIF I < 3000 THEN\n  GOTO top\n"
+                    "END IF\nAFTER = T\n"},
+        // Walker's statements in IF branches (the walker finishes the branch, the code goes on
+        // after the IF), and a forward jump inside the loop.
+        TopLoopCase{
+            "WalkerStatementsInTheLoop",
+            "T = 0\nI = 0\nagain:\nI = I + 1\nIF I MOD 7 = 0 THEN PRINT I;\nIF I MOD 5 = 0 THEN\n"
+            "  T = T + 1\n  DELAY 0\n  T = T * 2\nEND IF\nIF I MOD 3 = 0 THEN GOTO skip\n"
+            "T = T + 0.5\nskip:\nIF I < 40 THEN GOTO again\nDONE = 1\n"},
+        // Out of the loop forward, and to a label before the loop's own.
+        TopLoopCase{"OutOfTheLoop",
+                    "T = 0\nR = 0\nstart:\nR = R + 1\nI = 0\nloop1:\nI = I + 1\n"
+                    "T = T + I * R\nIF T > 400 THEN GOTO done\nIF I < 10 THEN GOTO loop1\n"
+                    "IF R < 50 THEN GOTO start\ndone:\nLAST = I\n"},
+        // From inside IF branches: a walker's statement before a jump back, and a GOTO out
+        // of the loop, which leaves its label pending for the top level.
+        TopLoopCase{"JumpsFromBranches",
+                    "T = 0\nI = 0\nagain:\nI = I + 1\nIF I = 4 THEN\n  PRINT I\n  GOTO again\n"
+                    "END IF\nIF I = 7 THEN\n  T = T + 100\n  GOTO done\nEND IF\nT = T + I\n"
+                    "IF I < 9 THEN GOTO again\ndone:\nT = T * 2\n"},
+        // A text where a number was: the walker takes the statement that meets it.
+        TopLoopCase{"TextWhereANumberWas",
+                    "T = 0\nI = 0\ntop:\nI = I + 1\nIF I = 5 THEN T = \"text\"\nT = T - I\n"
+                    "IF I = 8 THEN T = 1\nIF I < 12 THEN GOTO top\n"},
+        // Errors at their statements: a zero divisor, and the budget of a loop that never
+        // waits.
+        TopLoopCase{"ZeroDivisor",
+                    "T = 0\nZ = 3\nI = 0\ntop:\nI = I + 1\nT = T + I MOD Z\n"
+                    "IF I = 6 THEN Z = 0\nIF I < 12 THEN GOTO top\n",
+                    true, true},
+        TopLoopCase{"StatementBudget",
+                    "T = 0\nI = 0\ntop:\nI = I + 1\nT = T + I\nIF I < 60000 THEN GOTO top\n", true,
+                    true},
+        // A stretch longer than the code takes runs on the walker alone.
+        TopLoopCase{"LongStretch",
+                    "I = 0\ntop:\nI = I + 1\n" +
+                        [] {
+                            std::string lines;
+                            for (int i = 0; i < 70; ++i) lines += "T = T + I\n";
+                            return lines;
+                        }() +
+                        "IF I < 5 THEN GOTO top\n",
+                    false}),
+    [](const auto& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace velto::core::test

@@ -1601,6 +1601,94 @@ std::unique_ptr<BodyCode> BodyCode::nested_code(const ast::Block& body, Interpre
     return code;
 }
 
+const BodyCode* BodyCode::of_top_loop(const ast::Block& block, std::size_t label,
+                                      std::size_t last, Interpreter& interpreter) {
+    const ast::EvalCache& cache = block[label].kind.get_if<ast::Label>()->cache;
+    const ast::EvalCache::Entry* entry = cache.get();
+    if (!entry) [[unlikely]] {
+        // A long stretch (a game's main loop) could not run plain anyway: it is not lowered.
+        std::unique_ptr<BodyCode> code;
+        if (last - label < 64 && !interpreter.has_namespace()) {
+            code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), &block));
+            code->nested_ = true;
+            code->top_first_ = static_cast<std::uint32_t>(label);
+            code->top_last_ = static_cast<std::uint32_t>(last);
+            Builder builder(*code, interpreter);
+            for (std::size_t i = label; i <= last && code; ++i)
+                if (!builder.add_statement(block, static_cast<std::uint32_t>(i))) code.reset();
+        }
+        if (code) code->number_steps();
+        // Code that would leave at every IF over Values gains nothing.
+        if (code && !code->plain_) code.reset();
+        entry = code ? cache.publish(std::move(code)) : cache.publish_nothing();
+    }
+    const BodyCode* code = usable(entry, interpreter);
+    return code && code->top_first_ == label && code->top_last_ == last ? code : nullptr;
+}
+
+std::size_t BodyCode::run_top_loop(Interpreter& interpreter, Frame& frame) const {
+    if (!may_run_plain(interpreter, frame)) return top_first_;
+    const Step* const end = steps_.data() + steps_.size();
+    const Step* step = steps_.data();
+    double value;
+    double index;
+    CellSeen seen;
+    Passes passes;
+    passes.interpreter = &interpreter;
+    passes.budget = kStatementBudget - interpreter.statements_since_yield();
+    const bool ended = run_plain_floats(step, frame, value, index, seen, passes);
+    count_statements(interpreter, passes.counted);
+    settle(interpreter, frame);
+    if (ended || step == end) return top_last_ + 1;
+    // Nothing of the step has run: a top-level statement is the tree walker's from its start.
+    if (step->parent == kNoParent) return step->index;
+    return run_top_rest(step, interpreter, frame);
+}
+
+std::size_t BodyCode::run_top_rest(const Step* step, Interpreter& interpreter,
+                                   Frame& frame) const {
+    const Step* const steps = steps_.data();
+    Flow flow = run_routine_steps(step, block_end(step), interpreter, frame);
+    // Outwards as run_routine_rest goes, each enclosing IF's block to its end, until the
+    // top-level IF that holds them all is over.
+    for (std::uint16_t parent = step->parent;;) {
+        const Step& choice = steps[parent];
+        parent = choice.parent;
+        const bool top = parent == kNoParent;
+        // A stop, an EXIT or a RETURN ends every block inside the top level, which goes on.
+        if (flow == Flow::Stopped) {
+            if (top) return choice.index + 1;
+            continue;
+        }
+        if (flow == Flow::HandedOver) {
+            // The tree walker has finished the branch; a GOTO it left pending is followed by
+            // the top level.
+            if (top) return choice.index + 1;
+            hand_over(choice, choice.index + 1, interpreter);
+            continue;
+        }
+        const Step* from = after(&choice);
+        if (flow == Flow::Jumped) {
+            from = steps + frame.jump;
+            if (from->block != choice.block) continue;
+        }
+        if (top) return from == steps + steps_.size() ? top_last_ + 1 : from->index;
+        const Step* const end = block_end(&choice);
+        flow = from != end ? run_routine_steps(from, end, interpreter, frame) : Flow::Next;
+    }
+}
+
+std::size_t run_top_loop(const ast::Block& block, std::size_t label, std::size_t last,
+                         Interpreter& interpreter) {
+    if (!body_code_enabled(interpreter) || interpreter.anything_unusual() ||
+        interpreter.shared().trace)
+        return label;
+    const BodyCode* code = BodyCode::of_top_loop(block, label, last, interpreter);
+    BodyCode::Frame frame;
+    if (!code || !code->resolve(interpreter, frame)) return label;
+    return code->run_top_loop(interpreter, frame);
+}
+
 const BodyCode* BodyCode::of(const Callable& routine, Interpreter& interpreter) {
     const ast::EvalCache::Entry* entry = routine.code.get();
     if (!entry) [[unlikely]] {

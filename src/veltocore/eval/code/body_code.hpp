@@ -136,6 +136,16 @@ class BodyCode final : public ast::EvalCache::Entry {
                                             Interpreter& interpreter);
     // The same for a user routine's body.
     [[nodiscard]] static const BodyCode* of(const Callable& routine, Interpreter& interpreter);
+    // The program's top level looping with GOTO: its statements from the label at `label` to
+    // the GOTO at `last` that jumps back to it (indices of `block`), lowered as a nested_ body
+    // and kept in the label's cache. Null when the code could leave in the middle of a
+    // statement the tree walker must finish (anything but number assignments, labels, GOTOs
+    // and `IF ... THEN GOTO`), or when it was made for another GOTO to that label.
+    [[nodiscard]] static const BodyCode* of_top_loop(const ast::Block& block, std::size_t label,
+                                                     std::size_t last, Interpreter& interpreter);
+    // Runs such code plain from its label, while it may: the index of the top-level statement
+    // where the tree walker goes on (`label` when nothing ran, one past `last` at the end).
+    [[nodiscard]] std::size_t run_top_loop(Interpreter& interpreter, Frame& frame) const;
     // Whether a loop body holds a label or a GOTO (in its IF branches too): such a body is
     // lowered as a routine's body is (see nested_).
     [[nodiscard]] static bool has_jumps(const ast::Block& body);
@@ -552,6 +562,11 @@ class BodyCode final : public ast::EvalCache::Entry {
     // not be); false (nothing done) when the store must be left to the tree walker.
     [[gnu::noinline]] bool make_variable(const Step& step, Frame& frame, double value,
                                          Interpreter& interpreter) const;
+    // For a top-level loop (run_top_loop), from a step inside a top-level IF's branch: the
+    // rest of the branch and of each enclosing IF's block the per-statement way, then the index
+    // of the top-level statement where the tree walker goes on.
+    [[nodiscard]] std::size_t run_top_rest(const Step* step, Interpreter& interpreter,
+                                           Frame& frame) const;
     // The rest of a routine's body the per-statement way, from any of its steps: the rest of
     // the step's block, then the rest of each enclosing IF's block, outwards.
     Flow run_routine_rest(const Step* step, Interpreter& interpreter, Frame& frame) const;
@@ -583,6 +598,9 @@ class BodyCode final : public ast::EvalCache::Entry {
     // enclosing block, as a compound statement's body does. Its plain runs pass over the
     // steps of the tree walker's one at a time (GiveWay).
     bool nested_ = false;
+    // A top-level loop's statements (of_top_loop), from its label to its GOTO.
+    std::uint32_t top_first_ = 0;
+    std::uint32_t top_last_ = 0;
     // A loop body whose every statement has a float form; a routine's body whose every
     // statement has one or is a label or a GOTO it holds (run_plain_body).
     bool plain_ = false;
@@ -616,6 +634,12 @@ class BodyCode final : public ast::EvalCache::Entry {
 // Whether evaluating the expression runs nothing of the program's: no routine of its own, no
 // builtin other than the float ones (so no local is made and storage resolved before it stays).
 [[nodiscard]] bool runs_nothing(const ast::Expr& expression, Interpreter& interpreter);
+
+// After a GOTO at `last` of the program's top level has jumped back to the label at `label`:
+// the loop runs from its code while it may (BodyCode::of_top_loop), and the index of the
+// statement where the tree walker goes on is returned (`label` when the code ran nothing).
+[[nodiscard]] std::size_t run_top_loop(const ast::Block& block, std::size_t label,
+                                       std::size_t last, Interpreter& interpreter);
 
 // Runs a WHILE loop whose body has register code, the condition on the tree walker before each
 // pass, as the WHILE statement does; false (nothing run) when the body has no code now.

@@ -76,6 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "K = 7 MOD 4\nS = 0\nFOR R = 1 TO 3\n  PRINT R;\n  J = K \\ 1\nagain:\n"
                      "  J = J + 1\n  S = S + J * R\n  IF J < 12 THEN\n    GOTO again\n  END IF\n"
                      "NEXT\n"},
+        // The same over Floats after a walker's statement, which the kept run starts after;
+        // a variable turned into a text stops it there.
+        JumpLoopCase{
+            "KeptRunAfterAWalkerStatement",
+            "T = 0\nFOR R = 1 TO 4\n  PRINT R;\n  I = 0.5\ntop:\n  I = I + 1\n"
+            "  T = T + I * 2\n  IF I < 30 THEN GOTO top\n  IF R = 3 THEN T = \"t\"\nNEXT\n"},
         // From an IF's branch to a label later in the same body; the loop goes on.
         JumpLoopCase{"ForwardInsideTheBody",
                      "A = 0\nB = 0\nFOR I = 1 TO 20\n  IF I MOD 3 = 0 THEN\n    A = A + 1\n"

@@ -3201,7 +3201,7 @@ bool BodyCode::make_variable(const Step& step, Frame& frame, double value,
 
 bool BodyCode::run_plain_floats(const Step*& step, Frame& frame, double& out, double& index,
                                 CellSeen& seen, Passes& passes) const {
-    if (kept_ && step == steps_.data()) {
+    if (kept_ && (step == steps_.data() || nested_)) {
         const KeptBody::Outcome outcome = kept_->run(*this, frame, passes, step);
         if (outcome != KeptBody::Outcome::GivenWay) return outcome == KeptBody::Outcome::Ended;
     }

@@ -291,6 +291,10 @@ std::unique_ptr<const KeptBody, KeptBodyDeleter> KeptBody::lower(const BodyCode&
         op.then = ops.data() + moved[op.next];
         op.on = ops.data() + moved[op.taken];
     }
+    // Where a run that starts at a step begins (a nested body's run may start after a step
+    // of the tree walker's).
+    kept->entries_.resize(count);
+    for (std::uint16_t i = 0; i < count; ++i) kept->entries_[i] = moved[first[i]];
     kept->assigned_mask_ = assigned;
     for (std::uint8_t slot = 0; slot < 32; ++slot) {
         if (numbers & bit(slot)) kept->numbers_.push_back(slot);
@@ -301,7 +305,22 @@ std::unique_ptr<const KeptBody, KeptBodyDeleter> KeptBody::lower(const BodyCode&
 
 KeptBody::Outcome KeptBody::run(const BodyCode& code, BodyCode::Frame& frame,
                                 BodyCode::Passes& passes, const BodyCode::Step*& step_at) const {
+    return step_at == code.steps_.data() ? run_from<true>(code, frame, passes, step_at)
+                                         : run_from<false>(code, frame, passes, step_at);
+}
+
+template <bool kFromStart>
+KeptBody::Outcome KeptBody::run_from(const BodyCode& code, BodyCode::Frame& frame,
+                                     BodyCode::Passes& passes,
+                                     const BodyCode::Step*& step_at) const {
     double* const v = frame.values;
+    const Op* start = ops_.data();
+    if constexpr (!kFromStart) {
+        // From a later statement: every variable it takes holds a Float already.
+        for (const std::uint8_t slot : numbers_)
+            if (!frame.read[slot]->is_float()) return Outcome::GivenWay;
+        start += entries_[step_at - code.steps_.data()];
+    }
     // Every variable taken into its place: Floats, and variables of the body's own not made
     // yet, which it assigns before it reads them.
     std::uint32_t unmade = 0;
@@ -324,7 +343,7 @@ KeptBody::Outcome KeptBody::run(const BodyCode& code, BodyCode::Frame& frame,
     const Step* const steps = code.steps_.data();
     const auto* const constants = code.constants_.data();
     const auto* const calls = code.calls_.data();
-    const Op* op = ops_.data();
+    const Op* op = start;
     std::uint64_t counted = passes.counted;
     const ast::Statement* last = frame.last;
     const std::int64_t last_start =

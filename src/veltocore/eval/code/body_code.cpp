@@ -1492,6 +1492,11 @@ void BodyCode::number_steps() {
                             (step.code <= StatementCode::If || step.code == StatementCode::Label ||
                              step.code == StatementCode::Goto || gives_way(step));
                  });
+    // A nested body runs plain only as a routine's body does, never a loop's plain passes.
+    if (nested_) {
+        nested_plain_ = plain_;
+        plain_ = false;
+    }
     member_hints_ = std::make_unique<std::atomic<std::uint32_t>[]>(keys_.size());
     kept_ = KeptBody::lower(*this);
 }
@@ -1619,7 +1624,7 @@ const BodyCode* BodyCode::of_top_loop(const ast::Block& block, std::size_t label
         }
         if (code) code->number_steps();
         // Code that would leave at every IF over Values gains nothing.
-        if (code && !code->plain_) code.reset();
+        if (code && !code->nested_plain_) code.reset();
         entry = code ? cache.publish(std::move(code)) : cache.publish_nothing();
     }
     const BodyCode* code = usable(entry, interpreter);
@@ -1627,7 +1632,7 @@ const BodyCode* BodyCode::of_top_loop(const ast::Block& block, std::size_t label
 }
 
 std::size_t BodyCode::run_top_loop(Interpreter& interpreter, Frame& frame) const {
-    if (!may_run_plain(interpreter, frame)) return top_first_;
+    if (!may_run_body_plain(interpreter, frame)) return top_first_;
     const Step* const end = steps_.data() + steps_.size();
     const Step* step = steps_.data();
     double value;
@@ -3128,6 +3133,12 @@ void BodyCode::settle(Interpreter& interpreter, Frame& frame) {
     }
 }
 
+bool BodyCode::may_run_body_plain(Interpreter& interpreter, const Frame& frame) const {
+    return (plain_ || nested_plain_) && frame.mixed == 0 && !frame.stale &&
+           !interpreter.anything_unusual() &&
+           interpreter.statements_since_yield() + pass_statements_ <= kStatementBudget;
+}
+
 bool BodyCode::may_run_plain(Interpreter& interpreter, const Frame& frame) const {
     return plain_ && frame.mixed == 0 && !frame.stale && !interpreter.anything_unusual() &&
            interpreter.statements_since_yield() + pass_statements_ <= kStatementBudget;
@@ -3234,7 +3245,8 @@ BodyCode::Flow BodyCode::run_plain_body(Interpreter& interpreter, Frame& frame) 
             if (flow != Flow::Next) return flow;
             step = steps_.data() + step->cont;
             if (step == end) return Flow::Next;
-            if ((frame.stale && !resolve(interpreter, frame)) || !may_run_plain(interpreter, frame))
+            if ((frame.stale && !resolve(interpreter, frame)) ||
+                !may_run_body_plain(interpreter, frame))
                 break;
             continue;
         }
@@ -3250,18 +3262,18 @@ BodyCode::Flow BodyCode::run_plain_body(Interpreter& interpreter, Frame& frame) 
         if (interpreter.should_stop_block()) return Flow::Stopped;
         step = steps_.data() + step->cont;
         if (step == end) return Flow::Next;
-        if (!resolve(interpreter, frame) || !may_run_plain(interpreter, frame)) break;
+        if (!resolve(interpreter, frame) || !may_run_body_plain(interpreter, frame)) break;
     }
     return run_routine_rest(step, interpreter, frame);
 }
 
 bool BodyCode::run_pass(Interpreter& interpreter, Frame& frame) const {
-    if (nested_) [[unlikely]]
-        return run_nested_pass(interpreter, frame);
     if (may_run_plain(interpreter, frame)) [[likely]] {
         Passes passes;
         return run_plain(interpreter, frame, passes);
     }
+    // (A nested body is never plain_.)
+    if (nested_) return run_nested_pass(interpreter, frame);
     settle(interpreter, frame);
     frame.plain = false;
     return run_steps(steps_.data(), steps_.data() + steps_.size(), interpreter, frame) ==
@@ -3281,7 +3293,7 @@ bool BodyCode::while_holds(const Frame& frame) const noexcept {
 }
 
 bool BodyCode::run_while_passes(Interpreter& interpreter, Frame& frame) const {
-    if (!nested_ && while_test_.present && may_run_plain(interpreter, frame)) [[likely]] {
+    if (while_test_.present && may_run_plain(interpreter, frame)) [[likely]] {
         Passes passes;
         return run_plain(interpreter, frame, passes, true);
     }
@@ -3293,7 +3305,7 @@ bool BodyCode::run_passes(Interpreter& interpreter, Frame& frame, Stepping& step
     stepping.ended = false;
     // Plain passes only while the run's one context reaches its variables (may_run_plain
     // looks at the unusual flag): other contexts read a variable under its lock.
-    if (!nested_ && may_run_plain(interpreter, frame)) [[likely]] {
+    if (may_run_plain(interpreter, frame)) [[likely]] {
         Passes passes;
         passes.loop = &stepping;
         return run_plain(interpreter, frame, passes);

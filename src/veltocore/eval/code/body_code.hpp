@@ -536,6 +536,8 @@ class BodyCode final : public ast::EvalCache::Entry {
                                  bool while_test = false) const;
     // Whether a plain pass may start now.
     [[nodiscard]] bool may_run_plain(Interpreter& interpreter, const Frame& frame) const;
+    // The same for a routine's or a nested body's plain run (run_plain_body).
+    [[nodiscard]] bool may_run_body_plain(Interpreter& interpreter, const Frame& frame) const;
     // The end of the block that holds `held`: the body's, or its IF's THEN or ELSE branch.
     [[nodiscard]] const Step* block_end(const Step* held) const;
     // The rest of a pass the per-statement way, from a statement of a plain pass that gave way.
@@ -598,6 +600,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     // enclosing block, as a compound statement's body does. Its plain runs pass over the
     // steps of the tree walker's one at a time (GiveWay).
     bool nested_ = false;
+    // A nested body's plain_ (which stays false, so that no loop's plain pass runs it).
+    bool nested_plain_ = false;
     // A top-level loop's statements (of_top_loop), from its label to its GOTO.
     std::uint32_t top_first_ = 0;
     std::uint32_t top_last_ = 0;

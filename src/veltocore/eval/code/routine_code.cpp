@@ -43,7 +43,7 @@ bool BodyCode::run_nested_pass(Interpreter& interpreter, Frame& frame) const {
         return false;
     }
     const Flow flow =
-        may_run_plain(interpreter, frame)
+        may_run_body_plain(interpreter, frame)
             ? run_plain_body(interpreter, frame)
             : run_routine_steps(steps_.data(), steps_.data() + steps_.size(), interpreter, frame);
     return flow != Flow::HandedOver;

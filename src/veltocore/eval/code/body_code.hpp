@@ -138,9 +138,9 @@ class BodyCode final : public ast::EvalCache::Entry {
     [[nodiscard]] static const BodyCode* of(const Callable& routine, Interpreter& interpreter);
     // The program's top level looping with GOTO: its statements from the label at `label` to
     // the GOTO at `last` that jumps back to it (indices of `block`), lowered as a nested_ body
-    // and kept in the label's cache. Null when the code could leave in the middle of a
-    // statement the tree walker must finish (anything but number assignments, labels, GOTOs
-    // and `IF ... THEN GOTO`), or when it was made for another GOTO to that label.
+    // and kept in the label's cache. Null for a stretch of more than 64 statements, one with a
+    // statement that would never let it run plain (an IF over Values), or when it was made for
+    // another GOTO to that label.
     [[nodiscard]] static const BodyCode* of_top_loop(const ast::Block& block, std::size_t label,
                                                      std::size_t last, Interpreter& interpreter);
     // Runs such code plain from its label, while it may: the index of the top-level statement
@@ -196,8 +196,6 @@ class BodyCode final : public ast::EvalCache::Entry {
     static void settle(Interpreter& interpreter, Frame& frame);
     // A routine body, to its end, a RETURN, or the hand-over to the tree walker.
     void run_body(Interpreter& interpreter, Frame& frame) const;
-    // Whether the code is a loop body's lowered as a routine's (see nested_).
-    [[nodiscard]] bool nested() const noexcept { return nested_; }
 
     // Where an operand comes from: a register, a slot's variable or a constant.
     enum class Source : std::uint8_t { Register, Slot, Constant };

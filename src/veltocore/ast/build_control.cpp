@@ -165,7 +165,7 @@ StatementKind build_goto(const BuildContext& ctx, const Pair& pair, TextPlace) {
 StatementKind build_label(const BuildContext& ctx, const Pair& pair, TextPlace) {
     const Pair* name = find_child(pair, Rule::ident);
     if (name == nullptr) ctx.unreachable();
-    return Label{ctx.name(*name)};
+    return Label{ctx.name(*name), {}};
 }
 
 StatementKind build_set_state(const BuildContext& ctx, const Pair& pair, TextPlace) {

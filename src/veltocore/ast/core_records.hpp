@@ -156,6 +156,9 @@ struct Goto {
 };
 struct Label {
     Name name;
+    // The evaluator's compiled form of the top-level statements from this label to a GOTO
+    // that jumps back to it.
+    EvalCache cache;
 };
 // The value names the SUB of the state; looked up when the statement runs.
 struct SetState {

@@ -109,6 +109,9 @@ class BodyCode::Builder {
     bool add_slot_call_statement(const ast::Block& block, std::uint32_t index);
     // A routine's label or GOTO; false for any other statement.
     bool add_jump_statement(const ast::Block& block, std::uint32_t index);
+    // In a nested body, the GiveWay form of a step over Values or of the tree walker's (not an
+    // IF's, whose branches may jump): a plain run passes over it. True.
+    bool give_way(Step& step);
     // add_expression over Values: every part the code does not cover becomes a Tree step.
     bool add_value(const ast::Expr& expression, std::uint8_t free, Operand& out) {
         return add_operand(expression, free, out, true);
@@ -584,9 +587,19 @@ bool BodyCode::Builder::add_statement(const ast::Block& block, std::uint32_t ind
         return add_slot_call_statement(block, index);
     }
     restore(before);
-    if (add_value_statement(block, index)) return true;
+    const std::size_t at = code.steps_.size();
+    if (add_value_statement(block, index)) return give_way(code.steps_[at]);
     restore(before);
-    return add_tree_statement(block, index);
+    return add_tree_statement(block, index) && give_way(code.steps_[at]);
+}
+
+bool BodyCode::Builder::give_way(Step& step) {
+    if (!code.nested_ || step.code == StatementCode::If || code.float_ops_.size() >= 0xffff)
+        return true;
+    step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+    step.float_count = 1;
+    code.float_ops_.push_back(FloatOp{FloatCode::GiveWay, 0, 0, 0, 0});
+    return true;
 }
 
 bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint32_t index) {
@@ -612,7 +625,8 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
         return true;
     }
     if (const auto* ret = statement.kind.get_if<ast::Return>()) {
-        if (!routine || (ret->value && !add_expression(*ret->value, 0, step.value))) return false;
+        if (!routine || code.nested_ || (ret->value && !add_expression(*ret->value, 0, step.value)))
+            return false;
         step.code = StatementCode::Return;
         step.has_value = ret->value.has_value();
         step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
@@ -1426,7 +1440,7 @@ bool BodyCode::Builder::add_value_statement(const ast::Block& block, std::uint32
                         ? StatementCode::Assign
                         : StatementCode::StoreCell;
     } else if (const auto* ret = statement.kind.get_if<ast::Return>()) {
-        if (ret->value && !add_value(*ret->value, 0, step.value)) return false;
+        if (code.nested_ || (ret->value && !add_value(*ret->value, 0, step.value))) return false;
         step.code = StatementCode::Return;
         step.has_value = ret->value.has_value();
     } else if (const auto* call = statement.kind.get_if<ast::CallBasic>()) {
@@ -1601,6 +1615,12 @@ void BodyCode::link_jumps() {
         if (found == count) {
             step.code = StatementCode::Tree;
             step.float_count = 0;
+            // Out of a nested body: the plain run leaves there, and the GOTO leaves its label
+            // pending for the enclosing block.
+            if (nested_ && step.float_first < float_ops_.size()) {
+                float_ops_[step.float_first].code = FloatCode::GiveWay;
+                step.float_count = 1;
+            }
         } else
             step.jump = found;
     }
@@ -1630,12 +1650,17 @@ void BodyCode::number_steps() {
                          step.code == StatementCode::Exit);
              });
     if (body_)
-        plain_ =
-            steps_.size() <= 64 && std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
-                return step.float_count != 0 &&
-                       (step.code <= StatementCode::If || step.code == StatementCode::Label ||
-                        step.code == StatementCode::Goto);
-            });
+        plain_ = steps_.size() <= 64 &&
+                 std::all_of(steps_.begin(), steps_.end(), [this](const Step& step) {
+                     return step.float_count != 0 &&
+                            (step.code <= StatementCode::If || step.code == StatementCode::Label ||
+                             step.code == StatementCode::Goto || gives_way(step));
+                 });
+    // A nested body runs plain only as a routine's body does, never a loop's plain passes.
+    if (nested_) {
+        nested_plain_ = plain_;
+        plain_ = false;
+    }
     member_hints_ = std::make_unique<std::atomic<std::uint32_t>[]>(keys_.size());
     kept_ = KeptBody::lower(*this);
 }
@@ -1689,7 +1714,8 @@ const BodyCode* BodyCode::of(const ast::Block& body, const ast::EvalCache& cache
         auto code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), nullptr));
         Builder builder(*code, interpreter);
         if (body.empty() || !builder.add_block(body)) {
-            entry = cache.publish_nothing();
+            std::unique_ptr<BodyCode> nested = nested_code(body, interpreter);
+            entry = nested ? cache.publish(std::move(nested)) : cache.publish_nothing();
         } else {
             code->number_steps();
             entry = cache.publish(std::move(code));
@@ -1707,7 +1733,10 @@ const BodyCode* BodyCode::of(const ast::While& loop, Interpreter& interpreter) {
         // variable (no call) leaves the slots' storage where the pass found it.
         if (loop.body.empty() || !builder.runs_nothing(loop.condition) ||
             !builder.add_block(loop.body)) {
-            entry = loop.cache.publish_nothing();
+            std::unique_ptr<BodyCode> nested;
+            if (!loop.body.empty() && builder.runs_nothing(loop.condition))
+                nested = nested_code(loop.body, interpreter);
+            entry = nested ? loop.cache.publish(std::move(nested)) : loop.cache.publish_nothing();
         } else {
             builder.add_while_test(loop.condition);
             code->number_steps();
@@ -1725,11 +1754,15 @@ const BodyCode* BodyCode::of(const ast::DoLoop& loop, Interpreter& interpreter) 
         Builder builder(*code, interpreter);
         builder.exits = true;
         // As a WHILE's condition, the tests run on the tree walker between passes.
-        if (loop.body.empty() ||
-            (loop.pre_test && !builder.runs_nothing(loop.pre_test->condition)) ||
-            (loop.post_test && !builder.runs_nothing(loop.post_test->condition)) ||
-            !builder.add_block(loop.body)) {
-            entry = loop.cache.publish_nothing();
+        const bool tests_run_nothing =
+            (!loop.pre_test || builder.runs_nothing(loop.pre_test->condition)) &&
+            (!loop.post_test || builder.runs_nothing(loop.post_test->condition));
+        if (loop.body.empty() || !tests_run_nothing || !builder.add_block(loop.body)) {
+            // A body with labels runs as a routine's body does, its tests on the walker.
+            std::unique_ptr<BodyCode> nested;
+            if (!loop.body.empty() && tests_run_nothing)
+                nested = nested_code(loop.body, interpreter);
+            entry = nested ? loop.cache.publish(std::move(nested)) : loop.cache.publish_nothing();
         } else {
             // One test is looked at in place after each pass: a pre-test before the next pass,
             // a post-test after this one, which comes to the same. A DO with both keeps them
@@ -1762,6 +1795,118 @@ void BodyCode::fuse_for_passes() {
             ++op;
         }
     }
+}
+
+bool BodyCode::has_jumps(const ast::Block& body) {
+    for (const ast::Statement& statement : body) {
+        if (statement.kind.get_if<ast::Label>() || statement.kind.get_if<ast::Goto>()) return true;
+        if (const auto* choice = statement.kind.get_if<ast::If>()) {
+            if (has_jumps(choice->then_block)) return true;
+            for (const ast::ElseIfClause& clause : choice->elseif_clauses)
+                if (has_jumps(clause.block)) return true;
+            if (choice->else_block && has_jumps(*choice->else_block)) return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<BodyCode> BodyCode::nested_code(const ast::Block& body, Interpreter& interpreter) {
+    // Made where names mean what they mean outside a namespace, and only where jumps are.
+    if (interpreter.has_namespace() || !has_jumps(body)) return nullptr;
+    auto code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), &body));
+    code->nested_ = true;
+    Builder builder(*code, interpreter);
+    if (!builder.add_block(body)) return nullptr;
+    code->number_steps();
+    return code;
+}
+
+const BodyCode* BodyCode::of_top_loop(const ast::Block& block, std::size_t label,
+                                      std::size_t last, Interpreter& interpreter) {
+    const ast::EvalCache& cache = block[label].kind.get_if<ast::Label>()->cache;
+    const ast::EvalCache::Entry* entry = cache.get();
+    if (!entry) [[unlikely]] {
+        // A long stretch (a game's main loop) could not run plain anyway: it is not lowered.
+        std::unique_ptr<BodyCode> code;
+        if (last - label < 64 && !interpreter.has_namespace()) {
+            code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), &block));
+            code->nested_ = true;
+            code->top_first_ = static_cast<std::uint32_t>(label);
+            code->top_last_ = static_cast<std::uint32_t>(last);
+            Builder builder(*code, interpreter);
+            for (std::size_t i = label; i <= last && code; ++i)
+                if (!builder.add_statement(block, static_cast<std::uint32_t>(i))) code.reset();
+        }
+        if (code) code->number_steps();
+        // Code that would leave at every IF over Values gains nothing.
+        if (code && !code->nested_plain_) code.reset();
+        entry = code ? cache.publish(std::move(code)) : cache.publish_nothing();
+    }
+    const BodyCode* code = usable(entry, interpreter);
+    return code && code->top_first_ == label && code->top_last_ == last ? code : nullptr;
+}
+
+std::size_t BodyCode::run_top_loop(Interpreter& interpreter, Frame& frame) const {
+    if (!may_run_body_plain(interpreter, frame)) return top_first_;
+    const Step* const end = steps_.data() + steps_.size();
+    const Step* step = steps_.data();
+    double value;
+    double index;
+    CellSeen seen;
+    Passes passes;
+    passes.interpreter = &interpreter;
+    passes.budget = kStatementBudget - interpreter.statements_since_yield();
+    const bool ended = run_plain_floats(step, frame, value, index, seen, passes);
+    count_statements(interpreter, passes.counted);
+    settle(interpreter, frame);
+    if (ended || step == end) return top_last_ + 1;
+    // Nothing of the step has run: a top-level statement is the tree walker's from its start.
+    if (step->parent == kNoParent) return step->index;
+    return run_top_rest(step, interpreter, frame);
+}
+
+std::size_t BodyCode::run_top_rest(const Step* step, Interpreter& interpreter,
+                                   Frame& frame) const {
+    const Step* const steps = steps_.data();
+    Flow flow = run_routine_steps(step, block_end(step), interpreter, frame);
+    // Outwards as run_routine_rest goes, each enclosing IF's block to its end, until the
+    // top-level IF that holds them all is over.
+    for (std::uint16_t parent = step->parent;;) {
+        const Step& choice = steps[parent];
+        parent = choice.parent;
+        const bool top = parent == kNoParent;
+        // A stop, an EXIT or a RETURN ends every block inside the top level, which goes on.
+        if (flow == Flow::Stopped) {
+            if (top) return choice.index + 1;
+            continue;
+        }
+        if (flow == Flow::HandedOver) {
+            // The tree walker has finished the branch; a GOTO it left pending is followed by
+            // the top level.
+            if (top) return choice.index + 1;
+            hand_over(choice, choice.index + 1, interpreter);
+            continue;
+        }
+        const Step* from = after(&choice);
+        if (flow == Flow::Jumped) {
+            from = steps + frame.jump;
+            if (from->block != choice.block) continue;
+        }
+        if (top) return from == steps + steps_.size() ? top_last_ + 1 : from->index;
+        const Step* const end = block_end(&choice);
+        flow = from != end ? run_routine_steps(from, end, interpreter, frame) : Flow::Next;
+    }
+}
+
+std::size_t run_top_loop(const ast::Block& block, std::size_t label, std::size_t last,
+                         Interpreter& interpreter) {
+    if (!body_code_enabled(interpreter) || interpreter.anything_unusual() ||
+        interpreter.shared().trace)
+        return label;
+    const BodyCode* code = BodyCode::of_top_loop(block, label, last, interpreter);
+    BodyCode::Frame frame;
+    if (!code || !code->resolve(interpreter, frame)) return label;
+    return code->run_top_loop(interpreter, frame);
 }
 
 const BodyCode* BodyCode::of(const Callable& routine, Interpreter& interpreter) {
@@ -1917,15 +2062,7 @@ using ops::whole_exact;
 // doubles cannot say it exactly (an operand of 2^53 or more, NaN) or the operator must report
 // (a zero divisor), for the general way to decide.
 [[gnu::always_inline]] inline bool whole_division(bool mod, double x, double y, double& out) {
-    constexpr double kExact = kExactDouble;
-    if (!(std::fabs(x) < kExact && std::fabs(y) < kExact)) [[unlikely]]
-        return false;
-    const auto a = static_cast<std::int64_t>(x);
-    const auto b = static_cast<std::int64_t>(y);
-    if (mod ? !ops::mod_defined(b) : !ops::int_div_defined(a, b)) [[unlikely]]
-        return false;
-    out = static_cast<double>(mod ? ops::mod(a, b) : ops::int_div(a, b));
-    return true;
+    return ops::whole_division(mod, x, y, out);
 }
 
 // The operators on two Floats, the common case, without the general operators' dispatch over
@@ -2211,8 +2348,9 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&call_frame,
                                             kPass && !kRoutine ? &&exit_pass : &&mixed,
                                             kPass && !kRoutine ? &&end_assign : &&end,
-                                            kWhile ? &&load_slots : &&load_slot};
-    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::LoadSlots) + 1);
+                                            kWhile ? &&load_slots : &&load_slot,
+                                            kRoutine ? &&give_way : &&end};
+    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::GiveWay) + 1);
     // The loop's test looked at in place after a pass (kWhile), by its comparison.
     static constexpr const void* kTests[] = {&&test_eq, &&test_ne, &&test_lt,
                                              &&test_le, &&test_gt, &&test_ge};
@@ -2625,6 +2763,10 @@ jump:
         op = ops + step->float_first;
         goto* kNext[static_cast<std::size_t>(op->code)];
     }
+    goto mixed;
+give_way:
+    // A nested body's step of the per-statement way: nothing of it has run.
+    if constexpr (kRoutine) return leave(false);
     goto mixed;
 decide:
     // An IF in a pass (outside one, its comparisons are the plain ones and its End returns).
@@ -3409,6 +3551,12 @@ void BodyCode::settle(Interpreter& interpreter, Frame& frame) {
     }
 }
 
+bool BodyCode::may_run_body_plain(Interpreter& interpreter, const Frame& frame) const {
+    return (plain_ || nested_plain_) && frame.mixed == 0 && !frame.stale &&
+           !interpreter.anything_unusual() &&
+           interpreter.statements_since_yield() + pass_statements_ <= kStatementBudget;
+}
+
 bool BodyCode::may_run_plain(Interpreter& interpreter, const Frame& frame) const {
     return plain_ && frame.mixed == 0 && !frame.stale && !interpreter.anything_unusual() &&
            interpreter.statements_since_yield() + pass_statements_ <= kStatementBudget;
@@ -3490,14 +3638,14 @@ bool BodyCode::make_variable(const Step& step, Frame& frame, double value,
 
 bool BodyCode::run_plain_floats(const Step*& step, Frame& frame, double& out, double& index,
                                 CellSeen& seen, Passes& passes) const {
-    if (kept_ && step == steps_.data()) {
+    if (kept_ && (step == steps_.data() || nested_)) {
         const KeptBody::Outcome outcome = kept_->run(*this, frame, passes, step);
         if (outcome != KeptBody::Outcome::GivenWay) return outcome == KeptBody::Outcome::Ended;
     }
     return run_floats<true, false, false, true>(step, frame, out, index, seen, passes);
 }
 
-void BodyCode::run_plain_body(Interpreter& interpreter, Frame& frame) const {
+BodyCode::Flow BodyCode::run_plain_body(Interpreter& interpreter, Frame& frame) const {
     const Step* const end = steps_.data() + steps_.size();
     const Step* step = steps_.data();
     for (;;) {
@@ -3512,11 +3660,21 @@ void BodyCode::run_plain_body(Interpreter& interpreter, Frame& frame) const {
         // The position of the last statement run, as the per-statement way leaves it (which
         // records its own from the next statement on).
         settle(interpreter, frame);
-        if (ended) return;
+        if (ended) return Flow::Next;
         // An assignment made its variable and the frame could not be resolved again.
-        if (frame.stale) {
-            if (step != end) (void)run_routine_rest(step, interpreter, frame);
-            return;
+        if (frame.stale) return step != end ? run_routine_rest(step, interpreter, frame) : Flow::Next;
+        if (gives_way(*step)) [[unlikely]] {
+            // A nested body's step over Values or of the tree walker's, neither an IF nor a
+            // GOTO it holds, so its run ends after it; the plain run goes on after it when it
+            // still may.
+            const Flow flow = run_routine_steps(step, step + 1, interpreter, frame);
+            if (flow != Flow::Next) return flow;
+            step = steps_.data() + step->cont;
+            if (step == end) return Flow::Next;
+            if ((frame.stale && !resolve(interpreter, frame)) ||
+                !may_run_body_plain(interpreter, frame))
+                break;
+            continue;
         }
         // A look at a GOTO found something, or an IF's condition was not in doubles.
         if (step->code >= StatementCode::If) break;
@@ -3527,12 +3685,12 @@ void BodyCode::run_plain_body(Interpreter& interpreter, Frame& frame) const {
         record_position(statement, interpreter);
         if (count_within_budget(interpreter)) execute_statement_body(statement, interpreter);
         frame.stale = true;
-        if (interpreter.should_stop_block()) return;
+        if (interpreter.should_stop_block()) return Flow::Stopped;
         step = steps_.data() + step->cont;
-        if (step == end) return;
-        if (!resolve(interpreter, frame) || !may_run_plain(interpreter, frame)) break;
+        if (step == end) return Flow::Next;
+        if (!resolve(interpreter, frame) || !may_run_body_plain(interpreter, frame)) break;
     }
-    (void)run_routine_rest(step, interpreter, frame);
+    return run_routine_rest(step, interpreter, frame);
 }
 
 bool BodyCode::run_pass(Interpreter& interpreter, Frame& frame) const {
@@ -3540,6 +3698,8 @@ bool BodyCode::run_pass(Interpreter& interpreter, Frame& frame) const {
         Passes passes;
         return run_plain(interpreter, frame, passes);
     }
+    // (A nested body is never plain_.)
+    if (nested_) return run_nested_pass(interpreter, frame);
     settle(interpreter, frame);
     frame.plain = false;
     return run_steps(steps_.data(), steps_.data() + steps_.size(), interpreter, frame) ==

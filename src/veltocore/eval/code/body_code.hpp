@@ -149,6 +149,19 @@ class BodyCode final : public ast::EvalCache::Entry {
     [[nodiscard]] static const BodyCode* of(const ast::DoLoop& loop, Interpreter& interpreter);
     // The same for a user routine's body.
     [[nodiscard]] static const BodyCode* of(const Callable& routine, Interpreter& interpreter);
+    // The program's top level looping with GOTO: its statements from the label at `label` to
+    // the GOTO at `last` that jumps back to it (indices of `block`), lowered as a nested_ body
+    // and kept in the label's cache. Null for a stretch of more than 64 statements, one with a
+    // statement that would never let it run plain (an IF over Values), or when it was made for
+    // another GOTO to that label.
+    [[nodiscard]] static const BodyCode* of_top_loop(const ast::Block& block, std::size_t label,
+                                                     std::size_t last, Interpreter& interpreter);
+    // Runs such code plain from its label, while it may: the index of the top-level statement
+    // where the tree walker goes on (`label` when nothing ran, one past `last` at the end).
+    [[nodiscard]] std::size_t run_top_loop(Interpreter& interpreter, Frame& frame) const;
+    // Whether a loop body holds a label or a GOTO (in its IF branches too): such a body is
+    // lowered as a routine's body is (see nested_).
+    [[nodiscard]] static bool has_jumps(const ast::Block& body);
     // of(routine), with the code made already found inline (a call's path).
     [[nodiscard, gnu::always_inline]] static const BodyCode* of_called(const Callable& routine,
                                                                        Interpreter& interpreter) {
@@ -402,7 +415,11 @@ class BodyCode final : public ast::EvalCache::Entry {
         // A LoadSlot (its `a`, `target` and `number`) and the LoadSlot after it (slot `b`,
         // place `key`) in one, for a DO body: where both are Floats the second is passed
         // over, else the first runs as a LoadSlot and the second after it.
-        LoadSlots
+        LoadSlots,
+        // The whole form of a loop body's step that runs over Values or on the tree walker
+        // (a body with labels, see nested_): a plain run leaves there, the step runs the
+        // per-statement way and the plain run goes on after it.
+        GiveWay
     };
     struct FloatOp {
         FloatCode code = FloatCode::Move;
@@ -478,6 +495,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         double at = 0.0;
     };
 
+    // The nested_ code of a loop body with labels or GOTOs; null for a body without them.
+    [[nodiscard]] static std::unique_ptr<BodyCode> nested_code(const ast::Block& body,
+                                                               Interpreter& interpreter);
     // Gives each step its order, its successor and parent, and each member site its position
     // hint.
     void number_steps();
@@ -569,6 +589,8 @@ class BodyCode final : public ast::EvalCache::Entry {
                                  bool while_test = false) const;
     // Whether a plain pass may start now.
     [[nodiscard]] bool may_run_plain(Interpreter& interpreter, const Frame& frame) const;
+    // The same for a routine's or a nested body's plain run (run_plain_body).
+    [[nodiscard]] bool may_run_body_plain(Interpreter& interpreter, const Frame& frame) const;
     // The end of the block that holds `held`: the body's, or its IF's THEN or ELSE branch.
     [[nodiscard]] const Step* block_end(const Step* held) const;
     // The rest of a pass the per-statement way, from a statement of a plain pass that gave way.
@@ -579,7 +601,13 @@ class BodyCode final : public ast::EvalCache::Entry {
     // earlier label is where a loop's pass would end: the stop, the pause, the turn and the
     // budget are looked at there. From a statement that does not run in doubles, or a look
     // that finds something, the rest of the body goes the per-statement way.
-    void run_plain_body(Interpreter& interpreter, Frame& frame) const;
+    Flow run_plain_body(Interpreter& interpreter, Frame& frame) const;
+    // One pass of a nested_ body, as run_pass gives it (false: handed over).
+    [[nodiscard]] bool run_nested_pass(Interpreter& interpreter, Frame& frame) const;
+    // Whether the step's whole float form is GiveWay.
+    [[nodiscard]] bool gives_way(const Step& step) const noexcept {
+        return step.float_count == 1 && float_ops_[step.float_first].code == FloatCode::GiveWay;
+    }
     // run_floats of a plain routine run, from the body's kept form (kept_body.hpp) where it has
     // one and the run starts at its first statement.
     [[nodiscard]] bool run_plain_floats(const Step*& step, Frame& frame, double& out, double& index,
@@ -589,6 +617,11 @@ class BodyCode final : public ast::EvalCache::Entry {
     // not be); false (nothing done) when the store must be left to the tree walker.
     [[gnu::noinline]] bool make_variable(const Step& step, Frame& frame, double value,
                                          Interpreter& interpreter) const;
+    // For a top-level loop (run_top_loop), from a step inside a top-level IF's branch: the
+    // rest of the branch and of each enclosing IF's block the per-statement way, then the index
+    // of the top-level statement where the tree walker goes on.
+    [[nodiscard]] std::size_t run_top_rest(const Step* step, Interpreter& interpreter,
+                                           Frame& frame) const;
     // The rest of a routine's body the per-statement way, from any of its steps: the rest of
     // the step's block, then the rest of each enclosing IF's block, outwards.
     Flow run_routine_rest(const Step* step, Interpreter& interpreter, Frame& frame) const;
@@ -612,7 +645,19 @@ class BodyCode final : public ast::EvalCache::Entry {
     }
 
     std::uint64_t registry_uid_;
-    const ast::Block* body_;  // a routine's body; null for a loop's
+    const ast::Block* body_;  // a routine's body (or a nested_ loop body); null for a loop's
+    // A FOR, WHILE or DO body with labels or GOTOs, lowered as a routine's body is (labels and
+    // GOTOs as steps, a jump an index, any statement the code does not take a step of the tree
+    // walker's) and run a pass at a time: a GOTO to a label it does not hold, and RETURN, are
+    // the tree walker's steps, and the hand-over leaves an unknown label pending for the
+    // enclosing block, as a compound statement's body does. Its plain runs pass over the
+    // steps of the tree walker's one at a time (GiveWay).
+    bool nested_ = false;
+    // A nested body's plain_ (which stays false, so that no loop's plain pass runs it).
+    bool nested_plain_ = false;
+    // A top-level loop's statements (of_top_loop), from its label to its GOTO.
+    std::uint32_t top_first_ = 0;
+    std::uint32_t top_last_ = 0;
     // A loop body whose every statement has a float form; a routine's body whose every
     // statement has one or is a label or a GOTO it holds (run_plain_body).
     bool plain_ = false;
@@ -648,6 +693,12 @@ class BodyCode final : public ast::EvalCache::Entry {
 // Whether evaluating the expression runs nothing of the program's: no routine of its own, no
 // builtin other than the float ones (so no local is made and storage resolved before it stays).
 [[nodiscard]] bool runs_nothing(const ast::Expr& expression, Interpreter& interpreter);
+
+// After a GOTO at `last` of the program's top level has jumped back to the label at `label`:
+// the loop runs from its code while it may (BodyCode::of_top_loop), and the index of the
+// statement where the tree walker goes on is returned (`label` when the code ran nothing).
+[[nodiscard]] std::size_t run_top_loop(const ast::Block& block, std::size_t label,
+                                       std::size_t last, Interpreter& interpreter);
 
 // Runs a WHILE loop whose body has register code, the condition on the tree walker before each
 // pass, as the WHILE statement does; false (nothing run) when the body has no code now.

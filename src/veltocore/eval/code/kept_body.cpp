@@ -105,7 +105,9 @@ bool KeptBody::arithmetic_of(BodyCode::FloatCode code, Code& out) {
                                                      {FloatCode::CaseBetween, Code::CaseBetween},
                                                      {FloatCode::AddExact, Code::AddExact},
                                                      {FloatCode::SubExact, Code::SubExact},
-                                                     {FloatCode::MulExact, Code::MulExact}};
+                                                     {FloatCode::MulExact, Code::MulExact},
+                                                     {FloatCode::Mod, Code::Mod},
+                                                     {FloatCode::IntDiv, Code::IntDiv}};
     for (const auto& [from, to] : kTable)
         if (from == code) {
             out = to;
@@ -127,11 +129,12 @@ std::unique_ptr<const KeptBody, KeptBodyDeleter> KeptBody::lower(const BodyCode&
                   static_cast<int>(Code::IfGotoTrue) - static_cast<int>(Code::IfGotoLt));
     const std::vector<Step>& steps = code.steps_;
     const auto count = static_cast<std::uint16_t>(steps.size());
-    if (!code.body_ || !code.plain_ || count == 0 || count > 64 || code.slots_.size() > 32)
+    if (!code.body_ || !(code.plain_ || code.nested_plain_) || count == 0 || count > 64 || code.slots_.size() > 32)
         return nullptr;
     bool loops = false;
     for (std::uint16_t i = 0; i < count; ++i) {
         const Step& step = steps[i];
+        if (code.gives_way(step)) continue;
         if (step.chained || step.select || step.whole || step.pair || step.calls != 0 ||
             step.values)
             return nullptr;
@@ -157,6 +160,11 @@ std::unique_ptr<const KeptBody, KeptBodyDeleter> KeptBody::lower(const BodyCode&
         end.next = step.cont;  // a step's index for now
         if (step.code == StatementCode::Label) {
             end.code = Code::Label;
+            ops.push_back(end);
+            continue;
+        }
+        if (code.gives_way(step)) {
+            end.code = Code::GiveWay;
             ops.push_back(end);
             continue;
         }
@@ -283,6 +291,10 @@ std::unique_ptr<const KeptBody, KeptBodyDeleter> KeptBody::lower(const BodyCode&
         op.then = ops.data() + moved[op.next];
         op.on = ops.data() + moved[op.taken];
     }
+    // Where a run that starts at a step begins (a nested body's run may start after a step
+    // of the tree walker's).
+    kept->entries_.resize(count);
+    for (std::uint16_t i = 0; i < count; ++i) kept->entries_[i] = moved[first[i]];
     kept->assigned_mask_ = assigned;
     for (std::uint8_t slot = 0; slot < 32; ++slot) {
         if (numbers & bit(slot)) kept->numbers_.push_back(slot);
@@ -293,7 +305,22 @@ std::unique_ptr<const KeptBody, KeptBodyDeleter> KeptBody::lower(const BodyCode&
 
 KeptBody::Outcome KeptBody::run(const BodyCode& code, BodyCode::Frame& frame,
                                 BodyCode::Passes& passes, const BodyCode::Step*& step_at) const {
+    return step_at == code.steps_.data() ? run_from<true>(code, frame, passes, step_at)
+                                         : run_from<false>(code, frame, passes, step_at);
+}
+
+template <bool kFromStart>
+KeptBody::Outcome KeptBody::run_from(const BodyCode& code, BodyCode::Frame& frame,
+                                     BodyCode::Passes& passes,
+                                     const BodyCode::Step*& step_at) const {
     double* const v = frame.values;
+    const Op* start = ops_.data();
+    if constexpr (!kFromStart) {
+        // From a later statement: every variable it takes holds a Float already.
+        for (const std::uint8_t slot : numbers_)
+            if (!frame.read[slot]->is_float()) return Outcome::GivenWay;
+        start += entries_[step_at - code.steps_.data()];
+    }
     // Every variable taken into its place: Floats, and variables of the body's own not made
     // yet, which it assigns before it reads them.
     std::uint32_t unmade = 0;
@@ -316,7 +343,7 @@ KeptBody::Outcome KeptBody::run(const BodyCode& code, BodyCode::Frame& frame,
     const Step* const steps = code.steps_.data();
     const auto* const constants = code.constants_.data();
     const auto* const calls = code.calls_.data();
-    const Op* op = ops_.data();
+    const Op* op = start;
     std::uint64_t counted = passes.counted;
     const ast::Statement* last = frame.last;
     const std::int64_t last_start =
@@ -357,6 +384,8 @@ KeptBody::Outcome KeptBody::run(const BodyCode& code, BodyCode::Frame& frame,
                                             &&add_exact,
                                             &&sub_exact,
                                             &&mul_exact,
+                                            &&modulo,
+                                            &&whole_quotient,
                                             &&add_stored,
                                             &&sub_stored,
                                             &&mul_stored,
@@ -383,6 +412,7 @@ KeptBody::Outcome KeptBody::run(const BodyCode& code, BodyCode::Frame& frame,
                                             &&jump_true,
                                             &&label,
                                             &&go,
+                                            &&give_way,
                                             &&finish};
     static_assert(std::size(kCode) == static_cast<std::size_t>(Code::Finish) + 1);
 #define VELTO_NEXT goto* kCode[static_cast<std::size_t>((++op)->code)]
@@ -477,6 +507,15 @@ mul_exact : {
     const double y = v[op->b];
     const double result = ops::mul(x, y);
     if (!exact(x, y, result)) [[unlikely]]
+        goto give_way;
+    v[op->target] = result;
+    VELTO_NEXT;
+}
+modulo:
+whole_quotient : {
+    // A zero divisor or an operand past 2^53: the general way, from this statement's start.
+    double result;
+    if (!ops::whole_division(op->code == Code::Mod, v[op->a], v[op->b], result)) [[unlikely]]
         goto give_way;
     v[op->target] = result;
     VELTO_NEXT;

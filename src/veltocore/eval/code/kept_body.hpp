@@ -43,9 +43,10 @@ class KeptBody {
         Left,      // as a plain run returning false, `step` where the rest goes on
         GivenWay,  // nothing of `step` has run: the plain run goes on from it
     };
-    // The body from its first statement, with the run's count and last statement in `passes`
-    // and `frame` as the plain run keeps them. GivenWay with `step` still the first statement
-    // when the run could not start.
+    // The body from `step` (its first statement, or any statement while every variable it
+    // takes holds a Float), with the run's count and last statement in `passes` and `frame`
+    // as the plain run keeps them. GivenWay with `step` where it was when the run could not
+    // start.
     [[nodiscard]] Outcome run(const BodyCode& code, BodyCode::Frame& frame,
                               BodyCode::Passes& passes, const BodyCode::Step*& step) const;
 
@@ -54,7 +55,8 @@ class KeptBody {
     // each statement's end (links below are `then`, `on`): Set stores a value into an assigned
     // variable's place (Stored: the arithmetic before it put it there), SetMaking also makes the
     // variable where the run has not yet; an If goes to `next` or `taken`, an IfGoto is `IF ...
-    // THEN GOTO` in one; a Label is passed, a Goto jumps; Finish is the body's end.
+    // THEN GOTO` in one; a Label is passed, a Goto jumps; GiveWay leaves; Finish is the body's
+    // end.
     enum class Code : std::uint8_t {
         Constant,
         Move,
@@ -79,6 +81,8 @@ class KeptBody {
         AddExact,
         SubExact,
         MulExact,
+        Mod,  // `\` and MOD inside a statement's arithmetic (not as the value it stores)
+        IntDiv,
         // + - * whose result ends an assignment: the value put in the variable's place, the
         // statement counted.
         AddStored,
@@ -107,6 +111,9 @@ class KeptBody {
         IfGotoTrue,
         Label,
         Goto,
+        // A loop body's step over Values or of the tree walker's (BodyCode's GiveWay): the run
+        // leaves before it, for the plain run to take it.
+        GiveWay,
         Finish
     };
     struct Op {
@@ -134,10 +141,16 @@ class KeptBody {
         const ast::Statement* landing = nullptr;  // a jump's label
     };
 
+    // run from the body's first statement (kFromStart) or a later one.
+    template <bool kFromStart>
+    [[nodiscard]] Outcome run_from(const BodyCode& code, BodyCode::Frame& frame,
+                                   BodyCode::Passes& passes, const BodyCode::Step*& step_at) const;
     // The operation of a float form's arithmetic; false for one the lowering does not take.
     [[nodiscard]] static bool arithmetic_of(BodyCode::FloatCode code, Code& out);
 
     std::vector<Op> ops_;
+    // Per step, the first of its operations.
+    std::vector<std::uint16_t> entries_;
     // The slots the body reads or assigns as numbers, and those it assigns.
     std::vector<std::uint8_t> numbers_;
     std::vector<std::uint8_t> assigned_;

@@ -29,10 +29,24 @@ void run_routine_body(const Callable& routine, Interpreter& interpreter) {
 
 void BodyCode::run_body(Interpreter& interpreter, Frame& frame) const {
     if (may_run_plain(interpreter, frame)) {
-        run_plain_body(interpreter, frame);
+        (void)run_plain_body(interpreter, frame);
         return;
     }
     (void)run_routine_steps(steps_.data(), steps_.data() + steps_.size(), interpreter, frame);
+}
+
+bool BodyCode::run_nested_pass(Interpreter& interpreter, Frame& frame) const {
+    // Every pass ends with the loop's own checks: a jump out, an EXIT or a RETURN may end it.
+    frame.plain = false;
+    if (frame.stale && !resolve(interpreter, frame)) [[unlikely]] {
+        execute_nested_block(*body_, interpreter);
+        return false;
+    }
+    const Flow flow =
+        may_run_body_plain(interpreter, frame)
+            ? run_plain_body(interpreter, frame)
+            : run_routine_steps(steps_.data(), steps_.data() + steps_.size(), interpreter, frame);
+    return flow != Flow::HandedOver;
 }
 
 BodyCode::Flow BodyCode::run_routine_rest(const Step* step, Interpreter& interpreter,
@@ -62,7 +76,7 @@ BodyCode::Flow BodyCode::run_routine_rest(const Step* step, Interpreter& interpr
 }
 
 void BodyCode::hand_over(const Step& step, std::size_t index, Interpreter& interpreter) const {
-    resume_block(*step.block, interpreter, index, step.block == body_);
+    resume_block(*step.block, interpreter, index, step.block == body_ && !nested_);
 }
 
 Value BodyCode::invoke(const InvokeSite& site, Value* registers, Interpreter& interpreter) const {

@@ -157,6 +157,22 @@ inline constexpr double kExactDouble = 9007199254740992.0;  // 2^53
     return __builtin_fabs(x) + __builtin_fabs(y) < kExactDouble;
 }
 
+// `\` (mod false) or MOD of two operands' doubles, as the operators give it on them as whole
+// numbers (each truncated toward zero): an Integer, which a double holds exactly. False where the
+// doubles cannot say it exactly (an operand of 2^53 or more, NaN) or the operator must report (a
+// zero divisor), for the general way to decide.
+[[nodiscard, gnu::always_inline]] inline bool whole_division(bool mod, double x, double y,
+                                                             double& out) noexcept {
+    if (!(__builtin_fabs(x) < kExactDouble && __builtin_fabs(y) < kExactDouble)) [[unlikely]]
+        return false;
+    const auto a = static_cast<std::int64_t>(x);
+    const auto b = static_cast<std::int64_t>(y);
+    if (mod ? !mod_defined(b) : !int_div_defined(a, b)) [[unlikely]]
+        return false;
+    out = static_cast<double>(mod ? ops::mod(a, b) : int_div(a, b));
+    return true;
+}
+
 // Whether a whole double (a rounding builtin's) is its Integer exactly: below 2^53, not a NaN
 // or an infinity.
 [[nodiscard, gnu::always_inline]] constexpr bool whole_exact(double whole) noexcept {

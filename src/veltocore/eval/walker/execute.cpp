@@ -445,19 +445,23 @@ void run_program(const ast::Program& program, Interpreter& interpreter) {
         if (interpreter.stop_requested() || interpreter.ended()) break;
         if (!interpreter.wait_while_paused()) break;
         run_statement(block[i], interpreter);
-        if (!interpreter.has_pending_goto()) {
-            ++i;
-            continue;
-        }
-        const ast::Name& label = *interpreter.pending_label();
-        if (const std::optional<std::size_t> target = find_label(block, label)) {
+        ++i;
+        // A GOTO the statement before i left pending: on at its label, or the run ends.
+        bool lost = false;
+        while (interpreter.has_pending_goto()) {
+            const ast::Name& label = *interpreter.pending_label();
+            const std::optional<std::size_t> target = find_label(block, label);
+            if (!target) {
+                report_unknown_label(interpreter, label);
+                interpreter.clear_pending_goto();
+                lost = true;
+                break;
+            }
             interpreter.clear_pending_goto();
-            i = *target;
-            continue;
+            // A jump back makes a loop, which may run from code (and leave a GOTO pending).
+            i = *target < i ? run_top_loop(block, *target, i - 1, interpreter) : *target;
         }
-        report_unknown_label(interpreter, label);
-        interpreter.clear_pending_goto();
-        break;
+        if (lost) break;
     }
     interpreter.stop_all_activity();
 }

@@ -1,0 +1,163 @@
+// The text statements of a loop body's register code (body_code.hpp): an assignment of a text to
+// a variable or an array cell (a literal, a variable, a cell, MID$, LEFT$, RIGHT$, CHR$ or STR$
+// of them, and `+` of up to four such pieces), an IF whose test compares two such texts, and the
+// tests of a SELECT CASE over a text whose CASE values are text literals. Each is a step over
+// the Values the loop's slots resolved to, made once with the body's code.
+//
+// A step gives what the tree walker gives and never reports: when a piece is not a text (a
+// number in a text's place), an index is outside its array, a number argument needs more than
+// plain arithmetic, or a text would grow past kMaxTextBytes, it does nothing and says so, and
+// the tree walker runs the whole statement, which reports what has to be reported.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "veltocore/ast/program.hpp"
+#include "veltocore/builtins/text_measures.hpp"
+#include "veltocore/builtins/text_slices.hpp"
+#include "veltocore/eval/ops/numbers.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
+
+namespace velto::core {
+
+class TextSteps {
+  public:
+    static constexpr std::size_t kMaxPieces = 4;
+    static constexpr std::uint8_t kNoPlace = 0xff;
+
+    // What the steps need of the body's code while they are made: the slot of a variable (or
+    // of an array read by index), and a name whose routine the loop's start must find again (a
+    // builtin called, or no routine for an array's name).
+    class Slots {
+      public:
+        virtual bool slot(const ast::Name& name, bool written, std::uint8_t& out) = 0;
+        virtual bool keep_routine(const ast::Name& name, const Callable* routine) = 0;
+        // The place among the body's float values where the step's float form leaves the
+        // value of `expression`, computed ahead of the step; false when it has none.
+        virtual bool number_place(const ast::Expr& expression, std::uint8_t& place) = 0;
+
+      protected:
+        ~Slots() = default;
+    };
+
+    // The storage a loop's run resolved: per slot, where it is read and where it is written.
+    struct Storage {
+        const Value* const* read;
+        Value* const* write;
+        // No other context reaches the variables: a cell may be written where it is.
+        bool alone;
+        // In a plain pass, the float values the step's form has computed its numbers into;
+        // null the per-statement way, which computes them itself.
+        const double* values = nullptr;
+    };
+
+    // A step made of `statement`; its index, or -1 when the statement is none of the forms
+    // above (nothing is kept then, but slots and routines the body's code may drop).
+    [[nodiscard]] int add_store(const ast::Assignment& statement, Slots& slots,
+                                Interpreter& interpreter);
+    [[nodiscard]] int add_comparison(const ast::Binary& test, Slots& slots,
+                                     Interpreter& interpreter);
+    // The test of one CASE of a SELECT over `selector`: its items, all text literals.
+    [[nodiscard]] int add_case(const ast::Expr& selector, const ast::CaseClause& clause,
+                               Slots& slots, Interpreter& interpreter);
+    // The index of a text measure (LEN, ASC) a number step applies in place.
+    [[nodiscard]] int add_measure(TextMeasure measure);
+
+    // Carries out the store `at`; false, with nothing done, when the tree walker must.
+    [[nodiscard]] bool store(std::size_t at, const Storage& storage,
+                             Interpreter& interpreter) const;
+    // The truth of the test `at` (a comparison or a CASE); -1, with nothing done, when the tree
+    // walker must decide.
+    [[nodiscard]] int test(std::size_t at, const Storage& storage, Interpreter& interpreter) const;
+    // Whether the store `at` writes the variable `variable`.
+    [[nodiscard]] bool writes(std::size_t at, const Storage& storage,
+                              const Value* variable) const noexcept {
+        const Store& made = stores_[at];
+        return !made.cell && storage.write[made.slot] == variable;
+    }
+    [[nodiscard]] TextMeasure measure(std::size_t at) const noexcept { return measures_[at]; }
+    [[nodiscard]] bool empty() const noexcept { return stores_.empty() && tests_.empty(); }
+
+  private:
+    // A number a piece takes (an index, a builtin's argument).
+    struct NumberArg {
+        enum class From : std::uint8_t { Literal, Slot, Arithmetic };
+        From from = From::Literal;
+        std::uint8_t slot = 0;
+        std::uint8_t place = kNoPlace;  // Arithmetic: where the float form leaves it, if it does
+        double literal = 0.0;
+        const ast::Expr* expression = nullptr;
+    };
+    enum class PieceKind : std::uint8_t { Literal, Variable, Cell, Slice, Display };
+    struct Piece {
+        PieceKind kind = PieceKind::Literal;
+        std::uint8_t slot = 0;              // Variable, Cell: the variable's (the array's) slot
+        std::uint8_t numbers = 0;           // how many of `number` it takes
+        std::uint16_t index = 0;            // Literal: of literals_; Slice: its source, of pieces_
+        TextSlice slice = nullptr;          // Slice
+        const Callable* routine = nullptr;  // Display: CHR$ or STR$ of `number[0]`
+        std::array<NumberArg, 2> number{};
+    };
+    struct Store {
+        bool cell = false;
+        // The target is the first piece, which the others are appended to.
+        bool appends = false;
+        std::uint8_t slot = 0;
+        NumberArg index;
+        std::uint16_t first = 0;  // its pieces, of pieces_
+        std::uint8_t count = 0;
+    };
+    struct Test {
+        bool select = false;
+        ast::BinaryOp op = ast::BinaryOp::Eq;
+        std::uint16_t left = 0;   // a piece; the selector of a CASE
+        std::uint16_t right = 0;  // a piece; a CASE's first literal, of literals_
+        std::uint16_t count = 0;  // a CASE's literals
+    };
+    // A piece's text as a step reads it: the Value that holds it when there is one (shared by
+    // a copy), and the bytes.
+    struct Read {
+        const Value* value = nullptr;
+        std::string_view text;
+        bool ascii = false;
+    };
+
+    bool add_number(const ast::Expr& expression, Slots& slots, NumberArg& out);
+    // The piece of a text expression; -1 when it is none.
+    int add_piece(const ast::Expr& expression, Slots& slots, Interpreter& interpreter);
+    int add_literal(std::string_view text);
+    [[nodiscard]] static bool number_of(const NumberArg& number, const Storage& storage,
+                                        Interpreter& interpreter, numbers::Number& out);
+    // The cell at `index` of the array in `holder`; null for any other kind, or an index
+    // outside the array.
+    [[nodiscard]] static const Value* cell_of(const Value& holder, const NumberArg& index,
+                                              const Storage& storage, Interpreter& interpreter);
+    // The text Value a literal, variable or cell piece reads; null when it holds none.
+    [[nodiscard, gnu::always_inline]] const Value* value_of(const Piece& piece,
+                                                            const Storage& storage,
+                                                            Interpreter& interpreter) const {
+        const Value* value;
+        if (piece.kind == PieceKind::Variable) [[likely]]
+            value = storage.read[piece.slot];
+        else if (piece.kind == PieceKind::Literal)
+            return &literals_[piece.index];
+        else
+            value = cell_of(*storage.read[piece.slot], piece.number[0], storage, interpreter);
+        return value && value->is_string() ? value : nullptr;
+    }
+    // A piece's text; false when it holds none. `made` keeps a Value the piece makes.
+    [[nodiscard]] bool read(const Piece& piece, const Storage& storage, Interpreter& interpreter,
+                            Read& out, Value& made) const;
+
+    std::vector<Value> literals_;
+    std::vector<Piece> pieces_;
+    std::vector<Store> stores_;
+    std::vector<Test> tests_;
+    std::vector<TextMeasure> measures_;
+};
+
+}  // namespace velto::core

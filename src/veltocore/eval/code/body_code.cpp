@@ -2638,9 +2638,10 @@ counted:
 text_store:
     // A text assignment in a pass; a variable stored may have let an array at hand go.
     if constexpr (kPass) {
-        TextSteps::Storage storage = text_storage(frame);
-        storage.values = v;
-        if (!texts_.store(step->target, storage, *passes.interpreter)) [[unlikely]]
+        const TextSteps::Storage storage{frame.read.data(), frame.write.data(), alone(frame), v};
+        const int quick = texts_.quick_store(step->target, storage);
+        if (quick == 0 || (quick == TextSteps::kNotQuick &&
+                           !texts_.store(step->target, storage, *passes.interpreter))) [[unlikely]]
             goto mixed;
         seen.cell = nullptr;
         hand = CellsAtHand{};
@@ -2650,9 +2651,10 @@ text_store:
     goto mixed;
 text_test:
     if constexpr (kPass) {
-        TextSteps::Storage storage = text_storage(frame);
-        storage.values = v;
-        const int tested = texts_.test(op->a, storage, *passes.interpreter);
+        const TextSteps::Storage storage{frame.read.data(), frame.write.data(), true, v};
+        int tested = texts_.quick_test(op->a, storage);
+        if (tested == TextSteps::kNotQuick)
+            tested = texts_.test(op->a, storage, *passes.interpreter);
         if (tested < 0) [[unlikely]]
             goto mixed;
         truth = tested != 0;

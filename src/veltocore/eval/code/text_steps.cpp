@@ -25,6 +25,13 @@ bool displays_number(const Callable& routine) {
     return routine.params.size() == 1 && (name == "CHR$" || name == "STR$");
 }
 
+// Whether `part` lies in the bytes of `text` (a larger buffer for the text would let it go).
+bool inside(std::string_view part, std::string_view text) {
+    const auto from = reinterpret_cast<std::uintptr_t>(part.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    return from >= begin && from <= begin + text.size();
+}
+
 }  // namespace
 
 int TextSteps::add_literal(std::string_view text) {
@@ -165,6 +172,12 @@ int TextSteps::add_store(const ast::Assignment& statement, Slots& slots, Interpr
                                        store.index.from == NumberArg::From::Slot &&
                                        head.number[0].slot == store.index.slot
                                  : head.kind == PieceKind::Variable && head.slot == store.slot);
+    const NumberArg& index = head.number[0];
+    store.quick = count == 1 && !store.cell &&
+                  (head.kind == PieceKind::Variable || head.kind == PieceKind::Literal ||
+                   (head.kind == PieceKind::Cell &&
+                    (index.from == NumberArg::From::Slot ||
+                     (index.from == NumberArg::From::Arithmetic && index.place != kNoPlace))));
     stores_.push_back(store);
     return static_cast<int>(stores_.size() - 1);
 }
@@ -190,6 +203,11 @@ int TextSteps::add_comparison(const ast::Binary& test, Slots& slots, Interpreter
     if (right < 0) return -1;
     made.left = static_cast<std::uint16_t>(left);
     made.right = static_cast<std::uint16_t>(right);
+    const auto plain = [&](int at) {
+        const PieceKind kind = pieces_[static_cast<std::size_t>(at)].kind;
+        return kind == PieceKind::Variable || kind == PieceKind::Literal;
+    };
+    made.quick = plain(left) && plain(right);
     tests_.push_back(made);
     return static_cast<int>(tests_.size() - 1);
 }
@@ -215,6 +233,8 @@ int TextSteps::add_case(const ast::Expr& selector, const ast::CaseClause& clause
     const int piece = add_piece(selector, slots, interpreter);
     if (piece < 0) return -1;
     made.left = static_cast<std::uint16_t>(piece);
+    made.quick = pieces_[made.left].kind == PieceKind::Variable ||
+                 pieces_[made.left].kind == PieceKind::Literal;
     made.right = static_cast<std::uint16_t>(first);
     made.count = static_cast<std::uint16_t>(clause.items.size());
     tests_.push_back(made);
@@ -312,6 +332,31 @@ bool TextSteps::store(std::size_t at, const Storage& storage, Interpreter& inter
         if (value != target) *target = *value;
         return true;
     }
+    // A text given itself and one piece more, the commonest growth: its variable or cell is
+    // found once, and the piece appended where the text lies while nothing else holds it.
+    if (made.appends && made.count == 2 && storage.alone) {
+        Value* const target = made.cell
+                                  ? const_cast<Value*>(cell_of(*storage.read[made.slot], made.index,
+                                                               storage, interpreter))
+                                  : storage.write[made.slot];
+        if (target && target->is_string()) {
+            Read tail;
+            Value held;
+            if (!read(pieces_[made.first + 1], storage, interpreter, tail, held)) return false;
+            const std::string_view own = target->as_text();
+            if (own.size() + tail.text.size() > kMaxTextBytes) return false;
+            if (!inside(tail.text, own)) {
+                Value copy = *target;
+                if (target->append_unshared(copy, tail.text, tail.ascii)) return true;
+            }
+            std::string text;
+            text.reserve(own.size() + tail.text.size());
+            text += own;
+            text += tail.text;
+            *target = Value::from_text(text);
+            return true;
+        }
+    }
     // Everything is read before anything is stored: a piece that gives way leaves no trace.
     std::array<Read, kMaxPieces> reads;
     std::array<Value, kMaxPieces> held;
@@ -363,11 +408,8 @@ bool TextSteps::store(std::size_t at, const Storage& storage, Interpreter& inter
         // The target's text grows where it lies while nothing else holds it (and the tail is
         // not a part of that very text, which a larger buffer would let go).
         for (next = 1; next < made.count; ++next) {
-            const std::string_view own = target->as_text();
             const std::string_view tail = reads[next].text;
-            const auto from = reinterpret_cast<std::uintptr_t>(tail.data());
-            const auto begin = reinterpret_cast<std::uintptr_t>(own.data());
-            if (from >= begin && from <= begin + own.size()) break;
+            if (inside(tail, target->as_text())) break;
             Value copy = *target;
             if (!target->append_unshared(copy, tail, reads[next].ascii)) break;
         }
@@ -393,7 +435,7 @@ int TextSteps::test(std::size_t at, const Storage& storage, Interpreter& interpr
         if (!selector) return -1;
         const std::string_view text = selector->as_text();
         for (std::size_t i = 0; i < made.count; ++i)
-            if (literals_[made.right + i].as_text() == text) return 1;
+            if (same_text(literals_[made.right + i].as_text(), text)) return 1;
         return 0;
     }
     Read left;
@@ -407,20 +449,7 @@ int TextSteps::test(std::size_t at, const Storage& storage, Interpreter& interpr
     Read right;
     Value other;
     if (!read(pieces_[made.right], storage, interpreter, right, other)) return -1;
-    switch (made.op) {
-        case ast::BinaryOp::Eq:
-            return ops::eq(left.text, right.text);
-        case ast::BinaryOp::Ne:
-            return ops::ne(left.text, right.text);
-        case ast::BinaryOp::Lt:
-            return ops::lt(left.text, right.text);
-        case ast::BinaryOp::Le:
-            return ops::le(left.text, right.text);
-        case ast::BinaryOp::Gt:
-            return ops::gt(left.text, right.text);
-        default:
-            return ops::ge(left.text, right.text);
-    }
+    return compare(made.op, left.text, right.text);
 }
 
 }  // namespace velto::core

@@ -19,6 +19,8 @@
 #include "veltocore/ast/program.hpp"
 #include "veltocore/builtins/text_measures.hpp"
 #include "veltocore/builtins/text_slices.hpp"
+#include "veltocore/eval/code/grid_cells.hpp"
+#include "veltocore/eval/ops/kernels.hpp"
 #include "veltocore/eval/ops/numbers.hpp"
 #include "veltocore/eval/state/interpreter.hpp"
 
@@ -67,6 +69,66 @@ class TextSteps {
     // The index of a text measure (LEN, ASC) a number step applies in place.
     [[nodiscard]] int add_measure(TextMeasure measure);
 
+    // The answer of quick_store and quick_test for a step they leave to store and test.
+    static constexpr int kNotQuick = -2;
+    // store and test of the commonest forms, in line in a plain pass (`values` its float
+    // values): a text variable given a variable, a literal or a cell; a CASE over a text
+    // variable; a comparison of two variables or literals. kNotQuick for the others; else as
+    // store (1 done, 0 not) and test give it.
+    [[nodiscard, gnu::always_inline]] int quick_store(std::size_t at,
+                                                      const Storage& storage) const {
+        const Store& made = stores_[at];
+        if (!made.quick) return kNotQuick;
+        const Piece& piece = pieces_[made.first];
+        const Value* value;
+        if (piece.kind == PieceKind::Variable) {
+            value = storage.read[piece.slot];
+        } else if (piece.kind == PieceKind::Literal) {
+            value = &literals_[piece.index];
+        } else {
+            const Value& holder = *storage.read[piece.slot];
+            if (!holder.is_array()) [[unlikely]]
+                return 0;
+            const NumberArg& index = piece.number[0];
+            std::int64_t cell;
+            if (index.from == NumberArg::From::Slot) {
+                const Value& held = *storage.read[index.slot];
+                if (!held.is_float()) [[unlikely]]
+                    return kNotQuick;
+                cell = index_of(held.as_float());
+            } else {
+                cell = index_of(storage.values[index.place]);
+            }
+            value = holder.peek_element_unshared(std::span<const std::int64_t>(&cell, 1));
+            if (!value) [[unlikely]]
+                return 0;
+        }
+        if (!value->is_string()) [[unlikely]]
+            return 0;
+        Value* const target = storage.write[made.slot];
+        if (value != target) *target = *value;
+        return 1;
+    }
+    [[nodiscard, gnu::always_inline]] int quick_test(std::size_t at,
+                                                     const Storage& storage) const noexcept {
+        const Test& made = tests_[at];
+        if (!made.quick) return kNotQuick;
+        const Value& left = text_at(pieces_[made.left], storage);
+        if (!left.is_string()) [[unlikely]]
+            return -1;
+        const std::string_view text = left.as_text();
+        if (made.select) {
+            const Value* literal = literals_.data() + made.right;
+            for (std::size_t i = 0; i < made.count; ++i)
+                if (same_text(literal[i].as_text(), text)) return 1;
+            return 0;
+        }
+        const Value& right = text_at(pieces_[made.right], storage);
+        if (!right.is_string()) [[unlikely]]
+            return -1;
+        return compare(made.op, text, right.as_text());
+    }
+
     // Carries out the store `at`; false, with nothing done, when the tree walker must.
     [[nodiscard]] bool store(std::size_t at, const Storage& storage,
                              Interpreter& interpreter) const;
@@ -104,6 +166,9 @@ class TextSteps {
     };
     struct Store {
         bool cell = false;
+        // A variable given one variable, literal or cell whose index is a slot or a place:
+        // quick_store does it.
+        bool quick = false;
         // The target is the first piece, which the others are appended to.
         bool appends = false;
         std::uint8_t slot = 0;
@@ -113,6 +178,8 @@ class TextSteps {
     };
     struct Test {
         bool select = false;
+        // Its pieces are variables and literals: quick_test does it.
+        bool quick = false;
         ast::BinaryOp op = ast::BinaryOp::Eq;
         std::uint16_t left = 0;   // a piece; the selector of a CASE
         std::uint16_t right = 0;  // a piece; a CASE's first literal, of literals_
@@ -126,6 +193,38 @@ class TextSteps {
         bool ascii = false;
     };
 
+    // The Value of a variable or literal piece.
+    [[nodiscard, gnu::always_inline]] const Value& text_at(const Piece& piece,
+                                                           const Storage& storage) const noexcept {
+        return piece.kind == PieceKind::Variable ? *storage.read[piece.slot]
+                                                 : literals_[piece.index];
+    }
+    // Two texts the same byte for byte; short ones compared in line.
+    [[nodiscard, gnu::always_inline]] static bool same_text(std::string_view a,
+                                                            std::string_view b) noexcept {
+        if (a.size() != b.size()) return false;
+        if (a.size() > 16) return a == b;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    [[nodiscard, gnu::always_inline]] static int compare(ast::BinaryOp op, std::string_view a,
+                                                         std::string_view b) noexcept {
+        switch (op) {
+            case ast::BinaryOp::Eq:
+                return ops::eq(a, b);
+            case ast::BinaryOp::Ne:
+                return ops::ne(a, b);
+            case ast::BinaryOp::Lt:
+                return ops::lt(a, b);
+            case ast::BinaryOp::Le:
+                return ops::le(a, b);
+            case ast::BinaryOp::Gt:
+                return ops::gt(a, b);
+            default:
+                return ops::ge(a, b);
+        }
+    }
     bool add_number(const ast::Expr& expression, Slots& slots, NumberArg& out);
     // The piece of a text expression; -1 when it is none.
     int add_piece(const ast::Expr& expression, Slots& slots, Interpreter& interpreter);

@@ -1518,8 +1518,31 @@ bool BodyCode::Builder::add_text_statement(const ast::Block& block, std::uint32_
         code.steps_.push_back(step);
         return true;
     }
-    if (const auto* select = statement.kind.get_if<ast::SelectCase>())
-        return !select->cases.empty() && add_text_cases(step, *select, 0);
+    if (const auto* select = statement.kind.get_if<ast::SelectCase>()) {
+        const std::size_t first = code.steps_.size();
+        if (select->cases.empty() || !add_text_cases(step, *select, 0)) return false;
+        // Each CASE's test step, the step its body starts at, and CASE ELSE's body.
+        std::array<TextSteps::Arm, 64> arms;
+        std::size_t count = 0;
+        std::size_t at = first;
+        std::uint16_t otherwise = TextSteps::kOtherwise;
+        for (;;) {
+            const Step& test = code.steps_[at];
+            if (count == arms.size()) return true;  // no switch: the tests run one by one
+            arms[count++] = TextSteps::Arm{
+                code.float_ops_[test.float_first + test.float_count - 1].a,
+                test.then_count != 0 ? static_cast<std::uint16_t>(at + 1) : TextSteps::kOtherwise};
+            const std::size_t after_then = at + 1 + test.then_count;
+            if (test.else_count == 0) break;
+            if (!code.steps_[after_then].chained) {
+                otherwise = static_cast<std::uint16_t>(after_then);
+                break;
+            }
+            at = after_then;
+        }
+        code.texts_.make_switch(std::span(arms.data(), count), otherwise);
+        return true;
+    }
     const auto* choice = statement.kind.get_if<ast::If>();
     const auto* test = choice ? std::get_if<ast::Binary>(&choice->condition.node) : nullptr;
     if (!test || !choice->elseif_clauses.empty()) return false;
@@ -2373,27 +2396,12 @@ case_equal:
 case_between:
     v[op->target] = ops::as_double(ops::case_between(v[op->a], v[op->b], v[op->key]));
     VELTO_NEXT;
-measure : {
-    // LEN or ASC of a text: an Integer, which its double holds exactly.
-    const Value& held = *frame.read[op->a];
-    if (!held.is_string()) [[unlikely]]
+measure:
+measure_cell:
+    // LEN or ASC of a text variable or cell: an Integer, which its double holds exactly.
+    if (!measure_text(*op, frame, v)) [[unlikely]]
         goto mixed;
-    v[op->target] =
-        static_cast<double>(texts_.measure(op->key)(held.as_text(), held.text_is_ascii()));
     VELTO_NEXT;
-}
-measure_cell : {
-    const Value& owner = *frame.read[op->a];
-    if (!owner.is_array()) [[unlikely]]
-        goto mixed;
-    const std::int64_t at = index_of(v[op->b]);
-    const Value* held = owner.peek_element_unshared(std::span<const std::int64_t>(&at, 1));
-    if (!held || !held->is_string()) [[unlikely]]
-        goto mixed;
-    v[op->target] =
-        static_cast<double>(texts_.measure(op->key)(held->as_text(), held->text_is_ascii()));
-    VELTO_NEXT;
-}
 #undef VELTO_NEXT
     // A comparison that decides the IF whose form it ends goes straight to the branch in a
     // pass (the IF's value is not kept); outside a pass it is the comparison it names.
@@ -2638,10 +2646,7 @@ counted:
 text_store:
     // A text assignment in a pass; a variable stored may have let an array at hand go.
     if constexpr (kPass) {
-        const TextSteps::Storage storage{frame.read.data(), frame.write.data(), alone(frame), v};
-        const int quick = texts_.quick_store(step->target, storage);
-        if (quick == 0 || (quick == TextSteps::kNotQuick &&
-                           !texts_.store(step->target, storage, *passes.interpreter))) [[unlikely]]
+        if (!pass_text(*step, *op, frame, v, *passes.interpreter)) [[unlikely]]
             goto mixed;
         seen.cell = nullptr;
         hand = CellsAtHand{};
@@ -2650,13 +2655,15 @@ text_store:
     }
     goto mixed;
 text_test:
+    // (Out of line: the passes' threaded code stays as small as it is without texts.)
     if constexpr (kPass) {
-        const TextSteps::Storage storage{frame.read.data(), frame.write.data(), true, v};
-        int tested = texts_.quick_test(op->a, storage);
-        if (tested == TextSteps::kNotQuick)
-            tested = texts_.test(op->a, storage, *passes.interpreter);
+        const int tested = pass_text(*step, *op, frame, v, *passes.interpreter);
         if (tested < 0) [[unlikely]]
             goto mixed;
+        if (tested >= kTextGoesOn) {
+            next = static_cast<std::uint16_t>(tested - kTextGoesOn);
+            goto counted;
+        }
         truth = tested != 0;
         goto decide;
     }
@@ -2986,6 +2993,43 @@ const GridAtHand* BodyCode::take_grid(GridsAtHand& grids, const Value* holder, c
     }
     grids.refused = holder;
     return nullptr;
+}
+
+bool BodyCode::measure_text(const FloatOp& op, const Frame& frame, double* values) const {
+    const Value* held = frame.read[op.a];
+    if (op.code == FloatCode::MeasureCell) {
+        if (!held->is_array()) return false;
+        const std::int64_t at = index_of(values[op.b]);
+        held = held->peek_element_unshared(std::span<const std::int64_t>(&at, 1));
+        if (!held) return false;
+    }
+    if (!held->is_string()) return false;
+    values[op.target] =
+        static_cast<double>(texts_.measure(op.key)(held->as_text(), held->text_is_ascii()));
+    return true;
+}
+
+int BodyCode::pass_text(const Step& step, const FloatOp& op, Frame& frame, const double* values,
+                        Interpreter& interpreter) const {
+    TextSteps::Storage storage{frame.read.data(), frame.write.data(), true, values};
+    if (op.code == FloatCode::TextStore) {
+        // A quick store writes no cell: whether the run is alone matters only to the others.
+        const int quick = texts_.quick_store(step.target, storage);
+        if (quick != TextSteps::kNotQuick) return quick;
+        storage.alone = alone(frame);
+        return texts_.store(step.target, storage, interpreter) ? 1 : 0;
+    }
+    // A SELECT over a text variable goes to the CASE that matches at once: its statement is
+    // counted there, as its chained tests would have counted it.
+    if (step.select && !step.chained) {
+        const int target = texts_.quick_switch(op.a, storage);
+        if (target != TextSteps::kNotQuick) {
+            if (target < 0) return -1;
+            return kTextGoesOn + (target == TextSteps::kOtherwise ? step.cont : target);
+        }
+    }
+    const int tested = texts_.quick_test(op.a, storage);
+    return tested != TextSteps::kNotQuick ? tested : texts_.test(op.a, storage, interpreter);
 }
 
 bool BodyCode::run_text(const Step& step, Frame& frame, Interpreter& interpreter,

@@ -494,6 +494,16 @@ class BodyCode final : public ast::EvalCache::Entry {
     // nothing done, when the tree walker must run the statement.
     [[nodiscard, gnu::noinline]] bool run_text(const Step& step, Frame& frame,
                                                Interpreter& interpreter, bool& truth) const;
+    // A text step's form in a plain pass (`values` its float values): a store's 1 (done) or 0,
+    // a test's truth, or kTextGoesOn plus the step a SELECT goes on at; -1 where the
+    // per-statement way must run it.
+    static constexpr int kTextGoesOn = 0x10000;
+    [[nodiscard, gnu::noinline]] int pass_text(const Step& step, const FloatOp& op, Frame& frame,
+                                               const double* values,
+                                               Interpreter& interpreter) const;
+    // A Measure or MeasureCell operation of a float form; false when it does not hold a text.
+    [[nodiscard, gnu::noinline]] bool measure_text(const FloatOp& op, const Frame& frame,
+                                                   double* values) const;
     // Whether a text step writes `variable`.
     [[nodiscard]] bool text_writes(const Step& step, const Frame& frame,
                                    const Value* variable) const noexcept {

@@ -241,6 +241,24 @@ int TextSteps::add_case(const ast::Expr& selector, const ast::CaseClause& clause
     return static_cast<int>(tests_.size() - 1);
 }
 
+void TextSteps::make_switch(std::span<const Arm> arms, std::uint16_t otherwise) {
+    if (arms.empty() || !tests_[arms[0].test].quick || switch_.size() > 0xffff - 256) return;
+    Test& first = tests_[arms[0].test];
+    const std::size_t begin = switch_.size();
+    for (const Arm& arm : arms) {
+        const Test& clause = tests_[arm.test];
+        for (std::size_t i = 0; i < clause.count; ++i)
+            switch_.push_back(SwitchArm{literals_[clause.right + i].as_text(), arm.target});
+    }
+    if (switch_.size() - begin > 255) {
+        switch_.resize(begin);
+        return;
+    }
+    first.first_arm = static_cast<std::uint16_t>(begin);
+    first.arms = static_cast<std::uint16_t>(switch_.size() - begin);
+    first.otherwise = otherwise;
+}
+
 int TextSteps::add_measure(TextMeasure measure) {
     for (std::size_t i = 0; i < measures_.size(); ++i)
         if (measures_[i] == measure) return static_cast<int>(i);

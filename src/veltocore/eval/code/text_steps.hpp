@@ -129,6 +129,33 @@ class TextSteps {
         return compare(made.op, text, right.as_text());
     }
 
+    // A SELECT's CASE tests `tests`, in order, each with the step its body starts at (or
+    // kOtherwise for an empty body), and the CASE ELSE body's step (kOtherwise: none, or
+    // empty): the first test, over a text variable, then finds the step to go on at in one go
+    // (quick_switch).
+    static constexpr std::uint16_t kOtherwise = 0xffff;
+    struct Arm {
+        std::size_t test = 0;
+        std::uint16_t target = kOtherwise;
+    };
+    void make_switch(std::span<const Arm> arms, std::uint16_t otherwise);
+    // The step a switch's first test goes on at: a CASE's body, CASE ELSE's, or kOtherwise
+    // (the step after the SELECT); -1 when the tree walker must decide, kNotQuick for a test
+    // that is no switch.
+    [[nodiscard, gnu::always_inline]] int quick_switch(std::size_t at,
+                                                       const Storage& storage) const noexcept {
+        const Test& made = tests_[at];
+        if (made.arms == 0) return kNotQuick;
+        const Value& selector = text_at(pieces_[made.left], storage);
+        if (!selector.is_string()) [[unlikely]]
+            return -1;
+        const std::string_view text = selector.as_text();
+        const SwitchArm* arm = switch_.data() + made.first_arm;
+        for (const SwitchArm* end = arm + made.arms; arm != end; ++arm)
+            if (same_text(arm->text, text)) return arm->target;
+        return made.otherwise;
+    }
+
     // Carries out the store `at`; false, with nothing done, when the tree walker must.
     [[nodiscard]] bool store(std::size_t at, const Storage& storage,
                              Interpreter& interpreter) const;
@@ -184,6 +211,16 @@ class TextSteps {
         std::uint16_t left = 0;   // a piece; the selector of a CASE
         std::uint16_t right = 0;  // a piece; a CASE's first literal, of literals_
         std::uint16_t count = 0;  // a CASE's literals
+        // A switch's first test: its arms (of switch_), and where no CASE matches.
+        std::uint16_t first_arm = 0;
+        std::uint16_t arms = 0;
+        std::uint16_t otherwise = kOtherwise;
+    };
+    // One CASE literal of a switch (its bytes lie in the literal's Value, kept in literals_),
+    // and the step its CASE goes on at.
+    struct SwitchArm {
+        std::string_view text;
+        std::uint16_t target = kOtherwise;
     };
     // A piece's text as a step reads it: the Value that holds it when there is one (shared by
     // a copy), and the bytes.
@@ -256,6 +293,7 @@ class TextSteps {
     std::vector<Piece> pieces_;
     std::vector<Store> stores_;
     std::vector<Test> tests_;
+    std::vector<SwitchArm> switch_;
     std::vector<TextMeasure> measures_;
 };
 

@@ -2188,10 +2188,10 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&end,
                                             kRoutine ? &&label_line : &&end,
                                             kRoutine ? &&jump : &&end,
-                                            &&text_store,
-                                            &&text_test,
-                                            &&measure,
-                                            &&measure_cell};
+                                            &&text_operation,
+                                            &&text_operation,
+                                            &&text_operation,
+                                            &&text_operation};
     static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::MeasureCell) + 1);
     const void* const start_code = kNext[static_cast<std::size_t>(start_op->code)];
 #define VELTO_NEXT goto* kNext[static_cast<std::size_t>((++op)->code)]
@@ -2396,12 +2396,31 @@ case_equal:
 case_between:
     v[op->target] = ops::as_double(ops::case_between(v[op->a], v[op->b], v[op->key]));
     VELTO_NEXT;
-measure:
-measure_cell:
-    // LEN or ASC of a text variable or cell: an Integer, which its double holds exactly.
-    if (!measure_text(*op, frame, v)) [[unlikely]]
+text_operation : {
+    // A text step's form, or LEN or ASC of a text variable or cell (an Integer, which its
+    // double holds exactly), through one call out of line: the passes' threaded code stays as
+    // small as it is without texts.
+    const int done = text_operation(*step, *op, frame, passes.interpreter);
+    if (done < 0) [[unlikely]]
         goto mixed;
-    VELTO_NEXT;
+    if (op->code >= FloatCode::Measure) VELTO_NEXT;
+    if constexpr (kPass) {
+        // A variable stored may have let an array at hand go.
+        if (op->code == FloatCode::TextStore) {
+            seen.cell = nullptr;
+            hand = CellsAtHand{};
+            next = step->cont;
+            goto counted;
+        }
+        if (done >= kTextGoesOn) {
+            next = static_cast<std::uint16_t>(done - kTextGoesOn);
+            goto counted;
+        }
+        truth = done != 0;
+        goto decide;
+    }
+    goto mixed;
+}
 #undef VELTO_NEXT
     // A comparison that decides the IF whose form it ends goes straight to the branch in a
     // pass (the IF's value is not kept); outside a pass it is the comparison it names.
@@ -2643,31 +2662,6 @@ counted:
         op = ops + step->float_first;
         goto* kNext[static_cast<std::size_t>(op->code)];
     }
-text_store:
-    // A text assignment in a pass; a variable stored may have let an array at hand go.
-    if constexpr (kPass) {
-        if (!pass_text(*step, *op, frame, v, *passes.interpreter)) [[unlikely]]
-            goto mixed;
-        seen.cell = nullptr;
-        hand = CellsAtHand{};
-        next = step->cont;
-        goto counted;
-    }
-    goto mixed;
-text_test:
-    // (Out of line: the passes' threaded code stays as small as it is without texts.)
-    if constexpr (kPass) {
-        const int tested = pass_text(*step, *op, frame, v, *passes.interpreter);
-        if (tested < 0) [[unlikely]]
-            goto mixed;
-        if (tested >= kTextGoesOn) {
-            next = static_cast<std::uint16_t>(tested - kTextGoesOn);
-            goto counted;
-        }
-        truth = tested != 0;
-        goto decide;
-    }
-    goto mixed;
 call_slots:
     // A CALL in a pass: the callee's statements counted with the pass's, and any cell found
     // so far looked for again (its variables' stores may have let it go).
@@ -2995,7 +2989,7 @@ const GridAtHand* BodyCode::take_grid(GridsAtHand& grids, const Value* holder, c
     return nullptr;
 }
 
-bool BodyCode::measure_text(const FloatOp& op, const Frame& frame, double* values) const {
+bool BodyCode::measure_text(const FloatOp& op, const Frame& frame, double* values) const noexcept {
     const Value* held = frame.read[op.a];
     if (op.code == FloatCode::MeasureCell) {
         if (!held->is_array()) return false;
@@ -3009,27 +3003,38 @@ bool BodyCode::measure_text(const FloatOp& op, const Frame& frame, double* value
     return true;
 }
 
-int BodyCode::pass_text(const Step& step, const FloatOp& op, Frame& frame, const double* values,
-                        Interpreter& interpreter) const {
-    TextSteps::Storage storage{frame.read.data(), frame.write.data(), true, values};
+int BodyCode::text_operation(const Step& step, const FloatOp& op, Frame& frame,
+                             Interpreter* interpreter) const {
+    // The quick forms first, with no call of their own; the rest out of line.
+    const TextSteps::Storage storage{frame.read.data(), frame.write.data(), true, frame.values};
     if (op.code == FloatCode::TextStore) {
-        // A quick store writes no cell: whether the run is alone matters only to the others.
         const int quick = texts_.quick_store(step.target, storage);
-        if (quick != TextSteps::kNotQuick) return quick;
-        storage.alone = alone(frame);
-        return texts_.store(step.target, storage, interpreter) ? 1 : 0;
-    }
-    // A SELECT over a text variable goes to the CASE that matches at once: its statement is
-    // counted there, as its chained tests would have counted it.
-    if (step.select && !step.chained) {
-        const int target = texts_.quick_switch(op.a, storage);
-        if (target != TextSteps::kNotQuick) {
-            if (target < 0) return -1;
-            return kTextGoesOn + (target == TextSteps::kOtherwise ? step.cont : target);
+        if (quick != TextSteps::kNotQuick) [[likely]]
+            return quick != 0 ? 1 : -1;
+    } else if (op.code == FloatCode::TextTest) {
+        // A SELECT over a text variable goes to the CASE that matches at once: its statement
+        // is counted there, as its chained tests would have counted it.
+        if (step.select && !step.chained) {
+            const int target = texts_.quick_switch(op.a, storage);
+            if (target != TextSteps::kNotQuick) [[likely]] {
+                if (target < 0) return -1;
+                return kTextGoesOn + (target == TextSteps::kOtherwise ? step.cont : target);
+            }
         }
+        const int tested = texts_.quick_test(op.a, storage);
+        if (tested != TextSteps::kNotQuick) [[likely]]
+            return tested;
     }
-    const int tested = texts_.quick_test(op.a, storage);
-    return tested != TextSteps::kNotQuick ? tested : texts_.test(op.a, storage, interpreter);
+    return text_operation_slow(step, op, frame, interpreter);
+}
+
+int BodyCode::text_operation_slow(const Step& step, const FloatOp& op, Frame& frame,
+                                  Interpreter* interpreter) const {
+    if (op.code >= FloatCode::Measure) return measure_text(op, frame, frame.values) ? 0 : -1;
+    TextSteps::Storage storage{frame.read.data(), frame.write.data(), alone(frame), frame.values};
+    if (op.code == FloatCode::TextStore)
+        return texts_.store(step.target, storage, *interpreter) ? 1 : -1;
+    return texts_.test(op.a, storage, *interpreter);
 }
 
 bool BodyCode::run_text(const Step& step, Frame& frame, Interpreter& interpreter,

@@ -494,16 +494,18 @@ class BodyCode final : public ast::EvalCache::Entry {
     // nothing done, when the tree walker must run the statement.
     [[nodiscard, gnu::noinline]] bool run_text(const Step& step, Frame& frame,
                                                Interpreter& interpreter, bool& truth) const;
-    // A text step's form in a plain pass (`values` its float values): a store's 1 (done) or 0,
-    // a test's truth, or kTextGoesOn plus the step a SELECT goes on at; -1 where the
-    // per-statement way must run it.
+    // A text operation of a float form: a Measure's 0, a store's 1 (done), a test's truth, or
+    // kTextGoesOn plus the step a SELECT goes on at; -1 where the per-statement way must run
+    // the statement. Only a Measure runs outside a pass (`interpreter` null).
     static constexpr int kTextGoesOn = 0x10000;
-    [[nodiscard, gnu::noinline]] int pass_text(const Step& step, const FloatOp& op, Frame& frame,
-                                               const double* values,
-                                               Interpreter& interpreter) const;
-    // A Measure or MeasureCell operation of a float form; false when it does not hold a text.
-    [[nodiscard, gnu::noinline]] bool measure_text(const FloatOp& op, const Frame& frame,
-                                                   double* values) const;
+    [[nodiscard, gnu::noinline]] int text_operation(const Step& step, const FloatOp& op,
+                                                    Frame& frame, Interpreter* interpreter) const;
+    [[nodiscard, gnu::noinline]] int text_operation_slow(const Step& step, const FloatOp& op,
+                                                         Frame& frame,
+                                                         Interpreter* interpreter) const;
+    // A Measure or MeasureCell operation; false when it does not find a text.
+    [[nodiscard, gnu::always_inline]] bool measure_text(const FloatOp& op, const Frame& frame,
+                                                        double* values) const noexcept;
     // Whether a text step writes `variable`.
     [[nodiscard]] bool text_writes(const Step& step, const Frame& frame,
                                    const Value* variable) const noexcept {

@@ -2190,8 +2190,8 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             kRoutine ? &&jump : &&end,
                                             &&text_operation,
                                             &&text_operation,
-                                            &&text_operation,
-                                            &&text_operation};
+                                            &&measure,
+                                            &&measure};
     static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::MeasureCell) + 1);
     const void* const start_code = kNext[static_cast<std::size_t>(start_op->code)];
 #define VELTO_NEXT goto* kNext[static_cast<std::size_t>((++op)->code)]
@@ -2396,6 +2396,10 @@ case_equal:
 case_between:
     v[op->target] = ops::as_double(ops::case_between(v[op->a], v[op->b], v[op->key]));
     VELTO_NEXT;
+measure:
+    if (text_operation_slow(*step, *op, frame, nullptr) < 0) [[unlikely]]
+        goto mixed;
+    VELTO_NEXT;
 text_operation : {
     // A text step's form, or LEN or ASC of a text variable or cell (an Integer, which its
     // double holds exactly), through one call out of line: the passes' threaded code stays as
@@ -2403,7 +2407,6 @@ text_operation : {
     const int done = text_operation(*step, *op, frame, passes.interpreter);
     if (done < 0) [[unlikely]]
         goto mixed;
-    if (op->code >= FloatCode::Measure) VELTO_NEXT;
     if constexpr (kPass) {
         // A variable stored may have let an array at hand go.
         if (op->code == FloatCode::TextStore) {

@@ -112,6 +112,21 @@ class BodyCode::Builder {
     // In a nested body, the GiveWay form of a step over Values or of the tree walker's (not an
     // IF's, whose branches may jump): a plain run passes over it. True.
     bool give_way(Step& step);
+    // A loop body's text statement (texts_): an assignment of a text, an IF on a comparison of
+    // texts, a SELECT CASE over a text with text CASE values.
+    bool add_text_statement(const ast::Block& block, std::uint32_t index);
+    bool add_text_cases(Step step, const ast::SelectCase& select, std::size_t clause);
+    // The float form of a number a text step takes, ahead of the step's own operation (the
+    // registers from text_free up); false when it has none.
+    bool add_text_number(const ast::Expr& expression, std::uint8_t& place);
+    // Ends a text step's float form with its own operation.
+    bool end_text_form(Step& step, FloatCode last, int index);
+    class TextSlots;
+    // The first register a text step's next number may take.
+    std::uint8_t text_free = 0;
+    // A loop body's LEN or ASC of a text variable or cell.
+    bool add_measure(const ast::Call& call, const Callable& builtin, TextMeasure measure,
+                     std::uint8_t free, Operand& out);
     // add_expression over Values: every part the code does not cover becomes a Tree step.
     bool add_value(const ast::Expr& expression, std::uint8_t free, Operand& out) {
         return add_operand(expression, free, out, true);
@@ -184,7 +199,8 @@ class BodyCode::Builder {
                  std::uint8_t& slot, Operand& index, Operand* second = nullptr);
     bool key_of(const ast::Name& key, std::uint8_t& out);
     bool dotted(const ast::Name& flat);
-    bool slot_of(const ast::Name& name, bool written, std::uint8_t& out);
+    // `text`: also for a name with "$", which only text steps read and write.
+    bool slot_of(const ast::Name& name, bool written, std::uint8_t& out, bool text = false);
     bool emit(const Instruction& instruction);
     // Whether argument `index` of the call `call` (a CallFrame's) goes to a parameter that the
     // pure callee only compares, where an Integer below 2^53 and its double give the same.
@@ -248,10 +264,10 @@ void BodyCode::Builder::restore(const Mark& mark) {
     code.float_ops_.resize(mark.float_ops);
 }
 
-bool BodyCode::Builder::slot_of(const ast::Name& name, bool written, std::uint8_t& out) {
-    // A name with "$" holds a text: its statements would always go the tree walker's way.
-    const std::string_view text = name.view();
-    if (text.empty() || text.back() == '$') return false;
+bool BodyCode::Builder::slot_of(const ast::Name& name, bool written, std::uint8_t& out, bool text) {
+    // A name with "$" holds a text: its number statements would always go the tree walker's way.
+    const std::string_view spelled = name.view();
+    if (spelled.empty() || (!text && spelled.back() == '$')) return false;
     Symbol* symbol = interpreter.symbol(name, true);
     if (!symbol || symbol->dotted) return false;
     // A routine reads a pseudo-variable over Values instead of giving up its whole body.
@@ -350,6 +366,10 @@ bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Opera
     }
     if (call.args.empty() || call.args.size() > 2) return false;
     if (!routine) return add_cell(call, free, Code::Cell, 0, out);
+    if (!this->routine && call.args.size() == 1 && routine->is_builtin && !routine->variadic &&
+        routine->params.size() == 1)
+        if (const TextMeasure measure = text_measure_of(routine->builtin))
+            return add_measure(call, *routine, measure, free, out);
     if (call.args.size() != 1 || !routine->is_builtin || routine->variadic || routine->params.size() != 1) return false;
     FloatFunction function = float_function_of(routine->builtin);
     const bool whole = !function;
@@ -584,7 +604,9 @@ bool BodyCode::Builder::add_statement(const ast::Block& block, std::uint32_t ind
     if (add_number_statement(block, index)) return true;
     if (!routine) {
         restore(before);
-        return add_slot_call_statement(block, index);
+        if (add_slot_call_statement(block, index)) return true;
+        restore(before);
+        return add_text_statement(block, index);
     }
     restore(before);
     const std::size_t at = code.steps_.size();
@@ -928,6 +950,11 @@ bool BodyCode::Builder::floats_only(Step& step) const {
                 if (arithmetic && a_whole && b_whole) gives_whole = whole_arithmetic = true;
                 break;
             }
+            case Code::Measure:
+            case Code::MeasureCell:
+                // LEN and ASC give Integers, which the doubles hold exactly.
+                gives_whole = true;
+                break;
             case Code::Negate:
             case Code::Apply:
             case Code::Round:
@@ -1033,7 +1060,8 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
                 m = maybe[op.a] && maybe[op.b];
                 w = whole[op.a] && whole[op.b];
             } else if (op.code == FloatCode::Mod || op.code == FloatCode::IntDiv ||
-                       op.code == FloatCode::Round) {
+                       op.code == FloatCode::Round || op.code == FloatCode::Measure ||
+                       op.code == FloatCode::MeasureCell) {
                 m = w = true;
             } else if (is_comparison(op.code)) {
                 taken[j] = {maybe[op.a], maybe[op.b], whole[op.a], whole[op.b]};
@@ -1098,7 +1126,8 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
         } else if (op.code == FloatCode::Round) {
             need[op.b] = true;
             if (needed) fails = true;
-        } else if (op.code == FloatCode::Mod || op.code == FloatCode::IntDiv) {
+        } else if (op.code == FloatCode::Mod || op.code == FloatCode::IntDiv ||
+                   op.code == FloatCode::Measure || op.code == FloatCode::MeasureCell) {
             if (needed) fails = true;
         } else if (op.code == FloatCode::CallFrame) {
             // Parameters are bound as they are given, but for one the callee only compares.
@@ -1263,6 +1292,13 @@ void BodyCode::Builder::add_float_form(Step& step) {
                 break;
             case Code::CallFrame:
                 op.code = FloatCode::CallFrame;
+                break;
+            case Code::Measure:
+                op.code = FloatCode::Measure;
+                break;
+            case Code::MeasureCell:
+                op.code = FloatCode::MeasureCell;
+                op.b = place(instruction.b);
                 break;
             default:
                 fits = false;
@@ -1591,6 +1627,188 @@ bool BodyCode::Builder::add_jump_statement(const ast::Block& block, std::uint32_
     return true;
 }
 
+// The body's slots, routine checks and float forms, as the text steps ask for them.
+class BodyCode::Builder::TextSlots final : public TextSteps::Slots {
+  public:
+    explicit TextSlots(Builder& builder) : builder_(builder) {}
+    bool slot(const ast::Name& name, bool written, std::uint8_t& out) override {
+        return builder_.slot_of(name, written, out, true);
+    }
+    bool keep_routine(const ast::Name& name, const Callable* routine) override {
+        if (builder_.code.calls_.size() == 255) return false;
+        builder_.code.calls_.push_back(CallSite{nullptr, routine, &name});
+        return true;
+    }
+    bool number_place(const ast::Expr& expression, std::uint8_t& place) override {
+        return builder_.add_text_number(expression, place);
+    }
+
+  private:
+    Builder& builder_;
+};
+
+bool BodyCode::Builder::add_text_number(const ast::Expr& expression, std::uint8_t& place) {
+    if (std::size_t{text_free} + 1 >= kMaxRegisters) return false;
+    const Mark before = mark();
+    Step form;
+    // As a condition's: its value is taken as a number whatever its kind.
+    form.code = StatementCode::If;
+    form.first = static_cast<std::uint16_t>(code.instructions_.size());
+    if (!add_expression(expression, text_free, form.value)) {
+        restore(before);
+        return false;
+    }
+    form.count = static_cast<std::uint16_t>(code.instructions_.size() - form.first);
+    form.floats = floats_only(form);
+    keep_condition = true;
+    add_float_form(form);
+    keep_condition = false;
+    if (form.float_count == 0) {
+        restore(before);
+        return false;
+    }
+    code.float_ops_.pop_back();  // its End: the text step's own operation follows
+    place = form.float_value;
+    for (std::size_t i = form.first; i < code.instructions_.size(); ++i)
+        text_free = std::max<std::uint8_t>(text_free, code.instructions_[i].target + 1);
+    return true;
+}
+
+bool BodyCode::Builder::add_text_statement(const ast::Block& block, std::uint32_t index) {
+    const ast::Statement& statement = block[index];
+    TextSlots slots(*this);
+    text_free = 0;
+    Step step;
+    step.statement = &statement;
+    step.block = &block;
+    step.index = index;
+    step.first = static_cast<std::uint16_t>(code.instructions_.size());
+    step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+    if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) {
+        const int store = code.texts_.add_store(*assignment, slots, interpreter);
+        if (store < 0 || !end_text_form(step, FloatCode::TextStore, 0)) return false;
+        step.code = StatementCode::Text;
+        step.target = static_cast<std::uint8_t>(store);
+        code.steps_.push_back(step);
+        return true;
+    }
+    if (const auto* select = statement.kind.get_if<ast::SelectCase>()) {
+        const std::size_t first = code.steps_.size();
+        if (select->cases.empty() || !add_text_cases(step, *select, 0)) return false;
+        // Each CASE's test step, the step its body starts at, and CASE ELSE's body.
+        std::array<TextSteps::Arm, 64> arms;
+        std::size_t count = 0;
+        std::size_t at = first;
+        std::uint16_t otherwise = TextSteps::kOtherwise;
+        for (;;) {
+            const Step& test = code.steps_[at];
+            if (count == arms.size()) return true;  // no switch: the tests run one by one
+            arms[count++] = TextSteps::Arm{
+                code.float_ops_[test.float_first + test.float_count - 1].a,
+                test.then_count != 0 ? static_cast<std::uint16_t>(at + 1) : TextSteps::kOtherwise};
+            const std::size_t after_then = at + 1 + test.then_count;
+            if (test.else_count == 0) break;
+            if (!code.steps_[after_then].chained) {
+                otherwise = static_cast<std::uint16_t>(after_then);
+                break;
+            }
+            at = after_then;
+        }
+        code.texts_.make_switch(std::span(arms.data(), count), otherwise);
+        return true;
+    }
+    const auto* choice = statement.kind.get_if<ast::If>();
+    const auto* test = choice ? std::get_if<ast::Binary>(&choice->condition.node) : nullptr;
+    if (!test || !choice->elseif_clauses.empty()) return false;
+    const int made = code.texts_.add_comparison(*test, slots, interpreter);
+    if (made < 0 || !end_text_form(step, FloatCode::TextTest, made)) return false;
+    step.code = StatementCode::If;
+    step.text = true;
+    const std::size_t at = code.steps_.size();
+    code.steps_.push_back(step);
+    if (!add_block(choice->then_block)) return false;
+    code.steps_[at].then_count = static_cast<std::uint16_t>(code.steps_.size() - at - 1);
+    if (choice->else_block) {
+        if (!add_block(*choice->else_block)) return false;
+        code.steps_[at].else_count =
+            static_cast<std::uint16_t>(code.steps_.size() - at - 1 - code.steps_[at].then_count);
+    }
+    return true;
+}
+
+bool BodyCode::Builder::end_text_form(Step& step, FloatCode last, int index) {
+    const std::size_t total = code.float_ops_.size() + 1 - step.float_first;
+    if (total > 255 || code.float_ops_.size() >= 0xffff) return false;
+    code.float_ops_.push_back(FloatOp{last, 0, static_cast<std::uint8_t>(index), 0, 0});
+    step.float_count = static_cast<std::uint8_t>(total);
+    return true;
+}
+
+bool BodyCode::Builder::add_text_cases(Step step, const ast::SelectCase& select,
+                                       std::size_t clause) {
+    // As add_cases: each CASE after the first is a chained test in the ELSE branch of the one
+    // before, CASE ELSE the last one's ELSE branch; a test that gives way gives the whole
+    // SELECT to the tree walker.
+    TextSlots slots(*this);
+    text_free = 0;
+    const ast::CaseClause& tested = select.cases[clause];
+    step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+    const int made = code.texts_.add_case(select.selector, tested, slots, interpreter);
+    if (made < 0 || code.steps_.size() == kMaxStatements ||
+        !end_text_form(step, FloatCode::TextTest, made))
+        return false;
+    step.code = StatementCode::If;
+    step.text = true;
+    step.select = true;
+    const std::size_t at = code.steps_.size();
+    code.steps_.push_back(step);
+    if (!add_block(tested.body)) return false;
+    code.steps_[at].then_count = static_cast<std::uint16_t>(code.steps_.size() - at - 1);
+    bool has_else = true;
+    if (clause + 1 < select.cases.size()) {
+        Step next;
+        next.statement = step.statement;
+        next.block = step.block;
+        next.index = step.index;
+        next.chained = true;
+        next.first = static_cast<std::uint16_t>(code.instructions_.size());
+        if (!add_text_cases(next, select, clause + 1)) return false;
+    } else if (select.case_else) {
+        if (!add_block(*select.case_else)) return false;
+    } else {
+        has_else = false;
+    }
+    if (has_else)
+        code.steps_[at].else_count =
+            static_cast<std::uint16_t>(code.steps_.size() - at - 1 - code.steps_[at].then_count);
+    return true;
+}
+
+bool BodyCode::Builder::add_measure(const ast::Call& call, const Callable& builtin,
+                                    TextMeasure measure, std::uint8_t free, Operand& out) {
+    const int made = code.texts_.add_measure(measure);
+    if (made < 0 || code.calls_.size() == 255) return false;
+    Instruction read;
+    read.target = free;
+    read.key = static_cast<std::uint8_t>(made);
+    read.a.source = Source::Slot;
+    const ast::Expr& argument = call.args[0];
+    if (const auto* variable = std::get_if<ast::Variable>(&argument.node)) {
+        read.code = Code::Measure;
+        if (!slot_of(variable->name, false, read.a.index, true)) return false;
+    } else if (const auto* cell = std::get_if<ast::Call>(&argument.node)) {
+        read.code = Code::MeasureCell;
+        if (cell->args.size() != 1 || !cell_of(cell->name, cell->args, free, read.a.index, read.b))
+            return false;
+    } else {
+        return false;
+    }
+    // The loop's start checks that the name still gives the builtin.
+    code.calls_.push_back(CallSite{nullptr, &builtin, &call.name});
+    out = Operand{Source::Register, free};
+    return emit(read);
+}
+
 void BodyCode::link_jumps() {
     const auto count = static_cast<std::uint16_t>(steps_.size());
     for (Step& step : steps_) {
@@ -1647,7 +1865,8 @@ void BodyCode::number_steps() {
              std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
                  return step.float_count != 0 &&
                         (step.code <= StatementCode::If || step.code == StatementCode::CallSlots ||
-                         step.code == StatementCode::Exit);
+                         step.code == StatementCode::Exit ||
+                         step.code == StatementCode::Text);
              });
     if (body_)
         plain_ = steps_.size() <= 64 &&
@@ -2270,7 +2489,8 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                 return (each.code == StatementCode::Assign &&
                                         frame.write[each.target] == loop->variable) ||
                                        (each.code == StatementCode::CallSlots &&
-                                        call_writes(each, frame, loop->variable));
+                                        call_writes(each, frame, loop->variable)) ||
+                                       text_writes(each, frame, loop->variable);
                             });
             watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
             unusual_flag = &passes.interpreter->shared().unusual;
@@ -2349,8 +2569,12 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             kPass && !kRoutine ? &&exit_pass : &&mixed,
                                             kPass && !kRoutine ? &&end_assign : &&end,
                                             kWhile ? &&load_slots : &&load_slot,
-                                            kRoutine ? &&give_way : &&end};
-    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::GiveWay) + 1);
+                                            kRoutine ? &&give_way : &&end,
+                                            &&text_operation,
+                                            &&text_operation,
+                                            &&measure,
+                                            &&measure};
+    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::MeasureCell) + 1);
     // The loop's test looked at in place after a pass (kWhile), by its comparison.
     static constexpr const void* kTests[] = {&&test_eq, &&test_ne, &&test_lt,
                                              &&test_le, &&test_gt, &&test_ge};
@@ -2605,6 +2829,34 @@ call_frame : {
     else
         goto mixed;  // (a pass over such steps is a kFrames one)
     VELTO_NEXT;
+}
+measure:
+    if (text_operation_slow(*step, *op, frame, nullptr) < 0) [[unlikely]]
+        goto mixed;
+    VELTO_NEXT;
+text_operation : {
+    // A text step's form, or LEN or ASC of a text variable or cell (an Integer, which its
+    // double holds exactly), through one call out of line: the passes' threaded code stays as
+    // small as it is without texts.
+    const int done = text_operation(*step, *op, frame, passes.interpreter);
+    if (done < 0) [[unlikely]]
+        goto mixed;
+    if constexpr (kPass) {
+        // A variable stored may have let an array at hand go.
+        if (op->code == FloatCode::TextStore) {
+            seen.cell = nullptr;
+            hand = CellsAtHand{};
+            next = step->cont;
+            goto counted;
+        }
+        if (done >= kTextGoesOn) {
+            next = static_cast<std::uint16_t>(done - kTextGoesOn);
+            goto counted;
+        }
+        truth = done != 0;
+        goto decide;
+    }
+    goto mixed;
 }
 #undef VELTO_NEXT
     // A comparison that decides the IF whose form it ends goes straight to the branch in a
@@ -2959,6 +3211,8 @@ next_pass:
         double& target = registers[instruction->target];
         const Code code = instruction->code;
         double a;
+        // A measure gives an Integer: the Number way takes it.
+        if (code >= Code::Measure) return false;
         if (code >= Code::Cell) {
             const Value* owner = frame.read[instruction->a.index];
             if (code != Code::Member) {
@@ -3082,6 +3336,20 @@ bool BodyCode::run_frame_step(const Step& step, Frame& frame, Interpreter& inter
     for (const Instruction* end = instruction + step.count; instruction != end; ++instruction) {
         Number& target = registers[instruction->target];
         const Code code = instruction->code;
+        if (code >= Code::Measure) [[unlikely]] {
+            const Value* held = frame.read[instruction->a.index];
+            if (code == Code::MeasureCell) {
+                const Number at = operand(instruction->b);
+                if (!at.valid() || !held->is_array()) return false;
+                const std::int64_t cell = at.as_i64();
+                held = held->peek_element_unshared(std::span<const std::int64_t>(&cell, 1));
+                if (!held) return false;
+            }
+            if (!held->is_string()) return false;
+            target = Number::integer(
+                texts_.measure(instruction->key)(held->as_text(), held->text_is_ascii()));
+            continue;
+        }
         if (code >= Code::Cell) {
             // An array's cell, an object's member or a cell's member, read in place.
             const Value* owner = frame.read[instruction->a.index];
@@ -3230,13 +3498,72 @@ const GridAtHand* BodyCode::take_grid(GridsAtHand& grids, const Value* holder, c
     const bool kept =
         holder != variable && std::none_of(steps_.begin(), steps_.end(), [&](const Step& each) {
             return (each.code == StatementCode::Assign && frame.write[each.target] == holder) ||
-                   (each.code == StatementCode::CallSlots && call_writes(each, frame, holder));
+                   (each.code == StatementCode::CallSlots && call_writes(each, frame, holder)) ||
+                   text_writes(each, frame, holder);
         });
     if (kept) {
         if (const GridAtHand* grid = grids.take(holder)) return grid;
     }
     grids.refused = holder;
     return nullptr;
+}
+
+bool BodyCode::measure_text(const FloatOp& op, const Frame& frame, double* values) const noexcept {
+    const Value* held = frame.read[op.a];
+    if (op.code == FloatCode::MeasureCell) {
+        if (!held->is_array()) return false;
+        const std::int64_t at = index_of(values[op.b]);
+        held = held->peek_element_unshared(std::span<const std::int64_t>(&at, 1));
+        if (!held) return false;
+    }
+    if (!held->is_string()) return false;
+    values[op.target] =
+        static_cast<double>(texts_.measure(op.key)(held->as_text(), held->text_is_ascii()));
+    return true;
+}
+
+int BodyCode::text_operation(const Step& step, const FloatOp& op, Frame& frame,
+                             Interpreter* interpreter) const {
+    // The quick forms first, with no call of their own; the rest out of line.
+    const TextSteps::Storage storage{frame.read.data(), frame.write.data(), true, frame.values};
+    if (op.code == FloatCode::TextStore) {
+        const int quick = texts_.quick_store(step.target, storage);
+        if (quick != TextSteps::kNotQuick) [[likely]]
+            return quick != 0 ? 1 : -1;
+    } else if (op.code == FloatCode::TextTest) {
+        // A SELECT over a text variable goes to the CASE that matches at once: its statement
+        // is counted there, as its chained tests would have counted it.
+        if (step.select && !step.chained) {
+            const int target = texts_.quick_switch(op.a, storage);
+            if (target != TextSteps::kNotQuick) [[likely]] {
+                if (target < 0) return -1;
+                return kTextGoesOn + (target == TextSteps::kOtherwise ? step.cont : target);
+            }
+        }
+        const int tested = texts_.quick_test(op.a, storage);
+        if (tested != TextSteps::kNotQuick) [[likely]]
+            return tested;
+    }
+    return text_operation_slow(step, op, frame, interpreter);
+}
+
+int BodyCode::text_operation_slow(const Step& step, const FloatOp& op, Frame& frame,
+                                  Interpreter* interpreter) const {
+    if (op.code >= FloatCode::Measure) return measure_text(op, frame, frame.values) ? 0 : -1;
+    TextSteps::Storage storage{frame.read.data(), frame.write.data(), alone(frame), frame.values};
+    if (op.code == FloatCode::TextStore)
+        return texts_.store(step.target, storage, *interpreter) ? 1 : -1;
+    return texts_.test(op.a, storage, *interpreter);
+}
+
+bool BodyCode::run_text(const Step& step, Frame& frame, Interpreter& interpreter,
+                        bool& truth) const {
+    if (step.code == StatementCode::Text)
+        return texts_.store(step.target, text_storage(frame), interpreter);
+    const int tested = texts_.test(float_ops_[step.float_first + step.float_count - 1].a,
+                                   text_storage(frame), interpreter);
+    truth = tested > 0;
+    return tested >= 0;
 }
 
 BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interpreter& interpreter,
@@ -3293,6 +3620,10 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
                 ++step;
                 continue;
             }
+        } else if (step->code == StatementCode::Text || step->text) {
+            bool truth = false;
+            done = run_text(*step, frame, interpreter, truth);
+            value = Number::boolean(truth);
         } else {
             done = !step->select && evaluate(*step, frame, value, index) &&
                    (step->code == StatementCode::If || store(*step, frame, value, index, seen));

@@ -58,8 +58,9 @@
 
 #include "veltocore/ast/program.hpp"
 #include "veltocore/builtins/float_functions.hpp"
-#include "veltocore/eval/state/interpreter.hpp"
+#include "veltocore/eval/code/text_steps.hpp"
 #include "veltocore/eval/ops/numbers.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
 
@@ -245,7 +246,11 @@ class BodyCode final : public ast::EvalCache::Entry {
         // or slot code that assigns the result): the call `b.index` (of calls_) of the `key`
         // arguments in the registers from `a.index` on. It has only a float form: elsewhere the
         // tree walker runs its statement.
-        CallFrame
+        CallFrame,
+        // A loop body's LEN (or ASC) of a text variable in slot `a.index`, or of the cell `b` of
+        // the array in that slot: the measure `key` (of texts_), an Integer.
+        Measure,
+        MeasureCell
     };
     struct Instruction {
         Code code = Code::Move;
@@ -283,7 +288,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         CallSlots,
         // A DO body's EXIT FOR, EXIT DO or EXIT WHILE: the statement's own handler runs it
         // and the pass ends there.
-        Exit
+        Exit,
+        // A loop body's assignment of a text: the store `target` of texts_.
+        Text
     };
     // One statement of the body, in tree order: an IF is followed by the statements of its
     // THEN block and then of its ELSE block.
@@ -316,6 +323,8 @@ class BodyCode final : public ast::EvalCache::Entry {
         bool select = false;
         // Computed over Values, in `registers` registers.
         bool values = false;
+        // An IF step whose test is a text test of texts_ (its float form's TextTest says which).
+        bool text = false;
         bool has_value = false;
         std::uint8_t registers = 0;
         // The step's float form (float_count 0: none): float_ops_[float_first] on, with the
@@ -419,7 +428,14 @@ class BodyCode final : public ast::EvalCache::Entry {
         // The whole form of a loop body's step that runs over Values or on the tree walker
         // (a body with labels, see nested_): a plain run leaves there, the step runs the
         // per-statement way and the plain run goes on after it.
-        GiveWay
+        GiveWay,
+        // A text step's whole form (a Text store, or the text test `a` of an IF), run by texts_.
+        TextStore,
+        TextTest,
+        // Code::Measure and Code::MeasureCell: the measure `key` of the slot `a`, of its cell at
+        // `b`.
+        Measure,
+        MeasureCell
     };
     struct FloatOp {
         FloatCode code = FloatCode::Move;
@@ -534,6 +550,35 @@ class BodyCode final : public ast::EvalCache::Entry {
     // Whether a CallSlots step writes `variable` back (a BYREF parameter given it).
     [[nodiscard]] bool call_writes(const Step& step, const Frame& frame,
                                    const Value* variable) const;
+    // The storage of the frame, as the text steps take it.
+    [[nodiscard]] static TextSteps::Storage text_storage(const Frame& frame) noexcept {
+        return TextSteps::Storage{frame.read.data(), frame.write.data(), alone_in(frame)};
+    }
+    [[nodiscard]] static bool alone_in(const Frame& frame) noexcept {
+        return frame.unusual && !frame.unusual->load(std::memory_order_acquire);
+    }
+    // A text step the per-statement way: a store, or an IF's test into `truth`; false, with
+    // nothing done, when the tree walker must run the statement.
+    [[nodiscard, gnu::noinline]] bool run_text(const Step& step, Frame& frame,
+                                               Interpreter& interpreter, bool& truth) const;
+    // A text operation of a float form: a Measure's 0, a store's 1 (done), a test's truth, or
+    // kTextGoesOn plus the step a SELECT goes on at; -1 where the per-statement way must run
+    // the statement. Only a Measure runs outside a pass (`interpreter` null).
+    static constexpr int kTextGoesOn = 0x10000;
+    [[nodiscard, gnu::noinline]] int text_operation(const Step& step, const FloatOp& op,
+                                                    Frame& frame, Interpreter* interpreter) const;
+    [[nodiscard, gnu::noinline]] int text_operation_slow(const Step& step, const FloatOp& op,
+                                                         Frame& frame,
+                                                         Interpreter* interpreter) const;
+    // A Measure or MeasureCell operation; false when it does not find a text.
+    [[nodiscard, gnu::always_inline]] bool measure_text(const FloatOp& op, const Frame& frame,
+                                                        double* values) const noexcept;
+    // Whether a text step writes `variable`.
+    [[nodiscard]] bool text_writes(const Step& step, const Frame& frame,
+                                   const Value* variable) const noexcept {
+        return step.code == StatementCode::Text &&
+               texts_.writes(step.target, text_storage(frame), variable);
+    }
     // The hand-over of `block` from the statement at `index` on.
     void hand_over(const Step& step, std::size_t index, Interpreter& interpreter) const;
 
@@ -679,6 +724,7 @@ class BodyCode final : public ast::EvalCache::Entry {
     std::vector<Operand> arguments_;
     WhileTest while_test_;
     std::vector<SlotCallSite> slot_calls_;
+    TextSteps texts_;
     // The statements a pass may count at most: every step's own and its FUNCTIONs'.
     std::uint32_t pass_statements_ = 0;
     bool calls_in_place_ = false;  // some step runs FUNCTIONs in place

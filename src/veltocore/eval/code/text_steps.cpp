@@ -1,0 +1,473 @@
+// Text statements of loop bodies as steps over the loop's resolved Values.
+#include "veltocore/eval/code/text_steps.hpp"
+
+#include <string>
+
+#include "veltocore/eval/code/fast_eval.hpp"
+#include "veltocore/eval/ops/kernels.hpp"
+
+namespace velto::core {
+
+namespace {
+
+// The builtin a name gives when it is one the pieces may call (by its body, not its name, so
+// that a routine of the same name is never taken for it).
+const Callable* text_builtin(const ast::Name& name, Interpreter& interpreter) {
+    if (interpreter.has_namespace()) return nullptr;
+    const Callable* routine = interpreter.find_routine(name);
+    if (!routine || !routine->is_builtin || routine->variadic || !routine->direct) return nullptr;
+    return routine;
+}
+
+// CHR$ and STR$: one number in, a text out, nothing else done.
+bool displays_number(const Callable& routine) {
+    const std::string_view name = routine.name;
+    return routine.params.size() == 1 && (name == "CHR$" || name == "STR$");
+}
+
+// Whether `part` lies in the bytes of `text` (a larger buffer for the text would let it go).
+bool inside(std::string_view part, std::string_view text) {
+    const auto from = reinterpret_cast<std::uintptr_t>(part.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    return from >= begin && from <= begin + text.size();
+}
+
+}  // namespace
+
+int TextSteps::add_literal(std::string_view text) {
+    for (std::size_t i = 0; i < literals_.size(); ++i)
+        if (literals_[i].as_text() == text) return static_cast<int>(i);
+    if (literals_.size() == 0xffff) return -1;
+    literals_.push_back(Value::from_text(text));
+    return static_cast<int>(literals_.size() - 1);
+}
+
+bool TextSteps::add_number(const ast::Expr& expression, Slots& slots, NumberArg& out) {
+    switch (ast::expr_kind(expression.node)) {
+        case ast::ExprKind::Number:
+            out.from = NumberArg::From::Literal;
+            out.literal = std::get_if<ast::Number>(&expression.node)->value;
+            return true;
+        case ast::ExprKind::Variable: {
+            const ast::Name& name = std::get_if<ast::Variable>(&expression.node)->name;
+            const std::string_view text = name.view();
+            if (text.empty() || text.back() == '$') return false;
+            out.from = NumberArg::From::Slot;
+            return slots.slot(name, false, out.slot);
+        }
+        case ast::ExprKind::Binary:
+            // Its compiled arithmetic (made on first use) reads its variables where the slots
+            // would; anything it cannot compute gives the statement to the tree walker.
+            out.from = NumberArg::From::Arithmetic;
+            out.expression = &expression;
+            if (!slots.number_place(expression, out.place)) out.place = kNoPlace;
+            return true;
+        default:
+            return false;
+    }
+}
+
+int TextSteps::add_piece(const ast::Expr& expression, Slots& slots, Interpreter& interpreter) {
+    if (pieces_.size() >= 0xffff) return -1;
+    Piece piece;
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::String: {
+            const int literal = add_literal(std::get_if<ast::String>(&node)->text);
+            if (literal < 0) return -1;
+            piece.kind = PieceKind::Literal;
+            piece.index = static_cast<std::uint16_t>(literal);
+            break;
+        }
+        case ast::ExprKind::Variable:
+            piece.kind = PieceKind::Variable;
+            if (!slots.slot(std::get_if<ast::Variable>(&node)->name, false, piece.slot)) return -1;
+            break;
+        case ast::ExprKind::Call: {
+            const auto& call = *std::get_if<ast::Call>(&node);
+            if (interpreter.has_namespace()) return -1;
+            const Callable* routine = interpreter.find_routine(call.name);
+            if (!routine) {
+                // A cell of an array of one dimension.
+                if (call.args.size() != 1 || !slots.keep_routine(call.name, nullptr) ||
+                    !slots.slot(call.name, false, piece.slot) ||
+                    !add_number(call.args[0], slots, piece.number[0]))
+                    return -1;
+                piece.kind = PieceKind::Cell;
+                piece.numbers = 1;
+                break;
+            }
+            routine = text_builtin(call.name, interpreter);
+            if (!routine || call.args.size() != routine->params.size() || call.args.empty() ||
+                call.args.size() > 3)
+                return -1;
+            if (const TextSlice slice = text_slice_of(routine->direct)) {
+                const int source = add_piece(call.args[0], slots, interpreter);
+                if (source < 0) return -1;
+                piece.kind = PieceKind::Slice;
+                piece.slice = slice;
+                piece.index = static_cast<std::uint16_t>(source);
+                piece.numbers = static_cast<std::uint8_t>(call.args.size() - 1);
+                for (std::size_t i = 1; i < call.args.size(); ++i)
+                    if (!add_number(call.args[i], slots, piece.number[i - 1])) return -1;
+            } else if (displays_number(*routine)) {
+                piece.kind = PieceKind::Display;
+                piece.routine = routine;
+                piece.numbers = 1;
+                if (!add_number(call.args[0], slots, piece.number[0])) return -1;
+            } else {
+                return -1;
+            }
+            if (!slots.keep_routine(call.name, routine)) return -1;
+            break;
+        }
+        default:
+            return -1;
+    }
+    pieces_.push_back(piece);
+    return static_cast<int>(pieces_.size() - 1);
+}
+
+int TextSteps::add_store(const ast::Assignment& statement, Slots& slots, Interpreter& interpreter) {
+    if (stores_.size() == 255) return -1;
+    Store store;
+    const ast::LValue& target = statement.target;
+    if (const auto* variable = std::get_if<ast::LValue::Variable>(&target.node)) {
+        if (!slots.slot(variable->name, true, store.slot)) return -1;
+    } else if (const auto* cell = std::get_if<ast::LValue::Subscript>(&target.node)) {
+        const auto* base = std::get_if<ast::LValue::Variable>(&cell->base->node);
+        if (!base || cell->indices.size() != 1 || interpreter.has_namespace() ||
+            interpreter.find_routine(base->name) || !slots.keep_routine(base->name, nullptr) ||
+            !slots.slot(base->name, false, store.slot) ||
+            !add_number(cell->indices[0], slots, store.index))
+            return -1;
+        store.cell = true;
+    } else {
+        return -1;
+    }
+    // The pieces of `+`, left to right, from the left spine of the operators down.
+    std::array<const ast::Expr*, kMaxPieces> spine;
+    std::size_t count = 0;
+    const ast::Expr* at = &statement.value;
+    while (const auto* binary = std::get_if<ast::Binary>(&at->node)) {
+        if (binary->op != ast::BinaryOp::Add || count + 1 == kMaxPieces) return -1;
+        spine[count++] = &*binary->right;
+        at = &*binary->left;
+    }
+    spine[count++] = at;
+    store.first = static_cast<std::uint16_t>(pieces_.size());
+    store.count = static_cast<std::uint8_t>(count);
+    // Each piece's own pieces (a slice's source) come after the store's.
+    pieces_.resize(pieces_.size() + count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int piece = add_piece(*spine[count - 1 - i], slots, interpreter);
+        if (piece < 0) return -1;
+        pieces_[store.first + i] = pieces_[static_cast<std::size_t>(piece)];
+    }
+    // A text given itself and more is appended to where it is.
+    const Piece& head = pieces_[store.first];
+    store.appends =
+        count > 1 && (store.cell ? head.kind == PieceKind::Cell && head.slot == store.slot &&
+                                       head.number[0].from == NumberArg::From::Slot &&
+                                       store.index.from == NumberArg::From::Slot &&
+                                       head.number[0].slot == store.index.slot
+                                 : head.kind == PieceKind::Variable && head.slot == store.slot);
+    const NumberArg& index = head.number[0];
+    store.quick = count == 1 && !store.cell &&
+                  (head.kind == PieceKind::Variable || head.kind == PieceKind::Literal ||
+                   (head.kind == PieceKind::Cell &&
+                    (index.from == NumberArg::From::Slot ||
+                     (index.from == NumberArg::From::Arithmetic && index.place != kNoPlace))));
+    stores_.push_back(store);
+    return static_cast<int>(stores_.size() - 1);
+}
+
+int TextSteps::add_comparison(const ast::Binary& test, Slots& slots, Interpreter& interpreter) {
+    using Op = ast::BinaryOp;
+    if (test.op < Op::Eq || test.op > Op::Ge || tests_.size() == 255) return -1;
+    // One side at least is a text by its form, so that a test of numbers stays a number step.
+    const auto textual = [](const ast::Expr& side) {
+        const auto kind = ast::expr_kind(side.node);
+        if (kind == ast::ExprKind::String) return true;
+        if (kind == ast::ExprKind::Variable) {
+            const std::string_view name = std::get_if<ast::Variable>(&side.node)->name.view();
+            return !name.empty() && name.back() == '$';
+        }
+        return false;
+    };
+    if (!textual(*test.left) && !textual(*test.right)) return -1;
+    Test made;
+    made.op = test.op;
+    const int left = add_piece(*test.left, slots, interpreter);
+    const int right = left < 0 ? -1 : add_piece(*test.right, slots, interpreter);
+    if (right < 0) return -1;
+    made.left = static_cast<std::uint16_t>(left);
+    made.right = static_cast<std::uint16_t>(right);
+    const auto plain = [&](int at) {
+        const PieceKind kind = pieces_[static_cast<std::size_t>(at)].kind;
+        return kind == PieceKind::Variable || kind == PieceKind::Literal;
+    };
+    made.quick = plain(left) && plain(right);
+    tests_.push_back(made);
+    return static_cast<int>(tests_.size() - 1);
+}
+
+int TextSteps::add_case(const ast::Expr& selector, const ast::CaseClause& clause, Slots& slots,
+                        Interpreter& interpreter) {
+    if (clause.items.empty() || tests_.size() == 255) return -1;
+    // A variable without "$" mostly holds a number: its SELECT stays the walker's.
+    if (const auto* variable = std::get_if<ast::Variable>(&selector.node)) {
+        const std::string_view name = variable->name.view();
+        if (name.empty() || name.back() != '$') return -1;
+    }
+    Test made;
+    made.select = true;
+    const std::size_t first = literals_.size();
+    // The CASE's literals lie together, in order (a literal may repeat one of another step).
+    for (const ast::CaseItem& item : clause.items) {
+        const auto* equal = std::get_if<ast::CaseItem::Equal>(&item.node);
+        const auto* literal = equal ? std::get_if<ast::String>(&equal->value.node) : nullptr;
+        if (!literal || literals_.size() == 0xffff) return -1;
+        literals_.push_back(Value::from_text(literal->text));
+    }
+    const int piece = add_piece(selector, slots, interpreter);
+    if (piece < 0) return -1;
+    made.left = static_cast<std::uint16_t>(piece);
+    made.quick = pieces_[made.left].kind == PieceKind::Variable ||
+                 pieces_[made.left].kind == PieceKind::Literal;
+    made.right = static_cast<std::uint16_t>(first);
+    made.count = static_cast<std::uint16_t>(clause.items.size());
+    tests_.push_back(made);
+    return static_cast<int>(tests_.size() - 1);
+}
+
+void TextSteps::make_switch(std::span<const Arm> arms, std::uint16_t otherwise) {
+    if (arms.empty() || !tests_[arms[0].test].quick || switch_.size() > 0xffff - 256) return;
+    Test& first = tests_[arms[0].test];
+    const std::size_t begin = switch_.size();
+    for (const Arm& arm : arms) {
+        const Test& clause = tests_[arm.test];
+        for (std::size_t i = 0; i < clause.count; ++i)
+            switch_.push_back(SwitchArm{literals_[clause.right + i].as_text(), arm.target});
+    }
+    if (switch_.size() - begin > 255) {
+        switch_.resize(begin);
+        return;
+    }
+    first.first_arm = static_cast<std::uint16_t>(begin);
+    first.arms = static_cast<std::uint16_t>(switch_.size() - begin);
+    first.otherwise = otherwise;
+}
+
+int TextSteps::add_measure(TextMeasure measure) {
+    for (std::size_t i = 0; i < measures_.size(); ++i)
+        if (measures_[i] == measure) return static_cast<int>(i);
+    if (measures_.size() == 255) return -1;
+    measures_.push_back(measure);
+    return static_cast<int>(measures_.size() - 1);
+}
+
+bool TextSteps::number_of(const NumberArg& number, const Storage& storage, Interpreter& interpreter,
+                          numbers::Number& out) {
+    switch (number.from) {
+        case NumberArg::From::Arithmetic:
+            if (storage.values && number.place != kNoPlace) [[likely]] {
+                out = numbers::Number::floating(storage.values[number.place]);
+                return true;
+            }
+            out = effect_free_number(*number.expression, interpreter);
+            break;
+        case NumberArg::From::Literal:
+            out = numbers::Number::floating(number.literal);
+            break;
+        case NumberArg::From::Slot:
+            out = numbers::number_in(storage.read[number.slot]);
+            break;
+    }
+    return out.valid();
+}
+
+const Value* TextSteps::cell_of(const Value& holder, const NumberArg& index, const Storage& storage,
+                                Interpreter& interpreter) {
+    numbers::Number at;
+    if (!holder.is_array() || !number_of(index, storage, interpreter, at)) return nullptr;
+    const std::int64_t cell = at.as_i64();
+    return holder.peek_element_unshared(std::span<const std::int64_t>(&cell, 1));
+}
+
+bool TextSteps::read(const Piece& piece, const Storage& storage, Interpreter& interpreter,
+                     Read& out, Value& made) const {
+    const Value* value = nullptr;
+    switch (piece.kind) {
+        case PieceKind::Literal:
+        case PieceKind::Variable:
+        case PieceKind::Cell:
+            value = value_of(piece, storage, interpreter);
+            if (!value) return false;
+            break;
+        case PieceKind::Slice: {
+            Read source;
+            if (!read(pieces_[piece.index], storage, interpreter, source, made)) return false;
+            std::int64_t numbers[2];
+            for (std::size_t i = 0; i < piece.numbers; ++i) {
+                numbers::Number number;
+                if (!number_of(piece.number[i], storage, interpreter, number)) return false;
+                numbers[i] = number.as_i64();
+            }
+            out.text = piece.slice(source.text, source.ascii, numbers);
+            // The whole text is the source's own, as the builtin hands it back.
+            out.value = out.text.size() == source.text.size() ? source.value : nullptr;
+            out.ascii = source.ascii || is_ascii_text(out.text);
+            return true;
+        }
+        case PieceKind::Display: {
+            // STR$ shows an Integer as the Integer it is: its number is computed the general
+            // way, never taken from a double.
+            numbers::Number number;
+            Storage general = storage;
+            if (piece.routine->name == "STR$") general.values = nullptr;
+            if (!number_of(piece.number[0], general, interpreter, number)) return false;
+            Value argument = number.value();
+            made = piece.routine->direct(interpreter, std::span<Value>(&argument, 1));
+            value = &made;
+            break;
+        }
+    }
+    if (!value->is_string()) return false;
+    out.value = value;
+    out.text = value->as_text();
+    out.ascii = value->text_is_ascii();
+    return true;
+}
+
+bool TextSteps::store(std::size_t at, const Storage& storage, Interpreter& interpreter) const {
+    const Store& made = stores_[at];
+    // A text variable or cell given another one's text, the common case: it shares it.
+    if (made.count == 1 && !made.cell && pieces_[made.first].kind <= PieceKind::Cell) {
+        const Value* value = value_of(pieces_[made.first], storage, interpreter);
+        if (!value) return false;
+        Value* const target = storage.write[made.slot];
+        if (value != target) *target = *value;
+        return true;
+    }
+    // A text given itself and one piece more, the commonest growth: its variable or cell is
+    // found once, and the piece appended where the text lies while nothing else holds it.
+    if (made.appends && made.count == 2 && storage.alone) {
+        Value* const target = made.cell
+                                  ? const_cast<Value*>(cell_of(*storage.read[made.slot], made.index,
+                                                               storage, interpreter))
+                                  : storage.write[made.slot];
+        if (target && target->is_string()) {
+            Read tail;
+            Value held;
+            if (!read(pieces_[made.first + 1], storage, interpreter, tail, held)) return false;
+            const std::string_view own = target->as_text();
+            if (own.size() + tail.text.size() > kMaxTextBytes) return false;
+            if (!inside(tail.text, own)) {
+                Value copy = *target;
+                if (target->append_unshared(copy, tail.text, tail.ascii)) return true;
+            }
+            std::string text;
+            text.reserve(own.size() + tail.text.size());
+            text += own;
+            text += tail.text;
+            *target = Value::from_text(text);
+            return true;
+        }
+    }
+    // Everything is read before anything is stored: a piece that gives way leaves no trace.
+    std::array<Read, kMaxPieces> reads;
+    std::array<Value, kMaxPieces> held;
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < made.count; ++i) {
+        if (!read(pieces_[made.first + i], storage, interpreter, reads[i], held[i])) return false;
+        bytes += reads[i].text.size();
+    }
+    // Too large a text is the general addition's to report.
+    if (bytes > kMaxTextBytes) return false;
+    Value* target;
+    if (made.cell) {
+        const Value* cell = cell_of(*storage.read[made.slot], made.index, storage, interpreter);
+        if (!cell) return false;
+        if (!storage.alone) {
+            // Stored through the array's own lock, as the general store does.
+            Value joined;
+            if (made.count == 1 && reads[0].value) {
+                joined = *reads[0].value;
+            } else {
+                std::string text;
+                text.reserve(bytes);
+                for (std::size_t i = 0; i < made.count; ++i) text += reads[i].text;
+                joined = Value::from_text(text);
+            }
+            numbers::Number index;
+            (void)number_of(made.index, storage, interpreter, index);
+            const std::int64_t position = index.as_i64();
+            return storage.read[made.slot]->set_array_element(
+                std::span<const std::int64_t>(&position, 1), std::move(joined));
+        }
+        // Cells live in the array's own storage, which the handle shares, not owns.
+        target = const_cast<Value*>(cell);
+    } else {
+        target = storage.write[made.slot];
+    }
+    if (made.count == 1) {
+        const Read& only = reads[0];
+        if (only.value) {
+            if (only.value != target) *target = *only.value;
+        } else if (!target->is_string() || !target->replace_unshared(only.text, only.ascii)) {
+            *target = Value::from_text(only.text);
+        }
+        return true;
+    }
+    // The first piece that is not in the target yet.
+    std::size_t next = 0;
+    if (made.appends && target->is_string()) {
+        // The target's text grows where it lies while nothing else holds it (and the tail is
+        // not a part of that very text, which a larger buffer would let go).
+        for (next = 1; next < made.count; ++next) {
+            const std::string_view tail = reads[next].text;
+            if (inside(tail, target->as_text())) break;
+            Value copy = *target;
+            if (!target->append_unshared(copy, tail, reads[next].ascii)) break;
+        }
+        if (next == made.count) return true;
+    }
+    std::string text;
+    if (next != 0) {
+        text.reserve(target->as_text().size() + bytes);
+        text += target->as_text();
+    } else {
+        text.reserve(bytes);
+    }
+    for (std::size_t i = next; i < made.count; ++i) text += reads[i].text;
+    *target = Value::from_text(text);
+    return true;
+}
+
+int TextSteps::test(std::size_t at, const Storage& storage, Interpreter& interpreter) const {
+    const Test& made = tests_[at];
+    if (made.select && pieces_[made.left].kind <= PieceKind::Cell) {
+        // As the general SELECT compares two texts: byte for byte.
+        const Value* selector = value_of(pieces_[made.left], storage, interpreter);
+        if (!selector) return -1;
+        const std::string_view text = selector->as_text();
+        for (std::size_t i = 0; i < made.count; ++i)
+            if (same_text(literals_[made.right + i].as_text(), text)) return 1;
+        return 0;
+    }
+    Read left;
+    Value held;
+    if (!read(pieces_[made.left], storage, interpreter, left, held)) return -1;
+    if (made.select) {
+        for (std::size_t i = 0; i < made.count; ++i)
+            if (literals_[made.right + i].as_text() == left.text) return 1;
+        return 0;
+    }
+    Read right;
+    Value other;
+    if (!read(pieces_[made.right], storage, interpreter, right, other)) return -1;
+    return compare(made.op, left.text, right.text);
+}
+
+}  // namespace velto::core

@@ -1,0 +1,300 @@
+// The text statements of a loop body's register code (body_code.hpp): an assignment of a text to
+// a variable or an array cell (a literal, a variable, a cell, MID$, LEFT$, RIGHT$, CHR$ or STR$
+// of them, and `+` of up to four such pieces), an IF whose test compares two such texts, and the
+// tests of a SELECT CASE over a text whose CASE values are text literals. Each is a step over
+// the Values the loop's slots resolved to, made once with the body's code.
+//
+// A step gives what the tree walker gives and never reports: when a piece is not a text (a
+// number in a text's place), an index is outside its array, a number argument needs more than
+// plain arithmetic, or a text would grow past kMaxTextBytes, it does nothing and says so, and
+// the tree walker runs the whole statement, which reports what has to be reported.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "veltocore/ast/program.hpp"
+#include "veltocore/builtins/text_measures.hpp"
+#include "veltocore/builtins/text_slices.hpp"
+#include "veltocore/eval/code/grid_cells.hpp"
+#include "veltocore/eval/ops/kernels.hpp"
+#include "veltocore/eval/ops/numbers.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
+
+namespace velto::core {
+
+class TextSteps {
+  public:
+    static constexpr std::size_t kMaxPieces = 4;
+    static constexpr std::uint8_t kNoPlace = 0xff;
+
+    // What the steps need of the body's code while they are made: the slot of a variable (or
+    // of an array read by index), and a name whose routine the loop's start must find again (a
+    // builtin called, or no routine for an array's name).
+    class Slots {
+      public:
+        virtual bool slot(const ast::Name& name, bool written, std::uint8_t& out) = 0;
+        virtual bool keep_routine(const ast::Name& name, const Callable* routine) = 0;
+        // The place among the body's float values where the step's float form leaves the
+        // value of `expression`, computed ahead of the step; false when it has none.
+        virtual bool number_place(const ast::Expr& expression, std::uint8_t& place) = 0;
+
+      protected:
+        ~Slots() = default;
+    };
+
+    // The storage a loop's run resolved: per slot, where it is read and where it is written.
+    struct Storage {
+        const Value* const* read;
+        Value* const* write;
+        // No other context reaches the variables: a cell may be written where it is.
+        bool alone;
+        // In a plain pass, the float values the step's form has computed its numbers into;
+        // null the per-statement way, which computes them itself.
+        const double* values = nullptr;
+    };
+
+    // A step made of `statement`; its index, or -1 when the statement is none of the forms
+    // above (nothing is kept then, but slots and routines the body's code may drop).
+    [[nodiscard]] int add_store(const ast::Assignment& statement, Slots& slots,
+                                Interpreter& interpreter);
+    [[nodiscard]] int add_comparison(const ast::Binary& test, Slots& slots,
+                                     Interpreter& interpreter);
+    // The test of one CASE of a SELECT over `selector`: its items, all text literals.
+    [[nodiscard]] int add_case(const ast::Expr& selector, const ast::CaseClause& clause,
+                               Slots& slots, Interpreter& interpreter);
+    // The index of a text measure (LEN, ASC) a number step applies in place.
+    [[nodiscard]] int add_measure(TextMeasure measure);
+
+    // The answer of quick_store and quick_test for a step they leave to store and test.
+    static constexpr int kNotQuick = -2;
+    // store and test of the commonest forms, in line in a plain pass (`values` its float
+    // values): a text variable given a variable, a literal or a cell; a CASE over a text
+    // variable; a comparison of two variables or literals. kNotQuick for the others; else as
+    // store (1 done, 0 not) and test give it.
+    [[nodiscard, gnu::always_inline]] int quick_store(std::size_t at,
+                                                      const Storage& storage) const {
+        const Store& made = stores_[at];
+        if (!made.quick) return kNotQuick;
+        const Piece& piece = pieces_[made.first];
+        const Value* value;
+        if (piece.kind == PieceKind::Variable) {
+            value = storage.read[piece.slot];
+        } else if (piece.kind == PieceKind::Literal) {
+            value = &literals_[piece.index];
+        } else {
+            const Value& holder = *storage.read[piece.slot];
+            if (!holder.is_array()) [[unlikely]]
+                return 0;
+            const NumberArg& index = piece.number[0];
+            std::int64_t cell;
+            if (index.from == NumberArg::From::Slot) {
+                const Value& held = *storage.read[index.slot];
+                if (!held.is_float()) [[unlikely]]
+                    return kNotQuick;
+                cell = index_of(held.as_float());
+            } else {
+                cell = index_of(storage.values[index.place]);
+            }
+            value = holder.peek_element_unshared(std::span<const std::int64_t>(&cell, 1));
+            if (!value) [[unlikely]]
+                return 0;
+        }
+        if (!value->is_string()) [[unlikely]]
+            return 0;
+        Value* const target = storage.write[made.slot];
+        if (value != target) *target = *value;
+        return 1;
+    }
+    [[nodiscard, gnu::always_inline]] int quick_test(std::size_t at,
+                                                     const Storage& storage) const noexcept {
+        const Test& made = tests_[at];
+        if (!made.quick) return kNotQuick;
+        const Value& left = text_at(pieces_[made.left], storage);
+        if (!left.is_string()) [[unlikely]]
+            return -1;
+        const std::string_view text = left.as_text();
+        if (made.select) {
+            const Value* literal = literals_.data() + made.right;
+            for (std::size_t i = 0; i < made.count; ++i)
+                if (same_text(literal[i].as_text(), text)) return 1;
+            return 0;
+        }
+        const Value& right = text_at(pieces_[made.right], storage);
+        if (!right.is_string()) [[unlikely]]
+            return -1;
+        return compare(made.op, text, right.as_text());
+    }
+
+    // A SELECT's CASE tests `tests`, in order, each with the step its body starts at (or
+    // kOtherwise for an empty body), and the CASE ELSE body's step (kOtherwise: none, or
+    // empty): the first test, over a text variable, then finds the step to go on at in one go
+    // (quick_switch).
+    static constexpr std::uint16_t kOtherwise = 0xffff;
+    struct Arm {
+        std::size_t test = 0;
+        std::uint16_t target = kOtherwise;
+    };
+    void make_switch(std::span<const Arm> arms, std::uint16_t otherwise);
+    // The step a switch's first test goes on at: a CASE's body, CASE ELSE's, or kOtherwise
+    // (the step after the SELECT); -1 when the tree walker must decide, kNotQuick for a test
+    // that is no switch.
+    [[nodiscard, gnu::always_inline]] int quick_switch(std::size_t at,
+                                                       const Storage& storage) const noexcept {
+        const Test& made = tests_[at];
+        if (made.arms == 0) return kNotQuick;
+        const Value& selector = text_at(pieces_[made.left], storage);
+        if (!selector.is_string()) [[unlikely]]
+            return -1;
+        const std::string_view text = selector.as_text();
+        const SwitchArm* arm = switch_.data() + made.first_arm;
+        for (const SwitchArm* end = arm + made.arms; arm != end; ++arm)
+            if (same_text(arm->text, text)) return arm->target;
+        return made.otherwise;
+    }
+
+    // Carries out the store `at`; false, with nothing done, when the tree walker must.
+    [[nodiscard]] bool store(std::size_t at, const Storage& storage,
+                             Interpreter& interpreter) const;
+    // The truth of the test `at` (a comparison or a CASE); -1, with nothing done, when the tree
+    // walker must decide.
+    [[nodiscard]] int test(std::size_t at, const Storage& storage, Interpreter& interpreter) const;
+    // Whether the store `at` writes the variable `variable`.
+    [[nodiscard]] bool writes(std::size_t at, const Storage& storage,
+                              const Value* variable) const noexcept {
+        const Store& made = stores_[at];
+        return !made.cell && storage.write[made.slot] == variable;
+    }
+    [[nodiscard]] TextMeasure measure(std::size_t at) const noexcept { return measures_[at]; }
+    [[nodiscard]] bool empty() const noexcept { return stores_.empty() && tests_.empty(); }
+
+  private:
+    // A number a piece takes (an index, a builtin's argument).
+    struct NumberArg {
+        enum class From : std::uint8_t { Literal, Slot, Arithmetic };
+        From from = From::Literal;
+        std::uint8_t slot = 0;
+        std::uint8_t place = kNoPlace;  // Arithmetic: where the float form leaves it, if it does
+        double literal = 0.0;
+        const ast::Expr* expression = nullptr;
+    };
+    enum class PieceKind : std::uint8_t { Literal, Variable, Cell, Slice, Display };
+    struct Piece {
+        PieceKind kind = PieceKind::Literal;
+        std::uint8_t slot = 0;              // Variable, Cell: the variable's (the array's) slot
+        std::uint8_t numbers = 0;           // how many of `number` it takes
+        std::uint16_t index = 0;            // Literal: of literals_; Slice: its source, of pieces_
+        TextSlice slice = nullptr;          // Slice
+        const Callable* routine = nullptr;  // Display: CHR$ or STR$ of `number[0]`
+        std::array<NumberArg, 2> number{};
+    };
+    struct Store {
+        bool cell = false;
+        // A variable given one variable, literal or cell whose index is a slot or a place:
+        // quick_store does it.
+        bool quick = false;
+        // The target is the first piece, which the others are appended to.
+        bool appends = false;
+        std::uint8_t slot = 0;
+        NumberArg index;
+        std::uint16_t first = 0;  // its pieces, of pieces_
+        std::uint8_t count = 0;
+    };
+    struct Test {
+        bool select = false;
+        // Its pieces are variables and literals: quick_test does it.
+        bool quick = false;
+        ast::BinaryOp op = ast::BinaryOp::Eq;
+        std::uint16_t left = 0;   // a piece; the selector of a CASE
+        std::uint16_t right = 0;  // a piece; a CASE's first literal, of literals_
+        std::uint16_t count = 0;  // a CASE's literals
+        // A switch's first test: its arms (of switch_), and where no CASE matches.
+        std::uint16_t first_arm = 0;
+        std::uint16_t arms = 0;
+        std::uint16_t otherwise = kOtherwise;
+    };
+    // One CASE literal of a switch (its bytes lie in the literal's Value, kept in literals_),
+    // and the step its CASE goes on at.
+    struct SwitchArm {
+        std::string_view text;
+        std::uint16_t target = kOtherwise;
+    };
+    // A piece's text as a step reads it: the Value that holds it when there is one (shared by
+    // a copy), and the bytes.
+    struct Read {
+        const Value* value = nullptr;
+        std::string_view text;
+        bool ascii = false;
+    };
+
+    // The Value of a variable or literal piece.
+    [[nodiscard, gnu::always_inline]] const Value& text_at(const Piece& piece,
+                                                           const Storage& storage) const noexcept {
+        return piece.kind == PieceKind::Variable ? *storage.read[piece.slot]
+                                                 : literals_[piece.index];
+    }
+    // Two texts the same byte for byte; short ones compared in line.
+    [[nodiscard, gnu::always_inline]] static bool same_text(std::string_view a,
+                                                            std::string_view b) noexcept {
+        if (a.size() != b.size()) return false;
+        if (a.size() > 16) return a == b;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    [[nodiscard, gnu::always_inline]] static int compare(ast::BinaryOp op, std::string_view a,
+                                                         std::string_view b) noexcept {
+        switch (op) {
+            case ast::BinaryOp::Eq:
+                return ops::eq(a, b);
+            case ast::BinaryOp::Ne:
+                return ops::ne(a, b);
+            case ast::BinaryOp::Lt:
+                return ops::lt(a, b);
+            case ast::BinaryOp::Le:
+                return ops::le(a, b);
+            case ast::BinaryOp::Gt:
+                return ops::gt(a, b);
+            default:
+                return ops::ge(a, b);
+        }
+    }
+    bool add_number(const ast::Expr& expression, Slots& slots, NumberArg& out);
+    // The piece of a text expression; -1 when it is none.
+    int add_piece(const ast::Expr& expression, Slots& slots, Interpreter& interpreter);
+    int add_literal(std::string_view text);
+    [[nodiscard]] static bool number_of(const NumberArg& number, const Storage& storage,
+                                        Interpreter& interpreter, numbers::Number& out);
+    // The cell at `index` of the array in `holder`; null for any other kind, or an index
+    // outside the array.
+    [[nodiscard]] static const Value* cell_of(const Value& holder, const NumberArg& index,
+                                              const Storage& storage, Interpreter& interpreter);
+    // The text Value a literal, variable or cell piece reads; null when it holds none.
+    [[nodiscard, gnu::always_inline]] const Value* value_of(const Piece& piece,
+                                                            const Storage& storage,
+                                                            Interpreter& interpreter) const {
+        const Value* value;
+        if (piece.kind == PieceKind::Variable) [[likely]]
+            value = storage.read[piece.slot];
+        else if (piece.kind == PieceKind::Literal)
+            return &literals_[piece.index];
+        else
+            value = cell_of(*storage.read[piece.slot], piece.number[0], storage, interpreter);
+        return value && value->is_string() ? value : nullptr;
+    }
+    // A piece's text; false when it holds none. `made` keeps a Value the piece makes.
+    [[nodiscard]] bool read(const Piece& piece, const Storage& storage, Interpreter& interpreter,
+                            Read& out, Value& made) const;
+
+    std::vector<Value> literals_;
+    std::vector<Piece> pieces_;
+    std::vector<Store> stores_;
+    std::vector<Test> tests_;
+    std::vector<SwitchArm> switch_;
+    std::vector<TextMeasure> measures_;
+};
+
+}  // namespace velto::core

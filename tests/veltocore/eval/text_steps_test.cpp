@@ -1,0 +1,130 @@
+// Loop bodies with text statements (text assignments to variables and cells, comparisons of
+// texts, SELECT CASE over a text, LEN of a text variable or cell) run as register code. Each
+// program runs once on the tree walker alone and once with register code: the variables and the
+// errors, with their positions and friendly texts, must be the same, and the program's first
+// FOR (or WHILE) loop must have register code.
+#include "register_code_fixture.hpp"
+
+namespace velto::core::test {
+namespace {
+
+// The cache of the first FOR or WHILE loop of a block (the innermost of nested FOR loops), or
+// of a SUB's body.
+const ast::EvalCache* first_loop_cache(const ast::Block& block) {
+    for (const ast::Statement& statement : block) {
+        if (const auto* loop = statement.kind.get_if<ast::For>()) {
+            const ast::EvalCache* inner = first_loop_cache(loop->body);
+            return inner ? inner : &loop->cache;
+        }
+        if (const auto* loop = statement.kind.get_if<ast::While>()) return &loop->cache;
+        if (const auto* sub = statement.kind.get_if<ast::SubDef>())
+            if (const ast::EvalCache* inner = first_loop_cache(sub->body)) return inner;
+    }
+    return nullptr;
+}
+
+class TextStepsAgree : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(TextStepsAgree, WithTheTreeWalker) {
+    const CodeCase& c = GetParam();
+    const BothWays runs = run_both_ways(c.program);
+    expect_agrees(runs.outcome, runs.reference, c.errors, {});
+    const ast::EvalCache* cache = first_loop_cache(runs.coded->statements);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_NE(cache->get(), nullptr);
+    EXPECT_NE(cache->get(), ast::EvalCache::nothing());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, TextStepsAgree,
+    ::testing::Values(
+        // A command switch over a text array, as a text adventure writes it.
+        CodeCase{"CommandSwitch",
+                 "DIM W(5) AS STRING\nW(0) = \"north\": W(1) = \"south\": W(2) = \"take\"\n"
+                 "W(3) = \"look\": W(4) = \"quit\"\nT = 0\nFOR R = 1 TO 3\n"
+                 "  FOR I = 0 TO 9\n    C$ = W(I MOD 5)\n    SELECT CASE C$\n"
+                 "      CASE \"north\", \"south\"\n        T = T + 1\n      CASE \"take\"\n"
+                 "        T = T + 2\n      CASE \"look\"\n        T = T + 3\n      CASE ELSE\n"
+                 "        T = T - 1\n    END SELECT\n  NEXT\nNEXT\n"},
+        // Letter case, trailing spaces, the empty text and characters above ASCII all count;
+        // a SELECT without CASE ELSE runs nothing when no CASE matches.
+        CodeCase{"CaseMatchingIsByteForByte",
+                 "DIM W(6) AS STRING\nW(0) = \"north\": W(1) = \"North\": W(2) = \"north \"\n"
+                 "W(3) = \"\": W(4) = \"\xC3\xA9t\xC3\xA9\": W(5) = \"south\"\nT = 0\nU = 0\n"
+                 "FOR I = 0 TO 5\n  SELECT CASE W(I)\n    CASE \"north\"\n      T = T + 1\n"
+                 "    CASE \"\"\n      T = T + 10\n    CASE \"\xC3\xA9t\xC3\xA9\", \"x\"\n"
+                 "      T = T + 100\n  END SELECT\n  U = U + 1\nNEXT\n"},
+        // A selector that holds a number on some passes: the number SELECT of the walker.
+        CodeCase{"SelectorThatIsANumber",
+                 "DIM W(4) AS STRING\nW(0) = \"a\": W(1) = 5: W(2) = \"b\": W(3) = \"5\"\nT = 0\n"
+                 "FOR I = 0 TO 3\n  SELECT CASE W(I)\n    CASE \"a\"\n      T = T + 1\n"
+                 "    CASE \"5\"\n      T = T + 10\n    CASE ELSE\n      T = T + 100\n"
+                 "  END SELECT\nNEXT\n"},
+        // A text cell read past the array's end gives the walker's Integer 0; a store there
+        // is the walker's error, at the statement that stores.
+        CodeCase{"CellReadOutOfRange",
+                 "DIM W(3) AS STRING\nW(0) = \"a\": W(1) = \"b\": W(2) = \"c\"\nT = 0\n"
+                 "FOR I = 0 TO 5\n  C$ = W(I)\n  IF C$ = \"b\" THEN T = T + 1\n"
+                 "  D$ = W(I) + \"x\"\nNEXT\n"},
+        CodeCase{"CellStoreOutOfRange",
+                 "DIM N(3) AS STRING\nT = 0\nFOR I = 0 TO 5\n  T = T + 1\n  N(I) = \"x\"\n"
+                 "NEXT\n",
+                 {},
+                 true},
+        CodeCase{"SelectorCellOutOfRange",
+                 "DIM W(2) AS STRING\nW(0) = \"a\": W(1) = \"b\"\nT = 0\nFOR I = 0 TO 3\n"
+                 "  SELECT CASE W(I)\n    CASE \"a\"\n      T = T + 1\n    CASE \"b\"\n"
+                 "      T = T + 2\n  END SELECT\nNEXT\n"},
+        // Cells grown in place, measured with LEN; a number in a text's place goes the general
+        // way (its addition and its LEN), and so does a text copied before it grows.
+        CodeCase{"CellsGrownAndMeasured",
+                 "DIM N(4) AS STRING\nT = 0\nN(2) = 7\nFOR J = 1 TO 12\n  FOR I = 0 TO 3\n"
+                 "    N(I) = N(I) + \"x\"\n    IF LEN(N(I)) > 10 THEN T = T + 1\n"
+                 "    L = LEN(N(I))\n  NEXT\n  IF J = 5 THEN K$ = N(1)\nNEXT\nM = LEN(K$)\n"},
+        // A text given itself, a part of itself, and a copy of itself before it grows.
+        CodeCase{"TextsGivenThemselves",
+                 "A$ = \"ab\"\nFOR I = 1 TO 5\n  B$ = A$\n  A$ = A$ + A$\n"
+                 "  A$ = A$ + MID$(A$, 2, 3) + \"-\"\n  C$ = B$ + \"|\" + B$\n"
+                 "  A$ = LEFT$(A$, 9)\n  D$ = D$ + RIGHT$(A$, 2)\nNEXT\n"},
+        // Slices, characters and numbers shown, with arguments the loop computes (a whole
+        // number, a quotient, an Integer and a Float of the same value shown by STR$).
+        CodeCase{"SlicesCharactersAndShownNumbers",
+                 "S$ = \"\"\nT = 0\nFOR I = 1 TO 40\n  S$ = S$ + CHR$(65 + I MOD 26)\nNEXT\n"
+                 "FOR I = 1 TO 30\n  P$ = MID$(S$, I MOD 29 + 1, 5)\n  Q$ = LEFT$(S$, I \\ 3)\n"
+                 "  R$ = RIGHT$(P$, I / 7) + STR$(I MOD 4) + STR$(I / 2) + STR$(I \\ 2)\n"
+                 "  IF P$ < \"M\" THEN\n    T = T + LEN(P$)\n  ELSE\n    T = T + 1\n  END IF\n"
+                 "  X$ = CHR$(I * 7 MOD 300) + CHR$(-I)\nNEXT\n"},
+        // Comparisons of two variables, of a cell, and with a number on one side.
+        CodeCase{"ComparisonsOfTexts",
+                 "DIM W(4) AS STRING\nW(0) = \"b\": W(1) = \"bb\": W(2) = \"a\": W(3) = 3\nT = 0\n"
+                 "B$ = \"b\"\nFOR I = 0 TO 7\n  A$ = W(I MOD 4)\n"
+                 "  IF A$ = B$ THEN T = T + 1\n  IF A$ <> B$ THEN T = T + 10\n"
+                 "  IF A$ <= \"b\" THEN T = T + 100 ELSE T = T + 1000\n"
+                 "  IF \"b\" > A$ THEN T = T + 10000\nNEXT\n"},
+        // A text stored into the loop's own variable: the loop's step takes it as the walker
+        // does.
+        CodeCase{"TextIntoTheLoopVariable",
+                 "T = 0\nFOR I = 1 TO 3\n  T = T + 1\n  IF T = 2 THEN I = \"9\"\nNEXT\n"},
+        // A WHILE body of text statements, its test over the body's number.
+        CodeCase{"WhileBody",
+                 "S$ = \"\"\nN = 0\nWHILE N < 20\n  S$ = S$ + CHR$(97 + N MOD 3)\n"
+                 "  SELECT CASE RIGHT$(S$, 1)\n    CASE \"a\"\n      N = N + 1\n"
+                 "    CASE ELSE\n      N = N + 2\n  END SELECT\nWEND\n"},
+        // A loop in a SUB writes the text local of the routine that called it, and reads a
+        // global; the next call's locals are others.
+        CodeCase{
+            "DynamicScopingOfTexts",
+            "SUB INNER\n  FOR I = 1 TO 4\n    X$ = X$ + G$\n    IF X$ > \"aa\" THEN N = N + 1\n"
+            "  NEXT\nEND SUB\nSUB OUTER\n  X$ = \"a\"\n  CALL INNER()\n  R$ = R$ + X$\n"
+            "END SUB\nG$ = \"b\"\nR$ = \"\"\nN = 0\nCALL OUTER()\nG$ = \"c\"\nCALL OUTER()\n"},
+        // A loop of text statements without a yield meets the budget at the same statement.
+        CodeCase{"SwitchMeetsTheBudget",
+                 "DIM W(2) AS STRING\nW(0) = \"a\": W(1) = \"b\"\nT = 0\nFOR I = 1 TO 60000\n"
+                 "  C$ = W(I MOD 2)\n  SELECT CASE C$\n    CASE \"a\"\n      T = T + 1\n"
+                 "    CASE ELSE\n      T = T - 1\n  END SELECT\nNEXT\nAFTER = 1\n",
+                 {},
+                 true}),
+    [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace velto::core::test

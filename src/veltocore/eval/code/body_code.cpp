@@ -905,6 +905,23 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
     std::array<bool, kFloatValues> need{};
     bool fails = false;
     if (step.code != StatementCode::If && !step.whole) need[step.float_value] = true;
+    // Whether the place, as the operation `j` takes it, holds what the step stores into: its
+    // variable, or its very cell (`X(I) = X(I) + V(I)`). Such a value keeps the kind the step's
+    // store gives it, a Float from pass to pass, so it is the operand to be held a Float.
+    const auto reads_target = [&](std::size_t j, std::uint8_t place) {
+        if (step.code == StatementCode::Assign) return place == kFloatSlotsAt + step.target;
+        if (step.code != StatementCode::StoreCell || place >= kMaxRegisters) return false;
+        for (std::size_t k = j; k-- > 0;) {
+            const FloatOp& made = body[k];
+            if (made.target != place) continue;
+            if (step.pair)
+                return made.code == FloatCode::Cell2 && made.a == step.target &&
+                       made.b == step.float_cell && made.key == step.float_cell2;
+            return made.code == FloatCode::Cell && made.a == step.target &&
+                   made.b == step.float_cell;
+        }
+        return false;
+    };
     for (std::size_t j = body.size(); j-- > 0;) {
         FloatOp& op = body[j];
         const bool needed = need[op.target];
@@ -917,6 +934,8 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
                 // A variable that an earlier statement of the body sets to a `\` or MOD holds
                 // an Integer: the other operand is the Float then.
                 if (!t.whole_a && holds_whole(op.b))
+                    need[op.a] = true;
+                else if (!t.whole_a && !holds_whole(op.a) && reads_target(j, op.a))
                     need[op.a] = true;
                 else if (!t.whole_b)
                     need[op.b] = true;
@@ -1723,58 +1742,76 @@ using ops::whole_exact;
     }
 }
 
-// The cells of the one-dimensional array a run of plain passes met last, at hand from pass to
-// pass: the variable that holds the array, where its cells start and how many there are. Only
-// a variable's store can let the array go or put another in its place (nothing in a plain pass
-// resizes an array or makes a variable), so they stay right until a store to that variable.
+// The cells of the one-dimensional arrays a run of plain passes met last (two: a body that
+// adds one array into another reads both each pass), at hand from pass to pass: the variable
+// that holds each array, where its cells start and how many there are. Only a variable's store
+// can let an array go or put another in its place (nothing in a plain pass resizes an array or
+// makes a variable), so they stay right until a store to that variable.
 struct CellsAtHand {
-    const Value* owner = nullptr;
-    Value* cells = nullptr;
-    std::uint64_t size = 0;
+    struct Cells {
+        const Value* owner = nullptr;
+        Value* cells = nullptr;
+        std::uint64_t size = 0;
 
-    // The cell that the index `at` names, as the general way finds it (the index truncated
-    // toward zero), when it is one of this array's; false otherwise, for the general way to
-    // decide.
-    [[nodiscard, gnu::always_inline]] bool find(double at, Value*& cell) const noexcept {
+        // The cell that the index `at` names, as the general way finds it (the index truncated
+        // toward zero), when it is one of this array's; false otherwise, for the general way
+        // to decide.
+        [[nodiscard, gnu::always_inline]] bool find(double at, Value*& cell) const noexcept {
 #if defined(__x86_64__)
-        // The conversion gives the least 64-bit integer for NaN and for what is out of its
-        // range: no cell's index, as unsigned.
-        const auto index = static_cast<std::uint64_t>(_mm_cvttsd_si64(_mm_set_sd(at)));
-        if (index >= size) [[unlikely]]
-            return false;
+            // The conversion gives the least 64-bit integer for NaN and for what is out of its
+            // range: no cell's index, as unsigned.
+            const auto index = static_cast<std::uint64_t>(_mm_cvttsd_si64(_mm_set_sd(at)));
+            if (index >= size) [[unlikely]]
+                return false;
 #else
-        if (!(at >= 0.0 && at < static_cast<double>(size))) [[unlikely]]
-            return false;
-        const auto index = static_cast<std::uint64_t>(at);
+            if (!(at >= 0.0 && at < static_cast<double>(size))) [[unlikely]]
+                return false;
+            const auto index = static_cast<std::uint64_t>(at);
 #endif
-        cell = cells + index;
-        return true;
+            cell = cells + index;
+            return true;
+        }
+    };
+    Cells first;
+    Cells second;
+
+    // The cell of the array `holder` holds that the index `at` names (see Cells::find), the
+    // array taken in when it is not at hand; false for the general way to decide.
+    [[nodiscard, gnu::always_inline]] bool find(const Value* holder, double at,
+                                                Value*& cell) noexcept {
+        if (holder == first.owner) [[likely]]
+            return first.find(at, cell);
+        if (holder == second.owner) return second.find(at, cell);
+        return take(holder) && first.find(at, cell);
     }
-    // Takes in the array that `holder` holds now; false when it holds none of one dimension, or
-    // other threads may reach it.
+    // After a store to the variable `written`: the array it held is no longer at hand.
+    [[gnu::always_inline]] void let_go(const Value* written) noexcept {
+        if (written == first.owner)
+            first = Cells{};
+        else if (written == second.owner)
+            second = Cells{};
+    }
+    // Takes in the array that `holder` holds now (the older one at hand goes); false when it
+    // holds none of one dimension.
     [[gnu::noinline]] bool take(const Value* holder) noexcept {
         // Plain passes run only while the run's one context reaches its variables.
         if (!holder->is_array()) return false;
-        struct Cells {
+        struct Found {
             const Value* first = nullptr;
             std::size_t count = 0;
         };
-        const Cells found = holder->as_array().read(
+        const Found found = holder->as_array().read(
             [](const Array& array) {
-                if (array.dimensions.size() != 1) return Cells{};
-                return Cells{array.data.data(), static_cast<std::size_t>(std::min<std::uint64_t>(
+                if (array.dimensions.size() != 1) return Found{};
+                return Found{array.data.data(), static_cast<std::size_t>(std::min<std::uint64_t>(
                                                     array.dimensions[0], array.data.size()))};
             },
-            Cells{});
+            Found{});
         if (!found.first) return false;
-        owner = holder;
+        second = first;
         // Cells live in the array's own storage, which the handle shares, not owns.
-        cells = const_cast<Value*>(found.first);
-        size = found.count;
+        first = Cells{holder, const_cast<Value*>(found.first), found.count};
         return true;
-    }
-    [[nodiscard, gnu::always_inline]] bool holds(const Value* holder) noexcept {
-        return holder == owner || take(holder);
     }
 };
 
@@ -1808,7 +1845,7 @@ union Registers {
 
 }  // namespace
 
-template <bool kPass, bool kWhile, bool kCalls, bool kRoutine>
+template <bool kPass, bool kWhile, bool kCalls, bool kRoutine, bool kEach>
 bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, double& index,
                           CellSeen& seen_out, Passes& passes) const {
     double* const v = frame.values;
@@ -1905,7 +1942,7 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                 variable_place = v + first_op->target;
                 ++start_op;
             }
-        } else if constexpr (kWhile) {
+        } else if constexpr (kWhile || kEach) {
             watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
             unusual_flag = &passes.interpreter->shared().unusual;
             pause_flag = &passes.interpreter->shared().pause;
@@ -1988,7 +2025,7 @@ load_constant:
 array_cell:
     if constexpr (kPass) {
         Value* cell;
-        if (hand.holds(frame.read[op->a]) && hand.find(v[op->b], cell)) [[likely]] {
+        if (hand.find(frame.read[op->a], v[op->b], cell)) [[likely]] {
             if (cell->is_float()) [[likely]] {
                 v[op->target] = cell->as_float();
                 VELTO_NEXT;
@@ -2220,7 +2257,7 @@ end_kept:
             return leave(false);
         if (step->code == StatementCode::Assign) {
             seen.cell = nullptr;
-            if (frame.write[step->target] == hand.owner) hand = CellsAtHand{};
+            hand.let_go(frame.write[step->target]);
         }
         next = step->cont;
         goto counted;
@@ -2234,14 +2271,15 @@ end:
         return true;
     } else {
         const double result = v[step->float_value];
-        if constexpr (kRoutine) {
-            // A routine's Float variable given a Float, the common case, first.
+        if constexpr (kRoutine || kEach) {
+            // A routine's (or a FOR EACH body's) Float variable given a Float, the common
+            // case, first.
             if (step->code == StatementCode::Assign) {
                 Value* const written = frame.write[step->target];
                 if (written && written->is_float()) [[likely]] {
                     written->overwrite_float(result);
                     seen.cell = nullptr;
-                    if (written == hand.owner) hand = CellsAtHand{};
+                    hand.let_go(written);
                     next = step->cont;
                     goto counted;
                 }
@@ -2253,7 +2291,7 @@ end:
                 goto decide;
             case StatementCode::StoreCell: {
                 Value* cell;
-                if (hand.holds(frame.read[step->target]) && hand.find(v[step->float_cell], cell) &&
+                if (hand.find(frame.read[step->target], v[step->float_cell], cell) &&
                     stored_in_place(*cell, result)) [[likely]] {
                     next = step->cont;
                     goto counted;
@@ -2289,7 +2327,7 @@ end:
             // read through variables, which hold them, and only a variable's store may let
             // one go.
             seen.cell = nullptr;
-            if (frame.write[step->target] == hand.owner) hand = CellsAtHand{};
+            hand.let_go(frame.write[step->target]);
         }
         next = step->cont;
         goto counted;
@@ -2373,6 +2411,25 @@ counted:
                                      last_start);
                 }
                 if (!while_holds(frame)) return leave(true);
+                seen.cell = nullptr;
+                step = steps;
+                op = first_op;
+                goto* kNext[static_cast<std::size_t>(op->code)];
+            }
+        }
+        if constexpr (kEach) {
+            if (next == count) [[unlikely]] {
+                // The next element bound, with the same checks as before a FOR's step; an
+                // element that is not bound in place is left to the FOR EACH.
+                if (static_cast<std::int64_t>(counted) > watch) [[unlikely]] {
+                    if (unusual_flag->load(std::memory_order_acquire) ||
+                        pause_flag->load(std::memory_order_relaxed) ||
+                        static_cast<std::int64_t>(counted) > last_start)
+                        return leave(true);
+                    watch =
+                        std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
+                }
+                if (!passes.each->bind_next()) return leave(true);
                 seen.cell = nullptr;
                 step = steps;
                 op = first_op;
@@ -3012,6 +3069,11 @@ bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
         frame.plain = calls_in_place_
                           ? run_floats<true, true, true>(step, frame, value, index, seen, passes)
                           : run_floats<true, true>(step, frame, value, index, seen, passes);
+    else if (passes.each) [[unlikely]]
+        frame.plain = calls_in_place_ ? run_floats<true, false, true, false, true>(
+                                            step, frame, value, index, seen, passes)
+                                      : run_floats<true, false, false, false, true>(
+                                            step, frame, value, index, seen, passes);
     else
         frame.plain = calls_in_place_
                           ? run_floats<true, false, true>(step, frame, value, index, seen, passes)
@@ -3152,6 +3214,15 @@ bool BodyCode::run_passes(Interpreter& interpreter, Frame& frame, Stepping& step
     if (may_run_plain(interpreter, frame)) [[likely]] {
         Passes passes;
         passes.loop = &stepping;
+        return run_plain(interpreter, frame, passes);
+    }
+    return run_pass(interpreter, frame);
+}
+
+bool BodyCode::run_each_passes(Interpreter& interpreter, Frame& frame, Each& each) const {
+    if (may_run_plain(interpreter, frame)) [[likely]] {
+        Passes passes;
+        passes.each = &each;
         return run_plain(interpreter, frame, passes);
     }
     return run_pass(interpreter, frame);

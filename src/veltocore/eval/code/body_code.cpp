@@ -1477,6 +1477,18 @@ void BodyCode::number_steps() {
             1u + step.calls +
             (step.code == StatementCode::CallSlots ? slot_calls_[step.target].code->statements()
                                                    : 0u);
+    // The slots that hold arrays or objects the steps read or write into.
+    std::uint64_t containers = 0;
+    for (const FloatOp& op : float_ops_)
+        if (op.code >= FloatCode::Cell && op.code <= FloatCode::Cell2SecondDown)
+            containers |= std::uint64_t{1} << (op.a & 63);
+    for (const Step& step : steps_)
+        if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember ||
+            step.code == StatementCode::StoreMember)
+            containers |= std::uint64_t{1} << (step.target & 63);
+    for (Step& step : steps_)
+        step.lets_go =
+            step.code == StatementCode::Assign && ((containers >> (step.target & 63)) & 1);
     calls_in_place_ = pass_statements_ != steps_.size();
     calls_routines_ = calls_in_place_ || !slot_calls_.empty();
     plain_ = !body_ && steps_.size() <= 64 &&
@@ -2257,7 +2269,8 @@ end_kept:
             return leave(false);
         if (step->code == StatementCode::Assign) {
             seen.cell = nullptr;
-            hand.let_go(frame.write[step->target]);
+            if (step->lets_go) [[unlikely]]
+                hand.let_go(frame.write[step->target]);
         }
         next = step->cont;
         goto counted;
@@ -2279,7 +2292,8 @@ end:
                 if (written && written->is_float()) [[likely]] {
                     written->overwrite_float(result);
                     seen.cell = nullptr;
-                    hand.let_go(written);
+                    if (step->lets_go) [[unlikely]]
+                        hand.let_go(written);
                     next = step->cont;
                     goto counted;
                 }
@@ -2327,7 +2341,8 @@ end:
             // read through variables, which hold them, and only a variable's store may let
             // one go.
             seen.cell = nullptr;
-            hand.let_go(frame.write[step->target]);
+            if (step->lets_go) [[unlikely]]
+                hand.let_go(frame.write[step->target]);
         }
         next = step->cont;
         goto counted;

@@ -305,6 +305,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         // selector the first test's form left); where that gives way, the tree walker runs the
         // whole SELECT.
         bool select = false;
+        // An Assign to a variable that the body also reads or writes as an array or object:
+        // its store may let go of an array a pass holds at hand.
+        bool lets_go = false;
         // Computed over Values, in `registers` registers.
         bool values = false;
         bool has_value = false;

@@ -1787,14 +1787,15 @@ struct CellsAtHand {
     Cells first;
     Cells second;
 
-    // The cell of the array `holder` holds that the index `at` names (see Cells::find), the
-    // array taken in when it is not at hand; false for the general way to decide.
-    [[nodiscard, gnu::always_inline]] bool find(const Value* holder, double at,
-                                                Value*& cell) noexcept {
-        if (holder == first.owner) [[likely]]
-            return first.find(at, cell);
-        if (holder == second.owner) return second.find(at, cell);
-        return take(holder) && first.find(at, cell);
+    // Whether the array `holder` holds is at hand, then first (the two swapped when it was
+    // the second one; taken in when it was neither): find looks in it. False when it holds
+    // none of one dimension, for the general way to decide.
+    [[nodiscard, gnu::always_inline]] bool holds(const Value* holder) noexcept {
+        return holder == first.owner || take(holder);
+    }
+    // The cell of the first array at hand that the index `at` names (see Cells::find).
+    [[nodiscard, gnu::always_inline]] bool find(double at, Value*& cell) const noexcept {
+        return first.find(at, cell);
     }
     // After a store to the variable `written`: the array it held is no longer at hand.
     [[gnu::always_inline]] void let_go(const Value* written) noexcept {
@@ -1803,9 +1804,15 @@ struct CellsAtHand {
         else if (written == second.owner)
             second = Cells{};
     }
-    // Takes in the array that `holder` holds now (the older one at hand goes); false when it
-    // holds none of one dimension.
+    // Makes the array that `holder` holds the first at hand: the second one swapped in, or
+    // else taken in now (the older one at hand goes); false when it holds none of one
+    // dimension. Out of line, and the look in the first one apart from the index, so that the
+    // passes keep what that look needs in registers.
     [[gnu::noinline]] bool take(const Value* holder) noexcept {
+        if (holder == second.owner) {
+            std::swap(first, second);
+            return true;
+        }
         // Plain passes run only while the run's one context reaches its variables.
         if (!holder->is_array()) return false;
         struct Found {
@@ -2037,7 +2044,7 @@ load_constant:
 array_cell:
     if constexpr (kPass) {
         Value* cell;
-        if (hand.find(frame.read[op->a], v[op->b], cell)) [[likely]] {
+        if (hand.holds(frame.read[op->a]) && hand.find(v[op->b], cell)) [[likely]] {
             if (cell->is_float()) [[likely]] {
                 v[op->target] = cell->as_float();
                 VELTO_NEXT;
@@ -2305,7 +2312,7 @@ end:
                 goto decide;
             case StatementCode::StoreCell: {
                 Value* cell;
-                if (hand.find(frame.read[step->target], v[step->float_cell], cell) &&
+                if (hand.holds(frame.read[step->target]) && hand.find(v[step->float_cell], cell) &&
                     stored_in_place(*cell, result)) [[likely]] {
                     next = step->cont;
                     goto counted;

@@ -1,4 +1,4 @@
--- A SUB called each frame, its FOR loop adding one global array into another: 3,000,000 passes.
+-- A SUB called each frame, its FOR loop adding one global array into another: 12,000,000 passes.
 local X, V = {}, {}
 for I = 0, 1001 do X[I] = 0.0; V[I] = 0.0 end
 local function UPDATE()
@@ -8,5 +8,5 @@ local function UPDATE()
     end
 end
 for I = 1, 1000 do V[I] = I % 7 end
-for F = 1, 3000 do UPDATE() end
+for F = 1, 12000 do UPDATE() end
 print(string.format("%.0f", X[500]))

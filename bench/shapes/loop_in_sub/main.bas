@@ -1,4 +1,4 @@
-' A SUB called each frame, its FOR loop adding one global array into another: 3,000,000 passes.
+' A SUB called each frame, its FOR loop adding one global array into another: 12,000,000 passes.
 DIM X(1001) AS FLOAT
 DIM V(1001) AS FLOAT
 SUB UPDATE()
@@ -10,7 +10,7 @@ END SUB
 FOR I = 1 TO 1000
     V(I) = I MOD 7
 NEXT
-FOR F = 1 TO 3000
+FOR F = 1 TO 12000
     CALL UPDATE()
     DELAY 0
 NEXT

@@ -254,6 +254,7 @@ struct ForEach {
     std::optional<Name> key_variable;
     Expr array;
     Block body;
+    EvalCache cache;  // the evaluator's compiled form of the body
 };
 struct ForSprites {
     Name variable;

@@ -16,6 +16,7 @@
 #include "veltobase/log.hpp"
 #include "veltocore/debug/debugger.hpp"
 #include "veltocore/eval/code/body_code.hpp"
+#include "veltocore/eval/code/each_code.hpp"
 #include "veltocore/eval/ops/kernels.hpp"
 #include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/eval/code/fast_eval.hpp"
@@ -266,6 +267,10 @@ void execute(const ast::For& statement, const ast::Statement&, Interpreter& inte
 
 void execute(const ast::ForEach& statement, const ast::Statement&, Interpreter& interpreter) {
     const Value collection = eval(statement.array, interpreter);
+    if (run_each_on_code(statement, collection, interpreter)) {
+        interpreter.clear_loop_exit();
+        return;
+    }
     auto pass = [&](Value key, Value item) {
         if (interpreter.must_stop() || interpreter.loop_exit_requested()) return false;
         if (statement.key_variable) declare_local(interpreter, *statement.key_variable, key);

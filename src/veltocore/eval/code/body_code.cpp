@@ -1086,6 +1086,23 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
     std::array<bool, kFloatValues> compared{};
     bool fails = false;
     if (step.code != StatementCode::If && !step.whole) need[step.float_value] = true;
+    // Whether the place, as the operation `j` takes it, holds what the step stores into: its
+    // variable, or its very cell (`X(I) = X(I) + V(I)`). Such a value keeps the kind the step's
+    // store gives it, a Float from pass to pass, so it is the operand to be held a Float.
+    const auto reads_target = [&](std::size_t j, std::uint8_t place) {
+        if (step.code == StatementCode::Assign) return place == kFloatSlotsAt + step.target;
+        if (step.code != StatementCode::StoreCell || place >= kMaxRegisters) return false;
+        for (std::size_t k = j; k-- > 0;) {
+            const FloatOp& made = body[k];
+            if (made.target != place) continue;
+            if (step.pair)
+                return made.code == FloatCode::Cell2 && made.a == step.target &&
+                       made.b == step.float_cell && made.key == step.float_cell2;
+            return made.code == FloatCode::Cell && made.a == step.target &&
+                   made.b == step.float_cell;
+        }
+        return false;
+    };
     for (std::size_t j = body.size(); j-- > 0;) {
         FloatOp& op = body[j];
         const bool whole_producer = op.code == FloatCode::Mod || op.code == FloatCode::IntDiv ||
@@ -1101,6 +1118,8 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
                 // A variable that an earlier statement of the body sets to a `\` or MOD holds
                 // an Integer: the other operand is the Float then.
                 if (!t.whole_a && holds_whole(op.b))
+                    need[op.a] = true;
+                else if (!t.whole_a && !holds_whole(op.a) && reads_target(j, op.a))
                     need[op.a] = true;
                 else if (!t.whole_b)
                     need[op.b] = true;
@@ -1859,6 +1878,18 @@ void BodyCode::number_steps() {
             step.frame_statements;
     frame_calls_ = std::any_of(steps_.begin(), steps_.end(),
                                [](const Step& step) { return step.frame_statements != 0; });
+    // The slots that hold arrays or objects the steps read or write into.
+    std::uint64_t containers = 0;
+    for (const FloatOp& op : float_ops_)
+        if (op.code >= FloatCode::Cell && op.code <= FloatCode::Cell2SecondDown)
+            containers |= std::uint64_t{1} << (op.a & 63);
+    for (const Step& step : steps_)
+        if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember ||
+            step.code == StatementCode::StoreMember)
+            containers |= std::uint64_t{1} << (step.target & 63);
+    for (Step& step : steps_)
+        step.lets_go =
+            step.code == StatementCode::Assign && ((containers >> (step.target & 63)) & 1);
     calls_in_place_ = pass_statements_ != steps_.size();
     calls_routines_ = calls_in_place_ || frame_calls_ || !slot_calls_.empty();
     plain_ = !body_ && steps_.size() <= 64 &&
@@ -2312,58 +2343,83 @@ using ops::whole_exact;
     }
 }
 
-// The cells of the one-dimensional array a run of plain passes met last, at hand from pass to
-// pass: the variable that holds the array, where its cells start and how many there are. Only
-// a variable's store can let the array go or put another in its place (nothing in a plain pass
-// resizes an array or makes a variable), so they stay right until a store to that variable.
+// The cells of the one-dimensional arrays a run of plain passes met last (two: a body that
+// adds one array into another reads both each pass), at hand from pass to pass: the variable
+// that holds each array, where its cells start and how many there are. Only a variable's store
+// can let an array go or put another in its place (nothing in a plain pass resizes an array or
+// makes a variable), so they stay right until a store to that variable.
 struct CellsAtHand {
-    const Value* owner = nullptr;
-    Value* cells = nullptr;
-    std::uint64_t size = 0;
+    struct Cells {
+        const Value* owner = nullptr;
+        Value* cells = nullptr;
+        std::uint64_t size = 0;
 
-    // The cell that the index `at` names, as the general way finds it (the index truncated
-    // toward zero), when it is one of this array's; false otherwise, for the general way to
-    // decide.
-    [[nodiscard, gnu::always_inline]] bool find(double at, Value*& cell) const noexcept {
+        // The cell that the index `at` names, as the general way finds it (the index truncated
+        // toward zero), when it is one of this array's; false otherwise, for the general way
+        // to decide.
+        [[nodiscard, gnu::always_inline]] bool find(double at, Value*& cell) const noexcept {
 #if defined(__x86_64__)
-        // The conversion gives the least 64-bit integer for NaN and for what is out of its
-        // range: no cell's index, as unsigned.
-        const auto index = static_cast<std::uint64_t>(_mm_cvttsd_si64(_mm_set_sd(at)));
-        if (index >= size) [[unlikely]]
-            return false;
+            // The conversion gives the least 64-bit integer for NaN and for what is out of its
+            // range: no cell's index, as unsigned.
+            const auto index = static_cast<std::uint64_t>(_mm_cvttsd_si64(_mm_set_sd(at)));
+            if (index >= size) [[unlikely]]
+                return false;
 #else
-        if (!(at >= 0.0 && at < static_cast<double>(size))) [[unlikely]]
-            return false;
-        const auto index = static_cast<std::uint64_t>(at);
+            if (!(at >= 0.0 && at < static_cast<double>(size))) [[unlikely]]
+                return false;
+            const auto index = static_cast<std::uint64_t>(at);
 #endif
-        cell = cells + index;
-        return true;
+            cell = cells + index;
+            return true;
+        }
+    };
+    Cells first;
+    Cells second;
+
+    // Whether the array `holder` holds is at hand, then first (the two swapped when it was
+    // the second one; taken in when it was neither): find looks in it. False when it holds
+    // none of one dimension, for the general way to decide.
+    [[nodiscard, gnu::always_inline]] bool holds(const Value* holder) noexcept {
+        return holder == first.owner || take(holder);
     }
-    // Takes in the array that `holder` holds now; false when it holds none of one dimension, or
-    // other threads may reach it.
+    // The cell of the first array at hand that the index `at` names (see Cells::find).
+    [[nodiscard, gnu::always_inline]] bool find(double at, Value*& cell) const noexcept {
+        return first.find(at, cell);
+    }
+    // After a store to the variable `written`: the array it held is no longer at hand.
+    [[gnu::always_inline]] void let_go(const Value* written) noexcept {
+        if (written == first.owner)
+            first = Cells{};
+        else if (written == second.owner)
+            second = Cells{};
+    }
+    // Makes the array that `holder` holds the first at hand: the second one swapped in, or
+    // else taken in now (the older one at hand goes); false when it holds none of one
+    // dimension. Out of line, and the look in the first one apart from the index, so that the
+    // passes keep what that look needs in registers.
     [[gnu::noinline]] bool take(const Value* holder) noexcept {
+        if (holder == second.owner) {
+            std::swap(first, second);
+            return true;
+        }
         // Plain passes run only while the run's one context reaches its variables.
         if (!holder->is_array()) return false;
-        struct Cells {
+        struct Found {
             const Value* first = nullptr;
             std::size_t count = 0;
         };
-        const Cells found = holder->as_array().read(
+        const Found found = holder->as_array().read(
             [](const Array& array) {
-                if (array.dimensions.size() != 1) return Cells{};
-                return Cells{array.data.data(), static_cast<std::size_t>(std::min<std::uint64_t>(
+                if (array.dimensions.size() != 1) return Found{};
+                return Found{array.data.data(), static_cast<std::size_t>(std::min<std::uint64_t>(
                                                     array.dimensions[0], array.data.size()))};
             },
-            Cells{});
+            Found{});
         if (!found.first) return false;
-        owner = holder;
+        second = first;
         // Cells live in the array's own storage, which the handle shares, not owns.
-        cells = const_cast<Value*>(found.first);
-        size = found.count;
+        first = Cells{holder, const_cast<Value*>(found.first), found.count};
         return true;
-    }
-    [[nodiscard, gnu::always_inline]] bool holds(const Value* holder) noexcept {
-        return holder == owner || take(holder);
     }
 };
 
@@ -2397,7 +2453,7 @@ union Registers {
 
 }  // namespace
 
-template <bool kPass, bool kWhile, bool kCalls, bool kRoutine, bool kFrames>
+template <bool kPass, bool kWhile, bool kCalls, bool kRoutine, bool kFrames, bool kEach>
 bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, double& index,
                           CellSeen& seen_out, Passes& passes) const {
     double* const v = frame.values;
@@ -2500,7 +2556,7 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                 variable_place = v + first_op->target;
                 ++start_op;
             }
-        } else if constexpr (kWhile) {
+        } else if constexpr (kWhile || kEach) {
             watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
             unusual_flag = &passes.interpreter->shared().unusual;
             pause_flag = &passes.interpreter->shared().pause;
@@ -2906,7 +2962,8 @@ end_kept:
             return leave(false);
         if (step->code == StatementCode::Assign) {
             seen.cell = nullptr;
-            if (frame.write[step->target] == hand.owner) hand = CellsAtHand{};
+            if (step->lets_go) [[unlikely]]
+                hand.let_go(frame.write[step->target]);
         }
         next = step->cont;
         goto counted;
@@ -2920,14 +2977,16 @@ end:
         return true;
     } else {
         const double result = v[step->float_value];
-        if constexpr (kRoutine) {
-            // A routine's Float variable given a Float, the common case, first.
+        if constexpr (kRoutine || kEach) {
+            // A routine's (or a FOR EACH body's) Float variable given a Float, the common
+            // case, first.
             if (step->code == StatementCode::Assign) {
                 Value* const written = frame.write[step->target];
                 if (written && written->is_float()) [[likely]] {
                     written->overwrite_float(result);
                     seen.cell = nullptr;
-                    if (written == hand.owner) hand = CellsAtHand{};
+                    if (step->lets_go) [[unlikely]]
+                        hand.let_go(written);
                     next = step->cont;
                     goto counted;
                 }
@@ -2975,7 +3034,8 @@ end:
             // read through variables, which hold them, and only a variable's store may let
             // one go.
             seen.cell = nullptr;
-            if (frame.write[step->target] == hand.owner) hand = CellsAtHand{};
+            if (step->lets_go) [[unlikely]]
+                hand.let_go(frame.write[step->target]);
         }
         next = step->cont;
         goto counted;
@@ -3080,6 +3140,25 @@ counted:
                     goto* test_code;
                 }
                 goto next_pass;
+            }
+        }
+        if constexpr (kEach) {
+            if (next == count) [[unlikely]] {
+                // The next element bound, with the same checks as before a FOR's step; an
+                // element that is not bound in place is left to the FOR EACH.
+                if (static_cast<std::int64_t>(counted) > watch) [[unlikely]] {
+                    if (unusual_flag->load(std::memory_order_acquire) ||
+                        pause_flag->load(std::memory_order_relaxed) ||
+                        static_cast<std::int64_t>(counted) > last_start)
+                        return leave(true);
+                    watch =
+                        std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
+                }
+                if (!passes.each->bind_next()) return leave(true);
+                seen.cell = nullptr;
+                step = steps;
+                op = first_op;
+                goto* kNext[static_cast<std::size_t>(op->code)];
             }
         }
         if (next == count) [[unlikely]] {
@@ -3904,7 +3983,14 @@ bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
     // A DO body whose tests stay on the walker: one pass, which the budget given ends.
     if (while_test && !while_test_.present)
         passes.budget = calls_in_place_ ? pass_statements_ : steps_.size();
-    if (frame_calls_) [[unlikely]]
+    if (passes.each) [[unlikely]]
+        frame.plain = frame_calls_ ? run_floats<true, false, true, false, true, true>(
+                                         step, frame, value, index, seen, passes)
+                      : calls_in_place_ ? run_floats<true, false, true, false, false, true>(
+                                              step, frame, value, index, seen, passes)
+                                        : run_floats<true, false, false, false, false, true>(
+                                              step, frame, value, index, seen, passes);
+    else if (frame_calls_) [[unlikely]]
         frame.plain = while_test ? run_floats<true, true, true, false, true>(step, frame, value,
                                                                              index, seen, passes)
                                  : run_floats<true, false, true, false, true>(step, frame, value,
@@ -4053,6 +4139,15 @@ bool BodyCode::run_passes(Interpreter& interpreter, Frame& frame, Stepping& step
     if (may_run_plain(interpreter, frame)) [[likely]] {
         Passes passes;
         passes.loop = &stepping;
+        return run_plain(interpreter, frame, passes);
+    }
+    return run_pass(interpreter, frame);
+}
+
+bool BodyCode::run_each_passes(Interpreter& interpreter, Frame& frame, Each& each) const {
+    if (may_run_plain(interpreter, frame)) [[likely]] {
+        Passes passes;
+        passes.each = &each;
         return run_plain(interpreter, frame, passes);
     }
     return run_pass(interpreter, frame);

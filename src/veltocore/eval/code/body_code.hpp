@@ -200,6 +200,35 @@ class BodyCode final : public ast::EvalCache::Entry {
     // not plain, anything unusual (looked for before the step, every few hundred statements
     // and with the last pass the budget has room for) or the end of the budget.
     [[nodiscard]] bool run_passes(Interpreter& interpreter, Frame& frame, Stepping& stepping) const;
+    // The elements a FOR EACH over an array binds after the first pass (each_code.hpp): the
+    // loop's locals, the elements taken when it started, and the next one to bind.
+    struct Each {
+        Value* variable = nullptr;
+        Value* key = nullptr;  // the index's variable, or null
+        const Value* items = nullptr;
+        std::size_t count = 0;
+        std::size_t next = 0;
+
+        // Binds the element `next` and moves on, where the element and the locals it is given
+        // to are numbers (a number holds nothing to let go, so the binding is written where it
+        // is); false, with nothing bound, otherwise and past the last element.
+        [[nodiscard, gnu::always_inline]] bool bind_next() noexcept {
+            if (next == count) return false;
+            const Value& item = items[next];
+            const auto number = [](const Value& value) {
+                return value.is_float() || value.is_integer();
+            };
+            if (!number(item) || !number(*variable) || (key && !number(*key))) return false;
+            if (key) std::construct_at(key, Value::from_int(static_cast<std::int64_t>(next)));
+            std::construct_at(variable, item);
+            ++next;
+            return true;
+        }
+    };
+    // run_pass of a FOR EACH's body, and while the passes stay plain and Each::bind_next binds
+    // the next element in place, the passes after it, with the checks of run_passes made as
+    // there.
+    [[nodiscard]] bool run_each_passes(Interpreter& interpreter, Frame& frame, Each& each) const;
     // run_pass of a WHILE's body, and while the passes stay plain and its condition, a variable
     // of the body against a number or another such variable, holds on their Floats, the passes
     // after it, the condition looked at in place after each (as the loop's step is for a FOR)
@@ -321,6 +350,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         // selector the first test's form left); where that gives way, the tree walker runs the
         // whole SELECT.
         bool select = false;
+        // An Assign to a variable that the body also reads or writes as an array or object:
+        // its store may let go of an array a pass holds at hand.
+        bool lets_go = false;
         // Computed over Values, in `registers` registers.
         bool values = false;
         // An IF step whose test is a text test of texts_ (its float form's TextTest says which).
@@ -605,6 +637,7 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint64_t counted = 0;
         std::uint64_t budget = 0;
         Stepping* loop = nullptr;
+        Each* each = nullptr;  // a FOR EACH's elements, bound between passes (kEach)
     };
     // A WHILE's condition (or a DO's one test) that the passes look at in place: the slot
     // `slot` against the slot `other` or the number `value`; the passes go on while it holds,
@@ -624,8 +657,9 @@ class BodyCode final : public ast::EvalCache::Entry {
     // kRoutine: the plain run of a routine's body (see run_plain_body), to its end.
     // kFrames: some step calls pure FUNCTIONs (CallFrame), whose statements are counted as
     // they run, and with the step once it is done.
+    // kEach: passes of a FOR EACH's body, the next element bound after each (passes.each).
     template <bool kPass, bool kWhile = false, bool kCalls = false, bool kRoutine = false,
-              bool kFrames = false>
+              bool kFrames = false, bool kEach = false>
     [[nodiscard]] bool run_floats(const Step*& step, Frame& frame, double& out, double& index,
                                   CellSeen& seen, Passes& passes) const;
     // Plain passes from the first statement, with `passes` counted (`while_test`: passes of a

@@ -106,28 +106,11 @@ pure_Statement:
 pure_JumpUnless:
     at = ops::truthy(slots[at->a]) ? at + 1 : code + at->jump;
     VELTO_NEXT;
-    VELTO_TEST(TestEq, slots[at->a] == slots[at->b])
-    VELTO_TEST(TestNe, slots[at->a] != slots[at->b])
-    VELTO_TEST(TestLt, slots[at->a] < slots[at->b])
-    VELTO_TEST(TestLe, slots[at->a] <= slots[at->b])
-    VELTO_TEST(TestGt, slots[at->a] > slots[at->b])
-    VELTO_TEST(TestGe, slots[at->a] >= slots[at->b])
-    VELTO_TEST(TestEqK, slots[at->a] == at->k)
-    VELTO_TEST(TestNeK, slots[at->a] != at->k)
-    VELTO_TEST(TestLtK, slots[at->a] < at->k)
-    VELTO_TEST(TestLeK, slots[at->a] <= at->k)
-    VELTO_TEST(TestGtK, slots[at->a] > at->k)
-    VELTO_TEST(TestGeK, slots[at->a] >= at->k)
+    VELTO_FRAME_FAST_TESTS(VELTO_TEST)
 #define VELTO_CASE(name, holds)                                                      \
     pure_##name : at = (holds) == (at->site == kOnMatch) ? code + at->jump : at + 1; \
     VELTO_NEXT;
-    VELTO_CASE(CaseEq, ops::case_equal(slots[at->a], at->k))
-    VELTO_CASE(CaseNe, !ops::case_equal(slots[at->a], at->k))
-    VELTO_CASE(CaseLt, slots[at->a] < at->k)
-    VELTO_CASE(CaseLe, slots[at->a] <= at->k)
-    VELTO_CASE(CaseGt, slots[at->a] > at->k)
-    VELTO_CASE(CaseGe, slots[at->a] >= at->k)
-    VELTO_CASE(CaseRange, ops::case_between(slots[at->a], at->k, case_highs_[at->target]))
+    VELTO_FRAME_FAST_CASES(VELTO_CASE)
 #undef VELTO_CASE
 pure_Jump:
     at = code + at->jump;
@@ -144,12 +127,7 @@ pure_Move:
     slots[at->target] = slots[at->a];
     ++at;
     VELTO_NEXT;
-    VELTO_ARITHMETIC(Add, ops::add(slots[at->a], slots[at->b]))
-    VELTO_ARITHMETIC(Sub, ops::sub(slots[at->a], slots[at->b]))
-    VELTO_ARITHMETIC(Mul, ops::mul(slots[at->a], slots[at->b]))
-    VELTO_ARITHMETIC(AddK, ops::add(slots[at->a], at->k))
-    VELTO_ARITHMETIC(SubK, ops::sub(slots[at->a], at->k))
-    VELTO_ARITHMETIC(MulK, ops::mul(slots[at->a], at->k))
+    VELTO_FRAME_FAST_ARITHMETIC(VELTO_ARITHMETIC)
 pure_Div:
     if (!ops::div_defined(slots[at->b])) return false;
     slots[at->target] = ops::div(slots[at->a], slots[at->b]);

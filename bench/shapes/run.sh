@@ -6,7 +6,9 @@
 # of `runs` wall times with the start-up subtracted (the median run of the empty program of the
 # same runtime, run in the same rounds as the kernel: see below). Each kernel also runs with an
 # idle BASIC thread alive (one that only YIELDs), and the last column is that time over the
-# kernel's own.
+# kernel's own; its start-up is the empty program's with the same idle thread, so that the
+# column measures what the thread costs while both run (its start and the end of a run that must
+# stop it take a fixed 0-30 ms, most of a kernel this short).
 #
 #   bench/shapes/run.sh [runs] [kernel...]   (default 5 runs, every kernel; the build is taken
 #                                             from $VELTO_BUILD, else build/release, else build/)
@@ -44,7 +46,7 @@ export SDL_AUDIODRIVER=dummy
 # kernel on each runtime and the kernel with the idle thread once, the round's order turned by one
 # each time, so that every ratio compares runs made in the same seconds (the machine's speed moves
 # by a half within minutes). Each cell is the median of its `runs` wall times.
-cells=(velto_start lua_start jit_start velto lua jit idle)
+cells=(velto_start lua_start jit_start idle_start velto lua jit idle)
 declare -A times printed_by
 
 # Runs the cell once (of the kernel in `kernel`, `dir`); appends its wall time (milliseconds) to
@@ -56,6 +58,7 @@ run_cell() {
         velto_start) command=("$player" --no-splash "$here/empty") ;;
         lua_start) command=(lua5.4 "$here/empty/empty.lua") ;;
         jit_start) command=(luajit -joff "$here/empty/empty.lua") ;;
+        idle_start) command=("$player" --no-splash "$scratch/idle_empty") ;;
         velto) command=("$player" --no-splash "$dir") ;;
         lua) command=(lua5.4 "$dir/$kernel.lua") ;;
         jit) command=(luajit -joff "$dir/$kernel.lua") ;;
@@ -82,7 +85,14 @@ rows=()
 lua_ratios=()
 jit_ratios=()
 idle_ratios=()
-all_starts=("" "" "")
+all_starts=("" "" "" "")
+# The empty program with the idle thread, the idle cells' start-up.
+mkdir -p "$scratch/idle_empty"
+{
+    printf 'SUB VELTO_IDLE()\n    DO\n        YIELD\n    LOOP\nEND SUB\n'
+    printf 'CALL THREAD VELTO_IDLE() AS "idle"\n'
+    cat "$here/empty/main.bas"
+} >"$scratch/idle_empty/main.bas"
 for kernel in "${kernels[@]}"; do
     dir=$here/$kernel
     # The same program with an idle thread started first.
@@ -103,19 +113,21 @@ for kernel in "${kernels[@]}"; do
     [[ ${printed_by[jit]} == "$expected" ]] || { echo "$kernel: luajit printed '${printed_by[jit]}', velto '$expected'" >&2; status=1; }
     [[ ${printed_by[idle]} == "$expected" ]] || { echo "$kernel: with a thread printed '${printed_by[idle]}', without '$expected'" >&2; status=1; }
     all_starts[0]+=${times[velto_start]} all_starts[1]+=${times[lua_start]} all_starts[2]+=${times[jit_start]}
+    all_starts[3]+=${times[idle_start]}
     velto_start=$(median_of "${times[velto_start]}")
     v=$(less "$(median_of "${times[velto]}")" "$velto_start")
     l=$(less "$(median_of "${times[lua]}")" "$(median_of "${times[lua_start]}")")
     j=$(less "$(median_of "${times[jit]}")" "$(median_of "${times[jit_start]}")")
-    i=$(less "$(median_of "${times[idle]}")" "$velto_start")
+    i=$(less "$(median_of "${times[idle]}")" "$(median_of "${times[idle_start]}")")
     lr=$(ratio "$v" "$l") jr=$(ratio "$v" "$j") ir=$(ratio "$i" "$v")
     lua_ratios+=("$lr") jit_ratios+=("$jr") idle_ratios+=("$ir")
     rows+=("$(printf '| %s | %s | %s | %s | %s | %s | %s | %s |' "$kernel" "$v" "$l" "$j" "$lr" "$jr" "$i" "$ir")")
     if [[ -t 2 ]]; then echo "$kernel done" >&2; fi
 done
 
-printf 'VeltoPlayer: %s (start-up %s ms; lua5.4 %s ms, luajit %s ms)\n' "$player" \
-    "$(median_of "${all_starts[0]}")" "$(median_of "${all_starts[1]}")" "$(median_of "${all_starts[2]}")"
+printf 'VeltoPlayer: %s (start-up %s ms, with the idle thread %s ms; lua5.4 %s ms, luajit %s ms)\n' \
+    "$player" "$(median_of "${all_starts[0]}")" "$(median_of "${all_starts[3]}")" \
+    "$(median_of "${all_starts[1]}")" "$(median_of "${all_starts[2]}")"
 printf 'Machine: %s cores, load %s to %s, %s interleaved runs per cell, median wall time in ms, start-up subtracted\n\n' \
     "$(nproc)" "$load_before" "$(cut -d' ' -f1 /proc/loadavg)" "$runs"
 printf '| kernel | velto | lua5.4 | luajit -joff | velto/lua | velto/luajit | with idle thread | idle/plain |\n'

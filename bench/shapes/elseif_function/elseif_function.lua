@@ -1,4 +1,4 @@
--- A function of one if/elseif/else chain whose branches return a number: 3,000,000 calls.
+-- A function of one if/elseif/else chain whose branches return a number: 12,000,000 calls.
 function GRADE(K)
     if K < 2 then
         return 1
@@ -12,7 +12,7 @@ function GRADE(K)
 end
 
 T = 0
-for R = 1, 300 do
+for R = 1, 1200 do
     for I = 1, 10000 do
         T = T + GRADE(I % 8)
     end

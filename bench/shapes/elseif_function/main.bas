@@ -1,4 +1,4 @@
-' A FUNCTION of one IF/ELSEIF/ELSE block whose branches RETURN a number: 3,000,000 calls.
+' A FUNCTION of one IF/ELSEIF/ELSE block whose branches RETURN a number: 12,000,000 calls.
 FUNCTION GRADE(K)
     IF K < 2 THEN
         RETURN 1
@@ -11,7 +11,7 @@ FUNCTION GRADE(K)
     END IF
 END FUNCTION
 T = 0
-FOR R = 1 TO 300
+FOR R = 1 TO 1200
     FOR I = 1 TO 10000
         T = T + GRADE(I MOD 8)
     NEXT

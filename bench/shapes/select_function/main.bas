@@ -1,4 +1,4 @@
-' A FUNCTION of one SELECT CASE whose CASEs assign its result by name: 3,000,000 calls.
+' A FUNCTION of one SELECT CASE whose CASEs assign its result by name: 12,000,000 calls.
 FUNCTION SCORE(K)
     SELECT CASE K
         CASE 0
@@ -12,7 +12,7 @@ FUNCTION SCORE(K)
     END SELECT
 END FUNCTION
 T = 0
-FOR R = 1 TO 300
+FOR R = 1 TO 1200
     FOR I = 1 TO 10000
         T = T + SCORE(I MOD 8)
     NEXT

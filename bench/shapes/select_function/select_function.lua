@@ -1,4 +1,4 @@
--- The CASE choice as an if chain on the parameter, each branch giving the result: 3,000,000 calls.
+-- The CASE choice as an if chain on the parameter, each branch giving the result: 12,000,000 calls.
 function SCORE(K)
     if K == 0 then
         return 10
@@ -12,7 +12,7 @@ function SCORE(K)
 end
 
 T = 0
-for R = 1, 300 do
+for R = 1, 1200 do
     for I = 1, 10000 do
         T = T + SCORE(I % 8)
     end

@@ -29,14 +29,9 @@ using numbers::NumberKind;
 
 namespace {
 
-// Counts the statements of plain passes at once, as count_statement counts one: they fit in
-// the budget.
+// Counts the statements of plain passes at once: they fit in the budget.
 [[gnu::always_inline]] inline void count_statements(Interpreter& interpreter, std::uint64_t n) {
-    auto& counter = interpreter.shared().statement_counter;
-    if (variables_locked())
-        counter.fetch_add(n, std::memory_order_relaxed);
-    else
-        counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+    interpreter.count_statements(n);
 }
 
 // Whether a number may be stored where it is: no other thread reaches the run's variables.

@@ -341,15 +341,11 @@ bool SlotCall::run_in_loop(const Number* arguments, Value* const* outer,
     std::uint32_t counted = 0;
     if (!execute(slots, counted)) [[unlikely]]
         return false;
-    // Counted at once, as count_statement counts one: they fit in the budget.
-    auto& counter = interpreter.shared().statement_counter;
+    // Counted at once: they fit in the budget.
     if (counted_out)
         *counted_out += counted;
-    else if (variables_locked())
-        counter.fetch_add(counted, std::memory_order_relaxed);
     else
-        counter.store(counter.load(std::memory_order_relaxed) + counted,
-                      std::memory_order_relaxed);
+        interpreter.count_statements(counted);
     for (std::size_t i = 0; i < parameters_; ++i) {
         Value* place = outer[i];
         if (!place) continue;

@@ -511,6 +511,15 @@ class Interpreter : public InterpreterContext {
         const std::uint64_t mark = shared_->yield_mark.load(std::memory_order_relaxed);
         return now > mark ? now - mark : 0;
     }
+    // Counts `n` statements at once, as count_statement counts one (compiled code that has
+    // made sure they fit in the budget).
+    void count_statements(std::uint64_t n) noexcept {
+        auto& counter = shared_->statement_counter;
+        if (variables_locked())
+            counter.fetch_add(n, std::memory_order_relaxed);
+        else
+            counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+    }
     [[nodiscard]] std::uint64_t statements_since_yield() const noexcept {
         const std::uint64_t now = shared_->statement_counter.load(std::memory_order_relaxed);
         const std::uint64_t mark = shared_->yield_mark.load(std::memory_order_relaxed);

@@ -311,7 +311,7 @@ using QuickArguments = std::array<const Value*, kQuickArguments>;
     const bool done = code->run_pure(arguments, result, ran);
     interpreter.leave_call();
     if (!done) return false;
-    interpreter.shared().statement_counter.fetch_add(ran, std::memory_order_relaxed);
+    interpreter.count_statements(ran);
     out = Value::from_float(result);
     return true;
 }

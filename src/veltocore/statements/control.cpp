@@ -17,9 +17,9 @@
 #include "veltocore/debug/debugger.hpp"
 #include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/code/each_code.hpp"
+#include "veltocore/eval/code/fast_eval.hpp"
 #include "veltocore/eval/ops/kernels.hpp"
 #include "veltocore/eval/walker/execute.hpp"
-#include "veltocore/eval/code/fast_eval.hpp"
 #include "veltocore/input/input_state.hpp"
 #include "veltocore/statements/handlers.hpp"
 

@@ -84,18 +84,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Callees of ELSEIF chains and SELECT CASEs whose parameter is only compared: a MOD or
         // `\\` result is passed as its exact double; RETURNs of literals and results by name.
         // A truth as the argument (the first loop) leaves that loop to the walker.
-        PureCase{"BranchingCalleesOfComparedParameters",
-                 "FUNCTION GRADE(K)\n  IF K < 2 THEN\n    RETURN 1\n  ELSEIF K < 4 THEN\n"
-                 "    RETURN 2\n  ELSEIF K = 6 THEN\n    RETURN -1\n  ELSE\n    RETURN 4\n"
-                 "  END IF\nEND FUNCTION\n"
-                 "FUNCTION SCORE(K)\n  SELECT CASE K\n    CASE 0\n      SCORE = 10\n"
-                 "    CASE 1, 2\n      SCORE = 20\n    CASE 3 TO 5\n      SCORE = 30\n"
-                 "    CASE IS > 6.5\n      SCORE = 40\n    CASE ELSE\n      SCORE = 1\n"
-                 "  END SELECT\nEND FUNCTION\n"
-                 "T = 0\nU = 0\nW = 0\nFOR I = 1 TO 40\n  W = W + GRADE(I > 20) + SCORE(I < 7)\nNEXT\n"
-                 "FOR I = 1 TO 40\n  T = T + GRADE(I MOD 8) + GRADE(I / 3)\n"
-                 "  U = U + SCORE(I MOD 9) * 2 + SCORE(I \\ 5)\nNEXT\n",
-                 true},
+        PureCase{
+            "BranchingCalleesOfComparedParameters",
+            "FUNCTION GRADE(K)\n  IF K < 2 THEN\n    RETURN 1\n  ELSEIF K < 4 THEN\n"
+            "    RETURN 2\n  ELSEIF K = 6 THEN\n    RETURN -1\n  ELSE\n    RETURN 4\n"
+            "  END IF\nEND FUNCTION\n"
+            "FUNCTION SCORE(K)\n  SELECT CASE K\n    CASE 0\n      SCORE = 10\n"
+            "    CASE 1, 2\n      SCORE = 20\n    CASE 3 TO 5\n      SCORE = 30\n"
+            "    CASE IS > 6.5\n      SCORE = 40\n    CASE ELSE\n      SCORE = 1\n"
+            "  END SELECT\nEND FUNCTION\n"
+            "T = 0\nU = 0\nW = 0\nFOR I = 1 TO 40\n  W = W + GRADE(I > 20) + SCORE(I < 7)\nNEXT\n"
+            "FOR I = 1 TO 40\n  T = T + GRADE(I MOD 8) + GRADE(I / 3)\n"
+            "  U = U + SCORE(I MOD 9) * 2 + SCORE(I \\ 5)\nNEXT\n",
+            true},
         // Integers past 2^53 handed to compared parameters: each must compare as the Integer
         // does, not as its rounded double.
         PureCase{"ComparedParametersPastTwoToTheFiftyThree",

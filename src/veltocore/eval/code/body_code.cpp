@@ -1,9 +1,9 @@
 // Compiling loop bodies into register code, resolving their slots and running their passes.
 #include "veltocore/eval/code/body_code.hpp"
-#include "veltocore/eval/code/kept_body.hpp"
-#include "veltocore/eval/code/grid_cells.hpp"
-#include "veltocore/eval/code/slot_call.hpp"
 #include "veltocore/eval/code/frame_code.hpp"
+#include "veltocore/eval/code/grid_cells.hpp"
+#include "veltocore/eval/code/kept_body.hpp"
+#include "veltocore/eval/code/slot_call.hpp"
 
 #include <algorithm>
 #include <array>
@@ -1891,8 +1891,7 @@ void BodyCode::number_steps() {
              std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
                  return step.float_count != 0 &&
                         (step.code <= StatementCode::If || step.code == StatementCode::CallSlots ||
-                         step.code == StatementCode::Exit ||
-                         step.code == StatementCode::Text);
+                         step.code == StatementCode::Exit || step.code == StatementCode::Text);
              });
     if (body_)
         plain_ = steps_.size() <= 64 &&
@@ -2066,8 +2065,8 @@ std::unique_ptr<BodyCode> BodyCode::nested_code(const ast::Block& body, Interpre
     return code;
 }
 
-const BodyCode* BodyCode::of_top_loop(const ast::Block& block, std::size_t label,
-                                      std::size_t last, Interpreter& interpreter) {
+const BodyCode* BodyCode::of_top_loop(const ast::Block& block, std::size_t label, std::size_t last,
+                                      Interpreter& interpreter) {
     const ast::EvalCache& cache = block[label].kind.get_if<ast::Label>()->cache;
     const ast::EvalCache::Entry* entry = cache.get();
     if (!entry) [[unlikely]] {
@@ -2110,8 +2109,7 @@ std::size_t BodyCode::run_top_loop(Interpreter& interpreter, Frame& frame) const
     return run_top_rest(step, interpreter, frame);
 }
 
-std::size_t BodyCode::run_top_rest(const Step* step, Interpreter& interpreter,
-                                   Frame& frame) const {
+std::size_t BodyCode::run_top_rest(const Step* step, Interpreter& interpreter, Frame& frame) const {
     const Step* const steps = steps_.data();
     Flow flow = run_routine_steps(step, block_end(step), interpreter, frame);
     // Outwards as run_routine_rest goes, each enclosing IF's block to its end, until the
@@ -4074,7 +4072,8 @@ BodyCode::Flow BodyCode::run_plain_body(Interpreter& interpreter, Frame& frame) 
         settle(interpreter, frame);
         if (ended) return Flow::Next;
         // An assignment made its variable and the frame could not be resolved again.
-        if (frame.stale) return step != end ? run_routine_rest(step, interpreter, frame) : Flow::Next;
+        if (frame.stale)
+            return step != end ? run_routine_rest(step, interpreter, frame) : Flow::Next;
         if (gives_way(*step)) [[unlikely]] {
             // A nested body's step over Values or of the tree walker's, neither an IF nor a
             // GOTO it holds, so its run ends after it; the plain run goes on after it when it

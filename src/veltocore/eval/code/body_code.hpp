@@ -777,8 +777,8 @@ class BodyCode final : public ast::EvalCache::Entry {
 // After a GOTO at `last` of the program's top level has jumped back to the label at `label`:
 // the loop runs from its code while it may (BodyCode::of_top_loop), and the index of the
 // statement where the tree walker goes on is returned (`label` when the code ran nothing).
-[[nodiscard]] std::size_t run_top_loop(const ast::Block& block, std::size_t label,
-                                       std::size_t last, Interpreter& interpreter);
+[[nodiscard]] std::size_t run_top_loop(const ast::Block& block, std::size_t label, std::size_t last,
+                                       Interpreter& interpreter);
 
 // Runs a WHILE loop whose body has register code, the condition on the tree walker before each
 // pass, as the WHILE statement does; false (nothing run) when the body has no code now.

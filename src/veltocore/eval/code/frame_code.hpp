@@ -177,24 +177,25 @@ class FrameCode final : public ast::EvalCache::Entry {
     // anything that does not give a Float, goes on from that instruction over numbers. A Statement
     // of code from one file records the position in its `word`; StatementFiles, of code from
     // several files, starts its statement as the stream over numbers does.
-#define VELTO_FRAME_FAST_CODES(X)                                                              \
-    X(Statement)                                                                               \
-    X(StatementFiles)                                                                          \
-    X(JumpUnless)                                                                              \
-    X(TestEq)                                                                                  \
-    X(TestNe)                                                                                  \
-    X(TestLt)                                                                                  \
-    X(TestLe)                                                                                  \
-    X(TestGt)                                                                                  \
-    X(TestGe)                                                                                  \
-    X(TestEqK)                                                                                 \
-    X(TestNeK) X(TestLtK) X(TestLeK) X(TestGtK) X(TestGeK) X(Jump) X(Return) X(ReturnK) X(End) \
-        X(Move) X(Add) X(Sub) X(Mul) X(Div) X(AddK) X(SubK) X(MulK) X(DivK) X(Find) X(Call)    \
-            X(CaseEq) X(CaseNe) X(CaseLt) X(CaseLe) X(CaseGt) X(CaseGe) X(CaseRange) X(Other)
+#define VELTO_FRAME_FAST_CODES(X)                                                                  \
+    X(Statement)                                                                                   \
+    X(StatementFiles)                                                                              \
+    X(JumpUnless)                                                                                  \
+    X(TestEq)                                                                                      \
+    X(TestNe)                                                                                      \
+    X(TestLt)                                                                                      \
+    X(TestLe)                                                                                      \
+    X(TestGt)                                                                                      \
+    X(TestGe)                                                                                      \
+    X(TestEqK)                                                                                     \
+    X(TestNeK)                                                                                     \
+    X(TestLtK) X(TestLeK) X(TestGtK) X(TestGeK) X(Jump) X(Return) X(ReturnK) X(End) X(Move) X(Add) \
+        X(Sub) X(Mul) X(Div) X(AddK) X(SubK) X(MulK) X(DivK) X(Find) X(Call) X(CaseEq) X(CaseNe)   \
+            X(CaseLt) X(CaseLe) X(CaseGt) X(CaseGe) X(CaseRange) X(Other)
     // The handlers of the stream over doubles that both of its runners (run_fast, run_pure)
     // have, each computed by its operator kernel over the run's `slots` and the instruction
     // `at`: X(name, what the test holds or the operation gives).
-#define VELTO_FRAME_FAST_TESTS(X)                   \
+#define VELTO_FRAME_FAST_TESTS(X)                  \
     X(TestEq, ops::eq(slots[at->a], slots[at->b])) \
     X(TestNe, ops::ne(slots[at->a], slots[at->b])) \
     X(TestLt, ops::lt(slots[at->a], slots[at->b])) \
@@ -207,20 +208,20 @@ class FrameCode final : public ast::EvalCache::Entry {
     X(TestLeK, ops::le(slots[at->a], at->k))       \
     X(TestGtK, ops::gt(slots[at->a], at->k))       \
     X(TestGeK, ops::ge(slots[at->a], at->k))
-#define VELTO_FRAME_FAST_CASES(X)                             \
-    X(CaseEq, ops::case_equal(slots[at->a], at->k))           \
-    X(CaseNe, !ops::case_equal(slots[at->a], at->k))          \
-    X(CaseLt, ops::lt(slots[at->a], at->k))                   \
-    X(CaseLe, ops::le(slots[at->a], at->k))                   \
-    X(CaseGt, ops::gt(slots[at->a], at->k))                   \
-    X(CaseGe, ops::ge(slots[at->a], at->k))                   \
+#define VELTO_FRAME_FAST_CASES(X)                    \
+    X(CaseEq, ops::case_equal(slots[at->a], at->k))  \
+    X(CaseNe, !ops::case_equal(slots[at->a], at->k)) \
+    X(CaseLt, ops::lt(slots[at->a], at->k))          \
+    X(CaseLe, ops::le(slots[at->a], at->k))          \
+    X(CaseGt, ops::gt(slots[at->a], at->k))          \
+    X(CaseGe, ops::ge(slots[at->a], at->k))          \
     X(CaseRange, ops::case_between(slots[at->a], at->k, case_highs_[at->target]))
-#define VELTO_FRAME_FAST_ARITHMETIC(X)                \
-    X(Add, ops::add(slots[at->a], slots[at->b]))      \
-    X(Sub, ops::sub(slots[at->a], slots[at->b]))      \
-    X(Mul, ops::mul(slots[at->a], slots[at->b]))      \
-    X(AddK, ops::add(slots[at->a], at->k))            \
-    X(SubK, ops::sub(slots[at->a], at->k))            \
+#define VELTO_FRAME_FAST_ARITHMETIC(X)           \
+    X(Add, ops::add(slots[at->a], slots[at->b])) \
+    X(Sub, ops::sub(slots[at->a], slots[at->b])) \
+    X(Mul, ops::mul(slots[at->a], slots[at->b])) \
+    X(AddK, ops::add(slots[at->a], at->k))       \
+    X(SubK, ops::sub(slots[at->a], at->k))       \
     X(MulK, ops::mul(slots[at->a], at->k))
     enum class Fast : std::uint8_t {
 #define VELTO_FRAME_FAST_ENUM(name) name,

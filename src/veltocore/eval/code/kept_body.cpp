@@ -129,7 +129,8 @@ std::unique_ptr<const KeptBody, KeptBodyDeleter> KeptBody::lower(const BodyCode&
                   static_cast<int>(Code::IfGotoTrue) - static_cast<int>(Code::IfGotoLt));
     const std::vector<Step>& steps = code.steps_;
     const auto count = static_cast<std::uint16_t>(steps.size());
-    if (!code.body_ || !(code.plain_ || code.nested_plain_) || count == 0 || count > 64 || code.slots_.size() > 32)
+    if (!code.body_ || !(code.plain_ || code.nested_plain_) || count == 0 || count > 64 ||
+        code.slots_.size() > 32)
         return nullptr;
     bool loops = false;
     for (std::uint16_t i = 0; i < count; ++i) {

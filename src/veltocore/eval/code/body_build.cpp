@@ -1,0 +1,1180 @@
+// Lowering the statements and expressions of a loop body into steps and instructions.
+#include "veltocore/eval/code/body_code_detail.hpp"
+#include "veltocore/eval/code/slot_call.hpp"
+
+#include <algorithm>
+#include <bit>
+
+namespace velto::core {
+
+BodyCode::Builder::Mark BodyCode::Builder::mark() const {
+    return Mark{code.slots_.size(),   code.constants_.size(), code.calls_.size(),
+                code.keys_.size(),    code.dotted_.size(),    code.instructions_.size(),
+                code.steps_.size(),   code.names_.size(),     code.trees_.size(),
+                code.invokes_.size(), code.arguments_.size(), code.float_ops_.size()};
+}
+
+void BodyCode::Builder::restore(const Mark& mark) {
+    code.slots_.resize(mark.slots);
+    code.written_.resize(mark.slots);
+    code.constants_.resize(mark.constants);
+    code.calls_.resize(mark.calls);
+    code.keys_.resize(mark.keys);
+    code.dotted_.resize(mark.dotted);
+    code.instructions_.resize(mark.instructions);
+    code.steps_.resize(mark.steps);
+    code.names_.resize(mark.names);
+    code.trees_.resize(mark.trees);
+    code.invokes_.resize(mark.invokes);
+    code.arguments_.resize(mark.arguments);
+    code.float_ops_.resize(mark.float_ops);
+}
+
+bool BodyCode::Builder::slot_of(const ast::Name& name, bool written, std::uint8_t& out, bool text) {
+    // A name with "$" holds a text: its number statements would always go the tree walker's way.
+    const std::string_view spelled = name.view();
+    if (spelled.empty() || (!text && spelled.back() == '$')) return false;
+    Symbol* symbol = interpreter.symbol(name, true);
+    if (!symbol || symbol->dotted) return false;
+    // A routine reads a pseudo-variable over Values instead of giving up its whole body.
+    if (routine && symbol->reserved.load(std::memory_order_acquire)) return false;
+    for (std::size_t i = 0; i < code.slots_.size(); ++i) {
+        if (code.slots_[i] == symbol) {
+            if (written) code.written_[i] = true;
+            out = static_cast<std::uint8_t>(i);
+            return true;
+        }
+    }
+    if (code.slots_.size() == kMaxSlots) return false;
+    out = static_cast<std::uint8_t>(code.slots_.size());
+    code.slots_.push_back(symbol);
+    code.written_.push_back(written);
+    return true;
+}
+
+bool BodyCode::Builder::emit(const Instruction& instruction) {
+    if (code.instructions_.size() == (routine ? kMaxRoutineInstructions : kMaxInstructions))
+        return false;
+    code.instructions_.push_back(instruction);
+    return true;
+}
+
+bool BodyCode::Builder::key_of(const ast::Name& key, std::uint8_t& out) {
+    if (key.view().empty() || code.keys_.size() == 255) return false;
+    out = static_cast<std::uint8_t>(code.keys_.size());
+    code.keys_.push_back(HashedKey{key.view(), key.hash()});
+    return true;
+}
+
+bool BodyCode::Builder::dotted(const ast::Name& flat) {
+    if (flat.view().empty()) return false;
+    Symbol* symbol = interpreter.symbol(flat, true);
+    if (!symbol) return false;
+    code.dotted_.push_back(symbol);
+    return true;
+}
+
+bool BodyCode::Builder::cell_of(const ast::Name& name, std::span<const ast::Expr> indices,
+                                std::uint8_t free, std::uint8_t& slot, Operand& index,
+                                Operand* second) {
+    if (indices.empty() || indices.size() > (second ? 2u : 1u) || interpreter.has_namespace() ||
+        interpreter.find_routine(name) || code.calls_.size() == 255 ||
+        !slot_of(name, false, slot) || !add_expression(indices[0], free, index))
+        return false;
+    // The second index is computed above the first one's register.
+    if (indices.size() == 2 &&
+        !add_expression(indices[1], index.source == Source::Register ? free + 1 : free, *second))
+        return false;
+    code.calls_.push_back(CallSite{nullptr, nullptr, &name});
+    return true;
+}
+
+bool BodyCode::Builder::add_cell(const ast::Call& call, std::uint8_t free, Code cell,
+                                 std::uint8_t key, Operand& out) {
+    Instruction read;
+    read.code = cell;
+    read.target = free;
+    read.key = key;
+    read.a.source = Source::Slot;
+    read.pair = cell == Code::Cell && call.args.size() == 2;
+    if (!cell_of(call.name, call.args, free, read.a.index, read.b,
+                 cell == Code::Cell ? &read.c : nullptr))
+        return false;
+    out = Operand{Source::Register, free};
+    return emit(read);
+}
+
+bool BodyCode::Builder::add_member(const ast::MemberAccess& member, std::uint8_t free,
+                                   Operand& out) {
+    std::uint8_t key;
+    if (member.key.empty() || !key_of(member.key, key)) return false;
+    if (const auto* call = std::get_if<ast::Call>(&member.object->node))
+        return add_cell(*call, free, Code::CellMember, key, out);
+    const auto* base = std::get_if<ast::Variable>(&member.object->node);
+    Instruction read;
+    read.code = Code::Member;
+    read.target = free;
+    read.key = key;
+    read.a.source = Source::Slot;
+    if (!base || !dotted(member.flat) || !slot_of(base->name, false, read.a.index)) return false;
+    out = Operand{Source::Register, free};
+    return emit(read);
+}
+
+bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Operand& out) {
+    if (interpreter.has_namespace()) return false;
+    const Callable* routine = interpreter.find_routine(call.name);
+    if (routine && !routine->is_builtin) {
+        const Mark before = mark();
+        if (add_inline_call(call, *routine, free, out)) return true;
+        restore(before);
+        return add_frame_call(call, *routine, free, out);
+    }
+    if (call.args.empty() || call.args.size() > 2) return false;
+    if (!routine) return add_cell(call, free, Code::Cell, 0, out);
+    if (!this->routine && call.args.size() == 1 && routine->is_builtin && !routine->variadic &&
+        routine->params.size() == 1)
+        if (const TextMeasure measure = text_measure_of(routine->builtin))
+            return add_measure(call, *routine, measure, free, out);
+    if (call.args.size() != 1 || !routine->is_builtin || routine->variadic || routine->params.size() != 1) return false;
+    FloatFunction function = float_function_of(routine->builtin);
+    const bool whole = !function;
+    if (whole) function = rounding_function_of(routine->builtin);
+    if (!function || code.calls_.size() == 255) return false;
+    Operand argument;
+    if (!add_expression(call.args[0], free, argument)) return false;
+    Instruction apply;
+    apply.code = whole ? Code::Round : Code::Apply;
+    apply.target = free;
+    apply.a = argument;
+    apply.b.index = static_cast<std::uint8_t>(code.calls_.size());
+    code.calls_.push_back(CallSite{function, routine, &call.name});
+    out = Operand{Source::Register, free};
+    return emit(apply);
+}
+
+namespace {
+
+// The registers above the first that add_operand takes for an expression of a FUNCTION's
+// parameters and number literals (a binary keeps its left operand in the first and computes its
+// right one above it); -1 for an expression of anything else.
+int registers_over_parameters(const ast::Expr& expression, const Callable& function) {
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Number:
+            return 0;
+        case ast::ExprKind::Variable: {
+            const std::string_view name = std::get_if<ast::Variable>(&node)->name.view();
+            for (const Parameter& parameter : function.params)
+                if (parameter.name == name) return 0;
+            return -1;
+        }
+        case ast::ExprKind::Unary: {
+            const auto& unary = *std::get_if<ast::Unary>(&node);
+            if (unary.op != ast::UnaryOp::Neg && unary.op != ast::UnaryOp::Not) return -1;
+            const int operand = registers_over_parameters(*unary.operand, function);
+            return operand < 0 ? -1 : std::max(operand, 1);
+        }
+        case ast::ExprKind::Binary: {
+            const auto& binary = *std::get_if<ast::Binary>(&node);
+            const int left = registers_over_parameters(*binary.left, function);
+            const int right = registers_over_parameters(*binary.right, function);
+            return left < 0 || right < 0 ? -1 : std::max({1, left, right + 1});
+        }
+        default:
+            return -1;
+    }
+}
+
+// A parameter of the FUNCTION added in place: its argument's operand.
+bool inline_parameter(const Callable& function, std::span<const BodyCode::Operand> arguments,
+                      const ast::Name& name, BodyCode::Operand& out) {
+    for (std::size_t i = 0; i < function.params.size(); ++i) {
+        if (function.params[i].name == name.view()) {
+            out = arguments[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool BodyCode::Builder::add_inline_call(const ast::Call& call, const Callable& function,
+                                        std::uint8_t free, Operand& out) {
+    // Loop bodies only: a routine's steps count their statements one by one. One FUNCTION
+    // at a time, in the caller's file (a statement of another file would record its own).
+    if (routine || inlining || !statement || !function.plain || !function.assigns_result_only ||
+        !function.result_symbol || inline_calls == 255 || code.calls_.size() == 255)
+        return false;
+    const std::size_t count = call.args.size();
+    if (count != function.params.size() || count != function.param_symbols.size() ||
+        count > kMaxInlineParameters)
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (function.params[i].name == function.name) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (function.param_symbols[i] == function.param_symbols[j]) return false;
+    }
+    const ast::Statement& body = function.body->front();
+    if (body.position.file.get() != statement->position.file.get()) return false;
+    const ast::Expr& value = body.kind.get_if<ast::Assignment>()->value;
+    const int used = registers_over_parameters(value, function);
+    if (used < 0) return false;
+    // The arguments, left to right, above the registers the expression takes.
+    std::array<Operand, kMaxInlineParameters> arguments{};
+    auto at = static_cast<std::size_t>(free) + static_cast<std::size_t>(std::max(used, 1));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (at >= kMaxRegisters ||
+            !add_expression(call.args[i], static_cast<std::uint8_t>(at), arguments[i]))
+            return false;
+        if (arguments[i].source == Source::Register) ++at;
+    }
+    inlining = &function;
+    inline_arguments = arguments;
+    const bool added = add_expression(value, free, out);
+    inlining = nullptr;
+    if (!added) return false;
+    // A bare parameter's value sits above `free`, where the statement's later operands go.
+    if (out.source == Source::Register && out.index != free) {
+        Instruction move;
+        move.code = Code::Move;
+        move.target = free;
+        move.a = out;
+        if (!emit(move)) return false;
+        out = Operand{Source::Register, free};
+    }
+    code.calls_.push_back(CallSite{nullptr, &function, &call.name});
+    ++inline_calls;
+    return true;
+}
+
+bool BodyCode::Builder::add_frame_call(const ast::Call& call, const Callable& function,
+                                       std::uint8_t free, Operand& out) {
+    // Loop bodies only, as for the in-place FUNCTIONs; a call inside an in-place one's
+    // expression reads no parameter of it.
+    if (routine || inlining || !statement || !function.plain || !function.body ||
+        code.calls_.size() == 255)
+        return false;
+    const std::size_t count = call.args.size();
+    if (count != function.params.size() || count + free > kMaxRegisters) return false;
+    const FrameCode* frame = FrameCode::of(function, interpreter);
+    const SlotCall* slots = nullptr;
+    if (!frame || !frame->pure()) {
+        frame = nullptr;
+        slots = SlotCall::of(function, interpreter);
+        if (!slots || !slots->assigns_result() || slots->parameters() != count) return false;
+    }
+    // Each argument in its own register, as the general call evaluates them: left to right.
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto at = static_cast<std::uint8_t>(free + i);
+        Operand argument;
+        if (!add_expression(call.args[i], at, argument)) return false;
+        if (argument.source == Source::Register) {
+            if (argument.index != at) return false;
+            continue;
+        }
+        Instruction move;
+        move.code = Code::Move;
+        move.target = at;
+        move.a = argument;
+        if (!emit(move)) return false;
+    }
+    Instruction invoke;
+    invoke.code = Code::CallFrame;
+    invoke.target = free;
+    invoke.a = Operand{Source::Register, free};
+    invoke.b.index = static_cast<std::uint8_t>(code.calls_.size());
+    invoke.key = static_cast<std::uint8_t>(count);
+    code.calls_.push_back(CallSite{nullptr, &function, &call.name, frame, slots});
+    frame_statements += frame ? frame->pure_statements() : slots->statements();
+    out = Operand{Source::Register, free};
+    return emit(invoke);
+}
+
+// Literals and operators, over numbers or over Values; the leaves go to add_number_leaf or
+// add_value_leaf.
+bool BodyCode::Builder::add_operand(const ast::Expr& expression, std::uint8_t free, Operand& out,
+                                    bool values) {
+    if (free >= kMaxRegisters) return false;
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Number: {
+            // One constant per value (to the bit), so that a loop's constants fit their places.
+            const double value = std::get_if<ast::Number>(&node)->value;
+            for (std::size_t i = 0; i < code.constants_.size(); ++i) {
+                if (std::bit_cast<std::uint64_t>(code.constants_[i].f) ==
+                    std::bit_cast<std::uint64_t>(value)) {
+                    out = Operand{Source::Constant, static_cast<std::uint8_t>(i)};
+                    return true;
+                }
+            }
+            if (code.constants_.size() == 256) return false;
+            out = Operand{Source::Constant, static_cast<std::uint8_t>(code.constants_.size())};
+            code.constants_.push_back(Number::floating(value));
+            return true;
+        }
+        case ast::ExprKind::Unary: {
+            const auto& unary = *std::get_if<ast::Unary>(&node);
+            Instruction step;
+            step.code = unary.op == ast::UnaryOp::Neg ? Code::Negate : Code::Not;
+            step.target = free;
+            if (!add_operand(*unary.operand, free, step.a, values)) return false;
+            out = Operand{Source::Register, free};
+            return emit(step);
+        }
+        case ast::ExprKind::Binary: {
+            const auto& binary = *std::get_if<ast::Binary>(&node);
+            Instruction step;
+            step.code = Code::Combine;
+            step.op = binary.op;
+            step.target = free;
+            if (!add_operand(*binary.left, free, step.a, values) ||
+                !add_operand(*binary.right, static_cast<std::uint8_t>(free + 1), step.b, values))
+                return false;
+            out = Operand{Source::Register, free};
+            return emit(step);
+        }
+        default:
+            return values ? add_value_leaf(expression, free, out)
+                          : add_number_leaf(expression, free, out);
+    }
+}
+
+bool BodyCode::Builder::add_number_leaf(const ast::Expr& expression, std::uint8_t free,
+                                        Operand& out) {
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Variable: {
+            if (inlining) return inline_parameter(*inlining, inline_arguments,
+                                                  std::get_if<ast::Variable>(&node)->name, out);
+            std::uint8_t slot;
+            if (!slot_of(std::get_if<ast::Variable>(&node)->name, false, slot)) return false;
+            out = Operand{Source::Slot, slot};
+            return true;
+        }
+        case ast::ExprKind::Call:
+            return add_call(*std::get_if<ast::Call>(&node), free, out);
+        case ast::ExprKind::MemberAccess:
+            return add_member(*std::get_if<ast::MemberAccess>(&node), free, out);
+        default:
+            return false;
+    }
+}
+
+bool BodyCode::Builder::add_statement(const ast::Block& block, std::uint32_t index) {
+    if (code.steps_.size() == (routine ? kMaxRoutineStatements : kMaxStatements)) return false;
+    if (routine && add_jump_statement(block, index)) return true;
+    if (exits && add_exit_statement(block, index)) return true;
+    const Mark before = mark();
+    if (add_number_statement(block, index)) return true;
+    if (!routine) {
+        restore(before);
+        if (add_slot_call_statement(block, index)) return true;
+        restore(before);
+        return add_text_statement(block, index);
+    }
+    restore(before);
+    const std::size_t at = code.steps_.size();
+    if (add_value_statement(block, index)) return give_way(code.steps_[at]);
+    restore(before);
+    return add_tree_statement(block, index) && give_way(code.steps_[at]);
+}
+
+bool BodyCode::Builder::give_way(Step& step) {
+    if (!code.nested_ || step.code == StatementCode::If || code.float_ops_.size() >= 0xffff)
+        return true;
+    step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+    step.float_count = 1;
+    code.float_ops_.push_back(FloatOp{FloatCode::GiveWay, 0, 0, 0, 0});
+    return true;
+}
+
+bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint32_t index) {
+    const ast::Statement& statement = block[index];
+    this->statement = &statement;
+    inline_calls = 0;
+    frame_statements = 0;
+    Step step;
+    step.statement = &statement;
+    step.block = &block;
+    step.index = index;
+    step.first = static_cast<std::uint16_t>(code.instructions_.size());
+    if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) {
+        if (!add_expression(assignment->value, 0, step.value) ||
+            !add_target(assignment->target, step))
+            return false;
+        step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
+        step.calls = inline_calls;
+        if (!frame_step(step)) return false;
+        if (step.whole && step.code == StatementCode::Assign && step.target < 64)
+            whole_slots |= std::uint64_t{1} << step.target;
+        code.steps_.push_back(step);
+        return true;
+    }
+    if (const auto* ret = statement.kind.get_if<ast::Return>()) {
+        if (!routine || code.nested_ || (ret->value && !add_expression(*ret->value, 0, step.value)))
+            return false;
+        step.code = StatementCode::Return;
+        step.has_value = ret->value.has_value();
+        step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
+        step.floats = step.has_value && floats_only(step);
+        add_float_form(step);
+        code.steps_.push_back(step);
+        return true;
+    }
+    if (const auto* select = statement.kind.get_if<ast::SelectCase>())
+        return add_select(step, *select);
+    const auto* choice = statement.kind.get_if<ast::If>();
+    if (!choice) return false;
+    return add_branch(step, choice->condition, choice->then_block, choice->elseif_clauses,
+                      choice->else_block);
+}
+
+bool BodyCode::Builder::add_branch(Step step, const ast::Expr& condition,
+                                   const ast::Block& then_block,
+                                   std::span<const ast::ElseIfClause> elseifs,
+                                   const std::optional<ast::Block>& else_block) {
+    frame_statements = 0;
+    if (!add_expression(condition, 0, step.value)) return false;
+    step.code = StatementCode::If;
+    step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
+    step.calls = inline_calls;
+    if (!frame_step(step)) return false;
+    const std::size_t at = code.steps_.size();
+    code.steps_.push_back(step);
+    if (!add_block(then_block)) return false;
+    code.steps_[at].then_count = static_cast<std::uint16_t>(code.steps_.size() - at - 1);
+    // The ELSEIF clauses are the ELSE branch: an IF of the next condition, and so on.
+    bool has_else = true;
+    if (!elseifs.empty()) {
+        Step next;
+        next.statement = step.statement;
+        next.block = step.block;
+        next.index = step.index;
+        next.chained = true;
+        next.first = static_cast<std::uint16_t>(code.instructions_.size());
+        if (code.steps_.size() == kMaxStatements ||
+            !add_branch(next, elseifs.front().condition, elseifs.front().block, elseifs.subspan(1),
+                        else_block))
+            return false;
+    } else if (else_block) {
+        if (!add_block(*else_block)) return false;
+    } else {
+        has_else = false;
+    }
+    if (has_else)
+        code.steps_[at].else_count =
+            static_cast<std::uint16_t>(code.steps_.size() - at - 1 - code.steps_[at].then_count);
+    return true;
+}
+
+bool BodyCode::Builder::add_select(Step step, const ast::SelectCase& select) {
+    frame_statements = 0;
+    if (select.cases.empty() || !add_expression(select.selector, 0, step.value) ||
+        frame_statements != 0)
+        return false;
+    step.code = StatementCode::If;
+    step.select = true;
+    step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
+    step.floats = floats_only(step);
+    if (!step.floats) return false;
+    keep_condition = true;
+    add_float_form(step);
+    keep_condition = false;
+    if (step.float_count == 0) return false;
+    // The tests go in place of the form's end, in registers above the selector's.
+    code.float_ops_.pop_back();
+    --step.float_count;
+    std::uint8_t scratch = 0;
+    for (std::size_t i = step.first; i < step.first + step.count; ++i)
+        scratch = std::max<std::uint8_t>(scratch, code.instructions_[i].target + 1);
+    return add_cases(step, select, 0, step.float_value, scratch);
+}
+
+bool BodyCode::Builder::add_cases(Step step, const ast::SelectCase& select, std::size_t clause,
+                                  std::uint8_t selector, std::uint8_t scratch) {
+    const ast::CaseClause& tested = select.cases[clause];
+    if (!add_case_test(step, tested, selector, scratch)) return false;
+    const std::size_t at = code.steps_.size();
+    code.steps_.push_back(step);
+    if (!add_block(tested.body)) return false;
+    code.steps_[at].then_count = static_cast<std::uint16_t>(code.steps_.size() - at - 1);
+    bool has_else = true;
+    if (clause + 1 < select.cases.size()) {
+        Step next;
+        next.code = StatementCode::If;
+        next.statement = step.statement;
+        next.block = step.block;
+        next.index = step.index;
+        next.chained = true;
+        next.select = true;
+        next.floats = true;
+        next.first = static_cast<std::uint16_t>(code.instructions_.size());
+        next.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+        if (code.steps_.size() == kMaxStatements ||
+            !add_cases(next, select, clause + 1, selector, scratch))
+            return false;
+    } else if (select.case_else) {
+        if (!add_block(*select.case_else)) return false;
+    } else {
+        has_else = false;
+    }
+    if (has_else)
+        code.steps_[at].else_count =
+            static_cast<std::uint16_t>(code.steps_.size() - at - 1 - code.steps_[at].then_count);
+    return true;
+}
+
+bool BodyCode::Builder::add_case_test(Step& step, const ast::CaseClause& clause,
+                                      std::uint8_t selector, std::uint8_t scratch) {
+    if (clause.items.empty() || std::size_t{scratch} + 1 >= kMaxRegisters) return false;
+    for (std::size_t i = 0; i < clause.items.size(); ++i) {
+        const ast::CaseItem& item = clause.items[i];
+        FloatOp op;
+        op.target = static_cast<std::uint8_t>(i == 0 ? scratch : scratch + 1);
+        op.a = selector;
+        bool negated = false;
+        if (const auto* equal = std::get_if<ast::CaseItem::Equal>(&item.node)) {
+            op.code = FloatCode::CaseEqual;
+            if (!literal_place(equal->value, op.b)) return false;
+        } else if (const auto* range = std::get_if<ast::CaseItem::Between>(&item.node)) {
+            op.code = FloatCode::CaseBetween;
+            if (!literal_place(range->low, op.b) || !literal_place(range->high, op.key))
+                return false;
+        } else {
+            const auto& test = std::get<ast::CaseItem::Is>(item.node);
+            if (!literal_place(test.operand, op.b)) return false;
+            switch (test.op) {
+                case ast::BinaryOp::Eq:
+                case ast::BinaryOp::Ne:
+                    op.code = FloatCode::CaseEqual;
+                    negated = test.op == ast::BinaryOp::Ne;
+                    break;
+                case ast::BinaryOp::Lt:
+                    op.code = FloatCode::Lt;
+                    break;
+                case ast::BinaryOp::Le:
+                    op.code = FloatCode::Le;
+                    break;
+                case ast::BinaryOp::Gt:
+                    op.code = FloatCode::Gt;
+                    break;
+                case ast::BinaryOp::Ge:
+                    op.code = FloatCode::Ge;
+                    break;
+                default:
+                    return false;
+            }
+        }
+        code.float_ops_.push_back(op);
+        if (negated) code.float_ops_.push_back(FloatOp{FloatCode::Not, op.target, op.target, 0, 0});
+        if (i != 0)
+            code.float_ops_.push_back(FloatOp{FloatCode::Or, scratch, scratch,
+                                              static_cast<std::uint8_t>(scratch + 1), 0});
+    }
+    // In a pass, the last test decides at once.
+    FloatOp& last = code.float_ops_.back();
+    if (last.code >= FloatCode::Lt && last.code <= FloatCode::CaseBetween)
+        last.code = static_cast<FloatCode>(static_cast<std::uint8_t>(last.code) +
+                                           (static_cast<std::uint8_t>(FloatCode::LtIf) -
+                                            static_cast<std::uint8_t>(FloatCode::Lt)));
+    code.float_ops_.push_back(FloatOp{FloatCode::End, 0, 0, 0, 0});
+    step.float_value = scratch;
+    const std::size_t total = code.float_ops_.size() - step.float_first;
+    if (total > 255 || code.float_ops_.size() > 0xffff) return false;
+    step.float_count = static_cast<std::uint8_t>(total);
+    return true;
+}
+
+bool BodyCode::Builder::literal_place(const ast::Expr& expression, std::uint8_t& place) {
+    double value;
+    if (const auto* number = std::get_if<ast::Number>(&expression.node)) {
+        value = number->value;
+    } else {
+        const auto* unary = std::get_if<ast::Unary>(&expression.node);
+        const ast::Number* negated = unary && unary->op == ast::UnaryOp::Neg
+                                         ? std::get_if<ast::Number>(&unary->operand->node)
+                                         : nullptr;
+        if (!negated) return false;
+        value = ops::neg(negated->value);
+    }
+    std::size_t i = 0;
+    while (i < code.constants_.size() && std::bit_cast<std::uint64_t>(code.constants_[i].f) !=
+                                             std::bit_cast<std::uint64_t>(value))
+        ++i;
+    if (i == code.constants_.size()) code.constants_.push_back(Number::floating(value));
+    if (i >= kMaxFloatConstants) return false;
+    place = static_cast<std::uint8_t>(kFloatConstantsAt + i);
+    return true;
+}
+
+bool BodyCode::Builder::existing_slot(const ast::Expr& expression, std::uint8_t& out) {
+    const auto* variable = std::get_if<ast::Variable>(&expression.node);
+    if (!variable) return false;
+    const Symbol* symbol = interpreter.symbol(variable->name, true);
+    for (std::size_t i = 0; i < code.slots_.size(); ++i) {
+        if (code.slots_[i] == symbol) {
+            out = static_cast<std::uint8_t>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void BodyCode::Builder::add_while_test(const ast::Expr& condition, bool until) {
+    const auto* binary = std::get_if<ast::Binary>(&condition.node);
+    if (!binary) return;
+    using Op = ast::BinaryOp;
+    const Op op = binary->op;
+    if (op != Op::Lt && op != Op::Le && op != Op::Gt && op != Op::Ge && op != Op::Eq &&
+        op != Op::Ne)
+        return;
+    WhileTest test;
+    test.op = op;
+    test.until = until;
+    if (existing_slot(*binary->left, test.slot)) {
+        if (const auto* number = std::get_if<ast::Number>(&binary->right->node))
+            test.value = number->value;
+        else if (existing_slot(*binary->right, test.other))
+            test.against_slot = true;
+        else
+            return;
+    } else {
+        // A number against a variable: the variable against the number, the comparison
+        // turned round (which gives the same on every pair of doubles, NaN included).
+        const auto* number = std::get_if<ast::Number>(&binary->left->node);
+        if (!number || !existing_slot(*binary->right, test.slot)) return;
+        test.value = number->value;
+        test.op = op == Op::Lt   ? Op::Gt
+                  : op == Op::Le ? Op::Ge
+                  : op == Op::Gt ? Op::Lt
+                  : op == Op::Ge ? Op::Le
+                                 : op;
+    }
+    test.present = true;
+    code.while_test_ = test;
+}
+
+bool BodyCode::Builder::add_exit_statement(const ast::Block& block, std::uint32_t index) {
+    const ast::Statement& statement = block[index];
+    if (!statement.kind.get_if<ast::ExitDo>() && !statement.kind.get_if<ast::ExitFor>() &&
+        !statement.kind.get_if<ast::ExitWhile>())
+        return false;
+    if (code.float_ops_.size() >= 0xffff) return false;
+    Step step;
+    step.code = StatementCode::Exit;
+    step.statement = &statement;
+    step.block = &block;
+    step.index = index;
+    step.first = static_cast<std::uint16_t>(code.instructions_.size());
+    // Its whole float form ends a plain pass.
+    step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+    step.float_count = 1;
+    code.float_ops_.push_back(FloatOp{FloatCode::Exit, 0, 0, 0, 0});
+    code.steps_.push_back(step);
+    return true;
+}
+
+bool BodyCode::Builder::floats_only(Step& step) const {
+    whole_arithmetic = false;
+    // Per register: it holds a comparison's or logic's truth, or a whole number (the Integer
+    // of a `\` or MOD). Both are Integers that the doubles hold exactly; an operation may take
+    // one where it gives on the double what it gives on the Integer.
+    std::array<bool, kMaxRegisters> logical{};
+    std::array<bool, kMaxRegisters> whole{};
+    const auto takes = [](const std::array<bool, kMaxRegisters>& kind, Operand operand) {
+        return operand.source == Source::Register && kind[operand.index];
+    };
+    for (std::size_t i = step.first; i < step.first + step.count; ++i) {
+        const Instruction& instruction = code.instructions_[i];
+        bool logic = false;
+        bool gives_whole = false;
+        switch (instruction.code) {
+            case Code::Not:
+                logic = true;
+                break;
+            case Code::Combine: {
+                using Op = ast::BinaryOp;
+                const Op op = instruction.op;
+                const bool a_whole = takes(whole, instruction.a);
+                const bool b_whole = takes(whole, instruction.b);
+                if (op == Op::IntDiv || op == Op::Mod) {
+                    // Both operands are taken as whole numbers: the same on an Integer as on
+                    // its double.
+                    if (takes(logical, instruction.a) || takes(logical, instruction.b))
+                        return false;
+                    gives_whole = true;
+                    break;
+                }
+                const bool arithmetic = op == Op::Add || op == Op::Sub || op == Op::Mul;
+                logic = !arithmetic && op != Op::Div;
+                if (!logic && (takes(logical, instruction.a) || takes(logical, instruction.b)))
+                    return false;
+                // An Integer beside a Float is taken as its double; + - * of two whole numbers
+                // give one, which the float form keeps exact below 2^53 (see allow_integers).
+                if (arithmetic && a_whole && b_whole) gives_whole = whole_arithmetic = true;
+                break;
+            }
+            case Code::Measure:
+            case Code::MeasureCell:
+                // LEN and ASC give Integers, which the doubles hold exactly.
+                gives_whole = true;
+                break;
+            case Code::Negate:
+            case Code::Apply:
+            case Code::Round:
+            case Code::Move:
+                if (takes(logical, instruction.a) && instruction.code != Code::Move) return false;
+                if (takes(whole, instruction.a)) return false;
+                gives_whole = instruction.code == Code::Round;
+                break;
+            case Code::CallFrame:
+                // The arguments are bound as they are: a truth or a whole number would be an
+                // Integer there, which only a parameter the callee just compares takes as its
+                // double.
+                for (std::size_t j = 0; j < instruction.key; ++j) {
+                    const Operand argument{Source::Register,
+                                           static_cast<std::uint8_t>(instruction.a.index + j)};
+                    if ((takes(logical, argument) || takes(whole, argument)) &&
+                        !compared_argument(instruction.b.index, j))
+                        return false;
+                }
+                break;
+            default:
+                break;
+        }
+        if (logic && step.code != StatementCode::If) return false;
+        logical[instruction.target] = logic;
+        whole[instruction.target] = gives_whole;
+    }
+    // A value that is kept (stored or returned) keeps its kind: a whole number is kept as the
+    // Integer it is. A condition is a truth either way.
+    step.whole = step.code != StatementCode::If && takes(whole, step.value);
+    return true;
+}
+
+bool BodyCode::Builder::add_target(const ast::LValue& target, Step& step) {
+    if (const auto* variable = std::get_if<ast::LValue::Variable>(&target.node)) {
+        step.code = StatementCode::Assign;
+        return slot_of(variable->name, true, step.target);
+    }
+    // The cell's index goes above the value's register.
+    if (const auto* cell = std::get_if<ast::LValue::Subscript>(&target.node)) {
+        const auto* base = std::get_if<ast::LValue::Variable>(&cell->base->node);
+        step.code = StatementCode::StoreCell;
+        step.pair = cell->indices.size() == 2;
+        return base && cell_of(base->name, cell->indices, 1, step.target, step.cell, &step.cell2);
+    }
+    const auto* member = std::get_if<ast::LValue::Member>(&target.node);
+    if (!member || !key_of(member->member, step.key)) return false;
+    if (const auto* cell = std::get_if<ast::LValue::Subscript>(&member->base->node)) {
+        const auto* base = std::get_if<ast::LValue::Variable>(&cell->base->node);
+        step.code = StatementCode::StoreCellMember;
+        return base && cell_of(base->name, cell->indices, 1, step.target, step.cell);
+    }
+    const auto* base = std::get_if<ast::LValue::Variable>(&member->base->node);
+    step.code = StatementCode::StoreMember;
+    return base && dotted(member->flat) && slot_of(base->name, false, step.target);
+}
+
+bool BodyCode::Builder::add_block(const ast::Block& block) {
+    for (std::size_t i = 0; i < block.size(); ++i)
+        if (!add_statement(block, static_cast<std::uint32_t>(i))) return false;
+    return true;
+}
+
+bool BodyCode::Builder::runs_nothing(const ast::Expr& expression) {
+    return core::runs_nothing(expression, interpreter);
+}
+
+bool BodyCode::Builder::add_tree(const ast::Expr& expression, std::uint8_t free, Operand& out) {
+    if (code.trees_.size() == 256) return false;
+    Instruction step;
+    step.code = Code::Tree;
+    step.target = free;
+    step.a.index = static_cast<std::uint8_t>(code.trees_.size());
+    code.trees_.push_back(&expression);
+    out = Operand{Source::Register, free};
+    return emit(step);
+}
+
+bool BodyCode::Builder::add_invoke(const ast::Name& name, std::span<const ast::Expr> args,
+                                   std::uint8_t free, Operand& out) {
+    if (code.invokes_.size() == 256 || code.arguments_.size() + args.size() > 0xffff ||
+        free + args.size() > kMaxRegisters)
+        return false;
+    for (const ast::Expr& arg : args)
+        if (!runs_nothing(arg)) return false;
+    InvokeSite site{&name, args, static_cast<std::uint16_t>(code.arguments_.size())};
+    // The arguments' places are kept apart from arguments_ while they are compiled: an argument
+    // may hold a call of its own.
+    std::array<Operand, kMaxRegisters> places;
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (!add_value(args[i], static_cast<std::uint8_t>(free + i), places[i])) return false;
+    site.first = static_cast<std::uint16_t>(code.arguments_.size());
+    code.arguments_.insert(code.arguments_.end(), places.begin(), places.begin() + args.size());
+    Instruction call;
+    call.code = Code::Invoke;
+    call.target = free;
+    call.a.index = static_cast<std::uint8_t>(code.invokes_.size());
+    code.invokes_.push_back(site);
+    out = Operand{Source::Register, free};
+    return emit(call);
+}
+
+bool BodyCode::Builder::add_value_leaf(const ast::Expr& expression, std::uint8_t free,
+                                       Operand& out) {
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Variable: {
+            // Read when the tree walker reads it, through its general read: a call later in the
+            // statement may change it.
+            if (code.names_.size() == 256) return add_tree(expression, free, out);
+            Instruction load;
+            load.code = Code::Load;
+            load.target = free;
+            load.a.index = static_cast<std::uint8_t>(code.names_.size());
+            code.names_.push_back(&std::get_if<ast::Variable>(&node)->name);
+            out = Operand{Source::Register, free};
+            return emit(load);
+        }
+        case ast::ExprKind::Call: {
+            const auto& call = *std::get_if<ast::Call>(&node);
+            const Callable* found = interpreter.find_routine(call.name);
+            const bool counted =
+                found && (found->variadic || found->params.size() == call.args.size());
+            const Mark before = mark();
+            if (counted && add_invoke(call.name, call.args, free, out)) return true;
+            restore(before);
+            return add_tree(expression, free, out);
+        }
+        default:
+            return add_tree(expression, free, out);
+    }
+}
+
+void BodyCode::Builder::finish(Step& step) {
+    step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
+    std::uint8_t registers = 0;
+    for (std::size_t i = step.first; i < code.instructions_.size(); ++i)
+        registers = std::max<std::uint8_t>(registers, code.instructions_[i].target + 1);
+    step.registers = registers;
+}
+
+bool BodyCode::Builder::add_value_statement(const ast::Block& block, std::uint32_t index) {
+    const ast::Statement& statement = block[index];
+    Step step;
+    step.statement = &statement;
+    step.block = &block;
+    step.index = index;
+    step.values = true;
+    step.first = static_cast<std::uint16_t>(code.instructions_.size());
+    if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) {
+        if (!add_value(assignment->value, 0, step.value)) return false;
+        step.code = std::holds_alternative<ast::LValue::Variable>(assignment->target.node)
+                        ? StatementCode::Assign
+                        : StatementCode::StoreCell;
+    } else if (const auto* ret = statement.kind.get_if<ast::Return>()) {
+        if (code.nested_ || (ret->value && !add_value(*ret->value, 0, step.value))) return false;
+        step.code = StatementCode::Return;
+        step.has_value = ret->value.has_value();
+    } else if (const auto* call = statement.kind.get_if<ast::CallBasic>()) {
+        const Callable* found = interpreter.find_routine(call->name);
+        if (!found || (!found->variadic && found->params.size() != call->args.size()) ||
+            !add_invoke(call->name, call->args, 0, step.value))
+            return false;
+        step.code = StatementCode::Call;
+    } else if (const auto* choice = statement.kind.get_if<ast::If>()) {
+        if (!choice->elseif_clauses.empty() || !add_value(choice->condition, 0, step.value))
+            return false;
+        step.code = StatementCode::If;
+        finish(step);
+        const std::size_t at = code.steps_.size();
+        code.steps_.push_back(step);
+        if (!add_block(choice->then_block)) return false;
+        code.steps_[at].then_count = static_cast<std::uint16_t>(code.steps_.size() - at - 1);
+        if (choice->else_block) {
+            if (!add_block(*choice->else_block)) return false;
+            code.steps_[at].else_count = static_cast<std::uint16_t>(code.steps_.size() - at - 1 -
+                                                                    code.steps_[at].then_count);
+        }
+        return true;
+    } else {
+        return false;
+    }
+    finish(step);
+    code.steps_.push_back(step);
+    return true;
+}
+
+bool BodyCode::Builder::add_slot_call_statement(const ast::Block& block, std::uint32_t index) {
+    const ast::Statement& statement = block[index];
+    const auto* call = statement.kind.get_if<ast::CallBasic>();
+    if (!call || interpreter.has_namespace() || code.calls_.size() == 255 ||
+        code.slot_calls_.size() == 255)
+        return false;
+    const Callable* callee = interpreter.find_routine(call->name);
+    SlotCallSite site;
+    if (!callee || callee->is_builtin || callee->dotted ||
+        call->args.size() != callee->params.size() || call->args.size() > site.arguments.size())
+        return false;
+    const SlotCall* slots = SlotCall::of(*callee, interpreter);
+    if (!slots || slots->parameters() != call->args.size()) return false;
+    site.routine = callee;
+    site.code = slots;
+    for (std::size_t i = 0; i < call->args.size(); ++i) {
+        const ast::Expr& argument = call->args[i];
+        if (const auto* variable = std::get_if<ast::Variable>(&argument.node)) {
+            // A BYREF parameter given a variable writes it back; not the one the routine's
+            // own name is, which the general call writes before it reads the result.
+            const bool by_ref = callee->params[i].by_ref;
+            std::uint8_t slot;
+            if (!slot_of(variable->name, by_ref, slot) ||
+                (by_ref && code.slots_[slot] == callee->result_symbol))
+                return false;
+            site.arguments[i] = Operand{Source::Slot, slot};
+            site.by_ref[i] = by_ref;
+        } else if (ast::expr_kind(argument.node) != ast::ExprKind::Number ||
+                   !add_expression(argument, 0, site.arguments[i])) {
+            return false;
+        }
+    }
+    Step step;
+    step.code = StatementCode::CallSlots;
+    step.statement = &statement;
+    step.block = &block;
+    step.index = index;
+    step.first = static_cast<std::uint16_t>(code.instructions_.size());
+    step.target = static_cast<std::uint8_t>(code.slot_calls_.size());
+    // Its form in a pass: the call, and on to the next statement.
+    if (code.float_ops_.size() < 0xffff) {
+        step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+        step.float_count = 1;
+        code.float_ops_.push_back(FloatOp{FloatCode::CallSlots, 0, 0, 0, 0});
+    }
+    code.calls_.push_back(CallSite{nullptr, callee, &call->name});
+    code.slot_calls_.push_back(site);
+    code.steps_.push_back(step);
+    return true;
+}
+
+bool BodyCode::Builder::add_tree_statement(const ast::Block& block, std::uint32_t index) {
+    if (code.steps_.size() == kMaxRoutineStatements) return false;
+    Step step;
+    step.code = StatementCode::Tree;
+    step.statement = &block[index];
+    step.block = &block;
+    step.index = index;
+    step.first = static_cast<std::uint16_t>(code.instructions_.size());
+    code.steps_.push_back(step);
+    return true;
+}
+
+bool BodyCode::Builder::add_jump_statement(const ast::Block& block, std::uint32_t index) {
+    const ast::Statement& statement = block[index];
+    Step step;
+    if (statement.kind.get_if<ast::Label>())
+        step.code = StatementCode::Label;
+    else if (statement.kind.get_if<ast::Goto>())
+        step.code = StatementCode::Goto;
+    else
+        return false;
+    step.statement = &statement;
+    step.block = &block;
+    step.index = index;
+    step.first = static_cast<std::uint16_t>(code.instructions_.size());
+    // Its whole float form, for a plain run of the body.
+    if (code.float_ops_.size() < 0xffff) {
+        step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+        step.float_count = 1;
+        code.float_ops_.push_back(FloatOp{
+            step.code == StatementCode::Label ? FloatCode::Label : FloatCode::Jump, 0, 0, 0, 0});
+    }
+    code.steps_.push_back(step);
+    return true;
+}
+
+// The body's slots, routine checks and float forms, as the text steps ask for them.
+class BodyCode::Builder::TextSlots final : public TextSteps::Slots {
+  public:
+    explicit TextSlots(Builder& builder) : builder_(builder) {}
+    bool slot(const ast::Name& name, bool written, std::uint8_t& out) override {
+        return builder_.slot_of(name, written, out, true);
+    }
+    bool keep_routine(const ast::Name& name, const Callable* routine) override {
+        if (builder_.code.calls_.size() == 255) return false;
+        builder_.code.calls_.push_back(CallSite{nullptr, routine, &name});
+        return true;
+    }
+    bool number_place(const ast::Expr& expression, std::uint8_t& place) override {
+        return builder_.add_text_number(expression, place);
+    }
+
+  private:
+    Builder& builder_;
+};
+
+bool BodyCode::Builder::add_text_number(const ast::Expr& expression, std::uint8_t& place) {
+    if (std::size_t{text_free} + 1 >= kMaxRegisters) return false;
+    const Mark before = mark();
+    Step form;
+    // As a condition's: its value is taken as a number whatever its kind.
+    form.code = StatementCode::If;
+    form.first = static_cast<std::uint16_t>(code.instructions_.size());
+    if (!add_expression(expression, text_free, form.value)) {
+        restore(before);
+        return false;
+    }
+    form.count = static_cast<std::uint16_t>(code.instructions_.size() - form.first);
+    form.floats = floats_only(form);
+    keep_condition = true;
+    add_float_form(form);
+    keep_condition = false;
+    if (form.float_count == 0) {
+        restore(before);
+        return false;
+    }
+    code.float_ops_.pop_back();  // its End: the text step's own operation follows
+    place = form.float_value;
+    for (std::size_t i = form.first; i < code.instructions_.size(); ++i)
+        text_free = std::max<std::uint8_t>(text_free, code.instructions_[i].target + 1);
+    return true;
+}
+
+bool BodyCode::Builder::add_text_statement(const ast::Block& block, std::uint32_t index) {
+    const ast::Statement& statement = block[index];
+    TextSlots slots(*this);
+    text_free = 0;
+    Step step;
+    step.statement = &statement;
+    step.block = &block;
+    step.index = index;
+    step.first = static_cast<std::uint16_t>(code.instructions_.size());
+    step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+    if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) {
+        const int store = code.texts_.add_store(*assignment, slots, interpreter);
+        if (store < 0 || !end_text_form(step, FloatCode::TextStore, 0)) return false;
+        step.code = StatementCode::Text;
+        step.target = static_cast<std::uint8_t>(store);
+        code.steps_.push_back(step);
+        return true;
+    }
+    if (const auto* select = statement.kind.get_if<ast::SelectCase>()) {
+        const std::size_t first = code.steps_.size();
+        if (select->cases.empty() || !add_text_cases(step, *select, 0)) return false;
+        // Each CASE's test step, the step its body starts at, and CASE ELSE's body.
+        std::array<TextSteps::Arm, 64> arms;
+        std::size_t count = 0;
+        std::size_t at = first;
+        std::uint16_t otherwise = TextSteps::kOtherwise;
+        for (;;) {
+            const Step& test = code.steps_[at];
+            if (count == arms.size()) return true;  // no switch: the tests run one by one
+            arms[count++] = TextSteps::Arm{
+                code.float_ops_[test.float_first + test.float_count - 1].a,
+                test.then_count != 0 ? static_cast<std::uint16_t>(at + 1) : TextSteps::kOtherwise};
+            const std::size_t after_then = at + 1 + test.then_count;
+            if (test.else_count == 0) break;
+            if (!code.steps_[after_then].chained) {
+                otherwise = static_cast<std::uint16_t>(after_then);
+                break;
+            }
+            at = after_then;
+        }
+        code.texts_.make_switch(std::span(arms.data(), count), otherwise);
+        return true;
+    }
+    const auto* choice = statement.kind.get_if<ast::If>();
+    const auto* test = choice ? std::get_if<ast::Binary>(&choice->condition.node) : nullptr;
+    if (!test || !choice->elseif_clauses.empty()) return false;
+    const int made = code.texts_.add_comparison(*test, slots, interpreter);
+    if (made < 0 || !end_text_form(step, FloatCode::TextTest, made)) return false;
+    step.code = StatementCode::If;
+    step.text = true;
+    const std::size_t at = code.steps_.size();
+    code.steps_.push_back(step);
+    if (!add_block(choice->then_block)) return false;
+    code.steps_[at].then_count = static_cast<std::uint16_t>(code.steps_.size() - at - 1);
+    if (choice->else_block) {
+        if (!add_block(*choice->else_block)) return false;
+        code.steps_[at].else_count =
+            static_cast<std::uint16_t>(code.steps_.size() - at - 1 - code.steps_[at].then_count);
+    }
+    return true;
+}
+
+bool BodyCode::Builder::end_text_form(Step& step, FloatCode last, int index) {
+    const std::size_t total = code.float_ops_.size() + 1 - step.float_first;
+    if (total > 255 || code.float_ops_.size() >= 0xffff) return false;
+    code.float_ops_.push_back(FloatOp{last, 0, static_cast<std::uint8_t>(index), 0, 0});
+    step.float_count = static_cast<std::uint8_t>(total);
+    return true;
+}
+
+bool BodyCode::Builder::add_text_cases(Step step, const ast::SelectCase& select,
+                                       std::size_t clause) {
+    // As add_cases: each CASE after the first is a chained test in the ELSE branch of the one
+    // before, CASE ELSE the last one's ELSE branch; a test that gives way gives the whole
+    // SELECT to the tree walker.
+    TextSlots slots(*this);
+    text_free = 0;
+    const ast::CaseClause& tested = select.cases[clause];
+    step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+    const int made = code.texts_.add_case(select.selector, tested, slots, interpreter);
+    if (made < 0 || code.steps_.size() == kMaxStatements ||
+        !end_text_form(step, FloatCode::TextTest, made))
+        return false;
+    step.code = StatementCode::If;
+    step.text = true;
+    step.select = true;
+    const std::size_t at = code.steps_.size();
+    code.steps_.push_back(step);
+    if (!add_block(tested.body)) return false;
+    code.steps_[at].then_count = static_cast<std::uint16_t>(code.steps_.size() - at - 1);
+    bool has_else = true;
+    if (clause + 1 < select.cases.size()) {
+        Step next;
+        next.statement = step.statement;
+        next.block = step.block;
+        next.index = step.index;
+        next.chained = true;
+        next.first = static_cast<std::uint16_t>(code.instructions_.size());
+        if (!add_text_cases(next, select, clause + 1)) return false;
+    } else if (select.case_else) {
+        if (!add_block(*select.case_else)) return false;
+    } else {
+        has_else = false;
+    }
+    if (has_else)
+        code.steps_[at].else_count =
+            static_cast<std::uint16_t>(code.steps_.size() - at - 1 - code.steps_[at].then_count);
+    return true;
+}
+
+bool BodyCode::Builder::add_measure(const ast::Call& call, const Callable& builtin,
+                                    TextMeasure measure, std::uint8_t free, Operand& out) {
+    const int made = code.texts_.add_measure(measure);
+    if (made < 0 || code.calls_.size() == 255) return false;
+    Instruction read;
+    read.target = free;
+    read.key = static_cast<std::uint8_t>(made);
+    read.a.source = Source::Slot;
+    const ast::Expr& argument = call.args[0];
+    if (const auto* variable = std::get_if<ast::Variable>(&argument.node)) {
+        read.code = Code::Measure;
+        if (!slot_of(variable->name, false, read.a.index, true)) return false;
+    } else if (const auto* cell = std::get_if<ast::Call>(&argument.node)) {
+        read.code = Code::MeasureCell;
+        if (cell->args.size() != 1 || !cell_of(cell->name, cell->args, free, read.a.index, read.b))
+            return false;
+    } else {
+        return false;
+    }
+    // The loop's start checks that the name still gives the builtin.
+    code.calls_.push_back(CallSite{nullptr, &builtin, &call.name});
+    out = Operand{Source::Register, free};
+    return emit(read);
+}
+
+}  // namespace velto::core

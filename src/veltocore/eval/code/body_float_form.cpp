@@ -1,0 +1,393 @@
+// The float forms of steps: their operations in doubles, and where they may keep Integers.
+#include "veltocore/eval/code/body_code_detail.hpp"
+
+#include <utility>
+
+namespace velto::core {
+
+namespace {
+
+// The binary operators of the float form, as data.
+constexpr std::pair<ast::BinaryOp, BodyCode::FloatCode> kFloatOperators[] = {
+    {ast::BinaryOp::Add, BodyCode::FloatCode::Add}, {ast::BinaryOp::Sub, BodyCode::FloatCode::Sub},
+    {ast::BinaryOp::Mul, BodyCode::FloatCode::Mul}, {ast::BinaryOp::Div, BodyCode::FloatCode::Div},
+    {ast::BinaryOp::And, BodyCode::FloatCode::And}, {ast::BinaryOp::Or, BodyCode::FloatCode::Or},
+    {ast::BinaryOp::Mod, BodyCode::FloatCode::Mod}, {ast::BinaryOp::IntDiv, BodyCode::FloatCode::IntDiv},
+    {ast::BinaryOp::Lt, BodyCode::FloatCode::Lt},   {ast::BinaryOp::Le, BodyCode::FloatCode::Le},
+    {ast::BinaryOp::Gt, BodyCode::FloatCode::Gt},   {ast::BinaryOp::Ge, BodyCode::FloatCode::Ge},
+    {ast::BinaryOp::Eq, BodyCode::FloatCode::Eq},   {ast::BinaryOp::Ne, BodyCode::FloatCode::Ne},
+};
+
+bool float_operator(ast::BinaryOp op, BodyCode::FloatCode& out) {
+    for (const auto& [binary, code] : kFloatOperators) {
+        if (binary == op) {
+            out = code;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
+bool is_float_read(BodyCode::FloatCode code) {
+    using Code = BodyCode::FloatCode;
+    return code == Code::Cell || code == Code::CellMember || code == Code::Member ||
+           code == Code::Cell2;
+}
+
+bool is_comparison(BodyCode::FloatCode code) {
+    using Code = BodyCode::FloatCode;
+    return (code >= Code::Lt && code <= Code::Ne) || (code >= Code::LtIf && code <= Code::NeIf);
+}
+
+bool is_exactable(BodyCode::FloatCode code) {
+    using Code = BodyCode::FloatCode;
+    return code == Code::Add || code == Code::Sub || code == Code::Mul;
+}
+
+}  // namespace
+
+void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& step,
+                                       std::span<FloatOp> loads) {
+    // Per place: it may hold an Integer's double when the form runs (`maybe`), or surely does
+    // (`whole`: a `\` or MOD, or what only such ones made), whatever reads are allowed.
+    std::array<bool, kFloatValues> maybe{};
+    std::array<bool, kFloatValues> whole{};
+    struct Taken {
+        bool maybe_a = false, maybe_b = false, whole_a = false, whole_b = false;
+    };
+    std::vector<Taken> taken(body.size());
+    // Forward, every read allowed: what each operation's operands may hold.
+    const auto forward = [&](bool all_reads) {
+        maybe.fill(false);
+        whole.fill(false);
+        for (const FloatOp& load : loads)
+            if (load.code == FloatCode::LoadSlot) maybe[load.target] = all_reads || load.number;
+        for (std::size_t j = 0; j < body.size(); ++j) {
+            const FloatOp& op = body[j];
+            bool m = false;
+            bool w = false;
+            if (is_float_read(op.code)) {
+                m = all_reads || op.number;
+            } else if (is_exactable(op.code)) {
+                taken[j] = {maybe[op.a], maybe[op.b], whole[op.a], whole[op.b]};
+                m = maybe[op.a] && maybe[op.b];
+                w = whole[op.a] && whole[op.b];
+            } else if (op.code == FloatCode::Mod || op.code == FloatCode::IntDiv ||
+                       op.code == FloatCode::Round || op.code == FloatCode::Measure ||
+                       op.code == FloatCode::MeasureCell) {
+                m = w = true;
+            } else if (is_comparison(op.code)) {
+                taken[j] = {maybe[op.a], maybe[op.b], whole[op.a], whole[op.b]};
+            } else if (op.code == FloatCode::Move || op.code == FloatCode::Negate) {
+                taken[j] = {maybe[op.a], false, whole[op.a], false};
+                m = maybe[op.a];
+                w = whole[op.a];
+            }
+            maybe[op.target] = m;
+            whole[op.target] = w;
+        }
+    };
+    forward(true);
+    // Backward: the places that must hold Floats. A copy and a negation keep their operand's
+    // kind, a builtin takes Floats, and a value that is kept (stored or returned) is the kind
+    // it is; of two operands of + - * that may both hold Integers (whose result would be an
+    // Integer), one is made to hold a Float.
+    std::array<bool, kFloatValues> need{};
+    // The places an argument takes that goes to a parameter the pure callee only compares: a
+    // `\`, MOD or rounding's Integer may stay its exact double there, a read is a Float (an
+    // Integer past 2^53 compared would not be its double).
+    std::array<bool, kFloatValues> compared{};
+    bool fails = false;
+    if (step.code != StatementCode::If && !step.whole) need[step.float_value] = true;
+    // Whether the place, as the operation `j` takes it, holds what the step stores into: its
+    // variable, or its very cell (`X(I) = X(I) + V(I)`). Such a value keeps the kind the step's
+    // store gives it, a Float from pass to pass, so it is the operand to be held a Float.
+    const auto reads_target = [&](std::size_t j, std::uint8_t place) {
+        if (step.code == StatementCode::Assign) return place == kFloatSlotsAt + step.target;
+        if (step.code != StatementCode::StoreCell || place >= kMaxRegisters) return false;
+        for (std::size_t k = j; k-- > 0;) {
+            const FloatOp& made = body[k];
+            if (made.target != place) continue;
+            if (step.pair)
+                return made.code == FloatCode::Cell2 && made.a == step.target &&
+                       made.b == step.float_cell && made.key == step.float_cell2;
+            return made.code == FloatCode::Cell && made.a == step.target &&
+                   made.b == step.float_cell;
+        }
+        return false;
+    };
+    for (std::size_t j = body.size(); j-- > 0;) {
+        FloatOp& op = body[j];
+        const bool whole_producer = op.code == FloatCode::Mod || op.code == FloatCode::IntDiv ||
+                                    op.code == FloatCode::Round || is_comparison(op.code);
+        const bool needed = need[op.target] || (compared[op.target] && !whole_producer);
+        need[op.target] = false;  // an earlier value of the register is another one
+        compared[op.target] = false;
+        if (is_float_read(op.code)) {
+            op.number = !needed;
+        } else if (is_exactable(op.code)) {
+            const Taken& t = taken[j];
+            if (needed && t.maybe_a && t.maybe_b) {
+                // A variable that an earlier statement of the body sets to a `\` or MOD holds
+                // an Integer: the other operand is the Float then.
+                if (!t.whole_a && holds_whole(op.b))
+                    need[op.a] = true;
+                else if (!t.whole_a && !holds_whole(op.a) && reads_target(j, op.a))
+                    need[op.a] = true;
+                else if (!t.whole_b)
+                    need[op.b] = true;
+                else if (!t.whole_a)
+                    need[op.a] = true;
+                else
+                    fails = true;
+            }
+        } else if (is_comparison(op.code)) {
+            // Two reads past 2^53 may have the same double: of two that may hold Integers,
+            // one holds a Float, unless both are surely exact Integers.
+            const Taken& t = taken[j];
+            if (t.maybe_a && t.maybe_b) {
+                if (!t.whole_b)
+                    need[op.b] = true;
+                else if (!t.whole_a)
+                    need[op.a] = true;
+            }
+        } else if (op.code == FloatCode::Move || op.code == FloatCode::Negate) {
+            need[op.a] = true;
+        } else if (op.code == FloatCode::Apply || op.code == FloatCode::SquareRoot) {
+            need[op.b] = true;
+        } else if (op.code == FloatCode::Round) {
+            need[op.b] = true;
+            if (needed) fails = true;
+        } else if (op.code == FloatCode::Mod || op.code == FloatCode::IntDiv ||
+                   op.code == FloatCode::Measure || op.code == FloatCode::MeasureCell) {
+            if (needed) fails = true;
+        } else if (op.code == FloatCode::CallFrame) {
+            // Parameters are bound as they are given, but for one the callee only compares.
+            for (std::size_t i = 0; i < op.key; ++i)
+                (compared_argument(op.a, i) ? compared : need)[op.b + i] = true;
+        }
+    }
+    for (FloatOp& load : loads)
+        if (load.code == FloatCode::LoadSlot)
+            load.number = !need[load.target] && !compared[load.target];
+    // Forward again with what was allowed: + - * of two operands that may hold Integers check
+    // that their result stays exact; anything still taking an Integer where it must not gives
+    // every read back to Floats.
+    forward(false);
+    std::array<bool, kFloatValues> maybe_now{};
+    for (const FloatOp& load : loads)
+        if (load.code == FloatCode::LoadSlot) maybe_now[load.target] = load.number;
+    for (std::size_t j = 0; j < body.size() && !fails; ++j) {
+        const FloatOp& op = body[j];
+        if ((op.code == FloatCode::Move || op.code == FloatCode::Negate) && taken[j].maybe_a)
+            fails = true;
+        if ((op.code == FloatCode::Apply || op.code == FloatCode::SquareRoot ||
+             op.code == FloatCode::Round) &&
+            maybe_now[op.b])
+            fails = true;
+        if (op.code == FloatCode::CallFrame)
+            for (std::size_t i = 0; i < op.key; ++i)
+                fails = fails || (maybe_now[op.b + i] && !compared_argument(op.a, i));
+        maybe_now[op.target] = maybe[op.target];
+    }
+    // (maybe[] now holds the values at the end of the form, the kept value's among them.)
+    if (step.code != StatementCode::If && !step.whole && maybe[step.float_value]) fails = true;
+    const auto make_exact = [](FloatOp& op) {
+        op.code = op.code == FloatCode::Add   ? FloatCode::AddExact
+                  : op.code == FloatCode::Sub ? FloatCode::SubExact
+                                              : FloatCode::MulExact;
+    };
+    if (fails) {
+        for (FloatOp& load : loads) load.number = false;
+        for (FloatOp& op : body) op.number = false;
+        // + - * of two whole numbers still check that they stay exact.
+        for (std::size_t j = 0; j < body.size(); ++j)
+            if (is_exactable(body[j].code) && taken[j].whole_a && taken[j].whole_b)
+                make_exact(body[j]);
+        return;
+    }
+    // + - * of two that may hold Integers check that their operands and result are exact.
+    for (std::size_t j = 0; j < body.size(); ++j) {
+        FloatOp& op = body[j];
+        if (is_exactable(op.code) && taken[j].maybe_a && taken[j].maybe_b) make_exact(op);
+    }
+}
+
+namespace {
+
+// A two-index cell whose index is a + or - just made for it (`G(X - 1, Y)`) takes the sum or
+// difference in place: the pair becomes a shifted Cell2 and a Shift describing the operation,
+// which the Cell2 steps over. Only where the + or - gives nothing else: its register is the
+// cell's, and is not the other index.
+void fuse_shifted_cells(std::vector<BodyCode::FloatOp>& body) {
+    using Code = BodyCode::FloatCode;
+    for (std::size_t j = 1; j < body.size(); ++j) {
+        BodyCode::FloatOp& made = body[j - 1];
+        BodyCode::FloatOp& cell = body[j];
+        if (cell.code != Code::Cell2 || (made.code != Code::Add && made.code != Code::Sub) ||
+            made.target != cell.target || (cell.b == made.target) == (cell.key == made.target))
+            continue;
+        const bool down = made.code == Code::Sub;
+        const BodyCode::FloatOp shift{Code::Shift, made.target, made.a, made.b, 0};
+        made = cell;
+        if (cell.b == shift.target)
+            made.code = down ? Code::Cell2FirstDown : Code::Cell2FirstUp;
+        else
+            made.code = down ? Code::Cell2SecondDown : Code::Cell2SecondUp;
+        cell = shift;
+    }
+}
+
+}  // namespace
+
+void BodyCode::Builder::add_float_form(Step& step) {
+    if (!step.floats) return;
+    const std::size_t start = code.float_ops_.size();
+    std::array<std::uint8_t, kMaxFloatConstants> constants{};
+    std::size_t constant_count = 0;
+    std::array<bool, kMaxSlots> loaded{};
+    bool fits = true;
+    // The place of an operand in the value array, loaded ahead of the instructions.
+    std::vector<FloatOp> body;
+    const auto place = [&](Operand operand) -> std::uint8_t {
+        switch (operand.source) {
+            case Source::Register:
+                return operand.index;
+            case Source::Slot:
+                if (!loaded[operand.index]) {
+                    loaded[operand.index] = true;
+                    code.float_ops_.push_back(
+                        FloatOp{FloatCode::LoadSlot,
+                                static_cast<std::uint8_t>(kFloatSlotsAt + operand.index),
+                                operand.index, 0});
+                }
+                return static_cast<std::uint8_t>(kFloatSlotsAt + operand.index);
+            default:
+                if (!routine) {
+                    // A loop's constants are loaded when it starts.
+                    if (operand.index >= kMaxFloatConstants) fits = false;
+                    return static_cast<std::uint8_t>(kFloatConstantsAt + operand.index);
+                }
+                if (operand.index < kRoutineConstants)
+                    return static_cast<std::uint8_t>(kFloatConstantsAt + operand.index);
+                for (std::size_t i = 0; i < constant_count; ++i)
+                    if (constants[i] == operand.index)
+                        return static_cast<std::uint8_t>(kFloatConstantsAt + kRoutineConstants + i);
+                if (constant_count == kMaxFloatConstants - kRoutineConstants) {
+                    fits = false;
+                    return 0;
+                }
+                constants[constant_count] = operand.index;
+                code.float_ops_.push_back(
+                    FloatOp{FloatCode::LoadConstant,
+                            static_cast<std::uint8_t>(kFloatConstantsAt + kRoutineConstants +
+                                                      constant_count),
+                            operand.index, 0});
+                return static_cast<std::uint8_t>(kFloatConstantsAt + kRoutineConstants +
+                                                 constant_count++);
+        }
+    };
+    for (std::size_t i = step.first; i < step.first + step.count && fits; ++i) {
+        const Instruction& instruction = code.instructions_[i];
+        FloatOp op;
+        op.target = instruction.target;
+        switch (instruction.code) {
+            case Code::Move:
+                op.code = FloatCode::Move;
+                break;
+            case Code::Negate:
+                op.code = FloatCode::Negate;
+                break;
+            case Code::Not:
+                op.code = FloatCode::Not;
+                break;
+            case Code::Apply:
+                op.code = code.calls_[instruction.b.index].function == square_root_function()
+                              ? FloatCode::SquareRoot
+                              : FloatCode::Apply;
+                break;
+            case Code::Round:
+                op.code = FloatCode::Round;
+                break;
+            case Code::Combine:
+                fits = float_operator(instruction.op, op.code);
+                op.b = place(instruction.b);
+                break;
+            case Code::Cell:
+            case Code::CellMember:
+                op.code = instruction.code == Code::Cell ? FloatCode::Cell : FloatCode::CellMember;
+                if (instruction.pair) op.code = FloatCode::Cell2;
+                op.b = place(instruction.b);
+                break;
+            case Code::Member:
+                op.code = FloatCode::Member;
+                break;
+            case Code::CallFrame:
+                op.code = FloatCode::CallFrame;
+                break;
+            case Code::Measure:
+                op.code = FloatCode::Measure;
+                break;
+            case Code::MeasureCell:
+                op.code = FloatCode::MeasureCell;
+                op.b = place(instruction.b);
+                break;
+            default:
+                fits = false;
+                break;
+        }
+        if (!fits) break;
+        op.key = instruction.pair ? place(instruction.c) : instruction.key;
+        if (instruction.code == Code::CallFrame) {
+            op.a = instruction.b.index;
+            op.b = instruction.a.index;  // the first argument's register
+        } else if (instruction.code >= Code::Cell) {
+            op.a = instruction.a.index;  // the array's or object's slot, read in place
+        } else if (instruction.code == Code::Apply || instruction.code == Code::Round) {
+            op.a = instruction.b.index;
+            op.b = place(instruction.a);
+        } else {
+            op.a = place(instruction.a);
+        }
+        body.push_back(op);
+    }
+    if (fits) {
+        step.float_value = place(step.value);
+        if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember)
+            step.float_cell = place(step.cell);
+        if (step.pair) step.float_cell2 = place(step.cell2);
+        allow_integers(body, step, std::span(code.float_ops_).subspan(start));
+        // An IF on a comparison: in a pass, the comparison decides it at once.
+        if (step.code == StatementCode::If && !keep_condition && !body.empty() &&
+            body.back().target == step.float_value && body.back().code >= FloatCode::Lt &&
+            body.back().code <= FloatCode::Ne)
+            body.back().code = static_cast<FloatCode>(static_cast<std::uint8_t>(body.back().code) +
+                                                      (static_cast<std::uint8_t>(FloatCode::LtIf) -
+                                                       static_cast<std::uint8_t>(FloatCode::Lt)));
+    }
+    if (fits) fuse_shifted_cells(body);
+    FloatCode end = FloatCode::End;
+    if (step.pair)
+        end = FloatCode::EndCell2;
+    else if (step.whole)
+        end = FloatCode::EndKept;
+    else if (!routine && step.code == StatementCode::Assign)
+        end = FloatCode::EndAssign;
+    body.push_back(FloatOp{end, 0, 0, 0, 0});
+    const std::size_t total = code.float_ops_.size() - start + body.size();
+    if (!fits || total == 0 || total > 255 || code.float_ops_.size() + body.size() > 0xffff) {
+        code.float_ops_.resize(start);
+        step.float_count = 0;
+        if (whole_arithmetic) step.floats = false;
+        return;
+    }
+    code.float_ops_.insert(code.float_ops_.end(), body.begin(), body.end());
+    step.float_first = static_cast<std::uint16_t>(start);
+    step.float_count = static_cast<std::uint8_t>(total);
+}
+
+}  // namespace velto::core

@@ -1004,7 +1004,8 @@ const GridAtHand* BodyCode::take_grid(GridsAtHand& grids, const Value* holder, c
     return nullptr;
 }
 
-bool BodyCode::measure_text(const FloatOp& op, const Frame& frame, double* values) const noexcept {
+inline bool BodyCode::measure_text(const FloatOp& op, const Frame& frame,
+                                   double* values) const noexcept {
     const Value* held = frame.read[op.a];
     if (op.code == FloatCode::MeasureCell) {
         if (!held->is_array()) return false;

@@ -170,13 +170,28 @@ const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpre
     auto code = std::unique_ptr<SlotCall>(new SlotCall());
     code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
     Builder builder(*code, routine);
-    if (!builder.add_block(*routine.body)) return routine.slot_code.publish_nothing();
+    if (!builder.add_block(*routine.body)) {
+        // A body with loops over its own locals has code of its own kind (slot_loops.cpp).
+        auto loops = compile_loops(routine, interpreter);
+        if (!loops) return routine.slot_code.publish_nothing();
+        code = std::unique_ptr<SlotCall>(new SlotCall());
+        code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
+        code->loops_ = std::move(loops);
+    }
     return routine.slot_code.publish(std::move(code));
 }
 
 bool SlotCall::run(const Callable& routine, std::span<const ast::Expr> args,
                    std::span<const Value> values, Interpreter& interpreter, Value* result) const {
     if (values.size() != parameters_) return false;
+    if (loops_) [[unlikely]] {
+        double floats[kMaxParameters];
+        for (std::size_t i = 0; i < parameters_; ++i) {
+            if (!values[i].is_float()) return false;
+            floats[i] = values[i].as_float();
+        }
+        return run_loops(routine, floats, interpreter, result);
+    }
     Number arguments[kMaxParameters];
     for (std::size_t i = 0; i < parameters_; ++i) {
         arguments[i] = numbers::number_in(&values[i]);
@@ -241,6 +256,14 @@ namespace {
 
 bool SlotCall::run_numbers(const Callable& routine, std::span<const ast::Expr> args,
                            const Number* arguments, Interpreter& interpreter, Value* result) const {
+    if (loops_) [[unlikely]] {
+        double floats[kMaxParameters];
+        for (std::size_t i = 0; i < parameters_; ++i) {
+            if (arguments[i].kind != NumberKind::Float) return false;
+            floats[i] = arguments[i].f;
+        }
+        return run_loops(routine, floats, interpreter, result);
+    }
     // Anything that could look at the call's scope or stop it midway takes the general call.
     if ((!interpreter.plain_statement_start() && !only_other_contexts(interpreter)) ||
         interpreter.shared().trace || interpreter.has_namespace() ||
@@ -314,7 +337,7 @@ bool SlotCall::run_numbers(const Callable& routine, std::span<const ast::Expr> a
 }
 
 bool SlotCall::may_run_in_loop(const Callable& routine, Interpreter& interpreter) const {
-    if (interpreter.call_depth() >= kMaxCallDepth) return false;
+    if (loops_ || interpreter.call_depth() >= kMaxCallDepth) return false;
     for (const Symbol* own : routine.param_symbols)
         if (own->is_const.load(std::memory_order_acquire) ||
             own->reserved.load(std::memory_order_acquire))
@@ -328,6 +351,8 @@ bool SlotCall::may_run_in_loop(const Callable& routine, Interpreter& interpreter
 
 bool SlotCall::run_in_loop(const Number* arguments, Value* const* outer,
                            Interpreter& interpreter, std::uint64_t* counted_out) const {
+    if (loops_) [[unlikely]]
+        return false;  // may_run_in_loop said no
     if (!counted_out && interpreter.statements_since_yield() + statements_ > kStatementBudget)
         [[unlikely]]
         return false;

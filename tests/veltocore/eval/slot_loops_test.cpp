@@ -68,6 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "SUB OUTER()\n  S = 1000\n  R = SUMTO(3)\n  SEEN = S\n  GOT = R\nEND SUB\n"
                      "A = SUMTO(4)\nSEEN = 0\nGOT = 0\nCALL OUTER()\nK = 77\nB = SUMTO(5)\n",
                  {"SUMTO"}},
+        // Names only read are taken where the walker's read finds them when the call starts:
+        // the global, or a caller's local hiding it; an Integer there takes the general call.
+        CodeCase{"ReadOnlyNames",
+                 "FUNCTION SCALED()\n  S = 0\n  FOR K = 1 TO LIMIT\n    S = S + K * SCALE\n  "
+                 "NEXT\n  SCALED = S\nEND FUNCTION\nSUB OUTER(BYVAL LIMIT)\n  GOT = SCALED()\n"
+                 "END SUB\nLIMIT = 10\nSCALE = 2\nGOT = 0\nA = SCALED()\nCALL OUTER(3)\nSCALE "
+                 "= 7 MOD 4\nB = SCALED()\n",
+                 {"SCALED"}},
         // A global of a local's name when the routine is first called: the general call alone,
         // writing that global as the walker does.
         CodeCase{"GlobalLocalName",

@@ -75,6 +75,9 @@ class SlotLoops {
     std::vector<Instruction> instructions;
     std::vector<double> constants;  // loaded from constants_at on
     std::vector<Symbol*> locals;
+    // Names the body only reads: each loaded when the call starts from where the walker's read
+    // finds it (a caller's local, a global), at its place.
+    std::vector<std::pair<Symbol*, std::uint8_t>> inputs;
     std::uint8_t parameters = 0;
     std::uint8_t constants_at = 0;
     bool result_by_name = false;  // the body assigns or RETURNs the routine's result
@@ -111,6 +114,7 @@ class LoopBuilder {
 
     bool build(const ast::Block& body) {
         code_.parameters = static_cast<std::uint8_t>(routine_.params.size());
+        collect_stored(body);
         // Parameters, then the result, then the locals as they are met.
         assigned_.assign(code_.parameters + 1u, true);
         assigned_[code_.parameters] = false;
@@ -134,8 +138,38 @@ class LoopBuilder {
     static constexpr std::uint8_t kTemporary = 128;
     static constexpr std::uint8_t kConstant = 192;
 
-    [[nodiscard]] std::size_t free_base() const {
-        return code_.parameters + 1u + code_.locals.size();
+    [[nodiscard]] std::size_t free_base() const { return named_at(); }
+    [[nodiscard]] std::size_t named_at() const {
+        return code_.parameters + 1u + code_.locals.size() + code_.inputs.size();
+    }
+    // The names the body stores into anywhere (assignments, FOR variables).
+    void collect_stored(const ast::Block& block) {
+        for (const ast::Statement& statement : block) {
+            if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) {
+                if (const auto* target =
+                        std::get_if<ast::LValue::Variable>(&assignment->target.node))
+                    stored_.push_back(target->name.view());
+            } else if (const auto* choice = statement.kind.get_if<ast::If>()) {
+                collect_stored(choice->then_block);
+                for (const ast::ElseIfClause& clause : choice->elseif_clauses)
+                    collect_stored(clause.block);
+                if (choice->else_block) collect_stored(*choice->else_block);
+            } else if (const auto* loop = statement.kind.get_if<ast::For>()) {
+                stored_.push_back(loop->variable.view());
+                collect_stored(loop->body);
+            } else if (const auto* loop = statement.kind.get_if<ast::While>()) {
+                collect_stored(loop->body);
+            }
+        }
+    }
+    // After the places stored on a way were set back or met: a place per name, and the inputs
+    // (loaded when the call starts) stored on every way.
+    void settle_assigned() {
+        assigned_.resize(named_at(), false);
+        for (const auto& input : code_.inputs) assigned_[input.second] = true;
+    }
+    [[nodiscard]] bool is_stored(std::string_view name) const {
+        return std::find(stored_.begin(), stored_.end(), name) != stored_.end();
     }
     void relocate(Instruction& instruction, std::size_t base) const {
         const auto move = [&](std::uint8_t& place) {
@@ -163,11 +197,23 @@ class LoopBuilder {
         Symbol* symbol = interpreter_.symbol(name, true);
         if (!symbol || symbol->dotted) return -1;
         for (std::size_t i = 0; i < code_.locals.size(); ++i)
-            if (code_.locals[i] == symbol) return static_cast<int>(code_.parameters + 1 + i);
-        if (!store || code_.parameters + 1u + code_.locals.size() >= kTemporary) return -1;
-        code_.locals.push_back(symbol);
-        assigned_.push_back(false);
-        return static_cast<int>(code_.parameters + code_.locals.size());
+            if (code_.locals[i] == symbol) return local_places_[i];
+        for (const auto& [input, place] : code_.inputs)
+            if (input == symbol) return place;
+        if (named_at() >= kTemporary) return -1;
+        const auto place = static_cast<std::uint8_t>(named_at());
+        assigned_.resize(place + 1u, false);
+        if (store) {
+            code_.locals.push_back(symbol);
+            local_places_.push_back(place);
+        } else {
+            // Read before any store: a name the body never stores is an input, loaded when the
+            // call starts; one it stores later would be read before that store.
+            if (is_stored(name.view())) return -1;
+            code_.inputs.emplace_back(symbol, place);
+            assigned_[place] = true;
+        }
+        return place;
     }
     bool emit(Instruction instruction) {
         if (code_.instructions.size() == SlotLoops::kMaxInstructions) return false;
@@ -376,12 +422,12 @@ class LoopBuilder {
                             ends_open && i + 2 == branches))
                 return false;
         assigned_ = before;
-        assigned_.resize(std::max(assigned_.size(), code_.locals.size() + code_.parameters + 1u));
+        settle_assigned();
         if (choice.else_block && !add_block(*choice.else_block)) return false;
         meet();
         for (const std::size_t at : to_end) code_.instructions[at].jump = here();
         assigned_ = after;
-        assigned_.resize(code_.locals.size() + code_.parameters + 1u, false);
+        settle_assigned();
         return true;
     }
     // FOR: the start, end and step computed first, into places of their own, then the variable
@@ -420,7 +466,7 @@ class LoopBuilder {
         if (!emit(next)) return false;
         code_.instructions[start_at].jump = here();
         assigned_ = before;
-        assigned_.resize(code_.locals.size() + code_.parameters + 1u, false);
+        settle_assigned();
         loop_temporaries_ = base;
         return true;
     }
@@ -456,7 +502,7 @@ class LoopBuilder {
         if (!emit(back)) return false;
         code_.instructions[skip].jump = here();
         assigned_ = before;
-        assigned_.resize(code_.locals.size() + code_.parameters + 1u, false);
+        settle_assigned();
         return true;
     }
 
@@ -464,6 +510,8 @@ class LoopBuilder {
     const Callable& routine_;
     Interpreter& interpreter_;
     std::vector<bool> assigned_;  // per place: stored on every way here
+    std::vector<std::string_view> stored_;
+    std::vector<std::uint8_t> local_places_;  // per local, its place
     std::uint8_t pending_count_ = 0;
     std::size_t temporaries_ = 0;
     std::size_t loop_temporaries_ = 0;
@@ -619,6 +667,13 @@ bool SlotCall::run_loops(const Callable& routine, const double* arguments, Inter
 
     double v[SlotLoops::kMaxValues];
     for (std::size_t i = 0; i < code.parameters; ++i) v[i] = arguments[i];
+    for (const auto& [symbol, place] : code.inputs) {
+        // Where the walker's read finds it; not a number of the doubles' kind: the general way.
+        const Value* value = interpreter.registry().peek(symbol);
+        if (!value || !value->is_float()) [[unlikely]]
+            return false;
+        v[place] = value->as_float();
+    }
     for (std::size_t i = 0; i < code.constants.size(); ++i)
         v[code.constants_at + i] = code.constants[i];
     bool has_result = false;

@@ -58,6 +58,7 @@ class SlotLoops {
         Jump,
         ForStart,
         ForNext,
+        ForNextUp,  // ForNext for a step known not to be below 0 (none, or such a literal)
         Back,
         Result,
         Return
@@ -459,7 +460,9 @@ class LoopBuilder {
         const std::vector<bool> before = assigned_;
         const std::uint16_t body_at = here();
         if (!add_block(loop.body)) return false;
-        Instruction next = of_code(Code::ForNext);
+        const auto* literal = loop.step ? std::get_if<ast::Number>(&loop.step->node) : nullptr;
+        Instruction next = of_code(!loop.step || (literal && literal->value >= 0) ? Code::ForNextUp
+                                                                                  : Code::ForNext);
         next.target = start.target;
         next.b = start.b;
         next.jump = body_at;
@@ -527,16 +530,16 @@ bool run_body(const SlotLoops& code, double* v, std::uint64_t room, Interpreter&
     // which counts and goes on into the first.
 #define VELTO_SLOT_HANDLERS(name) &&name, &&name##_counted
     static constexpr const void* kHandlers[] = {
-        VELTO_SLOT_HANDLERS(move),      VELTO_SLOT_HANDLERS(negate),
-        VELTO_SLOT_HANDLERS(add),       VELTO_SLOT_HANDLERS(sub),
-        VELTO_SLOT_HANDLERS(mul),       VELTO_SLOT_HANDLERS(div),
-        VELTO_SLOT_HANDLERS(unless_lt), VELTO_SLOT_HANDLERS(unless_le),
-        VELTO_SLOT_HANDLERS(unless_gt), VELTO_SLOT_HANDLERS(unless_ge),
-        VELTO_SLOT_HANDLERS(unless_eq), VELTO_SLOT_HANDLERS(unless_ne),
-        VELTO_SLOT_HANDLERS(unless),    VELTO_SLOT_HANDLERS(jump),
-        VELTO_SLOT_HANDLERS(for_start), VELTO_SLOT_HANDLERS(for_next),
-        VELTO_SLOT_HANDLERS(back),      VELTO_SLOT_HANDLERS(result),
-        VELTO_SLOT_HANDLERS(finish)};
+        VELTO_SLOT_HANDLERS(move),        VELTO_SLOT_HANDLERS(negate),
+        VELTO_SLOT_HANDLERS(add),         VELTO_SLOT_HANDLERS(sub),
+        VELTO_SLOT_HANDLERS(mul),         VELTO_SLOT_HANDLERS(div),
+        VELTO_SLOT_HANDLERS(unless_lt),   VELTO_SLOT_HANDLERS(unless_le),
+        VELTO_SLOT_HANDLERS(unless_gt),   VELTO_SLOT_HANDLERS(unless_ge),
+        VELTO_SLOT_HANDLERS(unless_eq),   VELTO_SLOT_HANDLERS(unless_ne),
+        VELTO_SLOT_HANDLERS(unless),      VELTO_SLOT_HANDLERS(jump),
+        VELTO_SLOT_HANDLERS(for_start),   VELTO_SLOT_HANDLERS(for_next),
+        VELTO_SLOT_HANDLERS(for_next_up), VELTO_SLOT_HANDLERS(back),
+        VELTO_SLOT_HANDLERS(result),      VELTO_SLOT_HANDLERS(finish)};
 #undef VELTO_SLOT_HANDLERS
     static_assert(std::size(kHandlers) == 2 * (static_cast<std::size_t>(Code::Return) + 1));
     const Instruction* const first = code.instructions.data();
@@ -620,6 +623,14 @@ bool run_body(const SlotLoops& code, double* v, std::uint64_t room, Interpreter&
         const double by = v[at->b + 1];
         const double value = v[at->target] = v[at->target] + by;
         if (!(by >= 0 ? value > until : value < until)) VELTO_SLOT_JUMP();
+        VELTO_SLOT_NEXT();
+    }
+    VELTO_SLOT_CASE(for_next_up) {
+        if (counted > watch && !looks_fine()) [[unlikely]]
+            return false;
+        const double until = v[at->b];
+        const double value = v[at->target] = v[at->target] + v[at->b + 1];
+        if (!(value > until)) VELTO_SLOT_JUMP();
         VELTO_SLOT_NEXT();
     }
     VELTO_SLOT_CASE(back)

@@ -109,6 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "NEXT\n  RATIOS = R\nEND FUNCTION\nA = RATIOS(2)\nB = RATIOS(5)\n",
                  {"RATIOS"},
                  true},
+        CodeCase{"TextWhereANumberWas",
+                 "FUNCTION SCALED(N)\n  S = 0\n  FOR K = 1 TO N\n    S = S + K * SCALE\n  NEXT\n"
+                 "  SCALED = S\nEND FUNCTION\nSCALE = 2\nA = SCALED(3)\nSCALE = \"X\"\nB = "
+                 "SCALED(3)\n",
+                 {"SCALED"},
+                 true},
         CodeCase{"PastTheBudget",
                  std::string(kSumTo) + "A = SUMTO(10)\nB = SUMTO(80000)\n",
                  {"SUMTO"}}));

@@ -99,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {}}));
 
 // What the code cannot finish goes to the general call from the start: a zero divisor, which
-// the walker reports at its statement, and a loop of more statements than the budget has room
-// for.
+// the walker reports at its statement, a text where a number was, and a loop of more
+// statements than the budget has room for.
 INSTANTIATE_TEST_SUITE_P(
     GivingWay, SlotLoopsAgree,
     ::testing::Values(
@@ -113,8 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "FUNCTION SCALED(N)\n  S = 0\n  FOR K = 1 TO N\n    S = S + K * SCALE\n  NEXT\n"
                  "  SCALED = S\nEND FUNCTION\nSCALE = 2\nA = SCALED(3)\nSCALE = \"X\"\nB = "
                  "SCALED(3)\n",
-                 {"SCALED"},
-                 true},
+                 {"SCALED"}},
         CodeCase{"PastTheBudget",
                  std::string(kSumTo) + "A = SUMTO(10)\nB = SUMTO(80000)\n",
                  {"SUMTO"}}));

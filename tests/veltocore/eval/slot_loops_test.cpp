@@ -31,12 +31,15 @@ constexpr const char* kSumTo =
 INSTANTIATE_TEST_SUITE_P(
     Programs, SlotLoopsAgree,
     ::testing::Values(
-        // Called often, with bounds that give no pass, one pass and a fraction.
-        CodeCase{"SumOfSquares",
-                 std::string(kSumTo) +
-                     "T = 0\nFOR I = 1 TO 200\n  T = T + SUMTO(I MOD 7 + 0.5)\nNEXT\nZ = "
-                     "SUMTO(0)\nO = SUMTO(1)\n",
-                 {"SUMTO"}},
+        // Called often, with bounds that give no pass, one pass and a fraction; a SUB with a
+        // loop called with CALL.
+        CodeCase{
+            "SumOfSquares",
+            std::string(kSumTo) +
+                "T = 0\nFOR I = 1 TO 200\n  T = T + SUMTO(I MOD 7 + 0.5)\nNEXT\nZ = "
+                "SUMTO(0)\nO = SUMTO(1)\nSUB PASSES(N)\n  C = 0\n  WHILE C < N\n    C = C + 1\n"
+                "  WEND\nEND SUB\nCALL PASSES(5)\n",
+            {"SUMTO", "PASSES"}},
         // Steps down, by fractions, an end of the start's value, the variable changed in the
         // body, nested loops over the outer variable, and the FOR variable after the loop.
         CodeCase{"Steps",

@@ -96,7 +96,8 @@ class SlotCall final : public ast::EvalCache::Entry {
                                     std::uint32_t& ran) const;
     [[nodiscard]] bool assigns_result() const noexcept { return result_by_name_; }
     [[nodiscard]] std::size_t parameters() const noexcept { return parameters_; }
-    // The statements of the body: a call counts no more.
+    // The statements of the body: a call counts no more (more than the budget for a body
+    // with loops).
     [[nodiscard]] std::uint32_t statements() const noexcept { return statements_; }
 
     // The instructions, over slots: Statement counts a statement; Combine stores `op` of `a`
@@ -127,9 +128,14 @@ class SlotCall final : public ast::EvalCache::Entry {
     // The code of a body with loops, or null.
     static std::unique_ptr<const SlotLoops, SlotLoopsDeleter> compile_loops(
         const Callable& routine, Interpreter& interpreter);
-    // run for such a body with the arguments as Floats, one per parameter.
+    // run for such a body with the arguments as Floats, one per parameter; from numbers,
+    // which must be Floats (out of line: the other bodies' calls pass it by).
     [[nodiscard]] bool run_loops(const Callable& routine, const double* arguments,
                                  Interpreter& interpreter, Value* result) const;
+    [[nodiscard, gnu::noinline]] bool run_loops_numbers(const Callable& routine,
+                                                        const numbers::Number* arguments,
+                                                        Interpreter& interpreter,
+                                                        Value* result) const;
     // Compiles and publishes the body's code, or that it has none; null when it cannot be
     // made here (in a namespace).
     static const ast::EvalCache::Entry* compile(const Callable& routine, Interpreter& interpreter);

@@ -66,15 +66,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "1 TO 3\n    T = T + J\n  NEXT\n  K = K + T\nEND SUB\nT = 0\nK = 1\nFOR I = 0 "
                     "TO 2\n  CALL MOVE(I, K)\nNEXT\nX2 = ENT(2).x\n",
                     {"MOVE"}},
-        // The implicit result, RETURN without a value, RETURN from nested IFs and from a loop.
-        RoutineCase{"Returns",
-                    "FUNCTION SIGN(X)\n  IF X > 0 THEN\n    IF X > 100 THEN RETURN 2\n    RETURN "
-                    "1\n  ELSE\n    IF X = 0 THEN SIGN = 0 ELSE SIGN = -1\n  END IF\nEND "
-                    "FUNCTION\nFUNCTION FIRST(L)\n  FOR I = 1 TO 10\n    IF I * I > L THEN RETURN "
-                    "I\n  NEXT\n  RETURN -1\nEND FUNCTION\nSUB EARLY()\n  HITS = HITS + 1\n  "
-                    "RETURN\n  HITS = 99\nEND SUB\nHITS = 0\nS = SIGN(500) * 1000 + SIGN(5) * 100 "
-                    "+ SIGN(0) * 10 + SIGN(-3)\nF = FIRST(50)\nCALL EARLY()\n",
-                    {"SIGN", "FIRST", "EARLY"}},
+        // The implicit result, RETURN without a value, RETURN from nested IFs and from a loop
+        // (one that counts in a global, which keeps it from slot code: slot_loops_test.cpp).
+        RoutineCase{
+            "Returns",
+            "FUNCTION SIGN(X)\n  IF X > 0 THEN\n    IF X > 100 THEN RETURN 2\n    RETURN "
+            "1\n  ELSE\n    IF X = 0 THEN SIGN = 0 ELSE SIGN = -1\n  END IF\nEND "
+            "FUNCTION\nFUNCTION FIRST(L)\n  FOR I = 1 TO 10\n    TRIES = TRIES + 1\n    "
+            "IF I * I > L THEN RETURN I\n  NEXT\n  RETURN -1\nEND FUNCTION\nSUB EARLY()\n"
+            "  HITS = HITS + 1\n  RETURN\n  HITS = 99\nEND SUB\nHITS = 0\nTRIES = 0\nS = "
+            "SIGN(500) * 1000 + SIGN(5) * 100 + SIGN(0) * 10 + SIGN(-3)\nF = FIRST(50)\nCALL "
+            "EARLY()\n",
+            {"SIGN", "FIRST", "EARLY"}},
         RoutineCase{"CallsInConditions",
                     "FUNCTION ISODD(N)\n  RETURN N MOD 2\nEND FUNCTION\nFUNCTION COUNT(L)\n  C "
                     "= 0\n  K = 0\n  WHILE K < L\n    K = K + 1\n    IF ISODD(K) AND K > 2 THEN C "

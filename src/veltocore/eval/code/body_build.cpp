@@ -920,7 +920,7 @@ bool BodyCode::Builder::add_slot_call_statement(const ast::Block& block, std::ui
         call->args.size() != callee->params.size() || call->args.size() > site.arguments.size())
         return false;
     const SlotCall* slots = SlotCall::of(*callee, interpreter);
-    if (!slots || slots->parameters() != call->args.size()) return false;
+    if (!slots || slots->parameters() != call->args.size() || slots->has_loops()) return false;
     site.routine = callee;
     site.code = slots;
     for (std::size_t i = 0; i < call->args.size(); ++i) {

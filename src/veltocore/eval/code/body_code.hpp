@@ -566,6 +566,12 @@ class BodyCode final : public ast::EvalCache::Entry {
                     bool in_place) const;
     Flow run_routine_steps(const Step* begin, const Step* end, Interpreter& interpreter,
                            Frame& frame) const;
+    // After a routine's per-statement store found no variable to write: the assignment's
+    // variable made with `value`, as the tree walker's store makes it (routine_loop.cpp);
+    // false, with nothing done, when the tree walker must run the statement.
+    [[nodiscard, gnu::noinline]] bool make_routine_variable(const Step& step, Frame& frame,
+                                                            numbers::Number value,
+                                                            Interpreter& interpreter) const;
     // A step over Values: never fails, reports what the tree walker reports.
     [[nodiscard]] Value evaluate_values(const Step& step, Interpreter& interpreter) const;
     [[nodiscard]] Value invoke(const InvokeSite& site, Value* registers,

@@ -525,11 +525,13 @@ BodyCode::Flow BodyCode::run_routine_steps(const Step* step, const Step* end,
             if (evaluate_floats_first(*step, frame, x, at, seen)) [[likely]] {
                 value = kept(*step, x);
                 index = Number::floating(at);
-                done = !stores || store(*step, frame, value, index, seen);
+                done = !stores || store(*step, frame, value, index, seen) ||
+                       make_routine_variable(*step, frame, value, interpreter);
             } else {
                 // A CASE's test has no form over numbers: the SELECT goes to the tree walker.
                 done = !step->select && evaluate(*step, frame, value, index) &&
-                       (!stores || store(*step, frame, value, index, seen));
+                       (!stores || store(*step, frame, value, index, seen) ||
+                        make_routine_variable(*step, frame, value, interpreter));
             }
             if (!done) [[unlikely]] {
                 // As in a loop body: nothing has happened yet (a chained test's statement runs

@@ -170,13 +170,29 @@ const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpre
     auto code = std::unique_ptr<SlotCall>(new SlotCall());
     code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
     Builder builder(*code, routine);
-    if (!builder.add_block(*routine.body)) return routine.slot_code.publish_nothing();
+    if (!builder.add_block(*routine.body)) {
+        // A body with loops over its own locals has code of its own kind (slot_loops.cpp).
+        auto loops = compile_loops(routine, interpreter);
+        if (!loops) return routine.slot_code.publish_nothing();
+        code = std::unique_ptr<SlotCall>(new SlotCall());
+        code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
+        code->loops_ = std::move(loops);
+        code->statements_ = kStatementBudget + 1;  // no bound: see run_numbers
+    }
     return routine.slot_code.publish(std::move(code));
 }
 
 bool SlotCall::run(const Callable& routine, std::span<const ast::Expr> args,
                    std::span<const Value> values, Interpreter& interpreter, Value* result) const {
     if (values.size() != parameters_) return false;
+    if (loops_) [[unlikely]] {
+        double floats[kMaxParameters];
+        for (std::size_t i = 0; i < parameters_; ++i) {
+            if (!values[i].is_float()) return false;
+            floats[i] = values[i].as_float();
+        }
+        return run_loops(routine, floats, interpreter, result);
+    }
     Number arguments[kMaxParameters];
     for (std::size_t i = 0; i < parameters_; ++i) {
         arguments[i] = numbers::number_in(&values[i]);
@@ -242,11 +258,12 @@ namespace {
 bool SlotCall::run_numbers(const Callable& routine, std::span<const ast::Expr> args,
                            const Number* arguments, Interpreter& interpreter, Value* result) const {
     // Anything that could look at the call's scope or stop it midway takes the general call.
+    // So does a body with loops, whose statements_ no budget holds, from here: its own run.
     if ((!interpreter.plain_statement_start() && !only_other_contexts(interpreter)) ||
         interpreter.shared().trace || interpreter.has_namespace() ||
         interpreter.has_byref_aliases() || interpreter.has_pending_goto() ||
         interpreter.statements_since_yield() + statements_ > kStatementBudget) [[unlikely]]
-        return false;
+        return loops_ && run_loops_numbers(routine, arguments, interpreter, result);
     // Slots are written before they are read: the parameters here, temporaries by the code.
     union Slots {
         Slots() {}
@@ -313,8 +330,20 @@ bool SlotCall::run_numbers(const Callable& routine, std::span<const ast::Expr> a
     return true;
 }
 
+bool SlotCall::run_loops_numbers(const Callable& routine, const Number* arguments,
+                                 Interpreter& interpreter, Value* result) const {
+    double floats[kMaxParameters];
+    for (std::size_t i = 0; i < parameters_; ++i) {
+        if (arguments[i].kind != NumberKind::Float) return false;
+        floats[i] = arguments[i].f;
+    }
+    return run_loops(routine, floats, interpreter, result);
+}
+
 bool SlotCall::may_run_in_loop(const Callable& routine, Interpreter& interpreter) const {
-    if (interpreter.call_depth() >= kMaxCallDepth) return false;
+    // A body with loops has no bound on its statements that a pass could make room for (so
+    // run_in_loop never runs one).
+    if (loops_ || interpreter.call_depth() >= kMaxCallDepth) return false;
     for (const Symbol* own : routine.param_symbols)
         if (own->is_const.load(std::memory_order_acquire) ||
             own->reserved.load(std::memory_order_acquire))

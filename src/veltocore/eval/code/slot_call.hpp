@@ -16,10 +16,15 @@
 // divisor) or when the statement budget could run out inside the call, and the general call
 // then runs the routine from its start with the same argument values. Each statement that runs
 // counts against the budget as on the tree walker.
+//
+// A body that also loops (FOR, WHILE) over its parameters and locals of its own has code of
+// another kind, over doubles (slot_loops.cpp): its locals must have no variable of their name
+// when the call starts, and its statements are counted as they run.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -29,6 +34,13 @@
 #include "veltocore/eval/code/body_code.hpp"
 
 namespace velto::core {
+
+// The code of a body with loops (slot_loops.cpp), and its deleter, so that this header needs
+// none of it.
+class SlotLoops;
+struct SlotLoopsDeleter {
+    void operator()(const SlotLoops* loops) const noexcept;
+};
 
 class SlotCall final : public ast::EvalCache::Entry {
   public:
@@ -84,7 +96,8 @@ class SlotCall final : public ast::EvalCache::Entry {
                                     std::uint32_t& ran) const;
     [[nodiscard]] bool assigns_result() const noexcept { return result_by_name_; }
     [[nodiscard]] std::size_t parameters() const noexcept { return parameters_; }
-    // The statements of the body: a call counts no more.
+    // The statements of the body: a call counts no more (more than the budget for a body
+    // with loops).
     [[nodiscard]] std::uint32_t statements() const noexcept { return statements_; }
 
     // The instructions, over slots: Statement counts a statement; Combine stores `op` of `a`
@@ -104,9 +117,25 @@ class SlotCall final : public ast::EvalCache::Entry {
         Operand b;
     };
 
+    // The body holds FOR or WHILE loops over its parameters and locals of its own
+    // (slot_loops.cpp): its statements are counted as they run, so no loop body's code calls
+    // it (nothing bounds them in advance).
+    [[nodiscard]] bool has_loops() const noexcept { return loops_ != nullptr; }
+
   private:
     class Builder;
     SlotCall() = default;
+    // The code of a body with loops, or null.
+    static std::unique_ptr<const SlotLoops, SlotLoopsDeleter> compile_loops(
+        const Callable& routine, Interpreter& interpreter);
+    // run for such a body with the arguments as Floats, one per parameter; from numbers,
+    // which must be Floats (out of line: the other bodies' calls pass it by).
+    [[nodiscard]] bool run_loops(const Callable& routine, const double* arguments,
+                                 Interpreter& interpreter, Value* result) const;
+    [[nodiscard, gnu::noinline]] bool run_loops_numbers(const Callable& routine,
+                                                        const numbers::Number* arguments,
+                                                        Interpreter& interpreter,
+                                                        Value* result) const;
     // Compiles and publishes the body's code, or that it has none; null when it cannot be
     // made here (in a namespace).
     static const ast::EvalCache::Entry* compile(const Callable& routine, Interpreter& interpreter);
@@ -120,6 +149,7 @@ class SlotCall final : public ast::EvalCache::Entry {
     std::uint8_t parameters_ = 0;
     bool result_by_name_ = false;   // the body assigns the routine's name (slot parameters_)
     std::uint32_t statements_ = 0;  // every statement of the body: a run counts no more
+    std::unique_ptr<const SlotLoops, SlotLoopsDeleter> loops_;  // a body with loops
 };
 
 // Off (a run option, see CodePaths), every call takes the general way: for tests and benchmarks

@@ -328,6 +328,9 @@ bool append_to_text_variable(const ast::Name& target, const ast::Binary& value,
                              Interpreter& interpreter) {
     // The pieces appended, left to right, from the left spine of + operators down to NAME.
     static constexpr std::size_t kMaxPieces = 4;
+    // A variable holding no text (the usual `T = T + X` over numbers) is seen first.
+    const Value* current = interpreter.peek_variable(target);
+    if (!current || !current->is_string()) return false;
     std::array<const ast::Expr*, kMaxPieces> pieces;
     std::size_t count = 0;
     const ast::Binary* node = &value;
@@ -341,8 +344,6 @@ bool append_to_text_variable(const ast::Name& target, const ast::Binary& value,
         node = std::get_if<ast::Binary>(&node->left->node);
         if (!node) return false;
     }
-    const Value* current = interpreter.peek_variable(target);
-    if (!current || !current->is_string()) return false;
     // The left operand is read before the pieces run, as the general way reads it; the pieces
     // may change the variable, so every one is evaluated before anything is stored.
     Value text = *current;

@@ -1,0 +1,125 @@
+// Routines whose body loops over its parameters and locals of its own run on doubles without a
+// scope. Each program runs once on the tree walker alone and once with the compiled code; the
+// variables and the errors (with their positions and texts) must be the same, and the routines
+// named must have had slot code made. Where a local's name has a variable elsewhere (a global,
+// a caller's local), the call must find it as the walker does.
+#include "register_code_fixture.hpp"
+#include "veltocore/eval/code/slot_call.hpp"
+
+namespace velto::core::test {
+namespace {
+
+Outcome run_slotted(const std::string& source, bool code,
+                    const std::vector<std::string>& routines) {
+    return run_with(*parse_program(source), CodePaths{.body_code = code}, routines,
+                    &Callable::slot_code);
+}
+
+class SlotLoopsAgree : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(SlotLoopsAgree, WithTheTreeWalker) {
+    const CodeCase& c = GetParam();
+    const Outcome reference = run_slotted(c.program, false, c.compiled);
+    const Outcome slotted = run_slotted(c.program, true, c.compiled);
+    expect_agrees(slotted, reference, c.errors, c.compiled);
+}
+
+constexpr const char* kSumTo =
+    "FUNCTION SUMTO(N)\n  S = 0\n  FOR K = 1 TO N\n    S = S + K * K\n  NEXT\n  SUMTO = S\n"
+    "END FUNCTION\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, SlotLoopsAgree,
+    ::testing::Values(
+        // Called often, with bounds that give no pass, one pass and a fraction; a SUB with a
+        // loop called with CALL.
+        CodeCase{
+            "SumOfSquares",
+            std::string(kSumTo) +
+                "T = 0\nFOR I = 1 TO 200\n  T = T + SUMTO(I MOD 7 + 0.5)\nNEXT\nZ = "
+                "SUMTO(0)\nO = SUMTO(1)\nSUB PASSES(N)\n  C = 0\n  WHILE C < N\n    C = C + 1\n"
+                "  WEND\nEND SUB\nCALL PASSES(5)\n",
+            {"SUMTO", "PASSES"}},
+        // Steps down, by fractions, an end of the start's value, the variable changed in the
+        // body, nested loops over the outer variable, and the FOR variable after the loop.
+        CodeCase{"Steps",
+                 "FUNCTION DOWN(N)\n  P = 1\n  FOR K = N TO 1 STEP -1\n    P = P * K\n  NEXT\n  "
+                 "DOWN = P + K / 100\nEND FUNCTION\nFUNCTION HALVES(A, B)\n  C = 0\n  FOR X = A TO "
+                 "B STEP 0.5\n    C = C + X\n  NEXT\n  HALVES = C * 1000 + X\nEND FUNCTION\n"
+                 "FUNCTION SKIPS(N)\n  C = 0\n  FOR K = 1 TO N\n    K = K + 1\n    C = C + 1\n  "
+                 "NEXT\n  SKIPS = C * 100 + K\nEND FUNCTION\nFUNCTION TRI(N)\n  C = 0\n  FOR I = 1 "
+                 "TO N\n    FOR J = I TO N\n      C = C + J - I\n    NEXT\n  NEXT\n  TRI = C\nEND "
+                 "FUNCTION\nD = DOWN(6)\nH = HALVES(1, 3)\nH2 = HALVES(3, 1)\nK2 = SKIPS(9)\nT3 = "
+                 "TRI(7)\n",
+                 {"DOWN", "HALVES", "SKIPS", "TRI"}},
+        // WHILE, an IF with ELSEIF in the loop, RETURN from inside it and a bound read from a
+        // BYREF parameter given a variable (read only: nothing to write back).
+        CodeCase{
+            "WhileIfReturn",
+            "FUNCTION FIRSTOVER(L)\n  K = 1\n  WHILE K < 100\n    IF K * K > L THEN\n      "
+            "RETURN K\n    ELSEIF K > 50 THEN\n      K = K + 2\n    ELSE\n      K = K + 1\n    "
+            "END IF\n  WEND\n  RETURN -1\nEND FUNCTION\nFUNCTION COLLATZ(N)\n  C = 0\n  M = "
+            "N\n  WHILE M <> 1\n    H = M / 2\n    IF H = INT(H) THEN M = H ELSE M = 3 * M + "
+            "1\n    C = C + 1\n  WEND\n  COLLATZ = C\nEND FUNCTION\nV = 50\nA = FIRSTOVER(V)\n"
+            "B = FIRSTOVER(20000)\nV = V + 1\n",
+            {"FIRSTOVER"}},
+        // Dynamic scoping: once S is a caller's local the caller's S is the one written, and once
+        // K is a global the FOR still makes the routine's own K; the code made on the first call
+        // must then give way to the general call.
+        CodeCase{"NamesOfCallers",
+                 std::string(kSumTo) +
+                     "SUB OUTER()\n  S = 1000\n  R = SUMTO(3)\n  SEEN = S\n  GOT = R\nEND SUB\n"
+                     "A = SUMTO(4)\nSEEN = 0\nGOT = 0\nCALL OUTER()\nK = 77\nB = SUMTO(5)\n",
+                 {"SUMTO"}},
+        // Names only read are taken where the walker's read finds them when the call starts:
+        // the global, or a caller's local hiding it; an Integer there takes the general call.
+        CodeCase{"ReadOnlyNames",
+                 "FUNCTION SCALED()\n  S = 0\n  FOR K = 1 TO LIMIT\n    S = S + K * SCALE\n  "
+                 "NEXT\n  SCALED = S\nEND FUNCTION\nSUB OUTER(BYVAL LIMIT)\n  GOT = SCALED()\n"
+                 "END SUB\nLIMIT = 10\nSCALE = 2\nGOT = 0\nA = SCALED()\nCALL OUTER(3)\nSCALE "
+                 "= 7 MOD 4\nB = SCALED()\n",
+                 {"SCALED"}},
+        // A global of a local's name when the routine is first called: the general call alone,
+        // writing that global as the walker does.
+        CodeCase{"GlobalLocalName",
+                 std::string(kSumTo) + "S = 5\nA = SUMTO(3)\nB = S\nFOR I = 1 TO 3\n  C = C + "
+                                       "SUMTO(I)\nNEXT\n",
+                 {}},
+        // Values of other kinds and reads before a store take the general call: an Integer
+        // argument, a local read on a way that may not have stored it, a BYREF parameter
+        // stored into.
+        CodeCase{"OtherKinds",
+                 std::string(kSumTo) +
+                     "FUNCTION MAYBE(N)\n  IF N > 2 THEN Q = N\n  FOR K = 1 TO 2\n    C = K\n  "
+                     "NEXT\n  MAYBE = Q\nEND FUNCTION\nSUB ADDUP(X)\n  FOR K = 1 TO 3\n    X = X + "
+                     "K\n  NEXT\nEND SUB\nA = SUMTO(7 MOD 4)\nB = MAYBE(1)\nC = MAYBE(5)\nV = 1\n"
+                     "CALL ADDUP(V)\n",
+                 {"SUMTO"}},
+        // A loop that calls itself is recursion the general call runs.
+        CodeCase{"RecursionWithALoop",
+                 "FUNCTION F(N)\n  S = 0\n  FOR K = 1 TO N - 1\n    S = S + F(K)\n  NEXT\n  F = "
+                 "S + 1\nEND FUNCTION\nA = F(6)\n",
+                 {}}));
+
+// What the code cannot finish goes to the general call from the start: a zero divisor, which
+// the walker reports at its statement, a text where a number was, and a loop of more
+// statements than the budget has room for.
+INSTANTIATE_TEST_SUITE_P(
+    GivingWay, SlotLoopsAgree,
+    ::testing::Values(
+        CodeCase{"ZeroDivisor",
+                 "FUNCTION RATIOS(N)\n  R = 0\n  FOR K = 1 TO N\n    R = R + 1 / (K - 3)\n  "
+                 "NEXT\n  RATIOS = R\nEND FUNCTION\nA = RATIOS(2)\nB = RATIOS(5)\n",
+                 {"RATIOS"},
+                 true},
+        CodeCase{"TextWhereANumberWas",
+                 "FUNCTION SCALED(N)\n  S = 0\n  FOR K = 1 TO N\n    S = S + K * SCALE\n  NEXT\n"
+                 "  SCALED = S\nEND FUNCTION\nSCALE = 2\nA = SCALED(3)\nSCALE = \"X\"\nB = "
+                 "SCALED(3)\n",
+                 {"SCALED"}},
+        CodeCase{"PastTheBudget",
+                 std::string(kSumTo) + "A = SUMTO(10)\nB = SUMTO(80000)\n",
+                 {"SUMTO"}}));
+
+}  // namespace
+}  // namespace velto::core::test

@@ -203,6 +203,22 @@ class BodyCode::Builder {
         const CallSite& site = code.calls_[call];
         return site.frame && site.frame->compared_only(index);
     }
+    // Whether the call `call` (a CallFrame's) runs a nested form, which takes a `\` or MOD
+    // result as the Integer it is.
+    [[nodiscard]] bool nested_argument(std::size_t call) const {
+        const CallSite& site = code.calls_[call];
+        return site.nested || (site.frame && site.frame->nested_form());
+    }
+    // The calls of nested forms given such results (`integers`, by CallFrame of `body`) give
+    // them as Integers.
+    void give_integers(std::span<const FloatOp> body, std::span<const std::uint32_t> integers) {
+        for (std::size_t j = 0; j < body.size(); ++j) {
+            if (body[j].code != FloatCode::CallFrame || !nested_argument(body[j].a)) continue;
+            CallSite& site = code.calls_[body[j].a];
+            if (!site.nested && integers[j] != 0) std::swap(site.nested, site.frame);
+            site.integers = integers[j];
+        }
+    }
     // Whether the place of a float form is a slot's value that a step before sets to an
     // Integer (a `\` or MOD kept).
     [[nodiscard]] bool holds_whole(std::uint8_t place) const {
@@ -489,8 +505,8 @@ bool BodyCode::Builder::add_frame_call(const ast::Call& call, const Callable& fu
     if (count != function.params.size() || count + free > kMaxRegisters) return false;
     const FrameCode* frame = FrameCode::of(function, interpreter);
     const SlotCall* slots = nullptr;
-    if (!frame || !frame->pure()) {
-        frame = nullptr;
+    if (!frame || !frame->pure()) frame = FrameCode::nested_for_loop(function, interpreter);
+    if (!frame) {
         slots = SlotCall::of(function, interpreter);
         if (!slots || !slots->assigns_result() || slots->parameters() != count) return false;
     }
@@ -966,7 +982,8 @@ bool BodyCode::Builder::floats_only(Step& step) const {
                     const Operand argument{Source::Register,
                                            static_cast<std::uint8_t>(instruction.a.index + j)};
                     if ((takes(logical, argument) || takes(whole, argument)) &&
-                        !compared_argument(instruction.b.index, j))
+                        !compared_argument(instruction.b.index, j) &&
+                        (takes(logical, argument) || !nested_argument(instruction.b.index)))
                         return false;
                 }
                 break;
@@ -1038,6 +1055,8 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
         bool maybe_a = false, maybe_b = false, whole_a = false, whole_b = false;
     };
     std::vector<Taken> taken(body.size());
+    // Per CallFrame of a nested form: the arguments that are whole numbers, given as Integers.
+    std::vector<std::uint32_t> integers(body.size());
     // Forward, every read allowed: what each operation's operands may hold.
     const auto forward = [&](bool all_reads) {
         maybe.fill(false);
@@ -1064,12 +1083,17 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
                 taken[j] = {maybe[op.a], false, whole[op.a], false};
                 m = maybe[op.a];
                 w = whole[op.a];
+            } else if (op.code == FloatCode::CallFrame && nested_argument(op.a)) {
+                integers[j] = 0;
+                for (std::size_t i = 0; i < op.key; ++i)
+                    if (whole[op.b + i]) integers[j] |= std::uint32_t{1} << i;
             }
             maybe[op.target] = m;
             whole[op.target] = w;
         }
     };
     forward(true);
+    give_integers(body, integers);
     // Backward: the places that must hold Floats. A copy and a negation keep their operand's
     // kind, a builtin takes Floats, and a value that is kept (stored or returned) is the kind
     // it is; of two operands of + - * that may both hold Integers (whose result would be an
@@ -1146,7 +1170,8 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
         } else if (op.code == FloatCode::CallFrame) {
             // Parameters are bound as they are given, but for one the callee only compares.
             for (std::size_t i = 0; i < op.key; ++i)
-                (compared_argument(op.a, i) ? compared : need)[op.b + i] = true;
+                if ((integers[j] >> i & 1) == 0)
+                    (compared_argument(op.a, i) ? compared : need)[op.b + i] = true;
         }
     }
     for (FloatOp& load : loads)
@@ -1169,7 +1194,8 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
             fails = true;
         if (op.code == FloatCode::CallFrame)
             for (std::size_t i = 0; i < op.key; ++i)
-                fails = fails || (maybe_now[op.b + i] && !compared_argument(op.a, i));
+                fails = fails || (maybe_now[op.b + i] && !compared_argument(op.a, i) &&
+                                  (integers[j] >> i & 1) == 0);
         maybe_now[op.target] = maybe[op.target];
     }
     // (maybe[] now holds the values at the end of the form, the kept value's among them.)
@@ -2197,6 +2223,7 @@ bool scopeless_call(const Callable& function, const FrameCode* frame, const Slot
     if (slots)
         return SlotCall::of(function, interpreter) == slots &&
                slots->may_run_in_loop(function, interpreter);
+    if (frame->nested_form()) return frame->loop_may_run_nested(function, interpreter);
     if (interpreter.call_depth() >= kMaxCallDepth || interpreter.has_byref_aliases() ||
         FrameCode::for_call(function, interpreter) != frame)
         return false;
@@ -2210,6 +2237,10 @@ bool scopeless_call(const Callable& function, const FrameCode* frame, const Slot
 
 bool BodyCode::routines_may_run(Interpreter& interpreter) const {
     for (const CallSite& site : calls_) {
+        if (site.nested) {
+            if (!site.nested->loop_may_run_nested(*site.routine, interpreter)) return false;
+            continue;
+        }
         if (site.frame || site.slots) {
             if (!scopeless_call(*site.routine, site.frame, site.slots, interpreter)) return false;
             continue;
@@ -2868,8 +2899,10 @@ call_frame : {
     // cannot give leaves the statement to the general way, nothing having happened.
     std::uint32_t ran;
     const CallSite& site = calls_[op->a];
-    if (site.frame ? !site.frame->run_pure(v + op->b, v[op->target], ran)
-                   : !site.slots->run_function(v + op->b, v[op->target], ran)) [[unlikely]]
+    if (site.frame   ? !site.frame->run_pure(v + op->b, v[op->target], ran)
+        : site.slots ? !site.slots->run_function(v + op->b, v[op->target], ran)
+                     : !site.nested->run_nested_given(v + op->b, site.integers, v[op->target], ran))
+        [[unlikely]]
         goto mixed;
     if constexpr (!kPass)
         frame.called += ran;

@@ -207,7 +207,7 @@ class BodyCode::Builder {
     // result as the Integer it is.
     [[nodiscard]] bool nested_argument(std::size_t call) const {
         const CallSite& site = code.calls_[call];
-        return site.nested || (site.frame && site.frame->nested_form());
+        return site.frame && site.frame->nested_form();
     }
     // The calls of nested forms given such results (`integers`, by CallFrame of `body`) give
     // them as Integers.
@@ -215,8 +215,7 @@ class BodyCode::Builder {
         for (std::size_t j = 0; j < body.size(); ++j) {
             if (body[j].code != FloatCode::CallFrame || !nested_argument(body[j].a)) continue;
             CallSite& site = code.calls_[body[j].a];
-            if (!site.nested && integers[j] != 0) std::swap(site.nested, site.frame);
-            site.integers = integers[j];
+            site.frame = site.frame->given_integers(integers[j]);
         }
     }
     // Whether the place of a float form is a slot's value that a step before sets to an
@@ -2237,10 +2236,6 @@ bool scopeless_call(const Callable& function, const FrameCode* frame, const Slot
 
 bool BodyCode::routines_may_run(Interpreter& interpreter) const {
     for (const CallSite& site : calls_) {
-        if (site.nested) {
-            if (!site.nested->loop_may_run_nested(*site.routine, interpreter)) return false;
-            continue;
-        }
         if (site.frame || site.slots) {
             if (!scopeless_call(*site.routine, site.frame, site.slots, interpreter)) return false;
             continue;
@@ -2899,10 +2894,8 @@ call_frame : {
     // cannot give leaves the statement to the general way, nothing having happened.
     std::uint32_t ran;
     const CallSite& site = calls_[op->a];
-    if (site.frame   ? !site.frame->run_pure(v + op->b, v[op->target], ran)
-        : site.slots ? !site.slots->run_function(v + op->b, v[op->target], ran)
-                     : !site.nested->run_nested_given(v + op->b, site.integers, v[op->target], ran))
-        [[unlikely]]
+    if (site.frame ? !site.frame->run_pure(v + op->b, v[op->target], ran)
+                   : !site.slots->run_function(v + op->b, v[op->target], ran)) [[unlikely]]
         goto mixed;
     if constexpr (!kPass)
         frame.called += ran;

@@ -495,10 +495,6 @@ class BodyCode final : public ast::EvalCache::Entry {
         // its slot code.
         const FrameCode* frame = nullptr;
         const SlotCall* slots = nullptr;
-        // In place of both, a nested form given `\` or MOD results (the bits of `integers`)
-        // as the Integers they are.
-        const FrameCode* nested = nullptr;
-        std::uint32_t integers = 0;
     };
 
     // A CALL run on the callee's slot code: the routine, its code, and per parameter the

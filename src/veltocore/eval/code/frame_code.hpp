@@ -32,6 +32,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -139,8 +141,14 @@ class FrameCode final : public ast::EvalCache::Entry {
         const FrameCode* code = nested_of(routine, interpreter);
         return code && code->nests() ? code : nullptr;
     }
-    // Whether this is a nested form (nested_of's) rather than a routine's frame code.
+    // Whether this is a nested form (nested_of's, or a form given_integers made of one)
+    // rather than a routine's frame code.
     [[nodiscard]] bool nested_form() const noexcept { return nested_form_; }
+    // The nested form (this one or the one it stands for) as loop code calls it with the
+    // arguments of the bits of `integers` given as Integers (`\` or MOD results, whose doubles
+    // hold them exactly): a form of its own for each such set, kept with the nested form, so
+    // that the loop's call of a pure body stays as it is.
+    [[nodiscard]] const FrameCode* given_integers(std::uint32_t integers) const;
     // What the loop's start looks at before its passes call the nested form of `routine` in
     // place: nothing can look (no trace, no second context), the levels fit under the call
     // depth, and nested_may_run.
@@ -437,9 +445,15 @@ class FrameCode final : public ast::EvalCache::Entry {
         NestedKind kind = NestedKind::Routine;
     };
     bool nested_form_ = false;
+    // The nested form a loop's form stands for (this one for the nested form itself), the
+    // arguments it gives as Integers, and the forms given_integers made of this one.
+    const FrameCode* nested_target_ = this;
+    std::uint32_t integers_ = 0;
+    mutable std::mutex given_lock_;
+    mutable std::vector<std::unique_ptr<FrameCode>> given_;
     std::vector<NestedSite> nested_sites_;  // by site
-    // The stream over numbers again, each operand a slot of one array: the parameters, the
-    // constants, then the registers; a Call's `a` is its first argument's slot.
+    // The stream over numbers again without its Finds, each operand a slot of one array: the
+    // parameters, the constants, then the registers; a Call's `a` is its first argument's slot.
     struct NestedInstruction {
         Code code = Code::End;
         ast::BinaryOp op = ast::BinaryOp::Add;
@@ -448,6 +462,7 @@ class FrameCode final : public ast::EvalCache::Entry {
         std::uint8_t target = 0;
         std::uint8_t site = 0;
         std::uint16_t jump = 0;
+        std::uint16_t from = 0;  // the instruction it stands for
     };
     static constexpr std::size_t kMaxNestedSlots = 48;
     std::vector<NestedInstruction> nested_;
@@ -463,7 +478,7 @@ class FrameCode final : public ast::EvalCache::Entry {
     // run_pure's way into run_nested, over Floats; a result that is no Float fails.
     [[nodiscard]] bool run_nested_floats(const double* arguments, double& result,
                                          std::uint32_t& ran) const noexcept {
-        return run_nested_given(arguments, 0, result, ran);
+        return nested_target_->run_nested_given(arguments, integers_, result, ran);
     }
     // Whether each call site, here and in the callees, still names its routine.
     [[nodiscard]] bool nested_sites_hold(Interpreter& interpreter) const;

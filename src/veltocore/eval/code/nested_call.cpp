@@ -60,6 +60,8 @@ bool FrameCode::find_nesting(Interpreter& interpreter) {
         if (operand.source == Source::Register) at += registers_from;
         return static_cast<std::uint8_t>(at);
     };
+    // Each instruction's place in the nested stream, for the jumps.
+    std::vector<std::uint16_t> remap(instructions_.size() + 1);
     for (std::size_t i = 0; i < instructions_.size(); ++i) {
         const Instruction& at = instructions_[i];
         switch (at.code) {
@@ -84,7 +86,11 @@ bool FrameCode::find_nesting(Interpreter& interpreter) {
             default:
                 return false;  // a name read the general way, a tree
         }
+        // A Find has nothing to do here: the site was resolved when the form was made.
+        remap[i] = static_cast<std::uint16_t>(nested_.size());
+        if (at.code == Code::Find) continue;
         NestedInstruction to;
+        to.from = static_cast<std::uint16_t>(i);
         to.code = at.code;
         to.op = at.op;
         to.a = at.code == Code::Call ? slot(Operand{Source::Register, sites_[at.site].first})
@@ -95,6 +101,11 @@ bool FrameCode::find_nesting(Interpreter& interpreter) {
         to.jump = at.jump;
         nested_.push_back(to);
     }
+    remap[instructions_.size()] = static_cast<std::uint16_t>(nested_.size());
+    for (NestedInstruction& to : nested_)
+        if (to.code == Code::JumpUnless || to.code == Code::TestJump || to.code == Code::Jump ||
+            to.code == Code::Case || to.code == Code::CaseRange)
+            to.jump = remap[to.jump];
     nested_statements_ = static_cast<std::uint32_t>(statements_.size());
     if (result_by_name_ && routine_.result_symbol)
         nested_results_.push_back(routine_.result_symbol);
@@ -181,10 +192,30 @@ bool FrameCode::nested_may_run(const Callable&, Interpreter& interpreter) const 
 }
 
 bool FrameCode::loop_may_run_nested(const Callable& routine, Interpreter& interpreter) const {
+    const FrameCode& form = *nested_target_;
     return !interpreter.anything_unusual() && !interpreter.shared().trace &&
-           nested_for_loop(routine, interpreter) == this &&
-           interpreter.call_depth() + nested_depth_ + 1 <= kMaxCallDepth &&
-           nested_may_run(routine, interpreter);
+           nested_for_loop(routine, interpreter) == &form &&
+           interpreter.call_depth() + form.nested_depth_ + 1 <= kMaxCallDepth &&
+           form.nested_may_run(routine, interpreter);
+}
+
+const FrameCode* FrameCode::given_integers(std::uint32_t integers) const {
+    const FrameCode& form = *nested_target_;
+    if (integers == 0) return &form;
+    const std::lock_guard<std::mutex> hold(form.given_lock_);
+    for (const std::unique_ptr<FrameCode>& given : form.given_)
+        if (given->integers_ == integers) return given.get();
+    auto given = std::unique_ptr<FrameCode>(new FrameCode(form.registry_uid_, form.routine_));
+    given->nested_form_ = true;
+    given->nested_target_ = &form;
+    given->integers_ = integers;
+    given->parameters_ = form.parameters_;
+    given->compared_only_ = 0;
+    given->fast_ = form.fast_;
+    given->pure_ = form.pure_;
+    given->pure_statements_ = form.pure_statements_;
+    form.given_.push_back(std::move(given));
+    return form.given_.back().get();
 }
 
 namespace {
@@ -263,9 +294,6 @@ union NestedSlots {
                 ++at;
                 break;
             }
-            case Code::Find:
-                ++at;  // the site was resolved when the form was made, and checked since
-                break;
             case Code::Call: {
                 const NestedSite& site = nested_sites_[at->site];
                 if (site.callee) {
@@ -281,7 +309,7 @@ union NestedSlots {
             case Code::Case:
             case Code::CaseRange: {
                 const bool holds =
-                    case_holds(instructions_[at - code], constants_, v[at->a].as_f64());
+                    case_holds(instructions_[at->from], constants_, v[at->a].as_f64());
                 at = holds == (at->site == kOnMatch) ? code + at->jump : at + 1;
                 break;
             }

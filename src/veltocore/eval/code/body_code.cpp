@@ -207,15 +207,17 @@ class BodyCode::Builder {
     // result as the Integer it is.
     [[nodiscard]] bool nested_argument(std::size_t call) const {
         const CallSite& site = code.calls_[call];
-        return site.frame && site.frame->nested_form();
+        return (site.frame && site.frame->nested_form()) || (site.slots && site.slots->nested());
     }
-    // The calls of nested forms given such results (`integers`, by CallFrame of `body`) give
-    // them as Integers.
+    // The calls of nested forms run through their stand-ins, which give such results
+    // (`integers`, by CallFrame of `body`) as Integers.
     void give_integers(std::span<const FloatOp> body, std::span<const std::uint32_t> integers) {
         for (std::size_t j = 0; j < body.size(); ++j) {
             if (body[j].code != FloatCode::CallFrame || !nested_argument(body[j].a)) continue;
             CallSite& site = code.calls_[body[j].a];
-            site.frame = site.frame->given_integers(integers[j]);
+            const FrameCode* form = site.frame ? site.frame : site.slots->nested();
+            site.slots = form->for_loop_call(integers[j]);
+            site.frame = nullptr;
         }
     }
     // Whether the place of a float form is a slot's value that a step before sets to an
@@ -2219,10 +2221,11 @@ bool in_place_call(const Callable& function, Interpreter& interpreter) {
 // its parameters are plain locals, and the call depth has room for the call.
 bool scopeless_call(const Callable& function, const FrameCode* frame, const SlotCall* slots,
                     Interpreter& interpreter) {
+    if (const FrameCode* nested = slots ? slots->nested() : frame->nested_form() ? frame : nullptr)
+        return nested->loop_may_run_nested(function, interpreter);
     if (slots)
         return SlotCall::of(function, interpreter) == slots &&
                slots->may_run_in_loop(function, interpreter);
-    if (frame->nested_form()) return frame->loop_may_run_nested(function, interpreter);
     if (interpreter.call_depth() >= kMaxCallDepth || interpreter.has_byref_aliases() ||
         FrameCode::for_call(function, interpreter) != frame)
         return false;

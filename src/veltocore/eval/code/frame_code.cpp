@@ -444,14 +444,13 @@ const ast::EvalCache::Entry* FrameCode::compile_nested(const Callable& routine,
     if (!fits(routine) || !builder.add_block(*routine.body, -1, true) || !builder.finish() ||
         !code->find_nesting(interpreter))
         return routine.nested_code.publish_nothing();
-    // Called from loop code as a pure body: its stream over doubles is one instruction that
-    // hands the run to run_nested.
+    // Called from loop code through a stand-in (for_loop_call), its statements counted as a
+    // pure body's; its stream over doubles is one instruction that gives way.
     code->nested_form_ = true;
     code->compared_only_ = 0;
     FastInstruction start;
     start.code = Fast::Find;
     code->fast_.push_back(start);
-    code->pure_ = code->nests();
     code->pure_statements_ = code->nested_statements_;
     return routine.nested_code.publish(std::move(code));
 }

@@ -50,6 +50,8 @@ namespace velto::core {
     return interpreter.shared().code_paths.frame_code;
 }
 
+class SlotCall;
+
 class FrameCode final : public ast::EvalCache::Entry {
   public:
     static constexpr std::size_t kMaxParameters = 16;
@@ -141,14 +143,13 @@ class FrameCode final : public ast::EvalCache::Entry {
         const FrameCode* code = nested_of(routine, interpreter);
         return code && code->nests() ? code : nullptr;
     }
-    // Whether this is a nested form (nested_of's, or a form given_integers made of one)
-    // rather than a routine's frame code.
+    // Whether this is a nested form (nested_of's) rather than a routine's frame code.
     [[nodiscard]] bool nested_form() const noexcept { return nested_form_; }
-    // The nested form (this one or the one it stands for) as loop code calls it with the
-    // arguments of the bits of `integers` given as Integers (`\` or MOD results, whose doubles
-    // hold them exactly): a form of its own for each such set, kept with the nested form, so
-    // that the loop's call of a pure body stays as it is.
-    [[nodiscard]] const FrameCode* given_integers(std::uint32_t integers) const;
+    // The nested form as loop code calls it, with the arguments of the bits of `integers`
+    // given as Integers (`\` or MOD results, whose doubles hold them exactly): a stand-in of
+    // the slot calls' kind, one for each such set, kept with the form (the loop's call of a
+    // pure body stays as it is).
+    [[nodiscard]] const SlotCall* for_loop_call(std::uint32_t integers) const;
     // What the loop's start looks at before its passes call the nested form of `routine` in
     // place: nothing can look (no trace, no second context), the levels fit under the call
     // depth, and nested_may_run.
@@ -445,12 +446,9 @@ class FrameCode final : public ast::EvalCache::Entry {
         NestedKind kind = NestedKind::Routine;
     };
     bool nested_form_ = false;
-    // The nested form a loop's form stands for (this one for the nested form itself), the
-    // arguments it gives as Integers, and the forms given_integers made of this one.
-    const FrameCode* nested_target_ = this;
-    std::uint32_t integers_ = 0;
-    mutable std::mutex given_lock_;
-    mutable std::vector<std::unique_ptr<FrameCode>> given_;
+    // The stand-ins for_loop_call made.
+    mutable std::mutex loop_calls_lock_;
+    mutable std::vector<std::shared_ptr<const SlotCall>> loop_calls_;
     std::vector<NestedSite> nested_sites_;  // by site
     // The stream over numbers again without its Finds, each operand a slot of one array: the
     // parameters, the constants, then the registers; a Call's `a` is its first argument's slot.
@@ -475,11 +473,6 @@ class FrameCode final : public ast::EvalCache::Entry {
     // call sites last named what they named when the form was made.
     std::vector<const Symbol*> nested_parameters_;
     mutable std::atomic<std::uint64_t> nested_generation_{~std::uint64_t{0}};
-    // run_pure's way into run_nested, over Floats; a result that is no Float fails.
-    [[nodiscard]] bool run_nested_floats(const double* arguments, double& result,
-                                         std::uint32_t& ran) const noexcept {
-        return nested_target_->run_nested_given(arguments, integers_, result, ran);
-    }
     // Whether each call site, here and in the callees, still names its routine.
     [[nodiscard]] bool nested_sites_hold(Interpreter& interpreter) const;
     // Makes and publishes the nested form of a routine (nested_call.cpp resolves its calls).

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "veltocore/eval/code/frame_code.hpp"
+#include "veltocore/eval/code/slot_call.hpp"
 #include "veltocore/eval/ops/kernels.hpp"
 
 namespace velto::core {
@@ -192,30 +193,18 @@ bool FrameCode::nested_may_run(const Callable&, Interpreter& interpreter) const 
 }
 
 bool FrameCode::loop_may_run_nested(const Callable& routine, Interpreter& interpreter) const {
-    const FrameCode& form = *nested_target_;
     return !interpreter.anything_unusual() && !interpreter.shared().trace &&
-           nested_for_loop(routine, interpreter) == &form &&
-           interpreter.call_depth() + form.nested_depth_ + 1 <= kMaxCallDepth &&
-           form.nested_may_run(routine, interpreter);
+           nested_for_loop(routine, interpreter) == this &&
+           interpreter.call_depth() + nested_depth_ + 1 <= kMaxCallDepth &&
+           nested_may_run(routine, interpreter);
 }
 
-const FrameCode* FrameCode::given_integers(std::uint32_t integers) const {
-    const FrameCode& form = *nested_target_;
-    if (integers == 0) return &form;
-    const std::lock_guard<std::mutex> hold(form.given_lock_);
-    for (const std::unique_ptr<FrameCode>& given : form.given_)
-        if (given->integers_ == integers) return given.get();
-    auto given = std::unique_ptr<FrameCode>(new FrameCode(form.registry_uid_, form.routine_));
-    given->nested_form_ = true;
-    given->nested_target_ = &form;
-    given->integers_ = integers;
-    given->parameters_ = form.parameters_;
-    given->compared_only_ = 0;
-    given->fast_ = form.fast_;
-    given->pure_ = form.pure_;
-    given->pure_statements_ = form.pure_statements_;
-    form.given_.push_back(std::move(given));
-    return form.given_.back().get();
+const SlotCall* FrameCode::for_loop_call(std::uint32_t integers) const {
+    const std::lock_guard<std::mutex> hold(loop_calls_lock_);
+    for (const std::shared_ptr<const SlotCall>& call : loop_calls_)
+        if (call->integers() == integers) return call.get();
+    loop_calls_.push_back(SlotCall::for_nested(*this, integers));
+    return loop_calls_.back().get();
 }
 
 namespace {

@@ -143,11 +143,9 @@ pure_Other:
     slots[at->target] = ops::neg(slots[at->a]);
     ++at;
     VELTO_NEXT;
-pure_Find:
-    // A nested form's one instruction (find_purity lets no Find through).
-    return run_nested_floats(slots, result, ran);
 pure_End:  // the end without a RETURN yields the routine's implicit result
 pure_StatementFiles:
+pure_Find:
 pure_Call:
     return false;
 #undef VELTO_ARITHMETIC

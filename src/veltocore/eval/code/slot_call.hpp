@@ -23,12 +23,16 @@
 #include <span>
 #include <vector>
 
+#include <memory>
+
 #include "veltocore/ast/program.hpp"
 #include "veltocore/eval/ops/numbers.hpp"
 #include "veltocore/eval/state/interpreter.hpp"
 #include "veltocore/eval/code/body_code.hpp"
 
 namespace velto::core {
+
+class FrameCode;
 
 class SlotCall final : public ast::EvalCache::Entry {
   public:
@@ -83,6 +87,13 @@ class SlotCall final : public ast::EvalCache::Entry {
     [[nodiscard]] bool run_function(const double* arguments, double& result,
                                     std::uint32_t& ran) const;
     [[nodiscard]] bool assigns_result() const noexcept { return result_by_name_; }
+    // A stand-in for a FUNCTION's nested form (FrameCode::for_loop_call) as loop code calls
+    // it: run_function runs the form with the arguments of the bits of `integers` given as
+    // Integers.
+    [[nodiscard]] static std::shared_ptr<const SlotCall> for_nested(const FrameCode& form,
+                                                                    std::uint32_t integers);
+    [[nodiscard]] const FrameCode* nested() const noexcept { return nested_; }
+    [[nodiscard]] std::uint32_t integers() const noexcept { return integers_; }
     [[nodiscard]] std::size_t parameters() const noexcept { return parameters_; }
     // The statements of the body: a call counts no more.
     [[nodiscard]] std::uint32_t statements() const noexcept { return statements_; }
@@ -120,6 +131,8 @@ class SlotCall final : public ast::EvalCache::Entry {
     std::uint8_t parameters_ = 0;
     bool result_by_name_ = false;   // the body assigns the routine's name (slot parameters_)
     std::uint32_t statements_ = 0;  // every statement of the body: a run counts no more
+    const FrameCode* nested_ = nullptr;  // for a stand-in (for_nested), its form
+    std::uint32_t integers_ = 0;
 };
 
 // Off (a run option, see CodePaths), every call takes the general way: for tests and benchmarks

@@ -376,7 +376,10 @@ Value call_plain_with(const Callable& routine, std::span<Value> values, Interpre
     if (routine.slot_code.get() != ast::EvalCache::nothing())
         if (Value result; slot_call_out_of_line(routine, {}, values, interpreter, result))
             return result;
-    if (routine.nested_code.get() != ast::EvalCache::nothing())
+    // (A nested form that calls nothing serves only as a callee: no call tries it here.)
+    if (const ast::EvalCache::Entry* nested = routine.nested_code.get();
+        nested != ast::EvalCache::nothing() &&
+        (!nested || static_cast<const FrameCode*>(nested)->nests()))
         if (Value result; nested_frame_call(routine, values, interpreter, result)) return result;
     return call_plain_bound(routine, interpreter, [&](VariableRegistry::CallScope& scope) {
         scope.bind_each(routine.param_symbols.data(), values.size(),

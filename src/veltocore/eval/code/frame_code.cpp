@@ -437,7 +437,9 @@ bool FrameCode::fits(const Callable& routine) {
 
 const ast::EvalCache::Entry* FrameCode::compile_nested(const Callable& routine,
                                                        Interpreter& interpreter) {
-    if (interpreter.has_namespace() || !routine.body || !routine.plain) return nullptr;
+    // Made where names mean what they mean outside a namespace.
+    if (interpreter.has_namespace()) return nullptr;
+    if (!routine.body || !routine.plain) return routine.nested_code.publish_nothing();
     auto code = std::unique_ptr<FrameCode>(new FrameCode(interpreter.registry().uid(), routine));
     Builder builder(*code);
     code->parameters_ = static_cast<std::uint8_t>(routine.params.size());

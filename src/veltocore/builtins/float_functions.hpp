@@ -16,5 +16,7 @@ using FloatFunction = double (*)(double);
 [[nodiscard]] FloatFunction rounding_function_of(BuiltinBody body) noexcept;
 // SQR's function, which compiled code may compute in place.
 [[nodiscard]] FloatFunction square_root_function() noexcept;
+// ABS's function: ABS keeps an Integer argument an Integer, where the others give a Float.
+[[nodiscard]] FloatFunction absolute_function() noexcept;
 
 }  // namespace velto::core

@@ -260,8 +260,8 @@ bool BodyCode::Builder::add_frame_call(const ast::Call& call, const Callable& fu
     if (count != function.params.size() || count + free > kMaxRegisters) return false;
     const FrameCode* frame = FrameCode::of(function, interpreter);
     const SlotCall* slots = nullptr;
-    if (!frame || !frame->pure()) {
-        frame = nullptr;
+    if (!frame || !frame->pure()) frame = FrameCode::nested_for_loop(function, interpreter);
+    if (!frame) {
         slots = SlotCall::of(function, interpreter);
         if (!slots || !slots->assigns_result() || slots->parameters() != count) return false;
     }
@@ -737,7 +737,8 @@ bool BodyCode::Builder::floats_only(Step& step) const {
                     const Operand argument{Source::Register,
                                            static_cast<std::uint8_t>(instruction.a.index + j)};
                     if ((takes(logical, argument) || takes(whole, argument)) &&
-                        !compared_argument(instruction.b.index, j))
+                        !compared_argument(instruction.b.index, j) &&
+                        (takes(logical, argument) || !nested_argument(instruction.b.index)))
                         return false;
                 }
                 break;

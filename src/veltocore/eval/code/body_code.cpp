@@ -385,6 +385,8 @@ bool in_place_call(const Callable& function, Interpreter& interpreter) {
 // its parameters are plain locals, and the call depth has room for the call.
 bool scopeless_call(const Callable& function, const FrameCode* frame, const SlotCall* slots,
                     Interpreter& interpreter) {
+    if (const FrameCode* nested = slots ? slots->nested() : frame->nested_form() ? frame : nullptr)
+        return nested->loop_may_run_nested(function, interpreter);
     if (slots)
         return SlotCall::of(function, interpreter) == slots &&
                slots->may_run_in_loop(function, interpreter);

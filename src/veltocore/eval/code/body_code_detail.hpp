@@ -6,6 +6,7 @@
 
 #include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/code/frame_code.hpp"
+#include "veltocore/eval/code/slot_call.hpp"
 
 #include <array>
 #include <atomic>
@@ -264,6 +265,23 @@ class BodyCode::Builder {
     [[nodiscard]] bool compared_argument(std::size_t call, std::size_t index) const {
         const CallSite& site = code.calls_[call];
         return site.frame && site.frame->compared_only(index);
+    }
+    // Whether the call `call` (a CallFrame's) runs a nested form, which takes a `\` or MOD
+    // result as the Integer it is.
+    [[nodiscard]] bool nested_argument(std::size_t call) const {
+        const CallSite& site = code.calls_[call];
+        return (site.frame && site.frame->nested_form()) || (site.slots && site.slots->nested());
+    }
+    // The calls of nested forms run through their stand-ins, which give such results
+    // (`integers`, by CallFrame of `body`) as Integers.
+    void give_integers(std::span<const FloatOp> body, std::span<const std::uint32_t> integers) {
+        for (std::size_t j = 0; j < body.size(); ++j) {
+            if (body[j].code != FloatCode::CallFrame || !nested_argument(body[j].a)) continue;
+            CallSite& site = code.calls_[body[j].a];
+            const FrameCode* form = site.frame ? site.frame : site.slots->nested();
+            site.slots = form->for_loop_call(integers[j]);
+            site.frame = nullptr;
+        }
     }
     // Whether the place of a float form is a slot's value that a step before sets to an
     // Integer (a `\` or MOD kept).

@@ -60,6 +60,8 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
         bool maybe_a = false, maybe_b = false, whole_a = false, whole_b = false;
     };
     std::vector<Taken> taken(body.size());
+    // Per CallFrame of a nested form: the arguments that are whole numbers, given as Integers.
+    std::vector<std::uint32_t> integers(body.size());
     // Forward, every read allowed: what each operation's operands may hold.
     const auto forward = [&](bool all_reads) {
         maybe.fill(false);
@@ -86,12 +88,17 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
                 taken[j] = {maybe[op.a], false, whole[op.a], false};
                 m = maybe[op.a];
                 w = whole[op.a];
+            } else if (op.code == FloatCode::CallFrame && nested_argument(op.a)) {
+                integers[j] = 0;
+                for (std::size_t i = 0; i < op.key; ++i)
+                    if (whole[op.b + i]) integers[j] |= std::uint32_t{1} << i;
             }
             maybe[op.target] = m;
             whole[op.target] = w;
         }
     };
     forward(true);
+    give_integers(body, integers);
     // Backward: the places that must hold Floats. A copy and a negation keep their operand's
     // kind, a builtin takes Floats, and a value that is kept (stored or returned) is the kind
     // it is; of two operands of + - * that may both hold Integers (whose result would be an
@@ -168,7 +175,8 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
         } else if (op.code == FloatCode::CallFrame) {
             // Parameters are bound as they are given, but for one the callee only compares.
             for (std::size_t i = 0; i < op.key; ++i)
-                (compared_argument(op.a, i) ? compared : need)[op.b + i] = true;
+                if ((integers[j] >> i & 1) == 0)
+                    (compared_argument(op.a, i) ? compared : need)[op.b + i] = true;
         }
     }
     for (FloatOp& load : loads)
@@ -191,7 +199,8 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
             fails = true;
         if (op.code == FloatCode::CallFrame)
             for (std::size_t i = 0; i < op.key; ++i)
-                fails = fails || (maybe_now[op.b + i] && !compared_argument(op.a, i));
+                fails = fails || (maybe_now[op.b + i] && !compared_argument(op.a, i) &&
+                                  (integers[j] >> i & 1) == 0);
         maybe_now[op.target] = maybe[op.target];
     }
     // (maybe[] now holds the values at the end of the form, the kept value's among them.)

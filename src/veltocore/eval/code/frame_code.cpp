@@ -64,8 +64,9 @@ bool shielded(Interpreter& interpreter, Work&& work) {
     return false;
 }
 
-// Whether a CASE item holds for the selector's double `x`: `test` a Case or CaseRange.
-bool case_holds(const FrameCode::Instruction& test, std::span<const Number> constants, double x) {
+}  // namespace
+
+bool FrameCode::case_holds(const Instruction& test, std::span<const Number> constants, double x) {
     const double k = constants[test.b.index].as_f64();
     if (test.code == FrameCode::Code::CaseRange)
         return ops::case_between(x, k, constants[test.b.index + 1].as_f64());
@@ -84,8 +85,6 @@ bool case_holds(const FrameCode::Instruction& test, std::span<const Number> cons
             return x >= k;
     }
 }
-
-}  // namespace
 
 class FrameCode::Builder {
   public:
@@ -411,16 +410,10 @@ const ast::EvalCache::Entry* FrameCode::compile(const Callable& routine, Interpr
     // Made where names mean what they mean outside a namespace.
     if (interpreter.has_namespace() || !routine.body || !routine.plain) return nullptr;
     auto code = std::unique_ptr<FrameCode>(new FrameCode(interpreter.registry().uid(), routine));
-    bool fits = !routine.body->empty() && routine.params.size() <= kMaxParameters &&
-                routine.param_symbols.size() == routine.params.size();
-    // A parameter bound twice has one binding: reading by number would miss.
-    for (std::size_t i = 0; fits && i < routine.param_symbols.size(); ++i)
-        for (std::size_t j = 0; j < i; ++j)
-            if (routine.param_symbols[i] == routine.param_symbols[j]) fits = false;
     Builder builder(*code);
     // A lone RETURN of arithmetic is as cheap on the tree walker, which keeps a one-operation
     // expression in the tree node itself.
-    if (!fits || !builder.add_block(*routine.body, -1, true) || !builder.finish() ||
+    if (!fits(routine) || !builder.add_block(*routine.body, -1, true) || !builder.finish() ||
         (code->statements_.size() < 2 && code->sites_.empty()))
         return routine.frame_code.publish_nothing();
     code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
@@ -429,6 +422,39 @@ const ast::EvalCache::Entry* FrameCode::compile(const Callable& routine, Interpr
     if (code->one_file_) code->file_ = code->statements_.front().file;
     code->make_fast_form();
     return routine.frame_code.publish(std::move(code));
+}
+
+bool FrameCode::fits(const Callable& routine) {
+    if (routine.body->empty() || routine.params.size() > kMaxParameters ||
+        routine.param_symbols.size() != routine.params.size())
+        return false;
+    // A parameter bound twice has one binding: reading by number would miss.
+    for (std::size_t i = 0; i < routine.param_symbols.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (routine.param_symbols[i] == routine.param_symbols[j]) return false;
+    return true;
+}
+
+const ast::EvalCache::Entry* FrameCode::compile_nested(const Callable& routine,
+                                                       Interpreter& interpreter) {
+    // Made where names mean what they mean outside a namespace.
+    if (interpreter.has_namespace()) return nullptr;
+    if (!routine.body || !routine.plain) return routine.nested_code.publish_nothing();
+    auto code = std::unique_ptr<FrameCode>(new FrameCode(interpreter.registry().uid(), routine));
+    Builder builder(*code);
+    code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
+    if (!fits(routine) || !builder.add_block(*routine.body, -1, true) || !builder.finish() ||
+        !code->find_nesting(interpreter))
+        return routine.nested_code.publish_nothing();
+    // Called from loop code through a stand-in (for_loop_call), its statements counted as a
+    // pure body's; its stream over doubles is one instruction that gives way.
+    code->nested_form_ = true;
+    code->compared_only_ = 0;
+    FastInstruction start;
+    start.code = Fast::Find;
+    code->fast_.push_back(start);
+    code->pure_statements_ = code->nested_statements_;
+    return routine.nested_code.publish(std::move(code));
 }
 
 void FrameCode::make_fast_form() {

@@ -32,6 +32,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -47,6 +49,8 @@ namespace velto::core {
 [[nodiscard]] inline bool frame_code_enabled(Interpreter& interpreter) noexcept {
     return interpreter.shared().code_paths.frame_code;
 }
+
+class SlotCall;
 
 class FrameCode final : public ast::EvalCache::Entry {
   public:
@@ -109,6 +113,58 @@ class FrameCode final : public ast::EvalCache::Entry {
     // (a zero divisor, the body's end without a RETURN).
     [[nodiscard]] bool run_pure(const double* arguments, double& result,
                                 std::uint32_t& ran) const noexcept;
+
+    // The body as a caller runs it in place, for a FUNCTION that calls other FUNCTIONs (kept in
+    // the routine's nested_code): the stream over numbers, made also for a body of one
+    // statement (which has no frame code), over Integers and Floats as the general call computes
+    // them. Null unless the body reads nothing but its parameters and constants, only jumps
+    // forward and calls nothing but one-argument math builtins (SQR, ABS, INT ...) and routines
+    // with such a form of their own, at most kMaxNesting levels below it and never itself.
+    static constexpr std::size_t kMaxNesting = 4;
+    [[nodiscard]] static const FrameCode* nested_of(const Callable& routine,
+                                                    Interpreter& interpreter);
+    // Whether the body calls something (a nested run of a body that calls nothing gains
+    // nothing over the forms above).
+    [[nodiscard]] bool nests() const noexcept { return !sites_.empty(); }
+    // The most statements one nested run counts, its callees' included, and how many call
+    // levels it goes below its own.
+    [[nodiscard]] std::uint32_t nested_statements() const noexcept { return nested_statements_; }
+    [[nodiscard]] std::uint8_t nested_depth() const noexcept { return nested_depth_; }
+    // Whether a nested run of `routine` (whose form this is) gives what the general call gives
+    // now: each call site still names the routine it named when the form was made, no result
+    // stored by name would reach a variable other than the call's own local, no parameter is a
+    // constant or reserved, the same for every callee.
+    [[nodiscard]] bool nested_may_run(const Callable& routine, Interpreter& interpreter) const;
+    // The nested form of a routine whose body calls something, for loop code to call as it
+    // calls a pure body (run_pure runs it), while the register code is not under test.
+    [[nodiscard]] static const FrameCode* nested_for_loop(const Callable& routine,
+                                                          Interpreter& interpreter) {
+        if (!frame_code_enabled(interpreter)) return nullptr;
+        const FrameCode* code = nested_of(routine, interpreter);
+        return code && code->nests() ? code : nullptr;
+    }
+    // Whether this is a nested form (nested_of's) rather than a routine's frame code.
+    [[nodiscard]] bool nested_form() const noexcept { return nested_form_; }
+    // The nested form as loop code calls it, with the arguments of the bits of `integers`
+    // given as Integers (`\` or MOD results, whose doubles hold them exactly): a stand-in of
+    // the slot calls' kind, one for each such set, kept with the form (the loop's call of a
+    // pure body stays as it is).
+    [[nodiscard]] const SlotCall* for_loop_call(std::uint32_t integers) const;
+    // What the loop's start looks at before its passes call the nested form of `routine` in
+    // place: nothing can look (no trace, no second context), the levels fit under the call
+    // depth, and nested_may_run.
+    [[nodiscard]] bool loop_may_run_nested(const Callable& routine, Interpreter& interpreter) const;
+    // A nested run from loop code: the arguments Floats, but those of the bits of `integers`
+    // (`\` or MOD results) the Integers they hold exactly; false also for a result that is no
+    // Float, which the loop's doubles cannot keep.
+    [[nodiscard]] bool run_nested_given(const double* arguments, std::uint32_t integers,
+                                        double& result, std::uint32_t& ran) const noexcept;
+    // A nested run over `arguments`, with no scope, position or count of its own: true with the
+    // value of the RETURN it reached in `result` and the statements it ran (callees' included)
+    // added to `ran`; false, with nothing done, where the general call must run it (a value
+    // the numbers cannot give, a zero divisor, the end without a RETURN).
+    [[nodiscard]] bool run_nested(const numbers::Number* arguments, numbers::Number& result,
+                                  std::uint32_t& ran) const noexcept;
 
     // Runs the body on the call's scope, whose parameters are bound. True with `result` when a
     // RETURN gave a value; false when the routine yields its implicit result.
@@ -380,6 +436,56 @@ class FrameCode final : public ast::EvalCache::Entry {
     std::uint32_t pure_statements_ = 0;
     // Finds whether the stream over doubles is pure (pure_call.cpp).
     void find_purity();
+    // A call site of a nested form: what its name gave when the form was made, and how it runs
+    // (the callee's nested form, or the builtin's function over doubles).
+    enum class NestedKind : std::uint8_t { Routine, Float, Absolute, Rounding };
+    struct NestedSite {
+        const Callable* routine = nullptr;
+        const FrameCode* callee = nullptr;
+        FloatFunction function = nullptr;
+        NestedKind kind = NestedKind::Routine;
+    };
+    bool nested_form_ = false;
+    // The stand-ins for_loop_call made.
+    mutable std::mutex loop_calls_lock_;
+    mutable std::vector<std::shared_ptr<const SlotCall>> loop_calls_;
+    std::vector<NestedSite> nested_sites_;  // by site
+    // The stream over numbers again without its Finds, each operand a slot of one array: the
+    // parameters, the constants, then the registers; a Call's `a` is its first argument's slot.
+    struct NestedInstruction {
+        Code code = Code::End;
+        ast::BinaryOp op = ast::BinaryOp::Add;
+        std::uint8_t a = 0;
+        std::uint8_t b = 0;
+        std::uint8_t target = 0;
+        std::uint8_t site = 0;
+        std::uint16_t jump = 0;
+        std::uint16_t from = 0;  // the instruction it stands for
+    };
+    static constexpr std::size_t kMaxNestedSlots = 48;
+    std::vector<NestedInstruction> nested_;
+    std::uint32_t nested_statements_ = 0;
+    std::uint8_t nested_depth_ = 0;
+    // The symbols of the results stored by name in this body and its callees': none may be a
+    // parameter of a caller of theirs, which a store would then reach.
+    std::vector<const Symbol*> nested_results_;
+    // The parameters of this body and its callees', each once; the table's generation when the
+    // call sites last named what they named when the form was made.
+    std::vector<const Symbol*> nested_parameters_;
+    mutable std::atomic<std::uint64_t> nested_generation_{~std::uint64_t{0}};
+    // Whether each call site, here and in the callees, still names its routine.
+    [[nodiscard]] bool nested_sites_hold(Interpreter& interpreter) const;
+    // Makes and publishes the nested form of a routine (nested_call.cpp resolves its calls).
+    static const ast::EvalCache::Entry* compile_nested(const Callable& routine,
+                                                       Interpreter& interpreter);
+    // Whether the stream is one a nested run takes, its call sites resolved; false leaves
+    // nothing published but the routine's nothing().
+    [[nodiscard]] bool find_nesting(Interpreter& interpreter);
+    // Whether the routine's body and parameters are of a size and kind frame code takes.
+    [[nodiscard]] static bool fits(const Callable& routine);
+    // Whether a CASE item holds for the selector's double `x`: `test` a Case or CaseRange.
+    [[nodiscard]] static bool case_holds(const Instruction& test,
+                                         std::span<const numbers::Number> constants, double x);
     // What each call site found last, under the routine table's generation then; the site
     // takes it again without a look-up while the table is unchanged and no namespace is
     // entered. Only one context runs frame code at once (a second one raises the unusual flag

@@ -386,8 +386,19 @@ bool SlotCall::run_in_loop(const Number* arguments, Value* const* outer,
     return true;
 }
 
+std::shared_ptr<const SlotCall> SlotCall::for_nested(const FrameCode& form,
+                                                     std::uint32_t integers) {
+    auto call = std::shared_ptr<SlotCall>(new SlotCall());
+    call->nested_ = &form;
+    call->integers_ = integers;
+    return call;
+}
+
 bool SlotCall::run_function(const double* arguments, double& result, std::uint32_t& ran) const {
-    if (!result_by_name_) return false;
+    if (!result_by_name_) {
+        if (!nested_) return false;
+        return nested_->run_nested_given(arguments, integers_, result, ran);
+    }
     union Slots {
         Slots() {}
         Number at[kMaxSlots];

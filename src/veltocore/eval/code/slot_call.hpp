@@ -28,6 +28,8 @@
 #include <span>
 #include <vector>
 
+#include <memory>
+
 #include "veltocore/ast/program.hpp"
 #include "veltocore/eval/ops/numbers.hpp"
 #include "veltocore/eval/state/interpreter.hpp"
@@ -41,6 +43,7 @@ class SlotLoops;
 struct SlotLoopsDeleter {
     void operator()(const SlotLoops* loops) const noexcept;
 };
+class FrameCode;
 
 class SlotCall final : public ast::EvalCache::Entry {
   public:
@@ -95,6 +98,13 @@ class SlotCall final : public ast::EvalCache::Entry {
     [[nodiscard]] bool run_function(const double* arguments, double& result,
                                     std::uint32_t& ran) const;
     [[nodiscard]] bool assigns_result() const noexcept { return result_by_name_; }
+    // A stand-in for a FUNCTION's nested form (FrameCode::for_loop_call) as loop code calls
+    // it: run_function runs the form with the arguments of the bits of `integers` given as
+    // Integers.
+    [[nodiscard]] static std::shared_ptr<const SlotCall> for_nested(const FrameCode& form,
+                                                                    std::uint32_t integers);
+    [[nodiscard]] const FrameCode* nested() const noexcept { return nested_; }
+    [[nodiscard]] std::uint32_t integers() const noexcept { return integers_; }
     [[nodiscard]] std::size_t parameters() const noexcept { return parameters_; }
     // The statements of the body: a call counts no more (more than the budget for a body
     // with loops).
@@ -150,6 +160,8 @@ class SlotCall final : public ast::EvalCache::Entry {
     bool result_by_name_ = false;   // the body assigns the routine's name (slot parameters_)
     std::uint32_t statements_ = 0;  // every statement of the body: a run counts no more
     std::unique_ptr<const SlotLoops, SlotLoopsDeleter> loops_;  // a body with loops
+    const FrameCode* nested_ = nullptr;  // for a stand-in (for_nested), its form
+    std::uint32_t integers_ = 0;
 };
 
 // Off (a run option, see CodePaths), every call takes the general way: for tests and benchmarks

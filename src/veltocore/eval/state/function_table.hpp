@@ -79,6 +79,9 @@ struct Callable {
     // The body's code over number slots, for bodies that touch only their parameters
     // (eval/code/slot_call.hpp).
     ast::EvalCache slot_code;
+    // The body's frame code as a caller runs it in place, for FUNCTIONs over their parameters
+    // that call math builtins and other such FUNCTIONs (eval/code/nested_call.cpp).
+    ast::EvalCache nested_code;
 
     [[nodiscard]] static Callable new_builtin(std::string_view name,
                                               std::initializer_list<std::string_view> params,

@@ -316,6 +316,53 @@ using QuickArguments = std::array<const Value*, kQuickArguments>;
     return true;
 }
 
+// A FUNCTION over its parameters that calls other such FUNCTIONs and math builtins
+// (FrameCode::nested_of), given numbers while nothing can look at the calls, runs in place: no
+// scope, call-stack entry or position for it or its callees, its statements and theirs counted
+// at once. False, with nothing done, for the general way.
+[[gnu::noinline]] bool nested_frame_call(const Callable& routine, std::span<const Value> values,
+                                         Interpreter& interpreter, Value& out) {
+    if (values.size() != routine.param_symbols.size() || values.size() > FrameCode::kMaxParameters)
+        return false;
+    // Left unmade: each is written before it is read.
+    union Arguments {
+        Arguments() noexcept {}
+        numbers::Number at[FrameCode::kMaxParameters];
+    } arguments;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        arguments.at[i] = numbers::number_in(&values[i]);
+        if (!arguments.at[i].valid()) return false;
+    }
+    if (interpreter.anything_unusual() || interpreter.shared().trace ||
+        !frame_code_enabled(interpreter) || interpreter.debugger() ||
+        interpreter.should_stop_block() || interpreter.has_pending_goto() ||
+        interpreter.has_namespace() || interpreter.has_byref_aliases())
+        return false;
+    const FrameCode* code = FrameCode::nested_of(routine, interpreter);
+    if (!code || !code->nests() ||
+        interpreter.statements_since_yield() + code->nested_statements() > kStatementBudget ||
+        interpreter.call_depth() + code->nested_depth() + 1 > kMaxCallDepth ||
+        !code->nested_may_run(routine, interpreter))
+        return false;
+    // The callees' levels take the room of native calls of the runner: far less than the
+    // general calls they stand for, which would meet the stack's end first only this close.
+    constexpr std::uintptr_t kCalleeRoom = 64 * 1024;
+    if (!interpreter.enter_call()) [[unlikely]] {
+        out = Value();  // reported, as the general way reports it
+        return true;
+    }
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    numbers::Number result;
+    std::uint32_t ran = 0;
+    const bool done = here - kCalleeRoom > detail::t_call_stack_floor &&
+                      code->run_nested(arguments.at, result, ran);
+    interpreter.leave_call();
+    if (!done) return false;
+    interpreter.count_statements(ran);
+    out = result.value();
+    return true;
+}
+
 Value call_plain_with(const Callable& routine, std::span<Value> values, Interpreter& interpreter) {
     if (routine.assigns_result_only && values.size() <= kQuickArguments) {
         QuickArguments arguments;
@@ -329,6 +376,11 @@ Value call_plain_with(const Callable& routine, std::span<Value> values, Interpre
     if (routine.slot_code.get() != ast::EvalCache::nothing())
         if (Value result; slot_call_out_of_line(routine, {}, values, interpreter, result))
             return result;
+    // (A nested form that calls nothing serves only as a callee: no call tries it here.)
+    if (const ast::EvalCache::Entry* nested = routine.nested_code.get();
+        nested != ast::EvalCache::nothing() &&
+        (!nested || static_cast<const FrameCode*>(nested)->nests()))
+        if (Value result; nested_frame_call(routine, values, interpreter, result)) return result;
     return call_plain_bound(routine, interpreter, [&](VariableRegistry::CallScope& scope) {
         scope.bind_each(routine.param_symbols.data(), values.size(),
                         [&](std::size_t i) { return std::move(values[i]); });

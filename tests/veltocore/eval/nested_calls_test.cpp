@@ -1,0 +1,169 @@
+// FUNCTIONs over their parameters that call other such FUNCTIONs and math builtins
+// (`RETURN SQR(SQ(X) + SQ(Y))`), run in place from loop code and from the tree walker. Each
+// program runs once on the tree walker alone and once with the compiled code: the variables and
+// the errors, with their positions and friendly texts, must be the same; the last FOR loop must
+// have code where the case says so, and the routines named must have their nested form.
+#include "register_code_fixture.hpp"
+#include "veltocore/eval/code/frame_code.hpp"
+
+namespace velto::core::test {
+namespace {
+
+struct NestedCase {
+    std::string name;
+    std::string program;
+    bool loop_code;                   // the last FOR loop of the program has loop code
+    std::vector<std::string> nested;  // routines that must have a nested form afterwards
+    bool errors = false;              // the run reports an error
+};
+
+const ast::For* last_loop(const ast::Block& block) {
+    const ast::For* found = nullptr;
+    for (const ast::Statement& statement : block) {
+        if (const auto* loop = statement.kind.get_if<ast::For>()) found = loop;
+        if (const auto* sub = statement.kind.get_if<ast::SubDef>())
+            if (const ast::For* inner = last_loop(sub->body)) found = inner;
+    }
+    return found;
+}
+
+class NestedCallsAgree : public ::testing::TestWithParam<NestedCase> {};
+
+TEST_P(NestedCallsAgree, WithTheTreeWalker) {
+    const NestedCase& c = GetParam();
+    const auto walked = parse_program(c.program);
+    const auto coded = parse_program(c.program);
+    const Outcome reference =
+        run_with(*walked, CodePaths{.body_code = false}, c.nested, &Callable::nested_code);
+    const Outcome outcome = run_with(*coded, CodePaths{}, c.nested, &Callable::nested_code);
+    expect_agrees(outcome, reference, c.errors, c.nested);
+    const ast::For* loop = last_loop(coded->statements);
+    ASSERT_NE(loop, nullptr);
+    const ast::EvalCache::Entry* entry = loop->cache.get();
+    EXPECT_EQ(entry != nullptr && entry != ast::EvalCache::nothing(), c.loop_code);
+}
+
+// The FUNCTIONs most cases call: results by name and by RETURN, IFs, builtins of Floats, of
+// Integers (ABS) and giving Integers (INT).
+constexpr const char* kFunctions =
+    "FUNCTION SQ(X)\n  SQ = X * X\nEND FUNCTION\n"
+    "FUNCTION CUBE(X)\n  RETURN X * SQ(X)\nEND FUNCTION\n"
+    "FUNCTION DIST(X, Y)\n  RETURN SQR(SQ(X) + SQ(Y))\nEND FUNCTION\n"
+    "FUNCTION NORM(X, Y)\n  NORM = ABS(SQ(X) - CUBE(Y)) + INT(X / 3)\nEND FUNCTION\n"
+    "FUNCTION PICK(X)\n  IF X < 0 THEN\n    RETURN -DIST(X, 1)\n  ELSEIF X < 4 THEN\n"
+    "    RETURN CUBE(X) / 2\n  END IF\n  RETURN SQ(X - 4)\nEND FUNCTION\n";
+
+NestedCase with_functions(std::string name, const std::string& program, bool loop_code,
+                          std::vector<std::string> nested, bool errors = false) {
+    return NestedCase{std::move(name), kFunctions + program, loop_code, std::move(nested), errors};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, NestedCallsAgree,
+    ::testing::Values(
+        // Floats and expressions as arguments, the outer FUNCTION by RETURN and by name, an
+        // IF chain calling, a call in a condition.
+        with_functions("FloatArguments",
+                       "T = 0\nU = 0\nN = 0\nFOR I = 1 TO 40\n"
+                       "  T = T + DIST(I * 0.5, 2) + PICK(I * 0.25 - 5)\n"
+                       "  U = U + NORM(I / 4 + 1, 0.5) * 2\n"
+                       "  IF CUBE(I * 0.1) > 8 THEN N = N + 1\nNEXT\n",
+                       true, {"DIST", "SQ", "CUBE", "NORM", "PICK"}),
+        // MOD and `\` results are bound as the Integers they are: SQ gives an Integer there,
+        // the sums beside Floats Floats; NORM's result is an Integer, which the loop leaves to
+        // the walker.
+        with_functions("WholeArguments",
+                       "T = 0\nU = 0\nW = 0\nFOR I = 1 TO 30\n"
+                       "  T = T + DIST(I MOD 7, 4) + PICK(I \\ 4 - 3)\n"
+                       "  U = U + NORM(I MOD 5, 2)\n  W = CUBE(I MOD 4)\nNEXT\n",
+                       true, {"DIST", "NORM", "PICK"}),
+        // From the tree walker (a loop made with GOTO), given Integers and Floats, and a
+        // value of the last call kept.
+        with_functions("CallsFromTheWalker",
+                       "I = 0\nT = 0\nAGAIN:\nI = I + 1\n"
+                       "T = T + DIST(I, 3) + NORM(I * 0.5, I MOD 3) + PICK(I - 5)\n"
+                       "IF I < 12 THEN GOTO AGAIN\nK = CUBE(3)\nD = DIST(3, 4)\n"
+                       "FOR J = 1 TO 2\n  PRINT J;\nNEXT\n",
+                       false, {"DIST", "NORM", "PICK"}),
+        // In a WHILE body and in a SUB's FOR over its locals and parameters.
+        with_functions("WhileAndSubBodies",
+                       "SUB RUN(K)\n  S = 0\n  FOR J = 1 TO K\n    S = S + DIST(J * 0.5, K)\n"
+                       "  NEXT\n  R = R + S\nEND SUB\nR = 0\nW = 0\nI = 0\n"
+                       "WHILE I < 20\n  I = I + 1\n  W = W + NORM(I * 0.5, 1) + DIST(I MOD 3, 1)\n"
+                       "WEND\nM = 0\nWHILE M < 3\n  M = M + 1\n  CALL RUN(M * 5)\nWEND\n",
+                       true, {"DIST", "NORM"}),
+        // A zero divisor two levels down is reported inside the callee, at its statement.
+        NestedCase{"ZeroDivisorInside",
+                   "FUNCTION INV(X)\n  RETURN 1 / X\nEND FUNCTION\n"
+                   "FUNCTION F(X)\n  RETURN INV(X) + SQR(ABS(X))\nEND FUNCTION\n"
+                   "T = 0\nFOR I = 1 TO 9\n  T = T + F(I * 0.5 - 2)\nNEXT\nAFTER = 1\n",
+                   true,
+                   {"F", "INV"},
+                   true},
+        // A global of an inner result's name takes the store: the general call runs.
+        with_functions("GlobalOfTheInnerResult",
+                       "SQ = 5\nT = 0\nFOR I = 1 TO 6\n  T = T + DIST(I * 0.5, 1)\nNEXT\nG = SQ\n",
+                       true, {"DIST"}),
+        // A callee's result name that is a caller's parameter: the store reaches it.
+        with_functions("CallerParameterNamedLikeTheResult",
+                       "FUNCTION WRAP(SQ)\n  RETURN CUBE(SQ) + SQ\nEND FUNCTION\n"
+                       "T = 0\nFOR I = 1 TO 6\n  T = T + WRAP(I * 0.5)\nNEXT\n",
+                       false, {}),
+        // A callee that reads a name it does not bind reads the caller's variable (dynamic
+        // scoping): no nested form; a recursion has none either.
+        NestedCase{"DynamicScopingAndRecursion",
+                   "FUNCTION SCALE(X)\n  RETURN X * K\nEND FUNCTION\n"
+                   "FUNCTION F(X)\n  RETURN SQR(SCALE(X))\nEND FUNCTION\n"
+                   "FUNCTION R(N)\n  IF N < 1 THEN RETURN 0\n  RETURN ABS(N) + R(N - 1)\n"
+                   "END FUNCTION\n"
+                   "SUB RUN()\n  K = 4\n  FOR I = 1 TO 5\n    T = T + F(I) + R(I MOD 4)\n  NEXT\n"
+                   "END SUB\nK = 1\nT = 0\nCALL RUN()\n",
+                   false,
+                   {}},
+        // A FUNCTION defined again later: the calls made from then on run the new one.
+        with_functions("RedefinedCallee",
+                       "SUB RUN()\n  FOR I = 1 TO 4\n    T = T + DIST(I * 0.5, 1)\n  NEXT\n"
+                       "END SUB\nT = 0\nCALL RUN()\nA = T\nA2 = DIST(3, 4)\n"
+                       "FUNCTION SQ(X)\n  SQ = X * 10\nEND FUNCTION\n"
+                       "CALL RUN()\nB = T\nB2 = DIST(3, 4)\n",
+                       true, {"DIST"}),
+        // A text where a number was, and a parameter named like a constant: the general call
+        // runs them.
+        with_functions(
+            "TextArgument",
+            "DIM E(7) AS OBJECT\nFOR I = 1 TO 6\n  E(I) = {v: I}\nNEXT\n"
+            "E(3) = {v: \"ab\"}\nR = 0\nFOR I = 1 TO 6\n  R = R + DIST(E(I).v, 2)\nNEXT\n",
+            true, {}),
+        NestedCase{"ParameterNamedLikeAConstant",
+                   "CONST Y = 2\nFUNCTION SQ(Y)\n  SQ = Y * Y\nEND FUNCTION\n"
+                   "FUNCTION D(X)\n  RETURN SQR(SQ(X))\nEND FUNCTION\n"
+                   "T = 0\nFOR I = 1 TO 3\n  T = T + D(I * 0.5)\nNEXT\nAFTER = 1\n",
+                   true,
+                   {}},
+        // Calls nested deeper than the bound run the general way below it.
+        NestedCase{"DeepChain",
+                   "FUNCTION F1(X)\n  RETURN X + 1\nEND FUNCTION\n"
+                   "FUNCTION F2(X)\n  RETURN F1(X) * 2\nEND FUNCTION\n"
+                   "FUNCTION F3(X)\n  RETURN F2(X) - 1\nEND FUNCTION\n"
+                   "FUNCTION F4(X)\n  RETURN F3(X) / 2\nEND FUNCTION\n"
+                   "FUNCTION F5(X)\n  RETURN F4(X) + F1(X)\nEND FUNCTION\n"
+                   "FUNCTION F6(X)\n  RETURN F5(X) + 1\nEND FUNCTION\n"
+                   "T = 0\nU = 0\nFOR I = 1 TO 9\n  T = T + F5(I * 0.5)\n  U = U + F6(I * 0.5)\n"
+                   "NEXT\n",
+                   false,
+                   {"F5", "F4", "F2"}},
+        // A runaway loop meets the budget at the same statement with the same count: each
+        // callee's statements count as they run.
+        with_functions(
+            "RunawayLoopMeetsTheBudget",
+            "T = 0\nFOR I = 1 TO 1000000\n  T = T + DIST(I * 0.5, 1) + NORM(I MOD 3, 2)\n"
+            "NEXT\nAFTER = 1\n",
+            true, {"DIST", "NORM"}, true),
+        with_functions("RunawayGotoLoopMeetsTheBudget",
+                       "I = 0\nT = 0\nAGAIN:\nI = I + 1\nT = T + DIST(I, 1) + PICK(I MOD 9)\n"
+                       "GOTO AGAIN\nFOR J = 1 TO 2\nNEXT\n",
+                       false, {"DIST", "PICK"}, true)),
+    [](const ::testing::TestParamInfo<NestedCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace velto::core::test

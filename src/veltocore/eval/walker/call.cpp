@@ -4,12 +4,13 @@
 #include <utility>
 
 #include "veltocore/eval/code/body_code.hpp"
-#include "veltocore/eval/walker/call.hpp"
-#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/eval/code/fast_eval.hpp"
 #include "veltocore/eval/code/frame_code.hpp"
 #include "veltocore/eval/code/index_list.hpp"
 #include "veltocore/eval/code/slot_call.hpp"
+#include "veltocore/eval/walker/byref_params.hpp"
+#include "veltocore/eval/walker/call.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/eval/walker/text_slice.hpp"
 
 namespace velto::core {
@@ -410,11 +411,11 @@ bool nothing_to_alias(const Callable& routine, std::span<const ast::Expr> args,
 // The values a call writes back to the caller's variables, kept without the heap for a few.
 class WriteBack {
   public:
-    void add(std::string outer, Value value) {
+    void add(Symbol* outer, Value value) {
         if (count_ < kInline)
-            kept_[count_++] = {std::move(outer), std::move(value)};
+            kept_[count_++] = {outer, std::move(value)};
         else
-            more_.emplace_back(std::move(outer), std::move(value));
+            more_.emplace_back(outer, std::move(value));
     }
     template <typename Store>
     void each(Store&& store) {
@@ -424,8 +425,8 @@ class WriteBack {
 
   private:
     static constexpr std::size_t kInline = 4;
-    std::array<std::pair<std::string, Value>, kInline> kept_;
-    std::vector<std::pair<std::string, Value>> more_;
+    std::array<std::pair<Symbol*, Value>, kInline> kept_;
+    std::vector<std::pair<Symbol*, Value>> more_;
     std::size_t count_ = 0;
 };
 
@@ -436,17 +437,23 @@ class WriteBack {
     VariableRegistry& registry = interpreter.registry();
     registry.push_scope();
     interpreter.push_call_frame(routine);
-    // A routine without BYREF parameters called where no alias is active needs no alias frame:
-    // aliases are only consulted while one exists, and any a callee adds is gone when it returns.
-    const bool alias_frame = routine.any_by_ref || interpreter.has_byref_aliases();
-    if (alias_frame) interpreter.push_byref_frame();
+    // A BYREF parameter given a plain variable is written back to it when the call ends, and
+    // aliased to it while the call runs only when the body assigns it (byref_params.hpp). A call
+    // that makes no alias where none is active needs no alias frame: aliases are only consulted
+    // while one exists, and any a callee adds is gone when it returns.
     bool aliased = false;
+    bool alias_frame = interpreter.has_byref_aliases();
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const auto* variable = std::get_if<ast::Variable>(&args[i].node);
-        if (routine.params[i].by_ref && variable) {
-            interpreter.add_byref_alias(routine.params[i].name, variable->name.view());
+        if (routine.params[i].by_ref && std::holds_alternative<ast::Variable>(args[i].node)) {
             aliased = true;
+            alias_frame = alias_frame || needs_byref_alias(routine, i);
         }
+    }
+    if (alias_frame) interpreter.push_byref_frame();
+    for (std::size_t i = 0; aliased && i < args.size(); ++i) {
+        const auto* variable = std::get_if<ast::Variable>(&args[i].node);
+        if (routine.params[i].by_ref && variable && needs_byref_alias(routine, i))
+            interpreter.add_byref_alias(routine.params[i].name, variable->name.view());
     }
     const bool resolved = routine.param_symbols.size() == routine.params.size();
     for (std::size_t i = 0; i < args.size(); ++i)
@@ -461,10 +468,20 @@ class WriteBack {
 
     WriteBack write_back;
     if (aliased) {
-        for (const Parameter& param : routine.params) {
+        for (std::size_t i = 0; i < routine.params.size(); ++i) {
+            const Parameter& param = routine.params[i];
             if (!param.by_ref) continue;
-            if (auto outer = interpreter.byref_alias(param.name))
-                write_back.add(std::move(*outer), interpreter.get_variable(param.name));
+            const auto* variable =
+                i < args.size() ? std::get_if<ast::Variable>(&args[i].node) : nullptr;
+            if (variable && !needs_byref_alias(routine, i)) {
+                write_back.add(interpreter.symbol(variable->name, true),
+                               resolved && !interpreter.has_namespace()
+                                   ? interpreter.read_symbol(routine.param_symbols[i])
+                                   : interpreter.get_variable(param.name));
+            } else if (alias_frame) {
+                if (auto outer = interpreter.byref_alias(param.name))
+                    write_back.add(registry.intern(*outer), interpreter.get_variable(param.name));
+            }
         }
     }
     if (alias_frame) interpreter.drop_byref_frame();
@@ -472,9 +489,8 @@ class WriteBack {
     Value result = interpreter.end_return() ? interpreter.returned_value()
                                             : implicit_result(routine, interpreter);
     interpreter.pop_scope();
-    write_back.each([&](const std::string& outer, Value value) {
-        (void)registry.set(outer, std::move(value));
-    });
+    write_back.each(
+        [&](Symbol* outer, Value value) { (void)registry.set(outer, std::move(value)); });
     if (dotted) interpreter.set_namespace(std::move(saved_namespace));
     interpreter.leave_call();
     return result;
@@ -670,6 +686,8 @@ Callable resolved(Callable routine, Interpreter& interpreter) {
         routine.short_result_symbol =
             registry.intern(std::string_view(routine.name).substr(dot + 1));
     routine.plain = !routine.any_by_ref && !routine.dotted;
+    if (routine.any_by_ref && routine.body)
+        routine.byref_assigned = byref_parameters_assigned(*routine.body, routine.params);
     routine.assigns_result_only = assigns_result_only(routine);
     return routine;
 }

@@ -441,6 +441,7 @@ class WriteBack {
     // aliased to it while the call runs only when the body assigns it (byref_params.hpp). A call
     // that makes no alias where none is active needs no alias frame: aliases are only consulted
     // while one exists, and any a callee adds is gone when it returns.
+    const bool resolved = routine.param_symbols.size() == routine.params.size();
     bool aliased = false;
     bool alias_frame = interpreter.has_byref_aliases();
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -453,9 +454,10 @@ class WriteBack {
     for (std::size_t i = 0; aliased && i < args.size(); ++i) {
         const auto* variable = std::get_if<ast::Variable>(&args[i].node);
         if (routine.params[i].by_ref && variable && needs_byref_alias(routine, i))
-            interpreter.add_byref_alias(routine.params[i].name, variable->name.view());
+            interpreter.add_byref_alias(resolved ? routine.param_symbols[i]
+                                                 : registry.intern(routine.params[i].name),
+                                        interpreter.symbol(variable->name, true));
     }
-    const bool resolved = routine.param_symbols.size() == routine.params.size();
     for (std::size_t i = 0; i < args.size(); ++i)
         registry.declare_local(
             resolved ? routine.param_symbols[i] : interpreter.symbol(routine.params[i].name, true),
@@ -468,19 +470,23 @@ class WriteBack {
 
     WriteBack write_back;
     if (aliased) {
+        // A parameter's value as reading its name in the body would give it.
+        const auto parameter_value = [&](std::size_t i) {
+            return resolved && !interpreter.has_namespace()
+                       ? interpreter.read_symbol(routine.param_symbols[i])
+                       : interpreter.get_variable(routine.params[i].name);
+        };
         for (std::size_t i = 0; i < routine.params.size(); ++i) {
             const Parameter& param = routine.params[i];
             if (!param.by_ref) continue;
             const auto* variable =
                 i < args.size() ? std::get_if<ast::Variable>(&args[i].node) : nullptr;
             if (variable && !needs_byref_alias(routine, i)) {
-                write_back.add(interpreter.symbol(variable->name, true),
-                               resolved && !interpreter.has_namespace()
-                                   ? interpreter.read_symbol(routine.param_symbols[i])
-                                   : interpreter.get_variable(param.name));
+                write_back.add(interpreter.symbol(variable->name, true), parameter_value(i));
             } else if (alias_frame) {
-                if (auto outer = interpreter.byref_alias(param.name))
-                    write_back.add(registry.intern(*outer), interpreter.get_variable(param.name));
+                if (Symbol* outer = interpreter.byref_alias_of(
+                        resolved ? routine.param_symbols[i] : registry.intern(param.name)))
+                    write_back.add(outer, parameter_value(i));
             }
         }
     }

@@ -454,9 +454,9 @@ class WriteBack {
     for (std::size_t i = 0; aliased && i < args.size(); ++i) {
         const auto* variable = std::get_if<ast::Variable>(&args[i].node);
         if (routine.params[i].by_ref && variable && needs_byref_alias(routine, i))
-            interpreter.add_byref_alias(resolved ? routine.param_symbols[i]
-                                                 : registry.intern(routine.params[i].name),
-                                        interpreter.symbol(variable->name, true));
+            interpreter.add_byref_alias(
+                resolved ? routine.param_symbols[i] : registry.intern(routine.params[i].name),
+                interpreter.symbol(variable->name, true));
     }
     for (std::size_t i = 0; i < args.size(); ++i)
         registry.declare_local(

@@ -430,8 +430,11 @@ class WriteBack {
     std::size_t count_ = 0;
 };
 
+// Without `want_result` (a CALL statement), the result is made only where reading the routine's
+// name may have effects, as call_unaliased makes it.
 [[gnu::noinline]] Value call_general_with(const Callable& routine, std::span<const ast::Expr> args,
-                                          std::span<Value> values, Interpreter& interpreter) {
+                                          std::span<Value> values, Interpreter& interpreter,
+                                          bool want_result = true) {
     if (!interpreter.enter_call()) return Value();
     const Interpreter::KeptPosition position(interpreter);
     VariableRegistry& registry = interpreter.registry();
@@ -492,8 +495,14 @@ class WriteBack {
     }
     if (alias_frame) interpreter.drop_byref_frame();
     interpreter.pop_call_frame();
-    Value result = interpreter.end_return() ? interpreter.returned_value()
-                                            : implicit_result(routine, interpreter);
+    Value result;
+    if (interpreter.end_return()) {
+        Value returned = interpreter.returned_value();
+        if (want_result) result = std::move(returned);
+    } else if (want_result || (routine.result_symbol &&
+                               routine.result_symbol->reserved.load(std::memory_order_acquire))) {
+        result = implicit_result(routine, interpreter);
+    }
     interpreter.pop_scope();
     write_back.each(
         [&](Symbol* outer, Value value) { (void)registry.set(outer, std::move(value)); });
@@ -814,6 +823,13 @@ void call_statement(const ast::Name& name, std::span<const ast::Expr> args,
             ArgumentValues values(args.size());
             for (const ast::Expr& arg : args) values.push(evaluate_operand(arg, interpreter));
             call_unaliased(*routine, values.span(), interpreter, nullptr);
+            return;
+        } else if ((!routine->plain || interpreter.has_byref_aliases()) &&
+                   args.size() == routine->params.size()) {
+            // The general call, as call_routine would make it, without the result.
+            ArgumentValues values(args.size());
+            push_arguments(*routine, args, values, interpreter);
+            (void)call_general_with(*routine, args, values.span(), interpreter, false);
             return;
         }
     }

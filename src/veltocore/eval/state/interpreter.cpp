@@ -258,6 +258,10 @@ void Interpreter::assign_variable_byref(std::string_view name, std::size_t hash,
     Symbol* local = symbol(name, hash, false);
     Symbol* outer = local ? byref_alias_of(local) : nullptr;
     if (!outer) {
+        if (local && !has_namespace()) {  // as assign_variable stores it, without the look-up
+            if (!registry().set(local, std::move(value))) report_constant_assignment(name);
+            return;
+        }
         assign_variable(name, hash, std::move(value));
         return;
     }

@@ -103,6 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
         WriteBackCase{"TextParameter",
                       "SUB L(BYREF S$)\n  N = LEN(S$)\nEND SUB\nW$ = \"abc\": N = 0\nCALL L(W$)\n",
                       {{"W$", "abc"}, {"N", "3"}}},
+        // A routine of a namespace, called from the top level and from another namespace.
+        WriteBackCase{"NamespacedRoutine",
+                      "NAMESPACE UTIL\n  SUB KEEP(BYREF A, BYREF B)\n    N = A + B\n"
+                      "    B = B + 1\n  END SUB\nEND NAMESPACE\nX = 2: Y = 5: N = 0\n"
+                      "CALL UTIL.KEEP(X, Y)\nNAMESPACE GAME\n  P = 1: Q = 1\n"
+                      "  CALL UTIL.KEEP(P, Q)\nEND NAMESPACE\n",
+                      {{"X", "2"}, {"Y", "6"}}},
         // An error deep in the recursion is reported at its statement.
         WriteBackCase{"ErrorInRecursion",
                       "SUB S(BYREF A, B)\n  IF B = 0 THEN EXIT SUB\n  CALL S(A, B - 1)\n"

@@ -438,7 +438,7 @@ bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
         // A write goes to what the read finds; a write that would make a new variable is left
         // to the tree walker.
         if (symbol->is_const.load(std::memory_order_acquire)) return false;
-        if (aliases && interpreter.byref_alias(symbol->name)) [[unlikely]]
+        if (aliases && interpreter.byref_alias_of(symbol)) [[unlikely]]
             return false;
         frame.write[i] = local ? local : global ? &symbol->global : nullptr;
         if (!frame.write[i] && !body_) return false;

@@ -65,6 +65,10 @@ struct Callable {
     Symbol* result_symbol = nullptr;
     Symbol* short_result_symbol = nullptr;
     bool any_by_ref = false;
+    // The BYREF parameters the body may assign (bit i for parameter i, every bit until the
+    // definition works them out): only these are aliased to the caller's variables while a
+    // call runs (walker/byref_params.hpp).
+    std::uint64_t byref_assigned = ~std::uint64_t{0};
     bool dotted = false;  // the name holds a '.', so calls switch to its namespace
     // Parameters resolved, none BYREF and no namespace to switch to: a call only binds values.
     bool plain = false;

@@ -254,16 +254,22 @@ void Interpreter::assign_variable_byref(std::string_view name, std::size_t hash,
         assign_variable(name, hash, std::move(value));
         return;
     }
-    const std::optional<std::string> outer = byref_alias(name);
+    // Aliased names were interned when their alias was made.
+    Symbol* local = symbol(name, hash, false);
+    Symbol* outer = local ? byref_alias_of(local) : nullptr;
     if (!outer) {
+        if (local && !has_namespace()) {  // as assign_variable stores it, without the look-up
+            if (!registry().set(local, std::move(value))) report_constant_assignment(name);
+            return;
+        }
         assign_variable(name, hash, std::move(value));
         return;
     }
-    if (!registry().store_for_caller(symbol(*outer, true), value)) {
-        report_constant_assignment(*outer);
+    if (!registry().store_for_caller(outer, value)) {
+        report_constant_assignment(outer->name);
         return;
     }
-    (void)registry().set(symbol(name, hash, true), std::move(value));
+    (void)registry().set(local, std::move(value));
 }
 
 void Interpreter::declare_const(std::string_view name, Value value) {
@@ -362,15 +368,6 @@ void Interpreter::push_byref_frame() {
     });
 }
 
-std::optional<std::vector<std::pair<std::string, std::string>>> Interpreter::pop_byref_frame() {
-    return byref_frames_.write([&](ByrefFrames& all) -> std::optional<ByrefFrame> {
-        if (all.depth == 0) return std::nullopt;
-        ByrefFrame frame = std::move(all.frames[--all.depth]);
-        byref_alias_count_.fetch_sub(frame.size(), std::memory_order_relaxed);
-        return frame;
-    });
-}
-
 void Interpreter::drop_byref_frame() {
     byref_frames_.write([&](ByrefFrames& all) {
         if (all.depth == 0) return;
@@ -380,16 +377,20 @@ void Interpreter::drop_byref_frame() {
 }
 
 void Interpreter::add_byref_alias(std::string_view local_name, std::string_view outer_name) {
+    add_byref_alias(registry().intern(local_name), registry().intern(outer_name));
+}
+
+void Interpreter::add_byref_alias(const Symbol* local, Symbol* outer) {
     byref_frames_.write([&](ByrefFrames& all) {
         if (all.depth == 0) return;
         ByrefFrame& frame = all.frames[all.depth - 1];
-        for (auto& [local, outer] : frame) {
-            if (local == local_name) {
-                outer = std::string(outer_name);
+        for (auto& [own, caller] : frame) {
+            if (own == local) {
+                caller = outer;
                 return;
             }
         }
-        frame.emplace_back(local_name, outer_name);
+        frame.emplace_back(local, outer);
         byref_alias_count_.fetch_add(1, std::memory_order_relaxed);
     });
 }
@@ -398,8 +399,17 @@ std::optional<std::string> Interpreter::byref_alias(std::string_view name) const
     return byref_frames_.read([&](const ByrefFrames& all) -> std::optional<std::string> {
         if (all.depth == 0) return std::nullopt;
         for (const auto& [local, outer] : all.frames[all.depth - 1])
-            if (local == name) return outer;
+            if (local->name == name) return outer->name;
         return std::nullopt;
+    });
+}
+
+Symbol* Interpreter::byref_alias_of(const Symbol* local) const {
+    return byref_frames_.read([&](const ByrefFrames& all) -> Symbol* {
+        if (all.depth == 0) return nullptr;
+        for (const auto& [own, outer] : all.frames[all.depth - 1])
+            if (own == local) return outer;
+        return nullptr;
     });
 }
 

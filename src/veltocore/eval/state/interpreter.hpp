@@ -527,12 +527,17 @@ class Interpreter : public InterpreterContext {
     }
 
     // ---- BYREF aliases
+    // A frame per call that aliases, innermost last; an alias ties a parameter's symbol to the
+    // symbol of the caller's variable it stands for.
     void push_byref_frame();
-    std::optional<std::vector<std::pair<std::string, std::string>>> pop_byref_frame();
-    // pop_byref_frame for a caller that drops the frame: its storage serves the next push.
+    void pop_byref_frame() { drop_byref_frame(); }
+    // Drops the innermost frame; its storage serves the next push.
     void drop_byref_frame();
     void add_byref_alias(std::string_view local_name, std::string_view outer_name);
+    void add_byref_alias(const Symbol* local, Symbol* outer);
     [[nodiscard]] std::optional<std::string> byref_alias(std::string_view name) const;
+    // The caller's variable that `local` stands for in the innermost frame, or null.
+    [[nodiscard]] Symbol* byref_alias_of(const Symbol* local) const;
     [[nodiscard]] bool has_byref_aliases() const noexcept {
         return byref_alias_count_.load(std::memory_order_relaxed) != 0;
     }
@@ -729,7 +734,7 @@ class Interpreter : public InterpreterContext {
     OwnGuarded<std::int32_t> purchase_cursor_{-1};
     Value return_value_;  // the value of the last RETURN, while kReturnValue is set
     std::atomic<std::uint32_t> control_{0};
-    using ByrefFrame = std::vector<std::pair<std::string, std::string>>;
+    using ByrefFrame = std::vector<std::pair<const Symbol*, Symbol*>>;
     // The first `depth` frames are in use, innermost last; those above keep their storage.
     struct ByrefFrames {
         std::vector<ByrefFrame> frames;

@@ -4,12 +4,13 @@
 #include <utility>
 
 #include "veltocore/eval/code/body_code.hpp"
-#include "veltocore/eval/walker/call.hpp"
-#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/eval/code/fast_eval.hpp"
 #include "veltocore/eval/code/frame_code.hpp"
 #include "veltocore/eval/code/index_list.hpp"
 #include "veltocore/eval/code/slot_call.hpp"
+#include "veltocore/eval/walker/byref_params.hpp"
+#include "veltocore/eval/walker/call.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/eval/walker/text_slice.hpp"
 
 namespace velto::core {
@@ -462,11 +463,11 @@ bool nothing_to_alias(const Callable& routine, std::span<const ast::Expr> args,
 // The values a call writes back to the caller's variables, kept without the heap for a few.
 class WriteBack {
   public:
-    void add(std::string outer, Value value) {
+    void add(Symbol* outer, Value value) {
         if (count_ < kInline)
-            kept_[count_++] = {std::move(outer), std::move(value)};
+            kept_[count_++] = {outer, std::move(value)};
         else
-            more_.emplace_back(std::move(outer), std::move(value));
+            more_.emplace_back(outer, std::move(value));
     }
     template <typename Store>
     void each(Store&& store) {
@@ -476,31 +477,42 @@ class WriteBack {
 
   private:
     static constexpr std::size_t kInline = 4;
-    std::array<std::pair<std::string, Value>, kInline> kept_;
-    std::vector<std::pair<std::string, Value>> more_;
+    std::array<std::pair<Symbol*, Value>, kInline> kept_;
+    std::vector<std::pair<Symbol*, Value>> more_;
     std::size_t count_ = 0;
 };
 
+// Without `want_result` (a CALL statement), the result is made only where reading the routine's
+// name may have effects, as call_unaliased makes it.
 [[gnu::noinline]] Value call_general_with(const Callable& routine, std::span<const ast::Expr> args,
-                                          std::span<Value> values, Interpreter& interpreter) {
+                                          std::span<Value> values, Interpreter& interpreter,
+                                          bool want_result = true) {
     if (!interpreter.enter_call()) return Value();
     const Interpreter::KeptPosition position(interpreter);
     VariableRegistry& registry = interpreter.registry();
     registry.push_scope();
     interpreter.push_call_frame(routine);
-    // A routine without BYREF parameters called where no alias is active needs no alias frame:
-    // aliases are only consulted while one exists, and any a callee adds is gone when it returns.
-    const bool alias_frame = routine.any_by_ref || interpreter.has_byref_aliases();
-    if (alias_frame) interpreter.push_byref_frame();
+    // A BYREF parameter given a plain variable is written back to it when the call ends, and
+    // aliased to it while the call runs only when the body assigns it (byref_params.hpp). A call
+    // that makes no alias where none is active needs no alias frame: aliases are only consulted
+    // while one exists, and any a callee adds is gone when it returns.
+    const bool resolved = routine.param_symbols.size() == routine.params.size();
     bool aliased = false;
+    bool alias_frame = interpreter.has_byref_aliases();
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const auto* variable = std::get_if<ast::Variable>(&args[i].node);
-        if (routine.params[i].by_ref && variable) {
-            interpreter.add_byref_alias(routine.params[i].name, variable->name.view());
+        if (routine.params[i].by_ref && std::holds_alternative<ast::Variable>(args[i].node)) {
             aliased = true;
+            alias_frame = alias_frame || needs_byref_alias(routine, i);
         }
     }
-    const bool resolved = routine.param_symbols.size() == routine.params.size();
+    if (alias_frame) interpreter.push_byref_frame();
+    for (std::size_t i = 0; aliased && i < args.size(); ++i) {
+        const auto* variable = std::get_if<ast::Variable>(&args[i].node);
+        if (routine.params[i].by_ref && variable && needs_byref_alias(routine, i))
+            interpreter.add_byref_alias(
+                resolved ? routine.param_symbols[i] : registry.intern(routine.params[i].name),
+                interpreter.symbol(variable->name, true));
+    }
     for (std::size_t i = 0; i < args.size(); ++i)
         registry.declare_local(
             resolved ? routine.param_symbols[i] : interpreter.symbol(routine.params[i].name, true),
@@ -513,20 +525,39 @@ class WriteBack {
 
     WriteBack write_back;
     if (aliased) {
-        for (const Parameter& param : routine.params) {
+        // A parameter's value as reading its name in the body would give it.
+        const auto parameter_value = [&](std::size_t i) {
+            return resolved && !interpreter.has_namespace()
+                       ? interpreter.read_symbol(routine.param_symbols[i])
+                       : interpreter.get_variable(routine.params[i].name);
+        };
+        for (std::size_t i = 0; i < routine.params.size(); ++i) {
+            const Parameter& param = routine.params[i];
             if (!param.by_ref) continue;
-            if (auto outer = interpreter.byref_alias(param.name))
-                write_back.add(std::move(*outer), interpreter.get_variable(param.name));
+            const auto* variable =
+                i < args.size() ? std::get_if<ast::Variable>(&args[i].node) : nullptr;
+            if (variable && !needs_byref_alias(routine, i)) {
+                write_back.add(interpreter.symbol(variable->name, true), parameter_value(i));
+            } else if (alias_frame) {
+                if (Symbol* outer = interpreter.byref_alias_of(
+                        resolved ? routine.param_symbols[i] : registry.intern(param.name)))
+                    write_back.add(outer, parameter_value(i));
+            }
         }
     }
     if (alias_frame) interpreter.drop_byref_frame();
     interpreter.pop_call_frame();
-    Value result = interpreter.end_return() ? interpreter.returned_value()
-                                            : implicit_result(routine, interpreter);
+    Value result;
+    if (interpreter.end_return()) {
+        Value returned = interpreter.returned_value();
+        if (want_result) result = std::move(returned);
+    } else if (want_result || (routine.result_symbol &&
+                               routine.result_symbol->reserved.load(std::memory_order_acquire))) {
+        result = implicit_result(routine, interpreter);
+    }
     interpreter.pop_scope();
-    write_back.each([&](const std::string& outer, Value value) {
-        (void)registry.set(outer, std::move(value));
-    });
+    write_back.each(
+        [&](Symbol* outer, Value value) { (void)registry.set(outer, std::move(value)); });
     if (dotted) interpreter.set_namespace(std::move(saved_namespace));
     interpreter.leave_call();
     return result;
@@ -722,6 +753,8 @@ Callable resolved(Callable routine, Interpreter& interpreter) {
         routine.short_result_symbol =
             registry.intern(std::string_view(routine.name).substr(dot + 1));
     routine.plain = !routine.any_by_ref && !routine.dotted;
+    if (routine.any_by_ref && routine.body)
+        routine.byref_assigned = byref_parameters_assigned(*routine.body, routine.params);
     routine.assigns_result_only = assigns_result_only(routine);
     return routine;
 }
@@ -842,6 +875,13 @@ void call_statement(const ast::Name& name, std::span<const ast::Expr> args,
             ArgumentValues values(args.size());
             for (const ast::Expr& arg : args) values.push(evaluate_operand(arg, interpreter));
             call_unaliased(*routine, values.span(), interpreter, nullptr);
+            return;
+        } else if ((!routine->plain || interpreter.has_byref_aliases()) &&
+                   args.size() == routine->params.size()) {
+            // The general call, as call_routine would make it, without the result.
+            ArgumentValues values(args.size());
+            push_arguments(*routine, args, values, interpreter);
+            (void)call_general_with(*routine, args, values.span(), interpreter, false);
             return;
         }
     }

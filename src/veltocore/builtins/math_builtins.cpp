@@ -241,6 +241,10 @@ FloatFunction square_root_function() noexcept {
     return sqrt_of;
 }
 
+FloatFunction absolute_function() noexcept {
+    return fabs_of;
+}
+
 std::span<const BuiltinBinding> math_builtin_bodies() {
     return kMathBodies;
 }

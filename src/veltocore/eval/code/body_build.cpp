@@ -726,6 +726,12 @@ bool BodyCode::Builder::floats_only(Step& step) const {
             case Code::Round:
             case Code::Move:
                 if (takes(logical, instruction.a) && instruction.code != Code::Move) return false;
+                // ABS of a whole number is the whole number's ABS (see allow_integers).
+                if (takes(whole, instruction.a) && instruction.code == Code::Apply &&
+                    code.calls_[instruction.b.index].function == absolute_function()) {
+                    gives_whole = true;
+                    break;
+                }
                 if (takes(whole, instruction.a)) return false;
                 gives_whole = instruction.code == Code::Round;
                 break;

@@ -1,0 +1,62 @@
+// Loop bodies whose conditions and cells take Integers, ABS, EXIT and AND/OR in loop code. Each
+// program runs once on the tree walker alone and once with the compiled forms: the variables
+// (with their kinds) and the errors, with their positions and friendly texts, must be the same.
+#include "register_code_fixture.hpp"
+
+namespace velto::core::test {
+namespace {
+
+class LoopFormsAgree : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(LoopFormsAgree, WithTheTreeWalker) {
+    expect_case_agrees(GetParam());
+}
+
+// K(0) and K(1) past 2^53, K(2) the most negative Integer (doubled past 2^63), K(3) 1.
+constexpr const char* kHugeCells =
+    "DIM K(4) AS INTEGER\nW = 2 MOD 3\nK(0) = 1 MOD 3\nFOR I = 1 TO 62\n  K(0) = K(0) * W\nNEXT\n"
+    "K(1) = K(0) + 1 MOD 3\nK(2) = K(0) * W\nK(3) = 1 MOD 3\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Abs, LoopFormsAgree,
+    ::testing::Values(
+        // Cells holding MOD's Integers, ABS of their differences compared, AND of two such.
+        CodeCase{"AbsOfIntegerCellsInACondition",
+                 "DIM CX(12) AS FLOAT\nDIM CY(12) AS INTEGER\nH = 0\nM = 0\nFOR F = 1 TO 4\n"
+                 "  FOR K = 0 TO 11\n    CX(K) = (K * 37 + F * 3) MOD 20\n"
+                 "    CY(K) = (K * 53 + F) MOD 15\n  NEXT\n  FOR I = 0 TO 10\n"
+                 "    FOR J = I + 1 TO 11\n"
+                 "      IF ABS(CX(I) - CX(J)) < 4 AND ABS(CY(I) - CY(J)) < 5 THEN H = H + 1\n"
+                 "      IF ABS(CX(I) - CY(J)) >= 9 THEN M = M + ABS(CX(I) - CY(J)) ELSE M = M - 1\n"
+                 "    NEXT\n  NEXT\nNEXT\n"},
+        // ABS of a MOD's Integer is kept an Integer, as the walker keeps it; of a Float a Float.
+        CodeCase{"AbsOfWholeNumbersKeepsTheirKind",
+                 "T = 0\nX = 0\nY = 0\nFOR I = 1 TO 20\n  X = ABS((I - 10) MOD 7)\n"
+                 "  Y = ABS(I * 0.5 - 4)\n  T = T + ABS(I \\ 3 - 4 MOD 3) + X\n"
+                 "  IF ABS(-(I MOD 4)) = 2 THEN T = T + 100\nNEXT\n"},
+        // Integers past 2^53 and the most negative one (which ABS leaves negative) give the
+        // walker's answers.
+        CodeCase{
+            "AbsOfIntegersPastTheDoubles",
+            std::string(kHugeCells) +
+                "C = 0\nD = 0\nE = 0\nFOR I = 1 TO 5\n  IF ABS(K(0) - K(1)) < 2 THEN C = C + 1\n"
+                "  IF ABS(K(2)) < 16 THEN D = D + 1\n"
+                "  IF ABS(K(2) - K(3)) > 16 THEN E = E + 1\n"
+                "  IF ABS(K(3) - K(2)) > 16 THEN E = E + 10\nNEXT\n"},
+        // A text where a number was gives the statement to the walker; a zero divisor under
+        // ABS is reported at its statement.
+        CodeCase{
+            "AbsOfATextGoesTheWalkersWay",
+            "DIM A(5) AS FLOAT\nFOR I = 0 TO 4\n  A(I) = I MOD 3\nNEXT\nB = 1\nC = 0\n"
+            "FOR I = 0 TO 4\n  IF I = 3 THEN B = \"X\"\n  IF ABS(A(I) - B) < 2 THEN C = C + 1\n"
+            "NEXT\n"},
+        CodeCase{"AbsOfAZeroDivisorReports",
+                 "DIM A(5) AS FLOAT\nFOR I = 0 TO 4\n  A(I) = I MOD 3\nNEXT\nC = 0\n"
+                 "FOR I = 0 TO 4\n  IF ABS(A(I) MOD (I - 3)) < 2 THEN C = C + 1\n"
+                 "NEXT\nAFTER = 1\n",
+                 {},
+                 true}),
+    [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace velto::core::test

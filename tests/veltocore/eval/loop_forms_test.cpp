@@ -58,5 +58,41 @@ INSTANTIATE_TEST_SUITE_P(
                  true}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
 
+INSTANTIATE_TEST_SUITE_P(
+    Exits, LoopFormsAgree,
+    ::testing::Values(
+        // A search left by EXIT FOR in an IF block: the variable keeps the value it left at,
+        // the statements after the loop see it, the outer loop goes on.
+        CodeCase{"ExitForLeavesASearch",
+                 "DIM K(50) AS INTEGER\nFOR I = 0 TO 49\n  K(I) = (I * 17) MOD 50\nNEXT\nT = 0\n"
+                 "N = 0\nFOR Q = 0 TO 60\n  WANT = Q MOD 53\n  FOUND = -1\n  FOR I = 0 TO 49\n"
+                 "    N = N + 1\n    IF K(I) = WANT THEN\n      FOUND = I\n      EXIT FOR\n"
+                 "    END IF\n  NEXT\n  T = T + FOUND + I\nNEXT\n"},
+        // EXIT WHILE, an EXIT FOR in a single-line IF, and an EXIT DO from a FOR inside a DO.
+        CodeCase{"ExitWhileAndExitDoFromAnInnerLoop",
+                 "J = 0\nT = 0\nWHILE J < 100\n  J = J + 1\n  T = T + J\n  IF T > 200 THEN EXIT "
+                 "WHILE\nWEND\nFOR I = 1 TO 10\n  T = T + I\n  IF I * I > 30 THEN EXIT FOR\nNEXT\n"
+                 "M = 0\nDO\n  M = M + 1\n  FOR I = 1 TO 5\n    T = T + 1\n"
+                 "    IF M * I = 12 THEN EXIT DO\n  NEXT\nLOOP\nAFTER = M\n"},
+        // In a SUB: the loop over a caller's local and a global, left by EXIT FOR, and in a
+        // recursion.
+        CodeCase{"ExitForInRoutines",
+                 "SUB FIND(W)\n  FOR I = 1 TO 100\n    HITS = HITS + 1\n"
+                 "    IF I * I >= W THEN\n      AT = I\n      EXIT FOR\n    END IF\n  NEXT\n"
+                 "END SUB\nFUNCTION DEPTH(N)\n  D = 0\n  FOR I = 1 TO 10\n    D = D + 1\n"
+                 "    IF I = N THEN EXIT FOR\n  NEXT\n  IF N > 1 THEN D = D + DEPTH(N - 1)\n"
+                 "  RETURN D\nEND FUNCTION\nSUB OUTER()\n  AT = 0\n  CALL FIND(50)\n"
+                 "  SEEN = AT\nEND SUB\nHITS = 0\nSEEN = 0\nCALL OUTER()\nCALL FIND(2000)\n"
+                 "R = DEPTH(6)\n"},
+        // A text met before the EXIT, and a loop that never exits meeting the budget.
+        CodeCase{"ExitAfterATextGoesTheWalkersWay",
+                 "T = 0\nFOR I = 1 TO 10\n  IF I = 4 THEN T = \"X\"\n  IF I = 6 THEN EXIT FOR\n"
+                 "NEXT\nAFTER = I\n"},
+        CodeCase{"ExitNeverTakenMeetsTheBudget",
+                 "J = 0\nWHILE 1\n  J = J + 1\n  IF J < 0 THEN EXIT WHILE\nWEND\nAFTER = 1\n",
+                 {},
+                 true}),
+    [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace velto::core::test

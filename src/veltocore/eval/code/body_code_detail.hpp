@@ -275,8 +275,8 @@ class BodyCode::Builder {
     BodyCode& code;
     Interpreter& interpreter;
     const bool routine;
-    // A DO body: EXIT DO (and EXIT FOR or EXIT WHILE, which leave an enclosing loop too) are
-    // steps of its own.
+    // A loop's body (not a routine's): EXIT DO, EXIT FOR and EXIT WHILE are steps of its
+    // own, which end the pass where they stand.
     bool exits = false;
     // The slots assigned a `\` or MOD's Integer by the steps so far (a hint only: what a
     // variable holds is looked at when a form runs).

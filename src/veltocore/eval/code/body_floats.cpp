@@ -235,8 +235,8 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     }
     // Threaded: each operation jumps straight to the next one's code; a statement's form ends
     // in End, which in a pass stores the value and goes on to the next statement's form. (An
-    // Exit is met only in a DO body's passes, which run with kWhile; a LoadSlots only in a DO
-    // body's, and elsewhere runs as its first LoadSlot.)
+    // Exit ends a loop's pass; a LoadSlots is met only in a DO body's passes, and elsewhere
+    // runs as its first LoadSlot.)
     static constexpr const void* kNext[] = {&&load_slot,
                                             &&load_constant,
                                             &&array_cell,

@@ -94,5 +94,23 @@ INSTANTIATE_TEST_SUITE_P(
                  true}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
 
+INSTANTIATE_TEST_SUITE_P(
+    Integers, LoopFormsAgree,
+    ::testing::Values(
+        // Integer cells and Integer variables compared with each other in conditions.
+        CodeCase{
+            "IntegersCompared",
+            "DIM K(20) AS INTEGER\nFOR I = 0 TO 19\n  K(I) = (I * 7) MOD 20\nNEXT\nC = 0\n"
+            "D = 0\nFOR Q = 0 TO 25\n  W = Q MOD 20\n  FOR I = 0 TO 19\n"
+            "    IF K(I) = W THEN C = C + I\n    IF K(I) < W AND K(I) <> K(19 - I) THEN D = D + 1\n"
+            "  NEXT\nNEXT\n"},
+        // Integers past 2^53 that share a double, and the most negative one, compare as
+        // Integers.
+        CodeCase{"IntegersPastTheDoublesCompared",
+                 std::string(kHugeCells) +
+                     "C = 0\nD = 0\nFOR I = 0 TO 3\n  IF K(0) = K(1) THEN C = C + 1\n"
+                     "  IF K(I) >= K(1) THEN D = D + 1\n  IF K(2) < K(I) THEN D = D + 10\nNEXT\n"}),
+    [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace velto::core::test

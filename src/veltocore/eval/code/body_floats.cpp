@@ -101,6 +101,14 @@ struct CellsAtHand {
     }
 };
 
+// An Integer a float form may take, as its double: one below 2^53, which the double holds
+// exactly, so that every Integer a form holds compares, adds and takes ABS as its double does.
+// False for a larger one, whose statement goes the general way.
+[[nodiscard, gnu::always_inline]] inline bool integer_read(std::int64_t value, double& out) {
+    out = static_cast<double>(value);
+    return ops::whole_exact(out);
+}
+
 // How many statements plain passes may run between two looks at what other threads ask for
 // (a stop, a pause): a stop takes effect within that many.
 constexpr std::int64_t kWatchStatements = 256;
@@ -176,10 +184,8 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                     v[at.target] = cell->as_float();
                     return true;
                 }
-                if (at.number && cell->is_integer()) {
-                    v[at.target] = static_cast<double>(cell->as_int());
+                if (at.number && cell->is_integer() && integer_read(cell->as_int(), v[at.target]))
                     return true;
-                }
             }
         }
         return false;
@@ -330,8 +336,8 @@ load_slot : {
     if (held.is_float()) [[likely]] {
         v[op->target] = held.as_float();
     } else {
-        if (!op->number || !held.is_integer()) goto mixed;
-        v[op->target] = static_cast<double>(held.as_int());
+        if (!op->number || !held.is_integer() || !integer_read(held.as_int(), v[op->target]))
+            goto mixed;
     }
     VELTO_NEXT;
 }
@@ -357,10 +363,8 @@ array_cell:
                 v[op->target] = cell->as_float();
                 VELTO_NEXT;
             }
-            if (op->number && cell->is_integer()) {
-                v[op->target] = static_cast<double>(cell->as_int());
+            if (op->number && cell->is_integer() && integer_read(cell->as_int(), v[op->target]))
                 VELTO_NEXT;
-            }
         }
     }
     goto cell;
@@ -386,8 +390,8 @@ cell : {
     if (owner->is_float()) [[likely]] {
         v[op->target] = owner->as_float();
     } else {
-        if (!op->number || !owner->is_integer()) goto mixed;
-        v[op->target] = static_cast<double>(owner->as_int());
+        if (!op->number || !owner->is_integer() || !integer_read(owner->as_int(), v[op->target]))
+            goto mixed;
     }
     VELTO_NEXT;
 }
@@ -434,8 +438,8 @@ cell_of_two : {
     if (owner->is_float()) [[likely]] {
         v[op->target] = owner->as_float();
     } else {
-        if (!op->number || !owner->is_integer()) goto mixed;
-        v[op->target] = static_cast<double>(owner->as_int());
+        if (!op->number || !owner->is_integer() || !integer_read(owner->as_int(), v[op->target]))
+            goto mixed;
     }
     VELTO_NEXT;
 }

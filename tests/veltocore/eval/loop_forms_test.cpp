@@ -112,5 +112,33 @@ INSTANTIATE_TEST_SUITE_P(
                      "  IF K(I) >= K(1) THEN D = D + 1\n  IF K(2) < K(I) THEN D = D + 10\nNEXT\n"}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
 
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, LoopFormsAgree,
+    ::testing::Values(
+        // WHILE conditions of comparisons joined by AND and OR, over Floats and MOD's
+        // Integers, each side changing in the body.
+        CodeCase{
+            "WhileAndOr",
+            "T = 0\nFOR R = 1 TO 30\n  I = 0\n  A = R MOD 7\n  B = 0\n"
+            "  WHILE I < 100 AND (A > 0 OR B < 50)\n    I = I + 1\n    B = B + 2\n"
+            "    IF I MOD 9 = 0 THEN A = A - 1\n  WEND\n  T = T + I + B\nNEXT\n"
+            "J = 0\nK = 10\nWHILE (J < 5 OR K > 8) AND J <> K AND 100 > J\n  J = J + 1\n"
+            "  K = K - 0.5\nWEND\nN = 0\nDO\n  N = N + 1\nLOOP UNTIL N >= 20 OR N * 2 = 14 - 0\n"
+            "M = 0\nDO WHILE M < 9 AND N > 0\n  M = M + 1\n  N = N - 1\nLOOP\n"},
+        // More comparisons than the test takes, a test beside a FUNCTION run in place, and a
+        // text in a variable of the test.
+        CodeCase{"WhileAndOrOtherwise",
+                 "FUNCTION TWICE(X)\n  TWICE = X * 2\nEND FUNCTION\nI = 0\nA = 0\n"
+                 "WHILE I < 40 AND A < 500 AND I <> 33 AND A <> 7 AND I >= 0\n  I = I + 1\n"
+                 "  A = A + 3\nWEND\nJ = 0\nB = 0\nWHILE J < 30 AND B < 900\n  J = J + 1\n"
+                 "  B = B + TWICE(J)\nWEND\nK = 0\nC = 0\nWHILE K < 10 OR C > 0\n  K = K + 1\n"
+                 "  IF K = 12 THEN C = \"X\"\nWEND\n"},
+        // Passes back to back on a compound test meet the budget where the walker does.
+        CodeCase{"WhileAndOrMeetsTheBudget",
+                 "I = 0\nA = 1\nWHILE I >= 0 AND (A > 0 OR I < 5)\n  I = I + 1\nWEND\nAFTER = 1\n",
+                 {},
+                 true}),
+    [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace velto::core::test

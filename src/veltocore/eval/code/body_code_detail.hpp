@@ -155,6 +155,11 @@ class BodyCode::Builder {
     // the body with a number literal or another variable of the body, looked at in place
     // between passes (while_test_).
     void add_while_test(const ast::Expr& condition, bool until = false);
+    // A comparison of such a test; false for anything else.
+    bool while_term(const ast::Expr& comparison, WhileTest::Term& term);
+    // The comparisons joined by AND and OR under `condition` into test.order; false when it
+    // has anything else or more than WhileTest::kMaxTerms of them.
+    bool add_while_terms(const ast::Expr& condition, WhileTest& test);
     // A DO body's EXIT FOR, EXIT DO or EXIT WHILE; false for any other statement.
     bool add_exit_statement(const ast::Block& block, std::uint32_t index);
     // The slot of a variable that the body already has.

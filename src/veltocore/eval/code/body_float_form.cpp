@@ -169,8 +169,15 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
                     fails = true;
             }
         } else if (is_comparison(op.code)) {
-            // Two Integers compare as their doubles: a form reads an Integer only below 2^53
-            // (run_floats), and every operation that makes one keeps it there.
+            // Two reads past 2^53 may have the same double: of two that may hold Integers,
+            // one holds a Float, unless both are surely exact Integers.
+            const Taken& t = taken[j];
+            if (t.maybe_a && t.maybe_b) {
+                if (!t.whole_b)
+                    need[op.b] = true;
+                else if (!t.whole_a)
+                    need[op.a] = true;
+            }
         } else if (op.code == FloatCode::Move || op.code == FloatCode::Negate) {
             need[op.a] = true;
         } else if (is_abs(op)) {

@@ -16,7 +16,9 @@ using FloatFunction = double (*)(double);
 [[nodiscard]] FloatFunction rounding_function_of(BuiltinBody body) noexcept;
 // SQR's function, which compiled code may compute in place.
 [[nodiscard]] FloatFunction square_root_function() noexcept;
-// ABS's function: ABS keeps an Integer argument an Integer, where the others give a Float.
+// ABS's function: ABS keeps an Integer argument an Integer, where the others give a Float; on
+// the exact double of an Integer it gives the exact double of the Integer's ABS, so compiled
+// code may take it over Integers that stay below 2^53.
 [[nodiscard]] FloatFunction absolute_function() noexcept;
 
 }  // namespace velto::core

@@ -499,7 +499,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "WHILE MORE(I)\n  I = I + 1\nWEND\n",
                  false},
         BodyCase{"OtherStatements",
-                 "I = 0\nWHILE I < 9\n  I = I + 1\n  IF I > 4 THEN EXIT WHILE\nWEND\n", false}),
+                 "I = 0\nWHILE I < 9\n  I = I + 1\n  PRINT I;\nWEND\n", false},
+        // EXIT WHILE ends the pass where it stands: the body is code.
+        BodyCase{"ExitWhile",
+                 "I = 0\nWHILE I < 9\n  I = I + 1\n  IF I > 4 THEN EXIT WHILE\nWEND\n", true}),
     [](const ::testing::TestParamInfo<BodyCase>& info) { return info.param.name; });
 
 class BodyCodeRun : public SourceTest {};

@@ -626,34 +626,68 @@ void BodyCode::Builder::add_while_test(const ast::Expr& condition, bool until) {
     const auto* binary = std::get_if<ast::Binary>(&condition.node);
     if (!binary) return;
     using Op = ast::BinaryOp;
-    const Op op = binary->op;
-    if (op != Op::Lt && op != Op::Le && op != Op::Gt && op != Op::Ge && op != Op::Eq &&
-        op != Op::Ne)
-        return;
     WhileTest test;
-    test.op = op;
     test.until = until;
-    if (existing_slot(*binary->left, test.slot)) {
-        if (const auto* number = std::get_if<ast::Number>(&binary->right->node))
-            test.value = number->value;
-        else if (existing_slot(*binary->right, test.other))
-            test.against_slot = true;
-        else
-            return;
+    if (binary->op == Op::And || binary->op == Op::Or) {
+        if (!add_while_terms(condition, test)) return;
+        test.compound = true;
     } else {
-        // A number against a variable: the variable against the number, the comparison
-        // turned round (which gives the same on every pair of doubles, NaN included).
-        const auto* number = std::get_if<ast::Number>(&binary->left->node);
-        if (!number || !existing_slot(*binary->right, test.slot)) return;
-        test.value = number->value;
-        test.op = op == Op::Lt   ? Op::Gt
-                  : op == Op::Le ? Op::Ge
-                  : op == Op::Gt ? Op::Lt
-                  : op == Op::Ge ? Op::Le
-                                 : op;
+        WhileTest::Term term;
+        if (!while_term(condition, term)) return;
+        test.op = term.op;
+        test.slot = term.slot;
+        test.against_slot = term.against_slot;
+        test.other = term.other;
+        test.value = term.value;
     }
     test.present = true;
     code.while_test_ = test;
+}
+
+bool BodyCode::Builder::while_term(const ast::Expr& comparison, WhileTest::Term& term) {
+    const auto* binary = std::get_if<ast::Binary>(&comparison.node);
+    if (!binary) return false;
+    using Op = ast::BinaryOp;
+    const Op op = binary->op;
+    if (op != Op::Lt && op != Op::Le && op != Op::Gt && op != Op::Ge && op != Op::Eq &&
+        op != Op::Ne)
+        return false;
+    term.op = op;
+    if (existing_slot(*binary->left, term.slot)) {
+        if (const auto* number = std::get_if<ast::Number>(&binary->right->node))
+            term.value = number->value;
+        else if (existing_slot(*binary->right, term.other))
+            term.against_slot = true;
+        else
+            return false;
+        return true;
+    }
+    // A number against a variable: the variable against the number, the comparison turned
+    // round (which gives the same on every pair of doubles, NaN included).
+    const auto* number = std::get_if<ast::Number>(&binary->left->node);
+    if (!number || !existing_slot(*binary->right, term.slot)) return false;
+    term.value = number->value;
+    term.op = op == Op::Lt   ? Op::Gt
+              : op == Op::Le ? Op::Ge
+              : op == Op::Gt ? Op::Lt
+              : op == Op::Ge ? Op::Le
+                             : op;
+    return true;
+}
+
+bool BodyCode::Builder::add_while_terms(const ast::Expr& condition, WhileTest& test) {
+    const auto* binary = std::get_if<ast::Binary>(&condition.node);
+    if (binary && (binary->op == ast::BinaryOp::And || binary->op == ast::BinaryOp::Or)) {
+        if (!add_while_terms(*binary->left, test) || !add_while_terms(*binary->right, test))
+            return false;
+        test.order[test.length++] =
+            binary->op == ast::BinaryOp::And ? WhileTest::kAnd : WhileTest::kOr;
+        return true;
+    }
+    if (test.terms == WhileTest::kMaxTerms || !while_term(condition, test.term[test.terms]))
+        return false;
+    test.order[test.length++] = test.terms++;
+    return true;
 }
 
 bool BodyCode::Builder::add_exit_statement(const ast::Block& block, std::uint32_t index) {
@@ -726,6 +760,12 @@ bool BodyCode::Builder::floats_only(Step& step) const {
             case Code::Round:
             case Code::Move:
                 if (takes(logical, instruction.a) && instruction.code != Code::Move) return false;
+                // ABS of a whole number is the whole number's ABS (see allow_integers).
+                if (takes(whole, instruction.a) && instruction.code == Code::Apply &&
+                    code.calls_[instruction.b.index].function == absolute_function()) {
+                    gives_whole = true;
+                    break;
+                }
                 if (takes(whole, instruction.a)) return false;
                 gives_whole = instruction.code == Code::Round;
                 break;

@@ -148,6 +148,8 @@ const BodyCode* BodyCode::of(const ast::Block& body, const ast::EvalCache& cache
     if (!entry) [[unlikely]] {
         auto code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), nullptr));
         Builder builder(*code, interpreter);
+        // An EXIT ends the pass where it stands; the loop takes it after the hand-over.
+        builder.exits = true;
         if (body.empty() || !builder.add_block(body)) {
             std::unique_ptr<BodyCode> nested = nested_code(body, interpreter);
             entry = nested ? cache.publish(std::move(nested)) : cache.publish_nothing();
@@ -164,6 +166,7 @@ const BodyCode* BodyCode::of(const ast::While& loop, Interpreter& interpreter) {
     if (!entry) [[unlikely]] {
         auto code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), nullptr));
         Builder builder(*code, interpreter);
+        builder.exits = true;
         // The condition runs on the tree walker between passes: one that can make or drop no
         // variable (no call) leaves the slots' storage where the pass found it.
         if (loop.body.empty() || !builder.runs_nothing(loop.condition) ||

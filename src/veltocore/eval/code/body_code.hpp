@@ -658,14 +658,38 @@ class BodyCode final : public ast::EvalCache::Entry {
         bool against_slot = false;
         std::uint8_t other = 0;
         double value = 0.0;
+        // A condition of up to four such comparisons joined by AND and OR (`compound`): the
+        // comparisons, and the order in which they are combined, after the operands (a
+        // comparison's index, or kAnd or kOr on the two truths before it).
+        struct Term {
+            ast::BinaryOp op = ast::BinaryOp::Lt;
+            std::uint8_t slot = 0;
+            bool against_slot = false;
+            std::uint8_t other = 0;
+            double value = 0.0;
+        };
+        static constexpr std::size_t kMaxTerms = 4;
+        static constexpr std::uint8_t kAnd = 0x80;
+        static constexpr std::uint8_t kOr = 0x81;
+        bool compound = false;
+        std::uint8_t terms = 0;
+        std::uint8_t length = 0;
+        std::array<Term, kMaxTerms> term{};
+        std::array<std::uint8_t, 2 * kMaxTerms - 1> order{};
     };
+    // A compound WhileTest's truth on the variables' numbers (an Integer below 2^53 as its
+    // double), as AND and OR give it on the comparisons' truths; -1 where a variable holds no
+    // such number, for the loop to look at the condition the general way.
+    [[nodiscard, gnu::noinline]] int compound_truth(const Frame& frame) const noexcept;
     // kCalls: some step runs FUNCTIONs in place, whose statements a pass counts too.
     // kRoutine: the plain run of a routine's body (see run_plain_body), to its end.
     // kFrames: some step calls pure FUNCTIONs (CallFrame), whose statements are counted as
     // they run, and with the step once it is done.
     // kEach: passes of a FOR EACH's body, the next element bound after each (passes.each).
+    // kCompound: passes of a WHILE or DO body whose test is a compound WhileTest, looked at by
+    // compound_truth (elsewhere such a test ends each pass, for the loop to look at).
     template <bool kPass, bool kWhile = false, bool kCalls = false, bool kRoutine = false,
-              bool kFrames = false, bool kEach = false>
+              bool kFrames = false, bool kEach = false, bool kCompound = false>
     [[nodiscard]] bool run_floats(const Step*& step, Frame& frame, double& out, double& index,
                                   CellSeen& seen, Passes& passes) const;
     // Plain passes from the first statement, with `passes` counted (`while_test`: passes of a

@@ -156,6 +156,11 @@ class BodyCode::Builder {
     // the body with a number literal or another variable of the body, looked at in place
     // between passes (while_test_).
     void add_while_test(const ast::Expr& condition, bool until = false);
+    // A comparison of such a test; false for anything else.
+    bool while_term(const ast::Expr& comparison, WhileTest::Term& term);
+    // The comparisons joined by AND and OR under `condition` into test.order; false when it
+    // has anything else or more than WhileTest::kMaxTerms of them.
+    bool add_while_terms(const ast::Expr& condition, WhileTest& test);
     // A DO body's EXIT FOR, EXIT DO or EXIT WHILE; false for any other statement.
     bool add_exit_statement(const ast::Block& block, std::uint32_t index);
     // The slot of a variable that the body already has.
@@ -293,8 +298,8 @@ class BodyCode::Builder {
     BodyCode& code;
     Interpreter& interpreter;
     const bool routine;
-    // A DO body: EXIT DO (and EXIT FOR or EXIT WHILE, which leave an enclosing loop too) are
-    // steps of its own.
+    // A loop's body (not a routine's): EXIT DO, EXIT FOR and EXIT WHILE are steps of its
+    // own, which end the pass where they stand.
     bool exits = false;
     // The slots assigned a `\` or MOD's Integer by the steps so far (a hint only: what a
     // variable holds is looked at when a form runs).

@@ -62,6 +62,25 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
     std::vector<Taken> taken(body.size());
     // Per CallFrame of a nested form: the arguments that are whole numbers, given as Integers.
     std::vector<std::uint32_t> integers(body.size());
+    // ABS keeps its operand's kind, and on the exact double of an Integer gives the exact
+    // double of that Integer's ABS: it may take a `\`, MOD or rounding's Integer, or + - * of
+    // Integers checked to stay below 2^53 (not a read, whose Integer may be past 2^53, or the
+    // most negative one, which ABS leaves negative).
+    const auto is_abs = [&](const FloatOp& op) {
+        return op.code == FloatCode::Apply && code.calls_[op.a].function == absolute_function();
+    };
+    const auto exact_operand = [&](std::size_t j) {
+        const std::uint8_t place = body[j].b;
+        if (place >= kMaxRegisters) return false;
+        for (std::size_t k = j; k-- > 0;) {
+            const FloatCode made = body[k].code;
+            if (body[k].target != place) continue;
+            return is_exactable(made) || made == FloatCode::Mod || made == FloatCode::IntDiv ||
+                   made == FloatCode::Round || made == FloatCode::Measure ||
+                   made == FloatCode::MeasureCell;
+        }
+        return false;
+    };
     // Forward, every read allowed: what each operation's operands may hold.
     const auto forward = [&](bool all_reads) {
         maybe.fill(false);
@@ -92,6 +111,10 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
                 integers[j] = 0;
                 for (std::size_t i = 0; i < op.key; ++i)
                     if (whole[op.b + i]) integers[j] |= std::uint32_t{1} << i;
+            } else if (is_abs(op)) {
+                taken[j] = {maybe[op.b], false, whole[op.b], false};
+                m = maybe[op.b];
+                w = whole[op.b];
             }
             maybe[op.target] = m;
             whole[op.target] = w;
@@ -164,6 +187,8 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
             }
         } else if (op.code == FloatCode::Move || op.code == FloatCode::Negate) {
             need[op.a] = true;
+        } else if (is_abs(op)) {
+            if (needed || !exact_operand(j)) need[op.b] = true;
         } else if (op.code == FloatCode::Apply || op.code == FloatCode::SquareRoot) {
             need[op.b] = true;
         } else if (op.code == FloatCode::Round) {
@@ -195,7 +220,7 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
             fails = true;
         if ((op.code == FloatCode::Apply || op.code == FloatCode::SquareRoot ||
              op.code == FloatCode::Round) &&
-            maybe_now[op.b])
+            maybe_now[op.b] && !(is_abs(op) && exact_operand(j)))
             fails = true;
         if (op.code == FloatCode::CallFrame)
             for (std::size_t i = 0; i < op.key; ++i)

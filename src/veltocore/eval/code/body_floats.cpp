@@ -101,6 +101,13 @@ struct CellsAtHand {
     }
 };
 
+// An Integer a loop's test may take, as its double: one below 2^53, which the double holds
+// exactly, so that it compares as the Integer does. False for a larger one.
+[[nodiscard, gnu::always_inline]] inline bool integer_read(std::int64_t value, double& out) {
+    out = static_cast<double>(value);
+    return ops::whole_exact(out);
+}
+
 // How many statements plain passes may run between two looks at what other threads ask for
 // (a stop, a pause): a stop takes effect within that many.
 constexpr std::int64_t kWatchStatements = 256;
@@ -119,7 +126,8 @@ constexpr std::int64_t kWatchStatements = 256;
 }
 }  // namespace
 
-template <bool kPass, bool kWhile, bool kCalls, bool kRoutine, bool kFrames, bool kEach>
+template <bool kPass, bool kWhile, bool kCalls, bool kRoutine, bool kFrames, bool kEach,
+          bool kCompound>
 bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, double& index,
                           CellSeen& seen_out, Passes& passes) const {
     double* const v = frame.values;
@@ -197,7 +205,8 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     const std::atomic<bool>* pause_flag = nullptr;
     // A DO without tests: its passes go on until one of them ends it. A DO whose tests are not
     // looked at in place runs so too, with the budget of one pass (see run_plain).
-    const bool endless = kWhile && (while_test_.endless || !while_test_.present);
+    const bool endless = kWhile && (while_test_.endless || !while_test_.present ||
+                                    (!kCompound && while_test_.compound));
     // Where each pass's first operation would put the loop's variable, when that is all it
     // does and the variable cannot change but by the loop's step: the step puts it there, and
     // the passes after the first start past that operation.
@@ -235,8 +244,8 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     }
     // Threaded: each operation jumps straight to the next one's code; a statement's form ends
     // in End, which in a pass stores the value and goes on to the next statement's form. (An
-    // Exit is met only in a DO body's passes, which run with kWhile; a LoadSlots only in a DO
-    // body's, and elsewhere runs as its first LoadSlot.)
+    // Exit ends a loop's pass; a LoadSlots is met only in a DO body's passes, and elsewhere
+    // runs as its first LoadSlot.)
     static constexpr const void* kNext[] = {&&load_slot,
                                             &&load_constant,
                                             &&array_cell,
@@ -319,6 +328,12 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
         test_slot = test.slot;
         test_other = test.other;
         test_against = test.against_slot;
+        // A condition of comparisons joined by AND and OR, looked at by compound_truth.
+        if constexpr (kCompound) {
+            test_code = &&test_compound;
+            test_slot = test.term[0].slot;
+            test_against = false;
+        }
         test_until = test.until;
         test_y = test.value;
     }
@@ -918,12 +933,72 @@ test_gt:
 test_ge:
     if (ops::ge(test_x, test_y) == test_until) return leave(true);
     goto next_pass;
+    if constexpr (kCompound) {
+    test_compound:
+        const int truth = compound_truth(frame);
+        if (truth < 0 || (truth != 0) == test_until) return leave(true);
+        goto next_pass;
+    }
 next_pass:
     // (No FOR's step here: the passes start at the first operation.)
     seen.cell = nullptr;
     step = steps;
     op = start_op;
     goto* start_code;
+}
+
+int BodyCode::compound_truth(const Frame& frame) const noexcept {
+    const WhileTest& test = while_test_;
+    const auto number = [&](std::uint8_t slot, double& out) {
+        const Value& held = *frame.read[slot];
+        if (held.is_float()) [[likely]] {
+            out = held.as_float();
+            return true;
+        }
+        return held.is_integer() && integer_read(held.as_int(), out);
+    };
+    // The truths so far, the last one in the lowest bit.
+    std::uint32_t truths = 0;
+    for (std::size_t i = 0; i < test.length; ++i) {
+        const std::uint8_t item = test.order[i];
+        if (item == WhileTest::kAnd || item == WhileTest::kOr) {
+            const bool right = truths & 1u;
+            truths >>= 1;
+            const bool left = truths & 1u;
+            const bool truth =
+                item == WhileTest::kAnd ? ops::both(left, right) : ops::either(left, right);
+            truths = (truths & ~1u) | static_cast<std::uint32_t>(truth);
+            continue;
+        }
+        const WhileTest::Term& term = test.term[item];
+        double x;
+        double y = term.value;
+        if (!number(term.slot, x) || (term.against_slot && !number(term.other, y))) return -1;
+        bool truth;
+        using Op = ast::BinaryOp;
+        switch (term.op) {
+            case Op::Eq:
+                truth = ops::eq(x, y);
+                break;
+            case Op::Ne:
+                truth = ops::ne(x, y);
+                break;
+            case Op::Lt:
+                truth = ops::lt(x, y);
+                break;
+            case Op::Le:
+                truth = ops::le(x, y);
+                break;
+            case Op::Gt:
+                truth = ops::gt(x, y);
+                break;
+            default:
+                truth = ops::ge(x, y);
+                break;
+        }
+        truths = (truths << 1) | static_cast<std::uint32_t>(truth);
+    }
+    return static_cast<int>(truths & 1u);
 }
 
 bool BodyCode::call_writes(const Step& step, const Frame& frame, const Value* variable) const {
@@ -1122,6 +1197,10 @@ template bool BodyCode::run_floats<true, true, false, false, false, false>(const
                                                                            double&, double&,
                                                                            CellSeen&,
                                                                            Passes&) const;
+template bool BodyCode::run_floats<true, true, false, false, false, false, true>(const Step*&,
+                                                                                 Frame&, double&,
+                                                                                 double&, CellSeen&,
+                                                                                 Passes&) const;
 template bool BodyCode::run_floats<true, false, true, false, false, false>(const Step*&, Frame&,
                                                                            double&, double&,
                                                                            CellSeen&,

@@ -660,8 +660,10 @@ bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
     CellSeen seen;
     passes.interpreter = &interpreter;
     passes.budget = kStatementBudget - interpreter.statements_since_yield();
-    // A DO body whose tests stay on the walker: one pass, which the budget given ends.
-    if (while_test && !while_test_.present)
+    // A DO body whose tests stay on the walker: one pass, which the budget given ends. So too
+    // for a compound test beside calls in place, which only the passes without calls look at.
+    if (while_test &&
+        (!while_test_.present || (while_test_.compound && (calls_in_place_ || frame_calls_))))
         passes.budget = calls_in_place_ ? pass_statements_ : steps_.size();
     if (passes.each) [[unlikely]]
         frame.plain = frame_calls_ ? run_floats<true, false, true, false, true, true>(
@@ -678,6 +680,9 @@ bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
     else if (while_test)
         frame.plain = calls_in_place_
                           ? run_floats<true, true, true>(step, frame, value, index, seen, passes)
+                      : while_test_.compound
+                          ? run_floats<true, true, false, false, false, false, true>(
+                                step, frame, value, index, seen, passes)
                           : run_floats<true, true>(step, frame, value, index, seen, passes);
     else
         frame.plain = calls_in_place_

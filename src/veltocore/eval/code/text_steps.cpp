@@ -172,17 +172,13 @@ int TextSteps::add_store(const ast::Assignment& statement, Slots& slots, Interpr
                                        store.index.from == NumberArg::From::Slot &&
                                        head.number[0].slot == store.index.slot
                                  : head.kind == PieceKind::Variable && head.slot == store.slot);
-    const NumberArg& index = head.number[0];
-    store.quick = count == 1 && !store.cell &&
-                  (head.kind == PieceKind::Variable || head.kind == PieceKind::Literal ||
-                   (head.kind == PieceKind::Cell &&
-                    (index.from == NumberArg::From::Slot ||
-                     (index.from == NumberArg::From::Arithmetic && index.place != kNoPlace))));
+    store.quick = count == 1 && quick_piece(head) && (!store.cell || quick_index(store.index));
     stores_.push_back(store);
     return static_cast<int>(stores_.size() - 1);
 }
 
-int TextSteps::add_comparison(const ast::Binary& test, Slots& slots, Interpreter& interpreter) {
+int TextSteps::add_comparison(const ast::Binary& test, Slots& slots, Interpreter& interpreter,
+                              bool texts) {
     using Op = ast::BinaryOp;
     if (test.op < Op::Eq || test.op > Op::Ge || tests_.size() == 255) return -1;
     // One side at least is a text by its form, so that a test of numbers stays a number step.
@@ -195,7 +191,7 @@ int TextSteps::add_comparison(const ast::Binary& test, Slots& slots, Interpreter
         }
         return false;
     };
-    if (!textual(*test.left) && !textual(*test.right)) return -1;
+    if (!texts && !textual(*test.left) && !textual(*test.right)) return -1;
     Test made;
     made.op = test.op;
     const int left = add_piece(*test.left, slots, interpreter);
@@ -203,11 +199,8 @@ int TextSteps::add_comparison(const ast::Binary& test, Slots& slots, Interpreter
     if (right < 0) return -1;
     made.left = static_cast<std::uint16_t>(left);
     made.right = static_cast<std::uint16_t>(right);
-    const auto plain = [&](int at) {
-        const PieceKind kind = pieces_[static_cast<std::size_t>(at)].kind;
-        return kind == PieceKind::Variable || kind == PieceKind::Literal;
-    };
-    made.quick = plain(left) && plain(right);
+    made.quick = quick_piece(pieces_[static_cast<std::size_t>(left)]) &&
+                 quick_piece(pieces_[static_cast<std::size_t>(right)]);
     tests_.push_back(made);
     return static_cast<int>(tests_.size() - 1);
 }

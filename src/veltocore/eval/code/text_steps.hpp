@@ -61,8 +61,10 @@ class TextSteps {
     // above (nothing is kept then, but slots and routines the body's code may drop).
     [[nodiscard]] int add_store(const ast::Assignment& statement, Slots& slots,
                                 Interpreter& interpreter);
+    // `texts`: a side held a text when the code was made, so the test is taken as one of
+    // texts whatever the sides' forms.
     [[nodiscard]] int add_comparison(const ast::Binary& test, Slots& slots,
-                                     Interpreter& interpreter);
+                                     Interpreter& interpreter, bool texts = false);
     // The test of one CASE of a SELECT over `selector`: its items, all text literals.
     [[nodiscard]] int add_case(const ast::Expr& selector, const ast::CaseClause& clause,
                                Slots& slots, Interpreter& interpreter);
@@ -79,33 +81,23 @@ class TextSteps {
                                                       const Storage& storage) const {
         const Store& made = stores_[at];
         if (!made.quick) return kNotQuick;
-        const Piece& piece = pieces_[made.first];
-        const Value* value;
-        if (piece.kind == PieceKind::Variable) {
-            value = storage.read[piece.slot];
-        } else if (piece.kind == PieceKind::Literal) {
-            value = &literals_[piece.index];
-        } else {
-            const Value& holder = *storage.read[piece.slot];
-            if (!holder.is_array()) [[unlikely]]
-                return 0;
-            const NumberArg& index = piece.number[0];
-            std::int64_t cell;
-            if (index.from == NumberArg::From::Slot) {
-                const Value& held = *storage.read[index.slot];
-                if (!held.is_float()) [[unlikely]]
-                    return kNotQuick;
-                cell = index_of(held.as_float());
-            } else {
-                cell = index_of(storage.values[index.place]);
-            }
-            value = holder.peek_element_unshared(std::span<const std::int64_t>(&cell, 1));
-            if (!value) [[unlikely]]
-                return 0;
-        }
+        const Value* value = nullptr;
+        const int found = quick_value(pieces_[made.first], storage, value);
+        if (found <= 0) [[unlikely]]
+            return found;
         if (!value->is_string()) [[unlikely]]
             return 0;
-        Value* const target = storage.write[made.slot];
+        Value* target;
+        if (made.cell) {
+            const Value* cell = nullptr;
+            const int placed = quick_cell(*storage.read[made.slot], made.index, storage, cell);
+            if (placed <= 0) [[unlikely]]
+                return placed;
+            // Cells live in the array's own storage, which the handle shares, not owns.
+            target = const_cast<Value*>(cell);
+        } else {
+            target = storage.write[made.slot];
+        }
         if (value != target) *target = *value;
         return 1;
     }
@@ -113,20 +105,26 @@ class TextSteps {
                                                      const Storage& storage) const noexcept {
         const Test& made = tests_[at];
         if (!made.quick) return kNotQuick;
-        const Value& left = text_at(pieces_[made.left], storage);
-        if (!left.is_string()) [[unlikely]]
+        const Value* left = nullptr;
+        const int found = quick_value(pieces_[made.left], storage, left);
+        if (found <= 0) [[unlikely]]
+            return found == 0 ? -1 : kNotQuick;
+        if (!left->is_string()) [[unlikely]]
             return -1;
-        const std::string_view text = left.as_text();
+        const std::string_view text = left->as_text();
         if (made.select) {
             const Value* literal = literals_.data() + made.right;
             for (std::size_t i = 0; i < made.count; ++i)
                 if (same_text(literal[i].as_text(), text)) return 1;
             return 0;
         }
-        const Value& right = text_at(pieces_[made.right], storage);
-        if (!right.is_string()) [[unlikely]]
+        const Value* right = nullptr;
+        const int other = quick_value(pieces_[made.right], storage, right);
+        if (other <= 0) [[unlikely]]
+            return other == 0 ? -1 : kNotQuick;
+        if (!right->is_string()) [[unlikely]]
             return -1;
-        return compare(made.op, text, right.as_text());
+        return compare(made.op, text, right->as_text());
     }
 
     // A SELECT's CASE tests `tests`, in order, each with the step its body starts at (or
@@ -193,8 +191,8 @@ class TextSteps {
     };
     struct Store {
         bool cell = false;
-        // A variable given one variable, literal or cell whose index is a slot or a place:
-        // quick_store does it.
+        // A variable or cell given one variable, literal or cell (each index a slot or a
+        // place): quick_store does it.
         bool quick = false;
         // The target is the first piece, which the others are appended to.
         bool appends = false;
@@ -205,7 +203,7 @@ class TextSteps {
     };
     struct Test {
         bool select = false;
-        // Its pieces are variables and literals: quick_test does it.
+        // Its pieces are quick_pieces: quick_test does it.
         bool quick = false;
         ast::BinaryOp op = ast::BinaryOp::Eq;
         std::uint16_t left = 0;   // a piece; the selector of a CASE
@@ -235,6 +233,51 @@ class TextSteps {
                                                            const Storage& storage) const noexcept {
         return piece.kind == PieceKind::Variable ? *storage.read[piece.slot]
                                                  : literals_[piece.index];
+    }
+    // Whether a piece is read by quick_value: a variable, a literal, or a cell whose index is
+    // a variable or a number the float form computes ahead.
+    [[nodiscard]] static bool quick_piece(const Piece& piece) noexcept {
+        const NumberArg& index = piece.number[0];
+        return piece.kind == PieceKind::Variable || piece.kind == PieceKind::Literal ||
+               (piece.kind == PieceKind::Cell && quick_index(index));
+    }
+    [[nodiscard]] static bool quick_index(const NumberArg& index) noexcept {
+        return index.from == NumberArg::From::Slot ||
+               (index.from == NumberArg::From::Arithmetic && index.place != kNoPlace);
+    }
+    // The cell `index` names of the array in `holder`, in a plain pass: 1 found, 0 when the
+    // tree walker must look (no array, an index outside it), kNotQuick for an index that is
+    // no Float (the general step takes it).
+    [[nodiscard, gnu::always_inline]] static int quick_cell(const Value& holder,
+                                                            const NumberArg& index,
+                                                            const Storage& storage,
+                                                            const Value*& out) noexcept {
+        if (!holder.is_array()) [[unlikely]]
+            return 0;
+        std::int64_t cell;
+        if (index.from == NumberArg::From::Slot) {
+            const Value& held = *storage.read[index.slot];
+            if (!held.is_float()) [[unlikely]]
+                return kNotQuick;
+            cell = index_of(held.as_float());
+        } else {
+            cell = index_of(storage.values[index.place]);
+        }
+        out = holder.peek_element_unshared(std::span<const std::int64_t>(&cell, 1));
+        return out ? 1 : 0;
+    }
+    // The Value a quick_piece reads, in a plain pass; as quick_cell answers.
+    [[nodiscard, gnu::always_inline]] int quick_value(const Piece& piece, const Storage& storage,
+                                                      const Value*& out) const noexcept {
+        if (piece.kind == PieceKind::Variable) {
+            out = storage.read[piece.slot];
+            return 1;
+        }
+        if (piece.kind == PieceKind::Literal) {
+            out = &literals_[piece.index];
+            return 1;
+        }
+        return quick_cell(*storage.read[piece.slot], piece.number[0], storage, out);
     }
     // Two texts the same byte for byte; short ones compared in line.
     [[nodiscard, gnu::always_inline]] static bool same_text(std::string_view a,

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         // an index past the array's end, go the walker's way.
         CodeCase{"SortOfTextCells",
                  "DIM N(9) AS STRING\nFOR K = 0 TO 8\n  N(K) = CHR$(65 + (K * 7) MOD 9) + \"x\"\n"
-                 "NEXT\nN(8) = \"A\"\nT = 0\nFOR R = 1 TO 3\n  IF R = 2 THEN N(4) = 5\n"
+                 "NEXT\nN(8) = \"A\"\nT = 0\nTMP$ = \"\"\nFOR R = 1 TO 3\n  IF R = 2 THEN N(4) = 5\n"
                  "  IF R = 3 THEN N(4) = \"E\"\n  FOR J = 0 TO 7\n    IF N(J) > N(J + 1) THEN\n"
                  "      TMP$ = N(J)\n      N(J) = N(J + 1)\n      N(J + 1) = TMP$\n"
                  "      T = T + 1\n    END IF\n    IF N(J) = N(J + 2) THEN T = T + 100\n"
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         // cell is a copy, which later writes to the cell leave as it was.
         CodeCase{"TextsInNamesWithoutDollar",
                  "DIM N(4) AS STRING\nN(0) = \"pear\": N(1) = \"apple\": N(2) = \"fig\": N(3) = 7\n"
-                 "K = \"fig\"\nT = 0\nFOR I = 0 TO 7\n  V = N(I MOD 4)\n"
+                 "K = \"fig\"\nT = 0\nV = 0\nW = 0\nFOR I = 0 TO 7\n  V = N(I MOD 4)\n"
                  "  IF V < K THEN T = T + 1\n  IF K >= V THEN T = T + 10\n"
                  "  IF V = N(2) THEN T = T + 100\n  N(I MOD 4) = N((I + 1) MOD 4)\n"
                  "  IF I = 2 THEN W = N(1): N(1) = N(1) + \"!\"\nNEXT\n"
@@ -125,19 +125,33 @@ INSTANTIATE_TEST_SUITE_P(
         // A text IF with ELSEIF clauses of texts and of numbers, and an ELSE; on some passes the
         // tested text is a number (its chained tests give the IF to the walker).
         CodeCase{"TextIfWithElseIf",
-                 "L$ = \"the quick  brown fox\"\nW = 0\nINWORD = 0\nS = 0\nV = 3\n"
+                 "L$ = \"the quick  brown fox\"\nW = 0\nINWORD = 0\nS = 0\nV = 3\nC$ = \"\"\n"
                  "FOR I = 1 TO LEN(L$) + 2\n  C$ = MID$(L$, I, 1)\n  IF I = 7 THEN C$ = V\n"
-                 "  IF C$ = \" \" THEN\n    INWORD = 0\n  ELSEIF INWORD = 0 THEN\n    W = W + 1\n    INWORD = 1\n"
+                 "  IF C$ = \" \" THEN\n    INWORD = 0\n  ELSEIF INWORD = 0 THEN\n"
+                 "    W = W + 1\n    INWORD = 1\n"
                  "  ELSEIF C$ > \"q\" THEN\n    S = S + 1\n  ELSEIF C$ = \"\" THEN\n"
                  "    S = S + 100\n  ELSE\n    S = S + 1000\n  END IF\nNEXT\n"},
-        // Cells swapped in a SUB's loop: the array is the caller's local, the text the global
-        // the SUB's first store makes.
+        // UCASE$ and LCASE$ given, tests joined by OR and AND, INSTR compared with a number
+        // on either side; a number where a text was (a cell, a variable) gives the statement
+        // to the walker, which shows or searches it.
+        CodeCase{"CasedJoinedAndSearched",
+                 "DIM W(6) AS STRING\nW(0) = \"Sword\": W(1) = \"shield\": W(2) = \"POTION\"\n"
+                 "W(3) = \"ring\": W(4) = \"\xC3\xA9p\xC3\xA9e\": W(5) = 41\nN = 12\nT = 0\n"
+                 "U$ = \"\": L$ = \"\"\n"
+                 "FOR I = 0 TO 11\n  U$ = UCASE$(W(I MOD 6))\n  L$ = LCASE$(U$) + \"!\"\n"
+                 "  IF U$ = \"POTION\" OR U$ = \"RING\" THEN T = T + 2\n"
+                 "  IF U$ > \"R\" AND L$ < \"t\" THEN T = T + 5\n"
+                 "  IF INSTR(U$, \"O\") > 0 THEN T = T + 1\n"
+                 "  IF 2 <= INSTR(L$, \"i\") THEN T = T + 10\n"
+                 "  IF INSTR(U$, \"\") = I MOD 2 THEN T = T + 100\n"
+                 "  IF INSTR(N, \"2\") > 1 THEN N = N + 9 ELSE N = \"x\" + L$\nNEXT\n"},
+        // Cells swapped in a SUB's loop: the array is the caller's local, the text a global.
         CodeCase{"SwapInARoutine",
                  "SUB SORT\n  FOR J = 0 TO 2\n    IF Q(J) > Q(J + 1) THEN\n      H = Q(J)\n"
                  "      Q(J) = Q(J + 1)\n      Q(J + 1) = H\n    END IF\n  NEXT\nEND SUB\n"
                  "SUB OUTER\n  DIM Q(4) AS STRING\n"
                  "  Q(0) = \"d\": Q(1) = \"c\": Q(2) = \"b\": Q(3) = \"a\"\n  CALL SORT()\n  CALL SORT()\n  R$ = Q(0) + Q(1) + Q(2) + Q(3)\nEND SUB\n"
-                 "R$ = \"\"\nCALL OUTER()\n"},
+                 "R$ = \"\"\nH = 0\nCALL OUTER()\n"},
         // A text stored into the loop's own variable: the loop's step takes it as the walker
         // does.
         CodeCase{"TextIntoTheLoopVariable",

@@ -1026,6 +1026,9 @@ class BodyCode::Builder::TextSlots final : public TextSteps::Slots {
     bool number_place(const ast::Expr& expression, std::uint8_t& place) override {
         return builder_.add_text_number(expression, place);
     }
+    bool holds_text(const ast::Expr& expression) override {
+        return builder_.holds_text(expression);
+    }
 
   private:
     Builder& builder_;
@@ -1111,12 +1114,10 @@ bool BodyCode::Builder::add_text_branch(Step step, const ast::Expr& condition,
                                         const ast::Block& then_block,
                                         std::span<const ast::ElseIfClause> elseifs,
                                         const std::optional<ast::Block>& else_block) {
-    const auto* test = std::get_if<ast::Binary>(&condition.node);
-    if (!test) return false;
     TextSlots slots(*this);
     text_free = 0;
     step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
-    const int made = code.texts_.add_comparison(*test, slots, interpreter, compares_texts(*test));
+    const int made = code.texts_.add_condition(condition, slots, interpreter);
     if (made < 0 || !end_text_form(step, FloatCode::TextTest, made)) return false;
     step.code = StatementCode::If;
     step.text = true;
@@ -1137,13 +1138,19 @@ bool BodyCode::Builder::add_text_branch(Step step, const ast::Expr& condition,
         if (code.steps_.size() == kMaxStatements) return false;
         const ast::ElseIfClause& clause = elseifs.front();
         const Mark before = mark();
-        if (!text_condition(clause.condition) ||
-            !add_text_branch(next, clause.condition, clause.block, elseifs.subspan(1),
-                             else_block)) {
-            restore(before);
+        const auto of_texts = [&] {
+            return add_text_branch(next, clause.condition, clause.block, elseifs.subspan(1),
+                                   else_block);
+        };
+        const auto of_numbers = [&] {
             inline_calls = 0;
-            if (!add_branch(next, clause.condition, clause.block, elseifs.subspan(1), else_block))
-                return false;
+            return add_branch(next, clause.condition, clause.block, elseifs.subspan(1),
+                              else_block);
+        };
+        const bool texts = text_condition(clause.condition);
+        if (!(texts ? of_texts() : of_numbers())) {
+            restore(before);
+            if (!(texts ? of_numbers() : of_texts())) return false;
         }
     } else if (else_block) {
         if (!add_block(*else_block)) return false;
@@ -1192,7 +1199,10 @@ bool BodyCode::Builder::compares_texts(const ast::Binary& test) {
 
 bool BodyCode::Builder::text_condition(const ast::Expr& condition) {
     const auto* test = std::get_if<ast::Binary>(&condition.node);
-    return test && compares_texts(*test);
+    if (!test) return false;
+    if (test->op == ast::BinaryOp::And || test->op == ast::BinaryOp::Or)
+        return text_condition(*test->left) || text_condition(*test->right);
+    return compares_texts(*test);
 }
 
 bool BodyCode::Builder::text_statement_first(const ast::Statement& statement) {

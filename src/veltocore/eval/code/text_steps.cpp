@@ -110,6 +110,13 @@ int TextSteps::add_piece(const ast::Expr& expression, Slots& slots, Interpreter&
                 piece.numbers = static_cast<std::uint8_t>(call.args.size() - 1);
                 for (std::size_t i = 1; i < call.args.size(); ++i)
                     if (!add_number(call.args[i], slots, piece.number[i - 1])) return -1;
+            } else if (const TextCasing casing = text_casing_of(routine->direct);
+                       casing && call.args.size() == 1) {
+                const int source = add_piece(call.args[0], slots, interpreter);
+                if (source < 0) return -1;
+                piece.kind = PieceKind::Cased;
+                piece.casing = casing;
+                piece.index = static_cast<std::uint16_t>(source);
             } else if (displays_number(*routine)) {
                 piece.kind = PieceKind::Display;
                 piece.routine = routine;
@@ -177,8 +184,45 @@ int TextSteps::add_store(const ast::Assignment& statement, Slots& slots, Interpr
     return static_cast<int>(stores_.size() - 1);
 }
 
-int TextSteps::add_comparison(const ast::Binary& test, Slots& slots, Interpreter& interpreter,
-                              bool texts) {
+int TextSteps::add_condition(const ast::Expr& condition, Slots& slots,
+                             Interpreter& interpreter) {
+    const auto* test = std::get_if<ast::Binary>(&condition.node);
+    if (!test) return -1;
+    if (test->op != ast::BinaryOp::And && test->op != ast::BinaryOp::Or)
+        return add_comparison(*test, slots, interpreter);
+    // A comparison has no effect, so both sides may be tested whatever the first gives.
+    const int left = add_condition(*test->left, slots, interpreter);
+    const int right = left < 0 ? -1 : add_condition(*test->right, slots, interpreter);
+    if (right < 0 || tests_.size() == 255) return -1;
+    Test made;
+    made.joined = true;
+    made.op = test->op;
+    made.left = static_cast<std::uint16_t>(left);
+    made.right = static_cast<std::uint16_t>(right);
+    tests_.push_back(made);
+    return static_cast<int>(tests_.size() - 1);
+}
+
+int TextSteps::add_search(const ast::Call& call, ast::BinaryOp op, const ast::Expr& against,
+                          Slots& slots, Interpreter& interpreter) {
+    const Callable* routine = text_builtin(call.name, interpreter);
+    const TextSearch search = routine && routine->params.size() == 2 && call.args.size() == 2
+                                  ? text_search_of(routine->direct)
+                                  : nullptr;
+    if (!search || !slots.keep_routine(call.name, routine)) return -1;
+    Test made;
+    made.op = op;
+    made.search = search;
+    const int where = add_piece(call.args[0], slots, interpreter);
+    const int what = where < 0 ? -1 : add_piece(call.args[1], slots, interpreter);
+    if (what < 0 || !add_number(against, slots, made.against)) return -1;
+    made.left = static_cast<std::uint16_t>(where);
+    made.right = static_cast<std::uint16_t>(what);
+    tests_.push_back(made);
+    return static_cast<int>(tests_.size() - 1);
+}
+
+int TextSteps::add_comparison(const ast::Binary& test, Slots& slots, Interpreter& interpreter) {
     using Op = ast::BinaryOp;
     if (test.op < Op::Eq || test.op > Op::Ge || tests_.size() == 255) return -1;
     // One side at least is a text by its form, so that a test of numbers stays a number step.
@@ -191,7 +235,22 @@ int TextSteps::add_comparison(const ast::Binary& test, Slots& slots, Interpreter
         }
         return false;
     };
-    if (!texts && !textual(*test.left) && !textual(*test.right)) return -1;
+    // INSTR compared with a number, on either side.
+    if (const auto* call = std::get_if<ast::Call>(&test.left->node))
+        if (call->args.size() == 2) return add_search(*call, test.op, *test.right, slots, interpreter);
+    if (const auto* call = std::get_if<ast::Call>(&test.right->node)) {
+        if (call->args.size() == 2) {
+            Op flipped = test.op;
+            if (flipped == Op::Lt) flipped = Op::Gt;
+            else if (flipped == Op::Gt) flipped = Op::Lt;
+            else if (flipped == Op::Le) flipped = Op::Ge;
+            else if (flipped == Op::Ge) flipped = Op::Le;
+            return add_search(*call, flipped, *test.left, slots, interpreter);
+        }
+    }
+    if (!textual(*test.left) && !textual(*test.right) && !slots.holds_text(*test.left) &&
+        !slots.holds_text(*test.right))
+        return -1;
     Test made;
     made.op = test.op;
     const int left = add_piece(*test.left, slots, interpreter);
@@ -312,6 +371,14 @@ bool TextSteps::read(const Piece& piece, const Storage& storage, Interpreter& in
             out.value = out.text.size() == source.text.size() ? source.value : nullptr;
             out.ascii = source.ascii || is_ascii_text(out.text);
             return true;
+        }
+        case PieceKind::Cased: {
+            Read source;
+            if (!read(pieces_[piece.index], storage, interpreter, source, made)) return false;
+            // (The cased text is made before the source's Value, which `made` may hold, goes.)
+            made = Value::from_text(piece.casing(source.text));
+            value = &made;
+            break;
         }
         case PieceKind::Display: {
             // STR$ shows an Integer as the Integer it is: its number is computed the general
@@ -440,6 +507,27 @@ bool TextSteps::store(std::size_t at, const Storage& storage, Interpreter& inter
 
 int TextSteps::test(std::size_t at, const Storage& storage, Interpreter& interpreter) const {
     const Test& made = tests_[at];
+    if (made.joined) {
+        const int left = test(made.left, storage, interpreter);
+        const int right = left < 0 ? -1 : test(made.right, storage, interpreter);
+        if (right < 0) return -1;
+        return made.op == ast::BinaryOp::And ? (left != 0 && right != 0) : (left != 0 || right != 0);
+    }
+    if (made.search) {
+        Read where;
+        Read what;
+        Value held;
+        Value other;
+        numbers::Number against;
+        if (!read(pieces_[made.left], storage, interpreter, where, held) ||
+            !read(pieces_[made.right], storage, interpreter, what, other) ||
+            !number_of(made.against, storage, interpreter, against))
+            return -1;
+        // As the comparison of INSTR's Integer with the number.
+        const numbers::Number found = numbers::Number::integer(made.search(where.text, what.text));
+        const numbers::Number truth = numbers::combine(made.op, found, against);
+        return truth.valid() ? truth.i != 0 : -1;
+    }
     if (made.select && pieces_[made.left].kind <= PieceKind::Cell) {
         // As the general SELECT compares two texts: byte for byte.
         const Value* selector = value_of(pieces_[made.left], storage, interpreter);

@@ -41,6 +41,8 @@ class TextSteps {
         // The place among the body's float values where the step's float form leaves the
         // value of `expression`, computed ahead of the step; false when it has none.
         virtual bool number_place(const ast::Expr& expression, std::uint8_t& place) = 0;
+        // Whether `expression` holds a text now (a hint for a name without "$" or a cell).
+        virtual bool holds_text(const ast::Expr& expression) = 0;
 
       protected:
         ~Slots() = default;
@@ -61,10 +63,12 @@ class TextSteps {
     // above (nothing is kept then, but slots and routines the body's code may drop).
     [[nodiscard]] int add_store(const ast::Assignment& statement, Slots& slots,
                                 Interpreter& interpreter);
-    // `texts`: a side held a text when the code was made, so the test is taken as one of
-    // texts whatever the sides' forms.
+    // The test of an IF: a comparison of texts (a side a text by its form or holding one
+    // now), INSTR of two texts compared with a number, or AND and OR of such tests.
+    [[nodiscard]] int add_condition(const ast::Expr& condition, Slots& slots,
+                                    Interpreter& interpreter);
     [[nodiscard]] int add_comparison(const ast::Binary& test, Slots& slots,
-                                     Interpreter& interpreter, bool texts = false);
+                                     Interpreter& interpreter);
     // The test of one CASE of a SELECT over `selector`: its items, all text literals.
     [[nodiscard]] int add_case(const ast::Expr& selector, const ast::CaseClause& clause,
                                Slots& slots, Interpreter& interpreter);
@@ -179,13 +183,14 @@ class TextSteps {
         double literal = 0.0;
         const ast::Expr* expression = nullptr;
     };
-    enum class PieceKind : std::uint8_t { Literal, Variable, Cell, Slice, Display };
+    enum class PieceKind : std::uint8_t { Literal, Variable, Cell, Slice, Display, Cased };
     struct Piece {
         PieceKind kind = PieceKind::Literal;
         std::uint8_t slot = 0;              // Variable, Cell: the variable's (the array's) slot
         std::uint8_t numbers = 0;           // how many of `number` it takes
         std::uint16_t index = 0;            // Literal: of literals_; Slice: its source, of pieces_
         TextSlice slice = nullptr;          // Slice
+        TextCasing casing = nullptr;        // Cased: UCASE$ or LCASE$ of pieces_[index]
         const Callable* routine = nullptr;  // Display: CHR$ or STR$ of `number[0]`
         std::array<NumberArg, 2> number{};
     };
@@ -203,6 +208,12 @@ class TextSteps {
     };
     struct Test {
         bool select = false;
+        // AND or OR (`op`) of the tests `left` and `right`, of tests_.
+        bool joined = false;
+        // `search` of the pieces `left` (where) and `right` (what), compared by `op` with
+        // `against`.
+        TextSearch search = nullptr;
+        NumberArg against;
         // Its pieces are quick_pieces: quick_test does it.
         bool quick = false;
         ast::BinaryOp op = ast::BinaryOp::Eq;
@@ -309,6 +320,8 @@ class TextSteps {
     // The piece of a text expression; -1 when it is none.
     int add_piece(const ast::Expr& expression, Slots& slots, Interpreter& interpreter);
     int add_literal(std::string_view text);
+    int add_search(const ast::Call& call, ast::BinaryOp op, const ast::Expr& against, Slots& slots,
+                   Interpreter& interpreter);
     [[nodiscard]] static bool number_of(const NumberArg& number, const Storage& storage,
                                         Interpreter& interpreter, numbers::Number& out);
     // The cell at `index` of the array in `holder`; null for any other kind, or an index

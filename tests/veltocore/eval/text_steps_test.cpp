@@ -105,14 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
         // A bubble sort of a text array whose name has no "$": its comparison of cells and
         // its swap through cells are text steps; a cell that holds a number on some passes, and
         // an index past the array's end, go the walker's way.
-        CodeCase{"SortOfTextCells",
-                 "DIM N(9) AS STRING\nFOR K = 0 TO 8\n  N(K) = CHR$(65 + (K * 7) MOD 9) + \"x\"\n"
-                 "NEXT\nN(8) = \"A\"\nT = 0\nTMP$ = \"\"\nFOR R = 1 TO 3\n  IF R = 2 THEN N(4) = 5\n"
-                 "  IF R = 3 THEN N(4) = \"E\"\n  FOR J = 0 TO 7\n    IF N(J) > N(J + 1) THEN\n"
-                 "      TMP$ = N(J)\n      N(J) = N(J + 1)\n      N(J + 1) = TMP$\n"
-                 "      T = T + 1\n    END IF\n    IF N(J) = N(J + 2) THEN T = T + 100\n"
-                 "    IF N(J) <> \"Ax\" THEN T = T + 1000\n  NEXT\nNEXT\n"
-                 "A$ = N(0): B$ = N(4): C$ = N(8)\n"},
+        CodeCase{
+            "SortOfTextCells",
+            "DIM N(9) AS STRING\nFOR K = 0 TO 8\n  N(K) = CHR$(65 + (K * 7) MOD 9) + \"x\"\n"
+            "NEXT\nN(8) = \"A\"\nT = 0\nTMP$ = \"\"\nFOR R = 1 TO 3\n  IF R = 2 THEN N(4) = 5\n"
+            "  IF R = 3 THEN N(4) = \"E\"\n  FOR J = 0 TO 7\n    IF N(J) > N(J + 1) THEN\n"
+            "      TMP$ = N(J)\n      N(J) = N(J + 1)\n      N(J + 1) = TMP$\n"
+            "      T = T + 1\n    END IF\n    IF N(J) = N(J + 2) THEN T = T + 100\n"
+            "    IF N(J) <> \"Ax\" THEN T = T + 1000\n  NEXT\nNEXT\n"
+            "A$ = N(0): B$ = N(4): C$ = N(8)\n"},
         // Names without "$" that hold texts, compared and given cells; a text given from a
         // cell is a copy, which later writes to the cell leave as it was.
         CodeCase{"TextsInNamesWithoutDollar",
@@ -150,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "SUB SORT\n  FOR J = 0 TO 2\n    IF Q(J) > Q(J + 1) THEN\n      H = Q(J)\n"
                  "      Q(J) = Q(J + 1)\n      Q(J + 1) = H\n    END IF\n  NEXT\nEND SUB\n"
                  "SUB OUTER\n  DIM Q(4) AS STRING\n"
-                 "  Q(0) = \"d\": Q(1) = \"c\": Q(2) = \"b\": Q(3) = \"a\"\n  CALL SORT()\n  CALL SORT()\n  R$ = Q(0) + Q(1) + Q(2) + Q(3)\nEND SUB\n"
+                 "  Q(0) = \"d\": Q(1) = \"c\": Q(2) = \"b\": Q(3) = \"a\"\n"
+                 "  CALL SORT()\n  CALL SORT()\n  R$ = Q(0) + Q(1) + Q(2) + Q(3)\nEND SUB\n"
                  "R$ = \"\"\nH = 0\nCALL OUTER()\n"},
         // A text stored into the loop's own variable: the loop's step takes it as the walker
         // does.

@@ -1144,8 +1144,7 @@ bool BodyCode::Builder::add_text_branch(Step step, const ast::Expr& condition,
         };
         const auto of_numbers = [&] {
             inline_calls = 0;
-            return add_branch(next, clause.condition, clause.block, elseifs.subspan(1),
-                              else_block);
+            return add_branch(next, clause.condition, clause.block, elseifs.subspan(1), else_block);
         };
         const bool texts = text_condition(clause.condition);
         if (!(texts ? of_texts() : of_numbers())) {

@@ -184,8 +184,7 @@ int TextSteps::add_store(const ast::Assignment& statement, Slots& slots, Interpr
     return static_cast<int>(stores_.size() - 1);
 }
 
-int TextSteps::add_condition(const ast::Expr& condition, Slots& slots,
-                             Interpreter& interpreter) {
+int TextSteps::add_condition(const ast::Expr& condition, Slots& slots, Interpreter& interpreter) {
     const auto* test = std::get_if<ast::Binary>(&condition.node);
     if (!test) return -1;
     if (test->op != ast::BinaryOp::And && test->op != ast::BinaryOp::Or)
@@ -237,14 +236,19 @@ int TextSteps::add_comparison(const ast::Binary& test, Slots& slots, Interpreter
     };
     // INSTR compared with a number, on either side.
     if (const auto* call = std::get_if<ast::Call>(&test.left->node))
-        if (call->args.size() == 2) return add_search(*call, test.op, *test.right, slots, interpreter);
+        if (call->args.size() == 2)
+            return add_search(*call, test.op, *test.right, slots, interpreter);
     if (const auto* call = std::get_if<ast::Call>(&test.right->node)) {
         if (call->args.size() == 2) {
             Op flipped = test.op;
-            if (flipped == Op::Lt) flipped = Op::Gt;
-            else if (flipped == Op::Gt) flipped = Op::Lt;
-            else if (flipped == Op::Le) flipped = Op::Ge;
-            else if (flipped == Op::Ge) flipped = Op::Le;
+            if (flipped == Op::Lt)
+                flipped = Op::Gt;
+            else if (flipped == Op::Gt)
+                flipped = Op::Lt;
+            else if (flipped == Op::Le)
+                flipped = Op::Ge;
+            else if (flipped == Op::Ge)
+                flipped = Op::Le;
             return add_search(*call, flipped, *test.left, slots, interpreter);
         }
     }
@@ -511,7 +515,8 @@ int TextSteps::test(std::size_t at, const Storage& storage, Interpreter& interpr
         const int left = test(made.left, storage, interpreter);
         const int right = left < 0 ? -1 : test(made.right, storage, interpreter);
         if (right < 0) return -1;
-        return made.op == ast::BinaryOp::And ? (left != 0 && right != 0) : (left != 0 || right != 0);
+        return made.op == ast::BinaryOp::And ? (left != 0 && right != 0)
+                                             : (left != 0 || right != 0);
     }
     if (made.search) {
         Read where;

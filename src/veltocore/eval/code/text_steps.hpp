@@ -84,51 +84,55 @@ class TextSteps {
     [[nodiscard, gnu::always_inline]] int quick_store(std::size_t at,
                                                       const Storage& storage) const {
         const Store& made = stores_[at];
-        if (!made.quick) return kNotQuick;
-        const Value* value = nullptr;
-        const int found = quick_value(pieces_[made.first], storage, value);
-        if (found <= 0) [[unlikely]]
-            return found;
+        if (made.quick != kQuickPlain) return kNotQuick;
+        const Piece& piece = pieces_[made.first];
+        const Value* value;
+        if (piece.kind == PieceKind::Variable) {
+            value = storage.read[piece.slot];
+        } else if (piece.kind == PieceKind::Literal) {
+            value = &literals_[piece.index];
+        } else {
+            const Value& holder = *storage.read[piece.slot];
+            if (!holder.is_array()) [[unlikely]]
+                return 0;
+            const NumberArg& index = piece.number[0];
+            std::int64_t cell;
+            if (index.from == NumberArg::From::Slot) {
+                const Value& held = *storage.read[index.slot];
+                if (!held.is_float()) [[unlikely]]
+                    return kNotQuick;
+                cell = index_of(held.as_float());
+            } else {
+                cell = index_of(storage.values[index.place]);
+            }
+            value = holder.peek_element_unshared(std::span<const std::int64_t>(&cell, 1));
+            if (!value) [[unlikely]]
+                return 0;
+        }
         if (!value->is_string()) [[unlikely]]
             return 0;
-        Value* target;
-        if (made.cell) {
-            const Value* cell = nullptr;
-            const int placed = quick_cell(*storage.read[made.slot], made.index, storage, cell);
-            if (placed <= 0) [[unlikely]]
-                return placed;
-            // Cells live in the array's own storage, which the handle shares, not owns.
-            target = const_cast<Value*>(cell);
-        } else {
-            target = storage.write[made.slot];
-        }
+        Value* const target = storage.write[made.slot];
         if (value != target) *target = *value;
         return 1;
     }
     [[nodiscard, gnu::always_inline]] int quick_test(std::size_t at,
                                                      const Storage& storage) const noexcept {
         const Test& made = tests_[at];
-        if (!made.quick) return kNotQuick;
-        const Value* left = nullptr;
-        const int found = quick_value(pieces_[made.left], storage, left);
-        if (found <= 0) [[unlikely]]
-            return found == 0 ? -1 : kNotQuick;
-        if (!left->is_string()) [[unlikely]]
+        if (made.quick != kQuickPlain) return kNotQuick;
+        const Value& left = text_at(pieces_[made.left], storage);
+        if (!left.is_string()) [[unlikely]]
             return -1;
-        const std::string_view text = left->as_text();
+        const std::string_view text = left.as_text();
         if (made.select) {
             const Value* literal = literals_.data() + made.right;
             for (std::size_t i = 0; i < made.count; ++i)
                 if (same_text(literal[i].as_text(), text)) return 1;
             return 0;
         }
-        const Value* right = nullptr;
-        const int other = quick_value(pieces_[made.right], storage, right);
-        if (other <= 0) [[unlikely]]
-            return other == 0 ? -1 : kNotQuick;
-        if (!right->is_string()) [[unlikely]]
+        const Value& right = text_at(pieces_[made.right], storage);
+        if (!right.is_string()) [[unlikely]]
             return -1;
-        return compare(made.op, text, right->as_text());
+        return compare(made.op, text, right.as_text());
     }
 
     // A SELECT's CASE tests `tests`, in order, each with the step its body starts at (or
@@ -189,16 +193,18 @@ class TextSteps {
         std::uint8_t slot = 0;              // Variable, Cell: the variable's (the array's) slot
         std::uint8_t numbers = 0;           // how many of `number` it takes
         std::uint16_t index = 0;            // Literal: of literals_; Slice: its source, of pieces_
-        TextSlice slice = nullptr;          // Slice
-        TextCasing casing = nullptr;        // Cased: UCASE$ or LCASE$ of pieces_[index]
+        union {
+            TextSlice slice = nullptr;  // Slice
+            TextCasing casing;          // Cased: UCASE$ or LCASE$ of pieces_[index]
+        };
         const Callable* routine = nullptr;  // Display: CHR$ or STR$ of `number[0]`
         std::array<NumberArg, 2> number{};
     };
     struct Store {
         bool cell = false;
-        // A variable or cell given one variable, literal or cell (each index a slot or a
-        // place): quick_store does it.
-        bool quick = false;
+        // kQuickPlain for a variable given one variable, literal or cell whose index is a slot
+        // or a place (quick_store does it), kQuickCells for a cell given one of those.
+        std::uint8_t quick = kQuickNone;
         // The target is the first piece, which the others are appended to.
         bool appends = false;
         std::uint8_t slot = 0;
@@ -208,14 +214,13 @@ class TextSteps {
     };
     struct Test {
         bool select = false;
-        // AND or OR (`op`) of the tests `left` and `right`, of tests_.
-        bool joined = false;
-        // `search` of the pieces `left` (where) and `right` (what), compared by `op` with
-        // `against`.
-        TextSearch search = nullptr;
-        NumberArg against;
-        // Its pieces are quick_pieces: quick_test does it.
-        bool quick = false;
+        // kJoined: AND or OR (`op`) of the tests `left` and `right`, of tests_; kSearch: the
+        // search `count` of searches_ over the pieces `left` (where) and `right` (what),
+        // compared by `op` with its number.
+        std::uint8_t form = kCompared;
+        // kQuickPlain when its pieces are variables and literals (quick_test does it),
+        // kQuickCells when they are quick_pieces with a cell among them.
+        std::uint8_t quick = kQuickNone;
         ast::BinaryOp op = ast::BinaryOp::Eq;
         std::uint16_t left = 0;   // a piece; the selector of a CASE
         std::uint16_t right = 0;  // a piece; a CASE's first literal, of literals_
@@ -225,12 +230,28 @@ class TextSteps {
         std::uint16_t arms = 0;
         std::uint16_t otherwise = kOtherwise;
     };
+    static constexpr std::uint8_t kCompared = 0;
+    static constexpr std::uint8_t kJoined = 1;
+    static constexpr std::uint8_t kSearch = 2;
+    struct Search {
+        TextSearch find = nullptr;
+        NumberArg against;
+    };
     // One CASE literal of a switch (its bytes lie in the literal's Value, kept in literals_),
     // and the step its CASE goes on at.
     struct SwitchArm {
         std::string_view text;
         std::uint16_t target = kOtherwise;
     };
+    static constexpr std::uint8_t kQuickNone = 0;
+    static constexpr std::uint8_t kQuickPlain = 1;
+    static constexpr std::uint8_t kQuickCells = 2;
+    // The forms with cells, which store and test try first in a plain pass (given the
+    // storage's parts): quick_store and quick_test stay as small as they are.
+    [[nodiscard]] int quick_cell_store(const Store& made, const Value* const* read,
+                                       Value* const* write, const double* values) const noexcept;
+    [[nodiscard]] int quick_cell_test(const Test& made, const Value* const* read,
+                                      const double* values) const noexcept;
     // A piece's text as a step reads it: the Value that holds it when there is one (shared by
     // a copy), and the bytes.
     struct Read {
@@ -341,6 +362,10 @@ class TextSteps {
             value = cell_of(*storage.read[piece.slot], piece.number[0], storage, interpreter);
         return value && value->is_string() ? value : nullptr;
     }
+    // read of a Cased piece, out of line: read stays as small as it is.
+    [[nodiscard, gnu::noinline]] bool read_cased(const Piece& piece, const Storage& storage,
+                                                 Interpreter& interpreter, Read& out,
+                                                 Value& made) const;
     // A piece's text; false when it holds none. `made` keeps a Value the piece makes.
     [[nodiscard]] bool read(const Piece& piece, const Storage& storage, Interpreter& interpreter,
                             Read& out, Value& made) const;
@@ -350,6 +375,7 @@ class TextSteps {
     std::vector<Store> stores_;
     std::vector<Test> tests_;
     std::vector<SwitchArm> switch_;
+    std::vector<Search> searches_;
     std::vector<TextMeasure> measures_;
 };
 

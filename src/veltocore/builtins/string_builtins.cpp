@@ -106,11 +106,15 @@ Value chr_fn(Interpreter&, std::span<Value> args) {
     return Value::from_char(code);
 }
 
+std::int64_t text_find(std::string_view haystack, std::string_view needle) noexcept {
+    const std::size_t at = haystack.find(needle);
+    return at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1;
+}
+
 Value instr_fn(Interpreter&, std::span<Value> args) {
     const ArgText haystack(args[0]);
     const ArgText needle(args[1]);
-    const std::size_t at = haystack.view().find(needle.view());
-    return Value::from_int(at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1);
+    return Value::from_int(text_find(haystack.view(), needle.view()));
 }
 
 enum class TrimSide { Both, Left, Right };
@@ -386,6 +390,16 @@ std::span<const BuiltinBinding> string_builtin_bodies() {
 TextMeasure text_measure_of(BuiltinBody body) noexcept {
     if (body == with_list<measure_fn<text_len>>) return text_len;
     if (body == with_list<measure_fn<text_asc>>) return text_asc;
+    return nullptr;
+}
+
+TextSearch text_search_of(BuiltinArgsBody body) noexcept {
+    return body == instr_fn ? text_find : nullptr;
+}
+
+TextCasing text_casing_of(BuiltinArgsBody body) noexcept {
+    if (body == ucase_fn) return unicode::to_upper;
+    if (body == lcase_fn) return unicode::to_lower;
     return nullptr;
 }
 

@@ -15,4 +15,11 @@ using TextMeasure = std::int64_t (*)(std::string_view text, bool ascii);
 // The measure behind a builtin body, or null when the body is not one of those builtins.
 [[nodiscard]] TextMeasure text_measure_of(BuiltinBody body) noexcept;
 
+// INSTR of two Strings: where `needle` first lies in `haystack`, counted in bytes from 1; 0
+// where it does not.
+using TextSearch = std::int64_t (*)(std::string_view haystack, std::string_view needle) noexcept;
+
+// The search behind a builtin body, or null when the body is not INSTR's of two arguments.
+[[nodiscard]] TextSearch text_search_of(BuiltinArgsBody body) noexcept;
+
 }  // namespace velto::core

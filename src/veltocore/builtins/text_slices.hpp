@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "veltocore/eval/state/function_table.hpp"
@@ -18,5 +19,11 @@ using TextSlice = std::string_view (*)(std::string_view text, bool ascii,
 
 // The slice behind a builtin body, or null when the body is not one of those builtins.
 [[nodiscard]] TextSlice text_slice_of(BuiltinArgsBody body) noexcept;
+
+// UCASE$ and LCASE$ of a String: the text in the other letters.
+using TextCasing = std::string (*)(std::string_view text);
+
+// The casing behind a builtin body, or null when the body is not one of those builtins.
+[[nodiscard]] TextCasing text_casing_of(BuiltinArgsBody body) noexcept;
 
 }  // namespace velto::core

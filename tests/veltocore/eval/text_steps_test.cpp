@@ -1,5 +1,6 @@
 // Loop bodies with text statements (text assignments to variables and cells, comparisons of
-// texts, SELECT CASE over a text, LEN of a text variable or cell) run as register code. Each
+// texts with ELSEIF clauses, SELECT CASE over a text, LEN of a text variable or cell) run as
+// register code. Each
 // program runs once on the tree walker alone and once with register code: the variables and the
 // errors, with their positions and friendly texts, must be the same, and the program's first
 // FOR (or WHILE) loop must have register code.
@@ -101,6 +102,58 @@ INSTANTIATE_TEST_SUITE_P(
                  "  IF A$ = B$ THEN T = T + 1\n  IF A$ <> B$ THEN T = T + 10\n"
                  "  IF A$ <= \"b\" THEN T = T + 100 ELSE T = T + 1000\n"
                  "  IF \"b\" > A$ THEN T = T + 10000\nNEXT\n"},
+        // A bubble sort of a text array whose name has no "$": its comparison of cells and
+        // its swap through cells are text steps; a cell that holds a number on some passes, and
+        // an index past the array's end, go the walker's way.
+        CodeCase{
+            "SortOfTextCells",
+            "DIM N(9) AS STRING\nFOR K = 0 TO 8\n  N(K) = CHR$(65 + (K * 7) MOD 9) + \"x\"\n"
+            "NEXT\nN(8) = \"A\"\nT = 0\nTMP$ = \"\"\nFOR R = 1 TO 3\n  IF R = 2 THEN N(4) = 5\n"
+            "  IF R = 3 THEN N(4) = \"E\"\n  FOR J = 0 TO 7\n    IF N(J) > N(J + 1) THEN\n"
+            "      TMP$ = N(J)\n      N(J) = N(J + 1)\n      N(J + 1) = TMP$\n"
+            "      T = T + 1\n    END IF\n    IF N(J) = N(J + 2) THEN T = T + 100\n"
+            "    IF N(J) <> \"Ax\" THEN T = T + 1000\n  NEXT\nNEXT\n"
+            "A$ = N(0): B$ = N(4): C$ = N(8)\n"},
+        // Names without "$" that hold texts, compared and given cells; a text given from a
+        // cell is a copy, which later writes to the cell leave as it was.
+        CodeCase{"TextsInNamesWithoutDollar",
+                 "DIM N(4) AS STRING\nN(0) = \"pear\": N(1) = \"apple\": N(2) = \"fig\": N(3) = 7\n"
+                 "K = \"fig\"\nT = 0\nV = 0\nW = 0\nFOR I = 0 TO 7\n  V = N(I MOD 4)\n"
+                 "  IF V < K THEN T = T + 1\n  IF K >= V THEN T = T + 10\n"
+                 "  IF V = N(2) THEN T = T + 100\n  N(I MOD 4) = N((I + 1) MOD 4)\n"
+                 "  IF I = 2 THEN W = N(1): N(1) = N(1) + \"!\"\nNEXT\n"
+                 "A$ = N(0) + \"|\" + N(1) + \"|\" + N(2)\n"},
+        // A text IF with ELSEIF clauses of texts and of numbers, and an ELSE; on some passes the
+        // tested text is a number (its chained tests give the IF to the walker).
+        CodeCase{"TextIfWithElseIf",
+                 "L$ = \"the quick  brown fox\"\nW = 0\nINWORD = 0\nS = 0\nV = 3\nC$ = \"\"\n"
+                 "FOR I = 1 TO LEN(L$) + 2\n  C$ = MID$(L$, I, 1)\n  IF I = 7 THEN C$ = V\n"
+                 "  IF C$ = \" \" THEN\n    INWORD = 0\n  ELSEIF INWORD = 0 THEN\n"
+                 "    W = W + 1\n    INWORD = 1\n"
+                 "  ELSEIF C$ > \"q\" THEN\n    S = S + 1\n  ELSEIF C$ = \"\" THEN\n"
+                 "    S = S + 100\n  ELSE\n    S = S + 1000\n  END IF\nNEXT\n"},
+        // UCASE$ and LCASE$ given, tests joined by OR and AND, INSTR compared with a number
+        // on either side; a number where a text was (a cell, a variable) gives the statement
+        // to the walker, which shows or searches it.
+        CodeCase{"CasedJoinedAndSearched",
+                 "DIM W(6) AS STRING\nW(0) = \"Sword\": W(1) = \"shield\": W(2) = \"POTION\"\n"
+                 "W(3) = \"ring\": W(4) = \"\xC3\xA9p\xC3\xA9e\": W(5) = 41\nN = 12\nT = 0\n"
+                 "U$ = \"\": L$ = \"\"\n"
+                 "FOR I = 0 TO 11\n  U$ = UCASE$(W(I MOD 6))\n  L$ = LCASE$(U$) + \"!\"\n"
+                 "  IF U$ = \"POTION\" OR U$ = \"RING\" THEN T = T + 2\n"
+                 "  IF U$ > \"R\" AND L$ < \"t\" THEN T = T + 5\n"
+                 "  IF INSTR(U$, \"O\") > 0 THEN T = T + 1\n"
+                 "  IF 2 <= INSTR(L$, \"i\") THEN T = T + 10\n"
+                 "  IF INSTR(U$, \"\") = I MOD 2 THEN T = T + 100\n"
+                 "  IF INSTR(N, \"2\") > 1 THEN N = N + 9 ELSE N = \"x\" + L$\nNEXT\n"},
+        // Cells swapped in a SUB's loop: the array is the caller's local, the text a global.
+        CodeCase{"SwapInARoutine",
+                 "SUB SORT\n  FOR J = 0 TO 2\n    IF Q(J) > Q(J + 1) THEN\n      H = Q(J)\n"
+                 "      Q(J) = Q(J + 1)\n      Q(J + 1) = H\n    END IF\n  NEXT\nEND SUB\n"
+                 "SUB OUTER\n  DIM Q(4) AS STRING\n"
+                 "  Q(0) = \"d\": Q(1) = \"c\": Q(2) = \"b\": Q(3) = \"a\"\n"
+                 "  CALL SORT()\n  CALL SORT()\n  R$ = Q(0) + Q(1) + Q(2) + Q(3)\nEND SUB\n"
+                 "R$ = \"\"\nH = 0\nCALL OUTER()\n"},
         // A text stored into the loop's own variable: the loop's step takes it as the walker
         // does.
         CodeCase{"TextIntoTheLoopVariable",
@@ -122,6 +175,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "DIM W(2) AS STRING\nW(0) = \"a\": W(1) = \"b\"\nT = 0\nFOR I = 1 TO 60000\n"
                  "  C$ = W(I MOD 2)\n  SELECT CASE C$\n    CASE \"a\"\n      T = T + 1\n"
                  "    CASE ELSE\n      T = T - 1\n  END SELECT\nNEXT\nAFTER = 1\n",
+                 {},
+                 true},
+        CodeCase{"SwapMeetsTheBudget",
+                 "DIM N(3) AS STRING\nN(0) = \"b\": N(1) = \"a\"\nT = 0\nFOR I = 1 TO 60000\n"
+                 "  IF N(0) > N(1) THEN\n    H$ = N(0)\n    N(0) = N(1)\n    N(1) = H$\n"
+                 "  ELSEIF N(0) < N(1) THEN\n    H$ = N(1)\n    N(1) = N(0)\n    N(0) = H$\n"
+                 "  END IF\n  T = T + 1\nNEXT\nAFTER = 1\n",
                  {},
                  true}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });

@@ -367,6 +367,15 @@ bool BodyCode::Builder::add_statement(const ast::Block& block, std::uint32_t ind
     if (routine && add_jump_statement(block, index)) return true;
     if (exits && add_exit_statement(block, index)) return true;
     const Mark before = mark();
+    // A statement over what holds texts now is tried as a text step first: as a number step
+    // it would give way on every pass.
+    if (!routine && text_statement_first(block[index])) {
+        this->statement = &block[index];
+        inline_calls = 0;
+        frame_statements = 0;
+        if (add_text_statement(block, index)) return true;
+        restore(before);
+    }
     if (add_number_statement(block, index)) return true;
     if (!routine) {
         restore(before);
@@ -454,10 +463,17 @@ bool BodyCode::Builder::add_branch(Step step, const ast::Expr& condition,
         next.index = step.index;
         next.chained = true;
         next.first = static_cast<std::uint16_t>(code.instructions_.size());
-        if (code.steps_.size() == kMaxStatements ||
-            !add_branch(next, elseifs.front().condition, elseifs.front().block, elseifs.subspan(1),
-                        else_block))
-            return false;
+        if (code.steps_.size() == kMaxStatements) return false;
+        const Mark before = mark();
+        if (!add_branch(next, elseifs.front().condition, elseifs.front().block, elseifs.subspan(1),
+                        else_block)) {
+            // In a loop body, an ELSEIF that compares texts is a text step.
+            if (routine) return false;
+            restore(before);
+            if (!add_text_branch(next, elseifs.front().condition, elseifs.front().block,
+                                 elseifs.subspan(1), else_block))
+                return false;
+        }
     } else if (else_block) {
         if (!add_block(*else_block)) return false;
     } else {
@@ -1051,6 +1067,9 @@ class BodyCode::Builder::TextSlots final : public TextSteps::Slots {
     bool number_place(const ast::Expr& expression, std::uint8_t& place) override {
         return builder_.add_text_number(expression, place);
     }
+    bool holds_text(const ast::Expr& expression) override {
+        return builder_.holds_text(expression);
+    }
 
   private:
     Builder& builder_;
@@ -1127,22 +1146,110 @@ bool BodyCode::Builder::add_text_statement(const ast::Block& block, std::uint32_
         return true;
     }
     const auto* choice = statement.kind.get_if<ast::If>();
-    const auto* test = choice ? std::get_if<ast::Binary>(&choice->condition.node) : nullptr;
-    if (!test || !choice->elseif_clauses.empty()) return false;
-    const int made = code.texts_.add_comparison(*test, slots, interpreter);
+    if (!choice) return false;
+    return add_text_branch(step, choice->condition, choice->then_block, choice->elseif_clauses,
+                           choice->else_block);
+}
+
+bool BodyCode::Builder::add_text_branch(Step step, const ast::Expr& condition,
+                                        const ast::Block& then_block,
+                                        std::span<const ast::ElseIfClause> elseifs,
+                                        const std::optional<ast::Block>& else_block) {
+    TextSlots slots(*this);
+    text_free = 0;
+    step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+    const int made = code.texts_.add_condition(condition, slots, interpreter);
     if (made < 0 || !end_text_form(step, FloatCode::TextTest, made)) return false;
     step.code = StatementCode::If;
     step.text = true;
     const std::size_t at = code.steps_.size();
     code.steps_.push_back(step);
-    if (!add_block(choice->then_block)) return false;
+    if (!add_block(then_block)) return false;
     code.steps_[at].then_count = static_cast<std::uint16_t>(code.steps_.size() - at - 1);
-    if (choice->else_block) {
-        if (!add_block(*choice->else_block)) return false;
+    // The ELSEIF clauses are the ELSE branch, as add_branch makes them: each a chained test of
+    // texts or of numbers.
+    bool has_else = true;
+    if (!elseifs.empty()) {
+        Step next;
+        next.statement = step.statement;
+        next.block = step.block;
+        next.index = step.index;
+        next.chained = true;
+        next.first = static_cast<std::uint16_t>(code.instructions_.size());
+        if (code.steps_.size() == kMaxStatements) return false;
+        const ast::ElseIfClause& clause = elseifs.front();
+        const Mark before = mark();
+        const auto of_texts = [&] {
+            return add_text_branch(next, clause.condition, clause.block, elseifs.subspan(1),
+                                   else_block);
+        };
+        const auto of_numbers = [&] {
+            inline_calls = 0;
+            return add_branch(next, clause.condition, clause.block, elseifs.subspan(1), else_block);
+        };
+        const bool texts = text_condition(clause.condition);
+        if (!(texts ? of_texts() : of_numbers())) {
+            restore(before);
+            if (!(texts ? of_numbers() : of_texts())) return false;
+        }
+    } else if (else_block) {
+        if (!add_block(*else_block)) return false;
+    } else {
+        has_else = false;
+    }
+    if (has_else)
         code.steps_[at].else_count =
             static_cast<std::uint16_t>(code.steps_.size() - at - 1 - code.steps_[at].then_count);
-    }
     return true;
+}
+
+bool BodyCode::Builder::holds_text(const ast::Expr& expression) {
+    if (interpreter.has_namespace()) return false;
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::String:
+            return true;
+        case ast::ExprKind::Variable: {
+            const ast::Name& name = std::get_if<ast::Variable>(&node)->name;
+            if (name.view().ends_with('$')) return true;
+            const Value* value = interpreter.peek_variable(name);
+            return value && value->is_string();
+        }
+        case ast::ExprKind::Call: {
+            const auto& call = *std::get_if<ast::Call>(&node);
+            if (interpreter.find_routine(call.name)) return call.name.view().ends_with('$');
+            if (call.args.size() != 1) return false;
+            // An array's cells hold texts when its first one does.
+            const Value* array = interpreter.peek_variable(call.name);
+            if (!array || !array->is_array()) return false;
+            const std::int64_t first = 0;
+            const Value* cell =
+                array->peek_element_unshared(std::span<const std::int64_t>(&first, 1));
+            return cell && cell->is_string();
+        }
+        default:
+            return false;
+    }
+}
+
+bool BodyCode::Builder::compares_texts(const ast::Binary& test) {
+    return test.op >= ast::BinaryOp::Eq && test.op <= ast::BinaryOp::Ge &&
+           (holds_text(*test.left) || holds_text(*test.right));
+}
+
+bool BodyCode::Builder::text_condition(const ast::Expr& condition) {
+    const auto* test = std::get_if<ast::Binary>(&condition.node);
+    if (!test) return false;
+    if (test->op == ast::BinaryOp::And || test->op == ast::BinaryOp::Or)
+        return text_condition(*test->left) || text_condition(*test->right);
+    return compares_texts(*test);
+}
+
+bool BodyCode::Builder::text_statement_first(const ast::Statement& statement) {
+    if (const auto* choice = statement.kind.get_if<ast::If>())
+        return text_condition(choice->condition);
+    const auto* assignment = statement.kind.get_if<ast::Assignment>();
+    return assignment && holds_text(assignment->value);
 }
 
 bool BodyCode::Builder::end_text_form(Step& step, FloatCode last, int index) {

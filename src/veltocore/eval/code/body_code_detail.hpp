@@ -179,6 +179,18 @@ class BodyCode::Builder {
     // texts, a SELECT CASE over a text with text CASE values.
     bool add_text_statement(const ast::Block& block, std::uint32_t index);
     bool add_text_cases(Step step, const ast::SelectCase& select, std::size_t clause);
+    // An IF step whose test compares texts, and its branches: its ELSEIF clauses are chained
+    // tests of texts or of numbers in its ELSE branch, as add_branch makes them.
+    bool add_text_branch(Step step, const ast::Expr& condition, const ast::Block& then_block,
+                         std::span<const ast::ElseIfClause> elseifs,
+                         const std::optional<ast::Block>& else_block);
+    // Whether an expression gives a text by its form ("$", a literal) or by what its variable
+    // or its array's first cell holds now (a hint: each step looks at the kinds it reads).
+    [[nodiscard]] bool holds_text(const ast::Expr& expression);
+    [[nodiscard]] bool compares_texts(const ast::Binary& test);
+    [[nodiscard]] bool text_condition(const ast::Expr& condition);
+    // Whether a loop body's statement is tried as a text step before as a number step.
+    [[nodiscard]] bool text_statement_first(const ast::Statement& statement);
     // The float form of a number a text step takes, ahead of the step's own operation (the
     // registers from text_free up); false when it has none.
     bool add_text_number(const ast::Expr& expression, std::uint8_t& place);

@@ -110,6 +110,13 @@ int TextSteps::add_piece(const ast::Expr& expression, Slots& slots, Interpreter&
                 piece.numbers = static_cast<std::uint8_t>(call.args.size() - 1);
                 for (std::size_t i = 1; i < call.args.size(); ++i)
                     if (!add_number(call.args[i], slots, piece.number[i - 1])) return -1;
+            } else if (const TextCasing casing = text_casing_of(routine->direct);
+                       casing && call.args.size() == 1) {
+                const int source = add_piece(call.args[0], slots, interpreter);
+                if (source < 0) return -1;
+                piece.kind = PieceKind::Cased;
+                piece.casing = casing;
+                piece.index = static_cast<std::uint16_t>(source);
             } else if (displays_number(*routine)) {
                 piece.kind = PieceKind::Display;
                 piece.routine = routine;
@@ -172,14 +179,52 @@ int TextSteps::add_store(const ast::Assignment& statement, Slots& slots, Interpr
                                        store.index.from == NumberArg::From::Slot &&
                                        head.number[0].slot == store.index.slot
                                  : head.kind == PieceKind::Variable && head.slot == store.slot);
-    const NumberArg& index = head.number[0];
-    store.quick = count == 1 && !store.cell &&
-                  (head.kind == PieceKind::Variable || head.kind == PieceKind::Literal ||
-                   (head.kind == PieceKind::Cell &&
-                    (index.from == NumberArg::From::Slot ||
-                     (index.from == NumberArg::From::Arithmetic && index.place != kNoPlace))));
+    if (count == 1 && quick_piece(head) && !store.cell)
+        store.quick = kQuickPlain;
+    else if (count == 1 && quick_piece(head) && quick_index(store.index))
+        store.quick = kQuickCells;
     stores_.push_back(store);
     return static_cast<int>(stores_.size() - 1);
+}
+
+int TextSteps::add_condition(const ast::Expr& condition, Slots& slots, Interpreter& interpreter) {
+    const auto* test = std::get_if<ast::Binary>(&condition.node);
+    if (!test) return -1;
+    if (test->op != ast::BinaryOp::And && test->op != ast::BinaryOp::Or)
+        return add_comparison(*test, slots, interpreter);
+    // A comparison has no effect, so both sides may be tested whatever the first gives.
+    const int left = add_condition(*test->left, slots, interpreter);
+    const int right = left < 0 ? -1 : add_condition(*test->right, slots, interpreter);
+    if (right < 0 || tests_.size() == 255) return -1;
+    Test made;
+    made.form = kJoined;
+    made.op = test->op;
+    made.left = static_cast<std::uint16_t>(left);
+    made.right = static_cast<std::uint16_t>(right);
+    tests_.push_back(made);
+    return static_cast<int>(tests_.size() - 1);
+}
+
+int TextSteps::add_search(const ast::Call& call, ast::BinaryOp op, const ast::Expr& against,
+                          Slots& slots, Interpreter& interpreter) {
+    const Callable* routine = text_builtin(call.name, interpreter);
+    const TextSearch search = routine && routine->params.size() == 2 && call.args.size() == 2
+                                  ? text_search_of(routine->direct)
+                                  : nullptr;
+    if (!search || searches_.size() == 0xffff || !slots.keep_routine(call.name, routine)) return -1;
+    Test made;
+    made.op = op;
+    made.form = kSearch;
+    Search found{search, {}};
+    const int where = add_piece(call.args[0], slots, interpreter);
+    const int what = where < 0 ? -1 : add_piece(call.args[1], slots, interpreter);
+    if (what < 0 || !add_number(against, slots, found.against)) return -1;
+    made.count = static_cast<std::uint16_t>(searches_.size());
+    searches_.push_back(found);
+    made.left = static_cast<std::uint16_t>(where);
+    made.right = static_cast<std::uint16_t>(what);
+    tests_.push_back(made);
+    return static_cast<int>(tests_.size() - 1);
 }
 
 int TextSteps::add_comparison(const ast::Binary& test, Slots& slots, Interpreter& interpreter) {
@@ -195,7 +240,27 @@ int TextSteps::add_comparison(const ast::Binary& test, Slots& slots, Interpreter
         }
         return false;
     };
-    if (!textual(*test.left) && !textual(*test.right)) return -1;
+    // INSTR compared with a number, on either side.
+    if (const auto* call = std::get_if<ast::Call>(&test.left->node))
+        if (call->args.size() == 2)
+            return add_search(*call, test.op, *test.right, slots, interpreter);
+    if (const auto* call = std::get_if<ast::Call>(&test.right->node)) {
+        if (call->args.size() == 2) {
+            Op flipped = test.op;
+            if (flipped == Op::Lt)
+                flipped = Op::Gt;
+            else if (flipped == Op::Gt)
+                flipped = Op::Lt;
+            else if (flipped == Op::Le)
+                flipped = Op::Ge;
+            else if (flipped == Op::Ge)
+                flipped = Op::Le;
+            return add_search(*call, flipped, *test.left, slots, interpreter);
+        }
+    }
+    if (!textual(*test.left) && !textual(*test.right) && !slots.holds_text(*test.left) &&
+        !slots.holds_text(*test.right))
+        return -1;
     Test made;
     made.op = test.op;
     const int left = add_piece(*test.left, slots, interpreter);
@@ -203,11 +268,11 @@ int TextSteps::add_comparison(const ast::Binary& test, Slots& slots, Interpreter
     if (right < 0) return -1;
     made.left = static_cast<std::uint16_t>(left);
     made.right = static_cast<std::uint16_t>(right);
-    const auto plain = [&](int at) {
-        const PieceKind kind = pieces_[static_cast<std::size_t>(at)].kind;
-        return kind == PieceKind::Variable || kind == PieceKind::Literal;
-    };
-    made.quick = plain(left) && plain(right);
+    const Piece& first = pieces_[static_cast<std::size_t>(left)];
+    const Piece& second = pieces_[static_cast<std::size_t>(right)];
+    if (quick_piece(first) && quick_piece(second))
+        made.quick = first.kind == PieceKind::Cell || second.kind == PieceKind::Cell ? kQuickCells
+                                                                                     : kQuickPlain;
     tests_.push_back(made);
     return static_cast<int>(tests_.size() - 1);
 }
@@ -233,12 +298,47 @@ int TextSteps::add_case(const ast::Expr& selector, const ast::CaseClause& clause
     const int piece = add_piece(selector, slots, interpreter);
     if (piece < 0) return -1;
     made.left = static_cast<std::uint16_t>(piece);
-    made.quick = pieces_[made.left].kind == PieceKind::Variable ||
-                 pieces_[made.left].kind == PieceKind::Literal;
+    if (pieces_[made.left].kind == PieceKind::Variable ||
+        pieces_[made.left].kind == PieceKind::Literal)
+        made.quick = kQuickPlain;
     made.right = static_cast<std::uint16_t>(first);
     made.count = static_cast<std::uint16_t>(clause.items.size());
     tests_.push_back(made);
     return static_cast<int>(tests_.size() - 1);
+}
+
+int TextSteps::quick_cell_store(const Store& made, const Value* const* read, Value* const* write,
+                                const double* values) const noexcept {
+    const Storage storage{read, write, true, values};
+    const Value* value = nullptr;
+    const int found = quick_value(pieces_[made.first], storage, value);
+    if (found <= 0) [[unlikely]]
+        return found;
+    if (!value->is_string()) [[unlikely]]
+        return 0;
+    const Value* cell = nullptr;
+    const int placed = quick_cell(*storage.read[made.slot], made.index, storage, cell);
+    if (placed <= 0) [[unlikely]]
+        return placed;
+    // Cells live in the array's own storage, which the handle shares, not owns.
+    if (value != cell) *const_cast<Value*>(cell) = *value;
+    return 1;
+}
+
+int TextSteps::quick_cell_test(const Test& made, const Value* const* read,
+                               const double* values) const noexcept {
+    const Storage storage{read, nullptr, true, values};
+    const Value* left = nullptr;
+    const Value* right = nullptr;
+    const int found = quick_value(pieces_[made.left], storage, left);
+    if (found <= 0) [[unlikely]]
+        return found == 0 ? -1 : kNotQuick;
+    const int other = quick_value(pieces_[made.right], storage, right);
+    if (other <= 0) [[unlikely]]
+        return other == 0 ? -1 : kNotQuick;
+    if (!left->is_string() || !right->is_string()) [[unlikely]]
+        return -1;
+    return compare(made.op, left->as_text(), right->as_text());
 }
 
 void TextSteps::make_switch(std::span<const Arm> arms, std::uint16_t otherwise) {
@@ -320,7 +420,10 @@ bool TextSteps::read(const Piece& piece, const Storage& storage, Interpreter& in
             out.ascii = source.ascii || is_ascii_text(out.text);
             return true;
         }
-        case PieceKind::Display: {
+        case PieceKind::Display:
+        case PieceKind::Cased: {
+            if (piece.kind == PieceKind::Cased) [[unlikely]]
+                return read_cased(piece, storage, interpreter, out, made);
             // STR$ shows an Integer as the Integer it is: its number is computed the general
             // way, never taken from a double.
             numbers::Number number;
@@ -337,6 +440,18 @@ bool TextSteps::read(const Piece& piece, const Storage& storage, Interpreter& in
     out.value = value;
     out.text = value->as_text();
     out.ascii = value->text_is_ascii();
+    return true;
+}
+
+bool TextSteps::read_cased(const Piece& piece, const Storage& storage, Interpreter& interpreter,
+                           Read& out, Value& made) const {
+    Read source;
+    if (!read(pieces_[piece.index], storage, interpreter, source, made)) return false;
+    // (The cased text is made before the source's Value, which `made` may hold, goes.)
+    made = Value::from_text(piece.casing(source.text));
+    out.value = &made;
+    out.text = made.as_text();
+    out.ascii = made.text_is_ascii();
     return true;
 }
 
@@ -374,6 +489,11 @@ bool TextSteps::store(std::size_t at, const Storage& storage, Interpreter& inter
             *target = Value::from_text(text);
             return true;
         }
+    }
+    // A cell given one variable, literal or cell, in a plain pass.
+    if (made.cell && made.quick == kQuickCells && storage.values && storage.alone) {
+        const int done = quick_cell_store(made, storage.read, storage.write, storage.values);
+        if (done != kNotQuick) return done != 0;
     }
     // Everything is read before anything is stored: a piece that gives way leaves no trace.
     std::array<Read, kMaxPieces> reads;
@@ -447,6 +567,33 @@ bool TextSteps::store(std::size_t at, const Storage& storage, Interpreter& inter
 
 int TextSteps::test(std::size_t at, const Storage& storage, Interpreter& interpreter) const {
     const Test& made = tests_[at];
+    if (made.quick == kQuickCells && storage.values) {
+        const int tested = quick_cell_test(made, storage.read, storage.values);
+        if (tested != kNotQuick) return tested;
+    }
+    if (made.form == kJoined) {
+        const int left = test(made.left, storage, interpreter);
+        const int right = left < 0 ? -1 : test(made.right, storage, interpreter);
+        if (right < 0) return -1;
+        return made.op == ast::BinaryOp::And ? (left != 0 && right != 0)
+                                             : (left != 0 || right != 0);
+    }
+    if (made.form == kSearch) {
+        Read where;
+        Read what;
+        Value held;
+        Value other;
+        numbers::Number against;
+        if (!read(pieces_[made.left], storage, interpreter, where, held) ||
+            !read(pieces_[made.right], storage, interpreter, what, other) ||
+            !number_of(searches_[made.count].against, storage, interpreter, against))
+            return -1;
+        // As the comparison of INSTR's Integer with the number.
+        const numbers::Number found =
+            numbers::Number::integer(searches_[made.count].find(where.text, what.text));
+        const numbers::Number truth = numbers::combine(made.op, found, against);
+        return truth.valid() ? truth.i != 0 : -1;
+    }
     if (made.select && pieces_[made.left].kind <= PieceKind::Cell) {
         // As the general SELECT compares two texts: byte for byte.
         const Value* selector = value_of(pieces_[made.left], storage, interpreter);

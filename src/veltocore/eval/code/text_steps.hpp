@@ -41,6 +41,8 @@ class TextSteps {
         // The place among the body's float values where the step's float form leaves the
         // value of `expression`, computed ahead of the step; false when it has none.
         virtual bool number_place(const ast::Expr& expression, std::uint8_t& place) = 0;
+        // Whether `expression` holds a text now (a hint for a name without "$" or a cell).
+        virtual bool holds_text(const ast::Expr& expression) = 0;
 
       protected:
         ~Slots() = default;
@@ -61,6 +63,10 @@ class TextSteps {
     // above (nothing is kept then, but slots and routines the body's code may drop).
     [[nodiscard]] int add_store(const ast::Assignment& statement, Slots& slots,
                                 Interpreter& interpreter);
+    // The test of an IF: a comparison of texts (a side a text by its form or holding one
+    // now), INSTR of two texts compared with a number, or AND and OR of such tests.
+    [[nodiscard]] int add_condition(const ast::Expr& condition, Slots& slots,
+                                    Interpreter& interpreter);
     [[nodiscard]] int add_comparison(const ast::Binary& test, Slots& slots,
                                      Interpreter& interpreter);
     // The test of one CASE of a SELECT over `selector`: its items, all text literals.
@@ -78,7 +84,7 @@ class TextSteps {
     [[nodiscard, gnu::always_inline]] int quick_store(std::size_t at,
                                                       const Storage& storage) const {
         const Store& made = stores_[at];
-        if (!made.quick) return kNotQuick;
+        if (made.quick != kQuickPlain) return kNotQuick;
         const Piece& piece = pieces_[made.first];
         const Value* value;
         if (piece.kind == PieceKind::Variable) {
@@ -112,7 +118,7 @@ class TextSteps {
     [[nodiscard, gnu::always_inline]] int quick_test(std::size_t at,
                                                      const Storage& storage) const noexcept {
         const Test& made = tests_[at];
-        if (!made.quick) return kNotQuick;
+        if (made.quick != kQuickPlain) return kNotQuick;
         const Value& left = text_at(pieces_[made.left], storage);
         if (!left.is_string()) [[unlikely]]
             return -1;
@@ -181,21 +187,24 @@ class TextSteps {
         double literal = 0.0;
         const ast::Expr* expression = nullptr;
     };
-    enum class PieceKind : std::uint8_t { Literal, Variable, Cell, Slice, Display };
+    enum class PieceKind : std::uint8_t { Literal, Variable, Cell, Slice, Display, Cased };
     struct Piece {
         PieceKind kind = PieceKind::Literal;
         std::uint8_t slot = 0;              // Variable, Cell: the variable's (the array's) slot
         std::uint8_t numbers = 0;           // how many of `number` it takes
         std::uint16_t index = 0;            // Literal: of literals_; Slice: its source, of pieces_
-        TextSlice slice = nullptr;          // Slice
+        union {
+            TextSlice slice = nullptr;  // Slice
+            TextCasing casing;          // Cased: UCASE$ or LCASE$ of pieces_[index]
+        };
         const Callable* routine = nullptr;  // Display: CHR$ or STR$ of `number[0]`
         std::array<NumberArg, 2> number{};
     };
     struct Store {
         bool cell = false;
-        // A variable given one variable, literal or cell whose index is a slot or a place:
-        // quick_store does it.
-        bool quick = false;
+        // kQuickPlain for a variable given one variable, literal or cell whose index is a slot
+        // or a place (quick_store does it), kQuickCells for a cell given one of those.
+        std::uint8_t quick = kQuickNone;
         // The target is the first piece, which the others are appended to.
         bool appends = false;
         std::uint8_t slot = 0;
@@ -205,8 +214,13 @@ class TextSteps {
     };
     struct Test {
         bool select = false;
-        // Its pieces are variables and literals: quick_test does it.
-        bool quick = false;
+        // kJoined: AND or OR (`op`) of the tests `left` and `right`, of tests_; kSearch: the
+        // search `count` of searches_ over the pieces `left` (where) and `right` (what),
+        // compared by `op` with its number.
+        std::uint8_t form = kCompared;
+        // kQuickPlain when its pieces are variables and literals (quick_test does it),
+        // kQuickCells when they are quick_pieces with a cell among them.
+        std::uint8_t quick = kQuickNone;
         ast::BinaryOp op = ast::BinaryOp::Eq;
         std::uint16_t left = 0;   // a piece; the selector of a CASE
         std::uint16_t right = 0;  // a piece; a CASE's first literal, of literals_
@@ -216,12 +230,28 @@ class TextSteps {
         std::uint16_t arms = 0;
         std::uint16_t otherwise = kOtherwise;
     };
+    static constexpr std::uint8_t kCompared = 0;
+    static constexpr std::uint8_t kJoined = 1;
+    static constexpr std::uint8_t kSearch = 2;
+    struct Search {
+        TextSearch find = nullptr;
+        NumberArg against;
+    };
     // One CASE literal of a switch (its bytes lie in the literal's Value, kept in literals_),
     // and the step its CASE goes on at.
     struct SwitchArm {
         std::string_view text;
         std::uint16_t target = kOtherwise;
     };
+    static constexpr std::uint8_t kQuickNone = 0;
+    static constexpr std::uint8_t kQuickPlain = 1;
+    static constexpr std::uint8_t kQuickCells = 2;
+    // The forms with cells, which store and test try first in a plain pass (given the
+    // storage's parts): quick_store and quick_test stay as small as they are.
+    [[nodiscard]] int quick_cell_store(const Store& made, const Value* const* read,
+                                       Value* const* write, const double* values) const noexcept;
+    [[nodiscard]] int quick_cell_test(const Test& made, const Value* const* read,
+                                      const double* values) const noexcept;
     // A piece's text as a step reads it: the Value that holds it when there is one (shared by
     // a copy), and the bytes.
     struct Read {
@@ -235,6 +265,51 @@ class TextSteps {
                                                            const Storage& storage) const noexcept {
         return piece.kind == PieceKind::Variable ? *storage.read[piece.slot]
                                                  : literals_[piece.index];
+    }
+    // Whether a piece is read by quick_value: a variable, a literal, or a cell whose index is
+    // a variable or a number the float form computes ahead.
+    [[nodiscard]] static bool quick_piece(const Piece& piece) noexcept {
+        const NumberArg& index = piece.number[0];
+        return piece.kind == PieceKind::Variable || piece.kind == PieceKind::Literal ||
+               (piece.kind == PieceKind::Cell && quick_index(index));
+    }
+    [[nodiscard]] static bool quick_index(const NumberArg& index) noexcept {
+        return index.from == NumberArg::From::Slot ||
+               (index.from == NumberArg::From::Arithmetic && index.place != kNoPlace);
+    }
+    // The cell `index` names of the array in `holder`, in a plain pass: 1 found, 0 when the
+    // tree walker must look (no array, an index outside it), kNotQuick for an index that is
+    // no Float (the general step takes it).
+    [[nodiscard, gnu::always_inline]] static int quick_cell(const Value& holder,
+                                                            const NumberArg& index,
+                                                            const Storage& storage,
+                                                            const Value*& out) noexcept {
+        if (!holder.is_array()) [[unlikely]]
+            return 0;
+        std::int64_t cell;
+        if (index.from == NumberArg::From::Slot) {
+            const Value& held = *storage.read[index.slot];
+            if (!held.is_float()) [[unlikely]]
+                return kNotQuick;
+            cell = index_of(held.as_float());
+        } else {
+            cell = index_of(storage.values[index.place]);
+        }
+        out = holder.peek_element_unshared(std::span<const std::int64_t>(&cell, 1));
+        return out ? 1 : 0;
+    }
+    // The Value a quick_piece reads, in a plain pass; as quick_cell answers.
+    [[nodiscard, gnu::always_inline]] int quick_value(const Piece& piece, const Storage& storage,
+                                                      const Value*& out) const noexcept {
+        if (piece.kind == PieceKind::Variable) {
+            out = storage.read[piece.slot];
+            return 1;
+        }
+        if (piece.kind == PieceKind::Literal) {
+            out = &literals_[piece.index];
+            return 1;
+        }
+        return quick_cell(*storage.read[piece.slot], piece.number[0], storage, out);
     }
     // Two texts the same byte for byte; short ones compared in line.
     [[nodiscard, gnu::always_inline]] static bool same_text(std::string_view a,
@@ -266,6 +341,8 @@ class TextSteps {
     // The piece of a text expression; -1 when it is none.
     int add_piece(const ast::Expr& expression, Slots& slots, Interpreter& interpreter);
     int add_literal(std::string_view text);
+    int add_search(const ast::Call& call, ast::BinaryOp op, const ast::Expr& against, Slots& slots,
+                   Interpreter& interpreter);
     [[nodiscard]] static bool number_of(const NumberArg& number, const Storage& storage,
                                         Interpreter& interpreter, numbers::Number& out);
     // The cell at `index` of the array in `holder`; null for any other kind, or an index
@@ -285,6 +362,10 @@ class TextSteps {
             value = cell_of(*storage.read[piece.slot], piece.number[0], storage, interpreter);
         return value && value->is_string() ? value : nullptr;
     }
+    // read of a Cased piece, out of line: read stays as small as it is.
+    [[nodiscard, gnu::noinline]] bool read_cased(const Piece& piece, const Storage& storage,
+                                                 Interpreter& interpreter, Read& out,
+                                                 Value& made) const;
     // A piece's text; false when it holds none. `made` keeps a Value the piece makes.
     [[nodiscard]] bool read(const Piece& piece, const Storage& storage, Interpreter& interpreter,
                             Read& out, Value& made) const;
@@ -294,6 +375,7 @@ class TextSteps {
     std::vector<Store> stores_;
     std::vector<Test> tests_;
     std::vector<SwitchArm> switch_;
+    std::vector<Search> searches_;
     std::vector<TextMeasure> measures_;
 };
 

@@ -465,11 +465,12 @@ class Interpreter : public InterpreterContext {
         return !shared_->unusual.load(std::memory_order_acquire);
     }
     // Anything that register code leaves to the tree walker: a stop, an end, a debugger, a
-    // context waiting for the turn, a BASIC thread's stop, or a pause; and the statements of a
-    // BASIC thread, timer or event handler, which all run on the tree walker.
+    // context waiting for the turn, a BASIC thread's stop, or a pause. Every context that holds
+    // the turn (the program's, a BASIC thread, timer or event handler, the tick) runs compiled
+    // code while the mode word is down: only it reaches the run's variables then.
     [[nodiscard, gnu::always_inline]] bool anything_unusual() const noexcept {
         return shared_->unusual.load(std::memory_order_acquire) ||
-               shared_->pause.load(std::memory_order_relaxed) || counted_;
+               shared_->pause.load(std::memory_order_relaxed);
     }
     // Sleeps up to `ms` milliseconds; true when the context must stop (it wakes at once then).
     bool sleep_unless_stopped(double ms) {

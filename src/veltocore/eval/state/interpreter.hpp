@@ -52,6 +52,13 @@ namespace velto::core {
 
 // The statement budget: more statements than this since the last yield is a runtime error.
 inline constexpr std::uint64_t kStatementBudget = 99'999;
+// A BASIC thread, timer or event handler runs compiled code for at most this many statements
+// after each reset of the budget, and the tree walker's way from there until the next reset.
+// Such a context may be kept within the budget only by another context's waits (a thread that
+// loops without a wait of its own beside a program that DELAYs), which reset it by the clock:
+// at the tree walker's pace it counts about as many statements between two of them as it
+// always did, while a context that waits in its own loops runs compiled all through.
+inline constexpr std::uint64_t kCompiledStatementsOfOtherContexts = 20'000;
 // Nested routine calls beyond this, or a thread stack that is nearly used up, end the run with
 // a runtime error instead of a crash.
 inline constexpr std::size_t kMaxCallDepth = 100'000;
@@ -465,12 +472,21 @@ class Interpreter : public InterpreterContext {
         return !shared_->unusual.load(std::memory_order_acquire);
     }
     // Anything that register code leaves to the tree walker: a stop, an end, a debugger, a
-    // context waiting for the turn, a BASIC thread's stop, or a pause. Every context that holds
-    // the turn (the program's, a BASIC thread, timer or event handler, the tick) runs compiled
-    // code while the mode word is down: only it reaches the run's variables then.
+    // context waiting for the turn, a BASIC thread's stop, or a pause; and in a BASIC thread,
+    // timer or event handler, the statements past its compiled share of the budget. Every
+    // context that holds the turn (the program's, those, the tick) runs compiled code while
+    // the mode word is down: only it reaches the run's variables then.
     [[nodiscard, gnu::always_inline]] bool anything_unusual() const noexcept {
         return shared_->unusual.load(std::memory_order_acquire) ||
-               shared_->pause.load(std::memory_order_relaxed);
+               shared_->pause.load(std::memory_order_relaxed) ||
+               (counted_ && past_compiled_share());
+    }
+    // How many statements compiled code may count from here without looking at the budget
+    // again: the rest of the budget, or of this context's compiled share of it.
+    [[nodiscard]] std::uint64_t compiled_statement_room() const noexcept {
+        const std::uint64_t limit = counted_ ? kCompiledStatementsOfOtherContexts : kStatementBudget;
+        const std::uint64_t since = statements_since_yield();
+        return since < limit ? limit - since : 0;
     }
     // Sleeps up to `ms` milliseconds; true when the context must stop (it wakes at once then).
     bool sleep_unless_stopped(double ms) {
@@ -709,6 +725,9 @@ class Interpreter : public InterpreterContext {
             shared_->unusual.fetch_and(~kUnusualContexts, std::memory_order_seq_cst);
     }
     bool wait_out_pause();
+    [[nodiscard]] bool past_compiled_share() const noexcept {
+        return statements_since_yield() > kCompiledStatementsOfOtherContexts;
+    }
     // enter_call past its quick test: finds the thread's stack floor on first use, reports.
     bool enter_call_checked();
     // A registered mutation read afresh from the graphics bus.

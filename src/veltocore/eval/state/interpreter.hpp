@@ -464,10 +464,10 @@ class Interpreter : public InterpreterContext {
     }
     // The stop flag or this context's ended flag.
     [[nodiscard]] bool must_stop() const noexcept { return stop_requested() || ended(); }
-    // No other thread reaches this run's variables, arrays and objects: no second context, no
-    // network thread and no debugger (each raises the unusual flag before it starts), and the
-    // runtime tick does not wait for its turn, so a store may write a number where it is,
-    // without the lock. Only this thread's own code can start another context.
+    // No other thread reaches this run's variables, arrays and objects while this context holds
+    // the turn: no network thread and no debugger (each raises the unusual flag before it
+    // starts), and no context waits for the turn, so a store may write a number where it is,
+    // without the lock. Only this thread's own code can start another context meanwhile.
     [[nodiscard, gnu::always_inline]] bool sole_context() const noexcept {
         return !shared_->unusual.load(std::memory_order_acquire);
     }
@@ -725,9 +725,9 @@ class Interpreter : public InterpreterContext {
             shared_->unusual.fetch_and(~kUnusualContexts, std::memory_order_seq_cst);
     }
     bool wait_out_pause();
-    [[nodiscard]] bool past_compiled_share() const noexcept {
-        return statements_since_yield() > kCompiledStatementsOfOtherContexts;
-    }
+    // Kept out of line: anything_unusual is tested on the program's hot paths, which pay only
+    // for the test of counted_.
+    [[nodiscard, gnu::noinline, gnu::cold]] bool past_compiled_share() const noexcept;
     // enter_call past its quick test: finds the thread's stack floor on first use, reports.
     bool enter_call_checked();
     // A registered mutation read afresh from the graphics bus.

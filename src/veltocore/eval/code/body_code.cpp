@@ -2099,7 +2099,7 @@ std::size_t BodyCode::run_top_loop(Interpreter& interpreter, Frame& frame) const
     CellSeen seen;
     Passes passes;
     passes.interpreter = &interpreter;
-    passes.budget = interpreter.compiled_statement_room();
+    passes.budget = interpreter.compiled_statement_limit() - interpreter.statements_since_yield();
     const bool ended = run_plain_floats(step, frame, value, index, seen, passes);
     count_statements(interpreter, passes.counted);
     settle(interpreter, frame);
@@ -3957,12 +3957,14 @@ void BodyCode::settle(Interpreter& interpreter, Frame& frame) {
 bool BodyCode::may_run_body_plain(Interpreter& interpreter, const Frame& frame) const {
     return (plain_ || nested_plain_) && frame.mixed == 0 && !frame.stale &&
            !interpreter.anything_unusual() &&
-           pass_statements_ <= interpreter.compiled_statement_room();
+           interpreter.statements_since_yield() + pass_statements_ <=
+               interpreter.compiled_statement_limit();
 }
 
 bool BodyCode::may_run_plain(Interpreter& interpreter, const Frame& frame) const {
     return plain_ && frame.mixed == 0 && !frame.stale && !interpreter.anything_unusual() &&
-           pass_statements_ <= interpreter.compiled_statement_room();
+           interpreter.statements_since_yield() + pass_statements_ <=
+               interpreter.compiled_statement_limit();
 }
 
 bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
@@ -3972,7 +3974,7 @@ bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
     double index;
     CellSeen seen;
     passes.interpreter = &interpreter;
-    passes.budget = interpreter.compiled_statement_room();
+    passes.budget = interpreter.compiled_statement_limit() - interpreter.statements_since_yield();
     // A DO body whose tests stay on the walker: one pass, which the budget given ends.
     if (while_test && !while_test_.present)
         passes.budget = calls_in_place_ ? pass_statements_ : steps_.size();
@@ -4064,7 +4066,7 @@ BodyCode::Flow BodyCode::run_plain_body(Interpreter& interpreter, Frame& frame) 
         CellSeen seen;
         Passes passes;
         passes.interpreter = &interpreter;
-        passes.budget = interpreter.compiled_statement_room();
+        passes.budget = interpreter.compiled_statement_limit() - interpreter.statements_since_yield();
         const bool ended = run_plain_floats(step, frame, value, index, seen, passes);
         count_statements(interpreter, passes.counted);
         // The position of the last statement run, as the per-statement way leaves it (which

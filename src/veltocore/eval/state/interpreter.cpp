@@ -147,6 +147,7 @@ std::shared_ptr<Interpreter> Interpreter::fork_context() {
     }
     std::shared_ptr<Interpreter> fork = fork_helper_context();
     fork->counted_ = true;
+    fork->compiled_limit_ = kCompiledStatementsOfOtherContexts;
     return fork;
 }
 

@@ -481,12 +481,11 @@ class Interpreter : public InterpreterContext {
                shared_->pause.load(std::memory_order_relaxed) ||
                (counted_ && past_compiled_share());
     }
-    // How many statements compiled code may count from here without looking at the budget
-    // again: the rest of the budget, or of this context's compiled share of it.
-    [[nodiscard]] std::uint64_t compiled_statement_room() const noexcept {
-        const std::uint64_t limit = counted_ ? kCompiledStatementsOfOtherContexts : kStatementBudget;
-        const std::uint64_t since = statements_since_yield();
-        return since < limit ? limit - since : 0;
+    // The most statements since the last yield that compiled code may count without looking
+    // at the budget again: the budget, or this context's compiled share of it (while it has
+    // not used it up, anything_unusual says so).
+    [[nodiscard]] std::uint64_t compiled_statement_limit() const noexcept {
+        return compiled_limit_;
     }
     // Sleeps up to `ms` milliseconds; true when the context must stop (it wakes at once then).
     bool sleep_unless_stopped(double ms) {
@@ -725,8 +724,7 @@ class Interpreter : public InterpreterContext {
             shared_->unusual.fetch_and(~kUnusualContexts, std::memory_order_seq_cst);
     }
     bool wait_out_pause();
-    // Kept out of line: anything_unusual is tested on the program's hot paths, which pay only
-    // for the test of counted_.
+    // Kept out of line: the program's hot paths pay only for the test of counted_.
     [[nodiscard, gnu::noinline, gnu::cold]] bool past_compiled_share() const noexcept;
     // enter_call past its quick test: finds the thread's stack floor on first use, reports.
     bool enter_call_checked();
@@ -735,6 +733,7 @@ class Interpreter : public InterpreterContext {
 
     // Made by fork_context: counted among the run's other contexts until it goes.
     bool counted_ = false;
+    std::uint64_t compiled_limit_ = kStatementBudget;  // compiled_statement_limit
     std::shared_ptr<SharedComponents> shared_;
     VariableRegistry* const registry_;  // shared_->registry, which never changes
 

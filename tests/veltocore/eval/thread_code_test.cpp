@@ -39,7 +39,8 @@ const ThreadCase kThreadCases[] = {
      "SUB BUMP(BYREF X, D)\n  X = X + D\nEND SUB\n",
      "  S = 0\n  FOR I = 1 TO 5000\n    S = S + HYP(I, 2)\n    CALL BUMP(S, 1)\n  NEXT\n"
      "  RESULT = S + FIB(15)\n"},
-    {"a GOTO loop", "", "  K = 0\nAGAIN:\n  K = K + 1\n  G = G + K\n  IF K < 10000 THEN GOTO AGAIN\n"},
+    {"a GOTO loop", "",
+     "  K = 0\nAGAIN:\n  K = K + 1\n  G = G + K\n  IF K < 10000 THEN GOTO AGAIN\n"},
     {"arrays of one and two indices and a text grown in the loop", "",
      "  S$ = \"\"\n  FOR I = 1 TO 20000\n    A(I MOD 100) = A(I MOD 100) + I\n"
      "    M(I MOD 10, I MOD 7) = M(I MOD 10, I MOD 7) + 0.5\n"
@@ -57,7 +58,8 @@ const ThreadCase kThreadCases[] = {
 
 // The globals the workers write (a name first stored in a SUB is the SUB's local).
 std::string prelude() {
-    return "DIM A(100) AS INTEGER\nDIM M(10, 10) AS FLOAT\nG = 0\nTOTAL = 0\nRESULT = 0\nW$ = \"\"\n";
+    return "DIM A(100) AS INTEGER\nDIM M(10, 10) AS FLOAT\nG = 0\nTOTAL = 0\nRESULT = 0\nW$ = "
+           "\"\"\n";
 }
 
 // The worker started as a BASIC thread, the program waiting until it is done.

@@ -4066,7 +4066,8 @@ BodyCode::Flow BodyCode::run_plain_body(Interpreter& interpreter, Frame& frame) 
         CellSeen seen;
         Passes passes;
         passes.interpreter = &interpreter;
-        passes.budget = interpreter.compiled_statement_limit() - interpreter.statements_since_yield();
+        passes.budget =
+            interpreter.compiled_statement_limit() - interpreter.statements_since_yield();
         const bool ended = run_plain_floats(step, frame, value, index, seen, passes);
         count_statements(interpreter, passes.counted);
         // The position of the last statement run, as the per-statement way leaves it (which

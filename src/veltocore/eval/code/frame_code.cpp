@@ -20,6 +20,15 @@ using numbers::Number;
 
 namespace {
 
+// What a call's first statement looks at: the mode word and the pause, as anything_unusual
+// does, but not a thread's compiled share of the budget, which the call's entry has looked at
+// (a recursion ends by itself; the share is for loops that a thread never leaves).
+[[gnu::always_inline]] inline bool unusual_or_paused(Interpreter& interpreter) {
+    const SharedComponents& shared = interpreter.shared();
+    return shared.unusual.load(std::memory_order_acquire) ||
+           shared.pause.load(std::memory_order_relaxed);
+}
+
 // Whether evaluating the expression may run anything that changes a variable (a call, or a
 // node left to the tree walker): a parameter read before it must then be read into a register
 // first, as the tree walker reads a left operand before it evaluates the right one.
@@ -716,7 +725,7 @@ inline bool FrameCode::enter_statement(std::size_t index, Run& run, Flow& flow,
     if (!settled) {
         // A stop and the end raise the unusual flag first (it is never lowered), so of
         // should_stop_block only this context's own control bits are left to test.
-        if (interpreter.anything_unusual() || interpreter.return_or_exit_requested()) [[unlikely]] {
+        if (unusual_or_paused(interpreter) || interpreter.return_or_exit_requested()) [[unlikely]] {
             flow = hand_over_run(index, run);
             return false;
         }
@@ -1147,7 +1156,7 @@ FrameCode::Flow FrameCode::run_fast(Run& first) const {
 fast_Statement:
     // enter_statement for code from one file, with the budget's end known.
     if (!settled) [[unlikely]] {
-        if (interpreter.anything_unusual() || interpreter.return_or_exit_requested()) [[unlikely]]
+        if (unusual_or_paused(interpreter) || interpreter.return_or_exit_requested()) [[unlikely]]
             VELTO_FINISH(hand_over_run(at->jump, *run));
         settled = true;
     }

@@ -293,7 +293,7 @@ std::size_t BodyCode::run_top_loop(Interpreter& interpreter, Frame& frame) const
     CellSeen seen;
     Passes passes;
     passes.interpreter = &interpreter;
-    passes.budget = interpreter.compiled_statement_limit() - interpreter.statements_since_yield();
+    passes.budget = kStatementBudget - interpreter.statements_since_yield();
     const bool ended = run_plain_floats(step, frame, value, index, seen, passes);
     count_statements(interpreter, passes.counted);
     settle(interpreter, frame);

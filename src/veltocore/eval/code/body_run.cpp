@@ -644,14 +644,12 @@ void BodyCode::settle(Interpreter& interpreter, Frame& frame) {
 bool BodyCode::may_run_body_plain(Interpreter& interpreter, const Frame& frame) const {
     return (plain_ || nested_plain_) && frame.mixed == 0 && !frame.stale &&
            !interpreter.anything_unusual() &&
-           interpreter.statements_since_yield() + pass_statements_ <=
-               interpreter.compiled_statement_limit();
+           interpreter.statements_since_yield() + pass_statements_ <= kStatementBudget;
 }
 
 bool BodyCode::may_run_plain(Interpreter& interpreter, const Frame& frame) const {
     return plain_ && frame.mixed == 0 && !frame.stale && !interpreter.anything_unusual() &&
-           interpreter.statements_since_yield() + pass_statements_ <=
-               interpreter.compiled_statement_limit();
+           interpreter.statements_since_yield() + pass_statements_ <= kStatementBudget;
 }
 
 bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
@@ -661,7 +659,7 @@ bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
     double index;
     CellSeen seen;
     passes.interpreter = &interpreter;
-    passes.budget = interpreter.compiled_statement_limit() - interpreter.statements_since_yield();
+    passes.budget = kStatementBudget - interpreter.statements_since_yield();
     // A DO body whose tests stay on the walker: one pass, which the budget given ends. So too
     // for a compound test beside calls in place, which only the passes without calls look at.
     if (while_test &&
@@ -716,8 +714,7 @@ BodyCode::Flow BodyCode::run_plain_body(Interpreter& interpreter, Frame& frame) 
         CellSeen seen;
         Passes passes;
         passes.interpreter = &interpreter;
-        passes.budget =
-            interpreter.compiled_statement_limit() - interpreter.statements_since_yield();
+        passes.budget = kStatementBudget - interpreter.statements_since_yield();
         const bool ended = run_plain_floats(step, frame, value, index, seen, passes);
         count_statements(interpreter, passes.counted);
         // The position of the last statement run, as the per-statement way leaves it (which

@@ -20,15 +20,6 @@ using numbers::Number;
 
 namespace {
 
-// What a call's first statement looks at: the mode word and the pause, as anything_unusual
-// does, but not a thread's compiled share of the budget, which the call's entry has looked at
-// (a recursion ends by itself; the share is for loops that a thread never leaves).
-[[gnu::always_inline]] inline bool unusual_or_paused(Interpreter& interpreter) {
-    const SharedComponents& shared = interpreter.shared();
-    return shared.unusual.load(std::memory_order_acquire) ||
-           shared.pause.load(std::memory_order_relaxed);
-}
-
 // Whether evaluating the expression may run anything that changes a variable (a call, or a
 // node left to the tree walker): a parameter read before it must then be read into a register
 // first, as the tree walker reads a left operand before it evaluates the right one.
@@ -751,7 +742,7 @@ inline bool FrameCode::enter_statement(std::size_t index, Run& run, Flow& flow,
     if (!settled) {
         // A stop and the end raise the unusual flag first (it is never lowered), so of
         // should_stop_block only this context's own control bits are left to test.
-        if (unusual_or_paused(interpreter) || interpreter.return_or_exit_requested()) [[unlikely]] {
+        if (interpreter.anything_unusual() || interpreter.return_or_exit_requested()) [[unlikely]] {
             flow = hand_over_run(index, run);
             return false;
         }
@@ -1134,10 +1125,9 @@ FrameCode::Flow FrameCode::run_fast(Run& first) const {
     Value returned;
     std::optional<std::string> failure;
     // The statement counter while it is counted here: a statement that would pass
-    // `budget_end` is counted by count_within_budget. While a context runs frame code it holds
-    // the run's turn, which it gives only where the unusual flag is looked at (a waiter raises
-    // it first, and each call's first statement looks at it): nothing else counts meanwhile,
-    // so the counter is read and written plainly. Only code run
+    // `budget_end` is counted by count_within_budget. While the run's one context runs frame
+    // code (another raises the unusual flag first, and each call's first statement looks at
+    // it) nothing else counts, so the counter is read and written plainly. Only code run
     // outside this stream (a call that is no recursion on the frame stack) may yield.
     std::atomic<std::uint64_t>& counter = interpreter.shared().statement_counter;
     std::uint64_t budget_end = 0;
@@ -1182,7 +1172,7 @@ FrameCode::Flow FrameCode::run_fast(Run& first) const {
 fast_Statement:
     // enter_statement for code from one file, with the budget's end known.
     if (!settled) [[unlikely]] {
-        if (unusual_or_paused(interpreter) || interpreter.return_or_exit_requested()) [[unlikely]]
+        if (interpreter.anything_unusual() || interpreter.return_or_exit_requested()) [[unlikely]]
             VELTO_FINISH(hand_over_run(at->jump, *run));
         settled = true;
     }

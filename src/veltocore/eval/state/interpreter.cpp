@@ -41,10 +41,6 @@ Value purchase_variable(InterpreterContext& context) {
 
 }  // namespace
 
-bool Interpreter::past_compiled_share() const noexcept {
-    return statements_since_yield() > kCompiledStatementsOfOtherContexts;
-}
-
 bool trace_enabled() {
     const char* value = std::getenv("VELTOCORE_TRACE");
     return value && valid_utf8(value);
@@ -147,7 +143,6 @@ std::shared_ptr<Interpreter> Interpreter::fork_context() {
     }
     std::shared_ptr<Interpreter> fork = fork_helper_context();
     fork->counted_ = true;
-    fork->compiled_limit_ = kCompiledStatementsOfOtherContexts;
     return fork;
 }
 

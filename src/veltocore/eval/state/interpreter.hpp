@@ -52,13 +52,6 @@ namespace velto::core {
 
 // The statement budget: more statements than this since the last yield is a runtime error.
 inline constexpr std::uint64_t kStatementBudget = 99'999;
-// A BASIC thread, timer or event handler runs compiled code for at most this many statements
-// after each reset of the budget, and the tree walker's way from there until the next reset.
-// Such a context may be kept within the budget only by another context's waits (a thread that
-// loops without a wait of its own beside a program that DELAYs), which reset it by the clock:
-// at the tree walker's pace it counts about as many statements between two of them as it
-// always did, while a context that waits in its own loops runs compiled all through.
-inline constexpr std::uint64_t kCompiledStatementsOfOtherContexts = 20'000;
 // Nested routine calls beyond this, or a thread stack that is nearly used up, end the run with
 // a runtime error instead of a crash.
 inline constexpr std::size_t kMaxCallDepth = 100'000;
@@ -464,28 +457,19 @@ class Interpreter : public InterpreterContext {
     }
     // The stop flag or this context's ended flag.
     [[nodiscard]] bool must_stop() const noexcept { return stop_requested() || ended(); }
-    // No other thread reaches this run's variables, arrays and objects while this context holds
-    // the turn: no network thread and no debugger (each raises the unusual flag before it
-    // starts), and no context waits for the turn, so a store may write a number where it is,
-    // without the lock. Only this thread's own code can start another context meanwhile.
+    // No other thread reaches this run's variables, arrays and objects: no second context, no
+    // network thread and no debugger (each raises the unusual flag before it starts), and the
+    // runtime tick does not wait for its turn, so a store may write a number where it is,
+    // without the lock. Only this thread's own code can start another context.
     [[nodiscard, gnu::always_inline]] bool sole_context() const noexcept {
         return !shared_->unusual.load(std::memory_order_acquire);
     }
     // Anything that register code leaves to the tree walker: a stop, an end, a debugger, a
-    // context waiting for the turn, a BASIC thread's stop, or a pause; and in a BASIC thread,
-    // timer or event handler, the statements past its compiled share of the budget. Every
-    // context that holds the turn (the program's, those, the tick) runs compiled code while
-    // the mode word is down: only it reaches the run's variables then.
+    // context waiting for the turn, a BASIC thread's stop, or a pause; and the statements of a
+    // BASIC thread, timer or event handler, which all run on the tree walker.
     [[nodiscard, gnu::always_inline]] bool anything_unusual() const noexcept {
         return shared_->unusual.load(std::memory_order_acquire) ||
-               shared_->pause.load(std::memory_order_relaxed) ||
-               (counted_ && past_compiled_share());
-    }
-    // The most statements since the last yield that compiled code may count without looking
-    // at the budget again: the budget, or this context's compiled share of it (while it has
-    // not used it up, anything_unusual says so).
-    [[nodiscard]] std::uint64_t compiled_statement_limit() const noexcept {
-        return compiled_limit_;
+               shared_->pause.load(std::memory_order_relaxed) || counted_;
     }
     // Sleeps up to `ms` milliseconds; true when the context must stop (it wakes at once then).
     bool sleep_unless_stopped(double ms) {
@@ -729,8 +713,6 @@ class Interpreter : public InterpreterContext {
             shared_->unusual.fetch_and(~kUnusualContexts, std::memory_order_seq_cst);
     }
     bool wait_out_pause();
-    // Kept out of line: the program's hot paths pay only for the test of counted_.
-    [[nodiscard, gnu::noinline, gnu::cold]] bool past_compiled_share() const noexcept;
     // enter_call past its quick test: finds the thread's stack floor on first use, reports.
     bool enter_call_checked();
     // A registered mutation read afresh from the graphics bus.
@@ -738,7 +720,6 @@ class Interpreter : public InterpreterContext {
 
     // Made by fork_context: counted among the run's other contexts until it goes.
     bool counted_ = false;
-    std::uint64_t compiled_limit_ = kStatementBudget;  // compiled_statement_limit
     std::shared_ptr<SharedComponents> shared_;
     VariableRegistry* const registry_;  // shared_->registry, which never changes
 

@@ -92,22 +92,10 @@ class TextSteps {
         } else if (piece.kind == PieceKind::Literal) {
             value = &literals_[piece.index];
         } else {
-            const Value& holder = *storage.read[piece.slot];
-            if (!holder.is_array()) [[unlikely]]
-                return 0;
-            const NumberArg& index = piece.number[0];
-            std::int64_t cell;
-            if (index.from == NumberArg::From::Slot) {
-                const Value& held = *storage.read[index.slot];
-                if (!held.is_float()) [[unlikely]]
-                    return kNotQuick;
-                cell = index_of(held.as_float());
-            } else {
-                cell = index_of(storage.values[index.place]);
-            }
-            value = holder.peek_element_unshared(std::span<const std::int64_t>(&cell, 1));
-            if (!value) [[unlikely]]
-                return 0;
+            const int found =
+                quick_cell(*storage.read[piece.slot], piece.number[0], storage, value);
+            if (found != 1) [[unlikely]]
+                return found;
         }
         if (!value->is_string()) [[unlikely]]
             return 0;

@@ -463,6 +463,9 @@ class FrameCode final : public ast::EvalCache::Entry {
                                       Interpreter& interpreter);
     // A Cell site's cell at the indices `indices`, as a number; false where the general read
     // must decide (no array there now, an index out of its bounds, a cell of another kind).
+    // run_nested over the slots `v`, whose first ones hold the parameters already.
+    [[nodiscard]] bool run_nested_in(numbers::Number* v, numbers::Number& result,
+                                     std::uint32_t& ran) const noexcept;
     [[nodiscard]] bool read_cell(const NestedSite& site, std::size_t count,
                                  const numbers::Number* indices,
                                  numbers::Number& out) const noexcept;
@@ -486,6 +489,8 @@ class FrameCode final : public ast::EvalCache::Entry {
     };
     static constexpr std::size_t kMaxNestedSlots = 48;
     std::vector<NestedInstruction> nested_;
+    // Whether a run copies the constants into its slots (some instruction reads one there).
+    bool nested_copies_constants_ = true;
     std::uint32_t nested_statements_ = 0;
     std::uint8_t nested_depth_ = 0;
     // The symbols of the results stored by name in this body and its callees': none may be a

@@ -55,7 +55,17 @@ enum class Handler : std::uint8_t {
 #define VELTO_NESTED_ENUM(name) Combine##name, Test##name,
     VELTO_NESTED_OPERATORS(VELTO_NESTED_ENUM) VELTO_NESTED_LOGIC(VELTO_NESTED_ENUM)
 #undef VELTO_NESTED_ENUM
+    // The same with the right operand (or the RETURN's value) a constant, read where the
+    // form keeps it: `b` (`a`) is then the constant's index.
+    ReturnK,
+#define VELTO_NESTED_ENUM(name) Combine##name##K, Test##name##K,
+    VELTO_NESTED_OPERATORS(VELTO_NESTED_ENUM)
+#undef VELTO_NESTED_ENUM
 };
+constexpr auto kFirstOperator = static_cast<std::uint8_t>(Handler::CombineAdd);
+constexpr auto kOperators =
+    static_cast<std::uint8_t>(Handler::CombineAnd) - kFirstOperator;  // Combine and Test each
+constexpr auto kFirstConstant = static_cast<std::uint8_t>(Handler::CombineAddK);
 
 std::uint8_t nested_handler(FrameCode::Code code, ast::BinaryOp op) {
     using Code = FrameCode::Code;
@@ -179,6 +189,26 @@ bool FrameCode::find_nesting(Interpreter& interpreter) {
             to.code == Code::Case || to.code == Code::CaseRange)
             to.jump = remap[to.jump];
     for (NestedInstruction& to : nested_) to.handler = nested_handler(to.code, to.op);
+    // A constant read where it is kept, not copied into the run's slots first, by the
+    // operators of two Floats and by RETURN; any other read of one keeps the copy.
+    const auto constant = [&](std::uint8_t slot) {
+        return slot >= parameters && slot < registers_from;
+    };
+    nested_copies_constants_ = false;
+    for (NestedInstruction& to : nested_) {
+        const std::uint8_t handler = to.handler;
+        if (handler >= kFirstOperator && handler < kFirstOperator + kOperators && constant(to.b) &&
+            !constant(to.a)) {
+            to.handler = static_cast<std::uint8_t>(kFirstConstant + (handler - kFirstOperator));
+            to.b = static_cast<std::uint8_t>(to.b - parameters);
+        } else if (handler == static_cast<std::uint8_t>(Handler::Return) && constant(to.a)) {
+            to.handler = static_cast<std::uint8_t>(Handler::ReturnK);
+            to.a = static_cast<std::uint8_t>(to.a - parameters);
+        } else if (constant(to.a) ||
+                   (constant(to.b) && to.code != Code::Case && to.code != Code::CaseRange)) {
+            nested_copies_constants_ = true;  // (a CASE reads its values from the stream)
+        }
+    }
     nested_statements_ = static_cast<std::uint32_t>(statements_.size());
     if (result_by_name_ && routine_.result_symbol)
         nested_results_.push_back(routine_.result_symbol);
@@ -253,16 +283,21 @@ bool FrameCode::find_cell_site(const Site& site, NestedSite& nested, Interpreter
     return true;
 }
 
-bool FrameCode::read_cell(const NestedSite& site, std::size_t count, const Number* indices,
-                          Number& out) const noexcept {
-    // Looked up on each call: the name finds what the walker's read would find now.
+[[gnu::always_inline]] inline bool FrameCode::read_cell(const NestedSite& site, std::size_t count,
+                                                        const Number* indices,
+                                                        Number& out) const noexcept {
+    // Looked up on each call: the name finds what the walker's read would find now. While
+    // variables take locks, the general read takes them.
+    if (variables_locked()) [[unlikely]]
+        return false;
     const Value* holder = cell_registry_->peek(site.cell);
     if (!holder || !holder->is_array()) return false;
     std::int64_t at[kMaxCellIndices];
     for (std::size_t i = 0; i < count; ++i)
         at[i] =
             indices[i].kind == numbers::NumberKind::Integer ? indices[i].i : index_of(indices[i].f);
-    out = numbers::number_in(holder->peek_element(std::span<const std::int64_t>(at, count)));
+    out =
+        numbers::number_in(holder->peek_element_unshared(std::span<const std::int64_t>(at, count)));
     return out.valid();
 }
 
@@ -372,14 +407,19 @@ union NestedSlots {
 // (The copies are a few slots: kept loops, not calls of memcpy.)
 [[gnu::optimize("no-tree-loop-distribute-patterns")]] bool FrameCode::run_nested(
     const Number* arguments, Number& result, std::uint32_t& ran) const noexcept {
-    static_assert(kMaxNestedSlots <= 64);
     NestedSlots slots;
-    Number* const v = slots.at;
+    for (std::size_t i = 0; i < parameters_; ++i) slots.at[i] = arguments[i];
+    return run_nested_in(slots.at, result, ran);
+}
+
+[[gnu::optimize("no-tree-loop-distribute-patterns")]] bool FrameCode::run_nested_in(
+    Number* const v, Number& result, std::uint32_t& ran) const noexcept {
+    static_assert(kMaxNestedSlots <= 64);
     const std::size_t parameters = parameters_;
-    for (std::size_t i = 0; i < parameters; ++i) v[i] = arguments[i];
     const std::size_t constants = constants_.size();
-    if (constants != 0) [[unlikely]]
+    if (nested_copies_constants_ && constants != 0) [[unlikely]]
         for (std::size_t i = 0; i < constants; ++i) v[parameters + i] = constants_[i];
+    const Number* const k = constants_.data();
     const NestedInstruction* const code = nested_.data();
     const NestedInstruction* at = code;
     std::uint32_t statements = 0;
@@ -398,6 +438,10 @@ union NestedSlots {
         &&nested_Fail,
 #define VELTO_NESTED_LABEL(name) &&nested_Combine##name, &&nested_Test##name,
         VELTO_NESTED_OPERATORS(VELTO_NESTED_LABEL) VELTO_NESTED_LOGIC(VELTO_NESTED_LABEL)
+#undef VELTO_NESTED_LABEL
+            && nested_ReturnK,
+#define VELTO_NESTED_LABEL(name) &&nested_Combine##name##K, &&nested_Test##name##K,
+        VELTO_NESTED_OPERATORS(VELTO_NESTED_LABEL)
 #undef VELTO_NESTED_LABEL
     };
 #define VELTO_NEXT goto* kLabels[at->handler]
@@ -420,6 +464,10 @@ nested_Jump:
     VELTO_NEXT;
 nested_Return:
     result = v[at->a];
+    ran += statements;
+    return true;
+nested_ReturnK:
+    result = k[at->a];
     ran += statements;
     return true;
 nested_Move:
@@ -451,29 +499,44 @@ nested_Combine : {
     VELTO_NEXT;
     VELTO_NESTED_LOGIC(VELTO_NESTED_LOGIC_HANDLERS)
 #undef VELTO_NESTED_LOGIC_HANDLERS
-    // Two Floats: the operator's kernel on their doubles, as numbers::combine gives it.
-#define VELTO_NESTED_HANDLERS(name)                                                         \
-    nested_Combine##name : {                                                                \
-        const Number x = v[at->a];                                                          \
-        const Number y = v[at->b];                                                          \
-        if (x.kind != numbers::NumberKind::Float || y.kind != numbers::NumberKind::Float)   \
-            [[unlikely]]                                                                    \
-            goto nested_Combine;                                                            \
-        v[at->target] = nested_float_result(ast::BinaryOp::name, x.f, y.f);                 \
-        ++at;                                                                               \
-        VELTO_NEXT;                                                                         \
-    }                                                                                       \
-    nested_Test##name : {                                                                   \
-        const Number x = v[at->a];                                                          \
-        const Number y = v[at->b];                                                          \
-        if (x.kind != numbers::NumberKind::Float || y.kind != numbers::NumberKind::Float)   \
-            [[unlikely]]                                                                    \
-            goto nested_TestJump;                                                           \
-        at = nested_float_result(ast::BinaryOp::name, x.f, y.f).truthy() ? at + 1           \
-                                                                         : code + at->jump; \
-        VELTO_NEXT;                                                                         \
+    // Two Floats: the operator's kernel on their doubles, as numbers::combine gives it. The
+    // right operand is a slot's, or a kept constant's (`y`: `v` or `k`).
+#define VELTO_NESTED_HANDLERS(name, suffix, y_from)                                       \
+    nested_Combine##name##suffix : {                                                      \
+        const Number x = v[at->a];                                                        \
+        const Number y = y_from[at->b];                                                   \
+        if (x.kind != numbers::NumberKind::Float || y.kind != numbers::NumberKind::Float) \
+            [[unlikely]] {                                                                \
+            const Number value = numbers::combine(at->op, x, y);                          \
+            if (!value.valid()) return false;                                             \
+            v[at->target] = value;                                                        \
+        } else {                                                                          \
+            v[at->target] = nested_float_result(ast::BinaryOp::name, x.f, y.f);           \
+        }                                                                                 \
+        ++at;                                                                             \
+        VELTO_NEXT;                                                                       \
+    }                                                                                     \
+    nested_Test##name##suffix : {                                                         \
+        const Number x = v[at->a];                                                        \
+        const Number y = y_from[at->b];                                                   \
+        bool holds;                                                                       \
+        if (x.kind != numbers::NumberKind::Float || y.kind != numbers::NumberKind::Float) \
+            [[unlikely]] {                                                                \
+            const Number condition = numbers::combine(at->op, x, y);                      \
+            if (!condition.valid()) return false;                                         \
+            holds = condition.truthy();                                                   \
+        } else {                                                                          \
+            holds = nested_float_result(ast::BinaryOp::name, x.f, y.f).truthy();          \
+        }                                                                                 \
+        at = holds ? at + 1 : code + at->jump;                                            \
+        VELTO_NEXT;                                                                       \
     }
-    VELTO_NESTED_OPERATORS(VELTO_NESTED_HANDLERS)
+#define VELTO_NESTED_SLOTS(name) VELTO_NESTED_HANDLERS(name, , v)
+#define VELTO_NESTED_KEPT(name) VELTO_NESTED_HANDLERS(name, K, k)
+    VELTO_NESTED_OPERATORS(VELTO_NESTED_SLOTS)
+    VELTO_NESTED_OPERATORS(VELTO_NESTED_KEPT)
+#undef VELTO_NESTED_KEPT
+#undef VELTO_NESTED_SLOTS
 #undef VELTO_NESTED_HANDLERS
 nested_Call : {
     const NestedSite& site = nested_sites_[at->site];
@@ -501,13 +564,17 @@ nested_Fail:
 bool FrameCode::run_nested_given(const double* arguments, std::uint32_t integers, double& result,
                                  std::uint32_t& ran) const noexcept {
     NestedSlots given;
-    for (std::size_t i = 0; i < parameters_; ++i)
-        given.at[i] = (integers >> i & 1) != 0
-                          ? Number::integer(static_cast<std::int64_t>(arguments[i]))
-                          : Number::floating(arguments[i]);
+    if ((integers & ~kIntegerResult) == 0) {
+        for (std::size_t i = 0; i < parameters_; ++i) given.at[i] = Number::floating(arguments[i]);
+    } else {
+        for (std::size_t i = 0; i < parameters_; ++i)
+            given.at[i] = (integers >> i & 1) != 0
+                              ? Number::integer(static_cast<std::int64_t>(arguments[i]))
+                              : Number::floating(arguments[i]);
+    }
     Number value;
     ran = 0;
-    if (!run_nested(given.at, value, ran)) return false;
+    if (!run_nested_in(given.at, value, ran)) return false;
     if (value.kind == numbers::NumberKind::Float) {
         result = value.f;
         return true;

@@ -60,6 +60,9 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
         bool maybe_a = false, maybe_b = false, whole_a = false, whole_b = false;
     };
     std::vector<Taken> taken(body.size());
+    // Per operation: whether what it gives may hold an Integer's double (a place written
+    // again later holds another value there).
+    std::vector<bool> gives_maybe(body.size());
     // Per CallFrame of a nested form: the arguments that are whole numbers, given as Integers.
     std::vector<std::uint32_t> integers(body.size());
     // ABS keeps its operand's kind, and on the exact double of an Integer gives the exact
@@ -108,6 +111,8 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
                 m = maybe[op.a];
                 w = whole[op.a];
             } else if (op.code == FloatCode::CallFrame && nested_argument(op.a)) {
+                // A nested form's result may be an Integer, taken as a read's is.
+                m = all_reads || op.number;
                 integers[j] = 0;
                 for (std::size_t i = 0; i < op.key; ++i)
                     if (whole[op.b + i]) integers[j] |= std::uint32_t{1} << i;
@@ -118,6 +123,7 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
             }
             maybe[op.target] = m;
             whole[op.target] = w;
+            gives_maybe[j] = m;
         }
     };
     forward(true);
@@ -198,6 +204,7 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
                    op.code == FloatCode::Measure || op.code == FloatCode::MeasureCell) {
             if (needed) fails = true;
         } else if (op.code == FloatCode::CallFrame) {
+            if (nested_argument(op.a)) op.number = !needed;
             // Parameters are bound as they are given, but for one the callee only compares.
             for (std::size_t i = 0; i < op.key; ++i)
                 if ((integers[j] >> i & 1) == 0)
@@ -226,7 +233,7 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
             for (std::size_t i = 0; i < op.key; ++i)
                 fails = fails || (maybe_now[op.b + i] && !compared_argument(op.a, i) &&
                                   (integers[j] >> i & 1) == 0);
-        maybe_now[op.target] = maybe[op.target];
+        maybe_now[op.target] = gives_maybe[j];
     }
     // (maybe[] now holds the values at the end of the form, the kept value's among them.)
     if (step.code != StatementCode::If && !step.whole && maybe[step.float_value]) fails = true;
@@ -248,6 +255,14 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
     for (std::size_t j = 0; j < body.size(); ++j) {
         FloatOp& op = body[j];
         if (is_exactable(op.code) && taken[j].maybe_a && taken[j].maybe_b) make_exact(op);
+    }
+    // The stand-ins of the nested calls whose Integer results are taken give them.
+    for (const FloatOp& op : body) {
+        if (op.code != FloatCode::CallFrame || !op.number || !nested_argument(op.a)) continue;
+        CallSite& site = code.calls_[op.a];
+        if (site.slots && site.slots->nested())
+            site.slots = site.slots->nested()->for_loop_call(site.slots->integers() |
+                                                             FrameCode::kIntegerResult);
     }
 }
 

@@ -150,13 +150,17 @@ class FrameCode final : public ast::EvalCache::Entry {
     // the slot calls' kind, one for each such set, kept with the form (the loop's call of a
     // pure body stays as it is).
     [[nodiscard]] const SlotCall* for_loop_call(std::uint32_t integers) const;
+    // A bit of for_loop_call's `integers` past the parameters': the loop takes an Integer
+    // result as its double (every operation on it gives the same on either), so the stand-in
+    // gives one too.
+    static constexpr std::uint32_t kIntegerResult = std::uint32_t{1} << 31;
     // What the loop's start looks at before its passes call the nested form of `routine` in
     // place: nothing can look (no trace, no second context), the levels fit under the call
     // depth, and nested_may_run.
     [[nodiscard]] bool loop_may_run_nested(const Callable& routine, Interpreter& interpreter) const;
     // A nested run from loop code: the arguments Floats, but those of the bits of `integers`
     // (`\` or MOD results) the Integers they hold exactly; false also for a result that is no
-    // Float, which the loop's doubles cannot keep.
+    // Float, which the loop's doubles cannot keep, unless `integers` has kIntegerResult.
     [[nodiscard]] bool run_nested_given(const double* arguments, std::uint32_t integers,
                                         double& result, std::uint32_t& ran) const noexcept;
     // A nested run over `arguments`, with no scope, position or count of its own: true with the
@@ -438,13 +442,33 @@ class FrameCode final : public ast::EvalCache::Entry {
     void find_purity();
     // A call site of a nested form: what its name gave when the form was made, and how it runs
     // (the callee's nested form, or the builtin's function over doubles).
-    enum class NestedKind : std::uint8_t { Routine, Float, Absolute, Rounding };
+    // A Cell site reads a cell of the array its name finds when the call runs (a global, or
+    // a caller's local that hides it), as the general call's read of it does.
+    enum class NestedKind : std::uint8_t { Routine, Float, Absolute, Rounding, Cell };
     struct NestedSite {
         const Callable* routine = nullptr;
         const FrameCode* callee = nullptr;
         FloatFunction function = nullptr;
         NestedKind kind = NestedKind::Routine;
+        const Symbol* cell = nullptr;  // a Cell site's array
     };
+    static constexpr std::size_t kMaxCellIndices = 4;
+    // The arrays the Cell sites of this body and its callees read, each once: none may be a
+    // parameter of a caller of theirs, which would hide the array while the general call runs.
+    std::vector<const Symbol*> nested_cells_;
+    // The registry whose variables the Cell sites read (the one of registry_uid_).
+    VariableRegistry* cell_registry_ = nullptr;
+    // A site that names no routine: a Cell site when its name holds an array now.
+    [[nodiscard]] bool find_cell_site(const Site& site, NestedSite& nested,
+                                      Interpreter& interpreter);
+    // A Cell site's cell at the indices `indices`, as a number; false where the general read
+    // must decide (no array there now, an index out of its bounds, a cell of another kind).
+    // run_nested over the slots `v`, whose first ones hold the parameters already.
+    [[nodiscard]] bool run_nested_in(numbers::Number* v, numbers::Number& result,
+                                     std::uint32_t& ran) const noexcept;
+    [[nodiscard]] bool read_cell(const NestedSite& site, std::size_t count,
+                                 const numbers::Number* indices,
+                                 numbers::Number& out) const noexcept;
     bool nested_form_ = false;
     // The stand-ins for_loop_call made.
     mutable std::mutex loop_calls_lock_;
@@ -461,9 +485,12 @@ class FrameCode final : public ast::EvalCache::Entry {
         std::uint8_t site = 0;
         std::uint16_t jump = 0;
         std::uint16_t from = 0;  // the instruction it stands for
+        std::uint8_t handler = 0;  // its code in the threaded runner (nested_call.cpp)
     };
     static constexpr std::size_t kMaxNestedSlots = 48;
     std::vector<NestedInstruction> nested_;
+    // Whether a run copies the constants into its slots (some instruction reads one there).
+    bool nested_copies_constants_ = true;
     std::uint32_t nested_statements_ = 0;
     std::uint8_t nested_depth_ = 0;
     // The symbols of the results stored by name in this body and its callees': none may be a

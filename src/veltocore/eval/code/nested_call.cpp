@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "veltocore/eval/code/frame_code.hpp"
+#include "veltocore/eval/code/grid_cells.hpp"
 #include "veltocore/eval/code/slot_call.hpp"
 #include "veltocore/eval/ops/kernels.hpp"
 
@@ -31,6 +32,86 @@ bool being_made(const Callable& routine) {
     for (std::size_t i = 0; i < t_making.count; ++i)
         if (t_making.routines[i] == &routine) return true;
     return false;
+}
+
+// The codes of the threaded runner (run_nested): one per instruction code, and one per
+// operator of Combine and TestJump, whose two Floats are worked on in place (anything else goes
+// through numbers::combine, as the general call computes it).
+#define VELTO_NESTED_OPERATORS(X) X(Add) X(Sub) X(Mul) X(Eq) X(Ne) X(Lt) X(Le) X(Gt) X(Ge)
+// AND and OR, of any two numbers.
+#define VELTO_NESTED_LOGIC(X) X(And) X(Or)
+enum class Handler : std::uint8_t {
+    Statement,
+    JumpUnless,
+    Jump,
+    Return,
+    Move,
+    Negate,
+    Combine,   // any operator
+    TestJump,  // any comparison
+    Call,
+    Case,
+    Fail,
+#define VELTO_NESTED_ENUM(name) Combine##name, Test##name,
+    VELTO_NESTED_OPERATORS(VELTO_NESTED_ENUM) VELTO_NESTED_LOGIC(VELTO_NESTED_ENUM)
+#undef VELTO_NESTED_ENUM
+    // The same with the right operand (or the RETURN's value) a constant, read where the
+    // form keeps it: `b` (`a`) is then the constant's index.
+    ReturnK,
+#define VELTO_NESTED_ENUM(name) Combine##name##K, Test##name##K,
+    VELTO_NESTED_OPERATORS(VELTO_NESTED_ENUM)
+#undef VELTO_NESTED_ENUM
+};
+constexpr auto kFirstOperator = static_cast<std::uint8_t>(Handler::CombineAdd);
+constexpr auto kOperators =
+    static_cast<std::uint8_t>(Handler::CombineAnd) - kFirstOperator;  // Combine and Test each
+constexpr auto kFirstConstant = static_cast<std::uint8_t>(Handler::CombineAddK);
+
+std::uint8_t nested_handler(FrameCode::Code code, ast::BinaryOp op) {
+    using Code = FrameCode::Code;
+    using Op = ast::BinaryOp;
+    Handler handler = Handler::Fail;
+    switch (code) {
+        case Code::Statement:
+            handler = Handler::Statement;
+            break;
+        case Code::JumpUnless:
+            handler = Handler::JumpUnless;
+            break;
+        case Code::Jump:
+            handler = Handler::Jump;
+            break;
+        case Code::Return:
+            handler = Handler::Return;
+            break;
+        case Code::Move:
+            handler = Handler::Move;
+            break;
+        case Code::Negate:
+            handler = Handler::Negate;
+            break;
+        case Code::Call:
+            handler = Handler::Call;
+            break;
+        case Code::Case:
+        case Code::CaseRange:
+            handler = Handler::Case;
+            break;
+        case Code::Combine:
+        case Code::TestJump: {
+            const bool test = code == Code::TestJump;
+            handler = test ? Handler::TestJump : Handler::Combine;
+#define VELTO_NESTED_PICK(name) \
+    if (op == Op::name) handler = test ? Handler::Test##name : Handler::Combine##name;
+            VELTO_NESTED_OPERATORS(VELTO_NESTED_PICK)
+            VELTO_NESTED_LOGIC(VELTO_NESTED_PICK)
+#undef VELTO_NESTED_PICK
+            break;
+        }
+        default:
+            break;  // the end without RETURN yields the routine's implicit result
+    }
+    return static_cast<std::uint8_t>(handler);
 }
 
 }  // namespace
@@ -107,6 +188,27 @@ bool FrameCode::find_nesting(Interpreter& interpreter) {
         if (to.code == Code::JumpUnless || to.code == Code::TestJump || to.code == Code::Jump ||
             to.code == Code::Case || to.code == Code::CaseRange)
             to.jump = remap[to.jump];
+    for (NestedInstruction& to : nested_) to.handler = nested_handler(to.code, to.op);
+    // A constant read where it is kept, not copied into the run's slots first, by the
+    // operators of two Floats and by RETURN; any other read of one keeps the copy.
+    const auto constant = [&](std::uint8_t slot) {
+        return slot >= parameters && slot < registers_from;
+    };
+    nested_copies_constants_ = false;
+    for (NestedInstruction& to : nested_) {
+        const std::uint8_t handler = to.handler;
+        if (handler >= kFirstOperator && handler < kFirstOperator + kOperators && constant(to.b) &&
+            !constant(to.a)) {
+            to.handler = static_cast<std::uint8_t>(kFirstConstant + (handler - kFirstOperator));
+            to.b = static_cast<std::uint8_t>(to.b - parameters);
+        } else if (handler == static_cast<std::uint8_t>(Handler::Return) && constant(to.a)) {
+            to.handler = static_cast<std::uint8_t>(Handler::ReturnK);
+            to.a = static_cast<std::uint8_t>(to.a - parameters);
+        } else if (constant(to.a) ||
+                   (constant(to.b) && to.code != Code::Case && to.code != Code::CaseRange)) {
+            nested_copies_constants_ = true;  // (a CASE reads its values from the stream)
+        }
+    }
     nested_statements_ = static_cast<std::uint32_t>(statements_.size());
     if (result_by_name_ && routine_.result_symbol)
         nested_results_.push_back(routine_.result_symbol);
@@ -120,7 +222,11 @@ bool FrameCode::find_nesting(Interpreter& interpreter) {
         const Site& site = sites_[i];
         NestedSite& nested = nested_sites_[i];
         const Callable* routine = interpreter.find_routine(*site.name);
-        if (!routine) return false;
+        if (!routine) {
+            if (!find_cell_site(site, nested, interpreter)) return false;
+            add_once(nested_cells_, nested.cell);
+            continue;
+        }
         nested.routine = routine;
         if (routine->is_builtin) {
             if (site.args.size() != 1 || routine->variadic || routine->params.size() != 1)
@@ -152,12 +258,47 @@ bool FrameCode::find_nesting(Interpreter& interpreter) {
         }
         for (const Symbol* parameter : callee->nested_parameters_)
             add_once(nested_parameters_, parameter);
+        for (const Symbol* cell : callee->nested_cells_) add_once(nested_cells_, cell);
         nested.callee = callee;
         nested_statements_ += callee->nested_statements_;
         nested_depth_ = std::max<std::uint8_t>(nested_depth_, callee->nested_depth_ + 1);
     }
+    // A parameter of this body named like an array read here or below would hide it.
+    for (const Symbol* cell : nested_cells_)
+        if (std::find(routine_.param_symbols.begin(), routine_.param_symbols.end(), cell) !=
+            routine_.param_symbols.end())
+            return false;
     nested_generation_.store(interpreter.functions().generation(), std::memory_order_relaxed);
     return true;
+}
+
+bool FrameCode::find_cell_site(const Site& site, NestedSite& nested, Interpreter& interpreter) {
+    if (site.args.empty() || site.args.size() > kMaxCellIndices) return false;
+    const Symbol* symbol = interpreter.cached_symbol(*site.name);
+    const Value* holder = interpreter.peek_variable(*site.name);
+    if (!symbol || !holder || !holder->is_array()) return false;
+    nested.kind = NestedKind::Cell;
+    nested.cell = symbol;
+    cell_registry_ = &interpreter.registry();
+    return true;
+}
+
+[[gnu::always_inline]] inline bool FrameCode::read_cell(const NestedSite& site, std::size_t count,
+                                                        const Number* indices,
+                                                        Number& out) const noexcept {
+    // Looked up on each call: the name finds what the walker's read would find now. While
+    // variables take locks, the general read takes them.
+    if (variables_locked()) [[unlikely]]
+        return false;
+    const Value* holder = cell_registry_->peek(site.cell);
+    if (!holder || !holder->is_array()) return false;
+    std::int64_t at[kMaxCellIndices];
+    for (std::size_t i = 0; i < count; ++i)
+        at[i] =
+            indices[i].kind == numbers::NumberKind::Integer ? indices[i].i : index_of(indices[i].f);
+    out =
+        numbers::number_in(holder->peek_element_unshared(std::span<const std::int64_t>(at, count)));
+    return out.valid();
 }
 
 bool FrameCode::nested_sites_hold(Interpreter& interpreter) const {
@@ -221,6 +362,40 @@ Number apply_builtin(FloatFunction function, bool absolute, bool rounding, Numbe
     return Number::floating(function(x.as_f64()));
 }
 
+// An arithmetic or comparison operator of two Floats, by its kernel: what numbers::combine
+// gives for them (constant-folded in each handler).
+[[gnu::always_inline]] inline Number nested_float_result(ast::BinaryOp op, double x,
+                                                         double y) noexcept {
+    using Op = ast::BinaryOp;
+    switch (op) {
+        case Op::Add:
+            return Number::floating(ops::add(x, y));
+        case Op::Sub:
+            return Number::floating(ops::sub(x, y));
+        case Op::Mul:
+            return Number::floating(ops::mul(x, y));
+        case Op::Eq:
+            return Number::boolean(ops::eq(x, y));
+        case Op::Ne:
+            return Number::boolean(ops::ne(x, y));
+        case Op::Lt:
+            return Number::boolean(ops::lt(x, y));
+        case Op::Le:
+            return Number::boolean(ops::le(x, y));
+        case Op::Gt:
+            return Number::boolean(ops::gt(x, y));
+        default:
+            return Number::boolean(ops::ge(x, y));
+    }
+}
+
+// AND or OR of two numbers, as numbers::combine gives it.
+[[gnu::always_inline]] inline Number nested_logic(ast::BinaryOp op, const Number& x,
+                                                  const Number& y) noexcept {
+    return Number::boolean(op == ast::BinaryOp::And ? ops::both(x.truthy(), y.truthy())
+                                                    : ops::either(x.truthy(), y.truthy()));
+}
+
 // A run's slots, left unmade: each is written before it is read.
 union NestedSlots {
     NestedSlots() noexcept {}
@@ -232,93 +407,180 @@ union NestedSlots {
 // (The copies are a few slots: kept loops, not calls of memcpy.)
 [[gnu::optimize("no-tree-loop-distribute-patterns")]] bool FrameCode::run_nested(
     const Number* arguments, Number& result, std::uint32_t& ran) const noexcept {
-    static_assert(kMaxNestedSlots <= 64);
     NestedSlots slots;
-    Number* const v = slots.at;
+    for (std::size_t i = 0; i < parameters_; ++i) slots.at[i] = arguments[i];
+    return run_nested_in(slots.at, result, ran);
+}
+
+[[gnu::optimize("no-tree-loop-distribute-patterns")]] bool FrameCode::run_nested_in(
+    Number* const v, Number& result, std::uint32_t& ran) const noexcept {
+    static_assert(kMaxNestedSlots <= 64);
     const std::size_t parameters = parameters_;
-    for (std::size_t i = 0; i < parameters; ++i) v[i] = arguments[i];
     const std::size_t constants = constants_.size();
-    if (constants != 0) [[unlikely]]
+    if (nested_copies_constants_ && constants != 0) [[unlikely]]
         for (std::size_t i = 0; i < constants; ++i) v[parameters + i] = constants_[i];
+    const Number* const k = constants_.data();
     const NestedInstruction* const code = nested_.data();
     const NestedInstruction* at = code;
     std::uint32_t statements = 0;
-    for (;;) {
-        switch (at->code) {
-            case Code::Statement:
-                ++statements;
-                ++at;
-                break;
-            case Code::JumpUnless:
-                at = v[at->a].truthy() ? at + 1 : code + at->jump;
-                break;
-            case Code::TestJump: {
-                const Number condition = numbers::combine(at->op, v[at->a], v[at->b]);
-                if (!condition.valid()) return false;
-                at = condition.truthy() ? at + 1 : code + at->jump;
-                break;
-            }
-            case Code::Jump:
-                at = code + at->jump;
-                break;
-            case Code::Return:
-                result = v[at->a];
-                ran += statements;
-                return true;
-            case Code::Move:
-                v[at->target] = v[at->a];
-                ++at;
-                break;
-            case Code::Negate: {
-                const Number value = v[at->a];
-                if (value.kind != numbers::NumberKind::Float) return false;
-                v[at->target] = Number::floating(ops::neg(value.f));
-                ++at;
-                break;
-            }
-            case Code::Combine: {
-                const Number value = numbers::combine(at->op, v[at->a], v[at->b]);
-                if (!value.valid()) return false;
-                v[at->target] = value;
-                ++at;
-                break;
-            }
-            case Code::Call: {
-                const NestedSite& site = nested_sites_[at->site];
-                if (site.callee) {
-                    if (!site.callee->run_nested(v + at->a, v[at->target], statements))
-                        return false;
-                } else {
-                    v[at->target] = apply_builtin(site.function, site.kind == NestedKind::Absolute,
-                                                  site.kind == NestedKind::Rounding, v[at->a]);
-                }
-                ++at;
-                break;
-            }
-            case Code::Case:
-            case Code::CaseRange: {
-                const bool holds =
-                    case_holds(instructions_[at->from], constants_, v[at->a].as_f64());
-                at = holds == (at->site == kOnMatch) ? code + at->jump : at + 1;
-                break;
-            }
-            default:
-                return false;  // the end without RETURN yields the routine's implicit result
-        }
+    // Threaded: each handler jumps straight to the next instruction's.
+    static const void* const kLabels[] = {
+        &&nested_Statement,
+        &&nested_JumpUnless,
+        &&nested_Jump,
+        &&nested_Return,
+        &&nested_Move,
+        &&nested_Negate,
+        &&nested_Combine,
+        &&nested_TestJump,
+        &&nested_Call,
+        &&nested_Case,
+        &&nested_Fail,
+#define VELTO_NESTED_LABEL(name) &&nested_Combine##name, &&nested_Test##name,
+        VELTO_NESTED_OPERATORS(VELTO_NESTED_LABEL) VELTO_NESTED_LOGIC(VELTO_NESTED_LABEL)
+#undef VELTO_NESTED_LABEL
+            && nested_ReturnK,
+#define VELTO_NESTED_LABEL(name) &&nested_Combine##name##K, &&nested_Test##name##K,
+        VELTO_NESTED_OPERATORS(VELTO_NESTED_LABEL)
+#undef VELTO_NESTED_LABEL
+    };
+#define VELTO_NEXT goto* kLabels[at->handler]
+    VELTO_NEXT;
+nested_Statement:
+    ++statements;
+    ++at;
+    VELTO_NEXT;
+nested_JumpUnless:
+    at = v[at->a].truthy() ? at + 1 : code + at->jump;
+    VELTO_NEXT;
+nested_TestJump : {
+    const Number condition = numbers::combine(at->op, v[at->a], v[at->b]);
+    if (!condition.valid()) return false;
+    at = condition.truthy() ? at + 1 : code + at->jump;
+    VELTO_NEXT;
+}
+nested_Jump:
+    at = code + at->jump;
+    VELTO_NEXT;
+nested_Return:
+    result = v[at->a];
+    ran += statements;
+    return true;
+nested_ReturnK:
+    result = k[at->a];
+    ran += statements;
+    return true;
+nested_Move:
+    v[at->target] = v[at->a];
+    ++at;
+    VELTO_NEXT;
+nested_Negate : {
+    const Number value = v[at->a];
+    if (value.kind != numbers::NumberKind::Float) return false;
+    v[at->target] = Number::floating(ops::neg(value.f));
+    ++at;
+    VELTO_NEXT;
+}
+nested_Combine : {
+    const Number value = numbers::combine(at->op, v[at->a], v[at->b]);
+    if (!value.valid()) return false;
+    v[at->target] = value;
+    ++at;
+    VELTO_NEXT;
+}
+// AND and OR of two numbers always give one: the truth of each by its kind.
+#define VELTO_NESTED_LOGIC_HANDLERS(name)                                                         \
+    nested_Combine##name : v[at->target] = nested_logic(ast::BinaryOp::name, v[at->a], v[at->b]); \
+    ++at;                                                                                         \
+    VELTO_NEXT;                                                                                   \
+    nested_Test##name : at = nested_logic(ast::BinaryOp::name, v[at->a], v[at->b]).truthy()       \
+                                 ? at + 1                                                         \
+                                 : code + at->jump;                                               \
+    VELTO_NEXT;
+    VELTO_NESTED_LOGIC(VELTO_NESTED_LOGIC_HANDLERS)
+#undef VELTO_NESTED_LOGIC_HANDLERS
+    // Two Floats: the operator's kernel on their doubles, as numbers::combine gives it. The
+    // right operand is a slot's, or a kept constant's (`y`: `v` or `k`).
+#define VELTO_NESTED_HANDLERS(name, suffix, y_from)                                       \
+    nested_Combine##name##suffix : {                                                      \
+        const Number x = v[at->a];                                                        \
+        const Number y = y_from[at->b];                                                   \
+        if (x.kind != numbers::NumberKind::Float || y.kind != numbers::NumberKind::Float) \
+            [[unlikely]] {                                                                \
+            const Number value = numbers::combine(at->op, x, y);                          \
+            if (!value.valid()) return false;                                             \
+            v[at->target] = value;                                                        \
+        } else {                                                                          \
+            v[at->target] = nested_float_result(ast::BinaryOp::name, x.f, y.f);           \
+        }                                                                                 \
+        ++at;                                                                             \
+        VELTO_NEXT;                                                                       \
+    }                                                                                     \
+    nested_Test##name##suffix : {                                                         \
+        const Number x = v[at->a];                                                        \
+        const Number y = y_from[at->b];                                                   \
+        bool holds;                                                                       \
+        if (x.kind != numbers::NumberKind::Float || y.kind != numbers::NumberKind::Float) \
+            [[unlikely]] {                                                                \
+            const Number condition = numbers::combine(at->op, x, y);                      \
+            if (!condition.valid()) return false;                                         \
+            holds = condition.truthy();                                                   \
+        } else {                                                                          \
+            holds = nested_float_result(ast::BinaryOp::name, x.f, y.f).truthy();          \
+        }                                                                                 \
+        at = holds ? at + 1 : code + at->jump;                                            \
+        VELTO_NEXT;                                                                       \
     }
+#define VELTO_NESTED_SLOTS(name) VELTO_NESTED_HANDLERS(name, , v)
+#define VELTO_NESTED_KEPT(name) VELTO_NESTED_HANDLERS(name, K, k)
+    VELTO_NESTED_OPERATORS(VELTO_NESTED_SLOTS)
+    VELTO_NESTED_OPERATORS(VELTO_NESTED_KEPT)
+#undef VELTO_NESTED_KEPT
+#undef VELTO_NESTED_SLOTS
+#undef VELTO_NESTED_HANDLERS
+nested_Call : {
+    const NestedSite& site = nested_sites_[at->site];
+    if (site.callee) {
+        if (!site.callee->run_nested(v + at->a, v[at->target], statements)) return false;
+    } else if (site.kind == NestedKind::Cell) {
+        if (!read_cell(site, sites_[at->site].args.size(), v + at->a, v[at->target])) return false;
+    } else {
+        v[at->target] = apply_builtin(site.function, site.kind == NestedKind::Absolute,
+                                      site.kind == NestedKind::Rounding, v[at->a]);
+    }
+    ++at;
+    VELTO_NEXT;
+}
+nested_Case : {
+    const bool holds = case_holds(instructions_[at->from], constants_, v[at->a].as_f64());
+    at = holds == (at->site == kOnMatch) ? code + at->jump : at + 1;
+    VELTO_NEXT;
+}
+nested_Fail:
+    return false;  // the end without RETURN yields the routine's implicit result
+#undef VELTO_NEXT
 }
 
 bool FrameCode::run_nested_given(const double* arguments, std::uint32_t integers, double& result,
                                  std::uint32_t& ran) const noexcept {
     NestedSlots given;
-    for (std::size_t i = 0; i < parameters_; ++i)
-        given.at[i] = (integers >> i & 1) != 0
-                          ? Number::integer(static_cast<std::int64_t>(arguments[i]))
-                          : Number::floating(arguments[i]);
+    if ((integers & ~kIntegerResult) == 0) {
+        for (std::size_t i = 0; i < parameters_; ++i) given.at[i] = Number::floating(arguments[i]);
+    } else {
+        for (std::size_t i = 0; i < parameters_; ++i)
+            given.at[i] = (integers >> i & 1) != 0
+                              ? Number::integer(static_cast<std::int64_t>(arguments[i]))
+                              : Number::floating(arguments[i]);
+    }
     Number value;
     ran = 0;
-    if (!run_nested(given.at, value, ran) || value.kind != numbers::NumberKind::Float) return false;
-    result = value.f;
+    if (!run_nested_in(given.at, value, ran)) return false;
+    if (value.kind == numbers::NumberKind::Float) {
+        result = value.f;
+        return true;
+    }
+    if ((integers & kIntegerResult) == 0) return false;
+    result = static_cast<double>(value.i);
     return true;
 }
 

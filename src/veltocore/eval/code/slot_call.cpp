@@ -418,6 +418,9 @@ bool SlotCall::may_run_in_loop(const Callable& routine, Interpreter& interpreter
     // A body with loops has no bound on its statements that a pass could make room for (so
     // run_in_loop never runs one).
     if (loops_ || interpreter.call_depth() >= kMaxCallDepth) return false;
+    // The loop finds its slots again after any statement the walker ran, which alone could
+    // make a variable of a local's name.
+    if (!locals_.empty() && !locals_are_new(interpreter)) return false;
     for (const Symbol* own : routine.param_symbols)
         if (own->is_const.load(std::memory_order_acquire) ||
             own->reserved.load(std::memory_order_acquire))
@@ -433,8 +436,6 @@ bool SlotCall::run_in_loop(const Number* arguments, Value* const* outer,
                            Interpreter& interpreter, std::uint64_t* counted_out) const {
     if (!counted_out && interpreter.statements_since_yield() + statements_ > kStatementBudget)
         [[unlikely]]
-        return false;
-    if (!locals_.empty() && !locals_are_new(interpreter)) [[unlikely]]
         return false;
     union Slots {
         Slots() {}

@@ -79,8 +79,8 @@ class SlotCall final : public ast::EvalCache::Entry {
 
     // A CALL from a loop body's code, with the loop's variables resolved when it starts.
     // Whether the call may run here as the loop starts: its parameters and (for a body that
-    // assigns the routine's name) the result's name are plain locals of the call, and the call
-    // depth has room for it.
+    // assigns the routine's name) the result's name are plain locals of the call, so are its
+    // locals (locals_are_new), and the call depth has room for it.
     [[nodiscard]] bool may_run_in_loop(const Callable& routine, Interpreter& interpreter) const;
     // Runs the call with the arguments as numbers, one per parameter; a BYREF parameter given
     // a variable is written back to its storage `outer[i]` (null: none) when the call ends.

@@ -8,6 +8,7 @@
 #include "veltocore/eval/code/frame_code.hpp"
 #include "veltocore/eval/code/index_list.hpp"
 #include "veltocore/eval/code/slot_call.hpp"
+#include "veltocore/eval/code/sub_frames.hpp"
 #include "veltocore/eval/walker/byref_params.hpp"
 #include "veltocore/eval/walker/call.hpp"
 #include "veltocore/eval/walker/execute.hpp"
@@ -570,6 +571,8 @@ class WriteBack {
                                                 routine.params);
         return Value();
     }
+    if (routine.sub_frames.get() != ast::EvalCache::nothing())
+        if (Value result; SubFrames::call(routine, args, interpreter, &result)) return result;
     ArgumentValues values(args.size());
     push_arguments(routine, args, values, interpreter);
     if (Value result; slot_call(routine, args, values.span(), interpreter, result)) return result;
@@ -704,6 +707,9 @@ Value call_with_arguments(const Callable& routine, std::span<const ast::Expr> ar
                                                 routine.params);
         return Value();
     }
+    if (routine.sub_frames.get() != ast::EvalCache::nothing())
+        if (Value result; SubFrames::call_with(routine, args, values, interpreter, &result))
+            return result;
     if (Value result; slot_call(routine, args, values, interpreter, result)) return result;
     if (args.size() == values.size() && nothing_to_alias(routine, args, interpreter)) {
         Value result;
@@ -863,6 +869,9 @@ void call_statement(const ast::Name& name, std::span<const ast::Expr> args,
     const Callable* routine = nullptr;
     if (!interpreter.has_namespace() && interpreter.cached_routine(name, routine) && routine &&
         !routine->is_builtin) {
+        if (routine->sub_frames.get() != ast::EvalCache::nothing() &&
+            SubFrames::call(*routine, args, interpreter, nullptr))
+            return;
         if (routine->slot_code.get() != ast::EvalCache::nothing()) {
             if (call_slot_statement(*routine, args, interpreter)) return;
         } else if (nothing_to_alias(*routine, args, interpreter)) {

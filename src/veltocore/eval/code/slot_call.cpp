@@ -16,6 +16,17 @@ class SlotCall::Builder {
   public:
     Builder(SlotCall& code, const Callable& routine) : code_(code), routine_(routine) {}
 
+    // The body, its locals (names it stores into that are neither parameters nor the result)
+    // given slots behind the result's, in the order met.
+    bool add_body(const ast::Block& body) {
+        collect_locals(body);
+        if (locals_.size() > kMaxLocals) return false;
+        stored_.assign(locals_.size(), false);
+        return add_block(body);
+    }
+    // The locals' names, by slot (from parameters + 1 on).
+    [[nodiscard]] const std::vector<const ast::Name*>& locals() const noexcept { return locals_; }
+
     bool add_block(const ast::Block& block) {
         for (const ast::Statement& statement : block)
             if (!add_statement(statement)) return false;
@@ -37,9 +48,30 @@ class SlotCall::Builder {
         return static_cast<std::uint16_t>(code_.instructions_.size());
     }
 
-    // Temporaries follow the parameters and the result's slot.
+    // Temporaries follow the parameters, the result's slot and the locals.
     [[nodiscard]] std::uint8_t first_temporary() const {
-        return static_cast<std::uint8_t>(code_.parameters_ + 1);
+        return static_cast<std::uint8_t>(code_.parameters_ + 1 + locals_.size());
+    }
+
+    // The local a name is, or -1.
+    int local_of(const ast::Name& name) const {
+        for (std::size_t i = 0; i < locals_.size(); ++i)
+            if (locals_[i]->view() == name.view()) return static_cast<int>(i);
+        return -1;
+    }
+    void collect_locals(const ast::Block& block) {
+        for (const ast::Statement& statement : block) {
+            if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) {
+                const auto* target = std::get_if<ast::LValue::Variable>(&assignment->target.node);
+                if (target && parameter_of(target->name) < 0 &&
+                    target->name.view() != routine_.name && local_of(target->name) < 0)
+                    locals_.push_back(&target->name);
+            } else if (const auto* choice = statement.kind.get_if<ast::If>()) {
+                collect_locals(choice->then_block);
+                for (const auto& clause : choice->elseif_clauses) collect_locals(clause.block);
+                if (choice->else_block) collect_locals(*choice->else_block);
+            }
+        }
     }
 
     // The parameter a name is, or -1.
@@ -62,12 +94,16 @@ class SlotCall::Builder {
                 parameter = code_.parameters_;
                 code_.result_by_name_ = true;
             }
+            const int local = parameter < 0 ? local_of(target->name) : -1;
+            if (local >= 0) parameter = code_.parameters_ + 1 + local;
             if (parameter < 0) return false;
             Operand value;
             if (!add_value(assignment->value, first_temporary(), value)) return false;
             Instruction move = of_code(Code::Move);
             move.target = static_cast<std::uint8_t>(parameter);
             move.a = value;
+            // Read from here on: every way to a later statement of this block passes the store.
+            if (local >= 0) stored_[static_cast<std::size_t>(local)] = true;
             return emit(move);
         }
         if (const auto* choice = statement.kind.get_if<ast::If>()) return add_if(*choice);
@@ -75,8 +111,15 @@ class SlotCall::Builder {
     }
 
     // IF c THEN a ELSEIF d THEN b ELSE e as tests and jumps, each taken block jumping to the end.
+    // A local is stored after the IF when every branch stores it, ELSE included.
     bool add_if(const ast::If& choice) {
         std::vector<std::size_t> to_end;
+        const std::vector<bool> before = stored_;
+        std::vector<bool> after(stored_.size(), true);
+        const auto branch_ends = [&] {
+            for (std::size_t i = 0; i < after.size(); ++i) after[i] = after[i] && stored_[i];
+            stored_ = before;
+        };
         // The last branch without an ELSE after it goes on at the end by itself.
         const auto add_branch = [&](const ast::Expr& condition, const ast::Block& block,
                                     bool last) {
@@ -86,6 +129,7 @@ class SlotCall::Builder {
             Instruction jump = of_code(Code::JumpUnless);
             jump.a = test;
             if (!emit(jump) || !add_block(block)) return false;
+            branch_ends();
             if (!last) {
                 to_end.push_back(code_.instructions_.size());
                 if (!emit(of_code(Code::Jump))) return false;
@@ -102,6 +146,8 @@ class SlotCall::Builder {
                             ends_open && i + 2 == branches))
                 return false;
         if (choice.else_block && !add_block(*choice.else_block)) return false;
+        branch_ends();  // without an ELSE, the way past every branch stores nothing
+        stored_ = std::move(after);
         for (const std::size_t at : to_end) code_.instructions_[at].jump = here();
         return true;
     }
@@ -118,7 +164,13 @@ class SlotCall::Builder {
                 return true;
             }
             case ast::ExprKind::Variable: {
-                const int parameter = parameter_of(std::get_if<ast::Variable>(&node)->name);
+                const ast::Name& name = std::get_if<ast::Variable>(&node)->name;
+                int parameter = parameter_of(name);
+                if (const int local = parameter < 0 ? local_of(name) : -1; local >= 0) {
+                    // A local read before every way here stores it is left to the general call.
+                    if (!stored_[static_cast<std::size_t>(local)]) return false;
+                    parameter = code_.parameters_ + 1 + local;
+                }
                 if (parameter < 0) return false;
                 out = Operand{false, static_cast<std::uint8_t>(parameter)};
                 return true;
@@ -149,8 +201,11 @@ class SlotCall::Builder {
         }
     }
 
+    static constexpr std::size_t kMaxLocals = 8;
     SlotCall& code_;
     const Callable& routine_;
+    std::vector<const ast::Name*> locals_;
+    std::vector<bool> stored_;  // by local: stored on every way to the point being lowered
 };
 
 const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpreter& interpreter) {
@@ -170,7 +225,14 @@ const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpre
     auto code = std::unique_ptr<SlotCall>(new SlotCall());
     code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
     Builder builder(*code, routine);
-    if (!builder.add_block(*routine.body)) {
+    // Locals are taken in SUB-like bodies only: a FUNCTION's result read from slots by loop
+    // code (run_function) has no call of its own to look at them on.
+    bool built =
+        builder.add_body(*routine.body) && (builder.locals().empty() || !code->result_by_name_);
+    for (const ast::Name* name : builder.locals())
+        code->locals_.push_back(interpreter.registry().intern(name->view()));
+    if (built && !code->locals_.empty() && !code->locals_are_new(interpreter)) built = false;
+    if (!built) {
         // A body with loops over its own locals has code of its own kind (slot_loops.cpp).
         auto loops = compile_loops(routine, interpreter);
         if (!loops) return routine.slot_code.publish_nothing();
@@ -180,6 +242,16 @@ const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpre
         code->statements_ = kStatementBudget + 1;  // no bound: see run_numbers
     }
     return routine.slot_code.publish(std::move(code));
+}
+
+bool SlotCall::locals_are_new(Interpreter& interpreter) const {
+    const VariableRegistry::Locals visible = interpreter.registry().locals();
+    for (const Symbol* symbol : locals_)
+        if (symbol->is_const.load(std::memory_order_acquire) ||
+            symbol->reserved.load(std::memory_order_acquire) ||
+            symbol->has_global.load(std::memory_order_acquire) || visible.find(symbol))
+            return false;
+    return true;
 }
 
 bool SlotCall::run(const Callable& routine, std::span<const ast::Expr> args,
@@ -264,6 +336,8 @@ bool SlotCall::run_numbers(const Callable& routine, std::span<const ast::Expr> a
         interpreter.has_byref_aliases() || interpreter.has_pending_goto() ||
         interpreter.statements_since_yield() + statements_ > kStatementBudget) [[unlikely]]
         return loops_ && run_loops_numbers(routine, arguments, interpreter, result);
+    if (!locals_.empty() && !locals_are_new(interpreter)) [[unlikely]]
+        return false;
     // Slots are written before they are read: the parameters here, temporaries by the code.
     union Slots {
         Slots() {}
@@ -344,6 +418,9 @@ bool SlotCall::may_run_in_loop(const Callable& routine, Interpreter& interpreter
     // A body with loops has no bound on its statements that a pass could make room for (so
     // run_in_loop never runs one).
     if (loops_ || interpreter.call_depth() >= kMaxCallDepth) return false;
+    // The loop finds its slots again after any statement the walker ran, which alone could
+    // make a variable of a local's name.
+    if (!locals_.empty() && !locals_are_new(interpreter)) return false;
     for (const Symbol* own : routine.param_symbols)
         if (own->is_const.load(std::memory_order_acquire) ||
             own->reserved.load(std::memory_order_acquire))

@@ -1,13 +1,15 @@
 // Calls of routines whose body touches nothing but its own parameters: assignments to
 // parameters or to the routine's own name (a FUNCTION's result), and IF/ELSEIF/ELSE blocks over
 // arithmetic and comparisons of parameters and number literals (a clamp, a bump, a swap of two
-// BYREF parameters). Such a body is compiled on its first call into instructions over number slots,
-// one per parameter and temporary, and a call runs it without a scope, a call-stack entry or BYREF
-// aliases: nothing outside the call can see the parameters while it runs, since the body reads no
-// other name and calls nothing. A BYREF parameter given a plain variable is written back to that
-// variable when the call ends, as the general call writes it back. A result assigned by name is
-// handed back when that store would make the call's own local of the name (no global, constant or
-// visible local of it).
+// BYREF parameters). A SUB's body may also store into names of its own (`TMP = A` in a swap)
+// and read them after every way there stores them: on a call that finds no variable of such a
+// name, the walker's first store would make the call's own local, which no one else sees. Such a
+// body is compiled on its first call into instructions over number slots, one per parameter and
+// temporary, and a call runs it without a scope, a call-stack entry or BYREF aliases: nothing
+// outside the call can see the parameters while it runs, since the body reads no other name and
+// calls nothing. A BYREF parameter given a plain variable is written back to that variable when the
+// call ends, as the general call writes it back. A result assigned by name is handed back when that
+// store would make the call's own local of the name (no global, constant or visible local of it).
 //
 // A run is tried only where nothing could look in while the body runs (no debugger, trace,
 // pause, stop, namespace or BYREF alias in force; other contexts may run, since they cannot
@@ -77,8 +79,8 @@ class SlotCall final : public ast::EvalCache::Entry {
 
     // A CALL from a loop body's code, with the loop's variables resolved when it starts.
     // Whether the call may run here as the loop starts: its parameters and (for a body that
-    // assigns the routine's name) the result's name are plain locals of the call, and the call
-    // depth has room for it.
+    // assigns the routine's name) the result's name are plain locals of the call, so are its
+    // locals (locals_are_new), and the call depth has room for it.
     [[nodiscard]] bool may_run_in_loop(const Callable& routine, Interpreter& interpreter) const;
     // Runs the call with the arguments as numbers, one per parameter; a BYREF parameter given
     // a variable is written back to its storage `outer[i]` (null: none) when the call ends.
@@ -154,8 +156,17 @@ class SlotCall final : public ast::EvalCache::Entry {
     // in `counted`; false at an operation the general operators would report.
     [[nodiscard]] bool execute(numbers::Number* slots, std::uint32_t& counted) const;
 
+    // Whether each local would be the call's own: no constant, pseudo-variable, global or
+    // visible local of its name, so that the walker's first store would make it in the call's
+    // scope, where nothing outside the call sees it. Looked at on every call.
+    [[nodiscard]] bool locals_are_new(Interpreter& interpreter) const;
+
     std::vector<Instruction> instructions_;
     std::vector<numbers::Number> constants_;
+    // The names the body stores into besides its parameters (slots parameters_ + 1 on), each
+    // stored before it is read on every way through the body; none in a body that assigns the
+    // routine's result.
+    std::vector<Symbol*> locals_;
     std::uint8_t parameters_ = 0;
     bool result_by_name_ = false;   // the body assigns the routine's name (slot parameters_)
     std::uint32_t statements_ = 0;  // every statement of the body: a run counts no more

@@ -86,6 +86,9 @@ struct Callable {
     // The body's frame code as a caller runs it in place, for FUNCTIONs over their parameters
     // that call math builtins and other such FUNCTIONs (eval/code/nested_call.cpp).
     ast::EvalCache nested_code;
+    // The body on frames of doubles, for SUBs that recurse through CALL
+    // (eval/code/sub_frames.hpp).
+    ast::EvalCache sub_frames;
 
     [[nodiscard]] static Callable new_builtin(std::string_view name,
                                               std::initializer_list<std::string_view> params,

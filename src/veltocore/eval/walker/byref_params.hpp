@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "veltocore/eval/state/function_table.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
 
@@ -17,6 +19,15 @@ namespace velto::core {
 // a statement this does not know, or for parameters past the 64th).
 [[nodiscard]] std::uint64_t byref_parameters_assigned(const std::vector<ast::Statement>& body,
                                                       const std::vector<Parameter>& params);
+
+// Whether nothing could see the caller's variable `outer` (a name, upper-cased) while a call
+// of `routine` runs, so that writing the parameter back when the call ends gives what an
+// alias would: the body runs no user routine (only assignments to variables and cells, IFs,
+// FOR, WHILE and DO loops and their exits over literals, variables, operators and array
+// cells) and names no variable or array called `outer`. The caller makes sure that nothing
+// else can look in (a debugger, a trace, another context).
+[[nodiscard]] bool byref_alias_unseen(const Callable& routine, std::string_view outer,
+                                      Interpreter& interpreter);
 
 // Whether a call must alias parameter `index` to the plain variable it is given.
 [[nodiscard]] inline bool needs_byref_alias(const Callable& routine, std::size_t index) noexcept {

@@ -8,6 +8,7 @@
 #include "veltocore/eval/code/frame_code.hpp"
 #include "veltocore/eval/code/index_list.hpp"
 #include "veltocore/eval/code/slot_call.hpp"
+#include "veltocore/eval/code/sub_frames.hpp"
 #include "veltocore/eval/walker/byref_params.hpp"
 #include "veltocore/eval/walker/call.hpp"
 #include "veltocore/eval/walker/execute.hpp"
@@ -482,6 +483,19 @@ class WriteBack {
     std::size_t count_ = 0;
 };
 
+// Whether a store to parameter `index` and one to the caller's `variable` are plain stores
+// (neither a constant, a pseudo-variable nor a dotted name), which the alias's store through
+// to the caller, or the write-back, would otherwise report or route otherwise.
+bool plain_byref_pair(const Callable& routine, std::size_t index, const ast::Variable& variable,
+                      Interpreter& interpreter) {
+    const auto plain = [](const Symbol* symbol) {
+        return symbol && !symbol->dotted && !symbol->is_const.load(std::memory_order_acquire) &&
+               !symbol->reserved.load(std::memory_order_acquire);
+    };
+    return index < routine.param_symbols.size() && plain(routine.param_symbols[index]) &&
+           plain(interpreter.symbol(variable.name, false));
+}
+
 // Without `want_result` (a CALL statement), the result is made only where reading the routine's
 // name may have effects, as call_unaliased makes it.
 [[gnu::noinline]] Value call_general_with(const Callable& routine, std::span<const ast::Expr> args,
@@ -499,16 +513,33 @@ class WriteBack {
     const bool resolved = routine.param_symbols.size() == routine.params.size();
     bool aliased = false;
     bool alias_frame = interpreter.has_byref_aliases();
+    // Where nothing but the body can look in, a parameter the body assigns is written back
+    // too while no alias could be seen (byref_alias_unseen): the body's loops then store it
+    // where it is.
+    const bool may_unalias = !alias_frame && body_code_enabled(interpreter) && !routine.dotted &&
+                             !interpreter.has_namespace() && !interpreter.debugger() &&
+                             !interpreter.shared().trace && !variables_locked() &&
+                             interpreter.plain_statement_start();
+    std::uint64_t alias_bits = 0;  // the parameters aliased on this call
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (routine.params[i].by_ref && std::holds_alternative<ast::Variable>(args[i].node)) {
+        const auto* variable = std::get_if<ast::Variable>(&args[i].node);
+        if (routine.params[i].by_ref && variable) {
             aliased = true;
+            if (needs_byref_alias(routine, i) &&
+                (i >= 64 || !may_unalias || !plain_byref_pair(routine, i, *variable, interpreter) ||
+                 !byref_alias_unseen(routine, variable->name.view(), interpreter)))
+                alias_bits |= i < 64 ? std::uint64_t{1} << i : 0;
             alias_frame = alias_frame || needs_byref_alias(routine, i);
         }
     }
+    if (may_unalias && alias_bits == 0) alias_frame = false;
+    const auto alias_of = [&](std::size_t i) {
+        return i >= 64 ? needs_byref_alias(routine, i) : (alias_bits >> i & 1u) != 0;
+    };
     if (alias_frame) interpreter.push_byref_frame();
     for (std::size_t i = 0; aliased && i < args.size(); ++i) {
         const auto* variable = std::get_if<ast::Variable>(&args[i].node);
-        if (routine.params[i].by_ref && variable && needs_byref_alias(routine, i))
+        if (routine.params[i].by_ref && variable && alias_of(i))
             interpreter.add_byref_alias(
                 resolved ? routine.param_symbols[i] : registry.intern(routine.params[i].name),
                 interpreter.symbol(variable->name, true));
@@ -536,7 +567,7 @@ class WriteBack {
             if (!param.by_ref) continue;
             const auto* variable =
                 i < args.size() ? std::get_if<ast::Variable>(&args[i].node) : nullptr;
-            if (variable && !needs_byref_alias(routine, i)) {
+            if (variable && !alias_of(i)) {
                 write_back.add(interpreter.symbol(variable->name, true), parameter_value(i));
             } else if (alias_frame) {
                 if (Symbol* outer = interpreter.byref_alias_of(
@@ -570,6 +601,8 @@ class WriteBack {
                                                 routine.params);
         return Value();
     }
+    if (routine.sub_frames.get() != ast::EvalCache::nothing())
+        if (Value result; SubFrames::call(routine, args, interpreter, &result)) return result;
     ArgumentValues values(args.size());
     push_arguments(routine, args, values, interpreter);
     if (Value result; slot_call(routine, args, values.span(), interpreter, result)) return result;
@@ -704,6 +737,9 @@ Value call_with_arguments(const Callable& routine, std::span<const ast::Expr> ar
                                                 routine.params);
         return Value();
     }
+    if (routine.sub_frames.get() != ast::EvalCache::nothing())
+        if (Value result; SubFrames::call_with(routine, args, values, interpreter, &result))
+            return result;
     if (Value result; slot_call(routine, args, values, interpreter, result)) return result;
     if (args.size() == values.size() && nothing_to_alias(routine, args, interpreter)) {
         Value result;
@@ -863,6 +899,9 @@ void call_statement(const ast::Name& name, std::span<const ast::Expr> args,
     const Callable* routine = nullptr;
     if (!interpreter.has_namespace() && interpreter.cached_routine(name, routine) && routine &&
         !routine->is_builtin) {
+        if (routine->sub_frames.get() != ast::EvalCache::nothing() &&
+            SubFrames::call(*routine, args, interpreter, nullptr))
+            return;
         if (routine->slot_code.get() != ast::EvalCache::nothing()) {
             if (call_slot_statement(*routine, args, interpreter)) return;
         } else if (nothing_to_alias(*routine, args, interpreter)) {

@@ -48,6 +48,13 @@ bool is_exactable(BodyCode::FloatCode code) {
     return code == Code::Add || code == Code::Sub || code == Code::Mul;
 }
 
+// A comparison (or its If form) as the one that first checks that its doubles compare as the
+// Integers they may be do.
+void make_exact_comparison(BodyCode::FloatOp& op) {
+    op.key = static_cast<std::uint8_t>(op.code);
+    op.code = BodyCode::FloatCode::Exact;
+}
+
 }  // namespace
 
 void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& step,
@@ -176,15 +183,8 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
                     fails = true;
             }
         } else if (is_comparison(op.code)) {
-            // Two reads past 2^53 may have the same double: of two that may hold Integers,
-            // one holds a Float, unless both are surely exact Integers.
-            const Taken& t = taken[j];
-            if (t.maybe_a && t.maybe_b) {
-                if (!t.whole_b)
-                    need[op.b] = true;
-                else if (!t.whole_a)
-                    need[op.a] = true;
-            }
+            // Two reads past 2^53 may have the same double: a comparison of two that may hold
+            // Integers looks at that as it runs (make_exact_comparison below).
         } else if (op.code == FloatCode::Move || op.code == FloatCode::Negate) {
             need[op.a] = true;
         } else if (is_abs(op)) {
@@ -244,10 +244,14 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
                 make_exact(body[j]);
         return;
     }
-    // + - * of two that may hold Integers check that their operands and result are exact.
+    // + - * of two that may hold Integers check that their operands and result are exact; so
+    // does a comparison of two that may, unless both are surely exact Integers.
     for (std::size_t j = 0; j < body.size(); ++j) {
         FloatOp& op = body[j];
-        if (is_exactable(op.code) && taken[j].maybe_a && taken[j].maybe_b) make_exact(op);
+        const Taken& t = taken[j];
+        if (is_exactable(op.code) && t.maybe_a && t.maybe_b) make_exact(op);
+        if (is_comparison(op.code) && t.maybe_a && t.maybe_b && !(t.whole_a && t.whole_b))
+            make_exact_comparison(op);
     }
 }
 
@@ -402,6 +406,13 @@ void BodyCode::Builder::add_float_form(Step& step) {
             body.back().code = static_cast<FloatCode>(static_cast<std::uint8_t>(body.back().code) +
                                                       (static_cast<std::uint8_t>(FloatCode::LtIf) -
                                                        static_cast<std::uint8_t>(FloatCode::Lt)));
+        if (step.code == StatementCode::If && !keep_condition && !body.empty() &&
+            body.back().target == step.float_value && body.back().code == FloatCode::Exact &&
+            body.back().key >= static_cast<std::uint8_t>(FloatCode::Lt) &&
+            body.back().key <= static_cast<std::uint8_t>(FloatCode::Ne))
+            body.back().key = static_cast<std::uint8_t>(
+                body.back().key + (static_cast<std::uint8_t>(FloatCode::LtIf) -
+                                   static_cast<std::uint8_t>(FloatCode::Lt)));
     }
     if (fits) fuse_shifted_cells(body);
     FloatCode end = FloatCode::End;

@@ -56,6 +56,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "FOR I = 0 TO 3\n  IF A(1) = W MOD (2 - I) THEN C = C + 1\nNEXT\n",
                  {},
                  true},
+        // The negation of a MOD result kept in a cell or a variable is the Integer's (0, not
+        // a negative zero); taken on by a Float it is the walker's too.
+        CodeCase{"NegatedWholeNumbers",
+                 "DIM PV(12) AS FLOAT\nDIM Q(12) AS FLOAT\nS = 0\nFOR I = 0 TO 11\n"
+                 "  PV(I) = -(I MOD 5)\n  N = -(I \\ 4)\n  Q(I) = 1.5 * -(I MOD 3)\n"
+                 "  S = S + PV(I) + N\nNEXT\nP0 = PV(0)\nP5 = PV(5)\nP7 = PV(7)\nQ0 = Q(0)\n"
+                 "Q3 = Q(3)\nQ4 = Q(4)\nI0 = 1 / (PV(0) + 1)\n"},
         // In a SUB: an Integer local compared with a caller's Integer and a global cell.
         CodeCase{"ComparisonsInARoutine",
                  "DIM K(10) AS INTEGER\nFOR I = 0 TO 9\n  K(I) = (I * 3) MOD 10\nNEXT\n"

@@ -185,6 +185,9 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
         } else if (is_comparison(op.code)) {
             // Two reads past 2^53 may have the same double: a comparison of two that may hold
             // Integers looks at that as it runs (make_exact_comparison below).
+        } else if (op.code == FloatCode::Negate && taken[j].whole_a) {
+            // The kept value of its step (see floats_only): the Integer it is.
+            if (needed) fails = true;
         } else if (op.code == FloatCode::Move || op.code == FloatCode::Negate) {
             need[op.a] = true;
         } else if (is_abs(op)) {
@@ -216,7 +219,8 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
         if (load.code == FloatCode::LoadSlot) maybe_now[load.target] = load.number;
     for (std::size_t j = 0; j < body.size() && !fails; ++j) {
         const FloatOp& op = body[j];
-        if ((op.code == FloatCode::Move || op.code == FloatCode::Negate) && taken[j].maybe_a)
+        if ((op.code == FloatCode::Move || op.code == FloatCode::Negate) && taken[j].maybe_a &&
+            !(op.code == FloatCode::Negate && taken[j].whole_a))
             fails = true;
         if ((op.code == FloatCode::Apply || op.code == FloatCode::SquareRoot ||
              op.code == FloatCode::Round) &&

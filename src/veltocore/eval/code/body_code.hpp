@@ -468,9 +468,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         // `b`.
         Measure,
         MeasureCell,
-        // A comparison (`key`: its code, Lt ... NeIf) of two operands that may both hold
-        // Integers, taken as their doubles: where the doubles are equal at 2^53 or more the
-        // general way compares the numbers themselves.
+        // Before a comparison of the places `a` and `b`, which may both hold Integers taken as
+        // their doubles: where the doubles are equal at 2^53 or more the general way compares
+        // the numbers themselves.
         Exact
     };
     struct FloatOp {

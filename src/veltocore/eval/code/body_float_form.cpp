@@ -48,11 +48,9 @@ bool is_exactable(BodyCode::FloatCode code) {
     return code == Code::Add || code == Code::Sub || code == Code::Mul;
 }
 
-// A comparison (or its If form) as the one that first checks that its doubles compare as the
-// Integers they may be do.
-void make_exact_comparison(BodyCode::FloatOp& op) {
-    op.key = static_cast<std::uint8_t>(op.code);
-    op.code = BodyCode::FloatCode::Exact;
+// The check before a comparison that its doubles compare as the Integers they may be do.
+BodyCode::FloatOp exact_check(const BodyCode::FloatOp& comparison) {
+    return BodyCode::FloatOp{BodyCode::FloatCode::Exact, 0, comparison.a, comparison.b, 0};
 }
 
 }  // namespace
@@ -184,7 +182,7 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
             }
         } else if (is_comparison(op.code)) {
             // Two reads past 2^53 may have the same double: a comparison of two that may hold
-            // Integers looks at that as it runs (make_exact_comparison below).
+            // Integers looks at that as it runs (exact_check below).
         } else if (op.code == FloatCode::Negate && taken[j].whole_a) {
             // The kept value of its step (see floats_only): the Integer it is.
             if (needed) fails = true;
@@ -250,13 +248,17 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
     }
     // + - * of two that may hold Integers check that their operands and result are exact; so
     // does a comparison of two that may, unless both are surely exact Integers.
+    std::vector<FloatOp> checked;
+    checked.reserve(body.size());
     for (std::size_t j = 0; j < body.size(); ++j) {
         FloatOp& op = body[j];
         const Taken& t = taken[j];
         if (is_exactable(op.code) && t.maybe_a && t.maybe_b) make_exact(op);
         if (is_comparison(op.code) && t.maybe_a && t.maybe_b && !(t.whole_a && t.whole_b))
-            make_exact_comparison(op);
+            checked.push_back(exact_check(op));
+        checked.push_back(op);
     }
+    body = std::move(checked);
 }
 
 namespace {
@@ -410,13 +412,6 @@ void BodyCode::Builder::add_float_form(Step& step) {
             body.back().code = static_cast<FloatCode>(static_cast<std::uint8_t>(body.back().code) +
                                                       (static_cast<std::uint8_t>(FloatCode::LtIf) -
                                                        static_cast<std::uint8_t>(FloatCode::Lt)));
-        if (step.code == StatementCode::If && !keep_condition && !body.empty() &&
-            body.back().target == step.float_value && body.back().code == FloatCode::Exact &&
-            body.back().key >= static_cast<std::uint8_t>(FloatCode::Lt) &&
-            body.back().key <= static_cast<std::uint8_t>(FloatCode::Ne))
-            body.back().key = static_cast<std::uint8_t>(
-                body.back().key + (static_cast<std::uint8_t>(FloatCode::LtIf) -
-                                   static_cast<std::uint8_t>(FloatCode::Lt)));
     }
     if (fits) fuse_shifted_cells(body);
     FloatCode end = FloatCode::End;

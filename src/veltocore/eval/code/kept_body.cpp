@@ -80,13 +80,6 @@ std::uint8_t test_of(FloatCode code) {
     return static_cast<std::uint8_t>(code) - static_cast<std::uint8_t>(FloatCode::LtIf);
 }
 
-// The operation as a kept body runs it: its variables hold Floats, so a comparison that would
-// look out for two Integers past 2^53 is the plain one.
-BodyCode::FloatOp without_integers(BodyCode::FloatOp op) {
-    if (op.code == FloatCode::Exact) op.code = static_cast<FloatCode>(op.key);
-    return op;
-}
-
 }  // namespace
 
 bool KeptBody::arithmetic_of(BodyCode::FloatCode code, Code& out) {
@@ -187,7 +180,9 @@ std::unique_ptr<const KeptBody, KeptBodyDeleter> KeptBody::lower(const BodyCode&
         const std::size_t own = ops.size();
         bool tested = false;
         for (std::size_t k = step.float_first; k < step.float_first + step.float_count; ++k) {
-            const BodyCode::FloatOp op = without_integers(code.float_ops_[k]);
+            const BodyCode::FloatOp& op = code.float_ops_[k];
+            // Its variables hold Floats: no comparison needs to look out for two Integers.
+            if (op.code == FloatCode::Exact) continue;
             if (op.code == FloatCode::LoadSlot) {
                 // The slot's place holds its variable for the whole run.
                 if (op.target != kSlotsAt + op.a) return nullptr;

@@ -782,6 +782,14 @@ bool BodyCode::Builder::floats_only(Step& step) const {
                     gives_whole = true;
                     break;
                 }
+                // So is the negation of one that the step keeps (its double's negation: a zero
+                // kept is the Integer 0, never a negative zero taken on).
+                if (takes(whole, instruction.a) && instruction.code == Code::Negate &&
+                    i + 1 == step.first + step.count && step.value.source == Source::Register &&
+                    step.value.index == instruction.target) {
+                    gives_whole = true;
+                    break;
+                }
                 if (takes(whole, instruction.a)) return false;
                 gives_whole = instruction.code == Code::Round;
                 break;

@@ -467,7 +467,11 @@ class BodyCode final : public ast::EvalCache::Entry {
         // Code::Measure and Code::MeasureCell: the measure `key` of the slot `a`, of its cell at
         // `b`.
         Measure,
-        MeasureCell
+        MeasureCell,
+        // Before a comparison of the places `a` and `b`, which may both hold Integers taken as
+        // their doubles: where the doubles are equal at 2^53 or more the general way compares
+        // the numbers themselves.
+        Exact
     };
     struct FloatOp {
         FloatCode code = FloatCode::Move;

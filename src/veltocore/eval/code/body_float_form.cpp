@@ -48,6 +48,11 @@ bool is_exactable(BodyCode::FloatCode code) {
     return code == Code::Add || code == Code::Sub || code == Code::Mul;
 }
 
+// The check before a comparison that its doubles compare as the Integers they may be do.
+BodyCode::FloatOp exact_check(const BodyCode::FloatOp& comparison) {
+    return BodyCode::FloatOp{BodyCode::FloatCode::Exact, 0, comparison.a, comparison.b, 0};
+}
+
 }  // namespace
 
 void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& step,
@@ -182,15 +187,11 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
                     fails = true;
             }
         } else if (is_comparison(op.code)) {
-            // Two reads past 2^53 may have the same double: of two that may hold Integers,
-            // one holds a Float, unless both are surely exact Integers.
-            const Taken& t = taken[j];
-            if (t.maybe_a && t.maybe_b) {
-                if (!t.whole_b)
-                    need[op.b] = true;
-                else if (!t.whole_a)
-                    need[op.a] = true;
-            }
+            // Two reads past 2^53 may have the same double: a comparison of two that may hold
+            // Integers looks at that as it runs (exact_check below).
+        } else if (op.code == FloatCode::Negate && taken[j].whole_a) {
+            // The kept value of its step (see floats_only): the Integer it is.
+            if (needed) fails = true;
         } else if (op.code == FloatCode::Move || op.code == FloatCode::Negate) {
             need[op.a] = true;
         } else if (is_abs(op)) {
@@ -223,7 +224,8 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
         if (load.code == FloatCode::LoadSlot) maybe_now[load.target] = load.number;
     for (std::size_t j = 0; j < body.size() && !fails; ++j) {
         const FloatOp& op = body[j];
-        if ((op.code == FloatCode::Move || op.code == FloatCode::Negate) && taken[j].maybe_a)
+        if ((op.code == FloatCode::Move || op.code == FloatCode::Negate) && taken[j].maybe_a &&
+            !(op.code == FloatCode::Negate && taken[j].whole_a))
             fails = true;
         if ((op.code == FloatCode::Apply || op.code == FloatCode::SquareRoot ||
              op.code == FloatCode::Round) &&
@@ -251,11 +253,19 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
                 make_exact(body[j]);
         return;
     }
-    // + - * of two that may hold Integers check that their operands and result are exact.
+    // + - * of two that may hold Integers check that their operands and result are exact; so
+    // does a comparison of two that may, unless both are surely exact Integers.
+    std::vector<FloatOp> checked;
+    checked.reserve(body.size());
     for (std::size_t j = 0; j < body.size(); ++j) {
         FloatOp& op = body[j];
-        if (is_exactable(op.code) && taken[j].maybe_a && taken[j].maybe_b) make_exact(op);
+        const Taken& t = taken[j];
+        if (is_exactable(op.code) && t.maybe_a && t.maybe_b) make_exact(op);
+        if (is_comparison(op.code) && t.maybe_a && t.maybe_b && !(t.whole_a && t.whole_b))
+            checked.push_back(exact_check(op));
+        checked.push_back(op);
     }
+    body = std::move(checked);
     // The stand-ins of the nested calls whose Integer results are taken give them.
     for (const FloatOp& op : body) {
         if (op.code != FloatCode::CallFrame || !op.number || !nested_argument(op.a)) continue;

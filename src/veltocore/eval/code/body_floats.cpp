@@ -304,8 +304,9 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&text_operation,
                                             &&text_operation,
                                             &&measure,
-                                            &&measure};
-    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::MeasureCell) + 1);
+                                            &&measure,
+                                            kEach ? &&mixed : &&exact};
+    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::Exact) + 1);
     // The loop's test looked at in place after a pass (kWhile), by its comparison.
     static constexpr const void* kTests[] = {&&test_eq, &&test_ne, &&test_lt,
                                              &&test_le, &&test_gt, &&test_ge};
@@ -547,6 +548,12 @@ ne:
     VELTO_NEXT;
 case_equal:
     v[op->target] = ops::as_double(ops::case_equal(v[op->a], v[op->b]));
+    VELTO_NEXT;
+exact:
+    // Before a comparison of two that may hold Integers: doubles equal past 2^53 go the
+    // general way.
+    if (!ops::compared_exactly(v[op->a], v[op->b])) [[unlikely]]
+        goto mixed;
     VELTO_NEXT;
 case_between:
     v[op->target] = ops::as_double(ops::case_between(v[op->a], v[op->b], v[op->key]));

@@ -181,6 +181,8 @@ std::unique_ptr<const KeptBody, KeptBodyDeleter> KeptBody::lower(const BodyCode&
         bool tested = false;
         for (std::size_t k = step.float_first; k < step.float_first + step.float_count; ++k) {
             const BodyCode::FloatOp& op = code.float_ops_[k];
+            // Its variables hold Floats: no comparison needs to look out for two Integers.
+            if (op.code == FloatCode::Exact) continue;
             if (op.code == FloatCode::LoadSlot) {
                 // The slot's place holds its variable for the whole run.
                 if (op.target != kSlotsAt + op.a) return nullptr;

@@ -157,6 +157,13 @@ inline constexpr double kExactDouble = 9007199254740992.0;  // 2^53
     return __builtin_fabs(x) + __builtin_fabs(y) < kExactDouble;
 }
 
+// A comparison of two operands' doubles, either of which may be an Integer's, gives what the
+// comparison gives on the numbers themselves unless the doubles are equal at 2^53 or more
+// (two Integers there may round to one double; doubles that differ keep the Integers' order).
+[[nodiscard, gnu::always_inline]] constexpr bool compared_exactly(double x, double y) noexcept {
+    return x != y || __builtin_fabs(x) < kExactDouble;
+}
+
 // `\` (mod false) or MOD of two operands' doubles, as the operators give it on them as whole
 // numbers (each truncated toward zero): an Integer, which a double holds exactly. False where the
 // doubles cannot say it exactly (an operand of 2^53 or more, NaN) or the operator must report (a

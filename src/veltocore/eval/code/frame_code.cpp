@@ -1182,6 +1182,8 @@ fast_Statement:
         counter.store(now, std::memory_order_relaxed);
     } else if (!count_within_budget(interpreter)) {
         VELTO_FINISH(Flow::NoValue);
+    } else {
+        refresh_budget();  // the budget started again (another context waits)
     }
     ++at;
     VELTO_NEXT;

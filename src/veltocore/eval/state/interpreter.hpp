@@ -134,9 +134,9 @@ struct SharedComponents {
     // A remote run: the network thread reaches the shared state all through it (set before
     // any thread starts).
     bool networked = false;
-    TurnTaking turns{unusual};
     std::atomic<std::uint64_t> statement_counter{0};
     std::atomic<std::uint64_t> yield_mark{0};
+    TurnTaking turns{unusual, {&statement_counter, &yield_mark, kStatementBudget}};
     bool trace = false;  // VELTOCORE_TRACE, read once when the interpreter is built
     // From the options (frame_code and slot_calls already off where body_code is), set before
     // any thread starts and never changed.
@@ -497,7 +497,16 @@ class Interpreter : public InterpreterContext {
     void reset_statement_budget() noexcept {
         shared_->yield_mark.store(shared_->statement_counter.load(std::memory_order_relaxed),
                                   std::memory_order_relaxed);
+        shared_->turns.note_budget_reset();
     }
+    // The statements since the last yield are more than the budget allows: false when that
+    // ends the run. The budget is there to catch a run that never gives the processor back,
+    // and the time a context spends waiting never counts against it: while another context
+    // is in a wait (or has handed over the turn) having run no more than a budget of its own
+    // statements since its own last reset, or this one has not run that many itself, the
+    // budget starts again from here and this statement runs (turn_taking.hpp). A run of one
+    // context is held to the budget exactly; so is a run whose contexts all spin.
+    [[nodiscard, gnu::cold, gnu::noinline]] bool budget_starts_again() noexcept;
     // Counts one statement; the statements since the last yield.
     std::uint64_t count_statement() noexcept {
         auto& counter = shared_->statement_counter;

@@ -14,11 +14,11 @@
 // open, and they hold it side by side as locking holders, so that a run with thousands of
 // contexts ends without handing the turn from one to the next thousands of times.
 //
-// A holder that takes the turn as a locking one (BASIC threads, timers and event handlers do)
-// still locks the variables as it goes, as does every holder of a run whose variables other
-// threads reach outside the turns (a remote run's network thread, a debugger;
-// share_with_other_threads). The others (the program's thread, the runtime tick) hold an
-// exclusive turn: no lock, in-place stores (concurrency.hpp).
+// A holder that takes the turn as a locking one still locks the variables as it goes, as does
+// every holder of a run whose variables other threads reach outside the turns (a remote run's
+// network thread, a debugger; share_with_other_threads) and every holder of the open turn. The
+// others (the program's thread, the runtime tick, BASIC threads, timers and event handlers)
+// hold an exclusive turn: no lock, in-place stores (concurrency.hpp).
 //
 // The turns also keep what the statement budget asks of them when it runs out (budget_rests):
 // how many statements the calling thread has run in its own turns since its own last reset of

@@ -1125,10 +1125,11 @@ FrameCode::Flow FrameCode::run_fast(Run& first) const {
     Value returned;
     std::optional<std::string> failure;
     // The statement counter while it is counted here: a statement that would pass
-    // `budget_end` is counted by count_within_budget. While the run's one context runs frame
-    // code (another raises the unusual flag first, and each call's first statement looks at
-    // it) nothing else counts, so the counter is read and written plainly. Only code run
-    // outside this stream (a call that is no recursion on the frame stack) may yield.
+    // `budget_end` is counted by count_within_budget. While a context runs frame code it holds
+    // the run's turn, which it gives only where the unusual flag is looked at (a waiter raises
+    // it first, and each call's first statement looks at it): nothing else counts meanwhile,
+    // so the counter is read and written plainly. Only code run outside this stream (a call
+    // that is no recursion on the frame stack) may yield.
     std::atomic<std::uint64_t>& counter = interpreter.shared().statement_counter;
     std::uint64_t budget_end = 0;
     const auto refresh_budget = [&] {

@@ -457,19 +457,20 @@ class Interpreter : public InterpreterContext {
     }
     // The stop flag or this context's ended flag.
     [[nodiscard]] bool must_stop() const noexcept { return stop_requested() || ended(); }
-    // No other thread reaches this run's variables, arrays and objects: no second context, no
-    // network thread and no debugger (each raises the unusual flag before it starts), and the
-    // runtime tick does not wait for its turn, so a store may write a number where it is,
-    // without the lock. Only this thread's own code can start another context.
+    // No other thread reaches this run's variables, arrays and objects while this context holds
+    // the turn: no network thread and no debugger (each raises the unusual flag before it
+    // starts), and no context waits for the turn, so a store may write a number where it is,
+    // without the lock. Only this thread's own code can start another context meanwhile.
     [[nodiscard, gnu::always_inline]] bool sole_context() const noexcept {
         return !shared_->unusual.load(std::memory_order_acquire);
     }
     // Anything that register code leaves to the tree walker: a stop, an end, a debugger, a
-    // context waiting for the turn, a BASIC thread's stop, or a pause; and the statements of a
-    // BASIC thread, timer or event handler, which all run on the tree walker.
+    // context waiting for the turn, a BASIC thread's stop, or a pause. Every context that holds
+    // the turn (the program's, a BASIC thread, timer or event handler, the tick) runs compiled
+    // code while the mode word is down: only it reaches the run's variables then.
     [[nodiscard, gnu::always_inline]] bool anything_unusual() const noexcept {
         return shared_->unusual.load(std::memory_order_acquire) ||
-               shared_->pause.load(std::memory_order_relaxed) || counted_;
+               shared_->pause.load(std::memory_order_relaxed);
     }
     // Sleeps up to `ms` milliseconds; true when the context must stop (it wakes at once then).
     bool sleep_unless_stopped(double ms) {

@@ -115,13 +115,20 @@ TEST(ThreadCode, AThreadsLoopsRunAsLoopCode) {
 // is not ended; beside a program that never waits either it meets the budget, compiled as on
 // the tree walker.
 TEST(ThreadCode, TheBudgetEndsAThreadThatNeverWaitsOnlyBesideAProgramThatNeverWaits) {
-    const ThreadCase long_loop{"", "",
-                               "  T = 0\n  FOR I = 1 TO 300000\n    T = T + I MOD 9\n  NEXT\n"
-                               "  RESULT = T\n"};
-    const BothWays waited = run_both_ways(as_thread(long_loop));
-    expect_agrees(waited.outcome, waited.reference, false, {});
-    EXPECT_TRUE(waited.outcome.errors.empty());
-
+    const ThreadCase long_runs[] = {
+        {"a loop", "",
+         "  T = 0\n  FOR I = 1 TO 300000\n    T = T + I MOD 9\n  NEXT\n  RESULT = T\n"},
+        {"a recursion on frames",
+         "FUNCTION FIB(N)\n  IF N < 2 THEN RETURN N\n  RETURN FIB(N - 1) + FIB(N - 2)\nEND "
+         "FUNCTION\n",
+         "  RESULT = FIB(23)\n"},
+    };
+    for (const ThreadCase& c : long_runs) {
+        SCOPED_TRACE(c.name);
+        const BothWays waited = run_both_ways(as_thread(c));
+        expect_agrees(waited.outcome, waited.reference, false, {});
+        EXPECT_TRUE(waited.outcome.errors.empty());
+    }
     const std::string source =
         "SUB WORKER()\n  DO\n    N = N + 1\n    G = G + 2\n  LOOP\nEND SUB\n"
         "N = 0\nG = 0\nCALL THREAD WORKER() AS \"worker\"\nWHILE N = 0\n  DELAY 1\nWEND\n"

@@ -19,11 +19,8 @@ namespace velto::core {
 // more than the budget allows and no other context waits meanwhile, and the statement does
 // not run.
 [[gnu::always_inline]] inline bool count_within_budget(Interpreter& interpreter) {
-    if (interpreter.count_statement() > kStatementBudget) [[unlikely]] {
-        if (interpreter.budget_starts_again()) return true;
-        interpreter.report_statement_budget_exceeded();
-        return false;
-    }
+    if (interpreter.count_statement() > kStatementBudget) [[unlikely]]
+        return interpreter.budget_starts_again();
     return true;
 }
 

@@ -500,14 +500,14 @@ class Interpreter : public InterpreterContext {
                                   std::memory_order_relaxed);
         shared_->turns.note_budget_reset();
     }
-    // The statements since the last yield are more than the budget allows: false when that
-    // ends the run. The budget is there to catch a run that never gives the processor back,
+    // The statements since the last yield are more than the budget allows: false (and
+    // reported) when that ends the run. The budget is there to catch a run that never gives the processor back,
     // and the time a context spends waiting never counts against it: while another context
     // is in a wait (or has handed over the turn) having run no more than a budget of its own
     // statements since its own last reset, or this one has not run that many itself, the
     // budget starts again from here and this statement runs (turn_taking.hpp). A run of one
     // context is held to the budget exactly; so is a run whose contexts all spin.
-    [[nodiscard, gnu::cold, gnu::noinline]] bool budget_starts_again() noexcept;
+    [[nodiscard, gnu::cold, gnu::noinline]] bool budget_starts_again();
     // Counts one statement; the statements since the last yield.
     std::uint64_t count_statement() noexcept {
         auto& counter = shared_->statement_counter;

@@ -66,8 +66,11 @@ void Interpreter::report_constant_assignment(std::string_view name) {
     report(velto::error::constant_assignment(name));
 }
 
-bool Interpreter::budget_starts_again() noexcept {
-    if (!shared_->turns.budget_rests()) return false;
+bool Interpreter::budget_starts_again() {
+    if (!shared_->turns.budget_rests()) {
+        report_statement_budget_exceeded();
+        return false;
+    }
     // The shared mark only: this context's own count goes on, so that contexts that all spin
     // still run out of it.
     shared_->yield_mark.store(shared_->statement_counter.load(std::memory_order_relaxed),

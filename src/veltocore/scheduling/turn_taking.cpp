@@ -64,8 +64,7 @@ void TurnTaking::give() {
         want(false);
         return;
     }
-    const std::uint32_t depth = detail::t_turn_depth;
-    const bool locking = detail::t_turn_locking;
+    const Away::Left left = leaving();
     const std::uint64_t before = handovers_;
     release_locked();
     // A waiting context takes the turn (or gives up on it when it stops) before this one asks
@@ -79,14 +78,14 @@ void TurnTaking::give() {
         }
         taken_.wait_for(lock, kRecheck);
     }
-    (void)acquire(lock, nullptr, locking);
-    detail::t_turn_depth = depth;
+    (void)acquire(lock, nullptr, left.locking);
+    returning(left);
 }
 
 TurnTaking::Away::Left TurnTaking::leave() {
     if (!held_here()) return {};
     std::lock_guard lock(mutex_);
-    const Away::Left left{detail::t_turn_depth, detail::t_turn_locking};
+    const Away::Left left = leaving();
     release_locked();
     return left;
 }
@@ -94,7 +93,36 @@ TurnTaking::Away::Left TurnTaking::leave() {
 void TurnTaking::come_back(const Away::Left& left) {
     std::unique_lock lock(mutex_);
     (void)acquire(lock, nullptr, left.locking);
+    returning(left);
+}
+
+TurnTaking::Away::Left TurnTaking::leaving() {
+    Away::Left left{detail::t_turn_depth, detail::t_turn_locking};
+    if (budget_.counter) {
+        const std::uint64_t now = budget_.counter->load(std::memory_order_relaxed);
+        left.own = now > detail::t_turn_own_from ? now - detail::t_turn_own_from : 0;
+        left.rests = left.own <= budget_.limit;
+        if (left.rests) resting_.fetch_add(1, std::memory_order_seq_cst);
+    }
+    return left;
+}
+
+void TurnTaking::returning(const Away::Left& left) {
     detail::t_turn_depth = left.depth;
+    if (!budget_.counter) return;
+    // Still counted while it waited to come back: the others ran in the meantime.
+    if (left.rests) resting_.fetch_sub(1, std::memory_order_seq_cst);
+    detail::t_turn_own_from = budget_.counter->load(std::memory_order_relaxed) - left.own;
+}
+
+bool TurnTaking::budget_rests() const noexcept {
+    if (!budget_.counter) return false;
+    if (held_here()) {
+        const std::uint64_t now = budget_.counter->load(std::memory_order_relaxed);
+        if (now <= detail::t_turn_own_from || now - detail::t_turn_own_from <= budget_.limit)
+            return true;
+    }
+    return resting_.load(std::memory_order_seq_cst) != 0;
 }
 
 bool TurnTaking::take(const std::function<bool()>* running, bool locking) {
@@ -208,6 +236,9 @@ void TurnTaking::hold_here(bool locking, bool shared) {
     detail::t_turn_locking = locking;
     detail::t_turn_shared = shared;
     detail::t_exclusive_turn = !locking && exclusive_.load(std::memory_order_acquire);
+    // A turn taken afresh counts from the last reset: the holder has all the statements since
+    // then to itself (one that comes back to the turn goes on with its own count instead).
+    if (budget_.mark) detail::t_turn_own_from = budget_.mark->load(std::memory_order_relaxed);
 }
 
 void TurnTaking::release_locked() {

@@ -14,11 +14,17 @@
 // open, and they hold it side by side as locking holders, so that a run with thousands of
 // contexts ends without handing the turn from one to the next thousands of times.
 //
-// A holder that takes the turn as a locking one (BASIC threads, timers and event handlers do)
-// still locks the variables as it goes, as does every holder of a run whose variables other
-// threads reach outside the turns (a remote run's network thread, a debugger;
-// share_with_other_threads). The others (the program's thread, the runtime tick) hold an
-// exclusive turn: no lock, in-place stores (concurrency.hpp).
+// A holder that takes the turn as a locking one still locks the variables as it goes, as does
+// every holder of a run whose variables other threads reach outside the turns (a remote run's
+// network thread, a debugger; share_with_other_threads) and every holder of the open turn. The
+// others (the program's thread, the runtime tick, BASIC threads, timers and event handlers)
+// hold an exclusive turn: no lock, in-place stores (concurrency.hpp).
+//
+// The turns also keep what the statement budget asks of them when it runs out (budget_rests):
+// how many statements the calling thread has run in its own turns since its own last reset of
+// the budget, and how many contexts are away from the turn (waiting, or handed it over) having
+// run no more than a budget of their own since theirs. Turns order the contexts, so the
+// statements counted between a holder's take and its give are all its own.
 #pragma once
 
 #include <atomic>
@@ -52,7 +58,18 @@ inline constinit thread_local const TurnTaking* t_turn_held = nullptr;
 inline constinit thread_local std::uint32_t t_turn_depth = 0;
 inline constinit thread_local bool t_turn_locking = false;
 inline constinit thread_local bool t_turn_shared = false;
+// The statement counter's value from which the holder's own statements count: moved on at its
+// resets of the budget, and past the others' statements when it comes back to the turn.
+inline constinit thread_local std::uint64_t t_turn_own_from = 0;
 }  // namespace detail
+
+// The run's statement counter and yield mark and the most statements allowed between two resets,
+// as the turns see them (the counter and mark are the interpreter's).
+struct StatementBudgetView {
+    const std::atomic<std::uint64_t>* counter = nullptr;
+    const std::atomic<std::uint64_t>* mark = nullptr;
+    std::uint64_t limit = UINT64_MAX;
+};
 
 class TurnTaking {
   public:
@@ -66,7 +83,8 @@ class TurnTaking {
     // machine can cost the sleeper its processor for milliseconds).
     static constexpr std::chrono::microseconds kSpin{20};
 
-    explicit TurnTaking(UnusualFlag& unusual) : unusual_(unusual) {}
+    explicit TurnTaking(UnusualFlag& unusual, StatementBudgetView budget = {})
+        : unusual_(unusual), budget_(budget) {}
     // A thread that still holds the turn (a run dropped without its end) holds nothing after.
     ~TurnTaking() {
         if (held_here()) {
@@ -112,6 +130,8 @@ class TurnTaking {
         struct Left {
             std::uint32_t depth = 0;  // takes to restore, 0 when no turn was held
             bool locking = false;
+            std::uint64_t own = 0;  // statements of its own since its last reset of the budget
+            bool rests = false;     // counted in resting_ while away
         };
         friend class TurnTaking;
         AnnouncedWait announced_;
@@ -151,6 +171,20 @@ class TurnTaking {
     // (the calling thread at once).
     void share_with_other_threads();
 
+    // ---- the statement budget
+
+    // The calling thread reset the budget: its own statements count from here.
+    void note_budget_reset() noexcept {
+        if (held_here() && budget_.counter)
+            detail::t_turn_own_from = budget_.counter->load(std::memory_order_relaxed);
+    }
+    // The budget ran out in the calling thread: whether the run still gives the processor back
+    // somewhere, so that the budget starts again instead of ending the run. It does while the
+    // calling thread has run no more than a budget of its own statements since its own last
+    // reset (the others' used up the shared count), or while another context is away from the
+    // turn, in a wait or handing it over, having run no more than that since its own.
+    [[nodiscard]] bool budget_rests() const noexcept;
+
   private:
     using Clock = std::chrono::steady_clock;
 
@@ -170,10 +204,19 @@ class TurnTaking {
     // or kSpin has passed; holds the mutex again after. True when it changed.
     bool spin_until_changed(std::unique_lock<std::mutex>& lock, std::uint64_t seen);
     void hold_here(bool locking, bool shared);  // the calling thread's marks of a holder
+    // Under the mutex, before a holder lets go for a wait or a hand-over: its own statements
+    // since its last reset, and whether it counts among the resting while away.
+    [[nodiscard]] Away::Left leaving();
+    // Under the mutex, once it holds the turn again: its own count goes on from where it left.
+    void returning(const Away::Left& left);
     void release_locked();
     void want(bool wanted);  // under the mutex
 
     UnusualFlag& unusual_;
+    const StatementBudgetView budget_;
+    // Contexts away from the turn that have run no more than a budget of their own statements
+    // since their last reset of it (budget_rests).
+    std::atomic<std::uint32_t> resting_{0};
     std::mutex mutex_;
     // Waiters for the turn are woken one at a time (a release wakes one, which takes it); one of
     // them at a time watches the holder's slice. A holder that gave the turn waits on `taken_`.

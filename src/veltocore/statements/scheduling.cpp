@@ -63,14 +63,16 @@ void run_counted(RoutineJob& job, const StopFlag* stop) {
 
 // Runs a BASIC thread's or event handler's routine in the run's turn (turn_taking.hpp), and lets
 // go of what the job holds of the run's values in it too. A stop before the turn comes skips
-// the routine. Procedures take locking turns and run on the tree walker, at the speed they
-// always had: the statement budget is shared with the program, whose waits reset it.
+// the routine. The turn is an exclusive one, as the program's is: while it is held no other
+// thread reaches the run's variables, so the routine's loops and calls run as compiled code
+// and store in place, and the locks are taken only where the run shares its variables with
+// threads outside the turns (a debugger, a remote run's network thread, the run's end).
 void run_procedure(RoutineJob& job, const std::string& key, std::string_view label) {
     const std::shared_ptr<SharedComponents> shared = job.context->shared_handle();
     const std::function<bool()> running = [&] {
         return !job.stop.is_set() && !shared->stop.load(std::memory_order_acquire);
     };
-    TurnTaking::Held turn(shared->turns, &running, true);
+    TurnTaking::Held turn(shared->turns, &running);
     job.context->set_thread_label(std::string(label) + job.name);
     if (turn && !job.stop.is_set()) run_counted(job, &job.stop);
     shared->schedule.threads.remove(key, job.stop);
@@ -101,7 +103,7 @@ TimerTask timer_task(RoutineJob job, double period_ms, bool repeat) {
         const std::function<bool()> running = [&] {
             return !shared->stop.is_set() && !run.stop.load(std::memory_order_acquire);
         };
-        if (TurnTaking::Held turn(run.turns, &running, true); turn) run_counted(*shared, nullptr);
+        if (TurnTaking::Held turn(run.turns, &running); turn) run_counted(*shared, nullptr);
     };
     task.done = [shared] { shared->context->schedule().timers.remove(shared->name, shared->stop); };
     // The workers serve only this run's timers, so any timer's registry will do.

@@ -19,10 +19,10 @@ struct SharedWork {
     const char* expected;
 };
 
-// Each program adds to a global from several contexts at once (the program in compiled FOR
-// bodies, WHILE bodies and recursions, the others on the tree walker), each addition one
-// statement without a call in it (a routine's statements may give the turn midway); an update
-// lost between two contexts would show in the total.
+// Each program adds to a global from several contexts at once (each in compiled FOR bodies,
+// WHILE bodies, GOTO loops and recursions), each addition one statement without a call in it
+// (a routine's statements may give the turn midway); an update lost between two contexts would
+// show in the total.
 const SharedWork kSharedWork[] = {
     {"a thread and a FOR body",
      "SUB ADDER\n  FOR J = 1 TO 20000\n    TOTAL = TOTAL + 1\n  NEXT J\n  DONE = 1\nEND SUB\n"

@@ -38,9 +38,13 @@ TEST_F(Shutdown, StoppingTheInterpreterThreadEndsEverythingWithinTheWait) {
     auto started = ProgramThread::start(program, interpreter);
     ASSERT_TRUE(started.ok()) << started.error();
     std::unique_ptr<ProgramThread> run = std::move(*started);
-    // Let the main loop and the procedures get going.
-    for (int i = 0; i < 500 && in().registry().lookup_for_debugger("SPINS").to_i64() < 2; ++i)
-        std::this_thread::sleep_for(2ms);
+    // Let the main loop and the procedures get going. SPINS is read in a turn of its own, as a
+    // context reads it: the procedures write their variables in place in theirs.
+    const auto spins = [&] {
+        TurnTaking::Held turn(in().shared().turns, nullptr);
+        return in().registry().lookup_for_debugger("SPINS").to_i64();
+    };
+    for (int i = 0; i < 500 && spins() < 2; ++i) std::this_thread::sleep_for(2ms);
     EXPECT_FALSE(run->finished());
     run->request_stop();
     EXPECT_TRUE(run->join_for(5s));

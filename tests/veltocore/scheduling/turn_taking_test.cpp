@@ -99,6 +99,73 @@ TEST(TurnTaking, AwayTheHelperTakesAtOnceAndComingBackWaitsForItsTurnToEnd) {
     EXPECT_FALSE(t.wanted());
 }
 
+TEST(TurnTaking, TheBudgetRestsWhileAContextThatRanLittleOfItsOwnIsAway) {
+    // A budget of 100 statements; each context's own statements are those counted in its turns.
+    std::atomic<std::uint64_t> counter{0};
+    std::atomic<std::uint64_t> mark{0};
+    UnusualFlag unusual{0};
+    TurnTaking turns{unusual, {&counter, &mark, 100}};
+    turns.begin();
+    const auto reset = [&] {
+        mark = counter.load();
+        turns.note_budget_reset();
+    };
+    // Alone, the program's own count is the count since the mark.
+    counter = 100;
+    EXPECT_TRUE(turns.budget_rests());
+    counter = 101;
+    EXPECT_FALSE(turns.budget_rests());
+    reset();
+    // While the program is away having run nothing since its reset (a DELAY), a helper spinning
+    // in its turn far past the budget goes on.
+    std::atomic<bool> rests{false};
+    const auto helper_spins = [&](std::uint64_t statements) {
+        return std::thread([&, statements] {
+            TurnTaking::Held turn(turns, nullptr);
+            counter += statements;
+            rests = turns.budget_rests();
+        });
+    };
+    {
+        TurnTaking::Away away(turns);
+        std::thread helper = helper_spins(500);
+        helper.join();
+        EXPECT_TRUE(rests);
+    }
+    // Back, the helper's statements are none of the program's own: it has the budget to itself.
+    counter += 100;
+    EXPECT_TRUE(turns.budget_rests());
+    counter += 1;
+    EXPECT_FALSE(turns.budget_rests());
+    // Away past a budget of its own, the program keeps no helper going; nor does a helper that
+    // has given its turn back.
+    {
+        TurnTaking::Away away(turns);
+        std::thread helper = helper_spins(500);
+        helper.join();
+        EXPECT_FALSE(rests);
+    }
+    counter += 200;
+    EXPECT_FALSE(turns.budget_rests());
+    // Handing the turn over counts as being away: the helper waits for the turn, the program
+    // gives it at a statement start having run 30 of its own since its reset.
+    reset();
+    counter += 30;
+    {
+        std::thread helper = helper_spins(500);
+        ASSERT_TRUE(soon([&] { return (unusual.load() & kUnusualTurnWanted) != 0; }));
+        turns.give_if_wanted();
+        helper.join();
+        EXPECT_TRUE(rests);
+    }
+    // Its own count went on from 30: 70 more are its own too, the 71st is over.
+    counter += 70;
+    EXPECT_TRUE(turns.budget_rests());
+    counter += 1;
+    EXPECT_FALSE(turns.budget_rests());
+    turns.finish();
+}
+
 TEST(TurnTaking, AStoppedHelperGivesUpAndAFinishedProgramLetsItTakeFreely) {
     Turns t;
     t.turns.begin();

@@ -755,8 +755,10 @@ inline bool FrameCode::enter_statement(std::size_t index, Run& run, Flow& flow,
     interpreter.set_position_word(site.position);
     if (!one_file_ && site.file && site.file != interpreter.recorded_file) [[unlikely]]
         interpreter.set_current_file(site.statement->position.file);
-    if (!count_within_budget(interpreter)) [[unlikely]] {
-        flow = Flow::NoValue;
+    if (interpreter.count_statement() > kStatementBudget) [[unlikely]] {
+        // Where the budget starts again (another context waits) the tree walker goes on from
+        // here: the run's loop keeps none of its state across the call.
+        flow = interpreter.budget_starts_again() ? hand_over_run(index, run) : Flow::NoValue;
         return false;
     }
     return true;
@@ -1125,10 +1127,11 @@ FrameCode::Flow FrameCode::run_fast(Run& first) const {
     Value returned;
     std::optional<std::string> failure;
     // The statement counter while it is counted here: a statement that would pass
-    // `budget_end` is counted by count_within_budget. While the run's one context runs frame
-    // code (another raises the unusual flag first, and each call's first statement looks at
-    // it) nothing else counts, so the counter is read and written plainly. Only code run
-    // outside this stream (a call that is no recursion on the frame stack) may yield.
+    // `budget_end` is counted by count_within_budget. While a context runs frame code it holds
+    // the run's turn, which it gives only where the unusual flag is looked at (a waiter raises
+    // it first, and each call's first statement looks at it): nothing else counts meanwhile,
+    // so the counter is read and written plainly. Only code run outside this stream (a call
+    // that is no recursion on the frame stack) may yield.
     std::atomic<std::uint64_t>& counter = interpreter.shared().statement_counter;
     std::uint64_t budget_end = 0;
     const auto refresh_budget = [&] {
@@ -1180,8 +1183,14 @@ fast_Statement:
     if (const std::uint64_t now = counter.load(std::memory_order_relaxed) + 1; now <= budget_end)
         [[likely]] {
         counter.store(now, std::memory_order_relaxed);
-    } else if (!count_within_budget(interpreter)) {
-        VELTO_FINISH(Flow::NoValue);
+    } else if (counter.store(now, std::memory_order_relaxed);
+               interpreter.statements_since_yield() > kStatementBudget) {
+        // Past the budget: the report, or where it starts again (another context waits), the
+        // tree walker from here.
+        VELTO_FINISH(interpreter.budget_starts_again() ? hand_over_run(at->jump, *run)
+                                                       : Flow::NoValue);
+    } else {
+        refresh_budget();  // the mark moved
     }
     ++at;
     VELTO_NEXT;

@@ -515,8 +515,9 @@ class FrameCode final : public ast::EvalCache::Entry {
                                          std::span<const numbers::Number> constants, double x);
     // What each call site found last, under the routine table's generation then; the site
     // takes it again without a look-up while the table is unchanged and no namespace is
-    // entered. Only one context runs frame code at once (a second one raises the unusual flag
-    // first), so the pair is written by one thread; the atomics keep the reads clean.
+    // entered. Only the holder of the run's turn runs frame code (an open turn comes with the
+    // stop, which keeps every context on the tree walker), so the pair is written by one
+    // thread at a time; the atomics keep the reads clean.
     struct FoundRoutine {
         std::atomic<std::uint64_t> generation{~std::uint64_t{0}};
         std::atomic<const Callable*> routine{nullptr};

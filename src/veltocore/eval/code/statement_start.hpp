@@ -16,12 +16,11 @@ namespace velto::core {
         interpreter.set_current_file(position.file);
 }
 // Counts the statement; false (and reported) when the statements since the last yield are
-// more than the budget allows, and the statement does not run.
+// more than the budget allows and no other context waits meanwhile, and the statement does
+// not run.
 [[gnu::always_inline]] inline bool count_within_budget(Interpreter& interpreter) {
-    if (interpreter.count_statement() > kStatementBudget) [[unlikely]] {
-        interpreter.report_statement_budget_exceeded();
-        return false;
-    }
+    if (interpreter.count_statement() > kStatementBudget) [[unlikely]]
+        return interpreter.budget_starts_again();
     return true;
 }
 

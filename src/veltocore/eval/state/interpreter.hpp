@@ -134,9 +134,9 @@ struct SharedComponents {
     // A remote run: the network thread reaches the shared state all through it (set before
     // any thread starts).
     bool networked = false;
-    TurnTaking turns{unusual};
     std::atomic<std::uint64_t> statement_counter{0};
     std::atomic<std::uint64_t> yield_mark{0};
+    TurnTaking turns{unusual, {&statement_counter, &yield_mark, kStatementBudget}};
     bool trace = false;  // VELTOCORE_TRACE, read once when the interpreter is built
     // From the options (frame_code and slot_calls already off where body_code is), set before
     // any thread starts and never changed.
@@ -457,19 +457,20 @@ class Interpreter : public InterpreterContext {
     }
     // The stop flag or this context's ended flag.
     [[nodiscard]] bool must_stop() const noexcept { return stop_requested() || ended(); }
-    // No other thread reaches this run's variables, arrays and objects: no second context, no
-    // network thread and no debugger (each raises the unusual flag before it starts), and the
-    // runtime tick does not wait for its turn, so a store may write a number where it is,
-    // without the lock. Only this thread's own code can start another context.
+    // No other thread reaches this run's variables, arrays and objects while this context holds
+    // the turn: no network thread and no debugger (each raises the unusual flag before it
+    // starts), and no context waits for the turn, so a store may write a number where it is,
+    // without the lock. Only this thread's own code can start another context meanwhile.
     [[nodiscard, gnu::always_inline]] bool sole_context() const noexcept {
         return !shared_->unusual.load(std::memory_order_acquire);
     }
     // Anything that register code leaves to the tree walker: a stop, an end, a debugger, a
-    // context waiting for the turn, a BASIC thread's stop, or a pause; and the statements of a
-    // BASIC thread, timer or event handler, which all run on the tree walker.
+    // context waiting for the turn, a BASIC thread's stop, or a pause. Every context that holds
+    // the turn (the program's, a BASIC thread, timer or event handler, the tick) runs compiled
+    // code while the mode word is down: only it reaches the run's variables then.
     [[nodiscard, gnu::always_inline]] bool anything_unusual() const noexcept {
         return shared_->unusual.load(std::memory_order_acquire) ||
-               shared_->pause.load(std::memory_order_relaxed) || counted_;
+               shared_->pause.load(std::memory_order_relaxed);
     }
     // Sleeps up to `ms` milliseconds; true when the context must stop (it wakes at once then).
     bool sleep_unless_stopped(double ms) {
@@ -497,7 +498,16 @@ class Interpreter : public InterpreterContext {
     void reset_statement_budget() noexcept {
         shared_->yield_mark.store(shared_->statement_counter.load(std::memory_order_relaxed),
                                   std::memory_order_relaxed);
+        shared_->turns.note_budget_reset();
     }
+    // The statements since the last yield are more than the budget allows: false (and
+    // reported) when that ends the run. The budget is there to catch a run that never gives the processor back,
+    // and the time a context spends waiting never counts against it: while another context
+    // is in a wait (or has handed over the turn) having run no more than a budget of its own
+    // statements since its own last reset, or this one has not run that many itself, the
+    // budget starts again from here and this statement runs (turn_taking.hpp). A run of one
+    // context is held to the budget exactly; so is a run whose contexts all spin.
+    [[nodiscard, gnu::cold, gnu::noinline]] bool budget_starts_again();
     // Counts one statement; the statements since the last yield.
     std::uint64_t count_statement() noexcept {
         auto& counter = shared_->statement_counter;

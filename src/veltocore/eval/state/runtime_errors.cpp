@@ -66,6 +66,18 @@ void Interpreter::report_constant_assignment(std::string_view name) {
     report(velto::error::constant_assignment(name));
 }
 
+bool Interpreter::budget_starts_again() {
+    if (!shared_->turns.budget_rests()) {
+        report_statement_budget_exceeded();
+        return false;
+    }
+    // The shared mark only: this context's own count goes on, so that contexts that all spin
+    // still run out of it.
+    shared_->yield_mark.store(shared_->statement_counter.load(std::memory_order_relaxed),
+                              std::memory_order_relaxed);
+    return true;
+}
+
 void Interpreter::report_statement_budget_exceeded() {
     report(velto::error::statement_budget_exceeded(
         shared_->statement_counter.load(std::memory_order_relaxed),

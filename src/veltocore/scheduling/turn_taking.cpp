@@ -115,14 +115,14 @@ void TurnTaking::returning(const Away::Left& left) {
     detail::t_turn_own_from = budget_.counter->load(std::memory_order_relaxed) - left.own;
 }
 
-bool TurnTaking::budget_rests() const noexcept {
+bool TurnTaking::budget_rests(bool others_count) const noexcept {
     if (!budget_.counter) return false;
     if (held_here()) {
         const std::uint64_t now = budget_.counter->load(std::memory_order_relaxed);
         if (now <= detail::t_turn_own_from || now - detail::t_turn_own_from <= budget_.limit)
             return true;
     }
-    return resting_.load(std::memory_order_seq_cst) != 0;
+    return others_count && resting_.load(std::memory_order_seq_cst) != 0;
 }
 
 bool TurnTaking::take(const std::function<bool()>* running, bool locking) {

@@ -181,9 +181,10 @@ class TurnTaking {
     // The budget ran out in the calling thread: whether the run still gives the processor back
     // somewhere, so that the budget starts again instead of ending the run. It does while the
     // calling thread has run no more than a budget of its own statements since its own last
-    // reset (the others' used up the shared count), or while another context is away from the
-    // turn, in a wait or handing it over, having run no more than that since its own.
-    [[nodiscard]] bool budget_rests() const noexcept;
+    // reset (the others' used up the shared count), or, when `others_count`, while another
+    // context is away from the turn, in a wait or handing it over, having run no more than that
+    // since its own.
+    [[nodiscard]] bool budget_rests(bool others_count = true) const noexcept;
 
   private:
     using Clock = std::chrono::steady_clock;

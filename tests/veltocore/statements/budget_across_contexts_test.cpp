@@ -1,6 +1,7 @@
-// The statement budget of a run with several contexts: a context that spins while another waits
-// is not ended however fast it runs, a run whose contexts all spin is, and a context that spins
-// alone meets the budget at its exact statement.
+// The statement budget of a run with several contexts: a thread that spins while another context
+// waits is not ended however fast it runs; a run whose contexts all spin is, and so is the program
+// spinning beside a thread that sleeps; a context that spins alone meets the budget at its exact
+// statement.
 #include "../eval/source_fixture.hpp"
 
 namespace velto::core::test {
@@ -52,6 +53,12 @@ TEST_F(BudgetAcrossContexts, OnlyARunThatNeverWaitsAnywhereRunsOutOfIt) {
         {"two threads spin while the program spins",
          forever + "CALL THREAD FOREVER() AS \"a\"\nCALL THREAD FOREVER() AS \"b\"\n" + both_spin,
          true},
+        // A thread's sleep excuses no program that never waits: the program spinning beside it
+        // is the run that never gives the processor back.
+        {"the program spins while its thread sleeps",
+         "SUB NAP\n  N = 1\n  DELAY 60000\nEND SUB\nN = 0\nCALL THREAD NAP() AS \"nap\"\n"
+         "WHILE N = 0\n  DELAY 1\nWEND\nY = 0\nDO\n  Y = Y + 1\nLOOP\n",
+         true, "Y", 99997},
         // Alone again once the thread is over: the exact statement, as in a run of one context.
         {"the program spins after its thread has ended",
          "SUB QUICK\n  Q = 1\nEND SUB\nQ = 0\nCALL THREAD QUICK() AS \"quick\"\n"

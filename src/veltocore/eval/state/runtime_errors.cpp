@@ -67,7 +67,10 @@ void Interpreter::report_constant_assignment(std::string_view name) {
 }
 
 bool Interpreter::budget_starts_again() {
-    if (!shared_->turns.budget_rests()) {
+    // Another context's wait excuses only a thread, timer or handler: the program's own context
+    // (and the tick's) spinning beside a sleeping thread is the run that never gives the
+    // processor back, which the budget is there to catch.
+    if (!shared_->turns.budget_rests(counted_)) {
         report_statement_budget_exceeded();
         return false;
     }

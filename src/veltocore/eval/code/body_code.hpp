@@ -467,7 +467,11 @@ class BodyCode final : public ast::EvalCache::Entry {
         // Code::Measure and Code::MeasureCell: the measure `key` of the slot `a`, of its cell at
         // `b`.
         Measure,
-        MeasureCell
+        MeasureCell,
+        // TextStore and TextTest of the forms over one-index cells (TextSteps::cell_store and
+        // cell_test): in a pass, the cells are found among the one-dimensional arrays at hand.
+        TextCellStore,
+        TextCellTest
     };
     struct FloatOp {
         FloatCode code = FloatCode::Move;

@@ -124,6 +124,29 @@ constexpr std::int64_t kWatchStatements = 256;
     std::construct_at(&cell, Value::from_float(value));
     return true;
 }
+// A TextCellStore or TextCellTest in a pass: 1 (stored, or true), 0 (false), or -1 where the
+// per-statement way must run the statement. Out of line: the passes' threaded code stays as
+// small as it is without texts.
+[[gnu::noinline]] int run_text_cells(const TextSteps& texts, const BodyCode::FloatOp& op,
+                                     const BodyCode::Step& step, BodyCode::Frame& frame,
+                                     CellsAtHand& hand) noexcept {
+    const auto find = [&hand](const Value* holder, std::int64_t index, Value*& cell) {
+        if (!hand.holds(holder)) [[unlikely]]
+            return false;
+        if (static_cast<std::uint64_t>(index) >= hand.first.size) [[unlikely]]
+            return false;
+        cell = hand.first.cells + index;
+        return true;
+    };
+    if (op.code == BodyCode::FloatCode::TextCellTest)
+        return texts.cell_test(op.a, frame.read.data(), frame.values, find);
+    Value* written = nullptr;
+    const int done = texts.cell_store(step.target, frame.read.data(), frame.write.data(),
+                                      frame.values, find, written);
+    if (written) hand.let_go(written);
+    return done;
+}
+
 }  // namespace
 
 template <bool kPass, bool kWhile, bool kCalls, bool kRoutine, bool kFrames, bool kEach,
@@ -304,8 +327,10 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&text_operation,
                                             &&text_operation,
                                             &&measure,
-                                            &&measure};
-    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::MeasureCell) + 1);
+                                            &&measure,
+                                            &&text_cells,
+                                            &&text_cells};
+    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::TextCellTest) + 1);
     // The loop's test looked at in place after a pass (kWhile), by its comparison.
     static constexpr const void* kTests[] = {&&test_eq, &&test_ne, &&test_lt,
                                              &&test_le, &&test_gt, &&test_ge};
@@ -595,6 +620,22 @@ text_operation : {
     }
     goto mixed;
 }
+text_cells:
+    // A text store or test over cells, its cells found among the arrays at hand (a cell's
+    // store lets no array go; a variable's lets go of the one it held).
+    if constexpr (kPass) {
+        const int done = run_text_cells(texts_, *op, *step, frame, hand);
+        if (done < 0) [[unlikely]]
+            goto mixed;
+        if (op->code == FloatCode::TextCellStore) {
+            seen.cell = nullptr;
+            next = step->cont;
+            goto counted;
+        }
+        truth = done != 0;
+        goto decide;
+    }
+    goto mixed;
 #undef VELTO_NEXT
     // A comparison that decides the IF whose form it ends goes straight to the branch in a
     // pass (the IF's value is not kept); outside a pass it is the comparison it names.

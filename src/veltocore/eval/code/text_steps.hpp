@@ -150,6 +150,62 @@ class TextSteps {
         return made.otherwise;
     }
 
+    // The forms over one-index cells that cell_store and cell_test take: a variable or a cell
+    // given one variable, literal or cell, with a cell on one side at least; a comparison of
+    // two such pieces, a cell among them. Each index a variable, a literal or a number the
+    // float form computes ahead.
+    [[nodiscard]] bool cell_store_form(std::size_t at) const noexcept;
+    [[nodiscard]] bool cell_test_form(std::size_t at) const noexcept;
+    // The slots of the arrays whose cells the steps read or write: a store to one of those
+    // variables may let go of cells a pass holds at hand.
+    [[nodiscard]] std::uint64_t cell_slots() const noexcept;
+    // The store `at` of a cell form in a plain pass, the cells found by `find(holder, index,
+    // cell)` (false where the general way must look): 1 done, with the variable it wrote in
+    // `written` (null for a cell); -1, nothing done, where the per-statement way must run it.
+    template <class Find>
+    [[nodiscard, gnu::always_inline]] int cell_store(std::size_t at, const Value* const* read,
+                                                     Value* const* write, const double* values,
+                                                     Find&& find, Value*& written) const noexcept {
+        const Store& made = stores_[at];
+        const Value* value;
+        if (!found_value(pieces_[made.first], read, values, find, value) || !value->is_string())
+            [[unlikely]]
+            return -1;
+        Value* target;
+        if (made.cell) {
+            std::int64_t index;
+            if (!index_value(made.index, read, values, index) ||
+                !find(read[made.slot], index, target)) [[unlikely]]
+                return -1;
+            written = nullptr;
+        } else {
+            target = write[made.slot];
+            // (A variable that holds an array or an object may hold the very cell read: the
+            // general store copies it first.)
+            if (!target || target->is_array() || target->is_object()) [[unlikely]]
+                return -1;
+            written = target;
+        }
+        if (value != target) *target = *value;
+        return 1;
+    }
+    // The test `at` of a cell form in a plain pass, its cells found as for cell_store: its
+    // truth, or -1 where the per-statement way must decide.
+    template <class Find>
+    [[nodiscard, gnu::always_inline]] int cell_test(std::size_t at, const Value* const* read,
+                                                    const double* values,
+                                                    Find&& find) const noexcept {
+        const Test& made = tests_[at];
+        const Value* left;
+        const Value* right;
+        if (!found_value(pieces_[made.left], read, values, find, left) ||
+            !found_value(pieces_[made.right], read, values, find, right)) [[unlikely]]
+            return -1;
+        if (!left->is_string() || !right->is_string()) [[unlikely]]
+            return -1;
+        return compare(made.op, left->as_text(), right->as_text());
+    }
+
     // Carries out the store `at`; false, with nothing done, when the tree walker must.
     [[nodiscard]] bool store(std::size_t at, const Storage& storage,
                              Interpreter& interpreter) const;
@@ -298,6 +354,58 @@ class TextSteps {
             return 1;
         }
         return quick_cell(*storage.read[piece.slot], piece.number[0], storage, out);
+    }
+    // A cell piece's index as cell_store and cell_test take it: a variable holding a number
+    // (a Float truncated as the general read truncates it), a literal, or a number the float
+    // form computed ahead; false for anything else.
+    [[nodiscard]] static bool cell_index_form(const NumberArg& index) noexcept {
+        return index.from == NumberArg::From::Slot || index.from == NumberArg::From::Literal ||
+               (index.from == NumberArg::From::Arithmetic && index.place != kNoPlace);
+    }
+    [[nodiscard, gnu::always_inline]] static bool index_value(const NumberArg& index,
+                                                              const Value* const* read,
+                                                              const double* values,
+                                                              std::int64_t& out) noexcept {
+        if (index.from == NumberArg::From::Arithmetic) {
+            out = index_of(values[index.place]);
+            return true;
+        }
+        if (index.from == NumberArg::From::Literal) {
+            out = index_of(index.literal);
+            return true;
+        }
+        const Value& held = *read[index.slot];
+        if (held.is_float()) [[likely]] {
+            out = index_of(held.as_float());
+            return true;
+        }
+        out = held.as_int();
+        return held.is_integer();
+    }
+    // The Value of a variable, literal or cell piece of a cell form, the cell found by `find`.
+    template <class Find>
+    [[nodiscard, gnu::always_inline]] bool found_value(const Piece& piece, const Value* const* read,
+                                                       const double* values, Find& find,
+                                                       const Value*& out) const noexcept {
+        if (piece.kind == PieceKind::Variable) {
+            out = read[piece.slot];
+            return true;
+        }
+        if (piece.kind == PieceKind::Literal) {
+            out = &literals_[piece.index];
+            return true;
+        }
+        std::int64_t index;
+        Value* cell;
+        if (!index_value(piece.number[0], read, values, index) ||
+            !find(read[piece.slot], index, cell)) [[unlikely]]
+            return false;
+        out = cell;
+        return true;
+    }
+    [[nodiscard]] bool cell_piece(const Piece& piece) const noexcept {
+        return piece.kind == PieceKind::Variable || piece.kind == PieceKind::Literal ||
+               (piece.kind == PieceKind::Cell && cell_index_form(piece.number[0]));
     }
     // Two texts the same byte for byte; short ones compared in line.
     [[nodiscard, gnu::always_inline]] static bool same_text(std::string_view a,

@@ -55,6 +55,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "FOR I = 0 TO 5\n  SELECT CASE W(I)\n    CASE \"north\"\n      T = T + 1\n"
                  "    CASE \"\"\n      T = T + 10\n    CASE \"\xC3\xA9t\xC3\xA9\", \"x\"\n"
                  "      T = T + 100\n  END SELECT\n  U = U + 1\nNEXT\n"},
+        // Selectors of every length up to a key's and past it, against CASE values of the same
+        // length that differ in their first, middle or last byte, or past a key's bytes.
+        CodeCase{"CaseMatchingByLength",
+                 "DIM W(14) AS STRING\nW(0) = \"\": W(1) = \"a\": W(2) = \"ab\": W(3) = \"abd\"\n"
+                 "W(4) = \"abcd\": W(5) = \"abcdefg\": W(6) = \"abcdefgh\": W(7) = \"abcdefgi\"\n"
+                 "W(8) = \"abcdefghijkl\": W(9) = \"abcdefghijklmnop\"\n"
+                 "W(10) = \"abcdefghijklmnopq\": W(11) = \"axc\": W(12) = \"\xC3\xA9\"\n"
+                 "W(13) = \"abcdefghijklmnopr\"\nS$ = \"\": C$ = \"\"\nFOR I = 0 TO 27\n"
+                 "  C$ = W(I MOD 14)\n  SELECT CASE C$\n    CASE \"\", \"abc\"\n"
+                 "      S$ = S$ + \"1\"\n    CASE \"b\", \"axc\", \"ab\"\n      S$ = S$ + \"2\"\n"
+                 "    CASE \"abd\", \"abce\"\n      S$ = S$ + \"3\"\n"
+                 "    CASE \"abcdefh\", \"abcdefgi\"\n      S$ = S$ + \"4\"\n"
+                 "    CASE \"abcdefghijkm\", \"abcdefghijklmnop\"\n      S$ = S$ + \"5\"\n"
+                 "    CASE \"abcdefghijklmnopq\", \"bbcdefghijklmnopr\"\n      S$ = S$ + \"6\"\n"
+                 "    CASE \"\xC3\xA9\", \"\xC3\xA8\"\n      S$ = S$ + \"7\"\n    CASE ELSE\n"
+                 "      S$ = S$ + \"8\"\n  END SELECT\nNEXT\n"},
         // A selector that holds a number on some passes: the number SELECT of the walker.
         CodeCase{"SelectorThatIsANumber",
                  "DIM W(4) AS STRING\nW(0) = \"a\": W(1) = 5: W(2) = \"b\": W(3) = \"5\"\nT = 0\n"

@@ -1146,6 +1146,10 @@ bool BodyCode::Builder::add_text_statement(const ast::Block& block, std::uint32_
             at = after_then;
         }
         code.texts_.make_switch(std::span(arms.data(), count), otherwise);
+        // A switch's first test finds the CASE in one go, with the cell forms' call.
+        FloatOp& first_test =
+            code.float_ops_[code.steps_[first].float_first + code.steps_[first].float_count - 1];
+        if (code.texts_.switch_form(first_test.a)) first_test.code = FloatCode::TextSwitch;
         return true;
     }
     const auto* choice = statement.kind.get_if<ast::If>();

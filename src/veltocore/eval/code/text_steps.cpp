@@ -373,8 +373,14 @@ void TextSteps::make_switch(std::span<const Arm> arms, std::uint16_t otherwise) 
     const std::size_t begin = switch_.size();
     for (const Arm& arm : arms) {
         const Test& clause = tests_[arm.test];
-        for (std::size_t i = 0; i < clause.count; ++i)
-            switch_.push_back(SwitchArm{literals_[clause.right + i].as_text(), arm.target});
+        for (std::size_t i = 0; i < clause.count; ++i) {
+            const std::string_view text = literals_[clause.right + i].as_text();
+            // (A text longer than a key never matches a selector that short, nor its key.)
+            TextKey key;
+            key.size = text.size();
+            if (text.size() <= kKeyedBytes) key = key_of(text);
+            switch_.push_back(SwitchArm{text, key, arm.target});
+        }
     }
     if (switch_.size() - begin > 255) {
         switch_.resize(begin);

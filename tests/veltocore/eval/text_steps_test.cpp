@@ -55,6 +55,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "FOR I = 0 TO 5\n  SELECT CASE W(I)\n    CASE \"north\"\n      T = T + 1\n"
                  "    CASE \"\"\n      T = T + 10\n    CASE \"\xC3\xA9t\xC3\xA9\", \"x\"\n"
                  "      T = T + 100\n  END SELECT\n  U = U + 1\nNEXT\n"},
+        // Selectors of every length up to a key's and past it, against CASE values of the same
+        // length that differ in their first, middle or last byte, or past a key's bytes.
+        CodeCase{"CaseMatchingByLength",
+                 "DIM W(14) AS STRING\nW(0) = \"\": W(1) = \"a\": W(2) = \"ab\": W(3) = \"abd\"\n"
+                 "W(4) = \"abcd\": W(5) = \"abcdefg\": W(6) = \"abcdefgh\": W(7) = \"abcdefgi\"\n"
+                 "W(8) = \"abcdefghijkl\": W(9) = \"abcdefghijklmnop\"\n"
+                 "W(10) = \"abcdefghijklmnopq\": W(11) = \"axc\": W(12) = \"\xC3\xA9\"\n"
+                 "W(13) = \"abcdefghijklmnopr\"\nS$ = \"\": C$ = \"\"\nFOR I = 0 TO 27\n"
+                 "  C$ = W(I MOD 14)\n  SELECT CASE C$\n    CASE \"\", \"abc\"\n"
+                 "      S$ = S$ + \"1\"\n    CASE \"b\", \"axc\", \"ab\"\n      S$ = S$ + \"2\"\n"
+                 "    CASE \"abd\", \"abce\"\n      S$ = S$ + \"3\"\n"
+                 "    CASE \"abcdefh\", \"abcdefgi\"\n      S$ = S$ + \"4\"\n"
+                 "    CASE \"abcdefghijkm\", \"abcdefghijklmnop\"\n      S$ = S$ + \"5\"\n"
+                 "    CASE \"abcdefghijklmnopq\", \"bbcdefghijklmnopr\"\n      S$ = S$ + \"6\"\n"
+                 "    CASE \"\xC3\xA9\", \"\xC3\xA8\"\n      S$ = S$ + \"7\"\n    CASE ELSE\n"
+                 "      S$ = S$ + \"8\"\n  END SELECT\nNEXT\n"},
         // A selector that holds a number on some passes: the number SELECT of the walker.
         CodeCase{"SelectorThatIsANumber",
                  "DIM W(4) AS STRING\nW(0) = \"a\": W(1) = 5: W(2) = \"b\": W(3) = \"5\"\nT = 0\n"
@@ -114,6 +130,36 @@ INSTANTIATE_TEST_SUITE_P(
             "      T = T + 1\n    END IF\n    IF N(J) = N(J + 2) THEN T = T + 100\n"
             "    IF N(J) <> \"Ax\" THEN T = T + 1000\n  NEXT\nNEXT\n"
             "A$ = N(0): B$ = N(4): C$ = N(8)\n"},
+        // Cells of two text arrays and of a number array met in one pass (the arrays at hand
+        // change places), swapped through a text, indexed by a literal, an Integer variable,
+        // Floats that are no whole numbers and a difference; a cell given itself; an index past
+        // the end on a late pass.
+        CodeCase{"CellsOfSeveralArrays",
+                 "DIM A(6) AS STRING\nDIM B(6) AS STRING\nDIM C(6) AS FLOAT\n"
+                 "FOR K = 0 TO 5\n  A(K) = CHR$(70 - K) + \"a\": B(K) = CHR$(66 + K * 2)\nNEXT\n"
+                 "T = 0\nJ = 0\nH$ = \"\"\nFOR I = 0 TO 7\n  J = I \\ 2\n"
+                 "  IF A(J) < B(5 - J) THEN\n    C(J) = C(J) + 1\n    H$ = A(J)\n"
+                 "    A(J) = B(5 - J)\n    B(5 - J) = H$\n  END IF\n"
+                 "  IF B(0) > A(I) THEN\n    H$ = B(0)\n    B(0) = A(I)\n    A(I) = H$\n"
+                 "  END IF\n  IF B(I / 2) < A(I / 3) THEN\n    H$ = B(I / 2)\n"
+                 "    B(I / 2) = A(I / 3)\n    A(I / 3) = H$\n  END IF\n  A(J) = A(J)\n"
+                 "  IF A(I MOD 7) = B(I - J) THEN T = T + 100\nNEXT\n"
+                 "X$ = A(0) + A(1) + A(2) + A(3) + A(4) + A(5)\n"
+                 "Y$ = B(0) + B(1) + B(2) + B(3) + B(4) + B(5)\nC0 = C(0): C3 = C(3)\n"},
+        // The array's variable given a number, or one of its own cells, in the pass that reads
+        // its cells: the walker's error, at the statement that reads.
+        CodeCase{"ArrayVariableReplacedInAPass",
+                 "DIM N(4) AS STRING\nN(0) = \"b\": N(1) = \"a\": N(2) = \"c\"\nT = 0\n"
+                 "FOR I = 1 TO 4\n  IF N(0) > N(1) THEN T = T + 1\n  IF I = 3 THEN N = 0\n"
+                 "  H$ = N(1)\nNEXT\n",
+                 {},
+                 true},
+        CodeCase{"ArrayVariableGivenItsOwnCell",
+                 "DIM N(4) AS STRING\nN(0) = \"b\": N(1) = \"a\"\nT = 0\nFOR I = 1 TO 4\n"
+                 "  IF N(0) > N(1) THEN T = T + 1\n  IF I = 3 THEN N = N(1)\n"
+                 "  IF N <> \"a\" THEN T = T + 10\nNEXT\n",
+                 {},
+                 true},
         // Names without "$" that hold texts, compared and given cells; a text given from a
         // cell is a copy, which later writes to the cell leave as it was.
         CodeCase{"TextsInNamesWithoutDollar",

@@ -1122,7 +1122,10 @@ bool BodyCode::Builder::add_text_statement(const ast::Block& block, std::uint32_
     step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
     if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) {
         const int store = code.texts_.add_store(*assignment, slots, interpreter);
-        if (store < 0 || !end_text_form(step, FloatCode::TextStore, 0)) return false;
+        const FloatCode form = store >= 0 && code.texts_.cell_store_form(store)
+                                   ? FloatCode::TextCellStore
+                                   : FloatCode::TextStore;
+        if (store < 0 || !end_text_form(step, form, 0)) return false;
         step.code = StatementCode::Text;
         step.target = static_cast<std::uint8_t>(store);
         code.steps_.push_back(step);
@@ -1151,6 +1154,10 @@ bool BodyCode::Builder::add_text_statement(const ast::Block& block, std::uint32_
             at = after_then;
         }
         code.texts_.make_switch(std::span(arms.data(), count), otherwise);
+        // A switch's first test finds the CASE in one go, with the cell forms' call.
+        FloatOp& first_test =
+            code.float_ops_[code.steps_[first].float_first + code.steps_[first].float_count - 1];
+        if (code.texts_.switch_form(first_test.a)) first_test.code = FloatCode::TextSwitch;
         return true;
     }
     const auto* choice = statement.kind.get_if<ast::If>();
@@ -1167,7 +1174,9 @@ bool BodyCode::Builder::add_text_branch(Step step, const ast::Expr& condition,
     text_free = 0;
     step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
     const int made = code.texts_.add_condition(condition, slots, interpreter);
-    if (made < 0 || !end_text_form(step, FloatCode::TextTest, made)) return false;
+    const FloatCode form = made >= 0 && code.texts_.cell_test_form(made) ? FloatCode::TextCellTest
+                                                                         : FloatCode::TextTest;
+    if (made < 0 || !end_text_form(step, form, made)) return false;
     step.code = StatementCode::If;
     step.text = true;
     const std::size_t at = code.steps_.size();

@@ -95,6 +95,8 @@ void BodyCode::number_steps() {
         if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember ||
             step.code == StatementCode::StoreMember)
             containers |= std::uint64_t{1} << (step.target & 63);
+    // (The text steps' cells are found among those at hand too.)
+    containers |= texts_.cell_slots();
     for (Step& step : steps_)
         step.lets_go =
             step.code == StatementCode::Assign && ((containers >> (step.target & 63)) & 1);

@@ -471,7 +471,14 @@ class BodyCode final : public ast::EvalCache::Entry {
         // Before a comparison of the places `a` and `b`, which may both hold Integers taken as
         // their doubles: where the doubles are equal at 2^53 or more the general way compares
         // the numbers themselves.
-        Exact
+        Exact,
+        // TextStore and TextTest of the forms over one-index cells (TextSteps::cell_store and
+        // cell_test): in a pass, the cells are found among the one-dimensional arrays at hand.
+        TextCellStore,
+        TextCellTest,
+        // The first test of a SELECT over a text variable whose CASEs are a switch
+        // (TextSteps::quick_switch): in a pass, it goes on at the CASE that matches at once.
+        TextSwitch
     };
     struct FloatOp {
         FloatCode code = FloatCode::Move;
@@ -610,6 +617,11 @@ class BodyCode final : public ast::EvalCache::Entry {
     [[nodiscard, gnu::noinline]] int text_operation(const Step& step, const FloatOp& op,
                                                     Frame& frame, Interpreter* interpreter) const;
     [[nodiscard, gnu::noinline]] int text_operation_slow(const Step& step, const FloatOp& op,
+                                                         Frame& frame,
+                                                         Interpreter* interpreter) const;
+    // A TextCellStore, TextCellTest or TextSwitch in the passes that have no call of its own
+    // for it (a WHILE's, a FOR EACH's, a routine's), as text_operation answers.
+    [[nodiscard, gnu::noinline]] int text_form_elsewhere(const Step& step, const FloatOp& op,
                                                          Frame& frame,
                                                          Interpreter* interpreter) const;
     // A Measure or MeasureCell operation; false when it does not find a text.

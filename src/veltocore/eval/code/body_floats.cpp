@@ -124,6 +124,45 @@ constexpr std::int64_t kWatchStatements = 256;
     std::construct_at(&cell, Value::from_float(value));
     return true;
 }
+// What the text forms' calls below give for a step done: this plus the step the pass goes on
+// at (BodyCode::kTextGoesOn, as text_operation gives it).
+constexpr int kGoesOn = 0x10000;
+
+// A TextSwitch in a pass: kGoesOn plus the step it goes on at (its statement is counted there,
+// as its chained tests would have counted it), or -1 where the per-statement way must run the
+// SELECT.
+[[gnu::noinline]] int run_text_switch(const TextSteps& texts, const BodyCode::FloatOp& op,
+                                      const BodyCode::Step& step,
+                                      const BodyCode::Frame& frame) noexcept {
+    const TextSteps::Storage storage{frame.read.data(), frame.write.data(), true, nullptr};
+    const int target = texts.quick_switch(op.a, storage);
+    if (target < 0) [[unlikely]]
+        return -1;
+    return kGoesOn + (target == TextSteps::kOtherwise ? step.cont : target);
+}
+
+// A TextCellStore or TextCellTest in a pass, its cells found among the arrays at hand: kGoesOn
+// plus the next step (stored), the test's truth, or -1 where the per-statement way must run
+// the statement. Out of line, as text_operation is: the passes' threaded code stays as small
+// as it is without texts.
+[[gnu::noinline]] int run_text_cells(const TextSteps& texts, const BodyCode::FloatOp& op,
+                                     const BodyCode::Step& step, BodyCode::Frame& frame,
+                                     CellsAtHand& hand) noexcept {
+    const auto find = [&hand](const Value* holder, std::int64_t index, Value*& cell) {
+        if (!hand.holds(holder)) [[unlikely]]
+            return false;
+        if (static_cast<std::uint64_t>(index) >= hand.first.size) [[unlikely]]
+            return false;
+        cell = hand.first.cells + index;
+        return true;
+    };
+    if (op.code == BodyCode::FloatCode::TextCellTest)
+        return texts.cell_test(op.a, frame.read.data(), frame.values, find);
+    const int done =
+        texts.cell_store(step.target, frame.read.data(), frame.write.data(), frame.values, find);
+    return done < 0 ? -1 : kGoesOn + step.cont;
+}
+
 }  // namespace
 
 template <bool kPass, bool kWhile, bool kCalls, bool kRoutine, bool kFrames, bool kEach,
@@ -147,6 +186,11 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     const Step* step = step_at;
     std::uint16_t next;  // the step after the one that ended
     bool truth;          // an IF's condition
+    int text_done;       // what a text step's call gave
+    static_assert(kGoesOn == kTextGoesOn);
+    // The text cell forms and switches have calls of their own in a FOR body's plain passes;
+    // elsewhere text_operation runs them (the other passes keep their code as it is).
+    constexpr bool kTextCalls = kPass && !kWhile && !kRoutine && !kEach;
     const ast::Statement* last = frame.last;
     const auto leave = [&](bool done) {
         passes.counted = counted;
@@ -305,8 +349,11 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             &&text_operation,
                                             &&measure,
                                             &&measure,
-                                            kEach ? &&mixed : &&exact};
-    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::Exact) + 1);
+                                            kEach ? &&mixed : &&exact,
+                                            kTextCalls ? &&text_cells : &&text_operation,
+                                            kTextCalls ? &&text_cells : &&text_operation,
+                                            kTextCalls ? &&text_switch : &&text_operation};
+    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::TextSwitch) + 1);
     // The loop's test looked at in place after a pass (kWhile), by its comparison.
     static constexpr const void* kTests[] = {&&test_eq, &&test_ne, &&test_lt,
                                              &&test_le, &&test_gt, &&test_ge};
@@ -578,14 +625,52 @@ measure:
     if (text_operation_slow(*step, *op, frame, nullptr) < 0) [[unlikely]]
         goto mixed;
     VELTO_NEXT;
-text_operation : {
+text_cells:
+    // A text store or test over cells, its cells found among the arrays at hand; a SELECT
+    // over a text variable, gone on with at the CASE that matches. (A cell form's store lets
+    // no array go: it gives way where its variable holds one.)
+    if constexpr (!kTextCalls) goto mixed;
+    text_done = run_text_cells(texts_, *op, *step, frame, hand);
+    goto text_done;
+text_switch:
+    if constexpr (!kTextCalls) goto mixed;
+    text_done = run_text_switch(texts_, *op, *step, frame);
+    goto text_done;
+text_operation:
     // A text step's form, or LEN or ASC of a text variable or cell (an Integer, which its
     // double holds exactly), through one call out of line: the passes' threaded code stays as
-    // small as it is without texts.
-    const int done = text_operation(*step, *op, frame, passes.interpreter);
-    if (done < 0) [[unlikely]]
+    // small as it is without texts. (A FOR body's passes share what follows the call with the
+    // cell forms' calls; the others keep it as it was.)
+    if constexpr (kTextCalls) {
+        text_done = text_operation(*step, *op, frame, passes.interpreter);
+        goto text_done;
+    }
+    {
+        const int done = text_operation(*step, *op, frame, passes.interpreter);
+        if (done < 0) [[unlikely]]
+            goto mixed;
+        if constexpr (kPass) {
+            // A variable stored may have let an array at hand go.
+            if (op->code == FloatCode::TextStore) {
+                seen.cell = nullptr;
+                hand = CellsAtHand{};
+                next = step->cont;
+                goto counted;
+            }
+            if (done >= kTextGoesOn) {
+                next = static_cast<std::uint16_t>(done - kTextGoesOn);
+                goto counted;
+            }
+            truth = done != 0;
+            goto decide;
+        }
         goto mixed;
-    if constexpr (kPass) {
+    }
+text_done:
+    if constexpr (kTextCalls) {
+        const int done = text_done;
+        if (done < 0) [[unlikely]]
+            goto mixed;
         // A variable stored may have let an array at hand go.
         if (op->code == FloatCode::TextStore) {
             seen.cell = nullptr;
@@ -601,7 +686,6 @@ text_operation : {
         goto decide;
     }
     goto mixed;
-}
 #undef VELTO_NEXT
     // A comparison that decides the IF whose form it ends goes straight to the branch in a
     // pass (the IF's value is not kept); outside a pass it is the comparison it names.
@@ -1122,6 +1206,8 @@ int BodyCode::text_operation(const Step& step, const FloatOp& op, Frame& frame,
         const int tested = texts_.quick_test(op.a, storage);
         if (tested != TextSteps::kNotQuick) [[likely]]
             return tested;
+    } else if (op.code >= FloatCode::TextCellStore) {
+        return text_form_elsewhere(step, op, frame, interpreter);
     }
     return text_operation_slow(step, op, frame, interpreter);
 }
@@ -1132,6 +1218,23 @@ int BodyCode::text_operation_slow(const Step& step, const FloatOp& op, Frame& fr
     TextSteps::Storage storage{frame.read.data(), frame.write.data(), alone(frame), frame.values};
     if (op.code == FloatCode::TextStore)
         return texts_.store(step.target, storage, *interpreter) ? 1 : -1;
+    return texts_.test(op.a, storage, *interpreter);
+}
+
+int BodyCode::text_form_elsewhere(const Step& step, const FloatOp& op, Frame& frame,
+                                  Interpreter* interpreter) const {
+    TextSteps::Storage storage{frame.read.data(), frame.write.data(), alone(frame), frame.values};
+    // A store that would let an array go gives way, as the cell forms' own call does.
+    if (op.code == FloatCode::TextCellStore)
+        return texts_.keeps_arrays(step.target, storage) &&
+                       texts_.store(step.target, storage, *interpreter)
+                   ? kTextGoesOn + step.cont
+                   : -1;
+    if (op.code == FloatCode::TextSwitch) {
+        const int target = texts_.quick_switch(op.a, storage);
+        if (target < 0) return -1;
+        return kTextGoesOn + (target == TextSteps::kOtherwise ? step.cont : target);
+    }
     return texts_.test(op.a, storage, *interpreter);
 }
 

@@ -341,14 +341,46 @@ int TextSteps::quick_cell_test(const Test& made, const Value* const* read,
     return compare(made.op, left->as_text(), right->as_text());
 }
 
+bool TextSteps::cell_store_form(std::size_t at) const noexcept {
+    const Store& made = stores_[at];
+    if (made.count != 1) return false;
+    const Piece& piece = pieces_[made.first];
+    return cell_piece(piece) &&
+           (made.cell ? cell_index_form(made.index) : piece.kind == PieceKind::Cell);
+}
+
+bool TextSteps::cell_test_form(std::size_t at) const noexcept {
+    const Test& made = tests_[at];
+    if (made.form != kCompared || made.select) return false;
+    const Piece& left = pieces_[made.left];
+    const Piece& right = pieces_[made.right];
+    return cell_piece(left) && cell_piece(right) &&
+           (left.kind == PieceKind::Cell || right.kind == PieceKind::Cell);
+}
+
+std::uint64_t TextSteps::cell_slots() const noexcept {
+    std::uint64_t slots = 0;
+    for (const Store& made : stores_)
+        if (made.cell) slots |= std::uint64_t{1} << (made.slot & 63);
+    for (const Piece& piece : pieces_)
+        if (piece.kind == PieceKind::Cell) slots |= std::uint64_t{1} << (piece.slot & 63);
+    return slots;
+}
+
 void TextSteps::make_switch(std::span<const Arm> arms, std::uint16_t otherwise) {
     if (arms.empty() || !tests_[arms[0].test].quick || switch_.size() > 0xffff - 256) return;
     Test& first = tests_[arms[0].test];
     const std::size_t begin = switch_.size();
     for (const Arm& arm : arms) {
         const Test& clause = tests_[arm.test];
-        for (std::size_t i = 0; i < clause.count; ++i)
-            switch_.push_back(SwitchArm{literals_[clause.right + i].as_text(), arm.target});
+        for (std::size_t i = 0; i < clause.count; ++i) {
+            const std::string_view text = literals_[clause.right + i].as_text();
+            // (A text longer than a key never matches a selector that short, nor its key.)
+            TextKey key;
+            key.size = text.size();
+            if (text.size() <= kKeyedBytes) key = key_of(text);
+            switch_.push_back(SwitchArm{text, key, arm.target});
+        }
     }
     if (switch_.size() - begin > 255) {
         switch_.resize(begin);

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -133,6 +134,10 @@ class TextSteps {
         std::uint16_t target = kOtherwise;
     };
     void make_switch(std::span<const Arm> arms, std::uint16_t otherwise);
+    // Whether the test `at` is the first test of a switch, which quick_switch takes.
+    [[nodiscard]] bool switch_form(std::size_t at) const noexcept {
+        return tests_[at].arms != 0 && tests_[at].quick == kQuickPlain;
+    }
     // The step a switch's first test goes on at: a CASE's body, CASE ELSE's, or kOtherwise
     // (the step after the SELECT); -1 when the tree walker must decide, kNotQuick for a test
     // that is no switch.
@@ -145,9 +150,81 @@ class TextSteps {
             return -1;
         const std::string_view text = selector.as_text();
         const SwitchArm* arm = switch_.data() + made.first_arm;
-        for (const SwitchArm* end = arm + made.arms; arm != end; ++arm)
-            if (same_text(arm->text, text)) return arm->target;
+        const SwitchArm* const end = arm + made.arms;
+        if (text.size() <= kKeyedBytes) [[likely]] {
+            const TextKey key = key_of(text);
+            for (; arm != end; ++arm)
+                if (arm->key.size == key.size && arm->key.head == key.head &&
+                    arm->key.tail == key.tail)
+                    return arm->target;
+        } else {
+            for (; arm != end; ++arm)
+                if (arm->text == text) return arm->target;
+        }
         return made.otherwise;
+    }
+
+    // The forms over one-index cells that cell_store and cell_test take: a variable or a cell
+    // given one variable, literal or cell, with a cell on one side at least; a comparison of
+    // two such pieces, a cell among them. Each index a variable, a literal or a number the
+    // float form computes ahead.
+    [[nodiscard]] bool cell_store_form(std::size_t at) const noexcept;
+    [[nodiscard]] bool cell_test_form(std::size_t at) const noexcept;
+    // Whether the store `at` of a cell form keeps every array where it is: it stores into a
+    // cell, or into a variable that holds no array or object.
+    [[nodiscard]] bool keeps_arrays(std::size_t at, const Storage& storage) const noexcept {
+        const Store& made = stores_[at];
+        if (made.cell) return true;
+        const Value* target = storage.write[made.slot];
+        return target && !target->is_array() && !target->is_object();
+    }
+    // The slots of the arrays whose cells the steps read or write: a store to one of those
+    // variables may let go of cells a pass holds at hand.
+    [[nodiscard]] std::uint64_t cell_slots() const noexcept;
+    // The store `at` of a cell form in a plain pass, the cells found by `find(holder, index,
+    // cell)` (false where the general way must look): 1 done; -1, nothing done, where the
+    // per-statement way must run it. A variable it gives a text held no array or object (it
+    // gives way there), so the store lets go of no array.
+    template <class Find>
+    [[nodiscard, gnu::always_inline]] int cell_store(std::size_t at, const Value* const* read,
+                                                     Value* const* write, const double* values,
+                                                     Find&& find) const noexcept {
+        const Store& made = stores_[at];
+        const Value* value;
+        if (!found_value(pieces_[made.first], read, values, find, value) || !value->is_string())
+            [[unlikely]]
+            return -1;
+        Value* target;
+        if (made.cell) {
+            std::int64_t index;
+            if (!index_value(made.index, read, values, index) ||
+                !find(read[made.slot], index, target)) [[unlikely]]
+                return -1;
+        } else {
+            target = write[made.slot];
+            // (A variable that holds an array or an object may hold the very cell read: the
+            // general store copies it first.)
+            if (!target || target->is_array() || target->is_object()) [[unlikely]]
+                return -1;
+        }
+        if (value != target) *target = *value;
+        return 1;
+    }
+    // The test `at` of a cell form in a plain pass, its cells found as for cell_store: its
+    // truth, or -1 where the per-statement way must decide.
+    template <class Find>
+    [[nodiscard, gnu::always_inline]] int cell_test(std::size_t at, const Value* const* read,
+                                                    const double* values,
+                                                    Find&& find) const noexcept {
+        const Test& made = tests_[at];
+        const Value* left;
+        const Value* right;
+        if (!found_value(pieces_[made.left], read, values, find, left) ||
+            !found_value(pieces_[made.right], read, values, find, right)) [[unlikely]]
+            return -1;
+        if (!left->is_string() || !right->is_string()) [[unlikely]]
+            return -1;
+        return compare(made.op, left->as_text(), right->as_text());
     }
 
     // Carries out the store `at`; false, with nothing done, when the tree walker must.
@@ -227,8 +304,40 @@ class TextSteps {
     };
     // One CASE literal of a switch (its bytes lie in the literal's Value, kept in literals_),
     // and the step its CASE goes on at.
+    // A text of up to kKeyedBytes bytes as two words that, for texts of one size, are the same
+    // exactly when the texts are the same byte for byte: the first and the last eight bytes
+    // (four, or single bytes, for shorter texts), read within the text, which may overlap.
+    static constexpr std::size_t kKeyedBytes = 16;
+    struct TextKey {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        std::size_t size = 0;
+    };
+    [[nodiscard, gnu::always_inline]] static TextKey key_of(std::string_view text) noexcept {
+        const char* const bytes = text.data();
+        const std::size_t size = text.size();
+        TextKey key;
+        key.size = size;
+        if (size >= 8) {
+            std::memcpy(&key.head, bytes, 8);
+            std::memcpy(&key.tail, bytes + size - 8, 8);
+        } else if (size >= 4) {
+            std::uint32_t head;
+            std::uint32_t tail;
+            std::memcpy(&head, bytes, 4);
+            std::memcpy(&tail, bytes + size - 4, 4);
+            key.head = head;
+            key.tail = tail;
+        } else if (size != 0) {
+            key.head = static_cast<unsigned char>(bytes[0]) |
+                       static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[size / 2])) << 8;
+            key.tail = static_cast<unsigned char>(bytes[size - 1]);
+        }
+        return key;
+    }
     struct SwitchArm {
         std::string_view text;
+        TextKey key;  // of `text`, when it has no more than kKeyedBytes bytes
         std::uint16_t target = kOtherwise;
     };
     static constexpr std::uint8_t kQuickNone = 0;
@@ -298,6 +407,58 @@ class TextSteps {
             return 1;
         }
         return quick_cell(*storage.read[piece.slot], piece.number[0], storage, out);
+    }
+    // A cell piece's index as cell_store and cell_test take it: a variable holding a number
+    // (a Float truncated as the general read truncates it), a literal, or a number the float
+    // form computed ahead; false for anything else.
+    [[nodiscard]] static bool cell_index_form(const NumberArg& index) noexcept {
+        return index.from == NumberArg::From::Slot || index.from == NumberArg::From::Literal ||
+               (index.from == NumberArg::From::Arithmetic && index.place != kNoPlace);
+    }
+    [[nodiscard, gnu::always_inline]] static bool index_value(const NumberArg& index,
+                                                              const Value* const* read,
+                                                              const double* values,
+                                                              std::int64_t& out) noexcept {
+        if (index.from == NumberArg::From::Arithmetic) {
+            out = index_of(values[index.place]);
+            return true;
+        }
+        if (index.from == NumberArg::From::Literal) {
+            out = index_of(index.literal);
+            return true;
+        }
+        const Value& held = *read[index.slot];
+        if (held.is_float()) [[likely]] {
+            out = index_of(held.as_float());
+            return true;
+        }
+        out = held.as_int();
+        return held.is_integer();
+    }
+    // The Value of a variable, literal or cell piece of a cell form, the cell found by `find`.
+    template <class Find>
+    [[nodiscard, gnu::always_inline]] bool found_value(const Piece& piece, const Value* const* read,
+                                                       const double* values, Find& find,
+                                                       const Value*& out) const noexcept {
+        if (piece.kind == PieceKind::Variable) {
+            out = read[piece.slot];
+            return true;
+        }
+        if (piece.kind == PieceKind::Literal) {
+            out = &literals_[piece.index];
+            return true;
+        }
+        std::int64_t index;
+        Value* cell;
+        if (!index_value(piece.number[0], read, values, index) ||
+            !find(read[piece.slot], index, cell)) [[unlikely]]
+            return false;
+        out = cell;
+        return true;
+    }
+    [[nodiscard]] bool cell_piece(const Piece& piece) const noexcept {
+        return piece.kind == PieceKind::Variable || piece.kind == PieceKind::Literal ||
+               (piece.kind == PieceKind::Cell && cell_index_form(piece.number[0]));
     }
     // Two texts the same byte for byte; short ones compared in line.
     [[nodiscard, gnu::always_inline]] static bool same_text(std::string_view a,

@@ -18,7 +18,7 @@ namespace velto::core::test {
 struct CodeCase {
     std::string name;
     std::string program;
-    std::vector<std::string> compiled;  // routines that must have code afterwards
+    std::vector<std::string> compiled = {};  // routines that must have code afterwards
     bool errors = false;                // the run reports an error
 };
 

@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         // to the walker, which shows or searches it.
         CodeCase{"CasedJoinedAndSearched",
                  "DIM W(6) AS STRING\nW(0) = \"Sword\": W(1) = \"shield\": W(2) = \"POTION\"\n"
-                 "W(3) = \"ring\": W(4) = \"\xC3\xA9p\xC3\xA9e\": W(5) = 41\nN = 12\nT = 0\n"
+                 "W(3) = \"ring\": W(4) = \"\xC3\xA9p\xC3\xA9" "e\": W(5) = 41\nN = 12\nT = 0\n"
                  "U$ = \"\": L$ = \"\"\n"
                  "FOR I = 0 TO 11\n  U$ = UCASE$(W(I MOD 6))\n  L$ = LCASE$(U$) + \"!\"\n"
                  "  IF U$ = \"POTION\" OR U$ = \"RING\" THEN T = T + 2\n"

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "A = SUMTO(4)\nSEEN = 0\nGOT = 0\nCALL OUTER()\nK = 77\nB = SUMTO(5)\n",
                  {"SUMTO"}},
         // Names only read are taken where the walker's read finds them when the call starts:
-        // the global, or a caller's local hiding it; an Integer there takes the general call.
+        // the global, or a caller's local hiding it; an Integer there, the run over numbers.
         CodeCase{"ReadOnlyNames",
                  "FUNCTION SCALED()\n  S = 0\n  FOR K = 1 TO LIMIT\n    S = S + K * SCALE\n  "
                  "NEXT\n  SCALED = S\nEND FUNCTION\nSUB OUTER(BYVAL LIMIT)\n  GOT = SCALED()\n"

@@ -10,8 +10,9 @@
 // calls nothing runs, and which goes when the call ends. Any other case (a global or a caller's
 // local of the name) takes the general call, which finds the variable where dynamic scoping
 // says. Every local is assigned before it is read on every way through the body (found when
-// the code is made), and the arithmetic is + - * / over Floats (the arguments must be Floats),
-// so every value is a Float, as on the walker; comparisons appear only as tests.
+// the code is made). Its run is over doubles where the arithmetic is + - * / over Floats (every
+// argument and input a Float), so that every value is a Float, as on the walker; comparisons
+// appear only as tests.
 //
 // A body with MOD or `\` (whose results are Integers), or a call given an Integer argument or
 // input, runs the same instructions over numbers instead: each value an Integer or a Float as
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "veltocore/eval/code/frame_code.hpp"
@@ -827,6 +829,9 @@ using numbers::NumberKind;
     return run_body_numbers(code, v, room, interpreter, counted, has_result);
 }
 
+bool run_from_floats(const SlotLoops& code, const Callable& routine, const double* arguments,
+                     Interpreter& interpreter, Value* result);
+
 // A call's run over doubles (every argument a Float) or numbers.
 template <typename Slot>
 [[gnu::always_inline]] inline bool run_call(const SlotLoops& code, const Callable& routine,
@@ -858,8 +863,13 @@ template <typename Slot>
     for (const auto& [symbol, place] : code.inputs) {
         // Where the walker's read finds it; not a number of the run's kind: the general way.
         const Value* value = interpreter.registry().peek(symbol);
-        if (!value || !load(*value, v[place])) [[unlikely]]
+        if (!value || !load(*value, v[place])) [[unlikely]] {
+            // An Integer where the doubles wanted a Float: the run over numbers, from the start.
+            if constexpr (std::is_same_v<Slot, double>)
+                if (value && value->is_integer())
+                    return run_from_floats(code, routine, arguments, interpreter, result);
             return false;
+        }
     }
     for (std::size_t i = 0; i < code.constants.size(); ++i)
         set_constant(code.constants[i], v[code.constants_at + i]);
@@ -885,6 +895,15 @@ template <typename Slot>
     }
     interpreter.leave_call();
     return true;
+}
+
+// Out of line, so that the run over doubles keeps only its call.
+[[gnu::noinline]] bool run_from_floats(const SlotLoops& code, const Callable& routine,
+                                       const double* arguments, Interpreter& interpreter,
+                                       Value* result) {
+    Number numbers[SlotCall::kMaxParameters];
+    for (std::size_t i = 0; i < code.parameters; ++i) numbers[i] = Number::floating(arguments[i]);
+    return run_call(code, routine, numbers, interpreter, result);
 }
 
 }  // namespace

@@ -162,6 +162,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "DIVISORS(36)\nB = JUMPS(100)\nC = FIRSTDIV(91)\nD = FIRSTDIV(13)\nE = "
                  "FIRSTDIV(8.5)\n",
                  {"DIVISORS", "JUMPS", "FIRSTDIV"}},
+        // Calls from routines' loops; a caller's local of a local's name is the one GCD's store
+        // writes (dynamic scoping), so that call is the general one.
+        CodeCase{"FromRoutines",
+                 std::string(kGcd) +
+                     "FUNCTION TOTAL(N)\n  S = 0\n  FOR I = 1 TO N\n    S = S + GCD(I * 7, "
+                     "42)\n  NEXT\n  TOTAL = S\nEND FUNCTION\nSUB SHOW(N)\n  FOR I = 1 TO N\n "
+                     "   Z = GCD(I, 12)\n  NEXT\n  GOT = Z\nEND SUB\nSUB HIDE()\n  T = 5\n  R = "
+                     "GCD(12, 18)\n  SEEN = T\nEND SUB\nGOT = 0\nSEEN = 0\nA = TOTAL(30)\nCALL "
+                     "SHOW(8)\nCALL HIDE()\n",
+                 {"GCD"}},
         // A SUB with Integers called with CALL, and a read-only name holding an Integer.
         CodeCase{"SubsAndInputs",
                  "SUB TALLY(N)\n  C = 0\n  FOR K = 1 TO N\n    C = C + K MOD 3\n  NEXT\nEND "

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "A = SUMTO(4)\nSEEN = 0\nGOT = 0\nCALL OUTER()\nK = 77\nB = SUMTO(5)\n",
                  {"SUMTO"}},
         // Names only read are taken where the walker's read finds them when the call starts:
-        // the global, or a caller's local hiding it; an Integer there takes the general call.
+        // the global, or a caller's local hiding it; an Integer there, the run over numbers.
         CodeCase{"ReadOnlyNames",
                  "FUNCTION SCALED()\n  S = 0\n  FOR K = 1 TO LIMIT\n    S = S + K * SCALE\n  "
                  "NEXT\n  SCALED = S\nEND FUNCTION\nSUB OUTER(BYVAL LIMIT)\n  GOT = SCALED()\n"
@@ -85,9 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(kSumTo) + "S = 5\nA = SUMTO(3)\nB = S\nFOR I = 1 TO 3\n  C = C + "
                                        "SUMTO(I)\nNEXT\n",
                  {}},
-        // Values of other kinds and reads before a store take the general call: an Integer
-        // argument, a local read on a way that may not have stored it, a BYREF parameter
-        // stored into.
+        // An Integer argument runs over numbers; reads before a store take the general call:
+        // a local read on a way that may not have stored it, a BYREF parameter stored into.
         CodeCase{"OtherKinds",
                  std::string(kSumTo) +
                      "FUNCTION MAYBE(N)\n  IF N > 2 THEN Q = N\n  FOR K = 1 TO 2\n    C = K\n  "
@@ -120,6 +119,98 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"PastTheBudget",
                  std::string(kSumTo) + "A = SUMTO(10)\nB = SUMTO(80000)\n",
                  {"SUMTO"}}));
+
+constexpr const char* kGcd =
+    "FUNCTION GCD(A AS INTEGER, B AS INTEGER)\n  WHILE B <> 0\n    T = A MOD B\n    A = B\n    B = "
+    "T\n  WEND\n  GCD = A\nEND FUNCTION\n";
+
+// Integers as the walker makes them: MOD and `\` give Integers, copies keep them, + - * of two
+// wrap around, and a Float anywhere gives a Float. `AS INTEGER` converts nothing, so a value
+// stored on one pass and another keeps the kind its last store gave (GCD's result is a Float
+// after one pass, an Integer after more). Each global's kind is compared.
+INSTANTIATE_TEST_SUITE_P(
+    Integers, SlotLoopsAgree,
+    ::testing::Values(
+        // No pass (a Float), one pass (the Float B), more (an Integer); MOD's sign follows the
+        // dividend; fractions are cut toward zero; Integer arguments; `/` of the result.
+        CodeCase{"Euclid",
+                 std::string(kGcd) +
+                     "G0 = GCD(5, 0)\nG1 = GCD(6, 3)\nG2 = GCD(3, 6)\nN1 = GCD(-12, 8)\nN2 = "
+                     "GCD(12, -8)\nF1 = GCD(7.9, 2.5)\nI1 = GCD(100 MOD 64, 27 \\ 3)\nH = GCD(9, "
+                     "6) / 2\nS = 0\nFOR R = 1 TO 20\n  FOR I = 1 TO 30\n    S = S + GCD(I, R + "
+                     "17)\n  NEXT\nNEXT\n",
+                 {"GCD"}},
+        // Products and sums of Integers past 64 bits wrap, a negation of the lowest one too;
+        // `\` truncates toward zero; a Float operand makes a Float.
+        CodeCase{"Wrapping",
+                 "FUNCTION SQUARES(N)\n  P = 3 MOD 5\n  FOR K = 1 TO N\n    P = P * P + P \\ "
+                 "2\n  NEXT\n  SQUARES = P\nEND FUNCTION\nFUNCTION LOWEST()\n  P = 1 MOD 2\n  C = "
+                 "0\n  WHILE C < 63\n    P = P * (2 MOD 3)\n    C = C + 1\n  WEND\n  LOWEST = "
+                 "-P - P\nEND FUNCTION\nFUNCTION MIXED(N)\n  P = 7 \\ 2\n  FOR K = 1 TO N\n    "
+                 "P = P * 3 MOD 1000 - K\n  NEXT\n  MIXED = P\nEND FUNCTION\nA = SQUARES(9)\nB "
+                 "= LOWEST()\nC = MIXED(4)\nD = -7 \\ 2\n",
+                 {"SQUARES", "LOWEST", "MIXED"}},
+        // FOR over Integer bounds and steps runs on Floats, as does a variable the body gave an
+        // Integer; an IF picks a store of either kind; RETURN hands an Integer back.
+        CodeCase{"LoopsOverIntegers",
+                 "FUNCTION DIVISORS(N)\n  C = 0\n  FOR K = N \\ N TO N MOD 1000 STEP 5 MOD 4\n "
+                 "   IF N MOD K = 0 THEN C = C + 1 MOD 2 ELSE C = C + 0\n  NEXT\n  DIVISORS = C "
+                 "* 100 + K\nEND FUNCTION\nFUNCTION JUMPS(N)\n  C = 0\n  FOR K = 1 TO N\n    K = "
+                 "K * 2 MOD 1000\n    C = C + 1\n  NEXT\n  JUMPS = C * 1000 + K\nEND FUNCTION\n"
+                 "FUNCTION FIRSTDIV(N)\n  K = 2 MOD 3\n  WHILE K < N\n    IF N MOD K = 0 THEN "
+                 "RETURN K\n    K = K + 1 MOD 2\n  WEND\n  RETURN N\nEND FUNCTION\nA = "
+                 "DIVISORS(36)\nB = JUMPS(100)\nC = FIRSTDIV(91)\nD = FIRSTDIV(13)\nE = "
+                 "FIRSTDIV(8.5)\n",
+                 {"DIVISORS", "JUMPS", "FIRSTDIV"}},
+        // Calls from routines' loops; a caller's local of a local's name is the one GCD's store
+        // writes (dynamic scoping), so that call is the general one.
+        CodeCase{"FromRoutines",
+                 std::string(kGcd) +
+                     "FUNCTION TOTAL(N)\n  S = 0\n  FOR I = 1 TO N\n    S = S + GCD(I * 7, "
+                     "42)\n  NEXT\n  TOTAL = S\nEND FUNCTION\nSUB SHOW(N)\n  FOR I = 1 TO N\n "
+                     "   Z = GCD(I, 12)\n  NEXT\n  GOT = Z\nEND SUB\nSUB HIDE()\n  T = 5\n  R = "
+                     "GCD(12, 18)\n  SEEN = T\nEND SUB\nGOT = 0\nSEEN = 0\nA = TOTAL(30)\nCALL "
+                     "SHOW(8)\nCALL HIDE()\n",
+                 {"GCD"}},
+        // A SUB with Integers called with CALL, and a read-only name holding an Integer.
+        CodeCase{"SubsAndInputs",
+                 "SUB TALLY(N)\n  C = 0\n  FOR K = 1 TO N\n    C = C + K MOD 3\n  NEXT\nEND "
+                 "SUB\nFUNCTION STEPS(N)\n  C = 0\n  FOR K = 1 TO N\n    C = C + K MOD "
+                 "STRIDE\n  NEXT\n  STEPS = C\nEND FUNCTION\nCALL TALLY(10)\nSTRIDE = 9 MOD "
+                 "5\nA = STEPS(10)\nSTRIDE = 2.5\nB = STEPS(10)\n",
+                 {"TALLY", "STEPS"}}));
+
+// What the numbers cannot finish goes to the general call from the start, which reports what
+// the walker reports where it does: MOD and `\` by zero (an Integer's and a cut Float's), the
+// one quotient that does not fit, a text argument, and a loop past the budget.
+INSTANTIATE_TEST_SUITE_P(
+    IntegersGivingWay, SlotLoopsAgree,
+    ::testing::Values(
+        CodeCase{
+            "ModByZero", std::string(kGcd) + "A = GCD(12, 8)\nB = GCD(7, 0.5)\n", {"GCD"}, true},
+        CodeCase{"ModByAZeroInteger",
+                 "FUNCTION SPREAD(N)\n  C = 0\n  FOR K = 1 TO N\n    C = C + 100 MOD (K MOD "
+                 "3)\n  NEXT\n  SPREAD = C\nEND FUNCTION\nA = SPREAD(2)\nB = SPREAD(5)\n",
+                 {"SPREAD"},
+                 true},
+        CodeCase{"WholeDivisionByZero",
+                 "FUNCTION SHARES(N)\n  C = 0\n  FOR K = 1 TO N\n    C = C + 10 \\ (K - 3)\n  "
+                 "NEXT\n  SHARES = C\nEND FUNCTION\nA = SHARES(2)\nB = SHARES(5)\n",
+                 {"SHARES"},
+                 true},
+        CodeCase{"QuotientPastAnInteger",
+                 "FUNCTION HALVING()\n  P = 1 MOD 2\n  C = 0\n  WHILE C < 63\n    P = P * (2 MOD "
+                 "3)\n    C = C + 1\n  WEND\n  HALVING = P \\ (-1 MOD 2)\nEND FUNCTION\nA = "
+                 "HALVING()\n",
+                 {"HALVING"},
+                 true},
+        CodeCase{
+            "TextArgument", std::string(kGcd) + "A = GCD(12, 8)\nB = GCD(\"12\", 8)\n", {"GCD"}},
+        CodeCase{"PastTheBudget",
+                 std::string(kGcd) +
+                     "FUNCTION SPIN(N)\n  C = 0 MOD 2\n  WHILE C < N\n    C = C + 1 MOD 2\n  "
+                     "WEND\n  SPIN = C\nEND FUNCTION\nA = GCD(21, 14)\nB = SPIN(80000)\n",
+                 {"GCD", "SPIN"}}));
 
 }  // namespace
 }  // namespace velto::core::test

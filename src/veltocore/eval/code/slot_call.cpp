@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "veltocore/eval/code/walker_entry.hpp"
 #include "veltocore/eval/code/frame_code.hpp"
+#include "veltocore/eval/code/walker_entry.hpp"
 
 namespace velto::core {
 
@@ -234,11 +234,13 @@ const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpre
     if (built && !code->locals_.empty() && !code->locals_are_new(interpreter)) built = false;
     if (!built) {
         // A body with loops over its own locals has code of its own kind (slot_loops.cpp).
-        auto loops = compile_loops(routine, interpreter);
+        bool whole = false;
+        auto loops = compile_loops(routine, interpreter, whole);
         if (!loops) return routine.slot_code.publish_nothing();
         code = std::unique_ptr<SlotCall>(new SlotCall());
         code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
         code->loops_ = std::move(loops);
+        code->loops_whole_ = whole;
         code->statements_ = kStatementBudget + 1;  // no bound: see run_numbers
     }
     return routine.slot_code.publish(std::move(code));
@@ -259,17 +261,18 @@ bool SlotCall::run(const Callable& routine, std::span<const ast::Expr> args,
     if (values.size() != parameters_) return false;
     if (loops_) [[unlikely]] {
         double floats[kMaxParameters];
-        for (std::size_t i = 0; i < parameters_; ++i) {
-            if (!values[i].is_float()) return false;
-            floats[i] = values[i].as_float();
-        }
-        return run_loops(routine, floats, interpreter, result);
+        bool all_floats = !loops_whole_;
+        for (std::size_t i = 0; all_floats && i < parameters_; ++i)
+            if ((all_floats = values[i].is_float())) floats[i] = values[i].as_float();
+        if (all_floats) return run_loops(routine, floats, interpreter, result);
     }
     Number arguments[kMaxParameters];
     for (std::size_t i = 0; i < parameters_; ++i) {
         arguments[i] = numbers::number_in(&values[i]);
         if (!arguments[i].valid()) return false;
     }
+    if (loops_) [[unlikely]]
+        return run_loops_whole(routine, arguments, interpreter, result);
     return run_numbers(routine, args, arguments, interpreter, result);
 }
 
@@ -406,9 +409,11 @@ bool SlotCall::run_numbers(const Callable& routine, std::span<const ast::Expr> a
 
 bool SlotCall::run_loops_numbers(const Callable& routine, const Number* arguments,
                                  Interpreter& interpreter, Value* result) const {
+    if (loops_whole_) return run_loops_whole(routine, arguments, interpreter, result);
     double floats[kMaxParameters];
     for (std::size_t i = 0; i < parameters_; ++i) {
-        if (arguments[i].kind != NumberKind::Float) return false;
+        if (arguments[i].kind != NumberKind::Float)
+            return run_loops_whole(routine, arguments, interpreter, result);
         floats[i] = arguments[i].f;
     }
     return run_loops(routine, floats, interpreter, result);
@@ -432,8 +437,8 @@ bool SlotCall::may_run_in_loop(const Callable& routine, Interpreter& interpreter
            !own->reserved.load(std::memory_order_acquire) && !interpreter.registry().has_local(own);
 }
 
-bool SlotCall::run_in_loop(const Number* arguments, Value* const* outer,
-                           Interpreter& interpreter, std::uint64_t* counted_out) const {
+bool SlotCall::run_in_loop(const Number* arguments, Value* const* outer, Interpreter& interpreter,
+                           std::uint64_t* counted_out) const {
     if (!counted_out && interpreter.statements_since_yield() + statements_ > kStatementBudget)
         [[unlikely]]
         return false;

@@ -20,8 +20,9 @@
 // counts against the budget as on the tree walker.
 //
 // A body that also loops (FOR, WHILE) over its parameters and locals of its own has code of
-// another kind, over doubles (slot_loops.cpp): its locals must have no variable of their name
-// when the call starts, and its statements are counted as they run.
+// another kind, over doubles, or over numbers where Integers come in or are made (slot_loops.cpp):
+// its locals must have no variable of their name when the call starts, and its statements are
+// counted as they run.
 #pragma once
 
 #include <atomic>
@@ -33,9 +34,9 @@
 #include <memory>
 
 #include "veltocore/ast/program.hpp"
+#include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/ops/numbers.hpp"
 #include "veltocore/eval/state/interpreter.hpp"
-#include "veltocore/eval/code/body_code.hpp"
 
 namespace velto::core {
 
@@ -138,12 +139,16 @@ class SlotCall final : public ast::EvalCache::Entry {
     class Builder;
     SlotCall() = default;
     // The code of a body with loops, or null.
+    // `whole`: the body makes Integers (MOD, `\`), so that its runs are over numbers.
     static std::unique_ptr<const SlotLoops, SlotLoopsDeleter> compile_loops(
-        const Callable& routine, Interpreter& interpreter);
-    // run for such a body with the arguments as Floats, one per parameter; from numbers,
-    // which must be Floats (out of line: the other bodies' calls pass it by).
+        const Callable& routine, Interpreter& interpreter, bool& whole);
+    // run for such a body with the arguments as Floats, one per parameter; from numbers
+    // (out of line: the other bodies' calls pass it by), over doubles when they are Floats and
+    // the body makes no Integers of its own (loops_whole_), else over numbers (run_loops_whole).
     [[nodiscard]] bool run_loops(const Callable& routine, const double* arguments,
                                  Interpreter& interpreter, Value* result) const;
+    [[nodiscard]] bool run_loops_whole(const Callable& routine, const numbers::Number* arguments,
+                                       Interpreter& interpreter, Value* result) const;
     [[nodiscard, gnu::noinline]] bool run_loops_numbers(const Callable& routine,
                                                         const numbers::Number* arguments,
                                                         Interpreter& interpreter,
@@ -171,6 +176,7 @@ class SlotCall final : public ast::EvalCache::Entry {
     bool result_by_name_ = false;   // the body assigns the routine's name (slot parameters_)
     std::uint32_t statements_ = 0;  // every statement of the body: a run counts no more
     std::unique_ptr<const SlotLoops, SlotLoopsDeleter> loops_;  // a body with loops
+    bool loops_whole_ = false;
     const FrameCode* nested_ = nullptr;  // for a stand-in (for_nested), its form
     std::uint32_t integers_ = 0;
 };

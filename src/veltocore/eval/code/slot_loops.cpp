@@ -10,8 +10,16 @@
 // calls nothing runs, and which goes when the call ends. Any other case (a global or a caller's
 // local of the name) takes the general call, which finds the variable where dynamic scoping
 // says. Every local is assigned before it is read on every way through the body (found when
-// the code is made), and the arithmetic is + - * / over Floats (the arguments must be Floats),
-// so every value is a Float, as on the walker; comparisons appear only as tests.
+// the code is made). Its run is over doubles where the arithmetic is + - * / over Floats (every
+// argument and input a Float), so that every value is a Float, as on the walker; comparisons
+// appear only as tests.
+//
+// A body with MOD or `\` (whose results are Integers), or a call given an Integer argument or
+// input, runs the same instructions over numbers instead: each value an Integer or a Float as
+// the walker's operators make it (numbers::combine), so that a local holds the kind the
+// walker's store would give it, whatever way through the body stored it, and the result keeps
+// its kind. A FOR works on doubles there too, as the walker's does: its start, end and step
+// taken as doubles, its variable a Float.
 //
 // A FOR runs as the walker's FOR does: the end and step taken once, the variable given the
 // start and stepped from its value after each pass. The statements are counted as they run (a
@@ -22,6 +30,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "veltocore/eval/code/frame_code.hpp"
@@ -35,12 +44,13 @@ class SlotLoops {
     static constexpr std::size_t kMaxInstructions = 1024;
 
     // Each instruction counts `counts` statements (1 on the first of a statement). Over the
-    // doubles: Move, Negate, Add, Sub, Mul and Div store into `target` (Div gives way at a zero
-    // divisor); Unless* go on at `jump` when the comparison of `a` and `b` does not hold
-    // (Unless: when `a` is 0); ForStart gives the FOR variable `target` the start `a` and goes
-    // on at `jump` when it is past the end at `b` (the step after it); ForNext steps it and goes
-    // back to `jump` unless past the end; Back goes back to `jump` (each of these two looking
-    // at the budget and anything unusual first); Result sets the result to `a`, Return ends.
+    // doubles: Move, Negate, Add, Sub, Mul, Div, IntDiv and Mod store into `target` (the
+    // divisions give way at a zero divisor; IntDiv and Mod are run over numbers only); Unless* go
+    // on at `jump` when the comparison of `a` and `b` does not hold (Unless: when `a` is 0);
+    // ForStart gives the FOR variable `target` the start `a` and goes on at `jump` when it is past
+    // the end at `b` (the step after it); ForNext steps it and goes back to `jump` unless past the
+    // end; Back goes back to `jump` (each of these two looking at the budget and anything unusual
+    // first); Result sets the result to `a`, Return ends.
     enum class Code : std::uint8_t {
         Move,
         Negate,
@@ -48,6 +58,8 @@ class SlotLoops {
         Sub,
         Mul,
         Div,
+        IntDiv,
+        Mod,
         UnlessLt,
         UnlessLe,
         UnlessGt,
@@ -82,6 +94,7 @@ class SlotLoops {
     std::uint8_t parameters = 0;
     std::uint8_t constants_at = 0;
     bool result_by_name = false;  // the body assigns or RETURNs the routine's result
+    bool whole = false;           // MOD or `\`: every run is over numbers
 
     // Whether each local, and the result, would be the call's own: no variable of the name
     // anywhere a read looks from here. Looked at on each call; and on the first, before the
@@ -231,6 +244,8 @@ class LoopBuilder {
             case Code::Sub:
             case Code::Mul:
             case Code::Div:
+            case Code::IntDiv:
+            case Code::Mod:
                 return true;
             default:
                 return false;
@@ -286,6 +301,14 @@ class LoopBuilder {
                         break;
                     case ast::BinaryOp::Div:
                         combine.code = Code::Div;
+                        break;
+                    case ast::BinaryOp::IntDiv:
+                        combine.code = Code::IntDiv;
+                        code_.whole = true;
+                        break;
+                    case ast::BinaryOp::Mod:
+                        combine.code = Code::Mod;
+                        code_.whole = true;
                         break;
                     default:
                         return false;
@@ -521,39 +544,23 @@ class LoopBuilder {
     bool any_loop_ = false;
 };
 
-// The body's run over `v` (its parameters and constants loaded): false where the general call
-// must run it (a zero divisor, the budget, anything unusual at a pass's end).
-bool run_body(const SlotLoops& code, double* v, std::uint64_t room, Interpreter& interpreter,
-              std::uint64_t& counted_out, bool& has_result) {
-    // Threaded: each instruction goes to the next one's handler itself (the code ends with
-    // Return). The first instruction of a statement counts it: its handler's second entry,
-    // which counts and goes on into the first.
+// Threaded: each instruction goes to the next one's handler itself (the code ends with Return).
+// The first instruction of a statement counts it: its handler's second entry, which counts and
+// goes on into the first.
 #define VELTO_SLOT_HANDLERS(name) &&name, &&name##_counted
-    static constexpr const void* kHandlers[] = {
-        VELTO_SLOT_HANDLERS(move),        VELTO_SLOT_HANDLERS(negate),
-        VELTO_SLOT_HANDLERS(add),         VELTO_SLOT_HANDLERS(sub),
-        VELTO_SLOT_HANDLERS(mul),         VELTO_SLOT_HANDLERS(div),
-        VELTO_SLOT_HANDLERS(unless_lt),   VELTO_SLOT_HANDLERS(unless_le),
-        VELTO_SLOT_HANDLERS(unless_gt),   VELTO_SLOT_HANDLERS(unless_ge),
-        VELTO_SLOT_HANDLERS(unless_eq),   VELTO_SLOT_HANDLERS(unless_ne),
-        VELTO_SLOT_HANDLERS(unless),      VELTO_SLOT_HANDLERS(jump),
-        VELTO_SLOT_HANDLERS(for_start),   VELTO_SLOT_HANDLERS(for_next),
-        VELTO_SLOT_HANDLERS(for_next_up), VELTO_SLOT_HANDLERS(back),
-        VELTO_SLOT_HANDLERS(result),      VELTO_SLOT_HANDLERS(finish)};
-#undef VELTO_SLOT_HANDLERS
-    static_assert(std::size(kHandlers) == 2 * (static_cast<std::size_t>(Code::Return) + 1));
-    const Instruction* const first = code.instructions.data();
-    const Instruction* at = first;
-    std::uint64_t counted = 0;
-    // The ends of passes look at the budget and for anything unusual once the count passes
-    // `watch`: at most every kWatch statements, and where the budget's room ends.
-    constexpr std::uint64_t kWatch = 256;
-    std::uint64_t watch = std::min(room, kWatch);
-    const auto looks_fine = [&]() {
-        if (counted > room || interpreter.anything_unusual()) return false;
-        watch = std::min(room, counted + kWatch);
-        return true;
-    };
+#define VELTO_SLOT_TABLE                                                                  \
+    {                                                                                     \
+        VELTO_SLOT_HANDLERS(move), VELTO_SLOT_HANDLERS(negate), VELTO_SLOT_HANDLERS(add), \
+            VELTO_SLOT_HANDLERS(sub), VELTO_SLOT_HANDLERS(mul), VELTO_SLOT_HANDLERS(div), \
+            VELTO_SLOT_HANDLERS(int_div), VELTO_SLOT_HANDLERS(mod),                       \
+            VELTO_SLOT_HANDLERS(unless_lt), VELTO_SLOT_HANDLERS(unless_le),               \
+            VELTO_SLOT_HANDLERS(unless_gt), VELTO_SLOT_HANDLERS(unless_ge),               \
+            VELTO_SLOT_HANDLERS(unless_eq), VELTO_SLOT_HANDLERS(unless_ne),               \
+            VELTO_SLOT_HANDLERS(unless), VELTO_SLOT_HANDLERS(jump),                       \
+            VELTO_SLOT_HANDLERS(for_start), VELTO_SLOT_HANDLERS(for_next),                \
+            VELTO_SLOT_HANDLERS(for_next_up), VELTO_SLOT_HANDLERS(back),                  \
+            VELTO_SLOT_HANDLERS(result), VELTO_SLOT_HANDLERS(finish)                      \
+    }
 #define VELTO_SLOT_DISPATCH() goto* kHandlers[at->handler]
 #define VELTO_SLOT_CASE(name)   \
     name##_counted : ++counted; \
@@ -568,6 +575,27 @@ bool run_body(const SlotLoops& code, double* v, std::uint64_t room, Interpreter&
         at = first + at->jump; \
         VELTO_SLOT_DISPATCH(); \
     } while (0)
+
+// The ends of passes look at the budget and for anything unusual once the count passes
+// `watch`: at most every kWatch statements, and where the budget's room ends.
+constexpr std::uint64_t kWatch = 256;
+
+// The body's run over `v` (its parameters and constants loaded): false where the general call
+// must run it (a zero divisor, the budget, anything unusual at a pass's end).
+[[gnu::noinline]] bool run_body(const SlotLoops& code, double* v, std::uint64_t room,
+                                Interpreter& interpreter, std::uint64_t& counted_out,
+                                bool& has_result) {
+    static constexpr const void* kHandlers[] = VELTO_SLOT_TABLE;
+    static_assert(std::size(kHandlers) == 2 * (static_cast<std::size_t>(Code::Return) + 1));
+    const Instruction* const first = code.instructions.data();
+    const Instruction* at = first;
+    std::uint64_t counted = 0;
+    std::uint64_t watch = std::min(room, kWatch);
+    const auto looks_fine = [&]() {
+        if (counted > room || interpreter.anything_unusual()) return false;
+        watch = std::min(room, counted + kWatch);
+        return true;
+    };
     VELTO_SLOT_DISPATCH();
     VELTO_SLOT_CASE(move)
     v[at->target] = v[at->a];
@@ -589,6 +617,10 @@ bool run_body(const SlotLoops& code, double* v, std::uint64_t room, Interpreter&
         return false;
     v[at->target] = ops::div(v[at->a], v[at->b]);
     VELTO_SLOT_NEXT();
+    // Integers are made over numbers only (the code is whole).
+    VELTO_SLOT_CASE(int_div)
+    VELTO_SLOT_CASE(mod)
+    return false;
 #define VELTO_SLOT_TEST(label, kernel)                       \
     VELTO_SLOT_CASE(label)                                   \
     if (!ops::kernel(v[at->a], v[at->b])) VELTO_SLOT_JUMP(); \
@@ -644,30 +676,174 @@ bool run_body(const SlotLoops& code, double* v, std::uint64_t room, Interpreter&
     VELTO_SLOT_CASE(finish)
     counted_out = counted;
     return true;
+}
+
+using numbers::Number;
+using numbers::NumberKind;
+
+// The same run over numbers, each an Integer or a Float as the walker's operators give it.
+[[gnu::noinline]] bool run_body_numbers(const SlotLoops& code, Number* v, std::uint64_t room,
+                                        Interpreter& interpreter, std::uint64_t& counted_out,
+                                        bool& has_result) {
+    using Op = ast::BinaryOp;
+    static constexpr const void* kHandlers[] = VELTO_SLOT_TABLE;
+    static_assert(std::size(kHandlers) == 2 * (static_cast<std::size_t>(Code::Return) + 1));
+    const Instruction* const first = code.instructions.data();
+    const Instruction* at = first;
+    std::uint64_t counted = 0;
+    std::uint64_t watch = std::min(room, kWatch);
+    const auto looks_fine = [&]() {
+        if (counted > room || interpreter.anything_unusual()) return false;
+        watch = std::min(room, counted + kWatch);
+        return true;
+    };
+    // A zero divisor (and `\`'s one quotient that does not fit) gives None: the walker reports.
+    const auto store = [&](Number value) {
+        if (!value.valid()) [[unlikely]]
+            return false;
+        v[at->target] = value;
+        return true;
+    };
+    VELTO_SLOT_DISPATCH();
+    VELTO_SLOT_CASE(move)
+    v[at->target] = v[at->a];
+    VELTO_SLOT_NEXT();
+    VELTO_SLOT_CASE(negate) {
+        const Number& value = v[at->a];
+        v[at->target] = value.kind == NumberKind::Integer ? Number::integer(ops::neg(value.i))
+                                                          : Number::floating(ops::neg(value.f));
+        VELTO_SLOT_NEXT();
+    }
+#define VELTO_SLOT_COMBINE(label, op)                                  \
+    VELTO_SLOT_CASE(label)                                             \
+    if (!store(numbers::combine(op, v[at->a], v[at->b]))) [[unlikely]] \
+        return false;                                                  \
+    VELTO_SLOT_NEXT();
+    VELTO_SLOT_COMBINE(add, Op::Add)
+    VELTO_SLOT_COMBINE(sub, Op::Sub)
+    VELTO_SLOT_COMBINE(mul, Op::Mul)
+    VELTO_SLOT_COMBINE(div, Op::Div)
+    VELTO_SLOT_COMBINE(int_div, Op::IntDiv)
+    VELTO_SLOT_COMBINE(mod, Op::Mod)
+#undef VELTO_SLOT_COMBINE
+#define VELTO_SLOT_TEST(label, op)                                                   \
+    VELTO_SLOT_CASE(label)                                                           \
+    if (!ops::truthy(numbers::combine(op, v[at->a], v[at->b]).i)) VELTO_SLOT_JUMP(); \
+    VELTO_SLOT_NEXT();
+    VELTO_SLOT_TEST(unless_lt, Op::Lt)
+    VELTO_SLOT_TEST(unless_le, Op::Le)
+    VELTO_SLOT_TEST(unless_gt, Op::Gt)
+    VELTO_SLOT_TEST(unless_ge, Op::Ge)
+    VELTO_SLOT_TEST(unless_eq, Op::Eq)
+    VELTO_SLOT_TEST(unless_ne, Op::Ne)
+#undef VELTO_SLOT_TEST
+    VELTO_SLOT_CASE(unless)
+    if (!v[at->a].truthy()) VELTO_SLOT_JUMP();
+    VELTO_SLOT_NEXT();
+    VELTO_SLOT_CASE(jump)
+    VELTO_SLOT_JUMP();
+    VELTO_SLOT_CASE(for_start) {
+        // The walker's FOR takes its start, end and step as doubles and gives its variable
+        // Floats; the end and step stay in the loop's own temporaries, kept as Floats here.
+        const double value = v[at->a].as_f64();
+        const double until = v[at->b].as_f64();
+        const double by = v[at->b + 1].as_f64();
+        if (by != by) [[unlikely]]
+            return false;
+        v[at->target] = Number::floating(value);
+        v[at->b] = Number::floating(until);
+        v[at->b + 1] = Number::floating(by);
+        if (by >= 0 ? value > until : value < until) VELTO_SLOT_JUMP();
+        VELTO_SLOT_NEXT();
+    }
+    VELTO_SLOT_CASE(for_next) {
+        if (counted > watch && !looks_fine()) [[unlikely]]
+            return false;
+        const double until = v[at->b].f;
+        const double by = v[at->b + 1].f;
+        // The body may have stored an Integer into the variable.
+        const double value = v[at->target].as_f64() + by;
+        v[at->target] = Number::floating(value);
+        if (!(by >= 0 ? value > until : value < until)) VELTO_SLOT_JUMP();
+        VELTO_SLOT_NEXT();
+    }
+    VELTO_SLOT_CASE(for_next_up) {
+        if (counted > watch && !looks_fine()) [[unlikely]]
+            return false;
+        const double until = v[at->b].f;
+        const double value = v[at->target].as_f64() + v[at->b + 1].f;
+        v[at->target] = Number::floating(value);
+        if (!(value > until)) VELTO_SLOT_JUMP();
+        VELTO_SLOT_NEXT();
+    }
+    VELTO_SLOT_CASE(back)
+    if (counted > watch && !looks_fine()) [[unlikely]]
+        return false;
+    VELTO_SLOT_JUMP();
+    VELTO_SLOT_CASE(result)
+    v[code.parameters] = v[at->a];
+    has_result = true;
+    VELTO_SLOT_NEXT();
+    VELTO_SLOT_CASE(finish)
+    counted_out = counted;
+    return true;
+}
+
 #undef VELTO_SLOT_JUMP
 #undef VELTO_SLOT_NEXT
-#undef VELTO_SLOT_DISPATCH
 #undef VELTO_SLOT_CASE
+#undef VELTO_SLOT_DISPATCH
+#undef VELTO_SLOT_TABLE
+#undef VELTO_SLOT_HANDLERS
+
+// The values a run starts from, and its result, as doubles or as numbers.
+[[gnu::always_inline]] inline bool load(const Value& value, double& slot) {
+    if (!value.is_float()) return false;
+    slot = value.as_float();
+    return true;
+}
+[[gnu::always_inline]] inline bool load(const Value& value, Number& slot) {
+    slot = numbers::number_in(&value);
+    return slot.valid();
+}
+[[gnu::always_inline]] inline void set_constant(double value, double& slot) {
+    slot = value;
+}
+[[gnu::always_inline]] inline void set_constant(double value, Number& slot) {
+    slot = Number::floating(value);
+}
+[[gnu::always_inline]] inline Value value_of(double slot) {
+    return Value::from_float(slot);
+}
+[[gnu::always_inline]] inline Value value_of(const Number& slot) {
+    return slot.value();
+}
+[[gnu::always_inline]] inline bool run_over(const SlotLoops& code, double* v, std::uint64_t room,
+                                            Interpreter& interpreter, std::uint64_t& counted,
+                                            bool& has_result) {
+    return run_body(code, v, room, interpreter, counted, has_result);
+}
+[[gnu::always_inline]] inline bool run_over(const SlotLoops& code, Number* v, std::uint64_t room,
+                                            Interpreter& interpreter, std::uint64_t& counted,
+                                            bool& has_result) {
+    return run_body_numbers(code, v, room, interpreter, counted, has_result);
 }
 
-}  // namespace
+bool run_from_floats(const SlotLoops& code, const Callable& routine, const double* arguments,
+                     Interpreter& interpreter, Value* result);
 
-std::unique_ptr<const SlotLoops, SlotLoopsDeleter> SlotCall::compile_loops(
-    const Callable& routine, Interpreter& interpreter) {
-    std::unique_ptr<SlotLoops, SlotLoopsDeleter> code(new SlotLoops());
-    LoopBuilder builder(*code, routine, interpreter);
-    if (!builder.build(*routine.body) || !code->names_are_new(routine, interpreter)) return nullptr;
-    return code;
-}
-
-bool SlotCall::run_loops(const Callable& routine, const double* arguments, Interpreter& interpreter,
-                         Value* result) const {
-    const SlotLoops& code = *loops_;
+// A call's run over doubles (every argument a Float) or numbers.
+template <typename Slot>
+[[gnu::always_inline]] inline bool run_call(const SlotLoops& code, const Callable& routine,
+                                            const Slot* arguments, Interpreter& interpreter,
+                                            Value* result) {
     // Anything that could look at the call's scope or stop it midway takes the general call.
     if (!interpreter.plain_statement_start() || interpreter.shared().trace ||
         interpreter.has_namespace() || interpreter.has_byref_aliases() ||
-        interpreter.has_pending_goto() || interpreter.statements_since_yield() >= kStatementBudget)
-        [[unlikely]]
+        interpreter.has_pending_goto()) [[unlikely]]
+        return false;
+    const std::uint64_t since = interpreter.statements_since_yield();
+    if (since >= kStatementBudget) [[unlikely]]
         return false;
     for (const Symbol* own : routine.param_symbols)
         if (own->is_const.load(std::memory_order_acquire) ||
@@ -676,21 +852,31 @@ bool SlotCall::run_loops(const Callable& routine, const double* arguments, Inter
     if (!code.names_are_new(routine, interpreter)) [[unlikely]]
         return false;
 
-    double v[SlotLoops::kMaxValues];
+    // Written before they are read: the parameters, inputs and constants here, the rest by the
+    // code.
+    union Slots {
+        Slots() {}
+        Slot at[SlotLoops::kMaxValues];
+    } storage;
+    Slot* const v = storage.at;
     for (std::size_t i = 0; i < code.parameters; ++i) v[i] = arguments[i];
     for (const auto& [symbol, place] : code.inputs) {
-        // Where the walker's read finds it; not a number of the doubles' kind: the general way.
+        // Where the walker's read finds it; not a number of the run's kind: the general way.
         const Value* value = interpreter.registry().peek(symbol);
-        if (!value || !value->is_float()) [[unlikely]]
+        if (!value || !load(*value, v[place])) [[unlikely]] {
+            // An Integer where the doubles wanted a Float: the run over numbers, from the start.
+            if constexpr (std::is_same_v<Slot, double>)
+                if (value && value->is_integer())
+                    return run_from_floats(code, routine, arguments, interpreter, result);
             return false;
-        v[place] = value->as_float();
+        }
     }
     for (std::size_t i = 0; i < code.constants.size(); ++i)
-        v[code.constants_at + i] = code.constants[i];
+        set_constant(code.constants[i], v[code.constants_at + i]);
     bool has_result = false;
-    const std::uint64_t room = kStatementBudget - interpreter.statements_since_yield();
+    const std::uint64_t room = kStatementBudget - since;
     std::uint64_t counted = 0;
-    if (!run_body(code, v, room, interpreter, counted, has_result)) [[unlikely]]
+    if (!run_over(code, v, room, interpreter, counted, has_result)) [[unlikely]]
         return false;
     if (counted > room) [[unlikely]]
         return false;
@@ -703,12 +889,45 @@ bool SlotCall::run_loops(const Callable& routine, const double* arguments, Inter
     if (!result) {
     } else if (code.result_by_name) {
         // Not assigned, the name reads as nothing: Value(), as implicit_result gives then.
-        *result = has_result ? Value::from_float(v[code.parameters]) : Value();
+        *result = has_result ? value_of(v[code.parameters]) : Value();
     } else {
         *result = implicit_result(routine, interpreter);
     }
     interpreter.leave_call();
     return true;
+}
+
+// Out of line, so that the run over doubles keeps only its call.
+[[gnu::noinline]] bool run_from_floats(const SlotLoops& code, const Callable& routine,
+                                       const double* arguments, Interpreter& interpreter,
+                                       Value* result) {
+    Number numbers[SlotCall::kMaxParameters];
+    for (std::size_t i = 0; i < code.parameters; ++i) numbers[i] = Number::floating(arguments[i]);
+    return run_call(code, routine, numbers, interpreter, result);
+}
+
+}  // namespace
+
+std::unique_ptr<const SlotLoops, SlotLoopsDeleter> SlotCall::compile_loops(const Callable& routine,
+                                                                           Interpreter& interpreter,
+                                                                           bool& whole) {
+    std::unique_ptr<SlotLoops, SlotLoopsDeleter> code(new SlotLoops());
+    LoopBuilder builder(*code, routine, interpreter);
+    if (!builder.build(*routine.body) || !code->names_are_new(routine, interpreter)) return nullptr;
+    whole = code->whole;
+    return code;
+}
+
+// Flattened: the interpreter's small accessors in line, as in a run of its own; the bodies' runs
+// stay out of line.
+[[gnu::flatten]] bool SlotCall::run_loops(const Callable& routine, const double* arguments,
+                                          Interpreter& interpreter, Value* result) const {
+    return run_call(*loops_, routine, arguments, interpreter, result);
+}
+
+[[gnu::flatten]] bool SlotCall::run_loops_whole(const Callable& routine, const Number* arguments,
+                                                Interpreter& interpreter, Value* result) const {
+    return run_call(*loops_, routine, arguments, interpreter, result);
 }
 
 }  // namespace velto::core

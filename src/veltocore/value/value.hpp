@@ -257,6 +257,12 @@ class Value {
     // place of the old one (`text` may lie inside that very buffer), so a slice assigned again
     // and again costs no allocation. False, with the value left as it was, otherwise.
     bool replace_unshared(std::string_view text, bool ascii) noexcept;
+    // For `N(I) = N(I) + X` in a loop's pass: appends the tail to this String's text where it
+    // lies when this value alone holds it and its buffer has room; otherwise this value gets a
+    // text of its own with room to grow (a text shared with another value stays as it was).
+    // The caller keeps the joined size within kMaxTextBytes. False, with nothing changed,
+    // when there is no memory for the larger buffer.
+    bool append_in_place(std::string_view tail, bool tail_ascii) noexcept;
 
     // Arithmetic; the result is a new value, the operands are left alone. Text results beyond
     // kMaxTextBytes throw ValueLimitError.
@@ -314,6 +320,8 @@ class Value {
     }
     // The shared text of no character (index 128) or of one ASCII character.
     [[nodiscard]] static Value short_text(std::size_t index) noexcept;
+    // append_in_place into a new buffer.
+    bool append_grown(std::string_view tail, bool tail_ascii) noexcept;
     [[nodiscard]] std::int64_t other_to_i64() const;
     [[nodiscard]] double other_to_f64() const;
     [[nodiscard]] bool other_is_truthy() const;

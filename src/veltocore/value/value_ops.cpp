@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "veltocore/eval/ops/kernels.hpp"
 #include "veltocore/value/value.hpp"
@@ -93,6 +94,27 @@ bool Value::append_unshared(Value& copy, std::string_view tail, bool tail_ascii)
     std::memcpy(rep->chars() + rep->size, tail.data(), tail.size());
     rep->size = size;
     rep->ascii = rep->ascii && tail_ascii;
+    return true;
+}
+
+bool Value::append_grown(std::string_view tail, bool tail_ascii) noexcept {
+    auto* rep = static_cast<detail::TextRep*>(p_);
+    const std::size_t size = rep->size + tail.size();
+    // Doubling keeps the copies of a text built a bit at a time linear in its length.
+    const std::size_t capacity =
+        std::min(kMaxTextBytes, std::max({size, rep->size * 2, std::size_t{32}}));
+    void* memory = ::operator new(sizeof(detail::TextRep) + capacity, std::nothrow);
+    if (!memory) return false;
+    auto* grown = new (memory) detail::TextRep();
+    grown->capacity = capacity;
+    grown->size = size;
+    grown->ascii = rep->ascii && tail_ascii;
+    std::memcpy(grown->chars(), rep->chars(), rep->size);
+    // (The tail may lie in the old text, which another value holds: it is copied before that
+    // text is let go.)
+    std::memcpy(grown->chars() + rep->size, tail.data(), tail.size());
+    detail::release_payload(ValueKind::String, rep);
+    p_ = grown;
     return true;
 }
 

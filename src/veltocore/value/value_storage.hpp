@@ -147,6 +147,18 @@ inline bool Value::insert_member(const HashedKey& upper_key, Value member) const
     return true;
 }
 
+inline bool Value::append_in_place(std::string_view tail, bool tail_ascii) noexcept {
+    auto* rep = static_cast<detail::TextRep*>(p_);
+    const std::size_t size = rep->size + tail.size();
+    if (rep->refs.count() != 1 || size > rep->capacity) [[unlikely]]
+        return append_grown(tail, tail_ascii);
+    // Held by this value alone, so the tail is no part of its bytes.
+    std::memcpy(rep->chars() + rep->size, tail.data(), tail.size());
+    rep->size = size;
+    rep->ascii = rep->ascii && tail_ascii;
+    return true;
+}
+
 inline bool Value::replace_unshared(std::string_view text, bool ascii) noexcept {
     if (kind_ != ValueKind::String || p_->refs.count() != 1) return false;
     auto* rep = static_cast<detail::TextRep*>(p_);

@@ -98,6 +98,48 @@ INSTANTIATE_TEST_SUITE_P(
                  "DIM N(4) AS STRING\nT = 0\nN(2) = 7\nFOR J = 1 TO 12\n  FOR I = 0 TO 3\n"
                  "    N(I) = N(I) + \"x\"\n    IF LEN(N(I)) > 10 THEN T = T + 1\n"
                  "    L = LEN(N(I))\n  NEXT\n  IF J = 5 THEN K$ = N(1)\nNEXT\nM = LEN(K$)\n"},
+        // Cells grown where they lie: a copy taken of a cell (by a variable, by another cell)
+        // before it grows keeps its text, a cell grown by a text it shares, by the empty text,
+        // by characters of several bytes (LEN counts bytes, ASC the first character), and by a
+        // variable that holds a number on one pass.
+        CodeCase{
+            "CellsGrownAfterACopy",
+            "DIM N(4) AS STRING\nDIM M(4) AS STRING\nS$ = \"\": U$ = \"\": E$ = \"\"\n"
+            "X$ = \"\xC3\xA9\"\nT = 0\nFOR J = 1 TO 6\n  FOR I = 0 TO 3\n"
+            "    IF J = 2 THEN S$ = N(I)\n    IF J = 3 THEN M(I) = N(I)\n"
+            "    N(I) = N(I) + \"x\"\n    N(I) = N(I) + E$\n"
+            "    IF I = 1 THEN N(I) = N(I) + X$\n    IF J = 4 THEN U$ = N(I): N(I) = N(I) + U$\n"
+            "    T = T + LEN(N(I)) + ASC(N(I)) + LEN(M(I))\n  NEXT\n  IF J = 5 THEN X$ = 3\nNEXT\n"
+            "A$ = N(0) + \"|\" + N(1) + \"|\" + M(1) + \"|\" + S$ + \"|\" + U$\n"},
+        // A cell grown from the empty text (a text all cells share); a cell past the array's
+        // end grown (the walker's error, at the statement) and measured.
+        CodeCase{"CellsGrownFromEmpty",
+                 "DIM N(3) AS STRING\nT = 0\nFOR I = 0 TO 2\n  N(I) = \"\"\nNEXT\n"
+                 "FOR J = 1 TO 3\n  FOR I = 0 TO 2\n    N(I) = N(I) + CHR$(64 + J)\n"
+                 "    IF LEN(N(I)) > 1 THEN T = T + 1\n  NEXT\nNEXT\nA$ = N(0) + N(1) + N(2)\n"},
+        CodeCase{"CellGrownPastTheEnd",
+                 "DIM N(3) AS STRING\nT = 0\nFOR I = 0 TO 5\n  T = T + 1\n"
+                 "  N(I) = N(I) + \"x\"\nNEXT\n",
+                 {},
+                 true},
+        // (A cell read past the end is the walker's Integer 0, measured as its text.)
+        CodeCase{"CellMeasuredPastTheEnd",
+                 "DIM N(3) AS STRING\nN(0) = \"ab\"\nT = 0\nFOR I = 0 TO 5\n"
+                 "  IF LEN(N(I)) > 1 THEN T = T + 1\n  T = T + LEN(N(I)) * 10\nNEXT\n"},
+        // Cells compared by their bytes, unsigned: texts that share a head of eight bytes or
+        // more, one that starts another, the empty text, bytes above 127.
+        CodeCase{"CellsComparedByteForByte",
+                 "DIM N(10) AS STRING\nN(0) = \"abcdefghij\": N(1) = \"abcdefghik\"\n"
+                 "N(2) = \"abcdefgh\": N(3) = \"abcdefghij\": N(4) = \"\": N(5) = \"a\"\n"
+                 "N(6) = \"\xC3\xA9\": N(7) = \"z\": N(8) = \"abcdefghijklmnopqrstuvwxy1\"\n"
+                 "N(9) = \"abcdefghijklmnopqrstuvwxy2\"\nT$ = \"\"\n"
+                 "FOR I = 0 TO 8\n  IF N(I) < N(I + 1) THEN T$ = T$ + \"<\"\n"
+                 "  IF N(I) > N(I + 1) THEN T$ = T$ + \">\"\n"
+                 "  IF N(I) <= N(I + 1) THEN T$ = T$ + \"l\"\n"
+                 "  IF N(I) >= N(I + 1) THEN T$ = T$ + \"g\"\n"
+                 "  IF N(I) = N(I + 1) THEN T$ = T$ + \"=\"\n"
+                 "  IF N(I) <> N(I + 1) THEN T$ = T$ + \"!\"\n"
+                 "  IF N(I) < N(3) THEN T$ = T$ + \"3\"\nNEXT\n"},
         // A text given itself, a part of itself, and a copy of itself before it grows.
         CodeCase{"TextsGivenThemselves",
                  "A$ = \"ab\"\nFOR I = 1 TO 5\n  B$ = A$\n  A$ = A$ + A$\n"

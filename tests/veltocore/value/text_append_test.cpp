@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "veltocore/value/value.hpp"
 
@@ -47,6 +49,46 @@ TEST(TextAppend, OneCharacterTextsAreSharedNotChanged) {
     EXPECT_EQ(Value::from_char(0xE9).as_text(), "\xC3\xA9");
     EXPECT_FALSE(Value::from_char(0xE9).text_is_ascii());
     EXPECT_EQ(Value::from_char(0).as_text(), std::string(1, '\0'));
+}
+
+// `N(I) = N(I) + X` on a cell: the cell's text grows, past its buffer too, while every other
+// holder of a text it started from (a copy, the shared texts of no or one character) keeps it.
+TEST(TextAppend, InPlaceLeavesEveryOtherHolderAsItWas) {
+    for (const char* start : {"", "A", "abc"}) {
+        SCOPED_TRACE(start);
+        Value text = Value::from_text(start);
+        std::string expected = start;
+        std::vector<std::pair<Value, std::string>> copies;
+        for (int i = 0; i < 200; ++i) {
+            if (i % 7 == 0) copies.emplace_back(text, expected);
+            const std::string more =
+                i == 100 ? "\xC3\xA9" : std::string(1 + i % 3, static_cast<char>('a' + i % 26));
+            ASSERT_TRUE(text.append_in_place(more, i != 100));
+            expected += more;
+            ASSERT_EQ(text.as_text(), expected);
+            ASSERT_EQ(text.text_is_ascii(), i < 100);
+        }
+        for (const auto& [copy, held] : copies) EXPECT_EQ(copy.as_text(), held);
+        EXPECT_EQ(Value::from_text("").as_text(), "");
+        EXPECT_EQ(Value::from_char(U'A').as_text(), "A");
+    }
+}
+
+// The tail may be the text's own bytes: held alone with room, alone and full, and shared.
+TEST(TextAppend, InPlaceTakesItsOwnTextAsTheTail) {
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared);
+        Value text = Value::from_text("abcdef");
+        ASSERT_TRUE(text.append_in_place("g", true));  // (a buffer with room to spare)
+        const Value copy = shared ? text : Value();
+        std::string expected = "abcdefg";
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(text.append_in_place(text.as_text(), true));
+            expected += expected;
+            ASSERT_EQ(text.as_text(), expected);
+        }
+        if (shared) EXPECT_EQ(copy.as_text(), "abcdefg");
+    }
 }
 
 }  // namespace

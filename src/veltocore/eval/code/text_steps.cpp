@@ -343,6 +343,12 @@ int TextSteps::quick_cell_test(const Test& made, const Value* const* read,
 
 bool TextSteps::cell_store_form(std::size_t at) const noexcept {
     const Store& made = stores_[at];
+    if (made.count == 2) {
+        // (appends: the target cell comes first, read by the same index variable.)
+        const PieceKind tail = pieces_[made.first + 1].kind;
+        return made.appends && made.cell && cell_index_form(made.index) &&
+               (tail == PieceKind::Variable || tail == PieceKind::Literal);
+    }
     if (made.count != 1) return false;
     const Piece& piece = pieces_[made.first];
     return cell_piece(piece) &&

@@ -165,7 +165,8 @@ class TextSteps {
     }
 
     // The forms over one-index cells that cell_store and cell_test take: a variable or a cell
-    // given one variable, literal or cell, with a cell on one side at least; a comparison of
+    // given one variable, literal or cell, with a cell on one side at least, or a cell given
+    // itself and a variable or literal (`N(I) = N(I) + "x"`); a comparison of
     // two such pieces, a cell among them. Each index a variable, a literal or a number the
     // float form computes ahead.
     [[nodiscard]] bool cell_store_form(std::size_t at) const noexcept;
@@ -190,6 +191,8 @@ class TextSteps {
                                                      Value* const* write, const double* values,
                                                      Find&& find) const noexcept {
         const Store& made = stores_[at];
+        if (made.count != 1) [[unlikely]]
+            return cell_append(at, read, values, find);
         const Value* value;
         if (!found_value(pieces_[made.first], read, values, find, value) || !value->is_string())
             [[unlikely]]
@@ -209,6 +212,27 @@ class TextSteps {
         }
         if (value != target) *target = *value;
         return 1;
+    }
+    // A cell given itself and a variable or literal (cell_store_form), in a plain pass: the
+    // tail appended where the cell's text lies while nothing else holds it.
+    template <class Find>
+    [[nodiscard, gnu::always_inline]] int cell_append(std::size_t at, const Value* const* read,
+                                                      const double* values,
+                                                      Find& find) const noexcept {
+        const Store& made = stores_[at];
+        std::int64_t index;
+        Value* target;
+        const Value* tail;
+        if (!index_value(made.index, read, values, index) ||
+            !find(read[made.slot], index, target) || !target->is_string() ||
+            !found_value(pieces_[made.first + 1], read, values, find, tail) || !tail->is_string())
+            [[unlikely]]
+            return -1;
+        const std::string_view text = tail->as_text();
+        // Too large a text is the general addition's to report.
+        if (target->as_text().size() + text.size() > kMaxTextBytes) [[unlikely]]
+            return -1;
+        return target->append_in_place(text, tail->text_is_ascii()) ? 1 : -1;
     }
     // The test `at` of a cell form in a plain pass, its cells found as for cell_store: its
     // truth, or -1 where the per-statement way must decide.
@@ -469,21 +493,37 @@ class TextSteps {
             if (a[i] != b[i]) return false;
         return true;
     }
+    // The order of two texts as the general comparison gives it (bytes compared unsigned, a
+    // text before the longer ones it starts), below, equal or above 0; the first bytes
+    // compared in line, where most texts that differ differ.
+    [[nodiscard, gnu::always_inline]] static int order(std::string_view a,
+                                                       std::string_view b) noexcept {
+        const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+        const std::size_t head = common < 8 ? common : 8;
+        for (std::size_t i = 0; i < head; ++i)
+            if (a[i] != b[i])
+                return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+        if (common > head) {
+            const int rest = std::memcmp(a.data() + head, b.data() + head, common - head);
+            if (rest != 0) return rest;
+        }
+        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    }
     [[nodiscard, gnu::always_inline]] static int compare(ast::BinaryOp op, std::string_view a,
                                                          std::string_view b) noexcept {
         switch (op) {
             case ast::BinaryOp::Eq:
-                return ops::eq(a, b);
+                return same_text(a, b);
             case ast::BinaryOp::Ne:
-                return ops::ne(a, b);
+                return !same_text(a, b);
             case ast::BinaryOp::Lt:
-                return ops::lt(a, b);
+                return order(a, b) < 0;
             case ast::BinaryOp::Le:
-                return ops::le(a, b);
+                return order(a, b) <= 0;
             case ast::BinaryOp::Gt:
-                return ops::gt(a, b);
+                return order(a, b) > 0;
             default:
-                return ops::ge(a, b);
+                return order(a, b) >= 0;
         }
     }
     bool add_number(const ast::Expr& expression, Slots& slots, NumberArg& out);

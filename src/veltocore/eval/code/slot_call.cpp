@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "veltocore/eval/code/walker_entry.hpp"
 #include "veltocore/eval/code/frame_code.hpp"
+#include "veltocore/eval/code/walker_entry.hpp"
 
 namespace velto::core {
 
@@ -433,8 +433,8 @@ bool SlotCall::may_run_in_loop(const Callable& routine, Interpreter& interpreter
            !own->reserved.load(std::memory_order_acquire) && !interpreter.registry().has_local(own);
 }
 
-bool SlotCall::run_in_loop(const Number* arguments, Value* const* outer,
-                           Interpreter& interpreter, std::uint64_t* counted_out) const {
+bool SlotCall::run_in_loop(const Number* arguments, Value* const* outer, Interpreter& interpreter,
+                           std::uint64_t* counted_out) const {
     if (!counted_out && interpreter.statements_since_yield() + statements_ > kStatementBudget)
         [[unlikely]]
         return false;
@@ -472,11 +472,8 @@ std::shared_ptr<const SlotCall> SlotCall::for_nested(const FrameCode& form,
     return call;
 }
 
-bool SlotCall::run_function(const double* arguments, double& result, std::uint32_t& ran) const {
-    if (!result_by_name_) {
-        if (!nested_) return loops_ && run_loops_in_loop(arguments, result, ran);
-        return nested_->run_nested_given(arguments, integers_, result, ran);
-    }
+bool SlotCall::run_slot_function(const double* arguments, double& result,
+                                 std::uint32_t& ran) const {
     union Slots {
         Slots() {}
         Number at[kMaxSlots];

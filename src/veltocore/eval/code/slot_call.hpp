@@ -33,9 +33,9 @@
 #include <memory>
 
 #include "veltocore/ast/program.hpp"
+#include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/ops/numbers.hpp"
 #include "veltocore/eval/state/interpreter.hpp"
-#include "veltocore/eval/code/body_code.hpp"
 
 namespace velto::core {
 
@@ -167,6 +167,10 @@ class SlotCall final : public ast::EvalCache::Entry {
     [[nodiscard, gnu::noinline]] bool run_loops_in_loop(const double* arguments, double& result,
                                                         std::uint32_t& ran) const;
     [[nodiscard]] bool loops_result() const noexcept;  // the body sets its result
+    // run_function of a body over its parameters alone (out of line: a stand-in's call is a
+    // tail call then).
+    [[nodiscard, gnu::noinline]] bool run_slot_function(const double* arguments, double& result,
+                                                        std::uint32_t& ran) const;
     // Compiles and publishes the body's code, or that it has none; null when it cannot be
     // made here (in a namespace).
     static const ast::EvalCache::Entry* compile(const Callable& routine, Interpreter& interpreter);

@@ -165,5 +165,60 @@ INSTANTIATE_TEST_SUITE_P(
                        false, {"DIST", "PICK"}, true)),
     [](const ::testing::TestParamInfo<NestedCase>& info) { return info.param.name; });
 
+// IF tests of comparisons joined by OR alone or AND alone, of parameters and constants, which
+// the nested form runs as a chain of branches, and tests it runs as written (other joins, an
+// operand computed first). Each FUNCTION is called on a grid where every comparison holds
+// alone, with others and not at all, given Floats, fractions and Integers (MOD, `\`).
+constexpr const char* kTests =
+    "FUNCTION OUTSIDE(X, Y)\n  IF X < 0 OR Y < 0 OR X >= 6 OR Y >= 5 THEN RETURN ABS(X) + 100\n"
+    "  RETURN SQR(ABS(X - Y))\nEND FUNCTION\n"
+    "FUNCTION INSIDE(X, Y)\n  IF X > 0 AND Y > 0 AND X < 6 AND Y <= 3.5 THEN\n"
+    "    RETURN ABS(X * Y)\n  ELSEIF X = Y OR 2 > X THEN\n    RETURN -ABS(Y)\n"
+    "  ELSEIF Y <> 1 AND X <> Y THEN\n    RETURN INT(X - Y)\n  ELSE\n    RETURN ABS(X) + 50\n"
+    "  END IF\nEND FUNCTION\n"
+    "FUNCTION MIXED(X, Y, Z)\n  IF X < 0 OR Y < 0 AND Z < 0 THEN RETURN ABS(X) + 1000\n"
+    "  IF (X < 1 OR Y < 1) AND Z > 1 THEN RETURN ABS(Y) + 2000\n"
+    "  IF X < Y OR X + Y > Z OR Z = 3 THEN RETURN ABS(Z) + 3000\n"
+    "  IF X < 1 OR (Y < 1 OR Z < 1) THEN RETURN ABS(X - Z) + 4000\n"
+    "  IF X > 2 OR Y > Z OR -X > Z THEN RETURN INT(Y) + 5000\n  RETURN ABS(X + Y + Z)\nEND "
+    "FUNCTION\n";
+
+NestedCase with_tests(std::string name, const std::string& program, bool loop_code,
+                      std::vector<std::string> nested, bool errors = false) {
+    return NestedCase{std::move(name), kTests + program, loop_code, std::move(nested), errors};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BranchChains, NestedCallsAgree,
+    ::testing::Values(
+        with_tests("FloatsFromLoopCode",
+                   "T = 0\nU = 0\nW = 0\nFOR I = 0 TO 80\n  X = I MOD 9 - 1.5: Y = I \\ 9 - 1\n"
+                   "  T = T + OUTSIDE(X + 0.5, Y) + OUTSIDE(X, Y * 0.75)\n"
+                   "  U = U + INSIDE(X + 0.5, Y) + INSIDE(Y, X * 2)\n"
+                   "  W = W + MIXED(X + 0.5, Y, I MOD 5 - 1) + MIXED(Y * 0.5, X, 3)\nNEXT\n",
+                   true, {"OUTSIDE", "INSIDE", "MIXED"}),
+        with_tests(
+            "IntegersFromLoopCode",
+            "T = 0\nU = 0\nW = 0\nFOR I = 0 TO 80\n"
+            "  T = T + OUTSIDE(I MOD 9, I \\ 12) + OUTSIDE(I \\ 10, I MOD 7)\n"
+            "  U = U + INSIDE(I MOD 8, I \\ 20) + INSIDE(I \\ 20, 1)\n"
+            "  W = W + MIXED(I MOD 6, I \\ 16, I MOD 5) + MIXED(I \\ 30, I MOD 4, 1)\nNEXT\n",
+            true, {"OUTSIDE", "INSIDE", "MIXED"}),
+        // From the tree walker (a GOTO loop); then a text and an object where a number was,
+        // which the general call compares as the walker does.
+        with_tests("CallsFromTheWalker",
+                   "I = 0\nT = 0\nAGAIN:\nI = I + 1\n"
+                   "T = T + OUTSIDE(I MOD 8 - 1, I \\ 8 - 1) + INSIDE(I * 0.5 - 1, I MOD 5)\n"
+                   "T = T + MIXED(I MOD 7 - 1, I \\ 7 - 1, I MOD 4)\n"
+                   "IF I < 60 THEN GOTO AGAIN\nFOR J = 1 TO 2\n  PRINT J;\nNEXT\n",
+                   false, {"OUTSIDE", "INSIDE", "MIXED"}),
+        with_tests("TextAndObjectArguments",
+                   "DIM E(7) AS OBJECT\nFOR I = 1 TO 6\n  E(I) = {v: I - 2}\nNEXT\n"
+                   "E(3) = {v: \"ab\"}\nE(5) = {v: {w: 1}}\nR = 0\nFOR I = 1 TO 6\n  R = R + "
+                   "OUTSIDE(E(I).v, 2)\n"
+                   "NEXT\nAFTER = 1\n",
+                   true, {"OUTSIDE"})),
+    [](const ::testing::TestParamInfo<NestedCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace velto::core::test

@@ -97,6 +97,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "T = 0\nFOR I = 1 TO 8\n  IF I = 4 THEN\n    DIM MAP(6, 5) AS FLOAT\n  END IF\n"
                  "  IF I = 6 THEN MAP(1, 1) = 2.5\n  T = T + SOLID(1, 1)\nNEXT\n",
                  false, {"SOLID"}),
+        // A cell of two indices read unguarded: a negative fraction cut to 0, indices past
+        // either bound and a huge one, which the general read decides, from loop code.
+        with_map(
+            "TwoIndicesPastTheBounds",
+            "FUNCTION CELL(X, Y)\n  RETURN MAP(X, Y) + SQR(4)\nEND FUNCTION\nH = 1000000000000\nH "
+            "= H * H * H\nT = 0\n"
+            "FOR I = 0 TO 13\n  T = T + CELL(I * 0.5 - 0.9, 4.5) + CELL(2, I - 4) + CELL(H, 1)\n"
+            "NEXT\n",
+            true, {"CELL"}),
+        // The array made again with three indices, or with one: the calls read what the
+        // general read gives for two indices.
+        with_map("ArrayOfThreeIndices",
+                 "T = 0\nFOR I = 1 TO 8\n  IF I = 4 THEN\n    DIM MAP(6, 5, 2) AS INTEGER\n"
+                 "  END IF\n  T = T + SOLID(1, 1)\nNEXT\n",
+                 false, {"SOLID"}),
+        with_map("ArrayOfOneIndex",
+                 "DIM MAP(9) AS INTEGER\nT = 0\nFOR I = 1 TO 8\n  T = T + SOLID(I MOD 3, 1)\n"
+                 "NEXT\nAFTER = 1\n",
+                 true, {"SOLID"}),
         // A cell that holds a text: the general call gives what it gives (a text).
         CellCase{"TextInACell",
                  "DIM V(5) AS FLOAT\nFUNCTION TWICE(I)\n  RETURN V(I) * 2\nEND FUNCTION\n"

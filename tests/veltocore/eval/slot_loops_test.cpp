@@ -100,6 +100,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "S + 1\nEND FUNCTION\nA = F(6)\n",
                  {}}));
 
+// Called from a loop body's code, in place: the loop's start finds the locals the call's own,
+// and a call that finds otherwise, or that runs more statements than a pass makes room for,
+// goes the general way.
+INSTANTIATE_TEST_SUITE_P(
+    CalledFromLoops, SlotLoopsAgree,
+    ::testing::Values(
+        // Calls of 3 to 1,503 statements in one loop: those past the room give way, the
+        // others after them run in place again on the next loop.
+        CodeCase{"LongAndShortCalls",
+                 std::string(kSumTo) +
+                     "T = 0\nFOR I = 1 TO 5\n  T = T + SUMTO(I * 300)\nNEXT\nFOR I = 1 TO 3\n  "
+                     "T = T + SUMTO(I)\nNEXT\nU = 0\nWHILE U < 30\n  U = U + SUMTO(2)\nWEND\n",
+                 {"SUMTO"}},
+        // A caller's local of a local's name: the loop in OUTER lets SUMTO write OUTER's S.
+        CodeCase{"CallersLocalInALoop",
+                 std::string(kSumTo) +
+                     "A = SUMTO(2)\nSUB OUTER()\n  S = 1000\n  R = 0\n  FOR I = 1 TO 3\n    R = R "
+                     "+ SUMTO(I)\n"
+                     "    SEEN = SEEN + S\n  NEXT\n  GOT = R\nEND SUB\nSEEN = 0\nGOT = 0\n"
+                     "CALL OUTER()\n",
+                 {"SUMTO"}},
+        // A FUNCTION whose loop calls one with a loop: the inner call runs in place inside
+        // the outer one's general call.
+        CodeCase{"LoopInsideALoopCall",
+                 std::string(kSumTo) +
+                     "FUNCTION OUTER(N)\n  A = 0\n  FOR J = 1 TO N\n    A = A + SUMTO(J)\n  "
+                     "NEXT\n  OUTER = A\nEND FUNCTION\nT = 0\nFOR I = 1 TO 4\n  T = T + "
+                     "OUTER(I)\nNEXT\n",
+                 {"SUMTO"}}));
+
 // What the code cannot finish goes to the general call from the start: a zero divisor, which
 // the walker reports at its statement, a text where a number was, and a loop of more
 // statements than the budget has room for.
@@ -116,9 +146,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "  SCALED = S\nEND FUNCTION\nSCALE = 2\nA = SCALED(3)\nSCALE = \"X\"\nB = "
                  "SCALED(3)\n",
                  {"SCALED"}},
-        CodeCase{"PastTheBudget",
-                 std::string(kSumTo) + "A = SUMTO(10)\nB = SUMTO(80000)\n",
-                 {"SUMTO"}}));
+        CodeCase{
+            "PastTheBudget", std::string(kSumTo) + "A = SUMTO(10)\nB = SUMTO(80000)\n", {"SUMTO"}},
+        // The same from a loop's code: the zero divisor of the third call and the budget
+        // running out in the middle of a call, reported at the walker's lines.
+        CodeCase{"ZeroDivisorInALoop",
+                 "FUNCTION RATIOS(N)\n  R = 0\n  FOR K = 1 TO N\n    R = R + 1 / (K - 3)\n  "
+                 "NEXT\n  RATIOS = R\nEND FUNCTION\nT = 0\nFOR I = 1 TO 5\n  T = T + "
+                 "RATIOS(I)\nNEXT\n",
+                 {"RATIOS"},
+                 true},
+        CodeCase{"PastTheBudgetInALoop",
+                 std::string(kSumTo) + "T = 0\nFOR I = 1 TO 400\n  T = T + SUMTO(300)\nNEXT\n",
+                 {"SUMTO"},
+                 true}));
 
 constexpr const char* kGcd =
     "FUNCTION GCD(A AS INTEGER, B AS INTEGER)\n  WHILE B <> 0\n    T = A MOD B\n    A = B\n    B = "

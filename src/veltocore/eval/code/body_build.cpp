@@ -263,7 +263,7 @@ bool BodyCode::Builder::add_frame_call(const ast::Call& call, const Callable& fu
     if (!frame || !frame->pure()) frame = FrameCode::nested_for_loop(function, interpreter);
     if (!frame) {
         slots = SlotCall::of(function, interpreter);
-        if (!slots || !slots->assigns_result() || slots->parameters() != count) return false;
+        if (!slots || !slots->loop_function() || slots->parameters() != count) return false;
     }
     // Each argument in its own register, as the general call evaluates them: left to right.
     for (std::size_t i = 0; i < count; ++i) {
@@ -287,7 +287,7 @@ bool BodyCode::Builder::add_frame_call(const ast::Call& call, const Callable& fu
     invoke.b.index = static_cast<std::uint8_t>(code.calls_.size());
     invoke.key = static_cast<std::uint8_t>(count);
     code.calls_.push_back(CallSite{nullptr, &function, &call.name, frame, slots});
-    frame_statements += frame ? frame->pure_statements() : slots->statements();
+    frame_statements += frame ? frame->pure_statements() : slots->loop_call_statements();
     out = Operand{Source::Register, free};
     return emit(invoke);
 }

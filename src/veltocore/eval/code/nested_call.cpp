@@ -40,6 +40,7 @@ bool being_made(const Callable& routine) {
 #define VELTO_NESTED_OPERATORS(X) X(Add) X(Sub) X(Mul) X(Eq) X(Ne) X(Lt) X(Le) X(Gt) X(Ge)
 // AND and OR, of any two numbers.
 #define VELTO_NESTED_LOGIC(X) X(And) X(Or)
+#define VELTO_NESTED_COMPARISONS(X) X(Eq) X(Ne) X(Lt) X(Le) X(Gt) X(Ge)
 enum class Handler : std::uint8_t {
     Statement,
     JumpUnless,
@@ -52,22 +53,33 @@ enum class Handler : std::uint8_t {
     Call,
     Case,
     Fail,
+    Cell2,  // a Call that reads a cell of two indices
 #define VELTO_NESTED_ENUM(name) Combine##name, Test##name,
     VELTO_NESTED_OPERATORS(VELTO_NESTED_ENUM) VELTO_NESTED_LOGIC(VELTO_NESTED_ENUM)
 #undef VELTO_NESTED_ENUM
     // The same with the right operand (or the RETURN's value) a constant, read where the
-    // form keeps it: `b` (`a`) is then the constant's index.
+    // form keeps it: `b` (`a`) is then the constant's index (a Float's, but for ReturnK).
     ReturnK,
 #define VELTO_NESTED_ENUM(name) Combine##name##K, Test##name##K,
     VELTO_NESTED_OPERATORS(VELTO_NESTED_ENUM)
+#undef VELTO_NESTED_ENUM
+// A comparison that jumps when it holds (an operand of OR, see branch_chains), with the
+// right operand a slot's, then a kept constant's.
+#define VELTO_NESTED_ENUM(name) When##name,
+        VELTO_NESTED_COMPARISONS(VELTO_NESTED_ENUM)
+#define VELTO_NESTED_ENUM_K(name) When##name##K,
+            VELTO_NESTED_COMPARISONS(VELTO_NESTED_ENUM_K)
+#undef VELTO_NESTED_ENUM_K
 #undef VELTO_NESTED_ENUM
 };
 constexpr auto kFirstOperator = static_cast<std::uint8_t>(Handler::CombineAdd);
 constexpr auto kOperators =
     static_cast<std::uint8_t>(Handler::CombineAnd) - kFirstOperator;  // Combine and Test each
 constexpr auto kFirstConstant = static_cast<std::uint8_t>(Handler::CombineAddK);
+constexpr auto kFirstWhen = static_cast<std::uint8_t>(Handler::WhenEq);
+constexpr auto kWhens = static_cast<std::uint8_t>(Handler::WhenEqK) - kFirstWhen;
 
-std::uint8_t nested_handler(FrameCode::Code code, ast::BinaryOp op) {
+std::uint8_t nested_handler(FrameCode::Code code, ast::BinaryOp op, bool when) {
     using Code = FrameCode::Code;
     using Op = ast::BinaryOp;
     Handler handler = Handler::Fail;
@@ -97,8 +109,16 @@ std::uint8_t nested_handler(FrameCode::Code code, ast::BinaryOp op) {
         case Code::CaseRange:
             handler = Handler::Case;
             break;
-        case Code::Combine:
-        case Code::TestJump: {
+        case Code::TestJump:
+            if (when) {
+#define VELTO_NESTED_PICK(name) \
+    if (op == Op::name) handler = Handler::When##name;
+                VELTO_NESTED_COMPARISONS(VELTO_NESTED_PICK)
+#undef VELTO_NESTED_PICK
+                break;
+            }
+            [[fallthrough]];
+        case Code::Combine: {
             const bool test = code == Code::TestJump;
             handler = test ? Handler::TestJump : Handler::Combine;
 #define VELTO_NESTED_PICK(name) \
@@ -112,6 +132,99 @@ std::uint8_t nested_handler(FrameCode::Code code, ast::BinaryOp op) {
             break;  // the end without RETURN yields the routine's implicit result
     }
     return static_cast<std::uint8_t>(handler);
+}
+
+using Source = FrameCode::Source;
+using Instruction = FrameCode::Instruction;
+
+// How the nested stream takes an instruction of the stream over numbers (branch_chains).
+enum class Taken : std::uint8_t { Kept, Dropped, JumpWhen, JumpUnless };
+struct Taking {
+    Taken how = Taken::Kept;
+    std::uint16_t jump = 0;
+    std::int16_t parameter = -1;  // a Call's: its arguments read where the parameters are
+};
+
+bool is_comparison(ast::BinaryOp op) {
+    using Op = ast::BinaryOp;
+    return op == Op::Eq || op == Op::Ne || op == Op::Lt || op == Op::Le || op == Op::Gt ||
+           op == Op::Ge;
+}
+
+// A comparison of two operands that are parameters or constants, into register `target`.
+bool is_leaf(const Instruction& at, std::uint8_t target) {
+    return at.code == FrameCode::Code::Combine && is_comparison(at.op) && at.target == target &&
+           at.a.source != Source::Register && at.b.source != Source::Register;
+}
+
+// What the nested stream leaves out or changes:
+// - an IF's test of comparisons joined by OR alone, or by AND alone (`X < 0 OR Y < 0 OR X >=
+//   40`), as branches: each comparison but the last jumps into the branch when it holds (OR) or
+//   past it unless it does (AND), the last as the test did, and the joins go. A comparison of
+//   two numbers cannot fail and has no effect, so the ones not reached change nothing;
+// - the Moves of parameters, in their order, into a call's argument registers: the call reads
+//   them where the parameters are (no callee, builtin or cell read writes its arguments).
+std::vector<Taking> branch_chains(std::span<const Instruction> code,
+                                  std::span<const FrameCode::Site> sites) {
+    using Code = FrameCode::Code;
+    std::vector<Taking> taking(code.size());
+    for (std::size_t t = 1; t < code.size(); ++t) {
+        const Instruction& test = code[t];
+        if (test.code != Code::TestJump ||
+            (test.op != ast::BinaryOp::Or && test.op != ast::BinaryOp::And) ||
+            test.a.source != Source::Register || test.b.source != Source::Register ||
+            test.a.index == test.b.index || !is_leaf(code[t - 1], test.b.index))
+            continue;
+        // Backwards from the last comparison: joins, each after a comparison into the right
+        // register, down to the first comparison, into the left one.
+        const std::uint8_t left = test.a.index;
+        const std::uint8_t right = test.b.index;
+        std::vector<std::size_t> leaves{t - 1};
+        std::vector<std::size_t> joins;
+        std::size_t i = t - 1;
+        bool whole = false;
+        while (i > 0) {
+            const Instruction& at = code[i - 1];
+            if (at.code == Code::Combine && at.op == test.op && at.target == left &&
+                at.a.source == Source::Register && at.a.index == left &&
+                at.b.source == Source::Register && at.b.index == right) {
+                if (i < 2 || !is_leaf(code[i - 2], right)) break;
+                joins.push_back(i - 1);
+                leaves.push_back(i - 2);
+                i -= 2;
+                continue;
+            }
+            whole = is_leaf(at, left);
+            if (whole) leaves.push_back(i - 1);
+            break;
+        }
+        if (!whole) continue;
+        for (std::size_t k = 0; k < leaves.size(); ++k)
+            taking[leaves[k]] = test.op == ast::BinaryOp::Or && k != 0
+                                    ? Taking{Taken::JumpWhen, static_cast<std::uint16_t>(t + 1)}
+                                    : Taking{Taken::JumpUnless, test.jump};
+        for (const std::size_t join : joins) taking[join].how = Taken::Dropped;
+        taking[t].how = Taken::Dropped;
+    }
+    for (std::size_t c = 0; c < code.size(); ++c) {
+        if (code[c].code != Code::Call) continue;
+        const FrameCode::Site& site = sites[code[c].site];
+        const std::size_t count = site.args.size();
+        if (count == 0 || c < count + 1 || code[c - count - 1].code != Code::Find) continue;
+        const std::size_t from = c - count;
+        const FrameCode::Operand first = code[from].a;
+        bool moves = first.source == Source::Parameter;
+        for (std::size_t j = 0; j < count && moves; ++j) {
+            const Instruction& move = code[from + j];
+            moves = move.code == Code::Move && move.target == site.first + j &&
+                    move.a.source == Source::Parameter && move.a.index == first.index + j &&
+                    taking[from + j].how == Taken::Kept;
+        }
+        if (!moves) continue;
+        for (std::size_t j = 0; j < count; ++j) taking[from + j].how = Taken::Dropped;
+        taking[c].parameter = first.index;
+    }
+    return taking;
 }
 
 }  // namespace
@@ -144,8 +257,18 @@ bool FrameCode::find_nesting(Interpreter& interpreter) {
     };
     // Each instruction's place in the nested stream, for the jumps.
     std::vector<std::uint16_t> remap(instructions_.size() + 1);
+    const std::vector<Taking> taking = branch_chains(instructions_, sites_);
     for (std::size_t i = 0; i < instructions_.size(); ++i) {
-        const Instruction& at = instructions_[i];
+        if (taking[i].how == Taken::Dropped) {
+            remap[i] = static_cast<std::uint16_t>(nested_.size());
+            continue;
+        }
+        Instruction at = instructions_[i];
+        const bool when = taking[i].how == Taken::JumpWhen;
+        if (when || taking[i].how == Taken::JumpUnless) {
+            at.code = Code::TestJump;
+            at.jump = taking[i].jump;
+        }
         switch (at.code) {
             case Code::Statement:
             case Code::Return:
@@ -175,11 +298,14 @@ bool FrameCode::find_nesting(Interpreter& interpreter) {
         to.from = static_cast<std::uint16_t>(i);
         to.code = at.code;
         to.op = at.op;
-        to.a = at.code == Code::Call ? slot(Operand{Source::Register, sites_[at.site].first})
-                                     : slot(at.a);
+        to.a =
+            at.code != Code::Call ? slot(at.a)
+            : taking[i].parameter >= 0
+                ? slot(Operand{Source::Parameter, static_cast<std::uint8_t>(taking[i].parameter)})
+                : slot(Operand{Source::Register, sites_[at.site].first});
         to.b = slot(at.b);
         to.target = slot(Operand{Source::Register, at.target});
-        to.site = at.site;
+        to.site = at.code == Code::TestJump ? (when ? kOnMatch : kUnlessMatch) : at.site;
         to.jump = at.jump;
         nested_.push_back(to);
     }
@@ -188,18 +314,28 @@ bool FrameCode::find_nesting(Interpreter& interpreter) {
         if (to.code == Code::JumpUnless || to.code == Code::TestJump || to.code == Code::Jump ||
             to.code == Code::Case || to.code == Code::CaseRange)
             to.jump = remap[to.jump];
-    for (NestedInstruction& to : nested_) to.handler = nested_handler(to.code, to.op);
+    for (NestedInstruction& to : nested_)
+        to.handler =
+            nested_handler(to.code, to.op, to.code == Code::TestJump && to.site == kOnMatch);
     // A constant read where it is kept, not copied into the run's slots first, by the
     // operators of two Floats and by RETURN; any other read of one keeps the copy.
     const auto constant = [&](std::uint8_t slot) {
         return slot >= parameters && slot < registers_from;
     };
+    // The kept forms take their constant as a Float, unlooked at.
+    const auto float_constant = [&](std::uint8_t slot) {
+        return constant(slot) && constants_[slot - parameters].kind == numbers::NumberKind::Float;
+    };
     nested_copies_constants_ = false;
     for (NestedInstruction& to : nested_) {
         const std::uint8_t handler = to.handler;
-        if (handler >= kFirstOperator && handler < kFirstOperator + kOperators && constant(to.b) &&
-            !constant(to.a)) {
+        if (handler >= kFirstOperator && handler < kFirstOperator + kOperators &&
+            float_constant(to.b) && !constant(to.a)) {
             to.handler = static_cast<std::uint8_t>(kFirstConstant + (handler - kFirstOperator));
+            to.b = static_cast<std::uint8_t>(to.b - parameters);
+        } else if (handler >= kFirstWhen && handler < kFirstWhen + kWhens && float_constant(to.b) &&
+                   !constant(to.a)) {
+            to.handler = static_cast<std::uint8_t>(handler + kWhens);
             to.b = static_cast<std::uint8_t>(to.b - parameters);
         } else if (handler == static_cast<std::uint8_t>(Handler::Return) && constant(to.a)) {
             to.handler = static_cast<std::uint8_t>(Handler::ReturnK);
@@ -263,6 +399,10 @@ bool FrameCode::find_nesting(Interpreter& interpreter) {
         nested_statements_ += callee->nested_statements_;
         nested_depth_ = std::max<std::uint8_t>(nested_depth_, callee->nested_depth_ + 1);
     }
+    for (NestedInstruction& to : nested_)
+        if (to.code == Code::Call && nested_sites_[to.site].kind == NestedKind::Cell &&
+            sites_[to.site].args.size() == 2)
+            to.handler = static_cast<std::uint8_t>(Handler::Cell2);
     // A parameter of this body named like an array read here or below would hide it.
     for (const Symbol* cell : nested_cells_)
         if (std::find(routine_.param_symbols.begin(), routine_.param_symbols.end(), cell) !=
@@ -436,12 +576,19 @@ union NestedSlots {
         &&nested_Call,
         &&nested_Case,
         &&nested_Fail,
+        &&nested_Cell2,
 #define VELTO_NESTED_LABEL(name) &&nested_Combine##name, &&nested_Test##name,
         VELTO_NESTED_OPERATORS(VELTO_NESTED_LABEL) VELTO_NESTED_LOGIC(VELTO_NESTED_LABEL)
 #undef VELTO_NESTED_LABEL
             && nested_ReturnK,
 #define VELTO_NESTED_LABEL(name) &&nested_Combine##name##K, &&nested_Test##name##K,
         VELTO_NESTED_OPERATORS(VELTO_NESTED_LABEL)
+#undef VELTO_NESTED_LABEL
+#define VELTO_NESTED_LABEL(name) &&nested_When##name,
+            VELTO_NESTED_COMPARISONS(VELTO_NESTED_LABEL)
+#undef VELTO_NESTED_LABEL
+#define VELTO_NESTED_LABEL(name) &&nested_When##name##K,
+                VELTO_NESTED_COMPARISONS(VELTO_NESTED_LABEL)
 #undef VELTO_NESTED_LABEL
     };
 #define VELTO_NEXT goto* kLabels[at->handler]
@@ -500,44 +647,67 @@ nested_Combine : {
     VELTO_NESTED_LOGIC(VELTO_NESTED_LOGIC_HANDLERS)
 #undef VELTO_NESTED_LOGIC_HANDLERS
     // Two Floats: the operator's kernel on their doubles, as numbers::combine gives it. The
-    // right operand is a slot's, or a kept constant's (`y`: `v` or `k`).
-#define VELTO_NESTED_HANDLERS(name, suffix, y_from)                                       \
-    nested_Combine##name##suffix : {                                                      \
-        const Number x = v[at->a];                                                        \
-        const Number y = y_from[at->b];                                                   \
-        if (x.kind != numbers::NumberKind::Float || y.kind != numbers::NumberKind::Float) \
-            [[unlikely]] {                                                                \
-            const Number value = numbers::combine(at->op, x, y);                          \
-            if (!value.valid()) return false;                                             \
-            v[at->target] = value;                                                        \
-        } else {                                                                          \
-            v[at->target] = nested_float_result(ast::BinaryOp::name, x.f, y.f);           \
-        }                                                                                 \
-        ++at;                                                                             \
-        VELTO_NEXT;                                                                       \
-    }                                                                                     \
-    nested_Test##name##suffix : {                                                         \
-        const Number x = v[at->a];                                                        \
-        const Number y = y_from[at->b];                                                   \
-        bool holds;                                                                       \
-        if (x.kind != numbers::NumberKind::Float || y.kind != numbers::NumberKind::Float) \
-            [[unlikely]] {                                                                \
-            const Number condition = numbers::combine(at->op, x, y);                      \
-            if (!condition.valid()) return false;                                         \
-            holds = condition.truthy();                                                   \
-        } else {                                                                          \
-            holds = nested_float_result(ast::BinaryOp::name, x.f, y.f).truthy();          \
-        }                                                                                 \
-        at = holds ? at + 1 : code + at->jump;                                            \
-        VELTO_NEXT;                                                                       \
+    // right operand is a slot's, or a kept constant's (`y`: `v` or `k`), which is a Float
+    // (`y_other` tells whether `y` is of another kind).
+#define VELTO_NESTED_HANDLERS(name, suffix, y_from, y_other)                     \
+    nested_Combine##name##suffix : {                                             \
+        const Number x = v[at->a];                                               \
+        const Number y = y_from[at->b];                                          \
+        if (x.kind != numbers::NumberKind::Float || (y_other)) [[unlikely]] {    \
+            const Number value = numbers::combine(at->op, x, y);                 \
+            if (!value.valid()) return false;                                    \
+            v[at->target] = value;                                               \
+        } else {                                                                 \
+            v[at->target] = nested_float_result(ast::BinaryOp::name, x.f, y.f);  \
+        }                                                                        \
+        ++at;                                                                    \
+        VELTO_NEXT;                                                              \
+    }                                                                            \
+    nested_Test##name##suffix : {                                                \
+        const Number x = v[at->a];                                               \
+        const Number y = y_from[at->b];                                          \
+        bool holds;                                                              \
+        if (x.kind != numbers::NumberKind::Float || (y_other)) [[unlikely]] {    \
+            const Number condition = numbers::combine(at->op, x, y);             \
+            if (!condition.valid()) return false;                                \
+            holds = condition.truthy();                                          \
+        } else {                                                                 \
+            holds = nested_float_result(ast::BinaryOp::name, x.f, y.f).truthy(); \
+        }                                                                        \
+        at = holds ? at + 1 : code + at->jump;                                   \
+        VELTO_NEXT;                                                              \
     }
-#define VELTO_NESTED_SLOTS(name) VELTO_NESTED_HANDLERS(name, , v)
-#define VELTO_NESTED_KEPT(name) VELTO_NESTED_HANDLERS(name, K, k)
+#define VELTO_NESTED_SLOTS(name) \
+    VELTO_NESTED_HANDLERS(name, , v, y.kind != numbers::NumberKind::Float)
+#define VELTO_NESTED_KEPT(name) VELTO_NESTED_HANDLERS(name, K, k, false)
     VELTO_NESTED_OPERATORS(VELTO_NESTED_SLOTS)
     VELTO_NESTED_OPERATORS(VELTO_NESTED_KEPT)
 #undef VELTO_NESTED_KEPT
 #undef VELTO_NESTED_SLOTS
 #undef VELTO_NESTED_HANDLERS
+    // A comparison that jumps when it holds, and goes on to the next one when it does not.
+#define VELTO_NESTED_WHEN(name, suffix, y_from, y_other)                          \
+    nested_When##name##suffix : {                                                 \
+        const Number x = v[at->a];                                                \
+        const Number y = y_from[at->b];                                           \
+        bool holds;                                                               \
+        if (x.kind != numbers::NumberKind::Float || (y_other)) [[unlikely]] {     \
+            const Number condition = numbers::combine(ast::BinaryOp::name, x, y); \
+            if (!condition.valid()) return false;                                 \
+            holds = condition.truthy();                                           \
+        } else {                                                                  \
+            holds = nested_float_result(ast::BinaryOp::name, x.f, y.f).truthy();  \
+        }                                                                         \
+        at = holds ? code + at->jump : at + 1;                                    \
+        VELTO_NEXT;                                                               \
+    }
+#define VELTO_NESTED_SLOTS(name) VELTO_NESTED_WHEN(name, , v, y.kind != numbers::NumberKind::Float)
+#define VELTO_NESTED_KEPT(name) VELTO_NESTED_WHEN(name, K, k, false)
+    VELTO_NESTED_COMPARISONS(VELTO_NESTED_SLOTS)
+    VELTO_NESTED_COMPARISONS(VELTO_NESTED_KEPT)
+#undef VELTO_NESTED_KEPT
+#undef VELTO_NESTED_SLOTS
+#undef VELTO_NESTED_WHEN
 nested_Call : {
     const NestedSite& site = nested_sites_[at->site];
     if (site.callee) {
@@ -551,6 +721,10 @@ nested_Call : {
     ++at;
     VELTO_NEXT;
 }
+nested_Cell2:
+    if (!read_cell(nested_sites_[at->site], 2, v + at->a, v[at->target])) return false;
+    ++at;
+    VELTO_NEXT;
 nested_Case : {
     const bool holds = case_holds(instructions_[at->from], constants_, v[at->a].as_f64());
     at = holds == (at->site == kOnMatch) ? code + at->jump : at + 1;
@@ -561,8 +735,10 @@ nested_Fail:
 #undef VELTO_NEXT
 }
 
-bool FrameCode::run_nested_given(const double* arguments, std::uint32_t integers, double& result,
-                                 std::uint32_t& ran) const noexcept {
+[[gnu::always_inline]] inline bool FrameCode::run_nested_given(const double* arguments,
+                                                               std::uint32_t integers,
+                                                               double& result,
+                                                               std::uint32_t& ran) const noexcept {
     NestedSlots given;
     if ((integers & ~kIntegerResult) == 0) {
         for (std::size_t i = 0; i < parameters_; ++i) given.at[i] = Number::floating(arguments[i]);
@@ -582,6 +758,14 @@ bool FrameCode::run_nested_given(const double* arguments, std::uint32_t integers
     if ((integers & kIntegerResult) == 0) return false;
     result = static_cast<double>(value.i);
     return true;
+}
+
+// Here, beside the form it runs, so that a loop's call of a stand-in goes into the form's run
+// with one call between.
+bool SlotCall::run_function(const double* arguments, double& result, std::uint32_t& ran) const {
+    if (nested_) return nested_->run_nested_given(arguments, integers_, result, ran);
+    if (!result_by_name_) return loops_ && run_loops_in_loop(arguments, result, ran);
+    return run_slot_function(arguments, result, ran);
 }
 
 }  // namespace velto::core

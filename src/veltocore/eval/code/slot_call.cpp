@@ -420,9 +420,10 @@ bool SlotCall::run_loops_numbers(const Callable& routine, const Number* argument
 }
 
 bool SlotCall::may_run_in_loop(const Callable& routine, Interpreter& interpreter) const {
-    // A body with loops has no bound on its statements that a pass could make room for (so
-    // run_in_loop never runs one).
-    if (loops_ || interpreter.call_depth() >= kMaxCallDepth) return false;
+    // A body with loops has no bound on its statements that a CALL's pass could make room for
+    // (so run_in_loop never runs one); a FUNCTION's call from loop code runs with a bound.
+    if (loops_) return loops_may_run_in_loop(routine, interpreter);
+    if (interpreter.call_depth() >= kMaxCallDepth) return false;
     // The loop finds its slots again after any statement the walker ran, which alone could
     // make a variable of a local's name.
     if (!locals_.empty() && !locals_are_new(interpreter)) return false;
@@ -476,11 +477,8 @@ std::shared_ptr<const SlotCall> SlotCall::for_nested(const FrameCode& form,
     return call;
 }
 
-bool SlotCall::run_function(const double* arguments, double& result, std::uint32_t& ran) const {
-    if (!result_by_name_) {
-        if (!nested_) return false;
-        return nested_->run_nested_given(arguments, integers_, result, ran);
-    }
+bool SlotCall::run_slot_function(const double* arguments, double& result,
+                                 std::uint32_t& ran) const {
     union Slots {
         Slots() {}
         Number at[kMaxSlots];

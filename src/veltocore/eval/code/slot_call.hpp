@@ -101,6 +101,18 @@ class SlotCall final : public ast::EvalCache::Entry {
     [[nodiscard]] bool run_function(const double* arguments, double& result,
                                     std::uint32_t& ran) const;
     [[nodiscard]] bool assigns_result() const noexcept { return result_by_name_; }
+    // Whether loop code may call the FUNCTION through run_function: its body assigns its
+    // result, over parameters alone, or loops (slot_loops.cpp) and sets its result by name or
+    // RETURN.
+    [[nodiscard]] bool loop_function() const noexcept {
+        return result_by_name_ || (loops_ && loops_result());
+    }
+    // The most statements a call from loop code counts: a body with loops gives way past
+    // kLoopCallStatements, which its caller's pass makes room for.
+    static constexpr std::uint32_t kLoopCallStatements = 1024;
+    [[nodiscard]] std::uint32_t loop_call_statements() const noexcept {
+        return loops_ ? kLoopCallStatements : statements_;
+    }
     // A stand-in for a FUNCTION's nested form (FrameCode::for_loop_call) as loop code calls
     // it: run_function runs the form with the arguments of the bits of `integers` given as
     // Integers.
@@ -153,6 +165,17 @@ class SlotCall final : public ast::EvalCache::Entry {
                                                         const numbers::Number* arguments,
                                                         Interpreter& interpreter,
                                                         Value* result) const;
+    // may_run_in_loop and run_function for such a body: no scope, no look at the budget
+    // beyond kLoopCallStatements, its locals found the call's own where the loop starts.
+    [[nodiscard]] bool loops_may_run_in_loop(const Callable& routine,
+                                             Interpreter& interpreter) const;
+    [[nodiscard, gnu::noinline]] bool run_loops_in_loop(const double* arguments, double& result,
+                                                        std::uint32_t& ran) const;
+    [[nodiscard]] bool loops_result() const noexcept;  // the body sets its result
+    // run_function of a body over its parameters alone (out of line: a stand-in's call is a
+    // tail call then).
+    [[nodiscard, gnu::noinline]] bool run_slot_function(const double* arguments, double& result,
+                                                        std::uint32_t& ran) const;
     // Compiles and publishes the body's code, or that it has none; null when it cannot be
     // made here (in a namespace).
     static const ast::EvalCache::Entry* compile(const Callable& routine, Interpreter& interpreter);

@@ -581,9 +581,11 @@ class LoopBuilder {
 constexpr std::uint64_t kWatch = 256;
 
 // The body's run over `v` (its parameters and constants loaded): false where the general call
-// must run it (a zero divisor, the budget, anything unusual at a pass's end).
+// must run it (a zero divisor, more statements than `room`, anything unusual at a pass's end).
+// Without an interpreter (a call from loop code, whose own passes look for anything unusual
+// around a room of a few hundred statements) only the room is looked at.
 [[gnu::noinline]] bool run_body(const SlotLoops& code, double* v, std::uint64_t room,
-                                Interpreter& interpreter, std::uint64_t& counted_out,
+                                Interpreter* interpreter, std::uint64_t& counted_out,
                                 bool& has_result) {
     static constexpr const void* kHandlers[] = VELTO_SLOT_TABLE;
     static_assert(std::size(kHandlers) == 2 * (static_cast<std::size_t>(Code::Return) + 1));
@@ -592,7 +594,7 @@ constexpr std::uint64_t kWatch = 256;
     std::uint64_t counted = 0;
     std::uint64_t watch = std::min(room, kWatch);
     const auto looks_fine = [&]() {
-        if (counted > room || interpreter.anything_unusual()) return false;
+        if (counted > room || (interpreter && interpreter->anything_unusual())) return false;
         watch = std::min(room, counted + kWatch);
         return true;
     };
@@ -821,7 +823,7 @@ using numbers::NumberKind;
 [[gnu::always_inline]] inline bool run_over(const SlotLoops& code, double* v, std::uint64_t room,
                                             Interpreter& interpreter, std::uint64_t& counted,
                                             bool& has_result) {
-    return run_body(code, v, room, interpreter, counted, has_result);
+    return run_body(code, v, room, &interpreter, counted, has_result);
 }
 [[gnu::always_inline]] inline bool run_over(const SlotLoops& code, Number* v, std::uint64_t room,
                                             Interpreter& interpreter, std::uint64_t& counted,
@@ -928,6 +930,44 @@ std::unique_ptr<const SlotLoops, SlotLoopsDeleter> SlotCall::compile_loops(const
 [[gnu::flatten]] bool SlotCall::run_loops_whole(const Callable& routine, const Number* arguments,
                                                 Interpreter& interpreter, Value* result) const {
     return run_call(*loops_, routine, arguments, interpreter, result);
+}
+
+bool SlotCall::loops_result() const noexcept {
+    return loops_->result_by_name;
+}
+
+bool SlotCall::loops_may_run_in_loop(const Callable& routine, Interpreter& interpreter) const {
+    const SlotLoops& code = *loops_;
+    // A name only read is loaded where the walker's read finds it, which a pass could change;
+    // a body that makes Integers runs over numbers, whose results loop code does not take.
+    if (!code.result_by_name || code.whole || !code.inputs.empty() || interpreter.call_depth() >= kMaxCallDepth)
+        return false;
+    for (const Symbol* own : routine.param_symbols)
+        if (own->is_const.load(std::memory_order_acquire) ||
+            own->reserved.load(std::memory_order_acquire))
+            return false;
+    // The loop finds its slots again after any statement the walker ran, which alone could
+    // make a variable of a local's name.
+    return code.names_are_new(routine, interpreter);
+}
+
+bool SlotCall::run_loops_in_loop(const double* arguments, double& result,
+                                 std::uint32_t& ran) const {
+    const SlotLoops& code = *loops_;
+    double v[SlotLoops::kMaxValues];
+    for (std::size_t i = 0; i < code.parameters; ++i) v[i] = arguments[i];
+    for (std::size_t i = 0; i < code.constants.size(); ++i)
+        v[code.constants_at + i] = code.constants[i];
+    bool has_result = false;
+    std::uint64_t counted = 0;
+    // A call that would run more than the loop's pass made room for gives way: the statement
+    // goes the general way, whose call finds its own room.
+    if (!run_body(code, v, kLoopCallStatements, nullptr, counted, has_result) || !has_result ||
+        counted > kLoopCallStatements) [[unlikely]]
+        return false;
+    result = v[code.parameters];
+    ran = static_cast<std::uint32_t>(counted);
+    return true;
 }
 
 }  // namespace velto::core

@@ -87,7 +87,9 @@ TEST(TextAppend, InPlaceTakesItsOwnTextAsTheTail) {
             expected += expected;
             ASSERT_EQ(text.as_text(), expected);
         }
-        if (shared) EXPECT_EQ(copy.as_text(), "abcdefg");
+        if (shared) {
+            EXPECT_EQ(copy.as_text(), "abcdefg");
+        }
     }
 }
 

@@ -416,6 +416,7 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
         step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
         step.calls = inline_calls;
         if (!frame_step(step)) return false;
+        add_copy_form(step, *assignment);
         if (step.whole && step.code == StatementCode::Assign && step.target < 64)
             whole_slots |= std::uint64_t{1} << step.target;
         code.steps_.push_back(step);

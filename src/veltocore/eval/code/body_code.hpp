@@ -353,6 +353,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         // An Assign to a variable that the body also reads or writes as an array or object:
         // its store may let go of an array a pass holds at hand.
         bool lets_go = false;
+        // Its float form is a CopyValue, which runs in a pass only: the per-statement way
+        // computes it over Numbers (its kind kept) without trying the doubles.
+        bool copies = false;
         // Computed over Values, in `registers` registers.
         bool values = false;
         // An IF step whose test is a text test of texts_ (its float form's TextTest says which).
@@ -478,8 +481,15 @@ class BodyCode final : public ast::EvalCache::Entry {
         TextCellTest,
         // The first test of a SELECT over a text variable whose CASEs are a switch
         // (TextSteps::quick_switch): in a pass, it goes on at the CASE that matches at once.
-        TextSwitch
+        TextSwitch,
+        // The whole form of a copy (`TMP = A(J)`, `A(J) = A(J + 1)`, `A(J + 1) = TMP`), after
+        // the indices it computes: in a pass, the number the variable in slot `a` holds (or
+        // its cell at `b`; kWhole: the variable itself) given to the step's variable or cell as
+        // it is, an Integer an Integer (see add_copy_form).
+        CopyValue
     };
+    // A CopyValue's `b` when it copies a variable, not a cell.
+    static constexpr std::uint8_t kWhole = 0xff;
     struct FloatOp {
         FloatCode code = FloatCode::Move;
         std::uint8_t target = 0;

@@ -163,6 +163,48 @@ constexpr int kGoesOn = 0x10000;
     return done < 0 ? -1 : kGoesOn + step.cont;
 }
 
+// A CopyValue: the number read given to the step's variable or cell as it is, an Integer an
+// Integer, as the general assignment copies it; its cells found by `find(holder, index, cell)`.
+// False, with nothing done, where the per-statement way must run the statement: a value or a
+// target that is no number (a text, an array), a cell not found (an index out of range).
+template <class Find>
+[[nodiscard, gnu::always_inline]] inline bool copy_number(const BodyCode::FloatOp& op,
+                                                          const BodyCode::Step& step,
+                                                          BodyCode::Frame& frame,
+                                                          Find&& find) noexcept {
+    // (Variables and cells are only read here: the const_cast gives the type find gives.)
+    Value* source = const_cast<Value*>(frame.read[op.a]);
+    if (op.b != BodyCode::kWhole && !find(frame.read[op.a], frame.values[op.b], source))
+        [[unlikely]]
+        return false;
+    if (!source->is_float() && !source->is_integer()) [[unlikely]]
+        return false;
+    Value* target;
+    if (step.code == BodyCode::StatementCode::Assign) {
+        target = frame.write[step.target];
+        if (!target) [[unlikely]]
+            return false;
+    } else if (!find(frame.read[step.target], frame.values[step.float_cell], target)) [[unlikely]] {
+        return false;
+    }
+    // A number holds nothing to let go (and held no array at hand): the copy is made over it.
+    if (!target->is_float() && !target->is_integer()) [[unlikely]]
+        return false;
+    if (target != source) std::construct_at(target, *source);
+    return true;
+}
+
+// A CopyValue in a FOR body's plain pass, its cells found among the arrays at hand: kGoesOn
+// plus the next step, or -1 where the per-statement way must run the statement. Out of line, as
+// the text cell forms are.
+[[gnu::noinline]] int run_copy(const BodyCode::FloatOp& op, const BodyCode::Step& step,
+                               BodyCode::Frame& frame, CellsAtHand& hand) noexcept {
+    const auto find = [&hand](const Value* holder, double at, Value*& cell) {
+        return hand.holds(holder) && hand.find(at, cell);
+    };
+    return copy_number(op, step, frame, find) ? kGoesOn + step.cont : -1;
+}
+
 }  // namespace
 
 template <bool kPass, bool kWhile, bool kCalls, bool kRoutine, bool kFrames, bool kEach,
@@ -352,8 +394,11 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             kEach ? &&mixed : &&exact,
                                             kTextCalls ? &&text_cells : &&text_operation,
                                             kTextCalls ? &&text_cells : &&text_operation,
-                                            kTextCalls ? &&text_switch : &&text_operation};
-    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::TextSwitch) + 1);
+                                            kTextCalls ? &&text_switch : &&text_operation,
+                                            kTextCalls ? &&copy_value
+                                            : kPass    ? &&text_operation
+                                                       : &&mixed};
+    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::CopyValue) + 1);
     // The loop's test looked at in place after a pass (kWhile), by its comparison.
     static constexpr const void* kTests[] = {&&test_eq, &&test_ne, &&test_lt,
                                              &&test_le, &&test_gt, &&test_ge};
@@ -635,6 +680,11 @@ text_cells:
 text_switch:
     if constexpr (!kTextCalls) goto mixed;
     text_done = run_text_switch(texts_, *op, *step, frame);
+    goto text_done;
+copy_value:
+    // A copy that keeps its value's kind, through the cell forms' way back.
+    if constexpr (!kTextCalls) goto mixed;
+    text_done = run_copy(*op, *step, frame, hand);
     goto text_done;
 text_operation:
     // A text step's form, or LEN or ASC of a text variable or cell (an Integer, which its
@@ -1223,6 +1273,16 @@ int BodyCode::text_operation_slow(const Step& step, const FloatOp& op, Frame& fr
 
 int BodyCode::text_form_elsewhere(const Step& step, const FloatOp& op, Frame& frame,
                                   Interpreter* interpreter) const {
+    if (op.code == FloatCode::CopyValue) {
+        const auto find = [](const Value* holder, double at, Value*& cell) {
+            if (!holder->is_array()) return false;
+            const std::int64_t index = index_of(at);
+            cell = const_cast<Value*>(
+                holder->peek_element_unshared(std::span<const std::int64_t>(&index, 1)));
+            return cell != nullptr;
+        };
+        return alone(frame) && copy_number(op, step, frame, find) ? kTextGoesOn + step.cont : -1;
+    }
     TextSteps::Storage storage{frame.read.data(), frame.write.data(), alone(frame), frame.values};
     // A store that would let an array go gives way, as the cell forms' own call does.
     if (op.code == FloatCode::TextCellStore)

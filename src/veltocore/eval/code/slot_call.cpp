@@ -22,7 +22,8 @@ class SlotCall::Builder {
         collect_locals(body);
         if (locals_.size() > kMaxLocals) return false;
         stored_.assign(locals_.size(), false);
-        return add_block(body);
+        // (Every statement lowers to an instruction at least, which counts it.)
+        return add_block(body) && starting_ == 0;
     }
     // The locals' names, by slot (from parameters + 1 on).
     [[nodiscard]] const std::vector<const ast::Name*>& locals() const noexcept { return locals_; }
@@ -42,6 +43,8 @@ class SlotCall::Builder {
     bool emit(const Instruction& instruction) {
         if (code_.instructions_.size() == kMaxInstructions) return false;
         code_.instructions_.push_back(instruction);
+        code_.instructions_.back().statements = starting_;
+        starting_ = 0;
         return true;
     }
     [[nodiscard]] std::uint16_t here() const {
@@ -82,8 +85,10 @@ class SlotCall::Builder {
     }
 
     bool add_statement(const ast::Statement& statement) {
+        // Counted by the statement's first instruction (a jump to it counts it too).
         ++code_.statements_;
-        if (!emit(of_code(Code::Statement))) return false;
+        if (starting_ == 0xff) return false;
+        ++starting_;
         if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) {
             const auto* target = std::get_if<ast::LValue::Variable>(&assignment->target.node);
             if (!target) return false;
@@ -124,11 +129,23 @@ class SlotCall::Builder {
         const auto add_branch = [&](const ast::Expr& condition, const ast::Block& block,
                                     bool last) {
             Operand test;
+            const std::size_t before = code_.instructions_.size();
             if (!add_value(condition, first_temporary(), test)) return false;
-            const std::size_t skip = code_.instructions_.size();
-            Instruction jump = of_code(Code::JumpUnless);
-            jump.a = test;
-            if (!emit(jump) || !add_block(block)) return false;
+            std::size_t skip = code_.instructions_.size();
+            if (skip > before && !test.constant &&
+                code_.instructions_.back().code == Code::Combine &&
+                code_.instructions_.back().target == test.index &&
+                code_.instructions_.back().op >= ast::BinaryOp::Eq &&
+                code_.instructions_.back().op <= ast::BinaryOp::Ge) {
+                // A comparison decides the branch itself.
+                code_.instructions_.back().code = Code::JumpUnlessTest;
+                --skip;
+            } else {
+                Instruction jump = of_code(Code::JumpUnless);
+                jump.a = test;
+                if (!emit(jump)) return false;
+            }
+            if (!add_block(block)) return false;
             branch_ends();
             if (!last) {
                 to_end.push_back(code_.instructions_.size());
@@ -202,6 +219,8 @@ class SlotCall::Builder {
     }
 
     static constexpr std::size_t kMaxLocals = 8;
+    // The statements that start with the next instruction emitted.
+    std::uint8_t starting_ = 0;
     SlotCall& code_;
     const Callable& routine_;
     std::vector<const ast::Name*> locals_;
@@ -280,10 +299,8 @@ bool SlotCall::run(const Callable& routine, std::span<const ast::Expr> args,
     const Instruction* const first = instructions_.data();
     const Instruction* const end = first + instructions_.size();
     for (const Instruction* at = first; at != end;) {
+        counted += at->statements;
         switch (at->code) {
-            case Code::Statement:
-                ++counted;
-                break;
             case Code::Combine: {
                 const Number value = numbers::combine(at->op, read(at->a), read(at->b));
                 if (!value.valid()) [[unlikely]]
@@ -303,6 +320,13 @@ bool SlotCall::run(const Callable& routine, std::span<const ast::Expr> args,
                 break;
             case Code::JumpUnless:
                 if (!read(at->a).truthy()) {
+                    at = first + at->jump;
+                    continue;
+                }
+                break;
+            case Code::JumpUnlessTest:
+                // (A comparison of two numbers always gives its truth.)
+                if (!numbers::combine(at->op, read(at->a), read(at->b)).truthy()) {
                     at = first + at->jump;
                     continue;
                 }
@@ -457,6 +481,8 @@ bool SlotCall::run_in_loop(const Number* arguments, Value* const* outer,
         if (!place) continue;
         if (slots[i].kind == NumberKind::Float && place->is_float())
             place->overwrite_float(slots[i].f);
+        else if (place->is_integer() || place->is_float())
+            std::construct_at(place, slots[i].value());  // a number holds nothing to let go
         else
             *place = slots[i].value();
     }

@@ -112,18 +112,21 @@ class SlotCall final : public ast::EvalCache::Entry {
     // with loops).
     [[nodiscard]] std::uint32_t statements() const noexcept { return statements_; }
 
-    // The instructions, over slots: Statement counts a statement; Combine stores `op` of `a`
-    // and `b` in `target`, Negate the negation of `a`, Move `a`; JumpUnless goes on at `jump`
-    // when `a` is false, Jump at `jump`.
-    enum class Code : std::uint8_t { Statement, Combine, Negate, Move, JumpUnless, Jump };
+    // The instructions, over slots: Combine stores `op` of `a` and `b` in `target`, Negate the
+    // negation of `a`, Move `a`; JumpUnless goes on at `jump` when `a` is false, JumpUnlessTest
+    // when the comparison `op` of `a` and `b` is (an IF's test, its truth made nowhere), Jump
+    // at `jump`. Each counts the statements that start with it (`statements`), so that no
+    // instruction of its own runs for them.
+    enum class Code : std::uint8_t { Combine, Negate, Move, JumpUnless, JumpUnlessTest, Jump };
     struct Operand {
         bool constant = false;
         std::uint8_t index = 0;
     };
     struct Instruction {
-        Code code = Code::Statement;
+        Code code = Code::Move;
         ast::BinaryOp op = ast::BinaryOp::Add;
         std::uint8_t target = 0;
+        std::uint8_t statements = 0;
         std::uint16_t jump = 0;
         Operand a;
         Operand b;

@@ -283,9 +283,8 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     bool variable_kept = false;
     // The last count of statements after which another pass fits in the budget, and the next
     // one at which to look out for something unusual.
-    const std::int64_t last_start =
-        static_cast<std::int64_t>(budget) -
-        static_cast<std::int64_t>(kCalls ? pass_statements_ : count);
+    const std::int64_t last_start = static_cast<std::int64_t>(budget) -
+                                    static_cast<std::int64_t>(kCalls ? pass_statements_ : count);
     std::int64_t watch = -1;
     const UnusualFlag* unusual_flag = nullptr;
     const std::atomic<bool>* pause_flag = nullptr;
@@ -395,9 +394,7 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             kTextCalls ? &&text_cells : &&text_operation,
                                             kTextCalls ? &&text_cells : &&text_operation,
                                             kTextCalls ? &&text_switch : &&text_operation,
-                                            kTextCalls ? &&copy_value
-                                            : kPass    ? &&text_operation
-                                                       : &&mixed};
+                                            kTextCalls ? &&copy_value : &&text_operation};
     static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::CopyValue) + 1);
     // The loop's test looked at in place after a pass (kWhile), by its comparison.
     static constexpr const void* kTests[] = {&&test_eq, &&test_ne, &&test_lt,
@@ -945,8 +942,8 @@ counted:
                         pause_flag->load(std::memory_order_relaxed) ||
                         static_cast<std::int64_t>(counted) > last_start)
                         return leave(true);
-                    watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements,
-                                     last_start);
+                    watch =
+                        std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
                 }
                 if (!endless) {
                     const Value& held = *frame.read[test_slot];
@@ -1145,35 +1142,17 @@ int BodyCode::compound_truth(const Frame& frame) const noexcept {
 bool BodyCode::call_writes(const Step& step, const Frame& frame, const Value* variable) const {
     const SlotCallSite& site = slot_calls_[step.target];
     for (std::size_t i = 0; i < site.code->parameters(); ++i)
-        if (site.by_ref[i] && frame.write[site.arguments[i].index] == variable) return true;
+        if (site.passing[i] != Passing::Value && frame.write[site.arguments[i].index] == variable)
+            return true;
     return false;
 }
 
 bool BodyCode::run_slot_call(const Step& step, Frame& frame, Interpreter& interpreter,
                              std::uint64_t* counted) const {
     const SlotCallSite& site = slot_calls_[step.target];
-    const std::size_t count = site.code->parameters();
-    // Written before they are read, one per parameter.
-    union Arguments {
-        Arguments() {}
-        Number at[8];
-    } storage;
-    Number* const arguments = storage.at;
-    Value* outer[8];
-    for (std::size_t i = 0; i < count; ++i) {
-        const Operand from = site.arguments[i];
-        outer[i] = nullptr;
-        if (from.source == Source::Constant) {
-            arguments[i] = constants_[from.index];
-            continue;
-        }
-        arguments[i] = numbers::number_in(frame.read[from.index]);
-        if (!arguments[i].valid()) return false;
-        if (site.by_ref[i]) outer[i] = frame.write[from.index];
-    }
-    return site.code->run_in_loop(arguments, outer, interpreter, counted);
+    return site.code->run_in_loop(site, constants_.data(), frame.read.data(), frame.write.data(),
+                                  interpreter, counted);
 }
-
 
 void BodyCode::put_member(const Value& owner, std::uint8_t key, Number value, bool in_place) const {
     if (value.kind == NumberKind::Float && in_place && owner.is_object()) {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "veltocore/eval/code/walker_entry.hpp"
 #include "veltocore/eval/code/frame_code.hpp"
+#include "veltocore/eval/code/walker_entry.hpp"
 
 namespace velto::core {
 
@@ -138,7 +138,10 @@ class SlotCall::Builder {
                 code_.instructions_.back().op >= ast::BinaryOp::Eq &&
                 code_.instructions_.back().op <= ast::BinaryOp::Ge) {
                 // A comparison decides the branch itself.
-                code_.instructions_.back().code = Code::JumpUnlessTest;
+                code_.instructions_.back().code =
+                    static_cast<Code>(static_cast<int>(Code::JumpUnlessEq) +
+                                      (static_cast<int>(code_.instructions_.back().op) -
+                                       static_cast<int>(ast::BinaryOp::Eq)));
                 --skip;
             } else {
                 Instruction jump = of_code(Code::JumpUnless);
@@ -292,7 +295,19 @@ bool SlotCall::run(const Callable& routine, std::span<const ast::Expr> args,
     return run_numbers(routine, args, arguments, interpreter, result);
 }
 
-[[gnu::always_inline]] inline bool SlotCall::execute(Number* slots, std::uint32_t& counted) const {
+namespace {
+
+// A comparison of two numbers as `combine` makes it: of the Integers, else of their doubles.
+template <class Compare>
+[[gnu::always_inline]] inline bool holds(const Number& a, const Number& b, Compare compare) {
+    if (a.kind == NumberKind::Integer && b.kind == NumberKind::Integer) return compare(a.i, b.i);
+    return compare(a.as_f64(), b.as_f64());
+}
+
+}  // namespace
+
+[[gnu::always_inline]] inline bool SlotCall::execute(Number* slots, std::uint32_t& counted,
+                                                     std::uint32_t& written) const {
     const auto read = [&](Operand from) -> const Number& {
         return from.constant ? constants_[from.index] : slots[from.index];
     };
@@ -317,6 +332,7 @@ bool SlotCall::run(const Callable& routine, std::span<const ast::Expr> args,
             }
             case Code::Move:
                 slots[at->target] = read(at->a);
+                written |= std::uint32_t{1} << at->target;
                 break;
             case Code::JumpUnless:
                 if (!read(at->a).truthy()) {
@@ -324,13 +340,20 @@ bool SlotCall::run(const Callable& routine, std::span<const ast::Expr> args,
                     continue;
                 }
                 break;
-            case Code::JumpUnlessTest:
-                // (A comparison of two numbers always gives its truth.)
-                if (!numbers::combine(at->op, read(at->a), read(at->b)).truthy()) {
-                    at = first + at->jump;
-                    continue;
-                }
-                break;
+#define VELTO_JUMP_UNLESS(name, compare)                                                      \
+    case Code::JumpUnless##name:                                                              \
+        if (!holds(read(at->a), read(at->b), [](auto x, auto y) { return compare(x, y); })) { \
+            at = first + at->jump;                                                            \
+            continue;                                                                         \
+        }                                                                                     \
+        break;
+                VELTO_JUMP_UNLESS(Eq, ops::eq)
+                VELTO_JUMP_UNLESS(Ne, ops::ne)
+                VELTO_JUMP_UNLESS(Lt, ops::lt)
+                VELTO_JUMP_UNLESS(Le, ops::le)
+                VELTO_JUMP_UNLESS(Gt, ops::gt)
+                VELTO_JUMP_UNLESS(Ge, ops::ge)
+#undef VELTO_JUMP_UNLESS
             case Code::Jump:
                 at = first + at->jump;
                 continue;
@@ -401,7 +424,8 @@ bool SlotCall::run_numbers(const Callable& routine, std::span<const ast::Expr> a
         slots[parameters_] = Number();
     }
     std::uint32_t counted = 0;
-    if (!execute(slots, counted)) [[unlikely]]
+    std::uint32_t written = 0;
+    if (!execute(slots, counted, written)) [[unlikely]]
         return false;
     // The call's depth is checked as the general call checks it, which then runs nothing.
     if (!interpreter.enter_call()) [[unlikely]] {
@@ -456,8 +480,9 @@ bool SlotCall::may_run_in_loop(const Callable& routine, Interpreter& interpreter
            !own->reserved.load(std::memory_order_acquire) && !interpreter.registry().has_local(own);
 }
 
-bool SlotCall::run_in_loop(const Number* arguments, Value* const* outer,
-                           Interpreter& interpreter, std::uint64_t* counted_out) const {
+bool SlotCall::run_in_loop(const BodyCode::SlotCallSite& site, const Number* constants,
+                           const Value* const* read, Value* const* write, Interpreter& interpreter,
+                           std::uint64_t* counted_out) const {
     if (!counted_out && interpreter.statements_since_yield() + statements_ > kStatementBudget)
         [[unlikely]]
         return false;
@@ -466,10 +491,21 @@ bool SlotCall::run_in_loop(const Number* arguments, Value* const* outer,
         Number at[kMaxSlots];
     } storage;
     Number* const slots = storage.at;
-    for (std::size_t i = 0; i < parameters_; ++i) slots[i] = arguments[i];
+    // The arguments are read straight into the parameters' slots.
+    for (std::size_t i = 0; i < parameters_; ++i) {
+        const BodyCode::Operand from = site.arguments[i];
+        if (from.source == BodyCode::Source::Constant) {
+            slots[i] = constants[from.index];
+            continue;
+        }
+        slots[i] = numbers::number_in(read[from.index]);
+        if (!slots[i].valid()) [[unlikely]]
+            return false;
+    }
     if (result_by_name_) slots[parameters_] = Number();
     std::uint32_t counted = 0;
-    if (!execute(slots, counted)) [[unlikely]]
+    std::uint32_t written = 0;
+    if (!execute(slots, counted, written)) [[unlikely]]
         return false;
     // Counted at once: they fit in the budget.
     if (counted_out)
@@ -477,7 +513,12 @@ bool SlotCall::run_in_loop(const Number* arguments, Value* const* outer,
     else
         interpreter.count_statements(counted);
     for (std::size_t i = 0; i < parameters_; ++i) {
-        Value* place = outer[i];
+        // A parameter the run did not store into holds what its variable holds.
+        const BodyCode::Passing passing = site.passing[i];
+        if (passing == BodyCode::Passing::Value ||
+            (passing == BodyCode::Passing::Reference && (written >> i & 1) == 0))
+            continue;
+        Value* place = write[site.arguments[i].index];
         if (!place) continue;
         if (slots[i].kind == NumberKind::Float && place->is_float())
             place->overwrite_float(slots[i].f);
@@ -510,7 +551,8 @@ bool SlotCall::run_function(const double* arguments, double& result, std::uint32
     for (std::size_t i = 0; i < parameters_; ++i) slots[i] = Number::floating(arguments[i]);
     slots[parameters_] = Number();
     std::uint32_t counted = 0;
-    if (!execute(slots, counted)) [[unlikely]]
+    std::uint32_t written = 0;
+    if (!execute(slots, counted, written)) [[unlikely]]
         return false;
     if (slots[parameters_].kind != NumberKind::Float) return false;
     result = slots[parameters_].f;

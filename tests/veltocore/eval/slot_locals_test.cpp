@@ -39,6 +39,16 @@ INSTANTIATE_TEST_SUITE_P(
                             "ORDER(P, Q)\n  S = S + Q - P\nNEXT\nX = 5\nCALL ORDER(X, X)\n"
                             "F = 2.5\nG = 1\nCALL ORDER(F, G)\n"),
                  {"ORDER"}},
+        // From a FOR body's code, one variable given to both BYREF parameters of SUBs that
+        // store into one of them or none: what the caller's variable ends with is what the
+        // general call's write-backs leave.
+        CodeCase{"OneVariableTwiceFromALoop",
+                 with_order("SUB BUMP(BYREF A, BYREF B)\n  IF A < 100 THEN\n    A = A + 1\n"
+                            "  END IF\nEND SUB\nSUB BACK(BYREF A, BYREF B)\n  IF B < 100 THEN\n"
+                            "    B = B - 1\n  END IF\nEND SUB\nX = 1 MOD 3\nY = 5 MOD 7\n"
+                            "Z = 2.5\nFOR I = 1 TO 20\n  CALL BUMP(X, X)\n  CALL BACK(Y, Y)\n"
+                            "  CALL ORDER(Z, Z)\n  CALL BUMP(Z, Y)\nNEXT\n"),
+                 {"ORDER", "BUMP", "BACK"}},
         // The name turns global midway: later calls store the global, as the walker does.
         CodeCase{"NameMadeGlobalMidway",
                  with_order("S = 0\nFOR I = 1 TO 100\n  P = I MOD 7\n  Q = 3\n  CALL ORDER(P, Q)\n"

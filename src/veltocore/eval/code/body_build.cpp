@@ -136,7 +136,9 @@ bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Opera
         routine->params.size() == 1)
         if (const TextMeasure measure = text_measure_of(routine->builtin))
             return add_measure(call, *routine, measure, free, out);
-    if (call.args.size() != 1 || !routine->is_builtin || routine->variadic || routine->params.size() != 1) return false;
+    if (call.args.size() != 1 || !routine->is_builtin || routine->variadic ||
+        routine->params.size() != 1)
+        return false;
     FloatFunction function = float_function_of(routine->builtin);
     const bool whole = !function;
     if (whole) function = rounding_function_of(routine->builtin);
@@ -346,8 +348,9 @@ bool BodyCode::Builder::add_number_leaf(const ast::Expr& expression, std::uint8_
     const auto& node = expression.node;
     switch (ast::expr_kind(node)) {
         case ast::ExprKind::Variable: {
-            if (inlining) return inline_parameter(*inlining, inline_arguments,
-                                                  std::get_if<ast::Variable>(&node)->name, out);
+            if (inlining)
+                return inline_parameter(*inlining, inline_arguments,
+                                        std::get_if<ast::Variable>(&node)->name, out);
             std::uint8_t slot;
             if (!slot_of(std::get_if<ast::Variable>(&node)->name, false, slot)) return false;
             out = Operand{Source::Slot, slot};
@@ -416,6 +419,7 @@ bool BodyCode::Builder::add_number_statement(const ast::Block& block, std::uint3
         step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
         step.calls = inline_calls;
         if (!frame_step(step)) return false;
+        add_copy_form(step, *assignment);
         if (step.whole && step.code == StatementCode::Assign && step.target < 64)
             whole_slots |= std::uint64_t{1} << step.target;
         code.steps_.push_back(step);
@@ -999,12 +1003,19 @@ bool BodyCode::Builder::add_slot_call_statement(const ast::Block& block, std::ui
                 (by_ref && code.slots_[slot] == callee->result_symbol))
                 return false;
             site.arguments[i] = Operand{Source::Slot, slot};
-            site.by_ref[i] = by_ref;
+            if (by_ref) site.passing[i] = Passing::Reference;
         } else if (ast::expr_kind(argument.node) != ast::ExprKind::Number ||
                    !add_expression(argument, 0, site.arguments[i])) {
             return false;
         }
     }
+    for (std::size_t i = 0; i < call->args.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (site.passing[i] != Passing::Value && site.passing[j] != Passing::Value &&
+                site.arguments[i].index == site.arguments[j].index) {
+                site.passing[i] = Passing::SharedReference;
+                site.passing[j] = Passing::SharedReference;
+            }
     Step step;
     step.code = StatementCode::CallSlots;
     step.statement = &statement;

@@ -89,7 +89,8 @@ void BodyCode::number_steps() {
     // The slots that hold arrays or objects the steps read or write into.
     std::uint64_t containers = 0;
     for (const FloatOp& op : float_ops_)
-        if (op.code >= FloatCode::Cell && op.code <= FloatCode::Cell2SecondDown)
+        if ((op.code >= FloatCode::Cell && op.code <= FloatCode::Cell2SecondDown) ||
+            (op.code == FloatCode::CopyValue && op.b != kWhole))
             containers |= std::uint64_t{1} << (op.a & 63);
     for (const Step& step : steps_)
         if (step.code == StatementCode::StoreCell || step.code == StatementCode::StoreCellMember ||

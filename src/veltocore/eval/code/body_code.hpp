@@ -353,6 +353,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         // An Assign to a variable that the body also reads or writes as an array or object:
         // its store may let go of an array a pass holds at hand.
         bool lets_go = false;
+        // Its float form is a CopyValue, which runs in a pass only: the per-statement way
+        // computes it over Numbers (its kind kept) without trying the doubles.
+        bool copies = false;
         // Computed over Values, in `registers` registers.
         bool values = false;
         // An IF step whose test is a text test of texts_ (its float form's TextTest says which).
@@ -478,8 +481,15 @@ class BodyCode final : public ast::EvalCache::Entry {
         TextCellTest,
         // The first test of a SELECT over a text variable whose CASEs are a switch
         // (TextSteps::quick_switch): in a pass, it goes on at the CASE that matches at once.
-        TextSwitch
+        TextSwitch,
+        // The whole form of a copy (`TMP = A(J)`, `A(J) = A(J + 1)`, `A(J + 1) = TMP`), after
+        // the indices it computes: in a pass, the number the variable in slot `a` holds (or
+        // its cell at `b`; kWhole: the variable itself) given to the step's variable or cell as
+        // it is, an Integer an Integer (see add_copy_form).
+        CopyValue
     };
+    // A CopyValue's `b` when it copies a variable, not a cell.
+    static constexpr std::uint8_t kWhole = 0xff;
     struct FloatOp {
         FloatCode code = FloatCode::Move;
         std::uint8_t target = 0;
@@ -508,14 +518,18 @@ class BodyCode final : public ast::EvalCache::Entry {
         const SlotCall* slots = nullptr;
     };
 
+    // How a slot call's parameter is given its argument: by value; BYREF given the slot's
+    // variable, written back when the call ends if the call stored into it; or BYREF given a
+    // variable that another BYREF parameter is given too, written back always, the last
+    // one's value staying, as the general call leaves it.
+    enum class Passing : std::uint8_t { Value, Reference, SharedReference };
     // A CALL run on the callee's slot code: the routine, its code, and per parameter the
-    // argument's operand (a slot or a constant) and whether the parameter is BYREF given that
-    // slot's variable, written back when the call ends.
+    // argument's operand (a slot or a constant) and how it is passed.
     struct SlotCallSite {
         const Callable* routine = nullptr;
         const SlotCall* code = nullptr;
         std::array<Operand, 8> arguments{};
-        std::array<bool, 8> by_ref{};
+        std::array<Passing, 8> passing{};
     };
 
     // A call made over Values: the call's name and arguments in the tree, and where the
@@ -755,8 +769,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     [[nodiscard]] bool store(const Step& step, Frame& frame, numbers::Number value,
                              numbers::Number index, const CellSeen& seen) const;
     // store into a cell of two indices (a step's `pair`), the second one in the frame.
-    [[gnu::noinline]] bool store_pair(const Frame& frame, const Value& owner,
-                                      numbers::Number value, numbers::Number index) const;
+    [[gnu::noinline]] bool store_pair(const Frame& frame, const Value& owner, numbers::Number value,
+                                      numbers::Number index) const;
     // The grid of the two-dimensional array `holder` holds, taken into `grids` for a run of
     // plain passes when none of the body's statements (nor the step of the FOR `loop`) may
     // write that variable; null, with `holder` refused, otherwise.

@@ -238,6 +238,14 @@ class BodyCode::Builder {
     // The float form of a step that runs in doubles and reads no cell or member; a step
     // without one runs its instructions in evaluate_floats.
     void add_float_form(Step& step);
+    // A loop body's copy (a plain variable or a one-index cell given a plain variable or a
+    // one-index cell) whose source may hold an Integer now: its float form keeps the indices
+    // it computes and ends in a CopyValue instead of the read and the store of a double, which
+    // would store an Integer as a Float.
+    void add_copy_form(Step& step, const ast::Assignment& assignment);
+    // Whether a variable, or an array's first cells, hold an Integer now (a hint: each copy
+    // looks at what it reads).
+    [[nodiscard]] bool may_hold_integer(const ast::Expr& expression);
     // Marks the variable, cell and member reads of a float form (`loads`, its LoadSlot
     // operations, and the reads of `body`) that may hold Integers, taken as their doubles:
     // wherever the operations that take the value give on its double what the general

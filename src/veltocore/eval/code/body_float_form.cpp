@@ -1,6 +1,7 @@
 // The float forms of steps: their operations in doubles, and where they may keep Integers.
 #include "veltocore/eval/code/body_code_detail.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace velto::core {
@@ -302,6 +303,101 @@ void fuse_shifted_cells(std::vector<BodyCode::FloatOp>& body) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the operation takes the value at `place` (by its code, which says which of its
+// fields are places).
+bool takes_place(const BodyCode::FloatOp& op, std::uint8_t place) {
+    using Code = BodyCode::FloatCode;
+    switch (op.code) {
+        case Code::LoadSlot:
+        case Code::LoadConstant:
+        case Code::Member:
+        case Code::Measure:
+            return false;
+        case Code::Cell:
+        case Code::CellMember:
+        case Code::MeasureCell:
+        case Code::Apply:
+        case Code::SquareRoot:
+        case Code::Round:
+            return op.b == place;
+        case Code::Cell2:
+        case Code::Cell2FirstUp:
+        case Code::Cell2FirstDown:
+        case Code::Cell2SecondUp:
+        case Code::Cell2SecondDown:
+            return op.b == place || op.key == place;
+        case Code::CallFrame:
+            return place >= op.b && place < op.b + op.key;
+        case Code::CaseBetween:
+            return op.a == place || op.b == place || op.key == place;
+        default:
+            return op.a == place || op.b == place;
+    }
+}
+
+}  // namespace
+
+bool BodyCode::Builder::may_hold_integer(const ast::Expr& expression) {
+    if (interpreter.has_namespace()) return false;
+    if (const auto* variable = std::get_if<ast::Variable>(&expression.node)) {
+        if (variable->name.view().ends_with('$')) return false;
+        // A name with no variable yet reads as Integer 0.
+        const Value* value = interpreter.peek_variable(variable->name);
+        return !value || value->is_integer();
+    }
+    const auto* call = std::get_if<ast::Call>(&expression.node);
+    if (!call || call->args.size() != 1 || interpreter.find_routine(call->name)) return false;
+    const Value* array = interpreter.peek_variable(call->name);
+    if (!array || !array->is_array()) return false;
+    for (std::int64_t at = 0; at < 16; ++at) {
+        const Value* cell = array->peek_element_unshared(std::span<const std::int64_t>(&at, 1));
+        if (!cell) break;
+        if (cell->is_integer()) return true;
+    }
+    return false;
+}
+
+void BodyCode::Builder::add_copy_form(Step& step, const ast::Assignment& assignment) {
+    if (routine || step.float_count == 0 || step.pair || step.whole || step.calls != 0 ||
+        step.frame_statements != 0 ||
+        (step.code != StatementCode::Assign && step.code != StatementCode::StoreCell) ||
+        step.float_first + step.float_count != code.float_ops_.size())
+        return;
+    const bool variable = std::holds_alternative<ast::Variable>(assignment.value.node);
+    if (!variable && !std::holds_alternative<ast::Call>(assignment.value.node)) return;
+    if (!may_hold_integer(assignment.value)) return;
+    const std::span<FloatOp> form(code.float_ops_.data() + step.float_first, step.float_count);
+    const FloatCode end = form.back().code;
+    if (end != FloatCode::End && end != FloatCode::EndAssign) return;
+    const std::span<FloatOp> body = form.first(form.size() - 1);
+    // The operation that reads the value: the variable's load, or the cell's read.
+    FloatOp copy{FloatCode::CopyValue, 0, 0, kWhole, 0};
+    std::size_t read = body.size();
+    for (std::size_t j = 0; j < body.size(); ++j)
+        if (body[j].target == step.float_value) read = j;
+    if (read == body.size()) return;
+    if (variable) {
+        if (step.value.source != Source::Slot || body[read].code != FloatCode::LoadSlot) return;
+        copy.a = step.value.index;
+    } else {
+        if (step.value.source != Source::Register || body[read].code != FloatCode::Cell) return;
+        copy.a = body[read].a;
+        copy.b = body[read].b;
+    }
+    // Nothing else may take what the read gave (`A(X) = X` indexes by it).
+    if (step.code == StatementCode::StoreCell && step.float_cell == step.float_value) return;
+    for (std::size_t j = 0; j < body.size(); ++j)
+        if (j != read && takes_place(body[j], step.float_value)) return;
+    std::copy(body.begin() + static_cast<std::ptrdiff_t>(read) + 1, body.end(),
+              body.begin() + static_cast<std::ptrdiff_t>(read));
+    body.back() = copy;
+    code.float_ops_.pop_back();
+    --step.float_count;
+    step.copies = true;
+}
 
 void BodyCode::Builder::add_float_form(Step& step) {
     if (!step.floats) return;

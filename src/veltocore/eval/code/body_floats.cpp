@@ -163,6 +163,48 @@ constexpr int kGoesOn = 0x10000;
     return done < 0 ? -1 : kGoesOn + step.cont;
 }
 
+// A CopyValue: the number read given to the step's variable or cell as it is, an Integer an
+// Integer, as the general assignment copies it; its cells found by `find(holder, index, cell)`.
+// False, with nothing done, where the per-statement way must run the statement: a value or a
+// target that is no number (a text, an array), a cell not found (an index out of range).
+template <class Find>
+[[nodiscard, gnu::always_inline]] inline bool copy_number(const BodyCode::FloatOp& op,
+                                                          const BodyCode::Step& step,
+                                                          BodyCode::Frame& frame,
+                                                          Find&& find) noexcept {
+    // (Variables and cells are only read here: the const_cast gives the type find gives.)
+    Value* source = const_cast<Value*>(frame.read[op.a]);
+    if (op.b != BodyCode::kWhole && !find(frame.read[op.a], frame.values[op.b], source))
+        [[unlikely]]
+        return false;
+    if (!source->is_float() && !source->is_integer()) [[unlikely]]
+        return false;
+    Value* target;
+    if (step.code == BodyCode::StatementCode::Assign) {
+        target = frame.write[step.target];
+        if (!target) [[unlikely]]
+            return false;
+    } else if (!find(frame.read[step.target], frame.values[step.float_cell], target)) [[unlikely]] {
+        return false;
+    }
+    // A number holds nothing to let go (and held no array at hand): the copy is made over it.
+    if (!target->is_float() && !target->is_integer()) [[unlikely]]
+        return false;
+    if (target != source) std::construct_at(target, *source);
+    return true;
+}
+
+// A CopyValue in a FOR body's plain pass, its cells found among the arrays at hand: kGoesOn
+// plus the next step, or -1 where the per-statement way must run the statement. Out of line, as
+// the text cell forms are.
+[[gnu::noinline]] int run_copy(const BodyCode::FloatOp& op, const BodyCode::Step& step,
+                               BodyCode::Frame& frame, CellsAtHand& hand) noexcept {
+    const auto find = [&hand](const Value* holder, double at, Value*& cell) {
+        return hand.holds(holder) && hand.find(at, cell);
+    };
+    return copy_number(op, step, frame, find) ? kGoesOn + step.cont : -1;
+}
+
 }  // namespace
 
 template <bool kPass, bool kWhile, bool kCalls, bool kRoutine, bool kFrames, bool kEach,
@@ -241,9 +283,8 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     bool variable_kept = false;
     // The last count of statements after which another pass fits in the budget, and the next
     // one at which to look out for something unusual.
-    const std::int64_t last_start =
-        static_cast<std::int64_t>(budget) -
-        static_cast<std::int64_t>(kCalls ? pass_statements_ : count);
+    const std::int64_t last_start = static_cast<std::int64_t>(budget) -
+                                    static_cast<std::int64_t>(kCalls ? pass_statements_ : count);
     std::int64_t watch = -1;
     const UnusualFlag* unusual_flag = nullptr;
     const std::atomic<bool>* pause_flag = nullptr;
@@ -352,8 +393,9 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
                                             kEach ? &&mixed : &&exact,
                                             kTextCalls ? &&text_cells : &&text_operation,
                                             kTextCalls ? &&text_cells : &&text_operation,
-                                            kTextCalls ? &&text_switch : &&text_operation};
-    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::TextSwitch) + 1);
+                                            kTextCalls ? &&text_switch : &&text_operation,
+                                            kTextCalls ? &&copy_value : &&text_operation};
+    static_assert(std::size(kNext) == static_cast<std::size_t>(FloatCode::CopyValue) + 1);
     // The loop's test looked at in place after a pass (kWhile), by its comparison.
     static constexpr const void* kTests[] = {&&test_eq, &&test_ne, &&test_lt,
                                              &&test_le, &&test_gt, &&test_ge};
@@ -636,6 +678,11 @@ text_switch:
     if constexpr (!kTextCalls) goto mixed;
     text_done = run_text_switch(texts_, *op, *step, frame);
     goto text_done;
+copy_value:
+    // A copy that keeps its value's kind, through the cell forms' way back.
+    if constexpr (!kTextCalls) goto mixed;
+    text_done = run_copy(*op, *step, frame, hand);
+    goto text_done;
 text_operation:
     // A text step's form, or LEN or ASC of a text variable or cell (an Integer, which its
     // double holds exactly), through one call out of line: the passes' threaded code stays as
@@ -895,8 +942,8 @@ counted:
                         pause_flag->load(std::memory_order_relaxed) ||
                         static_cast<std::int64_t>(counted) > last_start)
                         return leave(true);
-                    watch = std::min(static_cast<std::int64_t>(counted) + kWatchStatements,
-                                     last_start);
+                    watch =
+                        std::min(static_cast<std::int64_t>(counted) + kWatchStatements, last_start);
                 }
                 if (!endless) {
                     const Value& held = *frame.read[test_slot];
@@ -1095,35 +1142,17 @@ int BodyCode::compound_truth(const Frame& frame) const noexcept {
 bool BodyCode::call_writes(const Step& step, const Frame& frame, const Value* variable) const {
     const SlotCallSite& site = slot_calls_[step.target];
     for (std::size_t i = 0; i < site.code->parameters(); ++i)
-        if (site.by_ref[i] && frame.write[site.arguments[i].index] == variable) return true;
+        if (site.passing[i] != Passing::Value && frame.write[site.arguments[i].index] == variable)
+            return true;
     return false;
 }
 
 bool BodyCode::run_slot_call(const Step& step, Frame& frame, Interpreter& interpreter,
                              std::uint64_t* counted) const {
     const SlotCallSite& site = slot_calls_[step.target];
-    const std::size_t count = site.code->parameters();
-    // Written before they are read, one per parameter.
-    union Arguments {
-        Arguments() {}
-        Number at[8];
-    } storage;
-    Number* const arguments = storage.at;
-    Value* outer[8];
-    for (std::size_t i = 0; i < count; ++i) {
-        const Operand from = site.arguments[i];
-        outer[i] = nullptr;
-        if (from.source == Source::Constant) {
-            arguments[i] = constants_[from.index];
-            continue;
-        }
-        arguments[i] = numbers::number_in(frame.read[from.index]);
-        if (!arguments[i].valid()) return false;
-        if (site.by_ref[i]) outer[i] = frame.write[from.index];
-    }
-    return site.code->run_in_loop(arguments, outer, interpreter, counted);
+    return site.code->run_in_loop(site, constants_.data(), frame.read.data(), frame.write.data(),
+                                  interpreter, counted);
 }
-
 
 void BodyCode::put_member(const Value& owner, std::uint8_t key, Number value, bool in_place) const {
     if (value.kind == NumberKind::Float && in_place && owner.is_object()) {
@@ -1223,6 +1252,16 @@ int BodyCode::text_operation_slow(const Step& step, const FloatOp& op, Frame& fr
 
 int BodyCode::text_form_elsewhere(const Step& step, const FloatOp& op, Frame& frame,
                                   Interpreter* interpreter) const {
+    if (op.code == FloatCode::CopyValue) {
+        const auto find = [](const Value* holder, double at, Value*& cell) {
+            if (!holder->is_array()) return false;
+            const std::int64_t index = index_of(at);
+            cell = const_cast<Value*>(
+                holder->peek_element_unshared(std::span<const std::int64_t>(&index, 1)));
+            return cell != nullptr;
+        };
+        return alone(frame) && copy_number(op, step, frame, find) ? kTextGoesOn + step.cont : -1;
+    }
     TextSteps::Storage storage{frame.read.data(), frame.write.data(), alone(frame), frame.values};
     // A store that would let an array go gives way, as the cell forms' own call does.
     if (op.code == FloatCode::TextCellStore)

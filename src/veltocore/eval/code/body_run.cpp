@@ -192,7 +192,7 @@ union Registers {
 [[gnu::always_inline]] inline bool BodyCode::evaluate_floats_first(const Step& step, Frame& frame,
                                                                    double& out, double& index,
                                                                    CellSeen& seen) const {
-    if (!step.floats) return false;
+    if (!step.floats || step.copies) return false;
     const std::uint64_t bit = step.order < 64 ? std::uint64_t{1} << step.order : 0;
     if (frame.mixed & bit) return false;
     if (evaluate_floats(step, frame, out, index, seen)) [[likely]]

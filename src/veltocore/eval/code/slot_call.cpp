@@ -22,7 +22,8 @@ class SlotCall::Builder {
         collect_locals(body);
         if (locals_.size() > kMaxLocals) return false;
         stored_.assign(locals_.size(), false);
-        return add_block(body);
+        // (Every statement lowers to an instruction at least, which counts it.)
+        return add_block(body) && starting_ == 0;
     }
     // The locals' names, by slot (from parameters + 1 on).
     [[nodiscard]] const std::vector<const ast::Name*>& locals() const noexcept { return locals_; }
@@ -42,6 +43,8 @@ class SlotCall::Builder {
     bool emit(const Instruction& instruction) {
         if (code_.instructions_.size() == kMaxInstructions) return false;
         code_.instructions_.push_back(instruction);
+        code_.instructions_.back().statements = starting_;
+        starting_ = 0;
         return true;
     }
     [[nodiscard]] std::uint16_t here() const {
@@ -82,8 +85,10 @@ class SlotCall::Builder {
     }
 
     bool add_statement(const ast::Statement& statement) {
+        // Counted by the statement's first instruction (a jump to it counts it too).
         ++code_.statements_;
-        if (!emit(of_code(Code::Statement))) return false;
+        if (starting_ == 0xff) return false;
+        ++starting_;
         if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) {
             const auto* target = std::get_if<ast::LValue::Variable>(&assignment->target.node);
             if (!target) return false;
@@ -124,11 +129,26 @@ class SlotCall::Builder {
         const auto add_branch = [&](const ast::Expr& condition, const ast::Block& block,
                                     bool last) {
             Operand test;
+            const std::size_t before = code_.instructions_.size();
             if (!add_value(condition, first_temporary(), test)) return false;
-            const std::size_t skip = code_.instructions_.size();
-            Instruction jump = of_code(Code::JumpUnless);
-            jump.a = test;
-            if (!emit(jump) || !add_block(block)) return false;
+            std::size_t skip = code_.instructions_.size();
+            if (skip > before && !test.constant &&
+                code_.instructions_.back().code == Code::Combine &&
+                code_.instructions_.back().target == test.index &&
+                code_.instructions_.back().op >= ast::BinaryOp::Eq &&
+                code_.instructions_.back().op <= ast::BinaryOp::Ge) {
+                // A comparison decides the branch itself.
+                code_.instructions_.back().code =
+                    static_cast<Code>(static_cast<int>(Code::JumpUnlessEq) +
+                                      (static_cast<int>(code_.instructions_.back().op) -
+                                       static_cast<int>(ast::BinaryOp::Eq)));
+                --skip;
+            } else {
+                Instruction jump = of_code(Code::JumpUnless);
+                jump.a = test;
+                if (!emit(jump)) return false;
+            }
+            if (!add_block(block)) return false;
             branch_ends();
             if (!last) {
                 to_end.push_back(code_.instructions_.size());
@@ -202,6 +222,8 @@ class SlotCall::Builder {
     }
 
     static constexpr std::size_t kMaxLocals = 8;
+    // The statements that start with the next instruction emitted.
+    std::uint8_t starting_ = 0;
     SlotCall& code_;
     const Callable& routine_;
     std::vector<const ast::Name*> locals_;
@@ -276,17 +298,27 @@ bool SlotCall::run(const Callable& routine, std::span<const ast::Expr> args,
     return run_numbers(routine, args, arguments, interpreter, result);
 }
 
-[[gnu::always_inline]] inline bool SlotCall::execute(Number* slots, std::uint32_t& counted) const {
+namespace {
+
+// A comparison of two numbers as `combine` makes it: of the Integers, else of their doubles.
+template <class Compare>
+[[gnu::always_inline]] inline bool holds(const Number& a, const Number& b, Compare compare) {
+    if (a.kind == NumberKind::Integer && b.kind == NumberKind::Integer) return compare(a.i, b.i);
+    return compare(a.as_f64(), b.as_f64());
+}
+
+}  // namespace
+
+[[gnu::always_inline]] inline bool SlotCall::execute(Number* slots, std::uint32_t& counted,
+                                                     std::uint32_t& written) const {
     const auto read = [&](Operand from) -> const Number& {
         return from.constant ? constants_[from.index] : slots[from.index];
     };
     const Instruction* const first = instructions_.data();
     const Instruction* const end = first + instructions_.size();
     for (const Instruction* at = first; at != end;) {
+        counted += at->statements;
         switch (at->code) {
-            case Code::Statement:
-                ++counted;
-                break;
             case Code::Combine: {
                 const Number value = numbers::combine(at->op, read(at->a), read(at->b));
                 if (!value.valid()) [[unlikely]]
@@ -303,6 +335,7 @@ bool SlotCall::run(const Callable& routine, std::span<const ast::Expr> args,
             }
             case Code::Move:
                 slots[at->target] = read(at->a);
+                written |= std::uint32_t{1} << at->target;
                 break;
             case Code::JumpUnless:
                 if (!read(at->a).truthy()) {
@@ -310,6 +343,20 @@ bool SlotCall::run(const Callable& routine, std::span<const ast::Expr> args,
                     continue;
                 }
                 break;
+#define VELTO_JUMP_UNLESS(name, compare)                                                      \
+    case Code::JumpUnless##name:                                                              \
+        if (!holds(read(at->a), read(at->b), [](auto x, auto y) { return compare(x, y); })) { \
+            at = first + at->jump;                                                            \
+            continue;                                                                         \
+        }                                                                                     \
+        break;
+                VELTO_JUMP_UNLESS(Eq, ops::eq)
+                VELTO_JUMP_UNLESS(Ne, ops::ne)
+                VELTO_JUMP_UNLESS(Lt, ops::lt)
+                VELTO_JUMP_UNLESS(Le, ops::le)
+                VELTO_JUMP_UNLESS(Gt, ops::gt)
+                VELTO_JUMP_UNLESS(Ge, ops::ge)
+#undef VELTO_JUMP_UNLESS
             case Code::Jump:
                 at = first + at->jump;
                 continue;
@@ -380,7 +427,8 @@ bool SlotCall::run_numbers(const Callable& routine, std::span<const ast::Expr> a
         slots[parameters_] = Number();
     }
     std::uint32_t counted = 0;
-    if (!execute(slots, counted)) [[unlikely]]
+    std::uint32_t written = 0;
+    if (!execute(slots, counted, written)) [[unlikely]]
         return false;
     // The call's depth is checked as the general call checks it, which then runs nothing.
     if (!interpreter.enter_call()) [[unlikely]] {
@@ -438,7 +486,8 @@ bool SlotCall::may_run_in_loop(const Callable& routine, Interpreter& interpreter
            !own->reserved.load(std::memory_order_acquire) && !interpreter.registry().has_local(own);
 }
 
-bool SlotCall::run_in_loop(const Number* arguments, Value* const* outer, Interpreter& interpreter,
+bool SlotCall::run_in_loop(const BodyCode::SlotCallSite& site, const Number* constants,
+                           const Value* const* read, Value* const* write, Interpreter& interpreter,
                            std::uint64_t* counted_out) const {
     if (!counted_out && interpreter.statements_since_yield() + statements_ > kStatementBudget)
         [[unlikely]]
@@ -448,10 +497,21 @@ bool SlotCall::run_in_loop(const Number* arguments, Value* const* outer, Interpr
         Number at[kMaxSlots];
     } storage;
     Number* const slots = storage.at;
-    for (std::size_t i = 0; i < parameters_; ++i) slots[i] = arguments[i];
+    // The arguments are read straight into the parameters' slots.
+    for (std::size_t i = 0; i < parameters_; ++i) {
+        const BodyCode::Operand from = site.arguments[i];
+        if (from.source == BodyCode::Source::Constant) {
+            slots[i] = constants[from.index];
+            continue;
+        }
+        slots[i] = numbers::number_in(read[from.index]);
+        if (!slots[i].valid()) [[unlikely]]
+            return false;
+    }
     if (result_by_name_) slots[parameters_] = Number();
     std::uint32_t counted = 0;
-    if (!execute(slots, counted)) [[unlikely]]
+    std::uint32_t written = 0;
+    if (!execute(slots, counted, written)) [[unlikely]]
         return false;
     // Counted at once: they fit in the budget.
     if (counted_out)
@@ -459,10 +519,17 @@ bool SlotCall::run_in_loop(const Number* arguments, Value* const* outer, Interpr
     else
         interpreter.count_statements(counted);
     for (std::size_t i = 0; i < parameters_; ++i) {
-        Value* place = outer[i];
+        // A parameter the run did not store into holds what its variable holds.
+        const BodyCode::Passing passing = site.passing[i];
+        if (passing == BodyCode::Passing::Value ||
+            (passing == BodyCode::Passing::Reference && (written >> i & 1) == 0))
+            continue;
+        Value* place = write[site.arguments[i].index];
         if (!place) continue;
         if (slots[i].kind == NumberKind::Float && place->is_float())
             place->overwrite_float(slots[i].f);
+        else if (place->is_integer() || place->is_float())
+            std::construct_at(place, slots[i].value());  // a number holds nothing to let go
         else
             *place = slots[i].value();
     }
@@ -487,7 +554,8 @@ bool SlotCall::run_slot_function(const double* arguments, double& result,
     for (std::size_t i = 0; i < parameters_; ++i) slots[i] = Number::floating(arguments[i]);
     slots[parameters_] = Number();
     std::uint32_t counted = 0;
-    if (!execute(slots, counted)) [[unlikely]]
+    std::uint32_t written = 0;
+    if (!execute(slots, counted, written)) [[unlikely]]
         return false;
     if (slots[parameters_].kind != NumberKind::Float) return false;
     result = slots[parameters_].f;

@@ -83,14 +83,15 @@ class SlotCall final : public ast::EvalCache::Entry {
     // assigns the routine's name) the result's name are plain locals of the call, so are its
     // locals (locals_are_new), and the call depth has room for it.
     [[nodiscard]] bool may_run_in_loop(const Callable& routine, Interpreter& interpreter) const;
-    // Runs the call with the arguments as numbers, one per parameter; a BYREF parameter given
-    // a variable is written back to its storage `outer[i]` (null: none) when the call ends.
-    // False, with nothing done, when the general call must run it (a zero divisor, the
-    // statement budget).
-    // With `counted`, the statements that ran are added there instead, and the caller has
-    // made room for them in the budget.
-    [[nodiscard]] bool run_in_loop(const numbers::Number* arguments, Value* const* outer,
-                                   Interpreter& interpreter,
+    // Runs the call of a loop body's call site: each argument the site's constant (of
+    // `constants`) or the number its slot reads (`read`); a BYREF parameter given a variable
+    // is written back to its storage (`write`) when the call ends. False, with nothing done,
+    // when the general call must run it (an argument that is no number, a zero divisor, the
+    // statement budget). With `counted`, the statements that ran are added there instead, and
+    // the caller has made room for them in the budget.
+    [[nodiscard]] bool run_in_loop(const BodyCode::SlotCallSite& site,
+                                   const numbers::Number* constants, const Value* const* read,
+                                   Value* const* write, Interpreter& interpreter,
                                    std::uint64_t* counted = nullptr) const;
     // A FUNCTION's call from a loop body's code with the arguments as Floats, one per
     // parameter, where the loop's start found that it may run (may_run_in_loop) and none of
@@ -125,18 +126,34 @@ class SlotCall final : public ast::EvalCache::Entry {
     // with loops).
     [[nodiscard]] std::uint32_t statements() const noexcept { return statements_; }
 
-    // The instructions, over slots: Statement counts a statement; Combine stores `op` of `a`
-    // and `b` in `target`, Negate the negation of `a`, Move `a`; JumpUnless goes on at `jump`
-    // when `a` is false, Jump at `jump`.
-    enum class Code : std::uint8_t { Statement, Combine, Negate, Move, JumpUnless, Jump };
+    // The instructions, over slots: Combine stores `op` of `a` and `b` in `target`, Negate the
+    // negation of `a`, Move `a`; JumpUnless goes on at `jump` when `a` is false, JumpUnlessEq
+    // to JumpUnlessGe when that comparison of `a` and `b` is (an IF's test, its truth made
+    // nowhere), Jump at `jump`. Each counts the statements that start with it (`statements`),
+    // so that no instruction of its own runs for them.
+    enum class Code : std::uint8_t {
+        Combine,
+        Negate,
+        Move,
+        JumpUnless,
+        // In the order of ast::BinaryOp's comparisons.
+        JumpUnlessEq,
+        JumpUnlessNe,
+        JumpUnlessLt,
+        JumpUnlessLe,
+        JumpUnlessGt,
+        JumpUnlessGe,
+        Jump
+    };
     struct Operand {
         bool constant = false;
         std::uint8_t index = 0;
     };
     struct Instruction {
-        Code code = Code::Statement;
+        Code code = Code::Move;
         ast::BinaryOp op = ast::BinaryOp::Add;
         std::uint8_t target = 0;
+        std::uint8_t statements = 0;
         std::uint16_t jump = 0;
         Operand a;
         Operand b;
@@ -182,7 +199,9 @@ class SlotCall final : public ast::EvalCache::Entry {
     [[nodiscard]] static bool enabled(Interpreter& interpreter) noexcept;  // below
     // Runs the instructions over `slots` (the parameters' set), with the statements that ran
     // in `counted`; false at an operation the general operators would report.
-    [[nodiscard]] bool execute(numbers::Number* slots, std::uint32_t& counted) const;
+    // `written` gets a bit per slot a Move stored into.
+    [[nodiscard]] bool execute(numbers::Number* slots, std::uint32_t& counted,
+                               std::uint32_t& written) const;
 
     // Whether each local would be the call's own: no constant, pseudo-variable, global or
     // visible local of its name, so that the walker's first store would make it in the call's

@@ -135,20 +135,26 @@ class Value {
         std::swap(kind_, other.kind_);
         std::swap(i_, other.i_);
     }
+    // `other` is read before the old value is let go: it may be a cell of the very array this
+    // value held last (`A = A(1)`), gone with it.
     Value& operator=(const Value& other) noexcept {
+        const ValueKind kind = other.kind_;
+        const std::int64_t bits = other.i_;
         if (other.boxed()) other.p_->refs.add();
         drop();
-        kind_ = other.kind_;
-        i_ = other.i_;
+        kind_ = kind;
+        i_ = bits;
         return *this;
     }
     Value& operator=(Value&& other) noexcept {
         if (this != &other) {
-            drop();
-            kind_ = other.kind_;
-            i_ = other.i_;
+            const ValueKind kind = other.kind_;
+            const std::int64_t bits = other.i_;
             other.kind_ = ValueKind::Integer;
             other.i_ = 0;
+            drop();
+            kind_ = kind;
+            i_ = bits;
         }
         return *this;
     }

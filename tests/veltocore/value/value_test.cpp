@@ -236,6 +236,24 @@ TEST(ValueSharing, ArraysShareUntilDeepCopied) {
     EXPECT_EQ(copy.display(), "[1, 2]");
 }
 
+// A value given a cell of the array it alone holds lets the array go only after taking the
+// cell (a sanitizer build sees the read of freed memory otherwise).
+TEST(ValueSharing, AnArrayGivenItsOwnCellKeepsTheCell) {
+    for (const bool moved : {false, true}) {
+        Value holder = A({S("first text of the array"), I(2)});
+        const std::int64_t index[] = {0};
+        // The cell where it lies, as the interpreter's stores find it.
+        auto* cell = const_cast<Value*>(holder.peek_element_unshared(index));
+        ASSERT_NE(cell, nullptr);
+        if (moved) {
+            holder = std::move(*cell);
+        } else {
+            holder = *cell;
+        }
+        EXPECT_EQ(kind_and_text(holder), "STRING first text of the array") << moved;
+    }
+}
+
 TEST(ValueSharing, DimOfObjectsGivesEachCellItsOwnObject) {
     const std::uint64_t dims[] = {2};
     ArrayRef array = ArrayRef::make(Array::make(dims, Value::from_object(Object::make())));

@@ -67,6 +67,12 @@ Ordering numeric_order(double a, double b) {
     return Ordering::Equal;
 }
 
+// The buffer a text growing from `old_size` to `size` bytes gets: doubling keeps the copies of
+// a text built piece by piece linear in its length.
+std::size_t grown_capacity(std::size_t old_size, std::size_t size) {
+    return std::min(kMaxTextBytes, std::max({size, old_size * 2, std::size_t{32}}));
+}
+
 }  // namespace
 
 bool Value::append_unshared(Value& copy, std::string_view tail, bool tail_ascii) {
@@ -77,10 +83,7 @@ bool Value::append_unshared(Value& copy, std::string_view tail, bool tail_ascii)
     check_joined_size(rep->size, tail.size());
     const std::size_t size = rep->size + tail.size();
     if (size > rep->capacity) {
-        // Doubling keeps the copies of a text built piece by piece linear in its length.
-        const std::size_t capacity =
-            std::min(kMaxTextBytes, std::max({size, rep->size * 2, std::size_t{32}}));
-        detail::TextRep* grown = detail::new_text_rep(capacity);
+        detail::TextRep* grown = detail::new_text_rep(grown_capacity(rep->size, size));
         grown->size = rep->size;
         grown->ascii = rep->ascii;
         std::memcpy(grown->chars(), rep->chars(), rep->size);
@@ -100,9 +103,8 @@ bool Value::append_unshared(Value& copy, std::string_view tail, bool tail_ascii)
 bool Value::append_grown(std::string_view tail, bool tail_ascii) noexcept {
     auto* rep = static_cast<detail::TextRep*>(p_);
     const std::size_t size = rep->size + tail.size();
-    // Doubling keeps the copies of a text built a bit at a time linear in its length.
-    const std::size_t capacity =
-        std::min(kMaxTextBytes, std::max({size, rep->size * 2, std::size_t{32}}));
+    const std::size_t capacity = grown_capacity(rep->size, size);
+    // (Not new_text_rep: no memory is an answer here, not an exception.)
     void* memory = ::operator new(sizeof(detail::TextRep) + capacity, std::nothrow);
     if (!memory) return false;
     auto* grown = new (memory) detail::TextRep();

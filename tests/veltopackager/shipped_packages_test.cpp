@@ -241,7 +241,13 @@ TEST_F(ShippedPackages, TheDesktopEntryIsInstalledWithTheFoldersOwnPathsWherever
 
         const ProcessRun launched = launch_entry(entry);
         EXPECT_EQ(launched.exit_code, 0) << c.folder << ": " << launched.err;
-        for (int i = 0; i < 500 && !fs::exists(marker); ++i)
+        // The shell makes the file before it writes the line: wait for the whole line.
+        const auto written = [&] {
+            if (!fs::exists(marker)) return false;
+            const std::string line = read_file(marker);
+            return !line.empty() && line.back() == '\n';
+        };
+        for (int i = 0; i < 500 && !written(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(read_file(marker), (landed / "game.veltocart").string() + "\n") << c.folder;
         std::string icon;

@@ -305,6 +305,9 @@ class Session final : public WebSocketClient::Connection {
     // Hands queued messages to the connection while its write buffer is short, in order.
     void pump() override {
         if (!opened || ended || closing) return;
+        // The server's close has come in: the close handler reports that end, so what is still
+        // queued stays where it is rather than failing to send.
+        if (connection_->get_state() != websocketpp::session::state::open) return;
         while (connection_->get_buffered_amount() < kWriteBufferHighWater) {
             std::optional<OutgoingMessage> message = bounded.try_pop();
             if (!message) {
@@ -320,6 +323,7 @@ class Session final : public WebSocketClient::Connection {
                 ec = connection_->send(bytes.data(), bytes.size(),
                                        websocketpp::frame::opcode::binary);
             }
+            if (ec == websocketpp::error::invalid_state) return;  // closing, as above
             if (ec) return end(ConnectionEnd{EndReason::SendFailed, ec.message()});
         }
         if (pump_waiting) return;

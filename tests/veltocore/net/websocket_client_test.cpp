@@ -1,10 +1,13 @@
 // The WebSocket client over a real socket to the test server on 127.0.0.1 (Node with `ws`):
 // messages in both directions (a fragmented text, 200 KB each way), pings, the ways a server
 // ends a connection with their codes and reasons, a server that never answers the upgrade (the
-// open timeout and a cancelled attempt), extra request headers, and a text that is not UTF-8.
+// open timeout and a cancelled attempt), extra request headers, a text that is not UTF-8, and a
+// close arriving while the client sends.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "../../player/room_server.hpp"
 #include "veltocore/net/websocket_client.hpp"
@@ -115,6 +118,36 @@ TEST(WebSocketClient, TheServersEndingArrivesOnceWithItsCodeAndReason) {
         EXPECT_TRUE(got.texts.empty());
         client->reset();
         EXPECT_EQ(got.ends.size(), 1u);
+    }
+}
+
+// A server's close can arrive while the client has messages on their way out: the close is
+// the end the owner hears of, with its code, not a failed send.
+TEST(WebSocketClient, AServersCloseWhileTheClientSendsIsThatClose) {
+    START_ROOM_SERVER(server);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        Received got;
+        Result<std::unique_ptr<WebSocketClient>> client =
+            WebSocketClient::connect(server.url(), got.handlers());
+        ASSERT_TRUE(client.ok()) << client.error();
+        const WebSocketSender sender = (*client)->sender();
+        std::atomic<bool> stop{false};
+        std::thread sending([&] {
+            while (!stop.load()) {
+                (void)sender.send_text("state");
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        server.step(R"({"close":1000})");
+        const bool ended = got.wait([&] { return !got.ends.empty(); });
+        stop = true;
+        sending.join();
+        ASSERT_TRUE(ended);
+        std::lock_guard lock(got.mutex);
+        EXPECT_EQ(got.ends[0].reason, EndReason::PeerClosed) << got.ends[0].error;
+        EXPECT_EQ(got.ends[0].close_code, 1000);
     }
 }
 

@@ -45,6 +45,9 @@ class GraphicsEngine {
     // Whether present() is held to the display's pace (60 a second). One that returns at once
     // (no screen) leaves the host loop to wait for work instead of turning round on a core.
     [[nodiscard]] virtual bool paces_presents() const { return true; }
+    // Whether anybody can see the frames it presents (a window). FPS counts only those, so a
+    // program can tell that nobody watches its screen.
+    [[nodiscard]] virtual bool shows_frames() const { return true; }
     // Finished pixel reads become PixelsReady (or Error) pending events.
     virtual void collect_pixel_reads() = 0;
     // The engine's pending events, leaving the list empty.

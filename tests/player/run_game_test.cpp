@@ -328,6 +328,16 @@ TEST(GameRun, ScreenReportsThatThereIsNoDisplay) {
     EXPECT_TRUE(ends_with(run.err, kExitedWithOne)) << run.err;
 }
 
+// The null engines present frames to nobody: FPS stays 0 there, as on the terminal, so a game
+// that waits for a key only when somebody sees its screen does not wait.
+TEST(GameRun, FramesOnTheNullEnginesCountForNoFps) {
+    if (!kOnNullEngines) GTEST_SKIP() << "SCREEN needs a display without the null engines";
+    Sandbox sandbox;
+    const ProcessRun run = sandbox.play(kGames / "frames_unseen");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, kRunStartLog);
+}
+
 // The drawing sample of examples/ with its palette file: it runs to its end without a word.
 TEST(GameRun, TheDrawingSampleRunsToItsEnd) {
     Sandbox sandbox;

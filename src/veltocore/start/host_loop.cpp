@@ -420,9 +420,9 @@ void HostLoopTurns::finish_frame() {
 }
 
 void HostLoopTurns::update_gauge(Clock::time_point turn_start) {
-    // A run without a graphics engine shows no frames: FPS stays 0, which also tells a program
-    // that it runs on the terminal.
-    if (!parts_.engine_slot) return;
+    // A run without a graphics engine, or on one that shows nothing (the null engines), shows
+    // no frames: FPS stays 0, which tells a program that nobody sees its screen.
+    if (!parts_.engine_slot || !parts_.engine_slot->shows_frames()) return;
     const double elapsed = std::chrono::duration<double>(Clock::now() - turn_start).count();
     InputState& state = input_state();
     state.set_fps_gauge(next_fps_gauge(state.fps_gauge(), elapsed));

@@ -32,6 +32,7 @@ class NullGraphicsEngine final : public GraphicsEngine {
     [[nodiscard]] std::uint32_t frame_depth() const override { return frame_depth_; }
     void present() override {}
     [[nodiscard]] bool paces_presents() const override { return false; }
+    [[nodiscard]] bool shows_frames() const override { return false; }
     void collect_pixel_reads() override {}
     std::vector<GfxEvent> take_pending_events() override { return {}; }
     // Nobody is there to decline: an Escape that asks ends the run.

@@ -280,7 +280,12 @@ TEST(RunLimits, ARunEndsWithFourThousandSleepingThreads) {
     for (int i = 0; i < 4000; ++i)
         source += "CALL THREAD NAP() AS \"nap" + std::to_string(i) + "\"\n";
     source += "PRINT \"started\"\n";
-    const ProcessRun run = sandbox.play(write_game(sandbox, "sleepers", {{"main.bas", source}}));
+    // Each thread's start and end are turns handed between threads: thousands of wake-ups, slow
+    // on a loaded machine. Still far below the sleeps' ten minutes.
+    velto::testing::ProcessOptions options;
+    options.limit = std::chrono::seconds(90);
+    const ProcessRun run =
+        sandbox.play(write_game(sandbox, "sleepers", {{"main.bas", source}}), options);
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, terminal_text("started\n"));

@@ -221,6 +221,44 @@ INSTANTIATE_TEST_SUITE_P(
                  "5\nA = STEPS(10)\nSTRIDE = 2.5\nB = STEPS(10)\n",
                  {"TALLY", "STEPS"}}));
 
+// A loop body's statement that calls a FUNCTION making Integers runs over numbers, the call's
+// arguments and result keeping their kinds: a result stored as it is stays an Integer, one
+// added to a Float makes a Float, an IF compares it; arguments may be Integers; a call that
+// reports, runs past its room or finds a variable of its local's name is the general call.
+INSTANTIATE_TEST_SUITE_P(
+    IntegersFromLoops, SlotLoopsAgree,
+    ::testing::Values(
+        CodeCase{"ResultsKeepTheirKinds",
+                 std::string(kGcd) +
+                     "FUNCTION HALF(N)\n  HALF = N \\ 2\nEND FUNCTION\nS = 0\nC = 0\nU = "
+                     "0\nX = 0\nY = 0\nH = 0\nFOR I = 1 TO 40\n  X = GCD(I, 12)\n  Y = GCD(I MOD 7 "
+                     "+ 1, 3) * 2\n  S "
+                     "= S + GCD(I, 30) / 4\n  IF GCD(I, 6) = 3 THEN C = C + 1\n  U = U + "
+                     "HALF(I)\n  H = HALF(I)\nNEXT\nZ = 0\nFOR I = 1 TO 3\n  Z = GCD(I, "
+                     "0)\nNEXT\n",
+                 {"GCD"}},
+        CodeCase{"FromARoutinesLoop",
+                 std::string(kGcd) +
+                     "SUB SWEEP(N)\n  FOR I = 1 TO N\n    W = W + GCD(I * 3, 9)\n  NEXT\nEND "
+                     "SUB\nW = 0\nCALL SWEEP(25)\n",
+                 {"GCD"}},
+        CodeCase{"ZeroDivisor",
+                 "FUNCTION CUT(N)\n  C = 0\n  FOR K = 1 TO 2\n    C = C + 7 MOD (N - 3)\n  "
+                 "NEXT\n  CUT = C\nEND FUNCTION\nU = 0\nFOR I = 1 TO 5\n  U = U + "
+                 "CUT(I)\nNEXT\n",
+                 {"CUT"},
+                 true},
+        CodeCase{"PastItsRoom",
+                 "FUNCTION SPIN(N)\n  C = 0 MOD 2\n  WHILE C < N\n    C = C + 1 MOD 2\n  "
+                 "WEND\n  SPIN = C\nEND FUNCTION\nU = 0\nFOR I = 1 TO 4\n  U = U + SPIN(I * "
+                 "300)\nNEXT\n",
+                 {"SPIN"}},
+        CodeCase{"ALocalsNameTaken",
+                 std::string(kGcd) +
+                     "S = 0\nFOR I = 1 TO 10\n  S = S + GCD(I, 4)\n  IF I = 5 THEN T = "
+                     "99\nNEXT\n",
+                 {"GCD"}}));
+
 // What the numbers cannot finish goes to the general call from the start, which reports what
 // the walker reports where it does: MOD and `\` by zero (an Integer's and a cut Float's), the
 // one quotient that does not fit, a text argument, and a loop past the budget.

@@ -1,9 +1,9 @@
 // Compiling loop bodies into register code: caching it, linking its steps and resolving its slots.
 #include "veltocore/eval/code/body_code_detail.hpp"
+#include "veltocore/eval/code/fast_eval.hpp"
 #include "veltocore/eval/code/kept_body.hpp"
 #include "veltocore/eval/code/slot_call.hpp"
 #include "veltocore/eval/code/walker_entry.hpp"
-#include "veltocore/eval/code/fast_eval.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -424,6 +424,7 @@ bool BodyCode::routines_may_run(Interpreter& interpreter) const {
 
 bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
     frame.unusual = &interpreter.shared().unusual;
+    frame.interpreter = &interpreter;
     if (interpreter.has_namespace()) return false;
     // A BYREF alias changes only how its own name is written (through to the caller's
     // variable as well): a slot written under such a name is left to the tree walker.
@@ -474,7 +475,8 @@ bool runs_nothing(const ast::Expr& expression, Interpreter& interpreter) {
             return runs_nothing(*std::get_if<ast::Unary>(&node)->operand, interpreter);
         case ast::ExprKind::Binary: {
             const auto& binary = *std::get_if<ast::Binary>(&node);
-            return runs_nothing(*binary.left, interpreter) && runs_nothing(*binary.right, interpreter);
+            return runs_nothing(*binary.left, interpreter) &&
+                   runs_nothing(*binary.right, interpreter);
         }
         case ast::ExprKind::MemberAccess:
             return runs_nothing(*std::get_if<ast::MemberAccess>(&node)->object, interpreter);

@@ -28,8 +28,10 @@
 // A call of a FUNCTION over its parameters alone, whose frame code is pure (frame_code.hpp) or
 // whose slot code assigns its result, may take number expressions as arguments: they are
 // computed in the loop's doubles, the callee's code runs on them without a scope and its
-// statements are counted as they run; a value that is no Float, a zero divisor or the budget
-// gives the statement to the tree walker before anything has happened.
+// statements are counted as they run. A value that is no Float (an Integer argument, or a
+// result a body making Integers gives) has the statement evaluated over numbers, slot code's
+// call with it, each value keeping its kind; a zero divisor, the budget or a pure frame code's
+// call then gives the statement to the tree walker before anything has happened.
 // A CALL of a routine with slot code (slot_call.hpp) whose arguments are literals and variables
 // is a step of its own: the arguments are read from the loop's slots, the call runs on number
 // slots, and a BYREF parameter given a variable is written back to that variable's storage;
@@ -115,6 +117,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         // The run's unusual flag (set by resolve): while it is down, no other thread reaches
         // the variables, so a number may be stored where it is (Interpreter::sole_context).
         const UnusualFlag* unusual = nullptr;
+        // The thread's interpreter (set by resolve), which a FUNCTION's call over numbers
+        // watches while its loops run.
+        Interpreter* interpreter = nullptr;
         // Steps (the first 64) whose operands were not all Floats once in this run: they go
         // straight to the mixed evaluation instead of trying the doubles first every time.
         std::uint64_t mixed = 0;
@@ -273,8 +278,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         Invoke,
         // A loop body's call of a FUNCTION over its parameters alone (frame code that is pure,
         // or slot code that assigns the result): the call `b.index` (of calls_) of the `key`
-        // arguments in the registers from `a.index` on. It has only a float form: elsewhere the
-        // tree walker runs its statement.
+        // arguments in the registers from `a.index` on. Outside its float form, a statement's
+        // evaluation over numbers runs a slot code's call (SlotCall::run_function_numbers);
+        // a pure frame code's statement goes to the tree walker.
         CallFrame,
         // A loop body's LEN (or ASC) of a text variable in slot `a.index`, or of the cell `b` of
         // the array in that slot: the measure `key` (of texts_), an Integer.

@@ -67,7 +67,6 @@ using ops::whole_exact;
     }
 }
 
-
 // Register storage left uninitialised: every register is written before it is read.
 union Registers {
     Registers() {}
@@ -168,8 +167,7 @@ union Registers {
                         break;
                     case Op::Mod:
                     case Op::IntDiv:
-                        if (!whole_division(instruction->op == Op::Mod, a, b, target))
-                            return false;
+                        if (!whole_division(instruction->op == Op::Mod, a, b, target)) return false;
                         break;
                     default:
                         target = ops::as_double(ops::test(instruction->op, a, b));
@@ -211,10 +209,21 @@ bool BodyCode::run_frame_step(const Step& step, Frame& frame, Interpreter& inter
     double at;
     CellSeen seen;
     frame.called = 0;
-    if (!evaluate_floats_first(step, frame, x, at, seen)) return false;
-    value = kept(step, x);
-    if (step.code != StatementCode::If && !store(step, frame, value, Number::floating(at), seen))
-        return false;
+    if (evaluate_floats_first(step, frame, x, at, seen)) [[likely]] {
+        value = kept(step, x);
+        if (step.code != StatementCode::If &&
+            !store(step, frame, value, Number::floating(at), seen))
+            return false;
+    } else {
+        // An Integer among its values, or a FUNCTION whose result is one: the step over
+        // numbers, its calls run again from their start (they had no effect).
+        frame.called = 0;
+        Number index;
+        if (step.select || step.text || step.code == StatementCode::Text ||
+            !evaluate(step, frame, value, index) ||
+            (step.code != StatementCode::If && !store(step, frame, value, index, seen)))
+            return false;
+    }
     if (frame.called != 0) count_statements(interpreter, frame.called);
     return true;
 }
@@ -243,6 +252,18 @@ bool BodyCode::run_frame_step(const Step& step, Frame& frame, Interpreter& inter
             if (!held->is_string()) return false;
             target = Number::integer(
                 texts_.measure(instruction->key)(held->as_text(), held->text_is_ascii()));
+            continue;
+        }
+        if (code == Code::CallFrame) [[unlikely]] {
+            // A FUNCTION's call over the numbers of its arguments, for a statement whose float
+            // form could not take it (run_frame_step).
+            const CallSite& site = calls_[instruction->b.index];
+            std::uint32_t ran = 0;
+            if (!site.slots || !frame.interpreter ||
+                !site.slots->run_function_numbers(registers + instruction->a.index, target, ran,
+                                                  *frame.interpreter))
+                return false;
+            frame.called += ran;
             continue;
         }
         if (code >= Code::Cell) {

@@ -764,7 +764,9 @@ nested_Fail:
 // with one call between.
 bool SlotCall::run_function(const double* arguments, double& result, std::uint32_t& ran) const {
     if (nested_) return nested_->run_nested_given(arguments, integers_, result, ran);
-    if (!result_by_name_) return loops_ && run_loops_in_loop(arguments, result, ran);
+    // A body that makes Integers runs over numbers alone (run_function_numbers).
+    if (!result_by_name_)
+        return loops_ && !loops_whole_ && run_loops_in_loop(arguments, result, ran);
     return run_slot_function(arguments, result, ran);
 }
 

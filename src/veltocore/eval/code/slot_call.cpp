@@ -563,4 +563,25 @@ bool SlotCall::run_slot_function(const double* arguments, double& result,
     return true;
 }
 
+bool SlotCall::run_function_numbers(const Number* arguments, Number& result, std::uint32_t& ran,
+                                    Interpreter& interpreter) const {
+    if (nested_) return false;  // a stand-in has its float form only
+    if (loops_) return run_loops_numbers_in_loop(arguments, result, ran, interpreter);
+    if (!result_by_name_) return false;
+    union Slots {
+        Slots() {}
+        Number at[kMaxSlots];
+    } storage;
+    Number* const slots = storage.at;
+    for (std::size_t i = 0; i < parameters_; ++i) slots[i] = arguments[i];
+    slots[parameters_] = Number();
+    std::uint32_t counted = 0;
+    std::uint32_t written = 0;
+    if (!execute(slots, counted, written) || !slots[parameters_].valid()) [[unlikely]]
+        return false;
+    result = slots[parameters_];
+    ran = counted;
+    return true;
+}
+
 }  // namespace velto::core

@@ -101,6 +101,14 @@ class SlotCall final : public ast::EvalCache::Entry {
     // divisor).
     [[nodiscard]] bool run_function(const double* arguments, double& result,
                                     std::uint32_t& ran) const;
+    // The same over numbers, for a loop body's statement whose call run_function could not
+    // take (an Integer argument or result, a body that makes Integers): the arguments and the
+    // result keep their kinds as the general call gives them. False, with nothing done, for the
+    // general call (a stand-in, no result assigned, a zero divisor, more statements than
+    // kLoopCallStatements).
+    [[nodiscard]] bool run_function_numbers(const numbers::Number* arguments,
+                                            numbers::Number& result, std::uint32_t& ran,
+                                            Interpreter& interpreter) const;
     [[nodiscard]] bool assigns_result() const noexcept { return result_by_name_; }
     // Whether loop code may call the FUNCTION through run_function: its body assigns its
     // result, over parameters alone, or loops (slot_loops.cpp) and sets its result by name or
@@ -188,6 +196,9 @@ class SlotCall final : public ast::EvalCache::Entry {
                                              Interpreter& interpreter) const;
     [[nodiscard, gnu::noinline]] bool run_loops_in_loop(const double* arguments, double& result,
                                                         std::uint32_t& ran) const;
+    [[nodiscard]] bool run_loops_numbers_in_loop(const numbers::Number* arguments,
+                                                 numbers::Number& result, std::uint32_t& ran,
+                                                 Interpreter& interpreter) const;
     [[nodiscard]] bool loops_result() const noexcept;  // the body sets its result
     // run_function of a body over its parameters alone (out of line: a stand-in's call is a
     // tail call then).

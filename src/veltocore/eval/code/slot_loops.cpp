@@ -938,9 +938,10 @@ bool SlotCall::loops_result() const noexcept {
 
 bool SlotCall::loops_may_run_in_loop(const Callable& routine, Interpreter& interpreter) const {
     const SlotLoops& code = *loops_;
-    // A name only read is loaded where the walker's read finds it, which a pass could change;
-    // a body that makes Integers runs over numbers, whose results loop code does not take.
-    if (!code.result_by_name || code.whole || !code.inputs.empty() || interpreter.call_depth() >= kMaxCallDepth)
+    // A name only read is loaded where the walker's read finds it, which a pass could change.
+    // (A body that makes Integers runs over numbers: loop code's passes give its statement to
+    // the per-statement way, which calls it through run_function_numbers.)
+    if (!code.result_by_name || !code.inputs.empty() || interpreter.call_depth() >= kMaxCallDepth)
         return false;
     for (const Symbol* own : routine.param_symbols)
         if (own->is_const.load(std::memory_order_acquire) ||
@@ -964,6 +965,29 @@ bool SlotCall::run_loops_in_loop(const double* arguments, double& result,
     // goes the general way, whose call finds its own room.
     if (!run_body(code, v, kLoopCallStatements, nullptr, counted, has_result) || !has_result ||
         counted > kLoopCallStatements) [[unlikely]]
+        return false;
+    result = v[code.parameters];
+    ran = static_cast<std::uint32_t>(counted);
+    return true;
+}
+
+bool SlotCall::run_loops_numbers_in_loop(const Number* arguments, Number& result,
+                                         std::uint32_t& ran, Interpreter& interpreter) const {
+    const SlotLoops& code = *loops_;
+    // Written before they are read, as in a call's run.
+    union Slots {
+        Slots() {}
+        Number at[SlotLoops::kMaxValues];
+    } storage;
+    Number* const v = storage.at;
+    for (std::size_t i = 0; i < code.parameters; ++i) v[i] = arguments[i];
+    for (std::size_t i = 0; i < code.constants.size(); ++i)
+        set_constant(code.constants[i], v[code.constants_at + i]);
+    bool has_result = false;
+    std::uint64_t counted = 0;
+    // As run_loops_in_loop: a longer call gives way to the general one.
+    if (!run_body_numbers(code, v, kLoopCallStatements, interpreter, counted, has_result) ||
+        !has_result || counted > kLoopCallStatements) [[unlikely]]
         return false;
     result = v[code.parameters];
     ran = static_cast<std::uint32_t>(counted);

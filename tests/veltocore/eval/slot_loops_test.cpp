@@ -221,22 +221,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "5\nA = STEPS(10)\nSTRIDE = 2.5\nB = STEPS(10)\n",
                  {"TALLY", "STEPS"}}));
 
-// A loop body's statement that calls a FUNCTION making Integers runs over numbers, the call's
-// arguments and result keeping their kinds: a result stored as it is stays an Integer, one
-// added to a Float makes a Float, an IF compares it; arguments may be Integers; a call that
-// reports, runs past its room or finds a variable of its local's name is the general call.
+// A loop body's call of a FUNCTION making Integers: its result is taken as its double in the
+// loop's passes where every operation on it gives the same on either kind (added to a Float,
+// divided, compared), and the statement runs over numbers where not (stored as it is, added
+// to an Integer, given as an argument), each value keeping its kind; arguments may be
+// Integers; a call that reports, runs past its room or finds a variable of its local's name is
+// the general call.
 INSTANTIATE_TEST_SUITE_P(
     IntegersFromLoops, SlotLoopsAgree,
     ::testing::Values(
-        CodeCase{"ResultsKeepTheirKinds",
-                 std::string(kGcd) +
-                     "FUNCTION HALF(N)\n  HALF = N \\ 2\nEND FUNCTION\nS = 0\nC = 0\nU = "
-                     "0\nX = 0\nY = 0\nH = 0\nFOR I = 1 TO 40\n  X = GCD(I, 12)\n  Y = GCD(I MOD 7 "
-                     "+ 1, 3) * 2\n  S "
-                     "= S + GCD(I, 30) / 4\n  IF GCD(I, 6) = 3 THEN C = C + 1\n  U = U + "
-                     "HALF(I)\n  H = HALF(I)\nNEXT\nZ = 0\nFOR I = 1 TO 3\n  Z = GCD(I, "
-                     "0)\nNEXT\n",
-                 {"GCD"}},
+        CodeCase{
+            "ResultsKeepTheirKinds",
+            std::string(kGcd) +
+                "FUNCTION HALF(N)\n  HALF = N \\ 2\nEND FUNCTION\nS = 0\nC = 0\nU = "
+                "0\nX = 0\nY = 0\nH = 0\nV = 0\nW = 0\nFOR I = 1 TO 40\n  V = GCD(I, 3) + I MOD "
+                "2\n  W = W + GCD(I, 8) * GCD(I, 6)\n  IF GCD(I, 6) = GCD(I, 4) THEN C = C + "
+                "1\n  X = GCD(I, 12)\n  Y = GCD(I MOD 7 "
+                "+ 1, 3) * 2\n  S "
+                "= S + GCD(I, 30) / 4\n  IF GCD(I, 6) = 3 THEN C = C + 1\n  U = U + "
+                "HALF(I)\n  H = HALF(I)\nNEXT\nZ = 0\nFOR I = 1 TO 3\n  Z = GCD(I, "
+                "0)\nNEXT\n",
+            {"GCD"}},
         CodeCase{"FromARoutinesLoop",
                  std::string(kGcd) +
                      "SUB SWEEP(N)\n  FOR I = 1 TO N\n    W = W + GCD(I * 3, 9)\n  NEXT\nEND "

@@ -507,7 +507,7 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint8_t key = 0;
         // LoadSlot, Cell, CellMember, Member, Cell2: an Integer read is taken as its double,
         // where every operation that takes it gives the same on the Integer (see
-        // allow_integers).
+        // allow_integers); so is a CallFrame's Integer result, of slot code that makes them.
         bool number = false;
     };
     // A builtin call, an array read (no routine), or a one-line FUNCTION whose expression a

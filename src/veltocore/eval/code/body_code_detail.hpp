@@ -32,8 +32,7 @@ namespace body_detail {
 
 // A step's value as the step keeps it: a `\` or MOD's Integer, else a Float.
 [[gnu::always_inline]] inline Number kept(const BodyCode::Step& step, double value) noexcept {
-    return step.whole ? Number::integer(static_cast<std::int64_t>(value))
-                      : Number::floating(value);
+    return step.whole ? Number::integer(static_cast<std::int64_t>(value)) : Number::floating(value);
 }
 
 // `\` or MOD on the doubles of two operands, as the operators give it on them as whole numbers
@@ -43,7 +42,6 @@ namespace body_detail {
 [[gnu::always_inline]] inline bool whole_division(bool mod, double x, double y, double& out) {
     return ops::whole_division(mod, x, y, out);
 }
-
 
 // The index a number names, as the general way takes it.
 [[nodiscard, gnu::always_inline]] inline std::int64_t index_of(Number index) noexcept {
@@ -296,6 +294,13 @@ class BodyCode::Builder {
     [[nodiscard]] bool nested_argument(std::size_t call) const {
         const CallSite& site = code.calls_[call];
         return (site.frame && site.frame->nested_form()) || (site.slots && site.slots->nested());
+    }
+    // Whether the call `call` (a CallFrame's) runs slot code whose body makes Integers (MOD,
+    // `\`), so that its result may be an Integer: taken as its double where every operation on
+    // it gives the same on either (FloatOp::number), else the step goes over numbers.
+    [[nodiscard]] bool integer_result_call(std::size_t call) const {
+        const CallSite& site = code.calls_[call];
+        return site.slots && !site.slots->nested() && site.slots->makes_integers();
     }
     // The calls of nested forms run through their stand-ins, which give such results
     // (`integers`, by CallFrame of `body`) as Integers.

@@ -10,13 +10,20 @@ namespace {
 
 // The binary operators of the float form, as data.
 constexpr std::pair<ast::BinaryOp, BodyCode::FloatCode> kFloatOperators[] = {
-    {ast::BinaryOp::Add, BodyCode::FloatCode::Add}, {ast::BinaryOp::Sub, BodyCode::FloatCode::Sub},
-    {ast::BinaryOp::Mul, BodyCode::FloatCode::Mul}, {ast::BinaryOp::Div, BodyCode::FloatCode::Div},
-    {ast::BinaryOp::And, BodyCode::FloatCode::And}, {ast::BinaryOp::Or, BodyCode::FloatCode::Or},
-    {ast::BinaryOp::Mod, BodyCode::FloatCode::Mod}, {ast::BinaryOp::IntDiv, BodyCode::FloatCode::IntDiv},
-    {ast::BinaryOp::Lt, BodyCode::FloatCode::Lt},   {ast::BinaryOp::Le, BodyCode::FloatCode::Le},
-    {ast::BinaryOp::Gt, BodyCode::FloatCode::Gt},   {ast::BinaryOp::Ge, BodyCode::FloatCode::Ge},
-    {ast::BinaryOp::Eq, BodyCode::FloatCode::Eq},   {ast::BinaryOp::Ne, BodyCode::FloatCode::Ne},
+    {ast::BinaryOp::Add, BodyCode::FloatCode::Add},
+    {ast::BinaryOp::Sub, BodyCode::FloatCode::Sub},
+    {ast::BinaryOp::Mul, BodyCode::FloatCode::Mul},
+    {ast::BinaryOp::Div, BodyCode::FloatCode::Div},
+    {ast::BinaryOp::And, BodyCode::FloatCode::And},
+    {ast::BinaryOp::Or, BodyCode::FloatCode::Or},
+    {ast::BinaryOp::Mod, BodyCode::FloatCode::Mod},
+    {ast::BinaryOp::IntDiv, BodyCode::FloatCode::IntDiv},
+    {ast::BinaryOp::Lt, BodyCode::FloatCode::Lt},
+    {ast::BinaryOp::Le, BodyCode::FloatCode::Le},
+    {ast::BinaryOp::Gt, BodyCode::FloatCode::Gt},
+    {ast::BinaryOp::Ge, BodyCode::FloatCode::Ge},
+    {ast::BinaryOp::Eq, BodyCode::FloatCode::Eq},
+    {ast::BinaryOp::Ne, BodyCode::FloatCode::Ne},
 };
 
 bool float_operator(ast::BinaryOp op, BodyCode::FloatCode& out) {
@@ -116,12 +123,15 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
                 taken[j] = {maybe[op.a], false, whole[op.a], false};
                 m = maybe[op.a];
                 w = whole[op.a];
-            } else if (op.code == FloatCode::CallFrame && nested_argument(op.a)) {
-                // A nested form's result may be an Integer, taken as a read's is.
+            } else if (op.code == FloatCode::CallFrame &&
+                       (nested_argument(op.a) || integer_result_call(op.a))) {
+                // A nested form's result may be an Integer, taken as a read's is; so may that
+                // of slot code that makes Integers (whose arguments are Floats).
                 m = all_reads || op.number;
                 integers[j] = 0;
-                for (std::size_t i = 0; i < op.key; ++i)
-                    if (whole[op.b + i]) integers[j] |= std::uint32_t{1} << i;
+                if (nested_argument(op.a))
+                    for (std::size_t i = 0; i < op.key; ++i)
+                        if (whole[op.b + i]) integers[j] |= std::uint32_t{1} << i;
             } else if (is_abs(op)) {
                 taken[j] = {maybe[op.b], false, whole[op.b], false};
                 m = maybe[op.b];
@@ -206,7 +216,7 @@ void BodyCode::Builder::allow_integers(std::vector<FloatOp>& body, const Step& s
                    op.code == FloatCode::Measure || op.code == FloatCode::MeasureCell) {
             if (needed) fails = true;
         } else if (op.code == FloatCode::CallFrame) {
-            if (nested_argument(op.a)) op.number = !needed;
+            if (nested_argument(op.a) || integer_result_call(op.a)) op.number = !needed;
             // Parameters are bound as they are given, but for one the callee only compares.
             for (std::size_t i = 0; i < op.key; ++i)
                 if ((integers[j] >> i & 1) == 0)

@@ -653,7 +653,8 @@ call_frame : {
     std::uint32_t ran;
     const CallSite& site = calls_[op->a];
     if (site.frame ? !site.frame->run_pure(v + op->b, v[op->target], ran)
-                   : !site.slots->run_function(v + op->b, v[op->target], ran)) [[unlikely]]
+                   : !site.slots->run_function(v + op->b, v[op->target], ran, op->number))
+        [[unlikely]]
         goto mixed;
     if constexpr (!kPass)
         frame.called += ran;

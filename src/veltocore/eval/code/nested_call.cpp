@@ -762,11 +762,12 @@ nested_Fail:
 
 // Here, beside the form it runs, so that a loop's call of a stand-in goes into the form's run
 // with one call between.
-bool SlotCall::run_function(const double* arguments, double& result, std::uint32_t& ran) const {
+bool SlotCall::run_function(const double* arguments, double& result, std::uint32_t& ran,
+                            bool integer_result) const {
     if (nested_) return nested_->run_nested_given(arguments, integers_, result, ran);
-    // A body that makes Integers runs over numbers alone (run_function_numbers).
     if (!result_by_name_)
-        return loops_ && !loops_whole_ && run_loops_in_loop(arguments, result, ran);
+        return loops_ && (loops_whole_ ? run_whole_in_loop(arguments, result, ran, integer_result)
+                                       : run_loops_in_loop(arguments, result, ran));
     return run_slot_function(arguments, result, ran);
 }
 

@@ -566,7 +566,7 @@ bool SlotCall::run_slot_function(const double* arguments, double& result,
 bool SlotCall::run_function_numbers(const Number* arguments, Number& result, std::uint32_t& ran,
                                     Interpreter& interpreter) const {
     if (nested_) return false;  // a stand-in has its float form only
-    if (loops_) return run_loops_numbers_in_loop(arguments, result, ran, interpreter);
+    if (loops_) return run_loops_numbers_in_loop(arguments, result, ran, &interpreter);
     if (!result_by_name_) return false;
     union Slots {
         Slots() {}

@@ -99,8 +99,10 @@ class SlotCall final : public ast::EvalCache::Entry {
     // `ran` (counted by the caller) when the body assigned the routine's name a Float; false,
     // with nothing done, for the general call (no result assigned, one of another kind, a zero
     // divisor).
-    [[nodiscard]] bool run_function(const double* arguments, double& result,
-                                    std::uint32_t& ran) const;
+    // `integer_result`: the caller takes an Integer result as its double (a body that makes
+    // Integers runs over numbers then; without it, only a Float result is given).
+    [[nodiscard]] bool run_function(const double* arguments, double& result, std::uint32_t& ran,
+                                    bool integer_result = false) const;
     // The same over numbers, for a loop body's statement whose call run_function could not
     // take (an Integer argument or result, a body that makes Integers): the arguments and the
     // result keep their kinds as the general call gives them. False, with nothing done, for the
@@ -110,6 +112,8 @@ class SlotCall final : public ast::EvalCache::Entry {
                                             numbers::Number& result, std::uint32_t& ran,
                                             Interpreter& interpreter) const;
     [[nodiscard]] bool assigns_result() const noexcept { return result_by_name_; }
+    // The body loops and makes Integers (MOD, `\`): its result may be one.
+    [[nodiscard]] bool makes_integers() const noexcept { return loops_ && loops_whole_; }
     // Whether loop code may call the FUNCTION through run_function: its body assigns its
     // result, over parameters alone, or loops (slot_loops.cpp) and sets its result by name or
     // RETURN.
@@ -196,9 +200,15 @@ class SlotCall final : public ast::EvalCache::Entry {
                                              Interpreter& interpreter) const;
     [[nodiscard, gnu::noinline]] bool run_loops_in_loop(const double* arguments, double& result,
                                                         std::uint32_t& ran) const;
+    // The same for a body that makes Integers, over numbers (run_function's `integer_result`).
+    [[nodiscard, gnu::noinline]] bool run_whole_in_loop(const double* arguments, double& result,
+                                                        std::uint32_t& ran,
+                                                        bool integer_result) const;
+    // The same over numbers; `interpreter` (none from a pass, which looks around the call
+    // itself) is looked at every few hundred statements.
     [[nodiscard]] bool run_loops_numbers_in_loop(const numbers::Number* arguments,
                                                  numbers::Number& result, std::uint32_t& ran,
-                                                 Interpreter& interpreter) const;
+                                                 Interpreter* interpreter) const;
     [[nodiscard]] bool loops_result() const noexcept;  // the body sets its result
     // run_function of a body over its parameters alone (out of line: a stand-in's call is a
     // tail call then).

@@ -685,7 +685,7 @@ using numbers::NumberKind;
 
 // The same run over numbers, each an Integer or a Float as the walker's operators give it.
 [[gnu::noinline]] bool run_body_numbers(const SlotLoops& code, Number* v, std::uint64_t room,
-                                        Interpreter& interpreter, std::uint64_t& counted_out,
+                                        Interpreter* interpreter, std::uint64_t& counted_out,
                                         bool& has_result) {
     using Op = ast::BinaryOp;
     static constexpr const void* kHandlers[] = VELTO_SLOT_TABLE;
@@ -695,7 +695,7 @@ using numbers::NumberKind;
     std::uint64_t counted = 0;
     std::uint64_t watch = std::min(room, kWatch);
     const auto looks_fine = [&]() {
-        if (counted > room || interpreter.anything_unusual()) return false;
+        if (counted > room || (interpreter && interpreter->anything_unusual())) return false;
         watch = std::min(room, counted + kWatch);
         return true;
     };
@@ -828,7 +828,7 @@ using numbers::NumberKind;
 [[gnu::always_inline]] inline bool run_over(const SlotLoops& code, Number* v, std::uint64_t room,
                                             Interpreter& interpreter, std::uint64_t& counted,
                                             bool& has_result) {
-    return run_body_numbers(code, v, room, interpreter, counted, has_result);
+    return run_body_numbers(code, v, room, &interpreter, counted, has_result);
 }
 
 bool run_from_floats(const SlotLoops& code, const Callable& routine, const double* arguments,
@@ -971,8 +971,22 @@ bool SlotCall::run_loops_in_loop(const double* arguments, double& result,
     return true;
 }
 
+bool SlotCall::run_whole_in_loop(const double* arguments, double& result, std::uint32_t& ran,
+                                 bool integer_result) const {
+    // Over numbers, the arguments the Floats they are; an Integer result only where the caller
+    // takes it as its double.
+    Number given[kMaxParameters];
+    for (std::size_t i = 0; i < loops_->parameters; ++i) given[i] = Number::floating(arguments[i]);
+    Number value;
+    if (!run_loops_numbers_in_loop(given, value, ran, nullptr) ||
+        (value.kind == NumberKind::Integer && !integer_result))
+        return false;
+    result = value.as_f64();
+    return true;
+}
+
 bool SlotCall::run_loops_numbers_in_loop(const Number* arguments, Number& result,
-                                         std::uint32_t& ran, Interpreter& interpreter) const {
+                                         std::uint32_t& ran, Interpreter* interpreter) const {
     const SlotLoops& code = *loops_;
     // Written before they are read, as in a call's run.
     union Slots {

@@ -908,6 +908,37 @@ template <typename Slot>
     return run_call(code, routine, numbers, interpreter, result);
 }
 
+// A FUNCTION's call from loop code, over doubles or numbers: no scope, and room for
+// kLoopCallStatements statements; a call that would run more than the loop's pass made room for
+// gives way, and the statement goes the general way, whose call finds its own room.
+template <typename Slot>
+[[gnu::always_inline]] inline bool call_in_loop(const SlotLoops& code, const Slot* arguments,
+                                                Slot& result, std::uint32_t& ran,
+                                                Interpreter* interpreter) {
+    constexpr std::uint64_t room = SlotCall::kLoopCallStatements;
+    // Written before they are read: the parameters and constants here, the rest by the code.
+    union Slots {
+        Slots() {}
+        Slot at[SlotLoops::kMaxValues];
+    } storage;
+    Slot* const v = storage.at;
+    for (std::size_t i = 0; i < code.parameters; ++i) v[i] = arguments[i];
+    for (std::size_t i = 0; i < code.constants.size(); ++i)
+        set_constant(code.constants[i], v[code.constants_at + i]);
+    bool has_result = false;
+    std::uint64_t counted = 0;
+    bool finished;
+    if constexpr (std::is_same_v<Slot, double>)
+        finished = run_body(code, v, room, interpreter, counted, has_result);
+    else
+        finished = run_body_numbers(code, v, room, interpreter, counted, has_result);
+    if (!finished || !has_result || counted > room) [[unlikely]]
+        return false;
+    result = v[code.parameters];
+    ran = static_cast<std::uint32_t>(counted);
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<const SlotLoops, SlotLoopsDeleter> SlotCall::compile_loops(const Callable& routine,
@@ -954,21 +985,7 @@ bool SlotCall::loops_may_run_in_loop(const Callable& routine, Interpreter& inter
 
 bool SlotCall::run_loops_in_loop(const double* arguments, double& result,
                                  std::uint32_t& ran) const {
-    const SlotLoops& code = *loops_;
-    double v[SlotLoops::kMaxValues];
-    for (std::size_t i = 0; i < code.parameters; ++i) v[i] = arguments[i];
-    for (std::size_t i = 0; i < code.constants.size(); ++i)
-        v[code.constants_at + i] = code.constants[i];
-    bool has_result = false;
-    std::uint64_t counted = 0;
-    // A call that would run more than the loop's pass made room for gives way: the statement
-    // goes the general way, whose call finds its own room.
-    if (!run_body(code, v, kLoopCallStatements, nullptr, counted, has_result) || !has_result ||
-        counted > kLoopCallStatements) [[unlikely]]
-        return false;
-    result = v[code.parameters];
-    ran = static_cast<std::uint32_t>(counted);
-    return true;
+    return call_in_loop(*loops_, arguments, result, ran, nullptr);
 }
 
 bool SlotCall::run_whole_in_loop(const double* arguments, double& result, std::uint32_t& ran,
@@ -987,25 +1004,7 @@ bool SlotCall::run_whole_in_loop(const double* arguments, double& result, std::u
 
 bool SlotCall::run_loops_numbers_in_loop(const Number* arguments, Number& result,
                                          std::uint32_t& ran, Interpreter* interpreter) const {
-    const SlotLoops& code = *loops_;
-    // Written before they are read, as in a call's run.
-    union Slots {
-        Slots() {}
-        Number at[SlotLoops::kMaxValues];
-    } storage;
-    Number* const v = storage.at;
-    for (std::size_t i = 0; i < code.parameters; ++i) v[i] = arguments[i];
-    for (std::size_t i = 0; i < code.constants.size(); ++i)
-        set_constant(code.constants[i], v[code.constants_at + i]);
-    bool has_result = false;
-    std::uint64_t counted = 0;
-    // As run_loops_in_loop: a longer call gives way to the general one.
-    if (!run_body_numbers(code, v, kLoopCallStatements, interpreter, counted, has_result) ||
-        !has_result || counted > kLoopCallStatements) [[unlikely]]
-        return false;
-    result = v[code.parameters];
-    ran = static_cast<std::uint32_t>(counted);
-    return true;
+    return call_in_loop(*loops_, arguments, result, ran, interpreter);
 }
 
 }  // namespace velto::core

@@ -3,6 +3,7 @@
 #include "veltocore/eval/code/slot_call.hpp"
 
 #include <memory>
+#include <type_traits>
 
 #include "veltocore/eval/code/frame_code.hpp"
 #include "veltocore/eval/code/walker_entry.hpp"
@@ -298,17 +299,6 @@ bool SlotCall::run(const Callable& routine, std::span<const ast::Expr> args,
     return run_numbers(routine, args, arguments, interpreter, result);
 }
 
-namespace {
-
-// A comparison of two numbers as `combine` makes it: of the Integers, else of their doubles.
-template <class Compare>
-[[gnu::always_inline]] inline bool holds(const Number& a, const Number& b, Compare compare) {
-    if (a.kind == NumberKind::Integer && b.kind == NumberKind::Integer) return compare(a.i, b.i);
-    return compare(a.as_f64(), b.as_f64());
-}
-
-}  // namespace
-
 [[gnu::always_inline]] inline bool SlotCall::execute(Number* slots, std::uint32_t& counted,
                                                      std::uint32_t& written) const {
     const auto read = [&](Operand from) -> const Number& {
@@ -343,19 +333,19 @@ template <class Compare>
                     continue;
                 }
                 break;
-#define VELTO_JUMP_UNLESS(name, compare)                                                      \
-    case Code::JumpUnless##name:                                                              \
-        if (!holds(read(at->a), read(at->b), [](auto x, auto y) { return compare(x, y); })) { \
-            at = first + at->jump;                                                            \
-            continue;                                                                         \
-        }                                                                                     \
+#define VELTO_JUMP_UNLESS(name)                                                       \
+    case Code::JumpUnless##name:                                                      \
+        if (numbers::combine(ast::BinaryOp::name, read(at->a), read(at->b)).i == 0) { \
+            at = first + at->jump;                                                    \
+            continue;                                                                 \
+        }                                                                             \
         break;
-                VELTO_JUMP_UNLESS(Eq, ops::eq)
-                VELTO_JUMP_UNLESS(Ne, ops::ne)
-                VELTO_JUMP_UNLESS(Lt, ops::lt)
-                VELTO_JUMP_UNLESS(Le, ops::le)
-                VELTO_JUMP_UNLESS(Gt, ops::gt)
-                VELTO_JUMP_UNLESS(Ge, ops::ge)
+                VELTO_JUMP_UNLESS(Eq)
+                VELTO_JUMP_UNLESS(Ne)
+                VELTO_JUMP_UNLESS(Lt)
+                VELTO_JUMP_UNLESS(Le)
+                VELTO_JUMP_UNLESS(Gt)
+                VELTO_JUMP_UNLESS(Ge)
 #undef VELTO_JUMP_UNLESS
             case Code::Jump:
                 at = first + at->jump;
@@ -544,36 +534,22 @@ std::shared_ptr<const SlotCall> SlotCall::for_nested(const FrameCode& form,
     return call;
 }
 
-bool SlotCall::run_slot_function(const double* arguments, double& result,
-                                 std::uint32_t& ran) const {
+// A run of a body over its parameters alone, the arguments given as numbers or as the doubles
+// of Floats: true with the result it assigned, whatever its kind.
+template <typename Given>
+[[gnu::always_inline]] inline bool SlotCall::run_slots(const Given* arguments, Number& result,
+                                                       std::uint32_t& ran) const {
     union Slots {
         Slots() {}
         Number at[kMaxSlots];
     } storage;
     Number* const slots = storage.at;
-    for (std::size_t i = 0; i < parameters_; ++i) slots[i] = Number::floating(arguments[i]);
-    slots[parameters_] = Number();
-    std::uint32_t counted = 0;
-    std::uint32_t written = 0;
-    if (!execute(slots, counted, written)) [[unlikely]]
-        return false;
-    if (slots[parameters_].kind != NumberKind::Float) return false;
-    result = slots[parameters_].f;
-    ran = counted;
-    return true;
-}
-
-bool SlotCall::run_function_numbers(const Number* arguments, Number& result, std::uint32_t& ran,
-                                    Interpreter& interpreter) const {
-    if (nested_) return false;  // a stand-in has its float form only
-    if (loops_) return run_loops_numbers_in_loop(arguments, result, ran, &interpreter);
-    if (!result_by_name_) return false;
-    union Slots {
-        Slots() {}
-        Number at[kMaxSlots];
-    } storage;
-    Number* const slots = storage.at;
-    for (std::size_t i = 0; i < parameters_; ++i) slots[i] = arguments[i];
+    for (std::size_t i = 0; i < parameters_; ++i) {
+        if constexpr (std::is_same_v<Given, Number>)
+            slots[i] = arguments[i];
+        else
+            slots[i] = Number::floating(arguments[i]);
+    }
     slots[parameters_] = Number();
     std::uint32_t counted = 0;
     std::uint32_t written = 0;
@@ -582,6 +558,21 @@ bool SlotCall::run_function_numbers(const Number* arguments, Number& result, std
     result = slots[parameters_];
     ran = counted;
     return true;
+}
+
+bool SlotCall::run_slot_function(const double* arguments, double& result,
+                                 std::uint32_t& ran) const {
+    Number value;
+    if (!run_slots(arguments, value, ran) || value.kind != NumberKind::Float) return false;
+    result = value.f;
+    return true;
+}
+
+bool SlotCall::run_function_numbers(const Number* arguments, Number& result, std::uint32_t& ran,
+                                    Interpreter& interpreter) const {
+    if (nested_) return false;  // a stand-in has its float form only
+    if (loops_) return run_loops_numbers_in_loop(arguments, result, ran, &interpreter);
+    return result_by_name_ && run_slots(arguments, result, ran);
 }
 
 }  // namespace velto::core

@@ -214,6 +214,10 @@ class SlotCall final : public ast::EvalCache::Entry {
     // tail call then).
     [[nodiscard, gnu::noinline]] bool run_slot_function(const double* arguments, double& result,
                                                         std::uint32_t& ran) const;
+    // Both runs of such a body, given numbers or the doubles of Floats (slot_call.cpp).
+    template <typename Given>
+    [[nodiscard]] bool run_slots(const Given* arguments, numbers::Number& result,
+                                 std::uint32_t& ran) const;
     // Compiles and publishes the body's code, or that it has none; null when it cannot be
     // made here (in a namespace).
     static const ast::EvalCache::Entry* compile(const Callable& routine, Interpreter& interpreter);

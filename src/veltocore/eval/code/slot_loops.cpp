@@ -834,10 +834,33 @@ using numbers::NumberKind;
 bool run_from_floats(const SlotLoops& code, const Callable& routine, const double* arguments,
                      Interpreter& interpreter, Value* result);
 
-// A call's run over doubles (every argument a Float) or numbers.
+// A run's values, left uninitialised: each is written before it is read.
 template <typename Slot>
+union RunSlots {
+    RunSlots() {}
+    Slot at[SlotLoops::kMaxValues];
+};
+
+// The parameters, given as the run's slots or as the doubles of Floats, and the constants, in
+// their places.
+template <typename Slot, typename Given>
+[[gnu::always_inline]] inline void load_given(const SlotLoops& code, const Given* arguments,
+                                              Slot* v) {
+    for (std::size_t i = 0; i < code.parameters; ++i) {
+        if constexpr (std::is_same_v<Slot, Given>)
+            v[i] = arguments[i];
+        else
+            v[i] = Number::floating(arguments[i]);
+    }
+    for (std::size_t i = 0; i < code.constants.size(); ++i)
+        set_constant(code.constants[i], v[code.constants_at + i]);
+}
+
+// A call's run over doubles (every argument a Float) or numbers (`Slot`), its arguments given
+// as such slots or as doubles.
+template <typename Given, typename Slot = Given>
 [[gnu::always_inline]] inline bool run_call(const SlotLoops& code, const Callable& routine,
-                                            const Slot* arguments, Interpreter& interpreter,
+                                            const Given* arguments, Interpreter& interpreter,
                                             Value* result) {
     // Anything that could look at the call's scope or stop it midway takes the general call.
     if (!interpreter.plain_statement_start() || interpreter.shared().trace ||
@@ -854,14 +877,10 @@ template <typename Slot>
     if (!code.names_are_new(routine, interpreter)) [[unlikely]]
         return false;
 
-    // Written before they are read: the parameters, inputs and constants here, the rest by the
-    // code.
-    union Slots {
-        Slots() {}
-        Slot at[SlotLoops::kMaxValues];
-    } storage;
+    // The parameters, constants and inputs here, the rest by the code.
+    RunSlots<Slot> storage;
     Slot* const v = storage.at;
-    for (std::size_t i = 0; i < code.parameters; ++i) v[i] = arguments[i];
+    load_given(code, arguments, v);
     for (const auto& [symbol, place] : code.inputs) {
         // Where the walker's read finds it; not a number of the run's kind: the general way.
         const Value* value = interpreter.registry().peek(symbol);
@@ -873,8 +892,6 @@ template <typename Slot>
             return false;
         }
     }
-    for (std::size_t i = 0; i < code.constants.size(); ++i)
-        set_constant(code.constants[i], v[code.constants_at + i]);
     bool has_result = false;
     const std::uint64_t room = kStatementBudget - since;
     std::uint64_t counted = 0;
@@ -903,28 +920,20 @@ template <typename Slot>
 [[gnu::noinline]] bool run_from_floats(const SlotLoops& code, const Callable& routine,
                                        const double* arguments, Interpreter& interpreter,
                                        Value* result) {
-    Number numbers[SlotCall::kMaxParameters];
-    for (std::size_t i = 0; i < code.parameters; ++i) numbers[i] = Number::floating(arguments[i]);
-    return run_call(code, routine, numbers, interpreter, result);
+    return run_call<double, Number>(code, routine, arguments, interpreter, result);
 }
 
 // A FUNCTION's call from loop code, over doubles or numbers: no scope, and room for
 // kLoopCallStatements statements; a call that would run more than the loop's pass made room for
 // gives way, and the statement goes the general way, whose call finds its own room.
-template <typename Slot>
-[[gnu::always_inline]] inline bool call_in_loop(const SlotLoops& code, const Slot* arguments,
+template <typename Given, typename Slot>
+[[gnu::always_inline]] inline bool call_in_loop(const SlotLoops& code, const Given* arguments,
                                                 Slot& result, std::uint32_t& ran,
                                                 Interpreter* interpreter) {
     constexpr std::uint64_t room = SlotCall::kLoopCallStatements;
-    // Written before they are read: the parameters and constants here, the rest by the code.
-    union Slots {
-        Slots() {}
-        Slot at[SlotLoops::kMaxValues];
-    } storage;
+    RunSlots<Slot> storage;
     Slot* const v = storage.at;
-    for (std::size_t i = 0; i < code.parameters; ++i) v[i] = arguments[i];
-    for (std::size_t i = 0; i < code.constants.size(); ++i)
-        set_constant(code.constants[i], v[code.constants_at + i]);
+    load_given(code, arguments, v);
     bool has_result = false;
     std::uint64_t counted = 0;
     bool finished;
@@ -992,10 +1001,8 @@ bool SlotCall::run_whole_in_loop(const double* arguments, double& result, std::u
                                  bool integer_result) const {
     // Over numbers, the arguments the Floats they are; an Integer result only where the caller
     // takes it as its double.
-    Number given[kMaxParameters];
-    for (std::size_t i = 0; i < loops_->parameters; ++i) given[i] = Number::floating(arguments[i]);
     Number value;
-    if (!run_loops_numbers_in_loop(given, value, ran, nullptr) ||
+    if (!call_in_loop(*loops_, arguments, value, ran, nullptr) ||
         (value.kind == NumberKind::Integer && !integer_result))
         return false;
     result = value.as_f64();

@@ -2,10 +2,12 @@
 // without a scope.
 #include "veltocore/eval/code/slot_call.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <type_traits>
 
 #include "veltocore/eval/code/frame_code.hpp"
+#include "veltocore/eval/code/grid_cells.hpp"
 #include "veltocore/eval/code/walker_entry.hpp"
 
 namespace velto::core {
@@ -15,7 +17,8 @@ using numbers::NumberKind;
 
 class SlotCall::Builder {
   public:
-    Builder(SlotCall& code, const Callable& routine) : code_(code), routine_(routine) {}
+    Builder(SlotCall& code, const Callable& routine, Interpreter& interpreter)
+        : code_(code), routine_(routine), interpreter_(interpreter) {}
 
     // The body, its locals (names it stores into that are neither parameters nor the result)
     // given slots behind the result's, in the order met.
@@ -78,6 +81,37 @@ class SlotCall::Builder {
         }
     }
 
+    // The array a name's cells are read or stored from, taken in on first sight; -1 for a name
+    // the body has otherwise (a parameter, a local, its own), a dotted one or a routine's.
+    int array_of(const ast::Name& name) {
+        if (parameter_of(name) >= 0 || local_of(name) >= 0 || name.view() == routine_.name ||
+            name.view().find('.') != std::string_view::npos || interpreter_.find_routine(name))
+            return -1;
+        for (std::size_t i = 0; i < code_.array_names_.size(); ++i)
+            if (code_.array_names_[i]->view() == name.view()) return static_cast<int>(i);
+        if (code_.array_names_.size() == kMaxArrays) return -1;
+        code_.array_names_.push_back(&name);
+        return static_cast<int>(code_.array_names_.size() - 1);
+    }
+
+    // NAME(index) = value: the index, then the value above it.
+    bool add_cell_store(const ast::LValue::Subscript& cell, const ast::Expr& value) {
+        const auto* base = std::get_if<ast::LValue::Variable>(&cell.base->node);
+        if (!base || cell.indices.size() != 1 || cell_stores_ == kMaxCellStores) return false;
+        const int array = array_of(base->name);
+        if (array < 0) return false;
+        Instruction store = of_code(Code::StoreCell);
+        const std::uint8_t free = first_temporary();
+        if (!add_value(cell.indices[0], free, store.b)) return false;
+        const bool held = !store.b.constant && store.b.index == free;
+        if (held && free + 1u >= kMaxSlots) return false;
+        if (!add_value(value, static_cast<std::uint8_t>(held ? free + 1 : free), store.a))
+            return false;
+        store.jump = static_cast<std::uint16_t>(array);
+        ++cell_stores_;
+        return emit(store);
+    }
+
     // The parameter a name is, or -1.
     int parameter_of(const ast::Name& name) const {
         for (std::size_t i = 0; i < routine_.params.size(); ++i)
@@ -92,6 +126,8 @@ class SlotCall::Builder {
         ++starting_;
         if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) {
             const auto* target = std::get_if<ast::LValue::Variable>(&assignment->target.node);
+            if (const auto* cell = std::get_if<ast::LValue::Subscript>(&assignment->target.node))
+                return add_cell_store(*cell, assignment->value);
             if (!target) return false;
             // A parameter, or the routine's result under its own name (its slot follows the
             // parameters').
@@ -217,6 +253,19 @@ class SlotCall::Builder {
                 out = Operand{false, free};
                 return emit(combine);
             }
+            case ast::ExprKind::Call: {
+                // NAME(index) of a name that is no routine: a cell of its array.
+                const auto& call = *std::get_if<ast::Call>(&node);
+                if (call.args.size() != 1 || free >= kMaxSlots) return false;
+                const int array = array_of(call.name);
+                if (array < 0) return false;
+                Instruction cell = of_code(Code::Cell);
+                if (!add_value(call.args[0], free, cell.a)) return false;
+                cell.target = free;
+                cell.jump = static_cast<std::uint16_t>(array);
+                out = Operand{false, free};
+                return emit(cell);
+            }
             default:
                 return false;
         }
@@ -225,8 +274,10 @@ class SlotCall::Builder {
     static constexpr std::size_t kMaxLocals = 8;
     // The statements that start with the next instruction emitted.
     std::uint8_t starting_ = 0;
+    std::size_t cell_stores_ = 0;  // each runs once at most: a run's record of them is this long
     SlotCall& code_;
     const Callable& routine_;
+    Interpreter& interpreter_;
     std::vector<const ast::Name*> locals_;
     std::vector<bool> stored_;  // by local: stored on every way to the point being lowered
 };
@@ -247,13 +298,17 @@ const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpre
     if (!fits || routine.assigns_result_only) return routine.slot_code.publish_nothing();
     auto code = std::unique_ptr<SlotCall>(new SlotCall());
     code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
-    Builder builder(*code, routine);
-    // Locals are taken in SUB-like bodies only: a FUNCTION's result read from slots by loop
-    // code (run_function) has no call of its own to look at them on.
+    Builder builder(*code, routine, interpreter);
+    // Locals and cells are taken in SUB-like bodies only: a FUNCTION's result read from slots
+    // by loop code (run_function) has no call of its own to look at them on.
     bool built =
-        builder.add_body(*routine.body) && (builder.locals().empty() || !code->result_by_name_);
+        builder.add_body(*routine.body) &&
+        ((builder.locals().empty() && code->array_names_.empty()) || !code->result_by_name_);
     for (const ast::Name* name : builder.locals())
         code->locals_.push_back(interpreter.registry().intern(name->view()));
+    for (const ast::Name* name : code->array_names_)
+        code->arrays_.push_back(interpreter.registry().intern(name->view()));
+    code->cells_ = !code->arrays_.empty();
     if (built && !code->locals_.empty() && !code->locals_are_new(interpreter)) built = false;
     if (!built) {
         // A body with loops over its own locals has code of its own kind (slot_loops.cpp).
@@ -299,10 +354,82 @@ bool SlotCall::run(const Callable& routine, std::span<const ast::Expr> args,
     return run_numbers(routine, args, arguments, interpreter, result);
 }
 
+// The arrays of one call of a body with cells, and each cell it stored into with the number
+// that cell held before, so that a run that gives way leaves them as they were.
+// Left unset when made (every call of the other bodies makes one): find_arrays sets it.
+struct SlotCall::Cells {
+    Cells() {}
+    Value* first[kMaxArrays];
+    std::uint64_t size[kMaxArrays];
+    Value* stored[kMaxCellStores];
+    union {
+        Number kept[kMaxCellStores];
+    };
+    std::size_t stores;
+
+    // The cell that `index` names (a Float truncated toward zero, as the general way takes
+    // it), or null for the general way to decide.
+    [[nodiscard, gnu::always_inline]] Value* at(std::uint16_t array, const Number& index) const {
+        const auto place = static_cast<std::uint64_t>(
+            index.kind == NumberKind::Integer ? index.i : index_of(index.f));
+        return place < size[array] ? first[array] + place : nullptr;
+    }
+    // Puts back every cell stored into, the last first (a cell stored twice ends as it began).
+    void undo() noexcept {
+        while (stores != 0) {
+            --stores;
+            std::construct_at(stored[stores], kept[stores].value());  // a number: nothing to drop
+        }
+    }
+};
+
+bool SlotCall::find_arrays(Interpreter& interpreter, Cells& cells) const {
+    // Only this context reaches the arrays while the call runs.
+    if (!interpreter.sole_context()) return false;
+    const VariableRegistry::Locals visible = interpreter.registry().locals();
+    for (std::size_t i = 0; i < arrays_.size(); ++i) {
+        const Symbol* symbol = arrays_[i];
+        if (symbol->reserved.load(std::memory_order_acquire) ||
+            symbol->is_const.load(std::memory_order_acquire) ||
+            interpreter.find_routine(*array_names_[i]))
+            return false;
+        const Value* holder = visible.find(symbol);
+        if (!holder) {
+            if (!symbol->has_global.load(std::memory_order_acquire)) return false;
+            holder = &symbol->global;
+        }
+        if (!holder->is_array()) return false;
+        struct Found {
+            const Value* first = nullptr;
+            std::uint64_t count = 0;
+        };
+        const Found found = holder->as_array().read(
+            [](const Array& array) {
+                if (array.dimensions.size() != 1) return Found{};
+                return Found{array.data.data(),
+                             std::min<std::uint64_t>(array.dimensions[0], array.data.size())};
+            },
+            Found{});
+        if (!found.first) return false;
+        // Cells live in the array's own storage, which the handle shares, not owns.
+        cells.first[i] = const_cast<Value*>(found.first);
+        cells.size[i] = found.count;
+    }
+    cells.stores = 0;
+    return true;
+}
+
+template <bool kCells>
 [[gnu::always_inline]] inline bool SlotCall::execute(Number* slots, std::uint32_t& counted,
-                                                     std::uint32_t& written) const {
+                                                     std::uint32_t& written, Cells* cells) const {
     const auto read = [&](Operand from) -> const Number& {
         return from.constant ? constants_[from.index] : slots[from.index];
+    };
+    // What the general operators would report, or a cell the general way must find: the cells
+    // stored so far are put back.
+    const auto give_way = [cells] {
+        if constexpr (kCells) cells->undo();
+        return false;
     };
     const Instruction* const first = instructions_.data();
     const Instruction* const end = first + instructions_.size();
@@ -312,8 +439,28 @@ bool SlotCall::run(const Callable& routine, std::span<const ast::Expr> args,
             case Code::Combine: {
                 const Number value = numbers::combine(at->op, read(at->a), read(at->b));
                 if (!value.valid()) [[unlikely]]
-                    return false;
+                    return give_way();
                 slots[at->target] = value;
+                break;
+            }
+            case Code::Cell: {
+                if constexpr (!kCells) return false;  // (no such instruction in such a body)
+                const Value* cell = cells->at(at->jump, read(at->a));
+                const Number value = cell ? numbers::number_in(cell) : Number();
+                if (!value.valid()) [[unlikely]]
+                    return give_way();
+                slots[at->target] = value;
+                break;
+            }
+            case Code::StoreCell: {
+                // Into a number cell only, which holds nothing to let go.
+                if constexpr (!kCells) return false;
+                Value* cell = cells->at(at->jump, read(at->b));
+                if (!cell || (!cell->is_float() && !cell->is_integer())) [[unlikely]]
+                    return give_way();
+                cells->stored[cells->stores] = cell;
+                cells->kept[cells->stores++] = numbers::number_in(cell);
+                std::construct_at(cell, read(at->a).value());
                 break;
             }
             case Code::Negate: {
@@ -367,8 +514,12 @@ namespace {
 }
 }  // namespace
 
-bool SlotCall::run_numbers(const Callable& routine, std::span<const ast::Expr> args,
-                           const Number* arguments, Interpreter& interpreter, Value* result) const {
+template <bool kCells>
+[[gnu::always_inline]] inline bool SlotCall::run_numbers_with(const Callable& routine,
+                                                              std::span<const ast::Expr> args,
+                                                              const Number* arguments,
+                                                              Interpreter& interpreter,
+                                                              Value* result) const {
     // Anything that could look at the call's scope or stop it midway takes the general call.
     // So does a body with loops, whose statements_ no budget holds, from here: its own run.
     if ((!interpreter.plain_statement_start() && !only_other_contexts(interpreter)) ||
@@ -416,12 +567,16 @@ bool SlotCall::run_numbers(const Callable& routine, std::span<const ast::Expr> a
             return false;
         slots[parameters_] = Number();
     }
+    Cells cells;
+    if constexpr (kCells)
+        if (!find_arrays(interpreter, cells)) return false;
     std::uint32_t counted = 0;
     std::uint32_t written = 0;
-    if (!execute(slots, counted, written)) [[unlikely]]
+    if (!execute<kCells>(slots, counted, written, &cells)) [[unlikely]]
         return false;
     // The call's depth is checked as the general call checks it, which then runs nothing.
     if (!interpreter.enter_call()) [[unlikely]] {
+        if constexpr (kCells) cells.undo();
         if (result) *result = Value();
         return true;
     }
@@ -443,6 +598,18 @@ bool SlotCall::run_numbers(const Callable& routine, std::span<const ast::Expr> a
                 (void)interpreter.registry().set(outer[i], slots[i].value());
         }
     return true;
+}
+
+bool SlotCall::run_numbers(const Callable& routine, std::span<const ast::Expr> args,
+                           const Number* arguments, Interpreter& interpreter, Value* result) const {
+    if (cells_) [[unlikely]]
+        return run_cells(routine, args, arguments, interpreter, result);
+    return run_numbers_with<false>(routine, args, arguments, interpreter, result);
+}
+
+bool SlotCall::run_cells(const Callable& routine, std::span<const ast::Expr> args,
+                         const Number* arguments, Interpreter& interpreter, Value* result) const {
+    return run_numbers_with<true>(routine, args, arguments, interpreter, result);
 }
 
 bool SlotCall::run_loops_numbers(const Callable& routine, const Number* arguments,
@@ -479,6 +646,22 @@ bool SlotCall::may_run_in_loop(const Callable& routine, Interpreter& interpreter
 bool SlotCall::run_in_loop(const BodyCode::SlotCallSite& site, const Number* constants,
                            const Value* const* read, Value* const* write, Interpreter& interpreter,
                            std::uint64_t* counted_out) const {
+    if (cells_) [[unlikely]]
+        return run_cells_in_loop(site, constants, read, write, interpreter, counted_out);
+    return run_in_loop_with<false>(site, constants, read, write, interpreter, counted_out);
+}
+
+bool SlotCall::run_cells_in_loop(const BodyCode::SlotCallSite& site, const Number* constants,
+                                 const Value* const* read, Value* const* write,
+                                 Interpreter& interpreter, std::uint64_t* counted_out) const {
+    return run_in_loop_with<true>(site, constants, read, write, interpreter, counted_out);
+}
+
+// (Out of line, and made after the entry above: a body without cells gains no instruction.)
+template <bool kCells>
+bool SlotCall::run_in_loop_with(const BodyCode::SlotCallSite& site, const Number* constants,
+                                const Value* const* read, Value* const* write,
+                                Interpreter& interpreter, std::uint64_t* counted_out) const {
     if (!counted_out && interpreter.statements_since_yield() + statements_ > kStatementBudget)
         [[unlikely]]
         return false;
@@ -499,9 +682,12 @@ bool SlotCall::run_in_loop(const BodyCode::SlotCallSite& site, const Number* con
             return false;
     }
     if (result_by_name_) slots[parameters_] = Number();
+    Cells cells;
+    if constexpr (kCells)
+        if (!find_arrays(interpreter, cells)) return false;
     std::uint32_t counted = 0;
     std::uint32_t written = 0;
-    if (!execute(slots, counted, written)) [[unlikely]]
+    if (!execute<kCells>(slots, counted, written, &cells)) [[unlikely]]
         return false;
     // Counted at once: they fit in the budget.
     if (counted_out)
@@ -544,6 +730,7 @@ template <typename Given>
         Number at[kMaxSlots];
     } storage;
     Number* const slots = storage.at;
+    if (cells_) return false;  // its arrays are found by a call of its own
     for (std::size_t i = 0; i < parameters_; ++i) {
         if constexpr (std::is_same_v<Given, Number>)
             slots[i] = arguments[i];
@@ -553,7 +740,8 @@ template <typename Given>
     slots[parameters_] = Number();
     std::uint32_t counted = 0;
     std::uint32_t written = 0;
-    if (!execute(slots, counted, written) || !slots[parameters_].valid()) [[unlikely]]
+    if (!execute<false>(slots, counted, written, nullptr) || !slots[parameters_].valid())
+        [[unlikely]]
         return false;
     result = slots[parameters_];
     ran = counted;

@@ -1,15 +1,20 @@
 // Calls of routines whose body touches nothing but its own parameters: assignments to
 // parameters or to the routine's own name (a FUNCTION's result), and IF/ELSEIF/ELSE blocks over
 // arithmetic and comparisons of parameters and number literals (a clamp, a bump, a swap of two
-// BYREF parameters). A SUB's body may also store into names of its own (`TMP = A` in a swap)
-// and read them after every way there stores them: on a call that finds no variable of such a
-// name, the walker's first store would make the call's own local, which no one else sees. Such a
-// body is compiled on its first call into instructions over number slots, one per parameter and
-// temporary, and a call runs it without a scope, a call-stack entry or BYREF aliases: nothing
-// outside the call can see the parameters while it runs, since the body reads no other name and
-// calls nothing. A BYREF parameter given a plain variable is written back to that variable when the
-// call ends, as the general call writes it back. A result assigned by name is handed back when that
-// store would make the call's own local of the name (no global, constant or visible local of it).
+// BYREF parameters). A body that sets no result may also read and store number cells of arrays
+// of one dimension that it finds by name (`X(I) = X(I) + VX(I)`, a game's update of one entity):
+// each call finds them as the walker's read would (the innermost visible local of the name,
+// else the global), and runs only while no other context can reach them; the cells it stored
+// into are put back as they were when it gives way. A SUB's body may also store into names of its
+// own (`TMP = A` in a swap) and read them after every way there stores them: on a call that finds
+// no variable of such a name, the walker's first store would make the call's own local, which no
+// one else sees. Such a body is compiled on its first call into instructions over number slots, one
+// per parameter and temporary, and a call runs it without a scope, a call-stack entry or BYREF
+// aliases: nothing outside the call can see the parameters while it runs, since the body reads no
+// other name (but its arrays') and calls nothing. A BYREF parameter given a plain variable is written back to that
+// variable when the call ends, as the general call writes it back. A result assigned by name is
+// handed back when that store would make the call's own local of the name (no global, constant or
+// visible local of it).
 //
 // A run is tried only where nothing could look in while the body runs (no debugger, trace,
 // pause, stop, namespace or BYREF alias in force; other contexts may run, since they cannot
@@ -155,7 +160,11 @@ class SlotCall final : public ast::EvalCache::Entry {
         JumpUnlessLe,
         JumpUnlessGt,
         JumpUnlessGe,
-        Jump
+        Jump,
+        // Cell reads the cell `a` (an index) of the array `jump` into `target`; StoreCell
+        // stores `a` into the cell `b` of that array.
+        Cell,
+        StoreCell
     };
     struct Operand {
         bool constant = false;
@@ -166,10 +175,14 @@ class SlotCall final : public ast::EvalCache::Entry {
         ast::BinaryOp op = ast::BinaryOp::Add;
         std::uint8_t target = 0;
         std::uint8_t statements = 0;
-        std::uint16_t jump = 0;
+        std::uint16_t jump = 0;  // for a Cell or StoreCell, its array (of arrays_)
         Operand a;
         Operand b;
     };
+    // The body reads or stores cells of arrays found by name.
+    [[nodiscard]] bool has_cells() const noexcept { return cells_; }
+    static constexpr std::size_t kMaxArrays = 4;
+    static constexpr std::size_t kMaxCellStores = 16;
 
     // The body holds FOR or WHILE loops over its parameters and locals of its own
     // (slot_loops.cpp): its statements are counted as they run, so no loop body's code calls
@@ -225,8 +238,39 @@ class SlotCall final : public ast::EvalCache::Entry {
     // Runs the instructions over `slots` (the parameters' set), with the statements that ran
     // in `counted`; false at an operation the general operators would report.
     // `written` gets a bit per slot a Move stored into.
+    // `cells`: the arrays a body with cells found for this call (null for the others); on
+    // false, the cells it stored into are put back already.
+    // (A template, so that the bodies without cells keep their code as it is without them.)
+    struct Cells;
+    template <bool kCells>
     [[nodiscard]] bool execute(numbers::Number* slots, std::uint32_t& counted,
-                               std::uint32_t& written) const;
+                               std::uint32_t& written, Cells* cells) const;
+    // run_numbers and run_in_loop, with the arrays of a body with cells found by the call (two
+    // runs each, so that the bodies without cells keep their code as it is without them).
+    template <bool kCells>
+    [[nodiscard]] bool run_numbers_with(const Callable& routine, std::span<const ast::Expr> args,
+                                        const numbers::Number* arguments, Interpreter& interpreter,
+                                        Value* result) const;
+    template <bool kCells>
+    [[nodiscard]] bool run_in_loop_with(const BodyCode::SlotCallSite& site,
+                                        const numbers::Number* constants, const Value* const* read,
+                                        Value* const* write, Interpreter& interpreter,
+                                        std::uint64_t* counted) const;
+    [[nodiscard, gnu::noinline]] bool run_cells_in_loop(const BodyCode::SlotCallSite& site,
+                                                        const numbers::Number* constants,
+                                                        const Value* const* read,
+                                                        Value* const* write,
+                                                        Interpreter& interpreter,
+                                                        std::uint64_t* counted) const;
+    [[nodiscard, gnu::noinline]] bool run_cells(const Callable& routine,
+                                                std::span<const ast::Expr> args,
+                                                const numbers::Number* arguments,
+                                                Interpreter& interpreter, Value* result) const;
+
+    // Finds the arrays of a body with cells as the walker's read of each name would: false
+    // where the general call must run it (another context could reach them, a name that holds
+    // no array of one dimension, or that a routine has taken).
+    [[nodiscard]] bool find_arrays(Interpreter& interpreter, Cells& cells) const;
 
     // Whether each local would be the call's own: no constant, pseudo-variable, global or
     // visible local of its name, so that the walker's first store would make it in the call's
@@ -239,7 +283,12 @@ class SlotCall final : public ast::EvalCache::Entry {
     // stored before it is read on every way through the body; none in a body that assigns the
     // routine's result.
     std::vector<Symbol*> locals_;
+    // The arrays whose cells the body reads or stores, by name (each one's tree name beside it,
+    // for the routine look-up).
+    std::vector<Symbol*> arrays_;
+    std::vector<const ast::Name*> array_names_;
     std::uint8_t parameters_ = 0;
+    bool cells_ = false;            // arrays_ is not empty
     bool result_by_name_ = false;   // the body assigns the routine's name (slot parameters_)
     std::uint32_t statements_ = 0;  // every statement of the body: a run counts no more
     std::unique_ptr<const SlotLoops, SlotLoopsDeleter> loops_;  // a body with loops

@@ -1,0 +1,111 @@
+// SUBs that read and store number cells of arrays they find by name run on number slots too.
+// Each program runs once on the tree walker alone and once with the compiled code; the
+// variables (every cell of the arrays with them) and the errors must be the same, and the
+// routines named must have had slot code made. Where a call gives way midway, the cells it
+// stored into must be as they were, since the general call then runs the body from its start
+// (a body that adds to a cell shows a store made twice).
+#include "register_code_fixture.hpp"
+#include "veltocore/eval/code/slot_call.hpp"
+
+namespace velto::core::test {
+namespace {
+
+Outcome run_slotted(const std::string& source, bool code,
+                    const std::vector<std::string>& routines) {
+    return run_with(*parse_program(source), CodePaths{.body_code = code}, routines,
+                    &Callable::slot_code);
+}
+
+class SlotCellsAgree : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(SlotCellsAgree, WithTheTreeWalker) {
+    const CodeCase& c = GetParam();
+    const Outcome reference = run_slotted(c.program, false, c.compiled);
+    const Outcome slotted = run_slotted(c.program, true, c.compiled);
+    expect_agrees(slotted, reference, c.errors, c.compiled);
+}
+
+// A game's update of one entity through global arrays, called from a SUB's loop and from the
+// top level's; the sums of the arrays show every cell.
+constexpr const char* kEntities =
+    "DIM X(6) AS FLOAT\nDIM VX(6) AS FLOAT\nFOR I = 0 TO 5\n  X(I) = I * 10\n  VX(I) = I MOD 3 "
+    "- 1.5\nNEXT\nSUB MOVEONE(I)\n  X(I) = X(I) + VX(I)\n  IF X(I) > 40 OR X(I) < 0 THEN VX(I) "
+    "= -VX(I)\nEND SUB\nSUB UPDATEALL()\n  FOR I = 0 TO 5\n    CALL MOVEONE(I)\n  NEXT\nEND "
+    "SUB\n";
+constexpr const char* kSums =
+    "SX = 0\nSV = 0\nFOR I = 0 TO 5\n  SX = SX + X(I) * (I + 1)\n  SV = SV + VX(I) * (I + "
+    "1)\nNEXT\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, SlotCellsAgree,
+    ::testing::Values(
+        CodeCase{"EntityUpdates",
+                 std::string(kEntities) +
+                     "FOR F = 1 TO 60\n  CALL UPDATEALL()\nNEXT\nFOR F = 1 TO 30\n  FOR K = 0 "
+                     "TO 5\n    CALL MOVEONE(K)\n  NEXT\nNEXT\nCALL MOVEONE(2.9)\nCALL "
+                     "MOVEONE(5 MOD 3)\n" +
+                     kSums,
+                 {"MOVEONE"}},
+        // Integer cells keep their kind where the store gives an Integer, and take a Float's;
+        // a cell stored twice, and two names for one array.
+        CodeCase{"CellKinds",
+                 "DIM N(4) AS INTEGER\nDIM F(4) AS FLOAT\nSUB MIX(I, BYVAL D)\n  N(I) = N(I) + "
+                 "D\n  F(I) = N(I) / 2\n  N(I + 1) = N(I) * 2\n  N(I + 1) = N(I + 1) - 1\nEND "
+                 "SUB\nCALL MIX(0, 7 MOD 4)\nCALL MIX(1, 2.5)\nCALL MIX(2, 10 \\ 3)\nB = N(0) + "
+                 "N(1)\nK0 = N(0)\nK1 = N(1)\nK2 = N(2)\nK3 = N(3)\nG0 = F(0)\nG1 = F(1)\n",
+                 {"MIX"}},
+        // The array a caller's local (a parameter given another array): the walker's read
+        // finds it before the global of the name.
+        CodeCase{"CallersLocalArray",
+                 "DIM X(3) AS FLOAT\nDIM Z(3) AS FLOAT\nX(1) = 100\nZ(1) = 5\nSUB "
+                 "BUMPCELL(I)\n  X(I) = X(I) + 1\nEND SUB\nSUB OUTER(X)\n  CALL BUMPCELL(1)\n  "
+                 "CALL BUMPCELL(1)\n  L = X(1)\nEND SUB\nL = 0\nCALL OUTER(Z)\nCALL "
+                 "BUMPCELL(1)\nG = X(1)\nH = Z(1)\n",
+                 {"BUMPCELL"}},
+        // Giving way after stores: a zero divisor, an index past the end, a text cell and a
+        // BYREF parameter to write back. The general call reports each where it stands.
+        CodeCase{"ZeroDivisorAfterStores",
+                 "DIM A(3) AS FLOAT\nSUB STEP2(I, BYVAL D)\n  A(I) = A(I) + 1\n  A(I) = A(I) + "
+                 "1\n  A(I + 1) = A(I) / D\nEND SUB\nCALL STEP2(0, 2)\nCALL STEP2(1, 0)\nAFTER = "
+                 "1\n",
+                 {"STEP2"},
+                 true},
+        CodeCase{"IndexPastTheEnd",
+                 "DIM A(3) AS FLOAT\nSUB STEP2(I)\n  A(0) = A(0) + 1\n  A(I) = 7\nEND SUB\nCALL "
+                 "STEP2(2)\nCALL STEP2(3)\nAFTER = 1\n",
+                 {"STEP2"},
+                 true},
+        CodeCase{"TextCell",
+                 "DIM A(3) AS FLOAT\nDIM T(3) AS STRING\nT(1) = \"ab\"\nSUB ADDS(I, S)\n  A(I) = "
+                 "A(I) + 1\n  S = S + T(I)\n  T(I) = S\nEND SUB\nS = 3\nCALL ADDS(0, S)\nQ$ = "
+                 "\"x\"\nCALL ADDS(1, Q$)\nR = A(0) + A(1)\nT1$ = T(1)\nT0$ = T(0)\n",
+                 {"ADDS"}},
+        // A name that holds no array, an array of two dimensions, a FUNCTION of the name:
+        // each the general way.
+        CodeCase{"NoArrayOfOne",
+                 "DIM G(2, 2) AS FLOAT\nSUB SETG(I)\n  G(I) = 1\nEND SUB\nSUB SETQ(I)\n  Q(I) "
+                 "= I + 1\nEND SUB\nCALL SETQ(1)\nCALL SETQ(2)\nQ1 = Q(1)\nCALL SETG(1)\nAFTER = "
+                 "1\n",
+                 {"SETQ"},
+                 true},
+        CodeCase{"RoutineOfTheName",
+                 "FUNCTION W(K)\n  W = K * 3\nEND FUNCTION\nSUB USEW(I, R)\n  R = W(I) + "
+                 "1\nEND SUB\nV = 0\nCALL USEW(4, V)\n",
+                 {}},
+        // The result of a FUNCTION read from cells takes the general call (its result is for
+        // loop code too, which finds no arrays).
+        CodeCase{"FunctionResultFromCells",
+                 "DIM P(3) AS FLOAT\nP(2) = 4\nFUNCTION TWICE(I)\n  TWICE = P(I) * 2\nEND "
+                 "FUNCTION\nT = 0\nFOR K = 0 TO 2\n  T = T + TWICE(K)\nNEXT\n",
+                 {}},
+        // A BASIC thread alive: the calls take the general way while it can reach the arrays.
+        CodeCase{"BesideAThread",
+                 std::string(kEntities) +
+                     "SUB IDLE()\n  FOR K = 1 TO 20\n    YIELD\n  NEXT\nEND SUB\nCALL THREAD "
+                     "IDLE() AS \"idle\"\nFOR F = 1 TO 12\n  CALL UPDATEALL()\n  YIELD\nNEXT\n" +
+                     kSums,
+                 {"MOVEONE"}}),
+    [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace velto::core::test

@@ -124,6 +124,25 @@ INSTANTIATE_TEST_SUITE_P(
                      "NEXT\nAFTER = 1\n",
                  {"BUMP", "CLAMP"},
                  true},
+        // SELECT CASE over literals: several items, a range, IS tests, CASE ELSE or none, a
+        // selector near a literal (the walker's CASE compares within the epsilon), an Integer
+        // one; a local stored by every CASE (ELSE too) is read after the SELECT.
+        CodeCase{
+            "SelectCases",
+            "SUB KIND(R, BYVAL V)\n  SELECT CASE V\n    CASE 1, 3\n      R = 10\n    CASE 0.5\n    "
+            "  "
+            "R = 60\n    "
+            "CASE 4 TO 6.5\n      R = 20 + V\n    CASE IS > 100, IS <= -5\n      R = 30\n "
+            "   CASE IS <> 50\n      R = 40\n    CASE ELSE\n      R = 50\n  END SELECT\nEND "
+            "SUB\nSUB ONLY(R, BYVAL V)\n  SELECT CASE V * 2\n    CASE 2\n      R = R + 1\n  "
+            "END SELECT\nEND SUB\nSUB BOTH(R, BYVAL V)\n  SELECT CASE V\n    CASE 0\n      "
+            "T = 1\n    CASE ELSE\n      T = 2\n  END SELECT\n  R = T * 10\nEND SUB\n"
+            "CALL KIND(R0, 1)\nCALL KIND(R1, 3)\nCALL KIND(R2, 2)\nCALL KIND(R3, 4)\nCALL KIND(R4, "
+            "6.5)\nCALL KIND(R5, 6.6)\nCALL KIND(R6, 101)\nCALL KIND(R7, -5)\nCALL KIND(R8, "
+            "-4.5)\nCALL KIND(R9, 50)\nCALL KIND(R10, 0.5000000000000001)\nCALL KIND(R11, 7)\nK = "
+            "R0 + R1 * 2\nW = 5 MOD 3\nCALL KIND(M, W \\ 1)\nO = 0\nCALL ONLY(O, 1)\n"
+            "CALL ONLY(O, 2)\nCALL BOTH(B1, 0)\nCALL BOTH(B2, 3)\n",
+            {"KIND", "ONLY", "BOTH"}},
         CodeCase{"WrongArgumentCount",
                  std::string(kBumpAndClamp) + "V = 1\nCALL BUMP(V)\nAFTER = 1\n",
                  {},

@@ -77,6 +77,9 @@ class SlotCall::Builder {
                 collect_locals(choice->then_block);
                 for (const auto& clause : choice->elseif_clauses) collect_locals(clause.block);
                 if (choice->else_block) collect_locals(*choice->else_block);
+            } else if (const auto* select = statement.kind.get_if<ast::SelectCase>()) {
+                for (const ast::CaseClause& clause : select->cases) collect_locals(clause.body);
+                if (select->case_else) collect_locals(*select->case_else);
             }
         }
     }
@@ -149,7 +152,86 @@ class SlotCall::Builder {
             return emit(move);
         }
         if (const auto* choice = statement.kind.get_if<ast::If>()) return add_if(*choice);
+        if (const auto* select = statement.kind.get_if<ast::SelectCase>())
+            return add_select(*select);
         return false;
+    }
+
+    // SELECT CASE s: the selector once, then each CASE's tests, its block taken at the first
+    // that holds and jumping to the end. Every test comes before any block runs, so a
+    // selector in a temporary stays there. Each CASE item must be a literal (a literal range):
+    // the walker compares a number selector with those in doubles.
+    bool add_select(const ast::SelectCase& select) {
+        Operand selector;
+        if (!add_value(select.selector, first_temporary(), selector)) return false;
+        std::vector<std::size_t> to_end;
+        const std::vector<bool> before = stored_;
+        std::vector<bool> after(stored_.size(), true);
+        const auto branch_ends = [&] {
+            for (std::size_t i = 0; i < after.size(); ++i) after[i] = after[i] && stored_[i];
+            stored_ = before;
+        };
+        for (std::size_t c = 0; c < select.cases.size(); ++c) {
+            const ast::CaseClause& clause = select.cases[c];
+            if (clause.items.empty()) return false;
+            std::vector<std::size_t> to_body;
+            std::size_t skip = 0;
+            for (std::size_t i = 0; i < clause.items.size(); ++i) {
+                const bool last = i + 1 == clause.items.size();
+                Instruction test = of_code(last ? Code::JumpUnlessCase : Code::JumpIfCase);
+                test.a = selector;
+                if (!case_test(clause.items[i], test)) return false;
+                (last ? skip : to_body.emplace_back()) = code_.instructions_.size();
+                if (!emit(test)) return false;
+            }
+            for (const std::size_t at : to_body) code_.instructions_[at].jump = here();
+            if (!add_block(clause.body)) return false;
+            branch_ends();
+            const bool open_end = !select.case_else && c + 1 == select.cases.size();
+            if (!open_end) {
+                to_end.push_back(code_.instructions_.size());
+                if (!emit(of_code(Code::Jump))) return false;
+            }
+            code_.instructions_[skip].jump = here();
+        }
+        if (select.case_else && !add_block(*select.case_else)) return false;
+        branch_ends();  // without a CASE ELSE, the way past every CASE stores nothing
+        stored_ = std::move(after);
+        for (const std::size_t at : to_end) code_.instructions_[at].jump = here();
+        return true;
+    }
+    // A CASE item's test and its literals, taken into the constants.
+    bool case_test(const ast::CaseItem& item, Instruction& test) {
+        // A number literal, or its negation (whose Float the walker compares the same way).
+        const auto literal = [&](const ast::Expr& expression) {
+            const ast::Expr* operand = &expression;
+            bool negated = false;
+            if (const auto* unary = std::get_if<ast::Unary>(&expression.node);
+                unary && unary->op == ast::UnaryOp::Neg) {
+                operand = &*unary->operand;
+                negated = true;
+            }
+            const auto* number = std::get_if<ast::Number>(&operand->node);
+            if (!number || code_.constants_.size() == 256) return false;
+            code_.constants_.push_back(
+                Number::floating(negated ? ops::neg(number->value) : number->value));
+            return true;
+        };
+        test.b = Operand{true, static_cast<std::uint8_t>(code_.constants_.size())};
+        if (const auto* equal = std::get_if<ast::CaseItem::Equal>(&item.node)) {
+            test.target = static_cast<std::uint8_t>(CaseTest::Eq);
+            return literal(equal->value);
+        }
+        if (const auto* range = std::get_if<ast::CaseItem::Between>(&item.node)) {
+            test.target = static_cast<std::uint8_t>(CaseTest::Between);
+            return literal(range->low) && literal(range->high);
+        }
+        const auto& is = std::get<ast::CaseItem::Is>(item.node);
+        if (is.op < ast::BinaryOp::Eq || is.op > ast::BinaryOp::Ge) return false;
+        test.target = static_cast<std::uint8_t>(
+            static_cast<int>(CaseTest::Eq) +
+            (static_cast<int>(is.op) - static_cast<int>(ast::BinaryOp::Eq)));
+        return literal(is.operand);
     }
 
     // IF c THEN a ELSEIF d THEN b ELSE e as tests and jumps, each taken block jumping to the end.
@@ -497,6 +579,39 @@ template <bool kCells>
             case Code::Jump:
                 at = first + at->jump;
                 continue;
+            case Code::JumpIfCase:
+            case Code::JumpUnlessCase: {
+                const double x = read(at->a).as_f64();
+                const double* literal = &constants_[at->b.index].f;
+                bool holds;
+                switch (static_cast<CaseTest>(at->target)) {
+                    case CaseTest::Eq:
+                        holds = ops::case_equal(x, literal[0]);
+                        break;
+                    case CaseTest::Ne:
+                        holds = !ops::case_equal(x, literal[0]);
+                        break;
+                    case CaseTest::Lt:
+                        holds = x < literal[0];
+                        break;
+                    case CaseTest::Le:
+                        holds = x <= literal[0];
+                        break;
+                    case CaseTest::Gt:
+                        holds = x > literal[0];
+                        break;
+                    case CaseTest::Ge:
+                        holds = x >= literal[0];
+                        break;
+                    default:
+                        holds = ops::case_between(x, literal[0], constants_[at->b.index + 1u].f);
+                }
+                if (holds == (at->code == Code::JumpIfCase)) {
+                    at = first + at->jump;
+                    continue;
+                }
+                break;
+            }
         }
         ++at;
     }

@@ -1,20 +1,20 @@
 // Calls of routines whose body touches nothing but its own parameters: assignments to
 // parameters or to the routine's own name (a FUNCTION's result), and IF/ELSEIF/ELSE blocks over
 // arithmetic and comparisons of parameters and number literals (a clamp, a bump, a swap of two
-// BYREF parameters). A body that sets no result may also read and store number cells of arrays
-// of one dimension that it finds by name (`X(I) = X(I) + VX(I)`, a game's update of one entity):
-// each call finds them as the walker's read would (the innermost visible local of the name,
-// else the global), and runs only while no other context can reach them; the cells it stored
-// into are put back as they were when it gives way. A SUB's body may also store into names of its
-// own (`TMP = A` in a swap) and read them after every way there stores them: on a call that finds
-// no variable of such a name, the walker's first store would make the call's own local, which no
-// one else sees. Such a body is compiled on its first call into instructions over number slots, one
-// per parameter and temporary, and a call runs it without a scope, a call-stack entry or BYREF
-// aliases: nothing outside the call can see the parameters while it runs, since the body reads no
-// other name (but its arrays') and calls nothing. A BYREF parameter given a plain variable is written back to that
-// variable when the call ends, as the general call writes it back. A result assigned by name is
-// handed back when that store would make the call's own local of the name (no global, constant or
-// visible local of it).
+// BYREF parameters), and SELECT CASEs of such blocks whose CASEs test literals. A body that sets no
+// result may also read and store number cells of arrays of one dimension that it finds by name
+// (`X(I) = X(I) + VX(I)`, a game's update of one entity): each call finds them as the walker's read
+// would (the innermost visible local of the name, else the global), and runs only while no other
+// context can reach them; the cells it stored into are put back as they were when it gives way. A
+// SUB's body may also store into names of its own (`TMP = A` in a swap) and read them after every
+// way there stores them: on a call that finds no variable of such a name, the walker's first store
+// would make the call's own local, which no one else sees. Such a body is compiled on its first
+// call into instructions over number slots, one per parameter and temporary, and a call runs it
+// without a scope, a call-stack entry or BYREF aliases: nothing outside the call can see the
+// parameters while it runs, since the body reads no other name (but its arrays') and calls nothing.
+// A BYREF parameter given a plain variable is written back to that variable when the call ends, as
+// the general call writes it back. A result assigned by name is handed back when that store would
+// make the call's own local of the name (no global, constant or visible local of it).
 //
 // A run is tried only where nothing could look in while the body runs (no debugger, trace,
 // pause, stop, namespace or BYREF alias in force; other contexts may run, since they cannot
@@ -164,8 +164,15 @@ class SlotCall final : public ast::EvalCache::Entry {
         // Cell reads the cell `a` (an index) of the array `jump` into `target`; StoreCell
         // stores `a` into the cell `b` of that array.
         Cell,
-        StoreCell
+        StoreCell,
+        // A CASE item of a SELECT over `a`: the test `target` (a CaseTest) of the constant `b`
+        // (for Between, `b` and the constant after it), as the walker compares a number
+        // selector with literals. JumpIfCase goes on at `jump` when it holds, JumpUnlessCase
+        // when it does not.
+        JumpIfCase,
+        JumpUnlessCase
     };
+    enum class CaseTest : std::uint8_t { Eq, Ne, Lt, Le, Gt, Ge, Between };
     struct Operand {
         bool constant = false;
         std::uint8_t index = 0;

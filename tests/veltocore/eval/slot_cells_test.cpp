@@ -1,4 +1,5 @@
-// SUBs that read and store number cells of arrays they find by name run on number slots too.
+// SUBs that read and store number cells of arrays they find by name (and number members of the
+// objects in them) run on number slots too.
 // Each program runs once on the tree walker alone and once with the compiled code; the
 // variables (every cell of the arrays with them) and the errors must be the same, and the
 // routines named must have had slot code made. Where a call gives way midway, the cells it
@@ -98,6 +99,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "DIM P(3) AS FLOAT\nP(2) = 4\nFUNCTION TWICE(I)\n  TWICE = P(I) * 2\nEND "
                  "FUNCTION\nT = 0\nFOR K = 0 TO 2\n  T = T + TWICE(K)\nNEXT\n",
                  {}},
+        // Members of objects in cells: read and stored in place, the one object seen under
+        // two names; a member that is missing, one that holds a text, and a cell that holds no
+        // object each take the general call, with the member stored before it put back.
+        CodeCase{"ObjectMembers",
+                 "DIM P(4) AS OBJECT\nFOR I = 0 TO 3\n  P(I) = {x: I * 10, v: I - 1.5}\nNEXT\n"
+                 "SUB MOVEP(I)\n  P(I).x = P(I).x + P(I).v\n  IF P(I).x > 25 OR P(I).x < 0 THEN "
+                 "P(I).v = -P(I).v\nEND SUB\nFOR F = 1 TO 40\n  FOR K = 0 TO 3\n    CALL "
+                 "MOVEP(K)\n  NEXT\nNEXT\nQ = P(2)\nCALL MOVEP(2)\nX0 = P(0).x\nX1 = P(1).x\nX2 "
+                 "= Q.x\nV3 = P(3).v\n",
+                 {"MOVEP"}},
+        CodeCase{"MembersGivingWay",
+                 "DIM P(4) AS OBJECT\nP(0) = {x: 1, v: 2}\nP(1) = {x: 1}\nP(2) = {x: 1, v: "
+                 "\"a\"}\nP(3) = 7\nSUB MOVEP(I)\n  P(I).x = P(I).x + 1\n  P(I).x = P(I).x + "
+                 "P(I).v\nEND SUB\nFOR K = 0 TO 2\n  CALL MOVEP(K)\nNEXT\nX0 = P(0).x\nX1 = "
+                 "P(1).x\nX2$ = P(2).x\nCALL MOVEP(3)\nAFTER = 1\n",
+                 {"MOVEP"},
+                 true},
         // A BASIC thread alive: the calls take the general way while it can reach the arrays.
         CodeCase{"BesideAThread",
                  std::string(kEntities) +

@@ -115,6 +115,37 @@ class SlotCall::Builder {
         return emit(store);
     }
 
+    // A member key, taken in on first sight; -1 past 256 keys.
+    int key_of(const ast::Name& key) {
+        if (key.view().empty()) return -1;
+        for (std::size_t i = 0; i < code_.keys_.size(); ++i)
+            if (code_.keys_[i].text == key.view()) return static_cast<int>(i);
+        if (code_.keys_.size() == 256) return -1;
+        code_.keys_.push_back(HashedKey{key.view(), key.hash()});
+        return static_cast<int>(code_.keys_.size() - 1);
+    }
+
+    // NAME(index).KEY = value: as a cell's store, into the member of the object it holds.
+    bool add_member_store(const ast::LValue::Member& member, const ast::Expr& value) {
+        const auto* cell = std::get_if<ast::LValue::Subscript>(&member.base->node);
+        const auto* base = cell ? std::get_if<ast::LValue::Variable>(&cell->base->node) : nullptr;
+        if (!base || cell->indices.size() != 1 || cell_stores_ == kMaxCellStores) return false;
+        const int array = array_of(base->name);
+        const int key = key_of(member.member);
+        if (array < 0 || key < 0) return false;
+        Instruction store = of_code(Code::StoreCellMember);
+        const std::uint8_t free = first_temporary();
+        if (!add_value(cell->indices[0], free, store.b)) return false;
+        const bool held = !store.b.constant && store.b.index == free;
+        if (held && free + 1u >= kMaxSlots) return false;
+        if (!add_value(value, static_cast<std::uint8_t>(held ? free + 1 : free), store.a))
+            return false;
+        store.jump = static_cast<std::uint16_t>(array);
+        store.target = static_cast<std::uint8_t>(key);
+        ++cell_stores_;
+        return emit(store);
+    }
+
     // The parameter a name is, or -1.
     int parameter_of(const ast::Name& name) const {
         for (std::size_t i = 0; i < routine_.params.size(); ++i)
@@ -131,6 +162,8 @@ class SlotCall::Builder {
             const auto* target = std::get_if<ast::LValue::Variable>(&assignment->target.node);
             if (const auto* cell = std::get_if<ast::LValue::Subscript>(&assignment->target.node))
                 return add_cell_store(*cell, assignment->value);
+            if (const auto* member = std::get_if<ast::LValue::Member>(&assignment->target.node))
+                return add_member_store(*member, assignment->value);
             if (!target) return false;
             // A parameter, or the routine's result under its own name (its slot follows the
             // parameters').
@@ -335,6 +368,22 @@ class SlotCall::Builder {
                 out = Operand{false, free};
                 return emit(combine);
             }
+            case ast::ExprKind::MemberAccess: {
+                // NAME(index).KEY: a member of the object in a cell.
+                const auto& member = *std::get_if<ast::MemberAccess>(&node);
+                const auto* call = std::get_if<ast::Call>(&member.object->node);
+                if (!call || call->args.size() != 1 || free >= kMaxSlots) return false;
+                const int array = array_of(call->name);
+                const int key = key_of(member.key);
+                if (array < 0 || key < 0) return false;
+                Instruction read = of_code(Code::CellMember);
+                if (!add_value(call->args[0], free, read.a)) return false;
+                read.target = free;
+                read.jump = static_cast<std::uint16_t>(array);
+                read.b.index = static_cast<std::uint8_t>(key);
+                out = Operand{false, free};
+                return emit(read);
+            }
             case ast::ExprKind::Call: {
                 // NAME(index) of a name that is no routine: a cell of its array.
                 const auto& call = *std::get_if<ast::Call>(&node);
@@ -465,6 +514,16 @@ struct SlotCall::Cells {
     }
 };
 
+// The member `key` of the object in the cell `index` of the array `array`, or null.
+[[gnu::always_inline]] inline const Value* SlotCall::member_of(const Cells& cells,
+                                                               std::uint16_t array,
+                                                               const Number& index,
+                                                               std::uint8_t key) const {
+    const Value* cell = cells.at(array, index);
+    if (!cell || !cell->is_object()) return nullptr;
+    return cell->peek_member_unshared(keys_[key]);
+}
+
 bool SlotCall::find_arrays(Interpreter& interpreter, Cells& cells) const {
     // Only this context reaches the arrays while the call runs.
     if (!interpreter.sole_context()) return false;
@@ -543,6 +602,27 @@ template <bool kCells>
                 cells->stored[cells->stores] = cell;
                 cells->kept[cells->stores++] = numbers::number_in(cell);
                 std::construct_at(cell, read(at->a).value());
+                break;
+            }
+            case Code::CellMember: {
+                if constexpr (!kCells) return false;
+                const Value* member = member_of(*cells, at->jump, read(at->a), at->b.index);
+                const Number value = member ? numbers::number_in(member) : Number();
+                if (!value.valid()) [[unlikely]]
+                    return give_way();
+                slots[at->target] = value;
+                break;
+            }
+            case Code::StoreCellMember: {
+                if constexpr (!kCells) return false;
+                // Members live in the object's own storage, which the handle shares, not owns.
+                auto* member =
+                    const_cast<Value*>(member_of(*cells, at->jump, read(at->b), at->target));
+                if (!member || (!member->is_float() && !member->is_integer())) [[unlikely]]
+                    return give_way();
+                cells->stored[cells->stores] = member;
+                cells->kept[cells->stores++] = numbers::number_in(member);
+                std::construct_at(member, read(at->a).value());
                 break;
             }
             case Code::Negate: {

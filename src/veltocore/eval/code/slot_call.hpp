@@ -1,20 +1,26 @@
 // Calls of routines whose body touches nothing but its own parameters: assignments to
-// parameters or to the routine's own name (a FUNCTION's result), and IF/ELSEIF/ELSE blocks over
+// parameters or to the routine's own name (a FUNCTION's result), IF/ELSEIF/ELSE blocks over
 // arithmetic and comparisons of parameters and number literals (a clamp, a bump, a swap of two
-// BYREF parameters), and SELECT CASEs of such blocks whose CASEs test literals. A body that sets no
-// result may also read and store number cells of arrays of one dimension that it finds by name
-// (`X(I) = X(I) + VX(I)`, a game's update of one entity): each call finds them as the walker's read
-// would (the innermost visible local of the name, else the global), and runs only while no other
-// context can reach them; the cells it stored into are put back as they were when it gives way. A
-// SUB's body may also store into names of its own (`TMP = A` in a swap) and read them after every
-// way there stores them: on a call that finds no variable of such a name, the walker's first store
-// would make the call's own local, which no one else sees. Such a body is compiled on its first
-// call into instructions over number slots, one per parameter and temporary, and a call runs it
-// without a scope, a call-stack entry or BYREF aliases: nothing outside the call can see the
-// parameters while it runs, since the body reads no other name (but its arrays') and calls nothing.
-// A BYREF parameter given a plain variable is written back to that variable when the call ends, as
-// the general call writes it back. A result assigned by name is handed back when that store would
-// make the call's own local of the name (no global, constant or visible local of it).
+// BYREF parameters), and SELECT CASEs of such blocks whose CASEs test literals.
+//
+// A body that sets no result may also read and store number cells of arrays of one dimension
+// that it finds by name (`X(I) = X(I) + VX(I)`, a game's update of one entity), and number
+// members of the objects in such cells (`P(I).X = P(I).X + P(I).V`): each call finds the arrays
+// as the walker's read would (the innermost visible local of the name, else the global), runs
+// only while no other context can reach them, and puts back the cells and members it stored
+// into when it gives way.
+//
+// A SUB's body may also store into names of its own (`TMP = A` in a swap) and read them after
+// every way there stores them: on a call that finds no variable of such a name, the walker's
+// first store would make the call's own local, which no one else sees.
+//
+// Such a body is compiled on its first call into instructions over number slots, one per
+// parameter and temporary, and a call runs it without a scope, a call-stack entry or BYREF
+// aliases: nothing outside the call can see the parameters while it runs, since the body reads
+// no other name (but its arrays') and calls nothing. A BYREF parameter given a plain variable is
+// written back to that variable when the call ends, as the general call writes it back. A result
+// assigned by name is handed back when that store would make the call's own local of the name
+// (no global, constant or visible local of it).
 //
 // A run is tried only where nothing could look in while the body runs (no debugger, trace,
 // pause, stop, namespace or BYREF alias in force; other contexts may run, since they cannot
@@ -165,6 +171,11 @@ class SlotCall final : public ast::EvalCache::Entry {
         // stores `a` into the cell `b` of that array.
         Cell,
         StoreCell,
+        // CellMember reads the member `b.index` (of keys_) of the object in the cell `a` of the
+        // array `jump` into `target`; StoreCellMember stores `a` into the member `target` of
+        // the object in the cell `b`. Only a member that exists and holds a number is taken.
+        CellMember,
+        StoreCellMember,
         // A CASE item of a SELECT over `a`: the test `target` (a CaseTest) of the constant `b`
         // (for Between, `b` and the constant after it), as the walker compares a number
         // selector with literals. JumpIfCase goes on at `jump` when it holds, JumpUnlessCase
@@ -278,6 +289,8 @@ class SlotCall final : public ast::EvalCache::Entry {
     // where the general call must run it (another context could reach them, a name that holds
     // no array of one dimension, or that a routine has taken).
     [[nodiscard]] bool find_arrays(Interpreter& interpreter, Cells& cells) const;
+    [[nodiscard]] const Value* member_of(const Cells& cells, std::uint16_t array,
+                                         const numbers::Number& index, std::uint8_t key) const;
 
     // Whether each local would be the call's own: no constant, pseudo-variable, global or
     // visible local of its name, so that the walker's first store would make it in the call's
@@ -294,6 +307,7 @@ class SlotCall final : public ast::EvalCache::Entry {
     // for the routine look-up).
     std::vector<Symbol*> arrays_;
     std::vector<const ast::Name*> array_names_;
+    std::vector<HashedKey> keys_;  // the members of cells the body reads or stores
     std::uint8_t parameters_ = 0;
     bool cells_ = false;            // arrays_ is not empty
     bool result_by_name_ = false;   // the body assigns the routine's name (slot parameters_)

@@ -236,10 +236,23 @@ void execute(const ast::SelectCase& statement, const ast::Statement&, Interprete
     if (statement.case_else) execute_nested_block(*statement.case_else, interpreter);
 }
 
+namespace {
+// A FOR's bound as a double: a number literal or its negation read from the tree (the bounds of
+// a neighbour loop, `-1 TO 1`, started once for every cell), anything else evaluated.
+double bound_of(const ast::Expr& expression, Interpreter& interpreter) {
+    if (const auto* number = std::get_if<ast::Number>(&expression.node)) return number->value;
+    if (const auto* unary = std::get_if<ast::Unary>(&expression.node);
+        unary && unary->op == ast::UnaryOp::Neg)
+        if (const auto* number = std::get_if<ast::Number>(&unary->operand->node))
+            return ops::neg(number->value);
+    return eval(expression, interpreter).to_f64();
+}
+}  // namespace
+
 void execute(const ast::For& statement, const ast::Statement&, Interpreter& interpreter) {
-    const double start = eval(statement.start, interpreter).to_f64();
-    const double end = eval(statement.end, interpreter).to_f64();
-    const double step = statement.step ? eval(*statement.step, interpreter).to_f64() : 1.0;
+    const double start = bound_of(statement.start, interpreter);
+    const double end = bound_of(statement.end, interpreter);
+    const double step = statement.step ? bound_of(*statement.step, interpreter) : 1.0;
     const ast::Name& variable = statement.variable;
     Symbol* symbol = interpreter.symbol(variable, true);
     VariableRegistry& registry = interpreter.registry();

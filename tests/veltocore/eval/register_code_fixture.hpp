@@ -19,7 +19,7 @@ struct CodeCase {
     std::string name;
     std::string program;
     std::vector<std::string> compiled = {};  // routines that must have code afterwards
-    bool errors = false;                // the run reports an error
+    bool errors = false;                     // the run reports an error
 };
 
 struct Outcome {
@@ -77,6 +77,20 @@ inline Outcome run_with(const ast::Program& program, const CodePaths& paths,
     auto interpreter = Interpreter::create(std::move(options));
     (void)run_program_to_end(program, *interpreter);
     return outcome_of(*interpreter, *sink, routines, cache);
+}
+
+// A program run with the compiled forms `paths` allows, `routines` counted as compiled when
+// they have slot code.
+inline Outcome run_slotted(const std::string& source, const CodePaths& paths,
+                           const std::vector<std::string>& routines) {
+    return run_with(*parse_program(source), paths, routines, &Callable::slot_code);
+}
+// A table's case run on the tree walker alone and with the compiled forms: the second run
+// agrees with the first (expect_agrees), the routines named having slot code.
+inline void expect_slotted_agrees(const CodeCase& c) {
+    const Outcome reference = run_slotted(c.program, CodePaths{.body_code = false}, c.compiled);
+    const Outcome slotted = run_slotted(c.program, CodePaths{.body_code = true}, c.compiled);
+    expect_agrees(slotted, reference, c.errors, c.compiled);
 }
 
 // The same with the register code on or off (the tree walker alone). `every_routine`: routine

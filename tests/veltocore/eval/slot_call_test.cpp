@@ -8,22 +8,10 @@
 namespace velto::core::test {
 namespace {
 
-Outcome run_slotted(const std::string& source, const CodePaths& paths,
-                    const std::vector<std::string>& routines) {
-    return run_with(*parse_program(source), paths, routines, &Callable::slot_code);
-}
-Outcome run_slotted(const std::string& source, bool code,
-                    const std::vector<std::string>& routines) {
-    return run_slotted(source, CodePaths{.body_code = code}, routines);
-}
-
 class SlotCallAgrees : public ::testing::TestWithParam<CodeCase> {};
 
 TEST_P(SlotCallAgrees, WithTheTreeWalker) {
-    const CodeCase& c = GetParam();
-    const Outcome reference = run_slotted(c.program, false, c.compiled);
-    const Outcome slotted = run_slotted(c.program, true, c.compiled);
-    expect_agrees(slotted, reference, c.errors, c.compiled);
+    expect_slotted_agrees(GetParam());
 }
 
 // The two SUBs of a game loop: a BYREF parameter bumped, then clamped by single-line IFs.
@@ -172,7 +160,7 @@ TEST(SlotCall, OnlyBodiesOverTheirParameters) {
 TEST(SlotCall, SwitchedOffRunsTheGeneralCall) {
     const std::string program =
         std::string(kBumpAndClamp) + "V = 95\nCALL BUMP(V, 7)\nCALL CLAMP(V, 10, 90)\n";
-    const Outcome reference = run_slotted(program, true, {"BUMP"});
+    const Outcome reference = run_slotted(program, CodePaths{.body_code = true}, {"BUMP"});
     const Outcome off = run_slotted(program, CodePaths{.slot_calls = false}, {"BUMP"});
     EXPECT_EQ(off.variables, reference.variables);
     EXPECT_TRUE(off.compiled.empty());

@@ -9,19 +9,10 @@
 namespace velto::core::test {
 namespace {
 
-Outcome run_slotted(const std::string& source, bool code,
-                    const std::vector<std::string>& routines) {
-    return run_with(*parse_program(source), CodePaths{.body_code = code}, routines,
-                    &Callable::slot_code);
-}
-
 class SlotLoopsAgree : public ::testing::TestWithParam<CodeCase> {};
 
 TEST_P(SlotLoopsAgree, WithTheTreeWalker) {
-    const CodeCase& c = GetParam();
-    const Outcome reference = run_slotted(c.program, false, c.compiled);
-    const Outcome slotted = run_slotted(c.program, true, c.compiled);
-    expect_agrees(slotted, reference, c.errors, c.compiled);
+    expect_slotted_agrees(GetParam());
 }
 
 constexpr const char* kSumTo =

@@ -505,6 +505,15 @@ struct SlotCall::Cells {
             index.kind == NumberKind::Integer ? index.i : index_of(index.f));
         return place < size[array] ? first[array] + place : nullptr;
     }
+    // Stores `value` into `place` (a cell or a member) where that holds a number, which has
+    // nothing to let go, keeping the number it held; false for anything else.
+    [[nodiscard, gnu::always_inline]] bool store(Value* place, const Number& value) noexcept {
+        if (!place || (!place->is_float() && !place->is_integer())) return false;
+        stored[stores] = place;
+        kept[stores++] = numbers::number_in(place);
+        std::construct_at(place, value.value());
+        return true;
+    }
     // Puts back every cell stored into, the last first (a cell stored twice ends as it began).
     void undo() noexcept {
         while (stores != 0) {
@@ -593,17 +602,11 @@ template <bool kCells>
                 slots[at->target] = value;
                 break;
             }
-            case Code::StoreCell: {
-                // Into a number cell only, which holds nothing to let go.
+            case Code::StoreCell:
                 if constexpr (!kCells) return false;
-                Value* cell = cells->at(at->jump, read(at->b));
-                if (!cell || (!cell->is_float() && !cell->is_integer())) [[unlikely]]
+                if (!cells->store(cells->at(at->jump, read(at->b)), read(at->a))) [[unlikely]]
                     return give_way();
-                cells->stored[cells->stores] = cell;
-                cells->kept[cells->stores++] = numbers::number_in(cell);
-                std::construct_at(cell, read(at->a).value());
                 break;
-            }
             case Code::CellMember: {
                 if constexpr (!kCells) return false;
                 const Value* member = member_of(*cells, at->jump, read(at->a), at->b.index);
@@ -613,18 +616,14 @@ template <bool kCells>
                 slots[at->target] = value;
                 break;
             }
-            case Code::StoreCellMember: {
+            case Code::StoreCellMember:
                 if constexpr (!kCells) return false;
                 // Members live in the object's own storage, which the handle shares, not owns.
-                auto* member =
-                    const_cast<Value*>(member_of(*cells, at->jump, read(at->b), at->target));
-                if (!member || (!member->is_float() && !member->is_integer())) [[unlikely]]
+                if (!cells->store(
+                        const_cast<Value*>(member_of(*cells, at->jump, read(at->b), at->target)),
+                        read(at->a))) [[unlikely]]
                     return give_way();
-                cells->stored[cells->stores] = member;
-                cells->kept[cells->stores++] = numbers::number_in(member);
-                std::construct_at(member, read(at->a).value());
                 break;
-            }
             case Code::Negate: {
                 const Number& value = read(at->a);
                 slots[at->target] = value.kind == NumberKind::Integer

@@ -107,6 +107,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "P(1).x\nX2$ = P(2).x\nCALL MOVEP(3)\nAFTER = 1\n",
                  {"MOVEP"},
                  true},
+        // Names read from outside: a global, a constant, a caller's local before the global of
+        // the name, the caller's FOR variable; a name with no variable and one holding a text
+        // take the general call.
+        CodeCase{"NamesReadFromOutside",
+                 "DIM A(4) AS FLOAT\nW = 10\nCONST G = 2\nSUB PUT(I)\n  A(I) = A(I) + W * G + "
+                 "K\nEND SUB\nSUB OUTER(W)\n  CALL PUT(1)\nEND SUB\nSUB BYNAME()\n  "
+                 "A(3) = A(3) + I\nEND SUB\nK = 1\nCALL PUT(0)\nCALL OUTER(100)\nFOR I = 1 TO 4\n  "
+                 "CALL BYNAME()\nNEXT\nSUB NOVAR(I)\n  A(I) = NEVER + 1\nEND SUB\nCALL "
+                 "NOVAR(2)\nK = \"x\"\nCALL PUT(2)\nA0 = A(0)\nA1 = A(1)\nA2$ = A(2)\nA3 = "
+                 "A(3)\n",
+                 {"PUT", "BYNAME", "NOVAR"}},
+        // A BYREF parameter given the very name the body reads from outside: the general call's
+        // alias shows the read the parameter's store at once, from the walker and loop code.
+        CodeCase{"OuterGivenByReference",
+                 "DIM A(8) AS FLOAT\nSUB S(J)\n  J = J + 1\n  A(J) = I\nEND SUB\nI = 2\nCALL "
+                 "S(I)\nFOR I = 4 TO 6\n  CALL S(I)\nNEXT\nS0 = A(3) * 100 + A(5) * 10 + A(7)\n",
+                 {"S"}},
         // A BASIC thread alive: the calls take the general way while it can reach the arrays.
         CodeCase{"BesideAThread",
                  std::string(kEntities) +

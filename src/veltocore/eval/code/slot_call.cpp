@@ -25,6 +25,7 @@ class SlotCall::Builder {
     bool add_body(const ast::Block& body) {
         collect_locals(body);
         if (locals_.size() > kMaxLocals) return false;
+        if (!collect_outers(body)) return false;
         stored_.assign(locals_.size(), false);
         // (Every statement lowers to an instruction at least, which counts it.)
         return add_block(body) && starting_ == 0;
@@ -55,9 +56,77 @@ class SlotCall::Builder {
         return static_cast<std::uint16_t>(code_.instructions_.size());
     }
 
-    // Temporaries follow the parameters, the result's slot and the locals.
+    // Temporaries follow the parameters, the result's slot, the locals and the names read from
+    // outside.
     [[nodiscard]] std::uint8_t first_temporary() const {
-        return static_cast<std::uint8_t>(code_.parameters_ + 1 + locals_.size());
+        return static_cast<std::uint8_t>(code_.parameters_ + 1 + locals_.size() +
+                                         code_.outer_names_.size());
+    }
+
+    // The names the body reads but neither is given nor stores into (a global's `W` in
+    // `IF X(I) > W`), each in a slot after the locals' that the call fills when it starts: the
+    // body cannot change them. False past kMaxOuters of them.
+    bool collect_outers(const ast::Block& block) {
+        for (const ast::Statement& statement : block) {
+            if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) {
+                if (!outers_of(assignment->value)) return false;
+                const ast::LValue* target = &assignment->target;
+                if (const auto* member = std::get_if<ast::LValue::Member>(&target->node))
+                    target = &*member->base;
+                if (const auto* cell = std::get_if<ast::LValue::Subscript>(&target->node))
+                    for (const ast::Expr& index : cell->indices)
+                        if (!outers_of(index)) return false;
+            } else if (const auto* choice = statement.kind.get_if<ast::If>()) {
+                if (!outers_of(choice->condition) || !collect_outers(choice->then_block))
+                    return false;
+                for (const auto& clause : choice->elseif_clauses)
+                    if (!outers_of(clause.condition) || !collect_outers(clause.block)) return false;
+                if (choice->else_block && !collect_outers(*choice->else_block)) return false;
+            } else if (const auto* select = statement.kind.get_if<ast::SelectCase>()) {
+                if (!outers_of(select->selector)) return false;
+                for (const ast::CaseClause& clause : select->cases)
+                    if (!collect_outers(clause.body)) return false;
+                if (select->case_else && !collect_outers(*select->case_else)) return false;
+            }
+        }
+        return true;
+    }
+    bool outers_of(const ast::Expr& expression) {
+        const auto& node = expression.node;
+        switch (ast::expr_kind(node)) {
+            case ast::ExprKind::Variable: {
+                const ast::Name& name = std::get_if<ast::Variable>(&node)->name;
+                if (parameter_of(name) >= 0 || local_of(name) >= 0 ||
+                    name.view() == routine_.name || outer_of(name) >= 0)
+                    return true;
+                if (name.view().find('.') != std::string_view::npos ||
+                    code_.outer_names_.size() == kMaxOuters)
+                    return false;
+                code_.outer_names_.push_back(&name);
+                return true;
+            }
+            case ast::ExprKind::Unary:
+                return outers_of(*std::get_if<ast::Unary>(&node)->operand);
+            case ast::ExprKind::Binary: {
+                const auto& binary = *std::get_if<ast::Binary>(&node);
+                return outers_of(*binary.left) && outers_of(*binary.right);
+            }
+            case ast::ExprKind::Call: {
+                for (const ast::Expr& arg : std::get_if<ast::Call>(&node)->args)
+                    if (!outers_of(arg)) return false;
+                return true;
+            }
+            case ast::ExprKind::MemberAccess:
+                return outers_of(*std::get_if<ast::MemberAccess>(&node)->object);
+            default:
+                return true;  // (the body's lowering refuses what it does not take)
+        }
+    }
+    // The name read from outside a name is, or -1.
+    int outer_of(const ast::Name& name) const {
+        for (std::size_t i = 0; i < code_.outer_names_.size(); ++i)
+            if (code_.outer_names_[i]->view() == name.view()) return static_cast<int>(i);
+        return -1;
     }
 
     // The local a name is, or -1.
@@ -342,6 +411,8 @@ class SlotCall::Builder {
                     // A local read before every way here stores it is left to the general call.
                     if (!stored_[static_cast<std::size_t>(local)]) return false;
                     parameter = code_.parameters_ + 1 + local;
+                } else if (const int outer = parameter < 0 ? outer_of(name) : -1; outer >= 0) {
+                    parameter = static_cast<int>(code_.parameters_ + 1 + locals_.size()) + outer;
                 }
                 if (parameter < 0) return false;
                 out = Operand{false, static_cast<std::uint8_t>(parameter)};
@@ -434,12 +505,17 @@ const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpre
     // by loop code (run_function) has no call of its own to look at them on.
     bool built =
         builder.add_body(*routine.body) &&
-        ((builder.locals().empty() && code->array_names_.empty()) || !code->result_by_name_);
+        ((builder.locals().empty() && code->array_names_.empty() && code->outer_names_.empty()) ||
+         !code->result_by_name_);
     for (const ast::Name* name : builder.locals())
         code->locals_.push_back(interpreter.registry().intern(name->view()));
     for (const ast::Name* name : code->array_names_)
         code->arrays_.push_back(interpreter.registry().intern(name->view()));
-    code->cells_ = !code->arrays_.empty();
+    for (const ast::Name* name : code->outer_names_)
+        code->outers_.push_back(interpreter.registry().intern(name->view()));
+    code->outers_at_ = static_cast<std::uint8_t>(code->parameters_ + 1 + code->locals_.size());
+    code->member_hints_ = std::make_unique<std::atomic<std::uint32_t>[]>(code->keys_.size());
+    code->cells_ = !code->arrays_.empty() || !code->outers_.empty();
     if (built && !code->locals_.empty() && !code->locals_are_new(interpreter)) built = false;
     if (!built) {
         // A body with loops over its own locals has code of its own kind (slot_loops.cpp).
@@ -493,6 +569,7 @@ struct SlotCall::Cells {
     Value* first[kMaxArrays];
     std::uint64_t size[kMaxArrays];
     Value* stored[kMaxCellStores];
+    const Value* outer[kMaxOuters];  // where each name read from outside was found
     union {
         Number kept[kMaxCellStores];
     };
@@ -530,13 +607,38 @@ struct SlotCall::Cells {
                                                                std::uint8_t key) const {
     const Value* cell = cells.at(array, index);
     if (!cell || !cell->is_object()) return nullptr;
-    return cell->peek_member_unshared(keys_[key]);
+    std::atomic<std::uint32_t>& kept = member_hints_[key];
+    const std::uint32_t before = kept.load(std::memory_order_relaxed);
+    std::uint32_t hint = before;
+    const Value* member = cell->peek_member_unshared_at(keys_[key], hint);
+    if (hint != before) [[unlikely]]
+        kept.store(hint, std::memory_order_relaxed);
+    return member;
 }
 
-bool SlotCall::find_arrays(Interpreter& interpreter, Cells& cells) const {
+// The names read from outside, into their slots (find_arrays).
+bool SlotCall::find_outers(const VariableRegistry::Locals& visible, Cells& cells,
+                           Number* slots) const {
+    for (std::size_t i = 0; i < outers_.size(); ++i) {
+        const Symbol* symbol = outers_[i];
+        if (symbol->reserved.load(std::memory_order_acquire)) return false;
+        const Value* holder = visible.find(symbol);
+        if (!holder) {
+            if (!symbol->has_global.load(std::memory_order_acquire)) return false;
+            holder = &symbol->global;
+        }
+        slots[outers_at_ + i] = numbers::number_in(holder);
+        if (!slots[outers_at_ + i].valid()) return false;
+        cells.outer[i] = holder;
+    }
+    return true;
+}
+
+bool SlotCall::find_arrays(Interpreter& interpreter, Cells& cells, Number* slots) const {
     // Only this context reaches the arrays while the call runs.
     if (!interpreter.sole_context()) return false;
     const VariableRegistry::Locals visible = interpreter.registry().locals();
+    if (!outers_.empty() && !find_outers(visible, cells, slots)) return false;
     for (std::size_t i = 0; i < arrays_.size(); ++i) {
         const Symbol* symbol = arrays_[i];
         if (symbol->reserved.load(std::memory_order_acquire) ||
@@ -762,8 +864,14 @@ template <bool kCells>
         slots[parameters_] = Number();
     }
     Cells cells;
-    if constexpr (kCells)
-        if (!find_arrays(interpreter, cells)) return false;
+    if constexpr (kCells) {
+        if (!find_arrays(interpreter, cells, slots)) return false;
+        // A name read from outside that a BYREF parameter is given: the general call's alias
+        // would show it the parameter's stores at once.
+        for (std::size_t i = 0; !outers_.empty() && i < parameters_; ++i)
+            if (outer[i] && std::find(outers_.begin(), outers_.end(), outer[i]) != outers_.end())
+                return false;
+    }
     std::uint32_t counted = 0;
     std::uint32_t written = 0;
     if (!execute<kCells>(slots, counted, written, &cells)) [[unlikely]]
@@ -877,8 +985,14 @@ bool SlotCall::run_in_loop_with(const BodyCode::SlotCallSite& site, const Number
     }
     if (result_by_name_) slots[parameters_] = Number();
     Cells cells;
-    if constexpr (kCells)
-        if (!find_arrays(interpreter, cells)) return false;
+    if constexpr (kCells) {
+        if (!find_arrays(interpreter, cells, slots)) return false;
+        // As in run_numbers: a name read from outside that a BYREF parameter is given.
+        for (std::size_t i = 0; !outers_.empty() && i < parameters_; ++i)
+            if (site.passing[i] != BodyCode::Passing::Value)
+                for (std::size_t k = 0; k < outers_.size(); ++k)
+                    if (cells.outer[k] == write[site.arguments[i].index]) return false;
+    }
     std::uint32_t counted = 0;
     std::uint32_t written = 0;
     if (!execute<kCells>(slots, counted, written, &cells)) [[unlikely]]

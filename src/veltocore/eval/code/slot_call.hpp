@@ -3,7 +3,8 @@
 // arithmetic and comparisons of parameters and number literals (a clamp, a bump, a swap of two
 // BYREF parameters), and SELECT CASEs of such blocks whose CASEs test literals.
 //
-// A body that sets no result may also read and store number cells of arrays of one dimension
+// A body that sets no result may also read names it is not given and does not store (a
+// global's `W` in `IF X(I) > W`), and read and store number cells of arrays of one dimension
 // that it finds by name (`X(I) = X(I) + VX(I)`, a game's update of one entity), and number
 // members of the objects in such cells (`P(I).X = P(I).X + P(I).V`): each call finds the arrays
 // as the walker's read would (the innermost visible local of the name, else the global), runs
@@ -201,6 +202,7 @@ class SlotCall final : public ast::EvalCache::Entry {
     [[nodiscard]] bool has_cells() const noexcept { return cells_; }
     static constexpr std::size_t kMaxArrays = 4;
     static constexpr std::size_t kMaxCellStores = 16;
+    static constexpr std::size_t kMaxOuters = 8;  // names read from outside (below)
 
     // The body holds FOR or WHILE loops over its parameters and locals of its own
     // (slot_loops.cpp): its statements are counted as they run, so no loop body's code calls
@@ -288,7 +290,12 @@ class SlotCall final : public ast::EvalCache::Entry {
     // Finds the arrays of a body with cells as the walker's read of each name would: false
     // where the general call must run it (another context could reach them, a name that holds
     // no array of one dimension, or that a routine has taken).
-    [[nodiscard]] bool find_arrays(Interpreter& interpreter, Cells& cells) const;
+    // It also reads the names the body reads from outside into their slots of `slots`, as
+    // the walker's read would find them (numbers only).
+    [[nodiscard]] bool find_arrays(Interpreter& interpreter, Cells& cells,
+                                   numbers::Number* slots) const;
+    [[nodiscard, gnu::noinline]] bool find_outers(const VariableRegistry::Locals& visible,
+                                                  Cells& cells, numbers::Number* slots) const;
     [[nodiscard]] const Value* member_of(const Cells& cells, std::uint16_t array,
                                          const numbers::Number& index, std::uint8_t key) const;
 
@@ -308,8 +315,17 @@ class SlotCall final : public ast::EvalCache::Entry {
     std::vector<Symbol*> arrays_;
     std::vector<const ast::Name*> array_names_;
     std::vector<HashedKey> keys_;  // the members of cells the body reads or stores
+    // By key, the position the member was last found at in its object (a hint tried first:
+    // the objects of one array mostly have their members in one order).
+    std::unique_ptr<std::atomic<std::uint32_t>[]> member_hints_;
+    // The names the body reads but is not given and does not store (`W` in `IF X(I) > W`), in
+    // the slots from outers_at_ on, filled when a call starts: nothing in the body changes
+    // them. A SUB-like body's only.
+    std::vector<Symbol*> outers_;
+    std::vector<const ast::Name*> outer_names_;
+    std::uint8_t outers_at_ = 0;
     std::uint8_t parameters_ = 0;
-    bool cells_ = false;            // arrays_ is not empty
+    bool cells_ = false;            // arrays_ or outers_ is not empty: a call finds them first
     bool result_by_name_ = false;   // the body assigns the routine's name (slot parameters_)
     std::uint32_t statements_ = 0;  // every statement of the body: a run counts no more
     std::unique_ptr<const SlotLoops, SlotLoopsDeleter> loops_;  // a body with loops

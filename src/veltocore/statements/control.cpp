@@ -240,11 +240,7 @@ namespace {
 // A FOR's bound as a double: a number literal or its negation read from the tree (the bounds of
 // a neighbour loop, `-1 TO 1`, started once for every cell), anything else evaluated.
 double bound_of(const ast::Expr& expression, Interpreter& interpreter) {
-    if (const auto* number = std::get_if<ast::Number>(&expression.node)) return number->value;
-    if (const auto* unary = std::get_if<ast::Unary>(&expression.node);
-        unary && unary->op == ast::UnaryOp::Neg)
-        if (const auto* number = std::get_if<ast::Number>(&unary->operand->node))
-            return ops::neg(number->value);
+    if (const std::optional<double> literal = numbers::literal_of(expression)) return *literal;
     return eval(expression, interpreter).to_f64();
 }
 }  // namespace

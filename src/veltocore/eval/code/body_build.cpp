@@ -608,17 +608,9 @@ bool BodyCode::Builder::add_case_test(Step& step, const ast::CaseClause& clause,
 }
 
 bool BodyCode::Builder::literal_place(const ast::Expr& expression, std::uint8_t& place) {
-    double value;
-    if (const auto* number = std::get_if<ast::Number>(&expression.node)) {
-        value = number->value;
-    } else {
-        const auto* unary = std::get_if<ast::Unary>(&expression.node);
-        const ast::Number* negated = unary && unary->op == ast::UnaryOp::Neg
-                                         ? std::get_if<ast::Number>(&unary->operand->node)
-                                         : nullptr;
-        if (!negated) return false;
-        value = ops::neg(negated->value);
-    }
+    const std::optional<double> literal = numbers::literal_of(expression);
+    if (!literal) return false;
+    const double value = *literal;
     std::size_t i = 0;
     while (i < code.constants_.size() && std::bit_cast<std::uint64_t>(code.constants_[i].f) !=
                                              std::bit_cast<std::uint64_t>(value))

@@ -81,22 +81,11 @@ struct CellsAtHand {
             return true;
         }
         // Plain passes run only while the run's one context reaches its variables.
-        if (!holder->is_array()) return false;
-        struct Found {
-            const Value* first = nullptr;
-            std::size_t count = 0;
-        };
-        const Found found = holder->as_array().read(
-            [](const Array& array) {
-                if (array.dimensions.size() != 1) return Found{};
-                return Found{array.data.data(), static_cast<std::size_t>(std::min<std::uint64_t>(
-                                                    array.dimensions[0], array.data.size()))};
-            },
-            Found{});
-        if (!found.first) return false;
+        Value* cells;
+        std::uint64_t count;
+        if (!cells_of_one(*holder, cells, count)) return false;
         second = first;
-        // Cells live in the array's own storage, which the handle shares, not owns.
-        first = Cells{holder, const_cast<Value*>(found.first), found.count};
+        first = Cells{holder, cells, count};
         return true;
     }
 };

@@ -10,9 +10,9 @@
 
 #include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/code/statement_start.hpp"
+#include "veltocore/eval/code/value_registers.hpp"
 #include "veltocore/eval/code/walker_entry.hpp"
 #include "veltocore/eval/ops/numbers.hpp"
-#include "veltocore/eval/code/value_registers.hpp"
 
 namespace velto::core {
 
@@ -254,20 +254,10 @@ class FrameCode::Builder {
 
     // A number literal, or a negated one, as a constant.
     bool literal(const ast::Expr& expression, Operand& out) {
-        double value = 0;
-        if (const auto* number = std::get_if<ast::Number>(&expression.node)) {
-            value = number->value;
-        } else if (const auto* unary = std::get_if<ast::Unary>(&expression.node);
-                   unary && unary->op == ast::UnaryOp::Neg) {
-            const auto* number = std::get_if<ast::Number>(&unary->operand->node);
-            if (!number) return false;
-            value = -number->value;
-        } else {
-            return false;
-        }
-        if (code_.constants_.size() > 255) return false;
+        const std::optional<double> value = numbers::literal_of(expression);
+        if (!value || code_.constants_.size() > 255) return false;
         out = Operand{Source::Constant, static_cast<std::uint8_t>(code_.constants_.size())};
-        code_.constants_.push_back(Number::floating(value));
+        code_.constants_.push_back(Number::floating(*value));
         return true;
     }
 

@@ -28,6 +28,29 @@ namespace velto::core {
     return Value::from_float(at).to_i64();
 }
 
+// The cells of the array of one dimension that `holder` holds, where they start and how many
+// there are; false when it holds no array, one of more dimensions, or none it may read. Cells
+// live in the array's own storage, which the handle shares, not owns.
+[[nodiscard]] inline bool cells_of_one(const Value& holder, Value*& first,
+                                       std::uint64_t& count) noexcept {
+    if (!holder.is_array()) return false;
+    struct Found {
+        const Value* first = nullptr;
+        std::uint64_t count = 0;
+    };
+    const Found found = holder.as_array().read(
+        [](const Array& array) {
+            if (array.dimensions.size() != 1) return Found{};
+            return Found{array.data.data(),
+                         std::min<std::uint64_t>(array.dimensions[0], array.data.size())};
+        },
+        Found{});
+    if (!found.first) return false;
+    first = const_cast<Value*>(found.first);
+    count = found.count;
+    return true;
+}
+
 // The cells of one array of two dimensions: where they start and the size of each dimension,
 // row by row (the second index runs fastest, as the general address does).
 struct GridAtHand {

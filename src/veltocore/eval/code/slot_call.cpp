@@ -173,13 +173,17 @@ class SlotCall::Builder {
         const int array = array_of(base->name);
         if (array < 0) return false;
         Instruction store = of_code(Code::StoreCell);
+        store.jump = static_cast<std::uint16_t>(array);
+        return add_store(cell.indices[0], value, store);
+    }
+    // A store's index (into `b`), then its value above it (into `a`), then the store.
+    bool add_store(const ast::Expr& index, const ast::Expr& value, Instruction& store) {
         const std::uint8_t free = first_temporary();
-        if (!add_value(cell.indices[0], free, store.b)) return false;
+        if (!add_value(index, free, store.b)) return false;
         const bool held = !store.b.constant && store.b.index == free;
         if (held && free + 1u >= kMaxSlots) return false;
         if (!add_value(value, static_cast<std::uint8_t>(held ? free + 1 : free), store.a))
             return false;
-        store.jump = static_cast<std::uint16_t>(array);
         ++cell_stores_;
         return emit(store);
     }
@@ -203,16 +207,9 @@ class SlotCall::Builder {
         const int key = key_of(member.member);
         if (array < 0 || key < 0) return false;
         Instruction store = of_code(Code::StoreCellMember);
-        const std::uint8_t free = first_temporary();
-        if (!add_value(cell->indices[0], free, store.b)) return false;
-        const bool held = !store.b.constant && store.b.index == free;
-        if (held && free + 1u >= kMaxSlots) return false;
-        if (!add_value(value, static_cast<std::uint8_t>(held ? free + 1 : free), store.a))
-            return false;
         store.jump = static_cast<std::uint16_t>(array);
         store.target = static_cast<std::uint8_t>(key);
-        ++cell_stores_;
-        return emit(store);
+        return add_store(cell->indices[0], value, store);
     }
 
     // The parameter a name is, or -1.
@@ -259,6 +256,25 @@ class SlotCall::Builder {
         return false;
     }
 
+    // The locals stored on every way through a statement of branches (IF, SELECT CASE): each
+    // branch starts from what was stored before the statement; what every branch stored, the
+    // way past them all included, is stored after it.
+    class Branches {
+      public:
+        explicit Branches(std::vector<bool>& stored)
+            : stored_(stored), before_(stored), after_(stored.size(), true) {}
+        void branch_ends() {
+            for (std::size_t i = 0; i < after_.size(); ++i) after_[i] = after_[i] && stored_[i];
+            stored_ = before_;
+        }
+        void done() { stored_ = std::move(after_); }
+
+      private:
+        std::vector<bool>& stored_;
+        const std::vector<bool> before_;
+        std::vector<bool> after_;
+    };
+
     // SELECT CASE s: the selector once, then each CASE's tests, its block taken at the first
     // that holds and jumping to the end. Every test comes before any block runs, so a
     // selector in a temporary stays there. Each CASE item must be a literal (a literal range):
@@ -267,12 +283,7 @@ class SlotCall::Builder {
         Operand selector;
         if (!add_value(select.selector, first_temporary(), selector)) return false;
         std::vector<std::size_t> to_end;
-        const std::vector<bool> before = stored_;
-        std::vector<bool> after(stored_.size(), true);
-        const auto branch_ends = [&] {
-            for (std::size_t i = 0; i < after.size(); ++i) after[i] = after[i] && stored_[i];
-            stored_ = before;
-        };
+        Branches branches_met(stored_);
         for (std::size_t c = 0; c < select.cases.size(); ++c) {
             const ast::CaseClause& clause = select.cases[c];
             if (clause.items.empty()) return false;
@@ -288,7 +299,7 @@ class SlotCall::Builder {
             }
             for (const std::size_t at : to_body) code_.instructions_[at].jump = here();
             if (!add_block(clause.body)) return false;
-            branch_ends();
+            branches_met.branch_ends();
             const bool open_end = !select.case_else && c + 1 == select.cases.size();
             if (!open_end) {
                 to_end.push_back(code_.instructions_.size());
@@ -297,8 +308,8 @@ class SlotCall::Builder {
             code_.instructions_[skip].jump = here();
         }
         if (select.case_else && !add_block(*select.case_else)) return false;
-        branch_ends();  // without a CASE ELSE, the way past every CASE stores nothing
-        stored_ = std::move(after);
+        branches_met.branch_ends();  // without a CASE ELSE, the way past every CASE stores nothing
+        branches_met.done();
         for (const std::size_t at : to_end) code_.instructions_[at].jump = here();
         return true;
     }
@@ -306,17 +317,9 @@ class SlotCall::Builder {
     bool case_test(const ast::CaseItem& item, Instruction& test) {
         // A number literal, or its negation (whose Float the walker compares the same way).
         const auto literal = [&](const ast::Expr& expression) {
-            const ast::Expr* operand = &expression;
-            bool negated = false;
-            if (const auto* unary = std::get_if<ast::Unary>(&expression.node);
-                unary && unary->op == ast::UnaryOp::Neg) {
-                operand = &*unary->operand;
-                negated = true;
-            }
-            const auto* number = std::get_if<ast::Number>(&operand->node);
-            if (!number || code_.constants_.size() == 256) return false;
-            code_.constants_.push_back(
-                Number::floating(negated ? ops::neg(number->value) : number->value));
+            const std::optional<double> value = numbers::literal_of(expression);
+            if (!value || code_.constants_.size() == 256) return false;
+            code_.constants_.push_back(Number::floating(*value));
             return true;
         };
         test.b = Operand{true, static_cast<std::uint8_t>(code_.constants_.size())};
@@ -340,12 +343,7 @@ class SlotCall::Builder {
     // A local is stored after the IF when every branch stores it, ELSE included.
     bool add_if(const ast::If& choice) {
         std::vector<std::size_t> to_end;
-        const std::vector<bool> before = stored_;
-        std::vector<bool> after(stored_.size(), true);
-        const auto branch_ends = [&] {
-            for (std::size_t i = 0; i < after.size(); ++i) after[i] = after[i] && stored_[i];
-            stored_ = before;
-        };
+        Branches branches_met(stored_);
         // The last branch without an ELSE after it goes on at the end by itself.
         const auto add_branch = [&](const ast::Expr& condition, const ast::Block& block,
                                     bool last) {
@@ -370,7 +368,7 @@ class SlotCall::Builder {
                 if (!emit(jump)) return false;
             }
             if (!add_block(block)) return false;
-            branch_ends();
+            branches_met.branch_ends();
             if (!last) {
                 to_end.push_back(code_.instructions_.size());
                 if (!emit(of_code(Code::Jump))) return false;
@@ -387,8 +385,8 @@ class SlotCall::Builder {
                             ends_open && i + 2 == branches))
                 return false;
         if (choice.else_block && !add_block(*choice.else_block)) return false;
-        branch_ends();  // without an ELSE, the way past every branch stores nothing
-        stored_ = std::move(after);
+        branches_met.branch_ends();  // without an ELSE, the way past every branch stores nothing
+        branches_met.done();
         for (const std::size_t at : to_end) code_.instructions_[at].jump = here();
         return true;
     }
@@ -616,17 +614,24 @@ struct SlotCall::Cells {
     return member;
 }
 
+namespace {
+// The variable the walker's read of a name finds: the innermost visible local, else the
+// global; null for a name with neither.
+[[gnu::always_inline]] inline const Value* variable_of(const VariableRegistry::Locals& visible,
+                                                       const Symbol* symbol) {
+    if (const Value* local = visible.find(symbol)) return local;
+    return symbol->has_global.load(std::memory_order_acquire) ? &symbol->global : nullptr;
+}
+}  // namespace
+
 // The names read from outside, into their slots (find_arrays).
 bool SlotCall::find_outers(const VariableRegistry::Locals& visible, Cells& cells,
                            Number* slots) const {
     for (std::size_t i = 0; i < outers_.size(); ++i) {
         const Symbol* symbol = outers_[i];
         if (symbol->reserved.load(std::memory_order_acquire)) return false;
-        const Value* holder = visible.find(symbol);
-        if (!holder) {
-            if (!symbol->has_global.load(std::memory_order_acquire)) return false;
-            holder = &symbol->global;
-        }
+        const Value* holder = variable_of(visible, symbol);
+        if (!holder) return false;
         slots[outers_at_ + i] = numbers::number_in(holder);
         if (!slots[outers_at_ + i].valid()) return false;
         cells.outer[i] = holder;
@@ -645,27 +650,8 @@ bool SlotCall::find_arrays(Interpreter& interpreter, Cells& cells, Number* slots
             symbol->is_const.load(std::memory_order_acquire) ||
             interpreter.find_routine(*array_names_[i]))
             return false;
-        const Value* holder = visible.find(symbol);
-        if (!holder) {
-            if (!symbol->has_global.load(std::memory_order_acquire)) return false;
-            holder = &symbol->global;
-        }
-        if (!holder->is_array()) return false;
-        struct Found {
-            const Value* first = nullptr;
-            std::uint64_t count = 0;
-        };
-        const Found found = holder->as_array().read(
-            [](const Array& array) {
-                if (array.dimensions.size() != 1) return Found{};
-                return Found{array.data.data(),
-                             std::min<std::uint64_t>(array.dimensions[0], array.data.size())};
-            },
-            Found{});
-        if (!found.first) return false;
-        // Cells live in the array's own storage, which the handle shares, not owns.
-        cells.first[i] = const_cast<Value*>(found.first);
-        cells.size[i] = found.count;
+        const Value* holder = variable_of(visible, symbol);
+        if (!holder || !cells_of_one(*holder, cells.first[i], cells.size[i])) return false;
     }
     cells.stores = 0;
     return true;
@@ -683,6 +669,12 @@ template <bool kCells>
         if constexpr (kCells) cells->undo();
         return false;
     };
+    // A cell's or member's number into `slot`; false where it holds none (or is none).
+    const auto load = [](const Value* place, Number& slot) {
+        const Number value = place ? numbers::number_in(place) : Number();
+        slot = value;
+        return value.valid();
+    };
     const Instruction* const first = instructions_.data();
     const Instruction* const end = first + instructions_.size();
     for (const Instruction* at = first; at != end;) {
@@ -695,29 +687,22 @@ template <bool kCells>
                 slots[at->target] = value;
                 break;
             }
-            case Code::Cell: {
+            case Code::Cell:
                 if constexpr (!kCells) return false;  // (no such instruction in such a body)
-                const Value* cell = cells->at(at->jump, read(at->a));
-                const Number value = cell ? numbers::number_in(cell) : Number();
-                if (!value.valid()) [[unlikely]]
+                if (!load(cells->at(at->jump, read(at->a)), slots[at->target])) [[unlikely]]
                     return give_way();
-                slots[at->target] = value;
                 break;
-            }
+            case Code::CellMember:
+                if constexpr (!kCells) return false;
+                if (!load(member_of(*cells, at->jump, read(at->a), at->b.index), slots[at->target]))
+                    [[unlikely]]
+                    return give_way();
+                break;
             case Code::StoreCell:
                 if constexpr (!kCells) return false;
                 if (!cells->store(cells->at(at->jump, read(at->b)), read(at->a))) [[unlikely]]
                     return give_way();
                 break;
-            case Code::CellMember: {
-                if constexpr (!kCells) return false;
-                const Value* member = member_of(*cells, at->jump, read(at->a), at->b.index);
-                const Number value = member ? numbers::number_in(member) : Number();
-                if (!value.valid()) [[unlikely]]
-                    return give_way();
-                slots[at->target] = value;
-                break;
-            }
             case Code::StoreCellMember:
                 if constexpr (!kCells) return false;
                 // Members live in the object's own storage, which the handle shares, not owns.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "veltocore/ast/expr.hpp"
 #include "veltocore/eval/ops/kernels.hpp"
@@ -211,6 +212,17 @@ struct Number {
         default:
             return {};
     }
+}
+
+// The value of a number literal or of a negated one (`-1`), as the walker would compute it;
+// nothing for any other expression.
+[[nodiscard]] inline std::optional<double> literal_of(const ast::Expr& expression) noexcept {
+    if (const auto* number = std::get_if<ast::Number>(&expression.node)) return number->value;
+    if (const auto* unary = std::get_if<ast::Unary>(&expression.node);
+        unary && unary->op == ast::UnaryOp::Neg)
+        if (const auto* number = std::get_if<ast::Number>(&unary->operand->node))
+            return ops::neg(number->value);
+    return std::nullopt;
 }
 
 }  // namespace velto::core::numbers

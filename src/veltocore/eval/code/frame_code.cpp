@@ -399,12 +399,10 @@ bool FrameCode::result_store_is_own(const Callable& routine, Interpreter& interp
 const ast::EvalCache::Entry* FrameCode::compile(const Callable& routine, Interpreter& interpreter) {
     // Made where names mean what they mean outside a namespace.
     if (interpreter.has_namespace() || !routine.body || !routine.plain) return nullptr;
-    auto code = std::unique_ptr<FrameCode>(new FrameCode(interpreter.registry().uid(), routine));
-    Builder builder(*code);
+    std::unique_ptr<FrameCode> code = build(routine, interpreter);
     // A lone RETURN of arithmetic is as cheap on the tree walker, which keeps a one-operation
     // expression in the tree node itself.
-    if (!fits(routine) || !builder.add_block(*routine.body, -1, true) || !builder.finish() ||
-        (code->statements_.size() < 2 && code->sites_.empty()))
+    if (!code || (code->statements_.size() < 2 && code->sites_.empty()))
         return routine.frame_code.publish_nothing();
     code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
     for (const StatementSite& site : code->statements_)
@@ -425,26 +423,12 @@ bool FrameCode::fits(const Callable& routine) {
     return true;
 }
 
-const ast::EvalCache::Entry* FrameCode::compile_nested(const Callable& routine,
-                                                       Interpreter& interpreter) {
-    // Made where names mean what they mean outside a namespace.
-    if (interpreter.has_namespace()) return nullptr;
-    if (!routine.body || !routine.plain) return routine.nested_code.publish_nothing();
+std::unique_ptr<FrameCode> FrameCode::build(const Callable& routine, Interpreter& interpreter) {
     auto code = std::unique_ptr<FrameCode>(new FrameCode(interpreter.registry().uid(), routine));
     Builder builder(*code);
-    code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
-    if (!fits(routine) || !builder.add_block(*routine.body, -1, true) || !builder.finish() ||
-        !code->find_nesting(interpreter))
-        return routine.nested_code.publish_nothing();
-    // Called from loop code through a stand-in (for_loop_call), its statements counted as a
-    // pure body's; its stream over doubles is one instruction that gives way.
-    code->nested_form_ = true;
-    code->compared_only_ = 0;
-    FastInstruction start;
-    start.code = Fast::Find;
-    code->fast_.push_back(start);
-    code->pure_statements_ = code->nested_statements_;
-    return routine.nested_code.publish(std::move(code));
+    if (!fits(routine) || !builder.add_block(*routine.body, -1, true) || !builder.finish())
+        return nullptr;
+    return code;
 }
 
 void FrameCode::make_fast_form() {

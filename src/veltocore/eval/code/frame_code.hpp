@@ -39,8 +39,8 @@
 
 #include "veltocore/ast/program.hpp"
 #include "veltocore/eval/code/body_code.hpp"
-#include "veltocore/eval/state/interpreter.hpp"
 #include "veltocore/eval/ops/numbers.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
 
@@ -138,11 +138,7 @@ class FrameCode final : public ast::EvalCache::Entry {
     // The nested form of a routine whose body calls something, for loop code to call as it
     // calls a pure body (run_pure runs it), while the register code is not under test.
     [[nodiscard]] static const FrameCode* nested_for_loop(const Callable& routine,
-                                                          Interpreter& interpreter) {
-        if (!frame_code_enabled(interpreter)) return nullptr;
-        const FrameCode* code = nested_of(routine, interpreter);
-        return code && code->nests() ? code : nullptr;
-    }
+                                                          Interpreter& interpreter);
     // Whether this is a nested form (nested_of's) rather than a routine's frame code.
     [[nodiscard]] bool nested_form() const noexcept { return nested_form_; }
     // The nested form as loop code calls it, with the arguments of the bits of `integers`
@@ -237,20 +233,21 @@ class FrameCode final : public ast::EvalCache::Entry {
     // anything that does not give a Float, goes on from that instruction over numbers. A Statement
     // of code from one file records the position in its `word`; StatementFiles, of code from
     // several files, starts its statement as the stream over numbers does.
-#define VELTO_FRAME_FAST_CODES(X)                                                                  \
-    X(Statement)                                                                                   \
-    X(StatementFiles)                                                                              \
-    X(JumpUnless)                                                                                  \
-    X(TestEq)                                                                                      \
-    X(TestNe)                                                                                      \
-    X(TestLt)                                                                                      \
-    X(TestLe)                                                                                      \
-    X(TestGt)                                                                                      \
-    X(TestGe)                                                                                      \
-    X(TestEqK)                                                                                     \
-    X(TestNeK)                                                                                     \
-    X(TestLtK) X(TestLeK) X(TestGtK) X(TestGeK) X(Jump) X(Return) X(ReturnK) X(End) X(Move) X(Add) \
-        X(Sub) X(Mul) X(Div) X(AddK) X(SubK) X(MulK) X(DivK) X(Find) X(Call) X(CaseEq) X(CaseNe)   \
+#define VELTO_FRAME_FAST_CODES(X)                                                              \
+    X(Statement)                                                                               \
+    X(StatementFiles)                                                                          \
+    X(JumpUnless)                                                                              \
+    X(TestEq)                                                                                  \
+    X(TestNe)                                                                                  \
+    X(TestLt)                                                                                  \
+    X(TestLe)                                                                                  \
+    X(TestGt)                                                                                  \
+    X(TestGe)                                                                                  \
+    X(TestEqK)                                                                                 \
+    X(TestNeK)                                                                                 \
+    X(TestLtK)                                                                                 \
+    X(TestLeK) X(TestGtK) X(TestGeK) X(Jump) X(Return) X(ReturnK) X(End) X(Move) X(Add) X(Sub) \
+        X(Mul) X(Div) X(AddK) X(SubK) X(MulK) X(DivK) X(Find) X(Call) X(CaseEq) X(CaseNe)      \
             X(CaseLt) X(CaseLe) X(CaseGt) X(CaseGe) X(CaseRange) X(Other)
     // The handlers of the stream over doubles that both of its runners (run_fast, run_pure)
     // have, each computed by its operator kernel over the run's `slots` and the instruction
@@ -327,6 +324,10 @@ class FrameCode final : public ast::EvalCache::Entry {
     // Compiles and publishes the code of a routine's body (or that it has none); null when it
     // cannot be made here (in a namespace).
     static const ast::EvalCache::Entry* compile(const Callable& routine, Interpreter& interpreter);
+    // The instruction stream of a routine's body, the start of both of its forms; null where
+    // frame code cannot take it.
+    [[nodiscard]] static std::unique_ptr<FrameCode> build(const Callable& routine,
+                                                          Interpreter& interpreter);
 
     FrameCode(std::uint64_t registry_uid, const Callable& routine)
         : registry_uid_(registry_uid), routine_(routine) {}
@@ -484,7 +485,7 @@ class FrameCode final : public ast::EvalCache::Entry {
         std::uint8_t target = 0;
         std::uint8_t site = 0;
         std::uint16_t jump = 0;
-        std::uint16_t from = 0;  // the instruction it stands for
+        std::uint16_t from = 0;    // the instruction it stands for
         std::uint8_t handler = 0;  // its code in the threaded runner (nested_call.cpp)
     };
     static constexpr std::size_t kMaxNestedSlots = 48;
@@ -502,7 +503,7 @@ class FrameCode final : public ast::EvalCache::Entry {
     mutable std::atomic<std::uint64_t> nested_generation_{~std::uint64_t{0}};
     // Whether each call site, here and in the callees, still names its routine.
     [[nodiscard]] bool nested_sites_hold(Interpreter& interpreter) const;
-    // Makes and publishes the nested form of a routine (nested_call.cpp resolves its calls).
+    // Makes and publishes the nested form of a routine, its calls resolved.
     static const ast::EvalCache::Entry* compile_nested(const Callable& routine,
                                                        Interpreter& interpreter);
     // Whether the stream is one a nested run takes, its call sites resolved; false leaves

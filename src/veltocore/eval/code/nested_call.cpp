@@ -229,6 +229,26 @@ std::vector<Taking> branch_chains(std::span<const Instruction> code,
 
 }  // namespace
 
+const ast::EvalCache::Entry* FrameCode::compile_nested(const Callable& routine,
+                                                       Interpreter& interpreter) {
+    // Made where names mean what they mean outside a namespace.
+    if (interpreter.has_namespace()) return nullptr;
+    if (!routine.body || !routine.plain) return routine.nested_code.publish_nothing();
+    std::unique_ptr<FrameCode> code = build(routine, interpreter);
+    if (!code) return routine.nested_code.publish_nothing();
+    code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
+    if (!code->find_nesting(interpreter)) return routine.nested_code.publish_nothing();
+    // Called from loop code through a stand-in (for_loop_call), its statements counted as a
+    // pure body's; its stream over doubles is one instruction that gives way.
+    code->nested_form_ = true;
+    code->compared_only_ = 0;
+    FastInstruction start;
+    start.code = Fast::Find;
+    code->fast_.push_back(start);
+    code->pure_statements_ = code->nested_statements_;
+    return routine.nested_code.publish(std::move(code));
+}
+
 const FrameCode* FrameCode::nested_of(const Callable& routine, Interpreter& interpreter) {
     const ast::EvalCache::Entry* entry = routine.nested_code.get();
     if (!entry) [[unlikely]] {
@@ -240,6 +260,12 @@ const FrameCode* FrameCode::nested_of(const Callable& routine, Interpreter& inte
     if (entry == ast::EvalCache::nothing() || !entry) return nullptr;
     const auto* code = static_cast<const FrameCode*>(entry);
     return code->registry_uid_ == interpreter.registry().uid() ? code : nullptr;
+}
+
+const FrameCode* FrameCode::nested_for_loop(const Callable& routine, Interpreter& interpreter) {
+    if (!frame_code_enabled(interpreter)) return nullptr;
+    const FrameCode* code = nested_of(routine, interpreter);
+    return code && code->nests() ? code : nullptr;
 }
 
 bool FrameCode::find_nesting(Interpreter& interpreter) {

@@ -41,10 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "RETURN DIFF(Y, X) * 10 + DIFF(X + Y, X)\nEND FUNCTION\nR = OUTER(2, 7)\n",
                     {"DIFF", "OUTER"}},
         // A callee reads and writes its caller's locals; a name it makes stays its own; a
-        // parameter named like a global is written to the global.
+        // parameter named like a global is written to the global. (The builtin keeps the
+        // callee from the slot calls, which take the rest.)
         RoutineCase{
             "DynamicScoping",
-            "G = 1\nSUB TOUCH(G)\n  SEEN = DEPTH * 10 + G\n  DEPTH = DEPTH + 1\n  MINE = "
+            "G = 1\nSUB TOUCH(G)\n  SEEN = DEPTH * 10 + ABS(G)\n  DEPTH = DEPTH + 1\n  MINE = "
             "5\n  G = G + 100\nEND SUB\nFUNCTION OUTER()\n  DEPTH = 3\n  CALL TOUCH(7)\n  "
             "CALL TOUCH(8)\n  RETURN DEPTH * 1000 + SEEN + MINE\nEND FUNCTION\nR = OUTER()\n",
             {"TOUCH", "OUTER"}},
@@ -141,14 +142,15 @@ INSTANTIATE_TEST_SUITE_P(
                     true}),
     [](const ::testing::TestParamInfo<RoutineCase>& info) { return info.param.name; });
 
-// By default only a body with an assignment over numbers gets register code.
+// By default only a body with an assignment over numbers gets register code (STEP's builtin
+// keeps it from the slot calls).
 TEST(RoutineCode, OnlyBodiesWithArithmeticAssignments) {
     InterpreterOptions options;
     options.system = std::make_shared<RecordingSystemSink>();
     auto interpreter = Interpreter::create(std::move(options));
     const auto program = parse_program(
         "FUNCTION FIB(N)\n  IF N < 2 THEN RETURN N\n  RETURN FIB(N - 1) + FIB(N - 2)\nEND "
-        "FUNCTION\nSUB STEP(BYVAL I)\n  X = X + I * 2\n  X = X - I\nEND SUB\n"
+        "FUNCTION\nSUB STEP(BYVAL I)\n  X = X + ABS(I) * 2\n  X = X - I\nEND SUB\n"
         "SUB ONE(BYVAL I)\n  X = X + I\nEND SUB\nX = FIB(6)\nCALL STEP(3)\nCALL ONE(1)\n");
     (void)run_program_to_end(*program, *interpreter);
     EXPECT_EQ(interpreter->get_variable("X").display(), "12");

@@ -137,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                  true}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
 
-// Bodies that call a builtin, store another variable or hold another statement get no such
-// code; one that reads a global it does not store does.
+// Bodies that call a builtin or hold another statement get no such code; one that reads a
+// global it does not store does, and so does one that stores a global.
 TEST(SlotCall, OnlyBodiesOverTheirParameters) {
     const auto program = parse_program(
         "SUB ADDG(X)\n  X = X + G\nEND SUB\nSUB ADDABS(X)\n  X = ABS(X)\nEND SUB\nSUB "
@@ -150,10 +150,11 @@ TEST(SlotCall, OnlyBodiesOverTheirParameters) {
     auto interpreter = Interpreter::create(std::move(options));
     (void)run_program_to_end(*program, *interpreter);
     EXPECT_EQ(interpreter->get_variable("V").display(), "4");
-    for (const char* name : {"ADDABS", "SETG", "LOOPS"})
+    EXPECT_EQ(interpreter->get_variable("G").display(), "1");
+    for (const char* name : {"ADDABS", "LOOPS"})
         EXPECT_EQ(interpreter->functions().find(name)->slot_code.get(), ast::EvalCache::nothing())
             << name;
-    for (const char* name : {"ADDG", "BUMP"})
+    for (const char* name : {"ADDG", "BUMP", "SETG"})
         EXPECT_NE(interpreter->functions().find(name)->slot_code.get(), ast::EvalCache::nothing())
             << name;
 }

@@ -84,12 +84,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "FUNCTION W(K)\n  W = K * 3\nEND FUNCTION\nSUB USEW(I, R)\n  R = W(I) + "
                  "1\nEND SUB\nV = 0\nCALL USEW(4, V)\n",
                  {}},
-        // The result of a FUNCTION read from cells takes the general call (its result is for
-        // loop code too, which finds no arrays).
+        // FUNCTIONs whose results are read from cells, made with locals of their own or
+        // stored into a global, called from loop code and the walker; a local's name with a
+        // caller's local or a global takes the general call, whose store goes there.
         CodeCase{"FunctionResultFromCells",
                  "DIM P(3) AS FLOAT\nP(2) = 4\nFUNCTION TWICE(I)\n  TWICE = P(I) * 2\nEND "
                  "FUNCTION\nT = 0\nFOR K = 0 TO 2\n  T = T + TWICE(K)\nNEXT\n",
-                 {}},
+                 {}},  // (a one-line FUNCTION is the quick call's)
+        CodeCase{"FunctionsWithLocalsAndCells",
+                 "DIM X(5) AS FLOAT\nDIM Y(5) AS FLOAT\nFOR I = 0 TO 4\n  X(I) = I * 7 MOD "
+                 "5\n  Y(I) = I * 3\nNEXT\nFUNCTION NEAR(I, J)\n  DX = X(I) - X(J)\n  DY = "
+                 "Y(I) - Y(J)\n  NEAR = DX * DX + DY * DY < 40\nEND FUNCTION\nCOUNTER = "
+                 "0\nFUNCTION NEXTID()\n  COUNTER = COUNTER + 1\n  NEXTID = COUNTER * 10\nEND "
+                 "FUNCTION\nH = 0\nFOR I = 1 TO 4\n  IF NEAR(0, I) THEN H = H + 1\n  T = "
+                 "NEXTID() + T\nNEXT\nA = NEAR(1, 2)\nB = NEXTID()\nSUB OUTER()\n  DX = 5\n  "
+                 "Q = NEAR(2, 3) + DX\nEND SUB\nCALL OUTER()\nDX = 100\nR = NEAR(3, 4)\nQ2 = "
+                 "DX\n",
+                 {"NEAR", "NEXTID"}},
         // Members of objects in cells: read and stored in place, the one object seen under
         // two names; a member that is missing, one that holds a text, and a cell that holds no
         // object each take the general call, with the member stored before it put back.
@@ -124,6 +135,35 @@ INSTANTIATE_TEST_SUITE_P(
                  "DIM A(8) AS FLOAT\nSUB S(J)\n  J = J + 1\n  A(J) = I\nEND SUB\nI = 2\nCALL "
                  "S(I)\nFOR I = 4 TO 6\n  CALL S(I)\nNEXT\nS0 = A(3) * 100 + A(5) * 10 + A(7)\n",
                  {"S"}},
+        // Names with a variable stored from outside (a score, a count): a global, a caller's
+        // local before the global of the name, an Integer, a store in one branch only, read
+        // before and after; the caller's FOR variable stored by the SUB it calls (an Integer:
+        // loop code must not keep it as a Float), and a BYREF parameter given the name the
+        // body stores.
+        CodeCase{"StoresOutside",
+                 "DIM X(6) AS FLOAT\nSCORE = 0\nHITS = 7 MOD 4\nFOR I = 0 TO 5\n  X(I) = I * "
+                 "10\nNEXT\nSUB TALLY(I)\n  SCORE = SCORE + X(I)\n  IF X(I) > 20 THEN HITS = "
+                 "HITS + 1\n  SCORE = SCORE * 2 - X(I)\nEND SUB\nSUB OUTER(SCORE)\n  CALL "
+                 "TALLY(1)\n  L = SCORE\nEND SUB\nL = 0\nFOR K = 0 TO 5\n  CALL "
+                 "TALLY(K)\nNEXT\nCALL TALLY(3)\nCALL OUTER(100)\nSUB SKIP()\n  J = (J + 2) "
+                 "\\ 1\nEND SUB\nJ = 0\nN = 0\nFOR J = 1 TO 10\n  N = N + 1\n  CALL "
+                 "SKIP()\nNEXT\nM = 0\nFOR J = 1 TO 10\n  M = J + M\n  CALL SKIP()\nNEXT\nSUB BR(V)\n  V = V + 1\n  SCORE = SCORE + V\nEND SUB\nCALL "
+                 "BR(SCORE)\nFOR K = 1 TO 2\n  CALL BR(SCORE)\nNEXT\n",
+                 {"TALLY", "SKIP", "BR"}},
+        // Giving way with a name stored from outside: a text in it takes the general call, and
+        // a zero divisor after the store must leave the name as it was for the general call's
+        // run (SCORE counted once); the store into a constant is reported.
+        CodeCase{"StoresOutsideGivingWay",
+                 "DIM A(3) AS FLOAT\nSCORE = 0\nW = 1\nSUB BUMPW()\n  W = W + 1\nEND "
+                 "SUB\nCALL BUMPW()\nW = \"a\"\nCALL BUMPW()\nW$ = W\nSUB STEP3(I, BYVAL "
+                 "D)\n  SCORE = SCORE + 1\n  A(I) = A(I) + 1\n  A(I + 1) = SCORE / D\nEND "
+                 "SUB\nCALL STEP3(0, 2)\nCALL STEP3(1, 0)\nAFTER = SCORE\n",
+                 {"BUMPW", "STEP3"},
+                 true},
+        CodeCase{"StoreIntoAConstant",
+                 "CONST C = 5\nSUB SETC()\n  C = C + 1\nEND SUB\nCALL SETC()\nAFTER = 1\n",
+                 {},
+                 true},
         // A BASIC thread alive: the calls take the general way while it can reach the arrays.
         CodeCase{"BesideAThread",
                  std::string(kEntities) +

@@ -24,6 +24,7 @@ class SlotCall::Builder {
     // given slots behind the result's, in the order met.
     bool add_body(const ast::Block& body) {
         collect_locals(body);
+        if (!take_stored_outers()) return false;
         if (locals_.size() > kMaxLocals) return false;
         if (!collect_outers(body)) return false;
         stored_.assign(locals_.size(), false);
@@ -61,6 +62,32 @@ class SlotCall::Builder {
     [[nodiscard]] std::uint8_t first_temporary() const {
         return static_cast<std::uint8_t>(code_.parameters_ + 1 + locals_.size() +
                                          code_.outer_names_.size());
+    }
+
+    // The names the body stores into that have a variable when it is made (a global's
+    // `SCORE = SCORE + 1`): not the call's own but outside it, each in a slot read when the
+    // call starts, as a name read from outside is, and stored into its variable when the call
+    // ends. The others stay locals, which must be new on every call.
+    bool take_stored_outers() {
+        const VariableRegistry::Locals visible = interpreter_.registry().locals();
+        for (std::size_t i = 0; i < locals_.size();) {
+            const Symbol* symbol = interpreter_.registry().intern(locals_[i]->view());
+            const bool outside =
+                !symbol->is_const.load(std::memory_order_acquire) &&
+                !symbol->reserved.load(std::memory_order_acquire) &&
+                (symbol->has_global.load(std::memory_order_acquire) || visible.find(symbol));
+            if (!outside) {
+                ++i;
+                continue;
+            }
+            if (locals_[i]->view().find('.') != std::string_view::npos ||
+                code_.outer_names_.size() == kMaxOuters)
+                return false;
+            code_.stored_outers_ |= std::uint8_t(1u << code_.outer_names_.size());
+            code_.outer_names_.push_back(locals_[i]);
+            locals_.erase(locals_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        return true;
     }
 
     // The names the body reads but neither is given nor stores into (a global's `W` in
@@ -240,6 +267,9 @@ class SlotCall::Builder {
             }
             const int local = parameter < 0 ? local_of(target->name) : -1;
             if (local >= 0) parameter = code_.parameters_ + 1 + local;
+            if (const int outer = parameter < 0 ? outer_of(target->name) : -1;
+                outer >= 0 && (code_.stored_outers_ >> outer & 1u))
+                parameter = static_cast<int>(code_.parameters_ + 1 + locals_.size()) + outer;
             if (parameter < 0) return false;
             Operand value;
             if (!add_value(assignment->value, first_temporary(), value)) return false;
@@ -499,12 +529,7 @@ const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpre
     auto code = std::unique_ptr<SlotCall>(new SlotCall());
     code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
     Builder builder(*code, routine, interpreter);
-    // Locals and cells are taken in SUB-like bodies only: a FUNCTION's result read from slots
-    // by loop code (run_function) has no call of its own to look at them on.
-    bool built =
-        builder.add_body(*routine.body) &&
-        ((builder.locals().empty() && code->array_names_.empty() && code->outer_names_.empty()) ||
-         !code->result_by_name_);
+    bool built = builder.add_body(*routine.body);
     for (const ast::Name* name : builder.locals())
         code->locals_.push_back(interpreter.registry().intern(name->view()));
     for (const ast::Name* name : code->array_names_)
@@ -514,6 +539,7 @@ const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpre
     code->outers_at_ = static_cast<std::uint8_t>(code->parameters_ + 1 + code->locals_.size());
     code->member_hints_ = std::make_unique<std::atomic<std::uint32_t>[]>(code->keys_.size());
     code->cells_ = !code->arrays_.empty() || !code->outers_.empty();
+    code->own_call_ = code->cells_ || !code->locals_.empty();
     if (built && !code->locals_.empty() && !code->locals_are_new(interpreter)) built = false;
     if (!built) {
         // A body with loops over its own locals has code of its own kind (slot_loops.cpp).
@@ -630,12 +656,38 @@ bool SlotCall::find_outers(const VariableRegistry::Locals& visible, Cells& cells
     for (std::size_t i = 0; i < outers_.size(); ++i) {
         const Symbol* symbol = outers_[i];
         if (symbol->reserved.load(std::memory_order_acquire)) return false;
+        // A constant is read, not stored into: the walker reports such a store.
+        if ((stored_outers_ >> i & 1u) && symbol->is_const.load(std::memory_order_acquire))
+            return false;
         const Value* holder = variable_of(visible, symbol);
         if (!holder) return false;
         slots[outers_at_ + i] = numbers::number_in(holder);
         if (!slots[outers_at_ + i].valid()) return false;
         cells.outer[i] = holder;
     }
+    return true;
+}
+
+void SlotCall::store_outers(const Cells& cells, const Number* slots, std::uint32_t written) const {
+    for (std::size_t i = 0; i < outers_.size(); ++i)
+        if ((stored_outers_ >> i & 1u) && (written >> (outers_at_ + i) & 1u))
+            // A number where a number was, which has nothing to let go; no other context
+            // reaches the variable (find_arrays).
+            std::construct_at(const_cast<Value*>(cells.outer[i]), slots[outers_at_ + i].value());
+}
+
+bool SlotCall::store_outers_from_loop(Cells& cells, const Number* slots,
+                                      std::uint32_t written) const {
+    // The loop may keep a variable that holds a Float as a Float (its FOR variable): a store
+    // that would give one another kind takes the general call, which the loop looks at
+    // afterwards.
+    for (std::size_t i = 0; i < outers_.size(); ++i)
+        if ((stored_outers_ >> i & 1u) && (written >> (outers_at_ + i) & 1u) &&
+            cells.outer[i]->is_float() && slots[outers_at_ + i].kind != NumberKind::Float) {
+            cells.undo();
+            return false;
+        }
+    store_outers(cells, slots, written);
     return true;
 }
 
@@ -876,6 +928,9 @@ template <bool kCells>
         *result = implicit_result(routine, interpreter);
     }
     interpreter.leave_call();
+    if constexpr (kCells) {
+        if (stored_outers_ != 0) store_outers(cells, slots, written);
+    }
     for (std::size_t i = 0; i < parameters_; ++i)
         if (outer[i]) {
             // In place where no other thread looks, else as the general call stores it.
@@ -982,6 +1037,10 @@ bool SlotCall::run_in_loop_with(const BodyCode::SlotCallSite& site, const Number
     std::uint32_t written = 0;
     if (!execute<kCells>(slots, counted, written, &cells)) [[unlikely]]
         return false;
+    if constexpr (kCells) {
+        if (stored_outers_ != 0 && !store_outers_from_loop(cells, slots, written)) [[unlikely]]
+            return false;
+    }
     // Counted at once: they fit in the budget.
     if (counted_out)
         *counted_out += counted;
@@ -1023,7 +1082,7 @@ template <typename Given>
         Number at[kMaxSlots];
     } storage;
     Number* const slots = storage.at;
-    if (cells_) return false;  // its arrays are found by a call of its own
+    if (own_call_) return false;  // its names are found by a call of its own
     for (std::size_t i = 0; i < parameters_; ++i) {
         if constexpr (std::is_same_v<Given, Number>)
             slots[i] = arguments[i];

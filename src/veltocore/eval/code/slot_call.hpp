@@ -3,17 +3,22 @@
 // arithmetic and comparisons of parameters and number literals (a clamp, a bump, a swap of two
 // BYREF parameters), and SELECT CASEs of such blocks whose CASEs test literals.
 //
-// A body that sets no result may also read names it is not given and does not store (a
-// global's `W` in `IF X(I) > W`), and read and store number cells of arrays of one dimension
-// that it finds by name (`X(I) = X(I) + VX(I)`, a game's update of one entity), and number
-// members of the objects in such cells (`P(I).X = P(I).X + P(I).V`): each call finds the arrays
-// as the walker's read would (the innermost visible local of the name, else the global), runs
-// only while no other context can reach them, and puts back the cells and members it stored
-// into when it gives way.
+// A body may also read names it is not given and does not store (a global's `W` in
+// `IF X(I) > W`), and read and store number cells of arrays of one dimension that it finds by
+// name (`X(I) = X(I) + VX(I)`, a game's update of one entity), and number members of the
+// objects in such cells (`P(I).X = P(I).X + P(I).V`): each call finds the arrays as the
+// walker's read would (the innermost visible local of the name, else the global), runs only
+// while no other context can reach them, and puts back the cells and members it stored into
+// when it gives way.
 //
-// A SUB's body may also store into names of its own (`TMP = A` in a swap) and read them after
-// every way there stores them: on a call that finds no variable of such a name, the walker's
-// first store would make the call's own local, which no one else sees.
+// A body may also store into names of its own (`TMP = A` in a swap) and read them after every
+// way there stores them: on a call that finds no variable of such a name, the walker's first
+// store would make the call's own local, which no one else sees. A name stored that has a
+// variable when the body is made (a global's `SCORE = SCORE + 1`) is read when the call starts
+// and stored into that variable when it ends, as nothing else can look at it meanwhile.
+//
+// A FUNCTION's body with any of these runs from a call of its own only (the walker's, a CALL's),
+// not from loop code's expressions, which have no call to find the names on.
 //
 // Such a body is compiled on its first call into instructions over number slots, one per
 // parameter and temporary, and a call runs it without a scope, a call-stack entry or BYREF
@@ -127,10 +132,11 @@ class SlotCall final : public ast::EvalCache::Entry {
     // The body loops and makes Integers (MOD, `\`): its result may be one.
     [[nodiscard]] bool makes_integers() const noexcept { return loops_ && loops_whole_; }
     // Whether loop code may call the FUNCTION through run_function: its body assigns its
-    // result, over parameters alone, or loops (slot_loops.cpp) and sets its result by name or
+    // result, over parameters alone (a body with locals, cells or names from outside finds
+    // them on a call of its own), or loops (slot_loops.cpp) and sets its result by name or
     // RETURN.
     [[nodiscard]] bool loop_function() const noexcept {
-        return result_by_name_ || (loops_ && loops_result());
+        return (result_by_name_ && !own_call_) || (loops_ && loops_result());
     }
     // The most statements a call from loop code counts: a body with loops gives way past
     // kLoopCallStatements, which its caller's pass makes room for.
@@ -296,6 +302,15 @@ class SlotCall final : public ast::EvalCache::Entry {
                                    numbers::Number* slots) const;
     [[nodiscard, gnu::noinline]] bool find_outers(const VariableRegistry::Locals& visible,
                                                   Cells& cells, numbers::Number* slots) const;
+    // The names of stored_outers_ the run stored into (by slot in `written`), into the variables
+    // find_outers found, as the walker's stores in the body would have left them.
+    [[gnu::noinline]] void store_outers(const Cells& cells, const numbers::Number* slots,
+                                        std::uint32_t written) const;
+    // The same for a call from loop code: false, with the cells put back and nothing stored,
+    // where a name that holds a Float would be given another kind.
+    [[nodiscard, gnu::noinline]] bool store_outers_from_loop(Cells& cells,
+                                                             const numbers::Number* slots,
+                                                             std::uint32_t written) const;
     [[nodiscard]] const Value* member_of(const Cells& cells, std::uint16_t array,
                                          const numbers::Number& index, std::uint8_t key) const;
 
@@ -306,9 +321,9 @@ class SlotCall final : public ast::EvalCache::Entry {
 
     std::vector<Instruction> instructions_;
     std::vector<numbers::Number> constants_;
-    // The names the body stores into besides its parameters (slots parameters_ + 1 on), each
-    // stored before it is read on every way through the body; none in a body that assigns the
-    // routine's result.
+    // The names the body stores into besides its parameters and result (slots parameters_ + 1
+    // on) that had no variable when it was made, each stored before it is read on every way
+    // through the body.
     std::vector<Symbol*> locals_;
     // The arrays whose cells the body reads or stores, by name (each one's tree name beside it,
     // for the routine look-up).
@@ -320,12 +335,16 @@ class SlotCall final : public ast::EvalCache::Entry {
     std::unique_ptr<std::atomic<std::uint32_t>[]> member_hints_;
     // The names the body reads but is not given and does not store (`W` in `IF X(I) > W`), in
     // the slots from outers_at_ on, filled when a call starts: nothing in the body changes
-    // them. A SUB-like body's only.
+    // them. The stored names with a variable (stored_outers_) come first.
     std::vector<Symbol*> outers_;
     std::vector<const ast::Name*> outer_names_;
     std::uint8_t outers_at_ = 0;
+    // By bit, the names of outers_ the body stores into (`SCORE = SCORE + 1`, a name with a
+    // variable when the body was made): stored into that variable when a call ends (store_outers).
+    std::uint8_t stored_outers_ = 0;
     std::uint8_t parameters_ = 0;
     bool cells_ = false;            // arrays_ or outers_ is not empty: a call finds them first
+    bool own_call_ = false;         // cells_, or locals_ is not empty: run only by a call
     bool result_by_name_ = false;   // the body assigns the routine's name (slot parameters_)
     std::uint32_t statements_ = 0;  // every statement of the body: a run counts no more
     std::unique_ptr<const SlotLoops, SlotLoopsDeleter> loops_;  // a body with loops

@@ -101,6 +101,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "Q = NEAR(2, 3) + DX\nEND SUB\nCALL OUTER()\nDX = 100\nR = NEAR(3, 4)\nQ2 = "
                  "DX\n",
                  {"NEAR", "NEXTID"}},
+        // From loop code's arithmetic: a FUNCTION that stores a cell and sets no result on
+        // some calls (the general call then runs it from its start: the cell counted once),
+        // and one that gives the caller's FOR variable an Integer.
+        CodeCase{"FunctionsFromLoopCode",
+                 "DIM X(5) AS FLOAT\nFUNCTION F(I)\n  X(I) = X(I) + 1\n  IF I > 2 THEN F = "
+                 "X(I) * 10\nEND FUNCTION\nT = 0\nFOR R = 1 TO 3\n  FOR K = 0 TO 4\n    T = T + "
+                 "F(K)\n  NEXT\nNEXT\nFUNCTION SKIPF()\n  J = (J + 2) \\ 1\n  SKIPF = 1\nEND "
+                 "FUNCTION\nJ = 0\nN = 0\nFOR J = 1 TO 10\n  N = N + SKIPF()\nNEXT\nX0 = "
+                 "X(0)\nX3 = X(3)\n",
+                 {"F", "SKIPF"}},
         // Members of objects in cells: read and stored in place, the one object seen under
         // two names; a member that is missing, one that holds a text, and a cell that holds no
         // object each take the general call, with the member stored before it put back.

@@ -1112,7 +1112,42 @@ bool SlotCall::run_function_numbers(const Number* arguments, Number& result, std
                                     Interpreter& interpreter) const {
     if (nested_) return false;  // a stand-in has its float form only
     if (loops_) return run_loops_numbers_in_loop(arguments, result, ran, &interpreter);
+    if (own_call_) [[unlikely]]
+        return result_by_name_ && run_finding_names(arguments, result, ran, interpreter);
     return result_by_name_ && run_slots(arguments, result, ran);
+}
+
+bool SlotCall::run_finding_names(const Number* arguments, Number& result, std::uint32_t& ran,
+                                 Interpreter& interpreter) const {
+    // The loop's start found that the call may run (may_run_in_loop: its locals new, its
+    // result the call's own); what each call finds is found here.
+    if (interpreter.has_byref_aliases()) return false;
+    union Slots {
+        Slots() {}
+        Number at[kMaxSlots];
+    } storage;
+    Number* const slots = storage.at;
+    for (std::size_t i = 0; i < parameters_; ++i) slots[i] = arguments[i];
+    slots[parameters_] = Number();
+    Cells cells;
+    std::uint32_t counted = 0;
+    std::uint32_t written = 0;
+    if (!cells_) {
+        if (!execute<false>(slots, counted, written, nullptr) || !slots[parameters_].valid())
+            return false;
+    } else {
+        if (!find_arrays(interpreter, cells, slots) ||
+            !execute<true>(slots, counted, written, &cells))
+            return false;
+        if (!slots[parameters_].valid()) {
+            cells.undo();
+            return false;
+        }
+        if (stored_outers_ != 0 && !store_outers_from_loop(cells, slots, written)) return false;
+    }
+    result = slots[parameters_];
+    ran = counted;
+    return true;
 }
 
 }  // namespace velto::core

@@ -132,12 +132,13 @@ class SlotCall final : public ast::EvalCache::Entry {
     // The body loops and makes Integers (MOD, `\`): its result may be one.
     [[nodiscard]] bool makes_integers() const noexcept { return loops_ && loops_whole_; }
     // Whether loop code may call the FUNCTION through run_function: its body assigns its
-    // result, over parameters alone (a body with locals, cells or names from outside finds
-    // them on a call of its own), or loops (slot_loops.cpp) and sets its result by name or
-    // RETURN.
+    // result, or loops (slot_loops.cpp) and sets its result by name or RETURN.
     [[nodiscard]] bool loop_function() const noexcept {
-        return (result_by_name_ && !own_call_) || (loops_ && loops_result());
+        return result_by_name_ || (loops_ && loops_result());
     }
+    // Whether each call finds names first (locals, cells, names from outside): run_function
+    // gives way, and only run_function_numbers, which has the interpreter, runs the body.
+    [[nodiscard]] bool finds_names() const noexcept { return own_call_; }
     // The most statements a call from loop code counts: a body with loops gives way past
     // kLoopCallStatements, which its caller's pass makes room for.
     static constexpr std::uint32_t kLoopCallStatements = 1024;
@@ -253,6 +254,11 @@ class SlotCall final : public ast::EvalCache::Entry {
     // tail call then).
     [[nodiscard, gnu::noinline]] bool run_slot_function(const double* arguments, double& result,
                                                         std::uint32_t& ran) const;
+    // run_function_numbers of a body that finds names (finds_names) on each call: the
+    // variables, arrays and locals found as a call of its own finds them.
+    [[nodiscard, gnu::noinline]] bool run_finding_names(const numbers::Number* arguments,
+                                                        numbers::Number& result, std::uint32_t& ran,
+                                                        Interpreter& interpreter) const;
     // Both runs of such a body, given numbers or the doubles of Floats (slot_call.cpp).
     template <typename Given>
     [[nodiscard]] bool run_slots(const Given* arguments, numbers::Number& result,

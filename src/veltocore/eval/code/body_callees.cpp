@@ -7,6 +7,15 @@
 namespace velto::core {
 
 namespace {
+// Whether no parameter is named like a constant or a pseudo-variable: each is a plain local.
+bool plain_parameters(const Callable& function) {
+    for (const Symbol* parameter : function.param_symbols)
+        if (parameter->is_const.load(std::memory_order_acquire) ||
+            parameter->reserved.load(std::memory_order_acquire))
+            return false;
+    return true;
+}
+
 // Whether a one-line FUNCTION computed in place gives what its call would: the store of its
 // result makes the call's own local (no constant, global, pseudo-variable or visible local of
 // the name), its parameters are plain locals, and the call depth has room for the call.
@@ -18,11 +27,7 @@ bool in_place_call(const Callable& function, Interpreter& interpreter) {
         result->reserved.load(std::memory_order_acquire) ||
         interpreter.registry().has_local(result))
         return false;
-    for (const Symbol* parameter : function.param_symbols)
-        if (parameter->is_const.load(std::memory_order_acquire) ||
-            parameter->reserved.load(std::memory_order_acquire))
-            return false;
-    return true;
+    return plain_parameters(function);
 }
 
 // Whether a FUNCTION called with no scope gives what its call would: it still has that code,
@@ -37,11 +42,7 @@ bool scopeless_call(const Callable& function, const FrameCode* frame, const Slot
     if (interpreter.call_depth() >= kMaxCallDepth || interpreter.has_byref_aliases() ||
         FrameCode::for_call(function, interpreter) != frame)
         return false;
-    for (const Symbol* parameter : function.param_symbols)
-        if (parameter->is_const.load(std::memory_order_acquire) ||
-            parameter->reserved.load(std::memory_order_acquire))
-            return false;
-    return true;
+    return plain_parameters(function);
 }
 }  // namespace
 

@@ -1,4 +1,4 @@
-// veltoplayer: the executable's entry point. It picks the engines (player_services.cpp) and hands
+// veltoplayer: the executable's entry point. It picks the engines (engine_factory.cpp) and hands
 // them to the start code, with the launcher window (launcher/), which needs the window libraries
 // that veltocore does without. Those libraries are in the engine module (engines/), opened only
 // by a run that needs them.
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engines/engine_module.hpp"
-#include "player_services.hpp"
+#include "engine_factory.hpp"
 #include "veltobase/software_rasteriser.hpp"
 #include "veltocore/start/player_main.hpp"
 

@@ -1,4 +1,4 @@
-// The engines the executable makes (player_services.cpp) behind the real host loop: with a
+// The engines the executable makes (engine_factory.cpp) behind the real host loop: with a
 // display the first window request makes a GfxEngine on the GPU renderer, which answers window
 // requests with the logical size and its failures with Error replies; without a display no
 // engine is offered and the run stays on the terminal.
@@ -8,7 +8,7 @@
 
 #include "../veltocore/start/host_loop_rig.hpp"
 #include "../veltogfx/display_required.hpp"
-#include "player_services.hpp"
+#include "engine_factory.hpp"
 #include "veltogfx/engine/gfx_engine.hpp"
 
 namespace velto::core::testing {

@@ -1,5 +1,5 @@
 // The normal run of a game folder or cart, with the engines of a given PlayerServices: the
-// executable's factory (player/player_services.cpp) makes them, tests hand in their own.
+// executable's factory (player/engine_factory.cpp) makes them, tests hand in their own.
 #pragma once
 
 #include <atomic>

@@ -1,7 +1,7 @@
 // The engines and services that a run drives from the main thread, as the host loop and the game
 // start see them: the graphics engine (veltogfx/graphics_engine.hpp), the audio engine
 // (veltoaudio/audio_engine.hpp), the video service and the in-app store. Each is an interface;
-// `PlayerServices` says how a run makes them. The executable's factory (player/player_services.cpp)
+// `PlayerServices` says how a run makes them. The executable's factory (player/engine_factory.cpp)
 // is the only code that knows the concrete backends, so a real engine plugs in by changing that
 // factory alone, never the loop.
 #pragma once
@@ -97,7 +97,7 @@ using VideoServiceBody =
                        std::shared_ptr<audioproto::AudioMessageChannel>)>;
 
 // How a run makes each engine and service. The executable's factory fills it in
-// (player/player_services.cpp); tests hand in their own.
+// (player/engine_factory.cpp); tests hand in their own.
 struct PlayerServices {
     // Makes the GPU renderer and the graphics engine around it; the error text is shown to the
     // user ("Failed to create GfxEngine: ...").

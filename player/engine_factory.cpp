@@ -13,7 +13,7 @@
 //            headers, texts measured in the built-in fonts).
 // Videos are decoded by the FFmpeg video service (veltocore/video); every run gets the desktop
 // store ("iap.json").
-#include "player_services.hpp"
+#include "engine_factory.hpp"
 
 #include <cstdlib>
 

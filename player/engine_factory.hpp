@@ -1,4 +1,4 @@
-// The executable's factory of engines and services (see player_services.cpp).
+// The executable's factory of engines and services (see engine_factory.cpp).
 #pragma once
 
 #include <string_view>

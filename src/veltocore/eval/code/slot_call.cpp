@@ -15,6 +15,16 @@ namespace velto::core {
 using numbers::Number;
 using numbers::NumberKind;
 
+namespace {
+// The variable the walker's read of a name finds: the innermost visible local, else the
+// global; null for a name with neither.
+[[gnu::always_inline]] inline const Value* variable_of(const VariableRegistry::Locals& visible,
+                                                       const Symbol* symbol) {
+    if (const Value* local = visible.find(symbol)) return local;
+    return symbol->has_global.load(std::memory_order_acquire) ? &symbol->global : nullptr;
+}
+}  // namespace
+
 class SlotCall::Builder {
   public:
     Builder(SlotCall& code, const Callable& routine, Interpreter& interpreter)
@@ -72,10 +82,9 @@ class SlotCall::Builder {
         const VariableRegistry::Locals visible = interpreter_.registry().locals();
         for (std::size_t i = 0; i < locals_.size();) {
             const Symbol* symbol = interpreter_.registry().intern(locals_[i]->view());
-            const bool outside =
-                !symbol->is_const.load(std::memory_order_acquire) &&
-                !symbol->reserved.load(std::memory_order_acquire) &&
-                (symbol->has_global.load(std::memory_order_acquire) || visible.find(symbol));
+            const bool outside = !symbol->is_const.load(std::memory_order_acquire) &&
+                                 !symbol->reserved.load(std::memory_order_acquire) &&
+                                 variable_of(visible, symbol);
             if (!outside) {
                 ++i;
                 continue;
@@ -539,7 +548,7 @@ const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpre
     code->outers_at_ = static_cast<std::uint8_t>(code->parameters_ + 1 + code->locals_.size());
     code->member_hints_ = std::make_unique<std::atomic<std::uint32_t>[]>(code->keys_.size());
     code->cells_ = !code->arrays_.empty() || !code->outers_.empty();
-    code->own_call_ = code->cells_ || !code->locals_.empty();
+    code->finds_names_ = code->cells_ || !code->locals_.empty();
     if (built && !code->locals_.empty() && !code->locals_are_new(interpreter)) built = false;
     if (!built) {
         // A body with loops over its own locals has code of its own kind (slot_loops.cpp).
@@ -559,8 +568,7 @@ bool SlotCall::locals_are_new(Interpreter& interpreter) const {
     const VariableRegistry::Locals visible = interpreter.registry().locals();
     for (const Symbol* symbol : locals_)
         if (symbol->is_const.load(std::memory_order_acquire) ||
-            symbol->reserved.load(std::memory_order_acquire) ||
-            symbol->has_global.load(std::memory_order_acquire) || visible.find(symbol))
+            symbol->reserved.load(std::memory_order_acquire) || variable_of(visible, symbol))
             return false;
     return true;
 }
@@ -639,16 +647,6 @@ struct SlotCall::Cells {
         kept.store(hint, std::memory_order_relaxed);
     return member;
 }
-
-namespace {
-// The variable the walker's read of a name finds: the innermost visible local, else the
-// global; null for a name with neither.
-[[gnu::always_inline]] inline const Value* variable_of(const VariableRegistry::Locals& visible,
-                                                       const Symbol* symbol) {
-    if (const Value* local = visible.find(symbol)) return local;
-    return symbol->has_global.load(std::memory_order_acquire) ? &symbol->global : nullptr;
-}
-}  // namespace
 
 // The names read from outside, into their slots (find_arrays).
 bool SlotCall::find_outers(const VariableRegistry::Locals& visible, Cells& cells,
@@ -1082,7 +1080,7 @@ template <typename Given>
         Number at[kMaxSlots];
     } storage;
     Number* const slots = storage.at;
-    if (own_call_) return false;  // its names are found by a call of its own
+    if (finds_names_) return false;  // run_finding_names finds them
     for (std::size_t i = 0; i < parameters_; ++i) {
         if constexpr (std::is_same_v<Given, Number>)
             slots[i] = arguments[i];
@@ -1112,7 +1110,7 @@ bool SlotCall::run_function_numbers(const Number* arguments, Number& result, std
                                     Interpreter& interpreter) const {
     if (nested_) return false;  // a stand-in has its float form only
     if (loops_) return run_loops_numbers_in_loop(arguments, result, ran, &interpreter);
-    if (own_call_) [[unlikely]]
+    if (finds_names_) [[unlikely]]
         return result_by_name_ && run_finding_names(arguments, result, ran, interpreter);
     return result_by_name_ && run_slots(arguments, result, ran);
 }

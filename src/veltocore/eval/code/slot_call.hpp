@@ -17,8 +17,9 @@
 // variable when the body is made (a global's `SCORE = SCORE + 1`) is read when the call starts
 // and stored into that variable when it ends, as nothing else can look at it meanwhile.
 //
-// A FUNCTION's body with any of these runs from a call of its own only (the walker's, a CALL's),
-// not from loop code's expressions, which have no call to find the names on.
+// A FUNCTION's body with any of these finds them on each call: from the walker's call, a CALL,
+// and loop code's per-statement way (run_function_numbers); loop code's passes of doubles, with
+// no interpreter to find them with, give such a call to the per-statement way.
 //
 // Such a body is compiled on its first call into instructions over number slots, one per
 // parameter and temporary, and a call runs it without a scope, a call-stack entry or BYREF
@@ -136,9 +137,6 @@ class SlotCall final : public ast::EvalCache::Entry {
     [[nodiscard]] bool loop_function() const noexcept {
         return result_by_name_ || (loops_ && loops_result());
     }
-    // Whether each call finds names first (locals, cells, names from outside): run_function
-    // gives way, and only run_function_numbers, which has the interpreter, runs the body.
-    [[nodiscard]] bool finds_names() const noexcept { return own_call_; }
     // The most statements a call from loop code counts: a body with loops gives way past
     // kLoopCallStatements, which its caller's pass makes room for.
     static constexpr std::uint32_t kLoopCallStatements = 1024;
@@ -205,8 +203,6 @@ class SlotCall final : public ast::EvalCache::Entry {
         Operand a;
         Operand b;
     };
-    // The body reads or stores cells of arrays found by name.
-    [[nodiscard]] bool has_cells() const noexcept { return cells_; }
     static constexpr std::size_t kMaxArrays = 4;
     static constexpr std::size_t kMaxCellStores = 16;
     static constexpr std::size_t kMaxOuters = 8;  // names read from outside (below)
@@ -254,7 +250,7 @@ class SlotCall final : public ast::EvalCache::Entry {
     // tail call then).
     [[nodiscard, gnu::noinline]] bool run_slot_function(const double* arguments, double& result,
                                                         std::uint32_t& ran) const;
-    // run_function_numbers of a body that finds names (finds_names) on each call: the
+    // run_function_numbers of a body that finds names (finds_names_) on each call: the
     // variables, arrays and locals found as a call of its own finds them.
     [[nodiscard, gnu::noinline]] bool run_finding_names(const numbers::Number* arguments,
                                                         numbers::Number& result, std::uint32_t& ran,
@@ -341,7 +337,7 @@ class SlotCall final : public ast::EvalCache::Entry {
     std::unique_ptr<std::atomic<std::uint32_t>[]> member_hints_;
     // The names the body reads but is not given and does not store (`W` in `IF X(I) > W`), in
     // the slots from outers_at_ on, filled when a call starts: nothing in the body changes
-    // them. The stored names with a variable (stored_outers_) come first.
+    // them but the stored names with a variable (stored_outers_), which come first.
     std::vector<Symbol*> outers_;
     std::vector<const ast::Name*> outer_names_;
     std::uint8_t outers_at_ = 0;
@@ -350,7 +346,7 @@ class SlotCall final : public ast::EvalCache::Entry {
     std::uint8_t stored_outers_ = 0;
     std::uint8_t parameters_ = 0;
     bool cells_ = false;            // arrays_ or outers_ is not empty: a call finds them first
-    bool own_call_ = false;         // cells_, or locals_ is not empty: run only by a call
+    bool finds_names_ = false;      // cells_, or locals_ is not empty: each run finds them first
     bool result_by_name_ = false;   // the body assigns the routine's name (slot parameters_)
     std::uint32_t statements_ = 0;  // every statement of the body: a run counts no more
     std::unique_ptr<const SlotLoops, SlotLoopsDeleter> loops_;  // a body with loops

@@ -308,6 +308,10 @@ class Value {
     [[nodiscard]] const Value* peek_element_unshared(
         std::span<const std::int64_t> indices) const noexcept;
     [[nodiscard]] const Value* peek_member_unshared(const HashedKey& upper_key) const;
+    // Where the cells of an Array of one dimension start and how many there are, for such a
+    // caller, without taking a handle; false for more dimensions or poisoned storage. The
+    // value must be an Array.
+    [[nodiscard]] bool peek_cells_unshared(Value*& first, std::uint64_t& count) const noexcept;
     // peek_member_unshared trying the member's last known position first (MemberList::find_at).
     [[nodiscard]] const Value* peek_member_unshared_at(const HashedKey& upper_key,
                                                        std::uint32_t& hint) const;

@@ -2,6 +2,7 @@
 // value.hpp only.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -110,6 +111,17 @@ inline const Value* Value::peek_element_unshared(
         return nullptr;
     const auto index = detail::cell_index(storage->array, indices);
     return index ? &storage->array.data[*index] : nullptr;
+}
+
+inline bool Value::peek_cells_unshared(Value*& first, std::uint64_t& count) const noexcept {
+    auto* storage = static_cast<detail::ArrayStorage*>(p_);
+    if (storage->poisoned.load(std::memory_order_acquire)) [[unlikely]]
+        return false;
+    Array& array = storage->array;
+    if (array.dimensions.size() != 1) return false;
+    first = array.data.data();
+    count = std::min<std::uint64_t>(array.dimensions[0], array.data.size());
+    return true;
 }
 
 inline const Value* Value::peek_member(const HashedKey& upper_key) const {

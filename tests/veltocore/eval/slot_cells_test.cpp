@@ -111,6 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "FUNCTION\nJ = 0\nN = 0\nFOR J = 1 TO 10\n  N = N + SKIPF()\nNEXT\nX0 = "
                  "X(0)\nX3 = X(3)\n",
                  {"F", "SKIPF"}},
+        // Values stored straight into a local's or the result's slot: a local read in its own
+        // store, an Integer and a Float through one local, a negation and a comparison as the
+        // result; a BYREF parameter given a sum is written back all the same.
+        CodeCase{"StoresIntoOwnSlots",
+                 "FUNCTION MIX(A, B)\n  T = A * B\n  T = T - A + T\n  IF T > 10 THEN\n    MIX = "
+                 "-T\n  ELSE\n    MIX = T < 4\n  END IF\nEND FUNCTION\nSUB BUMP(N, D)\n  N = N "
+                 "* D + 1\nEND SUB\nM1 = MIX(2, 3)\nM2 = MIX(2.5, 4)\nM3 = MIX(1, 1)\nM4 = MIX(7 "
+                 "MOD 4, 1)\nK = 3\nCALL BUMP(K, 2)\nCALL BUMP(K, 0.5)\nS = 0\nFOR I = 1 TO 5\n  "
+                 "S = S + MIX(I, 2)\nNEXT\n",
+                 {"MIX", "BUMP"}},
         // Members of objects in cells: read and stored in place, the one object seen under
         // two names; a member that is missing, one that holds a text, and a cell that holds no
         // object each take the general call, with the member stored before it put back.
@@ -157,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "TALLY(1)\n  L = SCORE\nEND SUB\nL = 0\nFOR K = 0 TO 5\n  CALL "
                  "TALLY(K)\nNEXT\nCALL TALLY(3)\nCALL OUTER(100)\nSUB SKIP()\n  J = (J + 2) "
                  "\\ 1\nEND SUB\nJ = 0\nN = 0\nFOR J = 1 TO 10\n  N = N + 1\n  CALL "
-                 "SKIP()\nNEXT\nM = 0\nFOR J = 1 TO 10\n  M = J + M\n  CALL SKIP()\nNEXT\nSUB BR(V)\n  V = V + 1\n  SCORE = SCORE + V\nEND SUB\nCALL "
+                 "SKIP()\nNEXT\nM = 0\nFOR J = 1 TO 10\n  M = J + M\n  CALL SKIP()\nNEXT\nSUB "
+                 "BR(V)\n  V = V + 1\n  SCORE = SCORE + V\nEND SUB\nCALL "
                  "BR(SCORE)\nFOR K = 1 TO 2\n  CALL BR(SCORE)\nNEXT\n",
                  {"TALLY", "SKIP", "BR"}},
         // Giving way with a name stored from outside: a text in it takes the general call, and

@@ -281,12 +281,22 @@ class SlotCall::Builder {
                 parameter = static_cast<int>(code_.parameters_ + 1 + locals_.size()) + outer;
             if (parameter < 0) return false;
             Operand value;
+            const std::size_t before = code_.instructions_.size();
             if (!add_value(assignment->value, first_temporary(), value)) return false;
+            // Read from here on: every way to a later statement of this block passes the store.
+            if (local >= 0) stored_[static_cast<std::size_t>(local)] = true;
+            // A value worked out by this statement goes straight into a local's or the
+            // result's slot, whose stores no one asks after (a parameter's and a name's stored
+            // outside are written back only when stored: Move marks them).
+            if ((local >= 0 || parameter == code_.parameters_) && !value.constant &&
+                value.index == first_temporary() && code_.instructions_.size() > before &&
+                code_.instructions_.back().target == value.index) {
+                code_.instructions_.back().target = static_cast<std::uint8_t>(parameter);
+                return true;
+            }
             Instruction move = of_code(Code::Move);
             move.target = static_cast<std::uint8_t>(parameter);
             move.a = value;
-            // Read from here on: every way to a later statement of this block passes the store.
-            if (local >= 0) stored_[static_cast<std::size_t>(local)] = true;
             return emit(move);
         }
         if (const auto* choice = statement.kind.get_if<ast::If>()) return add_if(*choice);
@@ -550,6 +560,7 @@ const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpre
     code->cells_ = !code->arrays_.empty() || !code->outers_.empty();
     code->finds_names_ = code->cells_ || !code->locals_.empty();
     if (built && !code->locals_.empty() && !code->locals_are_new(interpreter)) built = false;
+    if (built) code->name_operators();
     if (!built) {
         // A body with loops over its own locals has code of its own kind (slot_loops.cpp).
         bool whole = false;
@@ -562,6 +573,35 @@ const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpre
         code->statements_ = kStatementBudget + 1;  // no bound: see run_numbers
     }
     return routine.slot_code.publish(std::move(code));
+}
+
+void SlotCall::name_operators() {
+    using Op = ast::BinaryOp;
+    for (Instruction& at : instructions_) {
+        if (at.code != Code::Combine) continue;
+        switch (at.op) {
+            case Op::Add:
+                at.code = Code::CombineAdd;
+                break;
+            case Op::Sub:
+                at.code = Code::CombineSub;
+                break;
+            case Op::Mul:
+                at.code = Code::CombineMul;
+                break;
+            case Op::Eq:
+            case Op::Ne:
+            case Op::Lt:
+            case Op::Le:
+            case Op::Gt:
+            case Op::Ge:
+                at.code = static_cast<Code>(static_cast<int>(Code::CombineEq) +
+                                            (static_cast<int>(at.op) - static_cast<int>(Op::Eq)));
+                break;
+            default:
+                break;
+        }
+    }
 }
 
 bool SlotCall::locals_are_new(Interpreter& interpreter) const {
@@ -701,7 +741,9 @@ bool SlotCall::find_arrays(Interpreter& interpreter, Cells& cells, Number* slots
             interpreter.find_routine(*array_names_[i]))
             return false;
         const Value* holder = variable_of(visible, symbol);
-        if (!holder || !cells_of_one(*holder, cells.first[i], cells.size[i])) return false;
+        if (!holder || !holder->is_array() ||
+            !holder->peek_cells_unshared(cells.first[i], cells.size[i]))
+            return false;
     }
     cells.stores = 0;
     return true;
@@ -737,6 +779,20 @@ template <bool kCells>
                 slots[at->target] = value;
                 break;
             }
+#define VELTO_COMBINE_OF(name)                                                               \
+    case Code::Combine##name:                                                                \
+        slots[at->target] = numbers::combine(ast::BinaryOp::name, read(at->a), read(at->b)); \
+        break;
+                VELTO_COMBINE_OF(Add)
+                VELTO_COMBINE_OF(Sub)
+                VELTO_COMBINE_OF(Mul)
+                VELTO_COMBINE_OF(Eq)
+                VELTO_COMBINE_OF(Ne)
+                VELTO_COMBINE_OF(Lt)
+                VELTO_COMBINE_OF(Le)
+                VELTO_COMBINE_OF(Gt)
+                VELTO_COMBINE_OF(Ge)
+#undef VELTO_COMBINE_OF
             case Code::Cell:
                 if constexpr (!kCells) return false;  // (no such instruction in such a body)
                 if (!load(cells->at(at->jump, read(at->a)), slots[at->target])) [[unlikely]]

@@ -187,7 +187,18 @@ class SlotCall final : public ast::EvalCache::Entry {
         // selector with literals. JumpIfCase goes on at `jump` when it holds, JumpUnlessCase
         // when it does not.
         JumpIfCase,
-        JumpUnlessCase
+        JumpUnlessCase,
+        // Combine of one operator that always gives a number (made from Combine once the body
+        // is built): no look at the operator or at a failure as it runs.
+        CombineAdd,
+        CombineSub,
+        CombineMul,
+        CombineEq,
+        CombineNe,
+        CombineLt,
+        CombineLe,
+        CombineGt,
+        CombineGe
     };
     enum class CaseTest : std::uint8_t { Eq, Ne, Lt, Le, Gt, Ge, Between };
     struct Operand {
@@ -320,6 +331,8 @@ class SlotCall final : public ast::EvalCache::Entry {
     // visible local of its name, so that the walker's first store would make it in the call's
     // scope, where nothing outside the call sees it. Looked at on every call.
     [[nodiscard]] bool locals_are_new(Interpreter& interpreter) const;
+    // Gives each Combine of an operator with a code of its own that code.
+    void name_operators();
 
     std::vector<Instruction> instructions_;
     std::vector<numbers::Number> constants_;

@@ -180,8 +180,16 @@ bool ProcedureThreads::wait_all(std::chrono::milliseconds timeout) {
     core_->closing = true;
     dropped.swap(core_->jobs);
     core_->changed.notify_all();
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    core_->changed.wait_until(lock, deadline, [&] { return core_->live == 0; });
+    // Threads that are still ending (thousands woken at once, on a loaded machine) earn
+    // another `timeout` each time some have ended, up to kMaxShutdownRounds of them: only
+    // threads that make no progress are left behind.
+    std::size_t before = core_->live;
+    for (int round = 0; round < kMaxShutdownRounds; ++round) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        if (core_->changed.wait_until(lock, deadline, [&] { return core_->live == 0; })) break;
+        if (core_->live >= before) break;
+        before = core_->live;
+    }
     core_->reap_locked();
     const bool all_ended = core_->entries.empty();
     lock.unlock();

@@ -55,9 +55,11 @@ class ProcedureThreads {
     Status start_timer(TimerTask task);
 
     // Refuses new threads, jobs and timers, drops queued jobs and timers that have not started,
-    // and waits until every procedure thread has ended or the time is up, joining the ended
-    // ones; true when none is left.
+    // and waits until every procedure thread has ended, joining the ended ones; true when none
+    // is left. It gives up when no thread ended within `timeout`, or after kMaxShutdownRounds
+    // such spans.
     bool wait_all(std::chrono::milliseconds timeout);
+    static constexpr int kMaxShutdownRounds = 10;
 
     [[nodiscard]] std::size_t running() const;
 

@@ -4,9 +4,9 @@
 // closes or the player exits, and joins the thread before the channels and the program go.
 //
 // At the end of run_program the thread also sets the stop flag, so a BASIC thread or timer that
-// is still inside a loop ends at its next statement, then waits (for at most
-// kProcedureShutdownTimeout) until every procedure thread has ended, and finally writes the
-// files of handles the program left open.
+// is still inside a loop ends at its next statement, then waits until every procedure thread
+// has ended (giving up when none ended for kProcedureShutdownTimeout: ProcedureThreads::wait_all),
+// and finally writes the files of handles the program left open.
 #pragma once
 
 #include <pthread.h>

@@ -84,6 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "FUNCTION W(K)\n  W = K * 3\nEND FUNCTION\nSUB USEW(I, R)\n  R = W(I) + "
                  "1\nEND SUB\nV = 0\nCALL USEW(4, V)\n",
                  {}},
+        // A FUNCTION of an array's name defined while the program runs: the cells read before
+        // it, its calls after.
+        CodeCase{"RoutineOfTheNameMadeLater",
+                 "DIM W(3) AS FLOAT\nW(1) = 5\nSUB USEW(I, R)\n  R = W(I) + 1\nEND SUB\nV = "
+                 "0\nFOR K = 1 TO 3\n  CALL USEW(1, V)\nNEXT\nV1 = V\nIF V > 0 THEN\n  FUNCTION "
+                 "W(K)\n    W = K * 3\n  END FUNCTION\nEND IF\nCALL USEW(1, V)\nV2 = V\n",
+                 {"USEW"}},
         // FUNCTIONs whose results are read from cells, made with locals of their own or
         // stored into a global, called from loop code and the walker; a local's name with a
         // caller's local or a global takes the general call, whose store goes there.

@@ -557,6 +557,7 @@ const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpre
         code->outers_.push_back(interpreter.registry().intern(name->view()));
     code->outers_at_ = static_cast<std::uint8_t>(code->parameters_ + 1 + code->locals_.size());
     code->member_hints_ = std::make_unique<std::atomic<std::uint32_t>[]>(code->keys_.size());
+    code->table_ = &interpreter.functions();
     code->cells_ = !code->arrays_.empty() || !code->outers_.empty();
     code->finds_names_ = code->cells_ || !code->locals_.empty();
     if (built && !code->locals_.empty() && !code->locals_are_new(interpreter)) built = false;
@@ -734,11 +735,21 @@ bool SlotCall::find_arrays(Interpreter& interpreter, Cells& cells, Number* slots
     if (!interpreter.sole_context()) return false;
     const VariableRegistry::Locals visible = interpreter.registry().locals();
     if (!outers_.empty() && !find_outers(visible, cells, slots)) return false;
+    // A routine of an array's name makes its cells calls: looked at again when the table of
+    // routines has changed since the last look (a generation of the table this body was made
+    // under; 0 is the empty table's, which has no routines to look at).
+    const std::uint64_t generation = interpreter.functions().generation();
+    if (generation != arrays_checked_at_.load(std::memory_order_relaxed) ||
+        &interpreter.functions() != table_) [[unlikely]] {
+        for (const ast::Name* name : array_names_)
+            if (interpreter.find_routine(*name)) return false;
+        if (&interpreter.functions() == table_)
+            arrays_checked_at_.store(generation, std::memory_order_relaxed);
+    }
     for (std::size_t i = 0; i < arrays_.size(); ++i) {
         const Symbol* symbol = arrays_[i];
         if (symbol->reserved.load(std::memory_order_acquire) ||
-            symbol->is_const.load(std::memory_order_acquire) ||
-            interpreter.find_routine(*array_names_[i]))
+            symbol->is_const.load(std::memory_order_acquire))
             return false;
         const Value* holder = variable_of(visible, symbol);
         if (!holder || !holder->is_array() ||

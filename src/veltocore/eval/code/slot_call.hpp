@@ -344,6 +344,11 @@ class SlotCall final : public ast::EvalCache::Entry {
     // for the routine look-up).
     std::vector<Symbol*> arrays_;
     std::vector<const ast::Name*> array_names_;
+    // The routine table the body was made under, and the table's generation at which no
+    // array's name was found to be a routine's (0 before the first look): while it stands, a
+    // call need not look again.
+    const FunctionTable* table_ = nullptr;
+    mutable std::atomic<std::uint64_t> arrays_checked_at_{0};
     std::vector<HashedKey> keys_;  // the members of cells the body reads or stores
     // By key, the position the member was last found at in its object (a hint tried first:
     // the objects of one array mostly have their members in one order).

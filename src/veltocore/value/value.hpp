@@ -456,6 +456,14 @@ struct Array {
     [[nodiscard]] static Array make(std::span<const std::uint64_t> dimensions, const Value& fill);
     // One dimension holding the values.
     [[nodiscard]] static Array from_values(std::vector<Value> values);
+    // Where the cells of an array of one dimension start and how many there are; false for
+    // more dimensions.
+    [[nodiscard]] bool cells_of_one(const Value*& first, std::uint64_t& count) const noexcept {
+        if (dimensions.size() != 1) return false;
+        first = data.data();
+        count = dimensions[0] < data.size() ? dimensions[0] : data.size();
+        return true;
+    }
 };
 
 // Shared handle to one array storage. Each operation takes the storage's lock for its whole

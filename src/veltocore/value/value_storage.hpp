@@ -2,7 +2,6 @@
 // value.hpp only.
 #pragma once
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -114,13 +113,12 @@ inline const Value* Value::peek_element_unshared(
 }
 
 inline bool Value::peek_cells_unshared(Value*& first, std::uint64_t& count) const noexcept {
-    auto* storage = static_cast<detail::ArrayStorage*>(p_);
+    const auto* storage = static_cast<const detail::ArrayStorage*>(p_);
     if (storage->poisoned.load(std::memory_order_acquire)) [[unlikely]]
         return false;
-    Array& array = storage->array;
-    if (array.dimensions.size() != 1) return false;
-    first = array.data.data();
-    count = std::min<std::uint64_t>(array.dimensions[0], array.data.size());
+    const Value* cells = nullptr;
+    if (!storage->array.cells_of_one(cells, count)) return false;
+    first = const_cast<Value*>(cells);  // the cells live in the storage, not in the handle
     return true;
 }
 

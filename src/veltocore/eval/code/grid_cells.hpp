@@ -34,20 +34,12 @@ namespace velto::core {
 [[nodiscard]] inline bool cells_of_one(const Value& holder, Value*& first,
                                        std::uint64_t& count) noexcept {
     if (!holder.is_array()) return false;
-    struct Found {
-        const Value* first = nullptr;
-        std::uint64_t count = 0;
-    };
-    const Found found = holder.as_array().read(
-        [](const Array& array) {
-            if (array.dimensions.size() != 1) return Found{};
-            return Found{array.data.data(),
-                         std::min<std::uint64_t>(array.dimensions[0], array.data.size())};
-        },
-        Found{});
-    if (!found.first) return false;
-    first = const_cast<Value*>(found.first);
-    count = found.count;
+    const Value* cells = nullptr;
+    if (!holder.as_array().read(
+            [&](const Array& array) { return array.cells_of_one(cells, count); }, false) ||
+        !cells)
+        return false;
+    first = const_cast<Value*>(cells);
     return true;
 }
 

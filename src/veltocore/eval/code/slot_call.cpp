@@ -738,13 +738,13 @@ bool SlotCall::find_arrays(Interpreter& interpreter, Cells& cells, Number* slots
     // A routine of an array's name makes its cells calls: looked at again when the table of
     // routines has changed since the last look (a generation of the table this body was made
     // under; 0 is the empty table's, which has no routines to look at).
-    const std::uint64_t generation = interpreter.functions().generation();
-    if (generation != arrays_checked_at_.load(std::memory_order_relaxed) ||
-        &interpreter.functions() != table_) [[unlikely]] {
+    const FunctionTable& table = interpreter.functions();
+    const std::uint64_t generation = table.generation();
+    if (generation != arrays_checked_at_.load(std::memory_order_relaxed) || &table != table_)
+        [[unlikely]] {
         for (const ast::Name* name : array_names_)
             if (interpreter.find_routine(*name)) return false;
-        if (&interpreter.functions() == table_)
-            arrays_checked_at_.store(generation, std::memory_order_relaxed);
+        if (&table == table_) arrays_checked_at_.store(generation, std::memory_order_relaxed);
     }
     for (std::size_t i = 0; i < arrays_.size(); ++i) {
         const Symbol* symbol = arrays_[i];

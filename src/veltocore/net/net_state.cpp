@@ -195,7 +195,9 @@ std::optional<NetPlayer> NetState::player(std::uint8_t slot) const {
     std::shared_lock lock(players_lock_);
     const auto found = players_.find(slot);
     if (found == players_.end()) return std::nullopt;
-    return found->second;
+    NetPlayer copy = found->second;
+    copy.data = found->second.data.deep_copy();
+    return copy;
 }
 
 std::size_t NetState::connected_count() const {

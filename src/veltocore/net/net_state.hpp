@@ -100,6 +100,8 @@ class NetState {
     // Stores a value under one of the configured player data fields (ASCII case ignored);
     // false for another key or an empty slot.
     bool set_player_data(std::uint8_t slot, std::string_view key, Value value);
+    // The player as it is now: its data copied, since the network thread goes on changing the
+    // table's own.
     [[nodiscard]] std::optional<NetPlayer> player(std::uint8_t slot) const;
     [[nodiscard]] std::size_t connected_count() const;
     [[nodiscard]] std::uint64_t tick() const { return tick_.load(std::memory_order_relaxed); }
@@ -148,9 +150,10 @@ class NetState {
     // until the runtime tick takes over.
     [[nodiscard]] bool begin_room_dispatch() { return !room_dispatch_started_.exchange(true); }
     // Held while room events are taken and their routines run, so that the two threads that
-    // may serve them never do so at once.
-    [[nodiscard]] std::unique_lock<std::mutex> hold_dispatch() const {
-        return std::unique_lock(dispatch_lock_);
+    // may serve them never do so at once. Taken when it is free; else a lock not yet held, for
+    // the caller to lock once it may wait.
+    [[nodiscard]] std::unique_lock<std::mutex> try_hold_dispatch() const {
+        return std::unique_lock(dispatch_lock_, std::try_to_lock);
     }
 
     // ---- what BASIC sees (new objects at every call)

@@ -15,8 +15,8 @@
 // contexts ends without handing the turn from one to the next thousands of times.
 //
 // A holder that takes the turn as a locking one still locks the variables as it goes, as does
-// every holder of a run whose variables other threads reach outside the turns (a remote run's
-// network thread, a debugger; share_with_other_threads) and every holder of the open turn. The
+// every holder of a run whose variables other threads reach outside the turns (a debugger;
+// share_with_other_threads) and every holder of the open turn. The
 // others (the program's thread, the runtime tick, BASIC threads, timers and event handlers)
 // hold an exclusive turn: no lock, in-place stores (concurrency.hpp).
 //
@@ -41,7 +41,7 @@
 namespace velto::core {
 
 // Bits of a run's unusual flag.
-inline constexpr std::uint32_t kUnusualRaised = 1;      // stop, end, debugger, network thread
+inline constexpr std::uint32_t kUnusualRaised = 1;      // stop, end, debugger
 inline constexpr std::uint32_t kUnusualTurnWanted = 2;  // a context waits for the turn
 // A BASIC thread or event handler was asked to stop (it must see its flag at its next statement
 // start), or contexts share the variables without turns; lowered once the other contexts have

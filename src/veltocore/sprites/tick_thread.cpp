@@ -38,8 +38,8 @@ class SteadyTickClock final : public TickClock {
 
 // The tick runs in turns with the program's thread and the run's other contexts
 // (turn_taking.hpp): it steps the sprite world, runs patterns and render routines and fires
-// events on the run's variables, so it has them to itself meanwhile. A remote run's ticks run
-// beside the network thread and lock.
+// events on the run's variables, so it has them to itself meanwhile. In a remote run too: the
+// network thread changes only the room's state, which locks on its own.
 void tick_thread_main(std::shared_ptr<Interpreter>& context, const TickStopFlag& stop,
                       std::optional<std::uint8_t> slot) {
     Interpreter& c = *context;
@@ -50,10 +50,6 @@ void tick_thread_main(std::shared_ptr<Interpreter>& context, const TickStopFlag&
     SteadyTickClock clock(*shared->wake, running);
     TickLoop loop{running, nullptr, [&] {
                       runtime->count_tick(slot);
-                      if (shared->networked) {
-                          frame_tick(c, primary_tick(slot));
-                          return;
-                      }
                       if (TurnTaking::Held turn(shared->turns, &running); turn)
                           frame_tick(c, primary_tick(slot));
                   }};
@@ -67,8 +63,7 @@ void tick_thread_main(std::shared_ptr<Interpreter>& context, const TickStopFlag&
     }
     if (slot) runtime->end_slot_tick(*slot);
     // What the context holds of the run's values goes in a turn as well.
-    std::optional<TurnTaking::Held> last;
-    if (!shared->networked) last.emplace(shared->turns, nullptr);
+    const TurnTaking::Held last(shared->turns, nullptr);
     c.registry().remove_thread_stack(VariableRegistry::current_thread_id());
     context.reset();
 }

@@ -4,8 +4,10 @@
 //
 // The room's events are served by the runtime tick once SCREEN has started it; until then (a
 // terminal run never starts it) a thread of their own serves them, started by the first
-// registration, so the events since the run began reach the routines then, in order. Both hold
-// the NetState's dispatch lock while they serve, so a routine never runs beside another.
+// registration, so the events since the run began reach the routines then, in order. Each serves
+// in the run's turn, as every context runs BASIC, and holds the NetState's dispatch lock
+// meanwhile, so that a routine that waits (and so lets others have the turn) never has another
+// room routine run beside it.
 #include "veltobase/log.hpp"
 #include "veltocore/statements/handlers.hpp"
 
@@ -25,15 +27,23 @@ void room_dispatch_main(std::shared_ptr<Interpreter>& context, std::uint8_t slot
     c.set_thread_label("room:" + std::to_string(slot));
     const std::shared_ptr<PatternRuntime> runtime = c.shared().patterns;
     const double interval_ms = static_cast<double>(PatternRuntime::kTickIntervalMicros) / 1000.0;
+    const std::shared_ptr<SharedComponents> shared = c.shared_handle();
+    const std::function<bool()> running = [&] { return !c.must_stop(); };
     try {
-        while (!c.must_stop() && !runtime->slot_tick_running(slot)) {
-            dispatch_room_events(c);
+        while (running() && !runtime->slot_tick_running(slot)) {
+            {
+                const TurnTaking::Held turn(shared->turns, &running);
+                if (!turn) break;
+                dispatch_room_events(c);
+            }
             if (c.sleep_unless_stopped(interval_ms)) break;
         }
     } catch (const std::exception& failure) {
         log::warning("[VeltoCore]",
                      std::string("Serving the room's events failed: ") + failure.what());
     }
+    // What the context holds of the run's values goes in a turn as well.
+    const TurnTaking::Held last(shared->turns, nullptr);
     c.registry().remove_thread_stack(VariableRegistry::current_thread_id());
     context.reset();
 }
@@ -85,7 +95,13 @@ void dispatch_room_events(Interpreter& interpreter) {
     NetState* net = interpreter.net_state();
     const std::optional<std::uint8_t> local = interpreter.player_slot();
     if (net == nullptr || !local) return;
-    const std::unique_lock<std::mutex> serving = net->hold_dispatch();
+    // The other thread that serves the room may be in a routine that waits for the turn: the
+    // wait for the lock leaves the turn to it.
+    std::unique_lock<std::mutex> serving = net->try_hold_dispatch();
+    if (!serving.owns_lock()) {
+        const TurnTaking::Away away(interpreter.shared().turns);
+        serving.lock();
+    }
     bool hosted = false;
     for (const NetPlayerEvent& event : net->take_player_events(*local)) {
         if (const auto* host = std::get_if<net_event::HostChanged>(&event)) {

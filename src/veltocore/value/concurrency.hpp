@@ -13,7 +13,7 @@
 // Every context of a run (the program, its BASIC threads, timers, event handlers, the tick) runs
 // BASIC only while it holds the run's turn, so the run's variables, arrays and objects are never
 // touched by two threads at once even once concurrency is enabled. A thread that holds the turn
-// of a run without threads of another kind (no network thread, no debugger) is marked here
+// of a run without threads of another kind (no debugger) is marked here
 // (`holds_exclusive_turn`): the locks made as `turn_guarded` (variables, cells, members) stay
 // untaken for it and fast paths may read and write in place. Counts stay atomic, since values
 // may still be let go outside a turn.

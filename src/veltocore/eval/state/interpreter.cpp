@@ -93,11 +93,10 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
         shared->patterns = net->pattern_runtime;
         shared->sprites = net->sprite_world;
         shared->net = net;
-        // The network thread touches the shared state from the start, outside the turns.
+        // The network thread lets go of values (texts of the players' data) outside the turns,
+        // so counts are atomic from the start; the room's tables lock on their own.
         enable_concurrency();
-        shared->turns.share_with_other_threads();
         shared->networked = true;
-        shared->unusual.fetch_or(kUnusualRaised, std::memory_order_seq_cst);
     } else {
         shared->patterns = std::make_shared<PatternRuntime>();
         shared->sprites = std::make_shared<SpriteWorld>();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,31 @@
 #include "veltocore/value/value.hpp"
 
 namespace velto::core {
+
+// The bits of a run's mode word that the stop of a context raises, so that compiled code, which
+// tests only that word, sees the stop, and how many stopped contexts are still alive: once none
+// is, the bits may come down.
+class RaisedStops {
+  public:
+    RaisedStops(std::atomic<std::uint32_t>& word, std::uint32_t bits) : word_(word), bits_(bits) {}
+    RaisedStops(const RaisedStops&) = delete;
+    RaisedStops& operator=(const RaisedStops&) = delete;
+
+    void raise() noexcept {
+        alive_.fetch_add(1, std::memory_order_seq_cst);
+        word_.fetch_or(bits_, std::memory_order_seq_cst);
+    }
+    // A stopped context has gone.
+    void settle() noexcept { alive_.fetch_sub(1, std::memory_order_release); }
+    [[nodiscard]] std::uint32_t alive() const noexcept {
+        return alive_.load(std::memory_order_acquire);
+    }
+
+  private:
+    std::atomic<std::uint32_t>& word_;
+    const std::uint32_t bits_;
+    std::atomic<std::uint32_t> alive_{0};
+};
 
 // Asks one timer or thread to end; set once, never reset. Setting it wakes the sleepers of its
 // run so that a waiting timer notices at once.
@@ -38,17 +64,23 @@ class StopFlag {
     // once marks them all and then wakes each run's sleepers once (stop_together).
     bool mark() const {
         if (state_->stopped.exchange(true)) return false;
-        if (std::atomic<std::uint32_t>* word = state_->raised.load(std::memory_order_acquire))
-            word->fetch_or(state_->raised_bits, std::memory_order_seq_cst);
+        const std::lock_guard lock(state_->raising);
+        if (state_->raised) state_->raised->raise();
         return true;
     }
-    // Setting the flag also raises `bits` of `word` (a run's mode word, which outlives every
-    // flag of the run), so that compiled code, which tests only that word, sees it. Call before
-    // the flag can be set.
-    void raise_when_set(std::atomic<std::uint32_t>& word, std::uint32_t bits) const {
-        state_->raised_bits = bits;
-        state_->raised.store(&word, std::memory_order_release);
-        if (is_set()) word.fetch_or(bits, std::memory_order_seq_cst);
+    // The flag is that of a context that runs until it sees it: from its setting on, until
+    // stop_raising, it counts among the run's raised stops (which outlive every flag of the
+    // run). Call before the flag can be set.
+    void raise_when_set(RaisedStops& stops) const {
+        const std::lock_guard lock(state_->raising);
+        state_->raised = &stops;
+        if (is_set()) stops.raise();
+    }
+    // The context has gone: its stop, set or not, no longer keeps the bits raised.
+    void stop_raising() const {
+        const std::lock_guard lock(state_->raising);
+        if (state_->raised && is_set()) state_->raised->settle();
+        state_->raised = nullptr;
     }
     [[nodiscard]] WakeSignal& wake() const { return *state_->wake; }
     [[nodiscard]] bool is_set() const noexcept { return state_->stopped.load(); }
@@ -62,8 +94,8 @@ class StopFlag {
         explicit State(std::shared_ptr<WakeSignal> w) : wake(std::move(w)) {}
         std::atomic<bool> stopped{false};
         std::shared_ptr<WakeSignal> wake;
-        std::atomic<std::atomic<std::uint32_t>*> raised{nullptr};
-        std::uint32_t raised_bits = 0;
+        std::mutex raising;  // the setting against the watch's start and end
+        RaisedStops* raised = nullptr;
     };
     std::shared_ptr<State> state_;
 };

@@ -44,8 +44,8 @@ namespace velto::core {
 inline constexpr std::uint32_t kUnusualRaised = 1;      // stop, end, debugger
 inline constexpr std::uint32_t kUnusualTurnWanted = 2;  // a context waits for the turn
 // A BASIC thread or event handler was asked to stop (it must see its flag at its next statement
-// start), or contexts share the variables without turns; lowered once the other contexts have
-// gone.
+// start), or contexts share the variables without turns; lowered once the stopped contexts (in
+// the second case all the other contexts) have gone.
 inline constexpr std::uint32_t kUnusualContexts = 4;
 using UnusualFlag = std::atomic<std::uint32_t>;
 

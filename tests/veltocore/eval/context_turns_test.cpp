@@ -97,5 +97,44 @@ TEST_F(ContextTurns, AnIdleThreadLeavesTheModeWordDown) {
     EXPECT_TRUE(messages().empty());
 }
 
+// A stopped BASIC thread keeps the contexts bit up only until it has gone: the program's
+// compiled forms come back while another thread lives on. The stopped thread spins in a
+// compiled loop that only the bit ends while no other context wants the turn (the program
+// sleeps, the worker only wakes to sleep again).
+TEST_F(ContextTurns, AStoppedThreadKeepsTheContextsBitUpOnlyUntilItHasGone) {
+    programs.push_back(parse_program(
+        "SUB WORKER\n  DO\n    DELAY 1\n  LOOP\nEND SUB\n"
+        "SUB SPIN\n  FOR I = 1 TO 1000000 * 1000000\n    S = S + 1\n  NEXT I\nEND SUB\n"
+        "CALL THREAD WORKER() AS \"worker\"\nCALL THREAD SPIN() AS \"spin\"\n"
+        "DELAY 20\nSTOP THREAD \"spin\"\nDELAY 2000\n"
+        "DO\n  N = N + 1\n  IF N MOD 10000 = 0 THEN DELAY 1\nLOOP\n"));
+    in();
+    auto started = ProgramThread::start(programs.back(), interpreter);
+    ASSERT_TRUE(started.ok()) << started.error();
+    std::unique_ptr<ProgramThread> run = std::move(*started);
+    const auto contexts_become = [&](std::uint32_t count) {
+        for (int i = 0; i < 5000 && in().shared().other_contexts.load() != count; ++i)
+            std::this_thread::sleep_for(1ms);
+        return in().shared().other_contexts.load() == count;
+    };
+    const auto bit_up = [&] { return (in().shared().unusual.load() & kUnusualContexts) != 0; };
+    ASSERT_TRUE(contexts_become(2));
+    const auto stopped_at = std::chrono::steady_clock::now();
+    ASSERT_TRUE(contexts_become(1));
+    // Within the program's DELAY: the stop ended the loop, not the program's return for a turn.
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, 1500ms);
+    for (int i = 0; i < 2000 && bit_up(); ++i) std::this_thread::sleep_for(1ms);
+    bool seen = false;
+    for (int i = 0; i < 50; ++i) {
+        seen = seen || bit_up();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_FALSE(seen);
+    EXPECT_EQ(in().shared().other_contexts.load(), 1u);
+    run->request_stop();
+    ASSERT_TRUE(run->join_for(5s));
+    EXPECT_TRUE(messages().empty());
+}
+
 }  // namespace
 }  // namespace velto::core::test

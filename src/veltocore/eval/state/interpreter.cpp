@@ -56,6 +56,7 @@ Interpreter::Interpreter(std::shared_ptr<SharedComponents> shared)
 Interpreter::~Interpreter() {
     // What the context's own members still hold is counted atomically: every thread counts that
     // way once a context has been forked.
+    if (procedure_stop_owner_) procedure_stop_owner_->stop_raising();
     if (counted_) shared_->other_contexts.fetch_sub(1, std::memory_order_release);
 }
 
@@ -138,6 +139,7 @@ std::shared_ptr<Interpreter> Interpreter::fork_context() {
     // until the other contexts have gone.
     if (!shared_->turns.held_here()) {
         shared_->turns.share_with_other_threads();
+        shared_->contexts_unturned.store(true, std::memory_order_seq_cst);
         shared_->unusual.fetch_or(kUnusualContexts, std::memory_order_seq_cst);
     }
     std::shared_ptr<Interpreter> fork = fork_helper_context();

@@ -130,6 +130,12 @@ struct SharedComponents {
     // Contexts that run BASIC beside the program's (threads, timers, event handlers), made and
     // not yet gone. A statement start lowers the contexts bit once the last one has gone.
     std::atomic<std::uint32_t> other_contexts{0};
+    // The stops of BASIC threads and event handlers still alive, which keep the contexts bit up
+    // until they have gone.
+    RaisedStops raised_stops{unusual, kUnusualContexts};
+    // Contexts were made while statements ran without the turn (a test driving them): the
+    // contexts bit stays up until every other context has gone.
+    std::atomic<bool> contexts_unturned{false};
     // A remote run (set before any thread starts): the room's state, its sprite world and pattern
     // runtime are shared with the network thread, each behind locks of its own; the run's
     // variables are reached only in turns, as in any run.
@@ -442,11 +448,11 @@ class Interpreter : public InterpreterContext {
     }
     // The stop flag of the BASIC thread or event handler this context runs: once it is set, the
     // context has ended, so the procedure stops before its next statement in whatever block it
-    // is, and its waits end. Only for a context made by fork_context, whose life keeps the
-    // unusual flag up, so that every statement start of every thread looks at ended(); call
-    // before the procedure's thread starts.
+    // is, and its waits end. Only for a context made by fork_context: once the flag is set, the
+    // contexts bit of the mode word stays up while this context lives, so that every statement
+    // start of every thread looks at ended(); call before the procedure's thread starts.
     void end_with(const StopFlag& stop) {
-        stop.raise_when_set(shared_->unusual, kUnusualContexts);
+        stop.raise_when_set(shared_->raised_stops);
         procedure_stop_owner_ = stop;
         procedure_stop_ = &stop.flag();
     }
@@ -713,12 +719,16 @@ class Interpreter : public InterpreterContext {
         return (control_.load(std::memory_order_relaxed) & bit) != 0;
     }
     Value read_variable(std::string_view name, std::size_t hash);
-    // The other contexts' last accesses come before their count goes down (release), so once
-    // it reads 0 here the run has one context again; only a thread that runs statements while
-    // none of them lives (the program's, or the tick in its turn) gets this far with 0, and
-    // no other thread can make a context meanwhile.
+    // The bit comes down once every stopped context has gone, or every other context (when some
+    // were made outside the turns). Their last accesses come before their counts go down
+    // (release). Only the holder of the turn gets here, and only a holder stops a context or
+    // makes one (the stops of the run's end come with the raised bit, which stays up), so
+    // nothing raises the bit again between the look and the lowering.
     void lower_contexts_when_gone() noexcept {
-        if (shared_->other_contexts.load(std::memory_order_acquire) == 0)
+        const SharedComponents& shared = *shared_;
+        if (shared.other_contexts.load(std::memory_order_acquire) == 0 ||
+            (shared.raised_stops.alive() == 0 &&
+             !shared.contexts_unturned.load(std::memory_order_acquire)))
             shared_->unusual.fetch_and(~kUnusualContexts, std::memory_order_seq_cst);
     }
     bool wait_out_pause();

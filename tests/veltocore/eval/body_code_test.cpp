@@ -61,6 +61,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "A = 0\nK = 2 MOD 5\nFOR I = 1 TO 9\n  A = A + (I > K AND I <= 6 OR I = 9) - "
                  "(K <> I)\nNEXT\n",
                  true},
+        // Truths stored into variables are the Integers 1 and 0, read back as numbers and as
+        // conditions: from Integers, from Floats, through NOT, AND and OR, and into a
+        // variable that also takes a Float. (Each variable is there before its loop, whose
+        // passes then run whole.)
+        BodyCase{"ComparisonStored",
+                 "S = 0\nF = 0\nFOR I = 1 TO 3000\n  F = (I MOD 2 = 0)\n  S = S + F\nNEXT\n",
+                 true},
+        BodyCase{"NegationStored",
+                 "F = 0\nS = 0\nFOR I = 1 TO 3000\n  F = NOT F\n  S = S + F\nNEXT\n", true},
+        BodyCase{"TruthsStored",
+                 "F = 0\nE = 0\nG = 0\nH = 0\nL = 0\nC = 0\nX = 0.25\nM = 0\nFOR I = 1 TO 3000\n  K = I MOD 12 + 1\n"
+                 "  F = NOT F\n  E = (K MOD 3 = 0)\n  G = K > 4 AND K < 9 OR K = 11\n"
+                 "  H = NOT (K = 3)\n  X = X + 0.5\n  L = X > I / 2 + K\n  M = M + 0.5\n"
+                 "  IF K > 6 THEN M = K <= 9\n  IF F THEN C = C + 1\n  IF E THEN C = C + 10\n"
+                 "  C = C + G * 100 + H + L\nNEXT\n",
+                 true},
         // Comparisons added up stay Integers; conditions over Floats give the same truth.
         BodyCase{"ComparisonsAsNumbers",
                  "X = 2.5\nR = 0\nQ = 0\nFOR I = 1 TO 3\n  R = (X > I) + (X < 5)\n  IF X > I AND "
@@ -466,6 +482,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "SUB OUTER()\n  T = 0\n  CALL COUNT(6)\n  OUT = T\nEND SUB\nOUT = 0\n"
                  "CALL OUTER()\n",
                  false},
+        // A truth stored in a WHILE body that its condition reads.
+        BodyCase{"TruthInTheCondition",
+                 "GOING = 1\nI = 0\nS = 0\nWHILE GOING\n  I = I + 1\n  S = S + I\n"
+                 "  GOING = S < 2000000 AND I <> 1700\nWEND\n",
+                 true},
         BodyCase{"TopLevelNumbers",
                  "S = 0\nI = 0\nWHILE I < 50 AND S < 1000000\n  S = S + I * 1.5 - I MOD 7\n"
                  "  I = I + 1\nWEND\n",

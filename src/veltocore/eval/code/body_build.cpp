@@ -805,7 +805,15 @@ bool BodyCode::Builder::floats_only(Step& step) const {
             default:
                 break;
         }
-        if (logic && step.code != StatementCode::If) return false;
+        if (logic && step.code != StatementCode::If) {
+            // A truth that the step keeps (the value its last instruction gives) is the
+            // Integer 1 or 0 the general way stores, which its double holds exactly.
+            const bool kept =
+                i + 1 == step.first + step.count && step.code == StatementCode::Assign &&
+                step.value.source == Source::Register && step.value.index == instruction.target;
+            if (!kept) return false;
+            gives_whole = true;
+        }
         logical[instruction.target] = logic;
         whole[instruction.target] = gives_whole;
     }

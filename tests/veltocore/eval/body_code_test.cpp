@@ -77,6 +77,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "  IF K > 6 THEN M = K <= 9\n  IF F THEN C = C + 1\n  IF E THEN C = C + 10\n"
                  "  C = C + G * 100 + H + L\nNEXT\n",
                  true},
+        // A wait or a PRINT in a branch of a body ends the pass that meets it there: the rest
+        // of the pass runs the per-statement way and the next pass is plain again (beside a
+        // variable a pass makes, and after one in an ELSE); one the body runs on every pass
+        // keeps the loop on the tree walker.
+        BodyCase{"APrintInAnElse",
+                 "S = 0\nC = 0\nFOR I = 1 TO 3000\n  S = S + I * 2\n  IF I MOD 1000 <> 0 THEN\n"
+                 "    C = C + 0.5\n  ELSE\n    PRINT \"at \"; I\n    C = C + 1\n  END IF\n"
+                 "  IF I MOD 700 = 0 THEN DELAY 0\n  S = S - 1\nNEXT\n",
+                 true},
+        BodyCase{"WaitsAndPrintsInBranches",
+                 "T = 0\nFOR J = 1 TO 2000\n  DELAY 0\n  T = T + J\nNEXT\nU = 0\n"
+                 "FOR K = 1 TO 200\n  U = U + K\n  PRINT U;\nNEXT\nS = 0\nC = 0\n"
+                 "FOR I = 1 TO 3000\n  IF I MOD 500 = 0 THEN DELAY 0\n  S = S + I * 2\n"
+                 "  IF I MOD 1000 <> 0 THEN\n    C = C + 0.5\n  ELSE\n    PRINT \"at \"; I\n"
+                 "    C = C + 1\n  END IF\n  IF I = 2000 THEN YIELD\n  NEW = S MOD 7\nNEXT\n",
+                 true},
         // Comparisons added up stay Integers; conditions over Floats give the same truth.
         BodyCase{"ComparisonsAsNumbers",
                  "X = 2.5\nR = 0\nQ = 0\nFOR I = 1 TO 3\n  R = (X > I) + (X < 5)\n  IF X > I AND "
@@ -421,8 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
             "CALL ADD_ROOTS()\nFUNCTION SQR(X)\n  RETURN 100\nEND FUNCTION\nCALL ADD_ROOTS()\n",
             true},
         // Statements the code does not cover keep the whole body on the tree walker.
-        BodyCase{"OtherStatements", "S = 0\nFOR I = 1 TO 5\n  S = S + I\n  PRINT S;\nNEXT\n",
-                 false},
+        BodyCase{"OtherStatements",
+                 "S = 0\nFOR I = 1 TO 5\n  S = S + I\n  DIM Q(S) AS INTEGER\nNEXT\n", false},
         // ELSEIF clauses are chained tests of the code (more in branch_code_test.cpp).
         BodyCase{"ElseIf",
                  "S = 0\nFOR I = 1 TO 5\n  IF I = 1 THEN\n    S = 1\n  ELSEIF I = 2 THEN\n    S = "
@@ -520,7 +536,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "WHILE MORE(I)\n  I = I + 1\nWEND\n",
                  false},
         BodyCase{"OtherStatements",
-                 "I = 0\nWHILE I < 9\n  I = I + 1\n  PRINT I;\nWEND\n", false},
+                 "I = 0\nWHILE I < 9\n  I = I + 1\n  DIM Q(I) AS INTEGER\nWEND\n", false},
+        BodyCase{"PrintsInABranch",
+                 "I = 0\nWHILE I < 9\n  I = I + 1\n  IF I MOD 3 = 0 THEN PRINT I;\nWEND\n", true},
         // EXIT WHILE ends the pass where it stands: the body is code.
         BodyCase{"ExitWhile",
                  "I = 0\nWHILE I < 9\n  I = I + 1\n  IF I > 4 THEN EXIT WHILE\nWEND\n", true}),

@@ -52,6 +52,16 @@ const SharedWork kSharedWork[] = {
      "FOR K = 1 TO 10\n  EVENT \"hit\"\n  F = FIB(12)\n  TOTAL = TOTAL + F\nNEXT K\n"
      "W = 0\nWHILE TOTAL < 11440 AND W < 5000\n  W = W + 1\n  DELAY 1\nWEND\n",
      "TOTAL", "11440"},
+    // The loop's waits let the timer run between its passes: it adds to the global and puts a
+    // new array in the place of the one the passes write into, which they find again.
+    {"a timer between the passes of a FOR body that waits",
+     "DIM A(10) AS INTEGER\nSUB TICK\n  TOTAL = TOTAL + 100000\n  TICKS = TICKS + 1\n"
+     "  DIM A(10) AS INTEGER\nEND SUB\n"
+     "TOTAL = 0\nTICKS = 0\nCALL TIMER TICK() EVERY 1 MILLISECONDS AS \"tick\"\n"
+     "FOR I = 1 TO 30000\n  A(I MOD 10) = A(I MOD 10) + 1\n  TOTAL = TOTAL + 1\n"
+     "  IF I MOD 300 = 0 THEN DELAY 1\nNEXT I\nSTOP TIMER \"tick\"\nDELAY 20\n"
+     "RESULT = TOTAL - TICKS * 100000\n",
+     "RESULT", "30000"},
     {"an idle thread beside array cells and texts",
      "SUB IDLE\n  DO\n    YIELD\n  LOOP\nEND SUB\nCALL THREAD IDLE() AS \"idle\"\n"
      "DIM A(100) AS INTEGER\nS$ = \"\"\nFOR I = 1 TO 30000\n  A(I MOD 100) = A(I MOD 100) + I\n"

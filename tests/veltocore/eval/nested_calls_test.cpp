@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "I = 0\nT = 0\nAGAIN:\nI = I + 1\n"
                        "T = T + DIST(I, 3) + NORM(I * 0.5, I MOD 3) + PICK(I - 5)\n"
                        "IF I < 12 THEN GOTO AGAIN\nK = CUBE(3)\nD = DIST(3, 4)\n"
-                       "FOR J = 1 TO 2\n  PRINT J;\nNEXT\n",
+                       "FOR J = 1 TO 2\n  DIM Q(J) AS INTEGER\nNEXT\n",
                        false, {"DIST", "NORM", "PICK"}),
         // In a WHILE body and in a SUB's FOR over its locals and parameters.
         with_functions("WhileAndSubBodies",
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "I = 0\nT = 0\nAGAIN:\nI = I + 1\n"
                    "T = T + OUTSIDE(I MOD 8 - 1, I \\ 8 - 1) + INSIDE(I * 0.5 - 1, I MOD 5)\n"
                    "T = T + MIXED(I MOD 7 - 1, I \\ 7 - 1, I MOD 4)\n"
-                   "IF I < 60 THEN GOTO AGAIN\nFOR J = 1 TO 2\n  PRINT J;\nNEXT\n",
+                   "IF I < 60 THEN GOTO AGAIN\nFOR J = 1 TO 2\n  DIM Q(J) AS INTEGER\nNEXT\n",
                    false, {"OUTSIDE", "INSIDE", "MIXED"}),
         with_tests("TextAndObjectArguments",
                    "DIM E(7) AS OBJECT\nFOR I = 1 TO 6\n  E(I) = {v: I - 2}\nNEXT\n"

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         // cuts them; a call from the walker (a GOTO loop) keeps the Integer.
         with_map("FractionIndicesAndTheWalker",
                  "I = 0\nT = 0\nAGAIN:\nI = I + 1\nT = T + SOLID(I * 0.7 - 0.5, I * 0.3)\n"
-                 "IF I < 9 THEN GOTO AGAIN\nK = SOLID(2, 2)\nFOR J = 1 TO 2\n  PRINT J;\nNEXT\n",
+                 "IF I < 9 THEN GOTO AGAIN\nK = SOLID(2, 2)\nFOR J = 1 TO 2\n  DIM Q(J) AS INTEGER\nNEXT\n",
                  false, {"SOLID"}),
         // A caller's local of the name (a SUB's parameter given another array) hides the
         // global: the call reads the caller's.

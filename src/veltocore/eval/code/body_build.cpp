@@ -384,7 +384,9 @@ bool BodyCode::Builder::add_statement(const ast::Block& block, std::uint32_t ind
         restore(before);
         if (add_slot_call_statement(block, index)) return true;
         restore(before);
-        return add_text_statement(block, index);
+        if (add_text_statement(block, index)) return true;
+        restore(before);
+        return add_pass_tree_statement(block, index);
     }
     restore(before);
     const std::size_t at = code.steps_.size();
@@ -848,6 +850,7 @@ bool BodyCode::Builder::add_target(const ast::LValue& target, Step& step) {
 }
 
 bool BodyCode::Builder::add_block(const ast::Block& block) {
+    if (!top_block) top_block = &block;
     for (std::size_t i = 0; i < block.size(); ++i)
         if (!add_statement(block, static_cast<std::uint32_t>(i))) return false;
     return true;
@@ -1044,6 +1047,22 @@ bool BodyCode::Builder::add_tree_statement(const ast::Block& block, std::uint32_
     step.index = index;
     step.first = static_cast<std::uint16_t>(code.instructions_.size());
     code.steps_.push_back(step);
+    return true;
+}
+
+bool BodyCode::Builder::add_pass_tree_statement(const ast::Block& block, std::uint32_t index) {
+    const ast::Statement& statement = block[index];
+    // Statements that neither jump nor leave a block, so the pass goes on after them; a wait
+    // lets other contexts have the turn, after which the steps resolve their slots again.
+    if (code.nested_ || &block == top_block || code.float_ops_.size() >= 0xffff ||
+        (!statement.kind.get_if<ast::Delay>() && !statement.kind.get_if<ast::Yield>() &&
+         !statement.kind.get_if<ast::Print>()))
+        return false;
+    if (!add_tree_statement(block, index)) return false;
+    Step& step = code.steps_.back();
+    step.float_first = static_cast<std::uint16_t>(code.float_ops_.size());
+    step.float_count = 1;
+    code.float_ops_.push_back(FloatOp{FloatCode::Exit, 0, 0, 0, 0});
     return true;
 }
 

@@ -457,7 +457,8 @@ class BodyCode final : public ast::EvalCache::Entry {
         // A pure FUNCTION's call (Code::CallFrame): the call `a` of the `key` arguments at the
         // places from `b` on.
         CallFrame,
-        // An Exit step's whole form: a pass ends there, and the per-statement way runs it.
+        // An Exit step's whole form, and that of a loop body's step of the tree walker (a
+        // DELAY, YIELD or PRINT): a pass ends there, and the per-statement way runs it.
         Exit,
         // The end of a loop body's assignment to a variable (End otherwise): in a pass, a
         // Float variable given a Float is overwritten where it is.

@@ -166,6 +166,11 @@ class BodyCode::Builder {
     // A routine's statement over Values; false when it has to be a tree walker's step.
     bool add_value_statement(const ast::Block& block, std::uint32_t index);
     bool add_tree_statement(const ast::Block& block, std::uint32_t index);
+    // A loop body's DELAY, YIELD or PRINT in a branch, which the tree walker runs: a pass that
+    // meets it ends there (its float form is an Exit's), the per-statement way runs it and the
+    // rest of the pass, and the next pass is plain again. False for any other statement, and
+    // for one the body runs on every pass (whose passes would all end there).
+    bool add_pass_tree_statement(const ast::Block& block, std::uint32_t index);
     // A loop body's CALL of a routine with slot code, its arguments literals and variables.
     bool add_slot_call_statement(const ast::Block& block, std::uint32_t index);
     // A routine's label or GOTO; false for any other statement.
@@ -326,6 +331,8 @@ class BodyCode::Builder {
     // A loop's body (not a routine's): EXIT DO, EXIT FOR and EXIT WHILE are steps of its
     // own, which end the pass where they stand.
     bool exits = false;
+    // The body's own block (the first one added); the others are its statements' branches.
+    const ast::Block* top_block = nullptr;
     // The slots assigned a `\` or MOD's Integer by the steps so far (a hint only: what a
     // variable holds is looked at when a form runs).
     std::uint64_t whole_slots = 0;

@@ -104,7 +104,8 @@ void BodyCode::number_steps() {
              std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
                  return step.float_count != 0 &&
                         (step.code <= StatementCode::If || step.code == StatementCode::CallSlots ||
-                         step.code == StatementCode::Exit || step.code == StatementCode::Text);
+                         step.code == StatementCode::Exit || step.code == StatementCode::Text ||
+                         step.code == StatementCode::Tree);
              });
     if (body_)
         plain_ = steps_.size() <= 64 &&

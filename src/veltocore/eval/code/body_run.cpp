@@ -376,6 +376,16 @@ BodyCode::Flow BodyCode::run_steps(const Step* step, const Step* end, Interprete
             execute_statement_body(statement, interpreter);
             return Flow::Stopped;
         }
+        if (step->code == StatementCode::Tree) [[unlikely]] {
+            // A wait or a PRINT: other contexts may have made variables or moved the scopes'
+            // storage meanwhile.
+            execute_statement_body(statement, interpreter);
+            frame.stale = true;
+            if (interpreter.should_stop_block()) [[unlikely]]
+                return Flow::Stopped;
+            step = after(step);
+            continue;
+        }
         Number value;
         Number index;
         double x;

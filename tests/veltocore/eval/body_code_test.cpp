@@ -81,6 +81,19 @@ INSTANTIATE_TEST_SUITE_P(
         // of the pass runs the per-statement way and the next pass is plain again (beside a
         // variable a pass makes, and after one in an ELSE); one the body runs on every pass
         // keeps the loop on the tree walker.
+        // Variables the body makes: the first pass on the tree walker makes them, the passes
+        // after it are the code's (at the top level, and a routine's locals); one made on a
+        // later pass only keeps the loop on the walker.
+        BodyCase{"TemporariesTheBodyMakes",
+                 "S = 0\nFOR I = 1 TO 3000\n  T = I * 2\n  U = T MOD 7\n  S = S + T - U\nNEXT\n",
+                 true},
+        BodyCase{"LocalsTheBodyMakes",
+                 "SUB RUNIT(N)\n  S = 0\n  FOR I = 1 TO N\n    T = I * 3\n    S = S + T\n  NEXT\n"
+                 "  TOTAL = S + T\nEND SUB\nTOTAL = 0\nCALL RUNIT(2000)\n",
+                 true},
+        BodyCase{"AVariableMadeOnALaterPass",
+                 "S = 0\nFOR I = 1 TO 300\n  IF I = 200 THEN LATE = 5\n  S = S + I + LATE\nNEXT\n",
+                 true},
         BodyCase{"APrintInAnElse",
                  "S = 0\nC = 0\nFOR I = 1 TO 3000\n  S = S + I * 2\n  IF I MOD 1000 <> 0 THEN\n"
                  "    C = C + 0.5\n  ELSE\n    PRINT \"at \"; I\n    C = C + 1\n  END IF\n"

@@ -6,9 +6,9 @@
 #include "veltobase/log.hpp"
 #include "veltocore/debug/debugger.hpp"
 #include "veltocore/eval/code/body_code.hpp"
+#include "veltocore/eval/code/number_program.hpp"
 #include "veltocore/eval/walker/call.hpp"
 #include "veltocore/eval/walker/execute.hpp"
-#include "veltocore/eval/code/number_program.hpp"
 #include "veltocore/eval/walker/shader/shader_compiler.hpp"
 #include "veltocore/eval/walker/text_slice.hpp"
 #include "veltocore/statements/handlers.hpp"
@@ -195,11 +195,17 @@ void run_for_passes(const ast::For& loop, Interpreter& interpreter, std::int32_t
     // takes over again with its variables found afresh.
     const BodyCode* code = nullptr;
     const BodyCode* handed_over = nullptr;
+    const BodyCode* after_first_pass = nullptr;
     BodyCode::Frame frame;
     if (body_code_enabled(interpreter) && !interpreter.anything_unusual() &&
         !interpreter.shared().trace) {
         code = BodyCode::of(loop, interpreter);
-        if (code && !code->resolve(interpreter, frame)) code = nullptr;
+        // A variable the body makes (`T = I * 2` with no T yet) is made by the first pass on
+        // the tree walker; the code looks again after it.
+        if (code && !code->resolve(interpreter, frame)) {
+            after_first_pass = code;
+            code = nullptr;
+        }
     }
     // After the first pass, pass_ends (which takes in a stop, the end and EXIT FOR) has said
     // whether to go on.
@@ -224,6 +230,10 @@ void run_for_passes(const ast::For& loop, Interpreter& interpreter, std::int32_t
             }
         } else {
             run_block(body, interpreter, BlockEnd::PassOutward);
+            if (after_first_pass) [[unlikely]] {
+                handed_over = after_first_pass;
+                after_first_pass = nullptr;
+            }
         }
         if ((!code || !frame.plain || interpreter.anything_unusual()) && interpreter.pass_ends())
             break;

@@ -66,7 +66,7 @@ void run_counted(RoutineJob& job, const StopFlag* stop) {
 // the routine. The turn is an exclusive one, as the program's is: while it is held no other
 // thread reaches the run's variables, so the routine's loops and calls run as compiled code
 // and store in place, and the locks are taken only where the run shares its variables with
-// threads outside the turns (a debugger, a remote run's network thread, the run's end).
+// threads outside the turns (a debugger, the run's end).
 void run_procedure(RoutineJob& job, const std::string& key, std::string_view label) {
     const std::shared_ptr<SharedComponents> shared = job.context->shared_handle();
     const std::function<bool()> running = [&] {

@@ -95,9 +95,9 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
         shared->sprites = net->sprite_world;
         shared->net = net;
         // The network thread lets go of values (texts of the players' data) outside the turns,
-        // so counts are atomic from the start; the room's tables lock on their own.
+        // so counts are atomic from the start; the room's tables, sprite world and pattern
+        // runtime lock on their own, and the run's variables are reached only in turns.
         enable_concurrency();
-        shared->networked = true;
     } else {
         shared->patterns = std::make_shared<PatternRuntime>();
         shared->sprites = std::make_shared<SpriteWorld>();

@@ -122,9 +122,10 @@ struct SharedComponents {
     std::atomic<bool> stop{false};
     std::atomic<bool> pause{false};
     // The run's mode word, read at statement starts and loop pass ends: its raised bit (never
-    // lowered) comes with the stop, the end of any context and a debugger, so that compiled code tests one word before each statement instead of each of them; its
-    // turn bit is up while a context waits for the turn (turn_taking.hpp); its contexts bit
-    // while a BASIC thread's stop waits to be seen. While it is down, the holder of the turn is
+    // lowered) comes with the stop, the end of any context and a debugger, so that compiled
+    // code tests one word before each statement instead of each of them; its turn bit is up
+    // while a context waits for the turn (turn_taking.hpp); its contexts bit while a BASIC
+    // thread's stop waits to be seen. While it is down, the holder of the turn is
     // the only thread that reaches the run's variables and their arrays and objects.
     UnusualFlag unusual{0};
     // Contexts that run BASIC beside the program's (threads, timers, event handlers), made and
@@ -136,10 +137,6 @@ struct SharedComponents {
     // Contexts were made while statements ran without the turn (a test driving them): the
     // contexts bit stays up until every other context has gone.
     std::atomic<bool> contexts_unturned{false};
-    // A remote run (set before any thread starts): the room's state, its sprite world and pattern
-    // runtime are shared with the network thread, each behind locks of its own; the run's
-    // variables are reached only in turns, as in any run.
-    bool networked = false;
     std::atomic<std::uint64_t> statement_counter{0};
     std::atomic<std::uint64_t> yield_mark{0};
     TurnTaking turns{unusual, {&statement_counter, &yield_mark, kStatementBudget}};
@@ -465,7 +462,8 @@ class Interpreter : public InterpreterContext {
     [[nodiscard]] bool must_stop() const noexcept { return stop_requested() || ended(); }
     // No other thread reaches this run's variables, arrays and objects while this context holds
     // the turn: no debugger (it raises the unusual flag before it starts), and no context waits
-    // for the turn, so a store may write a number where it is, without the lock. Only this thread's own code can start another context meanwhile.
+    // for the turn, so a store may write a number where it is, without the lock. Only this
+    // thread's own code can start another context meanwhile.
     [[nodiscard, gnu::always_inline]] bool sole_context() const noexcept {
         return !shared_->unusual.load(std::memory_order_acquire);
     }

@@ -18,6 +18,7 @@
 #include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/code/each_code.hpp"
 #include "veltocore/eval/code/fast_eval.hpp"
+#include "veltocore/eval/code/loop_passes.hpp"
 #include "veltocore/eval/ops/kernels.hpp"
 #include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/input/input_state.hpp"
@@ -49,57 +50,19 @@ void exit_loop(Interpreter& interpreter, void (Interpreter::*request)()) {
     (interpreter.*request)();
 }
 
-// The register code (the FOR bodies' kind) of a DO body whose tests run nothing, resolved
-// into `frame`; null when the loop runs on the tree walker. Entering the code costs about what
-// the walker spends on one statement, so a body of one statement stays there unless the code
-// runs its passes back to back (its test looked at in place, or no test).
-const BodyCode* loop_code(const ast::DoLoop& loop, bool tests_run_nothing, Interpreter& interpreter,
-                          BodyCode::Frame& frame) {
+// The loop code (the FOR bodies' kind) of a DO body whose tests run nothing; null when the loop
+// runs on the tree walker. Entering the code costs about what the walker spends on one
+// statement, so a body of one statement stays there unless the code runs its passes back to
+// back (its test looked at in place, or no test).
+const BodyCode* loop_code(const ast::DoLoop& loop, bool tests_run_nothing,
+                          Interpreter& interpreter) {
     if (!tests_run_nothing || !body_code_enabled(interpreter) || interpreter.anything_unusual() ||
         interpreter.shared().trace)
         return nullptr;
     const BodyCode* code = BodyCode::of(loop, interpreter);
     if (!code || (loop.body.size() < 2 && !code->tests_in_place())) return nullptr;
-    return code->resolve(interpreter, frame) ? code : nullptr;
+    return code;
 }
-
-// A DO body run from its code, pass by pass or (while the passes stay plain) passes back to
-// back; once the code has handed a pass over to the tree walker, the walker runs the rest of
-// the loop.
-class CodedBody {
-  public:
-    CodedBody(const ast::Block& body, const BodyCode* code, BodyCode::Frame& frame,
-              Interpreter& interpreter)
-        : body_(body), code_(code), frame_(frame), interpreter_(interpreter) {}
-    CodedBody(const CodedBody&) = delete;
-    CodedBody& operator=(const CodedBody&) = delete;
-    ~CodedBody() { settle(); }
-
-    // A pass (or plain passes while the test looked at in place holds) and the pass check
-    // after it: false when the loop ends here.
-    bool pass() {
-        if (code_) [[likely]] {
-            if (!code_->run_while_passes(interpreter_, frame_))
-                code_ = nullptr;
-            else if (frame_.plain && !interpreter_.anything_unusual())
-                return true;  // nothing a plain pass runs can end the loop
-        } else {
-            execute_nested_block(body_, interpreter_);
-        }
-        return !interpreter_.pass_ends();
-    }
-    // Before a test: the position of the pass's last statement, as the walker leaves it. (A
-    // pass the code handed over leaves nothing to settle.)
-    void settle() {
-        if (code_) BodyCode::settle(interpreter_, frame_);
-    }
-
-  private:
-    const ast::Block& body_;
-    const BodyCode* code_;
-    BodyCode::Frame& frame_;
-    Interpreter& interpreter_;
-};
 
 bool condition_holds(const ast::LoopCondition& condition, Interpreter& interpreter) {
     const bool truthy = evaluate_condition(condition.condition, interpreter);
@@ -316,20 +279,19 @@ void execute(const ast::While& statement, const ast::Statement&, Interpreter& in
 }
 
 void execute(const ast::DoLoop& statement, const ast::Statement&, Interpreter& interpreter) {
-    BodyCode::Frame frame;
     const bool tests_run_nothing =
         (!statement.pre_test || runs_nothing(statement.pre_test->condition, interpreter)) &&
         (!statement.post_test || runs_nothing(statement.post_test->condition, interpreter));
-    if (const BodyCode* code = loop_code(statement, tests_run_nothing, interpreter, frame)) {
+    if (const BodyCode* code = loop_code(statement, tests_run_nothing, interpreter)) {
         {
-            CodedBody body(statement.body, code, frame, interpreter);
+            LoopPasses passes(statement.body, *code, interpreter);
             for (;;) {
                 if (statement.pre_test && !condition_holds(*statement.pre_test, interpreter)) break;
-                if (!body.pass()) break;
-                body.settle();
+                if (!passes.pass()) break;
+                passes.settle();
                 if (statement.post_test && !condition_holds(*statement.post_test, interpreter))
                     break;
-                body.settle();
+                passes.settle();
             }
         }
         interpreter.clear_exit_do();

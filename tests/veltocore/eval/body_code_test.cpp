@@ -516,6 +516,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "GOING = 1\nI = 0\nS = 0\nWHILE GOING\n  I = I + 1\n  S = S + I\n"
                  "  GOING = S < 2000000 AND I <> 1700\nWEND\n",
                  true},
+        // Variables the body makes: the first pass on the tree walker makes them, the passes
+        // after it are the code's (at the top level, a routine's locals), also after a pass
+        // handed over; one made on a later pass only keeps the loop on the walker.
+        BodyCase{"TemporariesTheBodyMakes",
+                 "S = 0\nI = 0\nWHILE I < 3000\n  I = I + 1\n  T = I * 2\n  U = T MOD 7\n"
+                 "  S = S + T - U\n  IF I = 1500 THEN S = S + 0.5\nWEND\n",
+                 true},
+        BodyCase{"LocalsTheBodyMakes",
+                 "SUB RUNIT(N)\n  S = 0\n  I = 0\n  WHILE I < N\n    I = I + 1\n    T = I * 3\n"
+                 "    S = S + T\n  WEND\n  TOTAL = TOTAL + S + T\nEND SUB\nTOTAL = 0\n"
+                 "CALL RUNIT(2000)\nCALL RUNIT(7)\n",
+                 true},
+        BodyCase{"AVariableMadeOnALaterPass",
+                 "S = 0\nI = 0\nWHILE I < 300\n  I = I + 1\n  IF I = 200 THEN LATE = 5\n"
+                 "  S = S + I + LATE\nWEND\n",
+                 true},
         BodyCase{"TopLevelNumbers",
                  "S = 0\nI = 0\nWHILE I < 50 AND S < 1000000\n  S = S + I * 1.5 - I MOD 7\n"
                  "  I = I + 1\nWEND\n",

@@ -142,6 +142,17 @@ INSTANTIATE_TEST_SUITE_P(
                "I = 0\nDO\n  I = I + 3\nLOOP UNTIL I + 1 > 1000\n"},
         DoCase{"BothTests",
                "I = 0\nT = 0\nDO WHILE I < 30\n  I = I + 1\n  T = T + I\nLOOP UNTIL T > 100\n"},
+        // Variables the body makes: the first pass on the tree walker makes them and the code
+        // takes the passes after it (at the top level, and a routine's locals, the routine
+        // called twice); one made on a later pass only keeps the loop on the walker.
+        DoCase{"VariablesTheBodyMakes",
+               "S = 0\nI = 0\nDO\n  I = I + 1\n  T = I * 2\n  U = T MOD 7\n  S = S + T - U\n"
+               "LOOP UNTIL I >= 3000\nSUB RUNIT(N)\n  K = 0\n  R = 0\n  DO WHILE K < N\n"
+               "    K = K + 1\n    V = K * 3\n    R = R + V\n  LOOP\n  TOTAL = TOTAL + R + V\n"
+               "END SUB\nTOTAL = 0\nCALL RUNIT(2000)\nCALL RUNIT(9)\n"},
+        DoCase{"AVariableMadeOnALaterPass",
+               "S = 0\nI = 0\nDO\n  I = I + 1\n  IF I = 200 THEN LATE = 5\n  S = S + I + LATE\n"
+               "LOOP WHILE I < 300\n"},
         // A test that calls a FUNCTION keeps the loop on the walker.
         DoCase{"TestCallsAFunction",
                "FUNCTION LIMIT(X)\n  RETURN X * 2\nEND FUNCTION\nI = 0\nDO\n  I = I + 1\n"

@@ -1,6 +1,7 @@
 // Running loop bodies' register code: resolving its slots, and the loops and top-level stretches
 // it runs.
 #include "veltocore/eval/code/body_code.hpp"
+#include "veltocore/eval/code/loop_passes.hpp"
 #include "veltocore/eval/code/fast_eval.hpp"
 #include "veltocore/eval/code/walker_entry.hpp"
 
@@ -146,23 +147,18 @@ bool run_while_on_code(const ast::While& loop, Interpreter& interpreter) {
         interpreter.shared().trace)
         return false;
     const BodyCode* code = BodyCode::of(loop, interpreter);
-    BodyCode::Frame frame;
-    if (!code || !code->resolve(interpreter, frame)) return false;
-    for (;;) {
-        if (interpreter.must_stop() || interpreter.exit_while_requested()) break;
-        // The condition is looked at where the tree walker looks at it, after the pass's
-        // last statement.
-        BodyCode::settle(interpreter, frame);
-        if (!evaluate_condition(loop.condition, interpreter)) break;
-        if (code) [[likely]] {
-            // Handed over: the tree walker has finished the pass and runs the loop's rest.
-            if (!code->run_while_passes(interpreter, frame)) code = nullptr;
-        } else {
-            execute_nested_block(loop.body, interpreter);
+    if (!code) return false;
+    {
+        LoopPasses passes(loop.body, *code, interpreter);
+        for (;;) {
+            if (interpreter.must_stop() || interpreter.exit_while_requested()) break;
+            // The condition is looked at where the tree walker looks at it, after the pass's
+            // last statement.
+            passes.settle();
+            if (!evaluate_condition(loop.condition, interpreter)) break;
+            if (!passes.pass()) break;
         }
-        if (interpreter.pass_ends()) break;
     }
-    BodyCode::settle(interpreter, frame);
     interpreter.clear_exit_while();
     return true;
 }

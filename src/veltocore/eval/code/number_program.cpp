@@ -362,15 +362,46 @@ class ArgumentReader {
     std::size_t count_;
 };
 
+// Reads inside a namespace, as the walker makes them (Interpreter::get_namespaced): the name
+// qualified by the namespace when that has a variable, else the name.
+class NamespacedReader {
+  public:
+    explicit NamespacedReader(Interpreter& interpreter)
+        : interpreter_(interpreter), registry_(interpreter.registry()) {}
+    [[nodiscard]] const Value* peek(const Symbol* symbol) const {
+        if (Symbol* qualified = interpreter_.namespaced_symbol(*symbol)) {
+            if (qualified->reserved.load(std::memory_order_acquire)) return nullptr;
+            if (registry_.holds(qualified)) return registry_.peek(qualified);
+        }
+        return registry_.peek(symbol);
+    }
+
+  private:
+    Interpreter& interpreter_;
+    VariableRegistry::Peeker registry_;
+};
+
 }  // namespace
 
 Number NumberProgram::run_pair(const Pair& pair, Interpreter& interpreter) {
-    if (interpreter.has_namespace()) [[unlikely]]
-        return {};
     VariableRegistry& variables = interpreter.registry();
     if (pair.registry_uid != variables.uid()) [[unlikely]]
         return {};
+    if (interpreter.has_namespace()) [[unlikely]]
+        return run_pair_namespaced(pair, interpreter);
     return run_pair_on(pair, VariableRegistry::Peeker(variables));
+}
+
+Number NumberProgram::run_pair_namespaced(const Pair& pair, Interpreter& interpreter) {
+    return run_pair_on(pair, NamespacedReader(interpreter));
+}
+
+// Without calls and cells: inside a namespace a call's name may find a routine of the
+// namespace, which the program's call sites do not look for.
+Number NumberProgram::run_steps_namespaced(Interpreter& interpreter) const {
+    if (call_count_ != 0) return {};
+    const NamespacedReader reader(interpreter);
+    return typed_ ? run_steps_typed_on(interpreter, reader) : run_steps_on(interpreter, reader);
 }
 
 template <typename Reader>
@@ -416,7 +447,7 @@ Number NumberProgram::evaluate_with_arguments(const ast::Binary& node, Interpret
 
 Number NumberProgram::run_steps_typed(Interpreter& interpreter) const {
     if (interpreter.has_namespace()) [[unlikely]]
-        return {};
+        return run_steps_namespaced(interpreter);
     return run_steps_typed_on(interpreter, VariableRegistry::Peeker(interpreter.registry()));
 }
 
@@ -487,7 +518,7 @@ Number NumberProgram::run_steps_typed_on(Interpreter& interpreter, const Reader&
 
 Number NumberProgram::run_steps(Interpreter& interpreter) const {
     if (interpreter.has_namespace()) [[unlikely]]
-        return {};
+        return run_steps_namespaced(interpreter);
     return run_steps_on(interpreter, VariableRegistry::Peeker(interpreter.registry()));
 }
 

@@ -167,6 +167,10 @@ class NumberProgram final : public ast::EvalCache::Entry {
     // The same over any reader of variables (`peek` as VariableRegistry::Peeker has it).
     template <typename Reader>
     [[nodiscard]] static numbers::Number run_pair_on(const Pair& pair, const Reader& registry);
+    // run_pair and run_steps inside a namespace, whose names may read qualified variables.
+    [[gnu::noinline]] static numbers::Number run_pair_namespaced(const Pair& pair,
+                                                                 Interpreter& interpreter);
+    [[gnu::noinline]] numbers::Number run_steps_namespaced(Interpreter& interpreter) const;
     template <typename Reader>
     [[nodiscard]] numbers::Number run_steps_on(Interpreter& interpreter,
                                                const Reader& registry) const;

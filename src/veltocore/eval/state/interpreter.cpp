@@ -280,8 +280,61 @@ void Interpreter::declare_const(std::string_view name, Value value) {
 // ---- namespace, call stack, position
 
 void Interpreter::set_namespace(std::optional<std::string> name) {
+    current_symbols_ = nullptr;
+    if (name) {
+        for (const std::unique_ptr<NamespaceSymbols>& space : namespace_symbols_) {
+            const std::string_view prefix = space->prefix;
+            if (prefix.size() == name->size() + 1 && prefix.starts_with(*name)) {
+                current_symbols_ = space.get();
+                break;
+            }
+        }
+        if (!current_symbols_) {
+            namespace_symbols_.push_back(std::make_unique<NamespaceSymbols>());
+            current_symbols_ = namespace_symbols_.back().get();
+            current_symbols_->prefix = *name + ".";
+        }
+    }
     has_namespace_.store(name.has_value(), std::memory_order_relaxed);
     namespace_.set(std::move(name));
+}
+
+Symbol* Interpreter::make_namespaced_symbol(NamespaceSymbols& space, std::uint32_t id,
+                                            std::string_view text) {
+    Symbol* found = text.find('.') == std::string_view::npos
+                        ? registry().intern(space.prefix + std::string(text))
+                        : &kUnqualified;
+    // Numbers grow with every distinct name of the process; very large ones stay uncached.
+    constexpr std::uint32_t kMaxCachedId = 1u << 20;
+    if (id < kMaxCachedId) {
+        if (id >= space.by_id.size()) space.by_id.resize(std::size_t{id} + 64, nullptr);
+        space.by_id[id] = found;
+    }
+    return found == &kUnqualified ? nullptr : found;
+}
+
+Value Interpreter::get_namespaced(const ast::Name& name) {
+    if (Symbol* qualified = namespaced_symbol(name)) {
+        VariableRegistry& variables = registry();
+        // A pseudo-variable of that name counts when it gives something other than 0.
+        const bool reserved = qualified->reserved.load(std::memory_order_acquire);
+        if (reserved || variables.exists(qualified)) {
+            Value read = variables.get(qualified, *this);
+            if (!reserved || !read.is_integer_zero() || variables.exists(qualified)) {
+                if (read.is_mutation()) return refreshed_mutation(qualified->name, std::move(read));
+                return read;
+            }
+        }
+    }
+    const Symbol* found = cached_symbol(name);
+    return found ? read_symbol(found) : Value();
+}
+
+Symbol* Interpreter::namespaced_target(const ast::Name& name) {
+    Symbol* found = cached_symbol(name);
+    if (found && registry().exists(found)) return found;
+    if (Symbol* qualified = namespaced_symbol(name)) return qualified;
+    return found;
 }
 
 std::optional<std::string> Interpreter::current_namespace() const {

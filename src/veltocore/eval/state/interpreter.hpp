@@ -199,7 +199,7 @@ class Interpreter : public InterpreterContext {
     // A name of the program tree, resolved through its number without hashing.
     [[nodiscard, gnu::always_inline]] Value get_variable(const ast::Name& name) {
         if (has_namespace()) [[unlikely]]
-            return get_variable(name.view(), name.hash());
+            return get_namespaced(name);
         const Symbol* found = cached_symbol(name);
         if (!found) [[unlikely]]
             return Value();
@@ -247,15 +247,11 @@ class Interpreter : public InterpreterContext {
     // assign_variable with the value taken from `value` (see VariableRegistry::store), so that
     // the store makes no copies of it on its way.
     [[gnu::always_inline]] void store_variable(const ast::Name& name, Value& value) {
-        if (has_namespace()) [[unlikely]] {
-            assign_variable(name.view(), name.hash(), std::move(value));
-            return;
-        }
-        Symbol* target = cached_symbol(name);
+        Symbol* target = has_namespace() ? namespaced_target(name) : cached_symbol(name);
         if (!target) [[unlikely]]
             target = registry().intern(name.view());
         if (!registry().store(target, value)) [[unlikely]]
-            report_constant_assignment(name.view());
+            report_constant_assignment(target->name);
     }
     // The storage that assigning a tree name's variable would replace, for changing the value
     // there: null when the assignment needs more than a plain store (a namespace, BYREF aliases,
@@ -296,6 +292,13 @@ class Interpreter : public InterpreterContext {
     }
 
     // ---- namespace, call stack, position
+    // The symbol of a name qualified by the current namespace ("M.X" for X), which a read of
+    // the name finds first when it has a variable; null outside a namespace and for a dotted
+    // name, which is never qualified.
+    [[nodiscard]] Symbol* namespaced_symbol(const Symbol& plain) {
+        return namespaced_symbol(plain.id, plain.name);
+    }
+    // Sets the current namespace; called by the context's own thread (or before it starts).
     void set_namespace(std::optional<std::string> name);
     [[nodiscard]] std::optional<std::string> current_namespace() const;
     [[nodiscard]] bool has_namespace() const noexcept {
@@ -734,6 +737,27 @@ class Interpreter : public InterpreterContext {
     bool enter_call_checked();
     // A registered mutation read afresh from the graphics bus.
     Value refreshed_mutation(std::string_view name, Value value);
+    // Reading and storing a tree name inside a namespace: a read finds the name qualified by
+    // the namespace ("M.X" for X) when that has a variable, else the name itself; a store goes
+    // to the name itself when that has a variable, else to the qualified name.
+    [[gnu::noinline]] Value get_namespaced(const ast::Name& name);
+    [[gnu::noinline]] Symbol* namespaced_target(const ast::Name& name);
+    [[nodiscard]] Symbol* namespaced_symbol(const ast::Name& name) {
+        return namespaced_symbol(name_id(name), name.view());
+    }
+    struct NamespaceSymbols;
+    [[nodiscard, gnu::always_inline]] Symbol* namespaced_symbol(std::uint32_t id,
+                                                                std::string_view text) {
+        NamespaceSymbols* space = current_symbols_;
+        if (!space) return nullptr;
+        if (id < space->by_id.size()) [[likely]] {
+            if (Symbol* found = space->by_id[id]) [[likely]]
+                return found == &kUnqualified ? nullptr : found;
+        }
+        return make_namespaced_symbol(*space, id, text);
+    }
+    Symbol* make_namespaced_symbol(NamespaceSymbols& space, std::uint32_t id,
+                                   std::string_view text);
 
     // Made by fork_context: counted among the run's other contexts until it goes.
     bool counted_ = false;
@@ -786,6 +810,18 @@ class Interpreter : public InterpreterContext {
     OwnGuarded<std::optional<std::string>> thread_label_;
     OwnGuarded<std::optional<std::string>> namespace_;
     std::atomic<bool> has_namespace_{false};
+    // The symbols of the names qualified by one namespace, by name number, interned on first
+    // use (a symbol without a variable reads as no variable, and symbols live as long as the
+    // registry, so entries never go stale); kept for each namespace this context has been in.
+    // Used by the owning thread only.
+    struct NamespaceSymbols {
+        std::string prefix;  // "M."
+        std::vector<Symbol*> by_id;
+    };
+    // In a namespace's table: a dotted name, which is never qualified.
+    static inline Symbol kUnqualified;
+    std::vector<std::unique_ptr<NamespaceSymbols>> namespace_symbols_;
+    NamespaceSymbols* current_symbols_ = nullptr;  // the current namespace's
     OwnGuarded<std::vector<SceneScope>> scene_scopes_;
     std::atomic<std::size_t> scene_depth_{0};  // spares the lock outside SCENE blocks
     std::atomic<bool> ended_{false};

@@ -463,6 +463,10 @@ class VariableRegistry::Peeker {
             return nullptr;
         return &symbol->global;
     }
+    // Whether the symbol has a variable: a local of the calling thread or a global.
+    [[nodiscard, gnu::always_inline]] bool holds(const Symbol* symbol) const {
+        return stack_.find(symbol) || symbol->has_global.load(std::memory_order_acquire);
+    }
 
   private:
     ThreadStack& stack_;

@@ -18,6 +18,9 @@ namespace velto::core {
 
 namespace {
 
+// In a namespace's table of qualified symbols: a dotted name, which is never qualified.
+Symbol kUnqualified;
+
 bool valid_utf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
@@ -299,16 +302,21 @@ void Interpreter::set_namespace(std::optional<std::string> name) {
     namespace_.set(std::move(name));
 }
 
-Symbol* Interpreter::make_namespaced_symbol(NamespaceSymbols& space, std::uint32_t id,
-                                            std::string_view text) {
+Symbol* Interpreter::namespaced_symbol(std::uint32_t id, std::string_view text) {
+    NamespaceSymbols* space = current_symbols_;
+    if (!space) return nullptr;
+    if (id < space->by_id.size()) [[likely]] {
+        if (Symbol* found = space->by_id[id]) [[likely]]
+            return found == &kUnqualified ? nullptr : found;
+    }
     Symbol* found = text.find('.') == std::string_view::npos
-                        ? registry().intern(space.prefix + std::string(text))
+                        ? registry().intern(space->prefix + std::string(text))
                         : &kUnqualified;
     // Numbers grow with every distinct name of the process; very large ones stay uncached.
     constexpr std::uint32_t kMaxCachedId = 1u << 20;
     if (id < kMaxCachedId) {
-        if (id >= space.by_id.size()) space.by_id.resize(std::size_t{id} + 64, nullptr);
-        space.by_id[id] = found;
+        if (id >= space->by_id.size()) space->by_id.resize(std::size_t{id} + 64, nullptr);
+        space->by_id[id] = found;
     }
     return found == &kUnqualified ? nullptr : found;
 }
@@ -330,11 +338,15 @@ Value Interpreter::get_namespaced(const ast::Name& name) {
     return found ? read_symbol(found) : Value();
 }
 
-Symbol* Interpreter::namespaced_target(const ast::Name& name) {
-    Symbol* found = cached_symbol(name);
-    if (found && registry().exists(found)) return found;
-    if (Symbol* qualified = namespaced_symbol(name)) return qualified;
-    return found;
+void Interpreter::store_namespaced(const ast::Name& name, Value& value) {
+    Symbol* target = cached_symbol(name);
+    if (!target || !registry().exists(target)) {
+        if (Symbol* qualified = namespaced_symbol(name))
+            target = qualified;
+        else if (!target)
+            target = registry().intern(name.view());
+    }
+    if (!registry().store(target, value)) report_constant_assignment(target->name);
 }
 
 std::optional<std::string> Interpreter::current_namespace() const {

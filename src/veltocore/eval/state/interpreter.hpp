@@ -247,11 +247,15 @@ class Interpreter : public InterpreterContext {
     // assign_variable with the value taken from `value` (see VariableRegistry::store), so that
     // the store makes no copies of it on its way.
     [[gnu::always_inline]] void store_variable(const ast::Name& name, Value& value) {
-        Symbol* target = has_namespace() ? namespaced_target(name) : cached_symbol(name);
+        if (has_namespace()) [[unlikely]] {
+            store_namespaced(name, value);
+            return;
+        }
+        Symbol* target = cached_symbol(name);
         if (!target) [[unlikely]]
             target = registry().intern(name.view());
         if (!registry().store(target, value)) [[unlikely]]
-            report_constant_assignment(target->name);
+            report_constant_assignment(name.view());
     }
     // The storage that assigning a tree name's variable would replace, for changing the value
     // there: null when the assignment needs more than a plain store (a namespace, BYREF aliases,
@@ -741,23 +745,11 @@ class Interpreter : public InterpreterContext {
     // the namespace ("M.X" for X) when that has a variable, else the name itself; a store goes
     // to the name itself when that has a variable, else to the qualified name.
     [[gnu::noinline]] Value get_namespaced(const ast::Name& name);
-    [[gnu::noinline]] Symbol* namespaced_target(const ast::Name& name);
+    [[gnu::noinline]] void store_namespaced(const ast::Name& name, Value& value);
     [[nodiscard]] Symbol* namespaced_symbol(const ast::Name& name) {
         return namespaced_symbol(name_id(name), name.view());
     }
-    struct NamespaceSymbols;
-    [[nodiscard, gnu::always_inline]] Symbol* namespaced_symbol(std::uint32_t id,
-                                                                std::string_view text) {
-        NamespaceSymbols* space = current_symbols_;
-        if (!space) return nullptr;
-        if (id < space->by_id.size()) [[likely]] {
-            if (Symbol* found = space->by_id[id]) [[likely]]
-                return found == &kUnqualified ? nullptr : found;
-        }
-        return make_namespaced_symbol(*space, id, text);
-    }
-    Symbol* make_namespaced_symbol(NamespaceSymbols& space, std::uint32_t id,
-                                   std::string_view text);
+    [[nodiscard]] Symbol* namespaced_symbol(std::uint32_t id, std::string_view text);
 
     // Made by fork_context: counted among the run's other contexts until it goes.
     bool counted_ = false;
@@ -818,8 +810,6 @@ class Interpreter : public InterpreterContext {
         std::string prefix;  // "M."
         std::vector<Symbol*> by_id;
     };
-    // In a namespace's table: a dotted name, which is never qualified.
-    static inline Symbol kUnqualified;
     std::vector<std::unique_ptr<NamespaceSymbols>> namespace_symbols_;
     NamespaceSymbols* current_symbols_ = nullptr;  // the current namespace's
     OwnGuarded<std::vector<SceneScope>> scene_scopes_;

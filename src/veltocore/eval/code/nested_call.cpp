@@ -644,7 +644,7 @@ nested_ReturnK:
     ran += statements;
     return true;
 nested_Move:
-    v[at->target] = v[at->a];
+    numbers::copy_number(v[at->target], v[at->a]);
     ++at;
     VELTO_NEXT;
 nested_Negate : {

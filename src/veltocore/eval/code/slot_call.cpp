@@ -836,7 +836,7 @@ template <bool kCells>
                 break;
             }
             case Code::Move:
-                slots[at->target] = read(at->a);
+                numbers::copy_number(slots[at->target], read(at->a));
                 written |= std::uint32_t{1} << at->target;
                 break;
             case Code::JumpUnless:
@@ -935,7 +935,7 @@ template <bool kCells>
     Number* const slots = storage.at;
     Symbol* outer[kMaxParameters] = {};
     for (std::size_t i = 0; i < parameters_; ++i) {
-        slots[i] = arguments[i];
+        numbers::copy_number(slots[i], arguments[i]);
         // A parameter named like a constant or a pseudo-variable is read or stored the
         // general way.
         const Symbol* own = routine.param_symbols[i];
@@ -1150,7 +1150,7 @@ template <typename Given>
     if (finds_names_) return false;  // run_finding_names finds them
     for (std::size_t i = 0; i < parameters_; ++i) {
         if constexpr (std::is_same_v<Given, Number>)
-            slots[i] = arguments[i];
+            numbers::copy_number(slots[i], arguments[i]);
         else
             slots[i] = Number::floating(arguments[i]);
     }

@@ -708,7 +708,7 @@ using numbers::NumberKind;
     };
     VELTO_SLOT_DISPATCH();
     VELTO_SLOT_CASE(move)
-    v[at->target] = v[at->a];
+    numbers::copy_number(v[at->target], v[at->a]);
     VELTO_SLOT_NEXT();
     VELTO_SLOT_CASE(negate) {
         const Number& value = v[at->a];
@@ -783,7 +783,7 @@ using numbers::NumberKind;
         return false;
     VELTO_SLOT_JUMP();
     VELTO_SLOT_CASE(result)
-    v[code.parameters] = v[at->a];
+    numbers::copy_number(v[code.parameters], v[at->a]);
     has_result = true;
     VELTO_SLOT_NEXT();
     VELTO_SLOT_CASE(finish)

@@ -129,6 +129,17 @@ struct Number {
     static Number boolean(bool v) noexcept { return integer(v ? 1 : 0); }
 };
 
+// `to = from` field by field. A slot just written by an operation holds its kind and its value
+// as two separate stores, and a copy of the whole 16 bytes in one load cannot be served from
+// them until they have reached the cache (a stall of a dozen cycles on every such move, most of
+// a Euclid loop's `A = B : B = T` after `T = A MOD B`); loads of the two fields are.
+[[gnu::always_inline]] inline void copy_number(Number& to, const Number& from) noexcept {
+    const NumberKind kind = from.kind;
+    const std::int64_t bits = from.i;
+    to.kind = kind;
+    to.i = bits;
+}
+
 [[nodiscard]] inline Number number_in(const Value* value) noexcept {
     if (!value) return {};
     if (value->is_integer()) return Number::integer(value->as_int());

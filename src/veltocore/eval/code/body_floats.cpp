@@ -669,10 +669,23 @@ text_switch:
     text_done = run_text_switch(texts_, *op, *step, frame);
     goto text_done;
 copy_value:
-    // A copy that keeps its value's kind, through the cell forms' way back.
-    if constexpr (!kTextCalls) goto mixed;
-    text_done = run_copy(*op, *step, frame, hand);
-    goto text_done;
+    // A copy that keeps its value's kind (a swap's three statements in a sort): in place in the
+    // passes of a body without calls, where a call out of line cost a sixth of a number sort's
+    // pass; through the cell forms' way back in the others, whose code spills more registers
+    // with it in place (a twentieth more instructions for a loop calling FUNCTIONs).
+    if constexpr (kTextCalls && !kCalls && !kFrames) {
+        const auto find = [&hand](const Value* holder, double at, Value*& cell) {
+            return hand.holds(holder) && hand.find(at, cell);
+        };
+        if (!copy_number(*op, *step, frame, find)) [[unlikely]]
+            goto mixed;
+        next = step->cont;
+        goto counted;
+    } else if constexpr (kTextCalls) {
+        text_done = run_copy(*op, *step, frame, hand);
+        goto text_done;
+    }
+    goto mixed;
 text_operation:
     // A text step's form, or LEN or ASC of a text variable or cell (an Integer, which its
     // double holds exactly), through one call out of line: the passes' threaded code stays as

@@ -1,7 +1,6 @@
 // Running loop bodies' register code: resolving its slots, and the loops and top-level stretches
 // it runs.
 #include "veltocore/eval/code/body_code.hpp"
-#include "veltocore/eval/code/loop_passes.hpp"
 #include "veltocore/eval/code/fast_eval.hpp"
 #include "veltocore/eval/code/walker_entry.hpp"
 
@@ -140,27 +139,6 @@ bool runs_nothing(const ast::Expr& expression, Interpreter& interpreter) {
         default:
             return false;
     }
-}
-
-bool run_while_on_code(const ast::While& loop, Interpreter& interpreter) {
-    if (!body_code_enabled(interpreter) || interpreter.anything_unusual() ||
-        interpreter.shared().trace)
-        return false;
-    const BodyCode* code = BodyCode::of(loop, interpreter);
-    if (!code) return false;
-    {
-        LoopPasses passes(loop.body, *code, interpreter);
-        for (;;) {
-            if (interpreter.must_stop() || interpreter.exit_while_requested()) break;
-            // The condition is looked at where the tree walker looks at it, after the pass's
-            // last statement.
-            passes.settle();
-            if (!evaluate_condition(loop.condition, interpreter)) break;
-            if (!passes.pass()) break;
-        }
-    }
-    interpreter.clear_exit_while();
-    return true;
 }
 
 }  // namespace velto::core

@@ -847,8 +847,5 @@ class BodyCode final : public ast::EvalCache::Entry {
 [[nodiscard]] std::size_t run_top_loop(const ast::Block& block, std::size_t label, std::size_t last,
                                        Interpreter& interpreter);
 
-// Runs a WHILE loop whose body has register code, the condition on the tree walker before each
-// pass, as the WHILE statement does; false (nothing run) when the body has no code now.
-[[nodiscard]] bool run_while_on_code(const ast::While& loop, Interpreter& interpreter);
 
 }  // namespace velto::core

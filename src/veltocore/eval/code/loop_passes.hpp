@@ -66,4 +66,8 @@ class LoopPasses {
     Interpreter& interpreter_;
 };
 
+// Runs a WHILE loop whose body has loop code, the condition on the tree walker before each
+// pass, as the WHILE statement does; false (nothing run) when the body has no code now.
+[[nodiscard]] bool run_while_on_code(const ast::While& loop, Interpreter& interpreter);
+
 }  // namespace velto::core

@@ -157,10 +157,10 @@ constexpr int kGoesOn = 0x10000;
 // False, with nothing done, where the per-statement way must run the statement: a value or a
 // target that is no number (a text, an array), a cell not found (an index out of range).
 template <class Find>
-[[nodiscard, gnu::always_inline]] inline bool copy_number(const BodyCode::FloatOp& op,
-                                                          const BodyCode::Step& step,
-                                                          BodyCode::Frame& frame,
-                                                          Find&& find) noexcept {
+[[nodiscard, gnu::always_inline]] inline bool copy_keeping_kind(const BodyCode::FloatOp& op,
+                                                                const BodyCode::Step& step,
+                                                                BodyCode::Frame& frame,
+                                                                Find&& find) noexcept {
     // (Variables and cells are only read here: the const_cast gives the type find gives.)
     Value* source = const_cast<Value*>(frame.read[op.a]);
     if (op.b != BodyCode::kWhole && !find(frame.read[op.a], frame.values[op.b], source))
@@ -183,15 +183,22 @@ template <class Find>
     return true;
 }
 
-// A CopyValue in a FOR body's plain pass, its cells found among the arrays at hand: kGoesOn
-// plus the next step, or -1 where the per-statement way must run the statement. Out of line, as
-// the text cell forms are.
-[[gnu::noinline]] int run_copy(const BodyCode::FloatOp& op, const BodyCode::Step& step,
-                               BodyCode::Frame& frame, CellsAtHand& hand) noexcept {
+// copy_keeping_kind in a FOR body's plain pass, its cells found among the arrays at hand.
+[[nodiscard, gnu::always_inline]] inline bool copy_at_hand(const BodyCode::FloatOp& op,
+                                                           const BodyCode::Step& step,
+                                                           BodyCode::Frame& frame,
+                                                           CellsAtHand& hand) noexcept {
     const auto find = [&hand](const Value* holder, double at, Value*& cell) {
         return hand.holds(holder) && hand.find(at, cell);
     };
-    return copy_number(op, step, frame, find) ? kGoesOn + step.cont : -1;
+    return copy_keeping_kind(op, step, frame, find);
+}
+
+// copy_at_hand out of line, as the text cell forms are: kGoesOn plus the next step, or -1
+// where the per-statement way must run the statement.
+[[gnu::noinline]] int run_copy(const BodyCode::FloatOp& op, const BodyCode::Step& step,
+                               BodyCode::Frame& frame, CellsAtHand& hand) noexcept {
+    return copy_at_hand(op, step, frame, hand) ? kGoesOn + step.cont : -1;
 }
 
 }  // namespace
@@ -674,10 +681,7 @@ copy_value:
     // pass; through the cell forms' way back in the others, whose code spills more registers
     // with it in place (a twentieth more instructions for a loop calling FUNCTIONs).
     if constexpr (kTextCalls && !kCalls && !kFrames) {
-        const auto find = [&hand](const Value* holder, double at, Value*& cell) {
-            return hand.holds(holder) && hand.find(at, cell);
-        };
-        if (!copy_number(*op, *step, frame, find)) [[unlikely]]
+        if (!copy_at_hand(*op, *step, frame, hand)) [[unlikely]]
             goto mixed;
         next = step->cont;
         goto counted;
@@ -1263,7 +1267,8 @@ int BodyCode::text_form_elsewhere(const Step& step, const FloatOp& op, Frame& fr
                 holder->peek_element_unshared(std::span<const std::int64_t>(&index, 1)));
             return cell != nullptr;
         };
-        return alone(frame) && copy_number(op, step, frame, find) ? kTextGoesOn + step.cont : -1;
+        return alone(frame) && copy_keeping_kind(op, step, frame, find) ? kTextGoesOn + step.cont
+                                                                        : -1;
     }
     TextSteps::Storage storage{frame.read.data(), frame.write.data(), alone(frame), frame.values};
     // A store that would let an array go gives way, as the cell forms' own call does.

@@ -1,8 +1,8 @@
-// The passes of a WHILE or DO body that has loop code, run from the code where it can and on
-// the tree walker where it cannot, as a FOR's passes are: a body that makes a variable (`T = I
-// * 2` with no T yet) has its first pass made on the walker and its code resolved after it, and
-// a pass the code hands over to the walker is followed by passes from the code again, its
-// variables found afresh, once nothing unusual is going on.
+// The passes of a loop body that has loop code, run from the code where it can and on the tree
+// walker where it cannot: a body that makes a variable (`T = I * 2` with no T yet) has its first
+// pass made on the walker and its code resolved after it, and a pass the code hands over to the
+// walker is followed by passes from the code again, its variables found afresh, once nothing
+// unusual is going on.
 #pragma once
 
 #include "veltocore/ast/program.hpp"
@@ -12,17 +12,50 @@
 
 namespace velto::core {
 
-class LoopPasses {
+// Which of a loop body's code and the tree walker runs the next pass, for FOR, WHILE and DO
+// alike. Inline: a short loop is started once for each pass of the loop around it.
+class PassTaker {
   public:
-    // `code` is the body's code, made for the loop being run.
-    LoopPasses(const ast::Block& body, const BodyCode& code, Interpreter& interpreter)
-        : body_(body), interpreter_(interpreter) {
-        if (code.resolve(interpreter, frame_)) {
+    // The body's code, resolved into `frame` if it can be; if not, the walker runs the first
+    // pass (which makes the body's variables) and the code is looked at again after it, once.
+    void start(const BodyCode& code, Interpreter& interpreter, BodyCode::Frame& frame) {
+        if (code.resolve(interpreter, frame)) {
             code_ = &code;
         } else {
             handed_over_ = &code;
             after_first_pass_ = true;
         }
+    }
+    // Before a pass: the code that runs it, or null for the walker. Code that has handed a pass
+    // over takes the next one again, its variables found afresh, once nothing unusual is going
+    // on.
+    [[nodiscard]] const BodyCode* before_pass(Interpreter& interpreter, BodyCode::Frame& frame) {
+        if (handed_over_ && !after_first_pass_ && !interpreter.anything_unusual()) [[unlikely]] {
+            if (handed_over_->resolve(interpreter, frame)) code_ = handed_over_;
+            handed_over_ = nullptr;
+        }
+        return code_;
+    }
+    // The code gave its pass to the walker, which has finished it.
+    void handed_over() {
+        handed_over_ = code_;
+        code_ = nullptr;
+    }
+    // The walker ran a pass: a variable made only on a later pass keeps the loop there.
+    void walker_ran() { after_first_pass_ = false; }
+
+  private:
+    const BodyCode* code_ = nullptr;         // running the passes
+    const BodyCode* handed_over_ = nullptr;  // to take the passes again after the walker's
+    bool after_first_pass_ = false;          // the walker's pass makes the body's variables
+};
+
+class LoopPasses {
+  public:
+    // `code` is the body's code, made for the loop being run.
+    LoopPasses(const ast::Block& body, const BodyCode& code, Interpreter& interpreter)
+        : body_(body), interpreter_(interpreter) {
+        taker_.start(code, interpreter, frame_);
     }
     LoopPasses(const LoopPasses&) = delete;
     LoopPasses& operator=(const LoopPasses&) = delete;
@@ -30,24 +63,15 @@ class LoopPasses {
 
     // A pass (or plain passes while the test looked at in place holds) and the pass check
     // after it: false when the loop ends here.
-    // (Inline: a short loop is started for each pass of the loop around it.)
     [[nodiscard]] bool pass() {
-        if (handed_over_ && !after_first_pass_ && !interpreter_.anything_unusual()) [[unlikely]] {
-            if (handed_over_->resolve(interpreter_, frame_)) code_ = handed_over_;
-            handed_over_ = nullptr;
-        }
-        if (code_) [[likely]] {
-            if (!code_->run_while_passes(interpreter_, frame_)) {
-                // The walker has finished the pass.
-                handed_over_ = code_;
-                code_ = nullptr;
-            } else if (frame_.plain && !interpreter_.anything_unusual()) {
+        if (const BodyCode* code = taker_.before_pass(interpreter_, frame_)) [[likely]] {
+            if (!code->run_while_passes(interpreter_, frame_))
+                taker_.handed_over();
+            else if (frame_.plain && !interpreter_.anything_unusual())
                 return true;  // nothing a plain pass runs can end the loop
-            }
         } else {
             execute_nested_block(body_, interpreter_);
-            // A variable made only on a later pass keeps the loop on the walker.
-            after_first_pass_ = false;
+            taker_.walker_ran();
         }
         return !interpreter_.pass_ends();
     }
@@ -59,9 +83,7 @@ class LoopPasses {
 
   private:
     const ast::Block& body_;
-    const BodyCode* code_ = nullptr;         // running the passes
-    const BodyCode* handed_over_ = nullptr;  // to take the passes again after the walker's
-    bool after_first_pass_ = false;          // the walker's pass makes the body's variables
+    PassTaker taker_;
     BodyCode::Frame frame_;
     Interpreter& interpreter_;
 };

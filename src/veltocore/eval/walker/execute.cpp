@@ -6,6 +6,7 @@
 #include "veltobase/log.hpp"
 #include "veltocore/debug/debugger.hpp"
 #include "veltocore/eval/code/body_code.hpp"
+#include "veltocore/eval/code/loop_passes.hpp"
 #include "veltocore/eval/code/number_program.hpp"
 #include "veltocore/eval/walker/call.hpp"
 #include "veltocore/eval/walker/execute.hpp"
@@ -189,39 +190,27 @@ void run_for_passes(const ast::For& loop, Interpreter& interpreter, std::int32_t
                     double value, double end, double step) {
     VariableRegistry& registry = interpreter.registry();
     const ast::Block& body = loop.body;
-    // The register code runs while nothing unusual is going on; the tree walker otherwise. Once
-    // the code has handed a pass over to it, the tree walker runs the passes while something
-    // unusual lasts (the runtime tick's turn ends; a stop or a debugger does not), and the code
-    // takes over again with its variables found afresh.
-    const BodyCode* code = nullptr;
-    const BodyCode* handed_over = nullptr;
-    const BodyCode* after_first_pass = nullptr;
+    // The register code runs while nothing unusual is going on; the tree walker otherwise (see
+    // PassTaker).
+    PassTaker taker;
     BodyCode::Frame frame;
     if (body_code_enabled(interpreter) && !interpreter.anything_unusual() &&
         !interpreter.shared().trace) {
-        code = BodyCode::of(loop, interpreter);
-        // A variable the body makes (`T = I * 2` with no T yet) is made by the first pass on
-        // the tree walker; the code looks again after it.
-        if (code && !code->resolve(interpreter, frame)) {
-            after_first_pass = code;
-            code = nullptr;
-        }
+        if (const BodyCode* made = BodyCode::of(loop, interpreter))
+            taker.start(*made, interpreter, frame);
     }
     // After the first pass, pass_ends (which takes in a stop, the end and EXIT FOR) has said
     // whether to go on.
     if (interpreter.must_stop() || interpreter.loop_exit_requested()) return;
     for (;;) {
         if ((step < 0 && value < end) || (step >= 0 && value > end)) break;
-        if (handed_over && !interpreter.anything_unusual()) [[unlikely]] {
-            if (handed_over->resolve(interpreter, frame)) code = handed_over;
-            handed_over = nullptr;
-        }
         // A plain pass of the code cannot have ended the loop; a stop or an end from elsewhere
         // raises the unusual flag.
+        const BodyCode* code = taker.before_pass(interpreter, frame);
         if (code) [[likely]] {
             BodyCode::Stepping stepping{&registry.local_at(binding), value, end, step};
             if (!code->run_passes(interpreter, frame, stepping)) {
-                handed_over = code;
+                taker.handed_over();
                 code = nullptr;
             } else if (stepping.stepped) {
                 if (stepping.ended) break;
@@ -230,10 +219,7 @@ void run_for_passes(const ast::For& loop, Interpreter& interpreter, std::int32_t
             }
         } else {
             run_block(body, interpreter, BlockEnd::PassOutward);
-            if (after_first_pass) [[unlikely]] {
-                handed_over = after_first_pass;
-                after_first_pass = nullptr;
-            }
+            taker.walker_ran();
         }
         if ((!code || !frame.plain || interpreter.anything_unusual()) && interpreter.pass_ends())
             break;

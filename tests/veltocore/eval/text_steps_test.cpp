@@ -83,6 +83,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "DIM W(3) AS STRING\nW(0) = \"a\": W(1) = \"b\": W(2) = \"c\"\nT = 0\n"
                  "FOR I = 0 TO 5\n  C$ = W(I)\n  IF C$ = \"b\" THEN T = T + 1\n"
                  "  D$ = W(I) + \"x\"\nNEXT\n"},
+        // A variable given one cell, by an Integer index, a Float that is no whole number and
+        // a remainder, from two arrays in turn: a number cell and one past the end give the
+        // walker's values, and the variable first holds a number.
+        CodeCase{"CellsReadIntoVariables",
+                 "DIM W(4) AS STRING\nDIM V(3) AS STRING\nW(0) = \"a\": W(1) = \"bb\"\n"
+                 "W(2) = \"ccc\": W(3) = 7\nV(0) = \"x\": V(1) = \"yy\": V(2) = \"z\"\n"
+                 "S$ = \"\": C = 5\nFOR I = 0 TO 11\n  K = LEN(W(I MOD 3)) - 1\n"
+                 "  C = W(K)\n  S$ = S$ + C\n  D$ = V(I / 4)\n  S$ = S$ + D$\n"
+                 "  E$ = W(I MOD 5)\nNEXT\n"},
         CodeCase{"CellStoreOutOfRange",
                  "DIM N(3) AS STRING\nT = 0\nFOR I = 0 TO 5\n  T = T + 1\n  N(I) = \"x\"\n"
                  "NEXT\n",

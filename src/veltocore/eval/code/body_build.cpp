@@ -1156,6 +1156,15 @@ bool BodyCode::Builder::add_text_statement(const ast::Block& block, std::uint32_
                                    ? FloatCode::TextCellStore
                                    : FloatCode::TextStore;
         if (store < 0 || !end_text_form(step, form, 0)) return false;
+        TextSteps::CellRead read;
+        if (form == FloatCode::TextCellStore && code.texts_.cell_read_form(store, read)) {
+            FloatOp& op = code.float_ops_.back();
+            op.target = kCellRead;
+            op.a = read.array;
+            op.b = read.index;
+            op.number = read.placed;
+            op.key = read.variable;
+        }
         step.code = StatementCode::Text;
         step.target = static_cast<std::uint8_t>(store);
         code.steps_.push_back(step);

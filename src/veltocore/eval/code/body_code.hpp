@@ -497,6 +497,10 @@ class BodyCode final : public ast::EvalCache::Entry {
     };
     // A CopyValue's `b` when it copies a variable, not a cell.
     static constexpr std::uint8_t kWhole = 0xff;
+    // A TextCellStore's `target` where it gives a variable one cell (TextSteps::cell_read_form):
+    // its `a` is the array's slot, `b` the index's place (`number`) or slot, `key` the
+    // variable's slot.
+    static constexpr std::uint8_t kCellRead = 1;
     struct FloatOp {
         FloatCode code = FloatCode::Move;
         std::uint8_t target = 0;

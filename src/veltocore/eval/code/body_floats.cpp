@@ -130,6 +130,34 @@ constexpr int kGoesOn = 0x10000;
     return kGoesOn + (target == TextSteps::kOtherwise ? step.cont : target);
 }
 
+// A TextCellStore of a variable given one cell (BodyCode::kCellRead): as run_text_cells, the
+// cell's text given with no look at the store's pieces.
+[[gnu::noinline]] int read_text_cell(const BodyCode::FloatOp& op, const BodyCode::Step& step,
+                                     BodyCode::Frame& frame, CellsAtHand& hand) noexcept {
+    double at;
+    if (op.number) {
+        at = frame.values[op.b];
+    } else {
+        const Value& index = *frame.read[op.b];
+        if (index.is_float()) [[likely]]
+            at = index.as_float();
+        else if (index.is_integer())
+            at = static_cast<double>(index.as_int());
+        else
+            return -1;
+    }
+    Value* cell;
+    if (!hand.holds(frame.read[op.a]) || !hand.find(at, cell) || !cell->is_string()) [[unlikely]]
+        return -1;
+    Value* const target = frame.write[op.key];
+    // (A variable that holds an array or an object may hold the very cell read: the general
+    // store copies it first.)
+    if (!target || target->is_array() || target->is_object()) [[unlikely]]
+        return -1;
+    if (cell != target) *target = *cell;
+    return kGoesOn + step.cont;
+}
+
 // A TextCellStore or TextCellTest in a pass, its cells found among the arrays at hand: kGoesOn
 // plus the next step (stored), the test's truth, or -1 where the per-statement way must run
 // the statement. Out of line, as text_operation is: the passes' threaded code stays as small
@@ -669,7 +697,9 @@ text_cells:
     // over a text variable, gone on with at the CASE that matches. (A cell form's store lets
     // no array go: it gives way where its variable holds one.)
     if constexpr (!kTextCalls) goto mixed;
-    text_done = run_text_cells(texts_, *op, *step, frame, hand);
+    // (Only a TextCellStore's `target` may be kCellRead.)
+    text_done = op->target == kCellRead ? read_text_cell(*op, *step, frame, hand)
+                                        : run_text_cells(texts_, *op, *step, frame, hand);
     goto text_done;
 text_switch:
     if constexpr (!kTextCalls) goto mixed;

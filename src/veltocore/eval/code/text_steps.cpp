@@ -355,6 +355,26 @@ bool TextSteps::cell_store_form(std::size_t at) const noexcept {
            (made.cell ? cell_index_form(made.index) : piece.kind == PieceKind::Cell);
 }
 
+bool TextSteps::cell_read_form(std::size_t at, CellRead& read) const noexcept {
+    const Store& made = stores_[at];
+    if (made.cell || made.appends || made.count != 1) return false;
+    const Piece& piece = pieces_[made.first];
+    if (piece.kind != PieceKind::Cell) return false;
+    const NumberArg& index = piece.number[0];
+    if (index.from == NumberArg::From::Slot) {
+        read.index = index.slot;
+        read.placed = false;
+    } else if (index.from == NumberArg::From::Arithmetic && index.place != kNoPlace) {
+        read.index = index.place;
+        read.placed = true;
+    } else {
+        return false;
+    }
+    read.array = piece.slot;
+    read.variable = made.slot;
+    return true;
+}
+
 bool TextSteps::cell_test_form(std::size_t at) const noexcept {
     const Test& made = tests_[at];
     if (made.form != kCompared || made.select) return false;

@@ -171,6 +171,17 @@ class TextSteps {
     // float form computes ahead.
     [[nodiscard]] bool cell_store_form(std::size_t at) const noexcept;
     [[nodiscard]] bool cell_test_form(std::size_t at) const noexcept;
+    // Where the store `at` of a cell form gives a variable one cell whose index is a variable
+    // or a number the float form computes (`C$ = W(I MOD 5)`): the array's slot, the index's
+    // slot or place (`placed`) and the variable's slot, for a pass to copy the cell without
+    // looking at the store's pieces.
+    struct CellRead {
+        std::uint8_t array = 0;
+        std::uint8_t index = 0;
+        bool placed = false;
+        std::uint8_t variable = 0;
+    };
+    [[nodiscard]] bool cell_read_form(std::size_t at, CellRead& read) const noexcept;
     // Whether the store `at` of a cell form keeps every array where it is: it stores into a
     // cell, or into a variable that holds no array or object.
     [[nodiscard]] bool keeps_arrays(std::size_t at, const Storage& storage) const noexcept {

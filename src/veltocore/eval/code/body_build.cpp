@@ -1196,7 +1196,14 @@ bool BodyCode::Builder::add_text_statement(const ast::Block& block, std::uint32_
         // A switch's first test finds the CASE in one go, with the cell forms' call.
         FloatOp& first_test =
             code.float_ops_[code.steps_[first].float_first + code.steps_[first].float_count - 1];
-        if (code.texts_.switch_form(first_test.a)) first_test.code = FloatCode::TextSwitch;
+        if (code.texts_.switch_form(first_test.a)) {
+            first_test.code = FloatCode::TextSwitch;
+            const int selector = code.texts_.selector_slot(first_test.a);
+            if (selector >= 0) {
+                first_test.target = kSwitchOnSlot;
+                first_test.b = static_cast<std::uint8_t>(selector);
+            }
+        }
         return true;
     }
     const auto* choice = statement.kind.get_if<ast::If>();

@@ -501,6 +501,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     // its `a` is the array's slot, `b` the index's place (`number`) or slot, `key` the
     // variable's slot.
     static constexpr std::uint8_t kCellRead = 1;
+    // A TextSwitch's `target` where its selector is a variable: its `b` is the variable's slot.
+    static constexpr std::uint8_t kSwitchOnSlot = 1;
     struct FloatOp {
         FloatCode code = FloatCode::Move;
         std::uint8_t target = 0;

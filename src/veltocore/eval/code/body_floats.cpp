@@ -123,6 +123,13 @@ constexpr int kGoesOn = 0x10000;
 [[gnu::noinline]] int run_text_switch(const TextSteps& texts, const BodyCode::FloatOp& op,
                                       const BodyCode::Step& step,
                                       const BodyCode::Frame& frame) noexcept {
+    if (op.target == BodyCode::kSwitchOnSlot) {
+        const Value& selector = *frame.read[op.b];
+        if (!selector.is_string()) [[unlikely]]
+            return -1;
+        const int target = texts.switch_of(op.a, selector.as_text());
+        return kGoesOn + (target == TextSteps::kOtherwise ? step.cont : target);
+    }
     const TextSteps::Storage storage{frame.read.data(), frame.write.data(), true, nullptr};
     const int target = texts.quick_switch(op.a, storage);
     if (target < 0) [[unlikely]]

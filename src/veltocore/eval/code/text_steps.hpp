@@ -148,7 +148,17 @@ class TextSteps {
         const Value& selector = text_at(pieces_[made.left], storage);
         if (!selector.is_string()) [[unlikely]]
             return -1;
-        const std::string_view text = selector.as_text();
+        return switch_of(at, selector.as_text());
+    }
+    // The slot of a switch's selector where it is a variable, else -1.
+    [[nodiscard]] int selector_slot(std::size_t at) const noexcept {
+        const Piece& piece = pieces_[tests_[at].left];
+        return piece.kind == PieceKind::Variable ? piece.slot : -1;
+    }
+    // The step the switch `at` goes on at for the selector `text`, as quick_switch gives it.
+    [[nodiscard, gnu::always_inline]] int switch_of(std::size_t at,
+                                                    std::string_view text) const noexcept {
+        const Test& made = tests_[at];
         const SwitchArm* arm = switch_.data() + made.first_arm;
         const SwitchArm* const end = arm + made.arms;
         if (text.size() <= kKeyedBytes) [[likely]] {

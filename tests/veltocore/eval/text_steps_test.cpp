@@ -268,6 +268,13 @@ INSTANTIATE_TEST_SUITE_P(
             "  NEXT\nEND SUB\nSUB OUTER\n  X$ = \"a\"\n  CALL INNER()\n  R$ = R$ + X$\n"
             "END SUB\nG$ = \"b\"\nR$ = \"\"\nN = 0\nCALL OUTER()\nG$ = \"c\"\nCALL OUTER()\n"},
         // A loop of text statements without a yield meets the budget at the same statement.
+        // A switch over a variable that holds a number when the loop starts, and that a number
+        // cell gives one again later: the walker's SELECT there.
+        CodeCase{"SwitchOverAVariableGivenANumber",
+                 "DIM W(4) AS STRING\nW(0) = \"a\": W(1) = \"5\": W(2) = \"b\": W(3) = 5\n"
+                 "T = 0\nC$ = W(3)\nFOR I = 0 TO 11\n  SELECT CASE C$\n    CASE \"a\"\n"
+                 "      T = T + 1\n    CASE \"5\"\n      T = T + 10\n    CASE ELSE\n"
+                 "      T = T + 100\n  END SELECT\n  C$ = W(I MOD 4)\nNEXT\n"},
         CodeCase{"SwitchMeetsTheBudget",
                  "DIM W(2) AS STRING\nW(0) = \"a\": W(1) = \"b\"\nT = 0\nFOR I = 1 TO 60000\n"
                  "  C$ = W(I MOD 2)\n  SELECT CASE C$\n    CASE \"a\"\n      T = T + 1\n"

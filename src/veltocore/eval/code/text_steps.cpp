@@ -359,17 +359,10 @@ bool TextSteps::cell_read_form(std::size_t at, CellRead& read) const noexcept {
     const Store& made = stores_[at];
     if (made.cell || made.appends || made.count != 1) return false;
     const Piece& piece = pieces_[made.first];
-    if (piece.kind != PieceKind::Cell) return false;
     const NumberArg& index = piece.number[0];
-    if (index.from == NumberArg::From::Slot) {
-        read.index = index.slot;
-        read.placed = false;
-    } else if (index.from == NumberArg::From::Arithmetic && index.place != kNoPlace) {
-        read.index = index.place;
-        read.placed = true;
-    } else {
-        return false;
-    }
+    if (piece.kind != PieceKind::Cell || !quick_index(index)) return false;
+    read.placed = index.from == NumberArg::From::Arithmetic;
+    read.index = read.placed ? index.place : index.slot;
     read.array = piece.slot;
     read.variable = made.slot;
     return true;

@@ -1,8 +1,8 @@
 // Every way of writing a program runs on the tree walker alone and with the compiled forms (as
 // a game runs, and with register code for every routine body), and the runs must leave the same
 // printed text, globals and errors. The programs are the shape kernels of bench/shapes/, their
-// loops shortened, and a small program of each shape family, run at top level and as the body
-// of a SUB.
+// loops shortened, and a small program of each shape family, run at top level, as the body of
+// a SUB and as the body of a NAMESPACE's SUB.
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -41,7 +41,8 @@ constexpr CodePaths kTreeWalker{.body_code = false,
                                 .frame_code = false,
                                 .slot_calls = false,
                                 .quick_result_calls = false,
-                                .result_hand_over = false};
+                                .result_hand_over = false,
+                                .namespace_free_calls = false};
 
 // The compiled runs against the tree walker's; `expect_errors` says whether the program is one
 // that reports an error (so that a case cannot pass by failing the same way twice unnoticed).
@@ -229,6 +230,15 @@ TEST_P(ShapeFamily, InASubLeavesWhatTheTreeWalkerLeaves) {
     const FamilyCase& c = GetParam();
     expect_same_both_ways(
         c.routines + "SUB BODY()\n" + c.body + "END SUB\n" + c.globals + "CALL BODY()\n", c.errors);
+}
+
+// A SUB of a NAMESPACE called from outside, which runs as a plain SUB where the namespace
+// changes nothing for it.
+TEST_P(ShapeFamily, InANamespacesSubLeavesWhatTheTreeWalkerLeaves) {
+    const FamilyCase& c = GetParam();
+    expect_same_both_ways(c.routines + "NAMESPACE LIB\nSUB BODY()\n" + c.body +
+                              "END SUB\nEND NAMESPACE\n" + c.globals + "CALL LIB.BODY()\n",
+                          c.errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ShapeFamily, ::testing::ValuesIn(family_cases()),

@@ -89,6 +89,9 @@ struct Callable {
     // The body on frames of doubles, for SUBs that recurse through CALL
     // (eval/code/sub_frames.hpp).
     ast::EvalCache sub_frames;
+    // For a dotted routine, the same body as a plain routine of its short name, with what a
+    // call must find to run it without entering the namespace (walker/namespace_free.hpp).
+    ast::EvalCache plain_twin;
 
     [[nodiscard]] static Callable new_builtin(std::string_view name,
                                               std::initializer_list<std::string_view> params,

@@ -12,6 +12,7 @@
 #include "veltocore/eval/walker/byref_params.hpp"
 #include "veltocore/eval/walker/call.hpp"
 #include "veltocore/eval/walker/execute.hpp"
+#include "veltocore/eval/walker/namespace_free.hpp"
 #include "veltocore/eval/walker/text_slice.hpp"
 
 namespace velto::core {
@@ -620,6 +621,9 @@ Value call_user(const Callable& routine, std::span<const ast::Expr> args,
     if (routine.plain && args.size() == routine.param_symbols.size() &&
         !interpreter.has_byref_aliases()) [[likely]]
         return call_plain(routine, args, interpreter);
+    if (routine.dotted)
+        if (const Callable* twin = namespace_free_twin(routine, args.size(), interpreter))
+            return call_user(*twin, args, interpreter);
     return call_general(routine, args, interpreter);
 }
 
@@ -768,15 +772,6 @@ RoutinePosition position_of(const ast::SourcePosition& position) {
     return RoutinePosition{position.file, position.line, position.column};
 }
 
-// A body of one statement, `NAME = expression` with NAME the routine's own name.
-bool assigns_result_only(const Callable& routine) {
-    if (!routine.body || routine.body->size() != 1) return false;
-    const auto* assignment = routine.body->front().kind.get_if<ast::Assignment>();
-    if (!assignment) return false;
-    const auto* target = std::get_if<ast::LValue::Variable>(&assignment->target.node);
-    return target && target->name.view() == routine.name;
-}
-
 // Resolves the names a call binds and reads once, when the routine is defined.
 Callable resolved(Callable routine, Interpreter& interpreter) {
     VariableRegistry& registry = interpreter.registry();
@@ -796,6 +791,14 @@ Callable resolved(Callable routine, Interpreter& interpreter) {
 }
 
 }  // namespace
+
+bool assigns_result_only(const Callable& routine) {
+    if (!routine.body || routine.body->size() != 1) return false;
+    const auto* assignment = routine.body->front().kind.get_if<ast::Assignment>();
+    if (!assignment) return false;
+    const auto* target = std::get_if<ast::LValue::Variable>(&assignment->target.node);
+    return target && target->name.view() == routine.name;
+}
 
 const Callable* lookup_routine(std::string_view name, Interpreter& interpreter) {
     if (interpreter.has_namespace()) {
@@ -899,6 +902,9 @@ void call_statement(const ast::Name& name, std::span<const ast::Expr> args,
     const Callable* routine = nullptr;
     if (!interpreter.has_namespace() && interpreter.cached_routine(name, routine) && routine &&
         !routine->is_builtin) {
+        if (routine->dotted)
+            if (const Callable* twin = namespace_free_twin(*routine, args.size(), interpreter))
+                routine = twin;
         if (routine->sub_frames.get() != ast::EvalCache::nothing() &&
             SubFrames::call(*routine, args, interpreter, nullptr))
             return;

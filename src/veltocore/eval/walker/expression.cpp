@@ -339,9 +339,15 @@ Value subscript(const ast::Subscript& node, Interpreter& interpreter) {
     }
     if (const auto* member = std::get_if<ast::MemberAccess>(&node.target->node)) {
         if (const auto* base = std::get_if<ast::Variable>(&member->object->node)) {
-            const std::string flat = flat_member_name(*base, member->member);
-            if (interpreter.functions().find(flat))
-                return call_routine(flat, node.args, interpreter);
+            // The builder's dotted name finds the routine through the cache by its number.
+            if (!member->flat.empty()) {
+                if (interpreter.find_routine(member->flat.get()))
+                    return call_routine(member->flat.get(), node.args, interpreter);
+            } else {
+                const std::string flat = flat_member_name(*base, member->member);
+                if (interpreter.functions().find(flat))
+                    return call_routine(flat, node.args, interpreter);
+            }
         }
     }
     const Value callee = evaluate_expression(*node.target, interpreter);

@@ -159,6 +159,12 @@ std::vector<FamilyCase> family_cases() {
          "FUNCTION FACT(N)\n  IF N < 2 THEN\n    FACT = 1\n  ELSE\n    FACT = N * FACT(N - 1)\n"
          "  END IF\nEND FUNCTION\n",
          "T = 0\n", "FOR K = 1 TO 12\n  T = T + FIB(K) + FACT(K)\nNEXT\n"},
+        {"NamespaceRoutines",
+         "NAMESPACE LIB\nFUNCTION SQ(N)\n  SQ = N * N\nEND FUNCTION\n"
+         "FUNCTION CLIP(X)\n  IF X > 50 THEN RETURN 50\n  RETURN X\nEND FUNCTION\n"
+         "SUB ADDTO(T, BYVAL D)\n  T = T + D\nEND SUB\nEND NAMESPACE\n",
+         "T = 0\n",
+         "FOR I = -5 TO 30\n  T = T + LIB.SQ(I) - LIB.CLIP(I * 3)\n  CALL LIB.ADDTO(T, I)\nNEXT\n"},
         {"IfBlocks", "", "T = 0\n",
          "FOR I = 1 TO 40\n  M = I MOD 7\n  IF M = 0 THEN\n    T = T + 1\n  ELSEIF M < 3 THEN\n"
          "    T = T + 2\n  ELSEIF M < 5 THEN\n    T = T - 1\n  ELSE\n    T = T + M\n  END IF\n"

@@ -3,7 +3,7 @@
 // name the body reads (made before the first call or between calls), a routine of the namespace
 // called by its short name (one there from the start, or one defined later under a builtin's
 // name). Each program leaves the same variables with the plain way on and off.
-#include "veltocore/eval/walker/namespace_free.hpp"
+#include "veltocore/eval/code/namespace_free.hpp"
 #include "source_fixture.hpp"
 
 namespace velto::core::test {
@@ -62,6 +62,12 @@ const Case kCases[] = {
      "  RETURN X / 2\nEND FUNCTION\nEND NAMESPACE\n"
      "TOTAL = 0\nCALL M.ADDUP(10)\nS = 0\nFOR K = -2 TO 4\n  S = S + M.HALF(K)\nNEXT\n",
      {{"TOTAL", "FLOAT 110"}, {"S", "FLOAT 5"}}},
+    {"ALoopsCallGivenUpOnceANamespaceVariableShadowsItsParameter",
+     "NAMESPACE M\nFUNCTION F(X)\n  F = X * 2 + 1\nEND FUNCTION\n"
+     "FUNCTION G(X)\n  IF X > 3 THEN RETURN X\n  RETURN 0\nEND FUNCTION\nEND NAMESPACE\n"
+     "FOR R = 1 TO 2\n  T = 0\n  FOR I = 1 TO 5\n    T = T + M.F(I) + M.G(I)\n  NEXT\n"
+     "  IF R = 1 THEN T1 = T\n  NAMESPACE M\n    X = 100\n  END NAMESPACE\nNEXT\n",
+     {{"T1", "FLOAT 44"}, {"T", "FLOAT 1505"}}},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {

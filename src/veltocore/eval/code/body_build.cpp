@@ -1,5 +1,6 @@
 // Lowering the statements and expressions of a loop body into steps and instructions.
 #include "veltocore/eval/code/body_code_detail.hpp"
+#include "veltocore/eval/code/namespace_free.hpp"
 #include "veltocore/eval/code/slot_call.hpp"
 
 #include <algorithm>
@@ -124,12 +125,8 @@ bool BodyCode::Builder::add_member(const ast::MemberAccess& member, std::uint8_t
 bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Operand& out) {
     if (interpreter.has_namespace()) return false;
     const Callable* routine = interpreter.find_routine(call.name);
-    if (routine && !routine->is_builtin) {
-        const Mark before = mark();
-        if (add_inline_call(call, *routine, free, out)) return true;
-        restore(before);
-        return add_frame_call(call, *routine, free, out);
-    }
+    if (routine && !routine->is_builtin)
+        return add_user_call(call.name, call.args, *routine, free, out);
     if (call.args.empty() || call.args.size() > 2) return false;
     if (!routine) return add_cell(call, free, Code::Cell, 0, out);
     if (!this->routine && call.args.size() == 1 && routine->is_builtin && !routine->variadic &&
@@ -153,6 +150,29 @@ bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Opera
     code.calls_.push_back(CallSite{function, routine, &call.name});
     out = Operand{Source::Register, free};
     return emit(apply);
+}
+
+bool BodyCode::Builder::add_dotted_call(const ast::Subscript& call, std::uint8_t free,
+                                        Operand& out) {
+    const auto* member = std::get_if<ast::MemberAccess>(&call.target->node);
+    if (!member || member->flat.empty() || interpreter.has_namespace() ||
+        !std::holds_alternative<ast::Variable>(member->object->node))
+        return false;
+    const ast::Name& name = member->flat.get();
+    const Callable* routine = interpreter.find_routine(name);
+    if (!routine || routine->is_builtin || !routine->dotted) return false;
+    const Callable* twin = namespace_free_twin(*routine, call.args.size(), interpreter);
+    if (!twin || !add_user_call(name, call.args, *twin, free, out)) return false;
+    code.calls_.back().dotted = routine;
+    return true;
+}
+
+bool BodyCode::Builder::add_user_call(const ast::Name& name, std::span<const ast::Expr> args,
+                                      const Callable& function, std::uint8_t free, Operand& out) {
+    const Mark before = mark();
+    if (add_inline_call(name, args, function, free, out)) return true;
+    restore(before);
+    return add_frame_call(name, args, function, free, out);
 }
 
 namespace {
@@ -202,14 +222,14 @@ bool inline_parameter(const Callable& function, std::span<const BodyCode::Operan
 
 }  // namespace
 
-bool BodyCode::Builder::add_inline_call(const ast::Call& call, const Callable& function,
-                                        std::uint8_t free, Operand& out) {
+bool BodyCode::Builder::add_inline_call(const ast::Name& name, std::span<const ast::Expr> args,
+                                        const Callable& function, std::uint8_t free, Operand& out) {
     // Loop bodies only: a routine's steps count their statements one by one. One FUNCTION
     // at a time, in the caller's file (a statement of another file would record its own).
     if (routine || inlining || !statement || !function.plain || !function.assigns_result_only ||
         !function.result_symbol || inline_calls == 255 || code.calls_.size() == 255)
         return false;
-    const std::size_t count = call.args.size();
+    const std::size_t count = args.size();
     if (count != function.params.size() || count != function.param_symbols.size() ||
         count > kMaxInlineParameters)
         return false;
@@ -228,7 +248,7 @@ bool BodyCode::Builder::add_inline_call(const ast::Call& call, const Callable& f
     auto at = static_cast<std::size_t>(free) + static_cast<std::size_t>(std::max(used, 1));
     for (std::size_t i = 0; i < count; ++i) {
         if (at >= kMaxRegisters ||
-            !add_expression(call.args[i], static_cast<std::uint8_t>(at), arguments[i]))
+            !add_expression(args[i], static_cast<std::uint8_t>(at), arguments[i]))
             return false;
         if (arguments[i].source == Source::Register) ++at;
     }
@@ -246,19 +266,19 @@ bool BodyCode::Builder::add_inline_call(const ast::Call& call, const Callable& f
         if (!emit(move)) return false;
         out = Operand{Source::Register, free};
     }
-    code.calls_.push_back(CallSite{nullptr, &function, &call.name});
+    code.calls_.push_back(CallSite{nullptr, &function, &name});
     ++inline_calls;
     return true;
 }
 
-bool BodyCode::Builder::add_frame_call(const ast::Call& call, const Callable& function,
-                                       std::uint8_t free, Operand& out) {
+bool BodyCode::Builder::add_frame_call(const ast::Name& name, std::span<const ast::Expr> args,
+                                       const Callable& function, std::uint8_t free, Operand& out) {
     // Loop bodies only, as for the in-place FUNCTIONs; a call inside an in-place one's
     // expression reads no parameter of it.
     if (routine || inlining || !statement || !function.plain || !function.body ||
         code.calls_.size() == 255)
         return false;
-    const std::size_t count = call.args.size();
+    const std::size_t count = args.size();
     if (count != function.params.size() || count + free > kMaxRegisters) return false;
     const FrameCode* frame = FrameCode::of(function, interpreter);
     const SlotCall* slots = nullptr;
@@ -271,7 +291,7 @@ bool BodyCode::Builder::add_frame_call(const ast::Call& call, const Callable& fu
     for (std::size_t i = 0; i < count; ++i) {
         const auto at = static_cast<std::uint8_t>(free + i);
         Operand argument;
-        if (!add_expression(call.args[i], at, argument)) return false;
+        if (!add_expression(args[i], at, argument)) return false;
         if (argument.source == Source::Register) {
             if (argument.index != at) return false;
             continue;
@@ -288,7 +308,7 @@ bool BodyCode::Builder::add_frame_call(const ast::Call& call, const Callable& fu
     invoke.a = Operand{Source::Register, free};
     invoke.b.index = static_cast<std::uint8_t>(code.calls_.size());
     invoke.key = static_cast<std::uint8_t>(count);
-    code.calls_.push_back(CallSite{nullptr, &function, &call.name, frame, slots});
+    code.calls_.push_back(CallSite{nullptr, &function, &name, frame, slots});
     frame_statements += frame ? frame->pure_statements() : slots->loop_call_statements();
     out = Operand{Source::Register, free};
     return emit(invoke);
@@ -360,6 +380,8 @@ bool BodyCode::Builder::add_number_leaf(const ast::Expr& expression, std::uint8_
             return add_call(*std::get_if<ast::Call>(&node), free, out);
         case ast::ExprKind::MemberAccess:
             return add_member(*std::get_if<ast::MemberAccess>(&node), free, out);
+        case ast::ExprKind::Subscript:
+            return add_dotted_call(*std::get_if<ast::Subscript>(&node), free, out);
         default:
             return false;
     }

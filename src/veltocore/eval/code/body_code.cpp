@@ -2,6 +2,7 @@
 // it runs.
 #include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/code/fast_eval.hpp"
+#include "veltocore/eval/code/namespace_free.hpp"
 #include "veltocore/eval/code/walker_entry.hpp"
 
 #include <algorithm>
@@ -98,8 +99,13 @@ bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
         frame.write[i] = local ? local : global ? &symbol->global : nullptr;
         if (!frame.write[i] && !body_) return false;
     }
-    for (const CallSite& site : calls_)
-        if (interpreter.find_routine(*site.name) != site.routine) return false;
+    for (const CallSite& site : calls_) {
+        const Callable* found = interpreter.find_routine(*site.name);
+        if (site.dotted ? found != site.dotted || namespace_free_twin(*found, found->params.size(),
+                                                                      interpreter) != site.routine
+                        : found != site.routine)
+            return false;
+    }
     if (calls_routines_ && !routines_may_run(interpreter)) [[unlikely]]
         return false;
     for (const Symbol* symbol : dotted_)

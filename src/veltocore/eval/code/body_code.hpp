@@ -529,6 +529,8 @@ class BodyCode final : public ast::EvalCache::Entry {
         // its slot code.
         const FrameCode* frame = nullptr;
         const SlotCall* slots = nullptr;
+        // For the plain twin of a NAMESPACE's routine: that routine, which the name finds.
+        const Callable* dotted = nullptr;
     };
 
     // How a slot call's parameter is given its argument: by value; BYREF given the slot's

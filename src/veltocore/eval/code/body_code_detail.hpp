@@ -269,13 +269,19 @@ class BodyCode::Builder {
     bool add_number_leaf(const ast::Expr& expression, std::uint8_t free, Operand& out);
     bool add_value_leaf(const ast::Expr& expression, std::uint8_t free, Operand& out);
     bool add_call(const ast::Call& call, std::uint8_t free, Operand& out);
+    // `NS.F(arguments)` for F a routine of NAMESPACE NS that a call from here runs as a plain
+    // routine (namespace_free.hpp): the call of its plain twin, which resolve checks again.
+    bool add_dotted_call(const ast::Subscript& call, std::uint8_t free, Operand& out);
+    // A user FUNCTION's call in place or on its frame code, as below.
+    bool add_user_call(const ast::Name& name, std::span<const ast::Expr> args,
+                       const Callable& function, std::uint8_t free, Operand& out);
     // A loop body's call of a one-line FUNCTION over its parameters: its expression in place.
-    bool add_inline_call(const ast::Call& call, const Callable& function, std::uint8_t free,
-                         Operand& out);
+    bool add_inline_call(const ast::Name& name, std::span<const ast::Expr> args,
+                         const Callable& function, std::uint8_t free, Operand& out);
     // A loop body's call of a FUNCTION whose frame code is pure: its arguments in registers
     // from `free` on, left to right, then the call.
-    bool add_frame_call(const ast::Call& call, const Callable& function, std::uint8_t free,
-                        Operand& out);
+    bool add_frame_call(const ast::Name& name, std::span<const ast::Expr> args,
+                        const Callable& function, std::uint8_t free, Operand& out);
     bool add_cell(const ast::Call& call, std::uint8_t free, Code code, std::uint8_t key,
                   Operand& out);
     bool add_member(const ast::MemberAccess& member, std::uint8_t free, Operand& out);

@@ -1,6 +1,8 @@
 // The function table's stores and look-ups.
 #include "veltocore/eval/state/function_table.hpp"
 
+#include "veltocore/ast/program.hpp"
+
 namespace velto::core {
 
 namespace {
@@ -50,6 +52,14 @@ Callable Callable::new_user(std::string_view name, std::vector<Parameter> params
     for (const Parameter& param : out.params) out.any_by_ref = out.any_by_ref || param.by_ref;
     out.dotted = out.name.find('.') != std::string::npos;
     return out;
+}
+
+bool assigns_result_only(const Callable& routine) {
+    if (!routine.body || routine.body->size() != 1) return false;
+    const auto* assignment = routine.body->front().kind.get_if<ast::Assignment>();
+    if (!assignment) return false;
+    const auto* target = std::get_if<ast::LValue::Variable>(&assignment->target.node);
+    return target && target->name.view() == routine.name;
 }
 
 void FunctionTable::store(Callable callable, bool keep_identical) {

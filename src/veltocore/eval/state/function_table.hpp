@@ -90,7 +90,7 @@ struct Callable {
     // (eval/code/sub_frames.hpp).
     ast::EvalCache sub_frames;
     // For a dotted routine, the same body as a plain routine of its short name, with what a
-    // call must find to run it without entering the namespace (walker/namespace_free.hpp).
+    // call must find to run it without entering the namespace (eval/code/namespace_free.hpp).
     ast::EvalCache plain_twin;
 
     [[nodiscard]] static Callable new_builtin(std::string_view name,
@@ -101,6 +101,9 @@ struct Callable {
                                            const std::vector<ast::Statement>& body,
                                            RoutinePosition position);
 };
+
+// Whether a user routine's body is one assignment to its own name (`NAME = expression`).
+[[nodiscard]] bool assigns_result_only(const Callable& routine);
 
 class FunctionTable {
   public:

@@ -73,7 +73,7 @@ struct CodePaths {
     // A FUNCTION's result assigned by name handed to the caller, without a local of the name.
     bool result_hand_over = true;
     // A call of a NAMESPACE's routine that the namespace changes nothing for runs as the call
-    // of a plain routine (walker/namespace_free.hpp).
+    // of a plain routine (eval/code/namespace_free.hpp).
     bool namespace_free_calls = true;
 };
 

@@ -7,12 +7,12 @@
 #include "veltocore/eval/code/fast_eval.hpp"
 #include "veltocore/eval/code/frame_code.hpp"
 #include "veltocore/eval/code/index_list.hpp"
+#include "veltocore/eval/code/namespace_free.hpp"
 #include "veltocore/eval/code/slot_call.hpp"
 #include "veltocore/eval/code/sub_frames.hpp"
 #include "veltocore/eval/walker/byref_params.hpp"
 #include "veltocore/eval/walker/call.hpp"
 #include "veltocore/eval/walker/execute.hpp"
-#include "veltocore/eval/walker/namespace_free.hpp"
 #include "veltocore/eval/walker/text_slice.hpp"
 
 namespace velto::core {
@@ -791,14 +791,6 @@ Callable resolved(Callable routine, Interpreter& interpreter) {
 }
 
 }  // namespace
-
-bool assigns_result_only(const Callable& routine) {
-    if (!routine.body || routine.body->size() != 1) return false;
-    const auto* assignment = routine.body->front().kind.get_if<ast::Assignment>();
-    if (!assignment) return false;
-    const auto* target = std::get_if<ast::LValue::Variable>(&assignment->target.node);
-    return target && target->name.view() == routine.name;
-}
 
 const Callable* lookup_routine(std::string_view name, Interpreter& interpreter) {
     if (interpreter.has_namespace()) {

@@ -23,9 +23,6 @@ namespace velto::core {
 void call_statement(const ast::Name& name, std::span<const ast::Expr> args,
                     Interpreter& interpreter);
 
-// Whether the routine's body is one assignment to its own name (`NAME = expression`).
-[[nodiscard]] bool assigns_result_only(const Callable& routine);
-
 // Off (a run option, see CodePaths), a call of a one-line FUNCTION over numbers binds its
 // parameters and runs its statement as any other call does, instead of working its value out
 // from the arguments directly.

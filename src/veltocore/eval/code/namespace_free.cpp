@@ -1,4 +1,4 @@
-#include "veltocore/eval/walker/namespace_free.hpp"
+#include "veltocore/eval/code/namespace_free.hpp"
 
 #include <atomic>
 #include <memory>
@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "veltocore/eval/walker/call.hpp"
+#include "veltocore/ast/program.hpp"
 
 namespace velto::core {
 

@@ -208,6 +208,16 @@ double bound_of(const ast::Expr& expression, Interpreter& interpreter) {
 }
 }  // namespace
 
+namespace {
+// Inside a NAMESPACE, whether reading the loop's variable finds the variable qualified by the
+// namespace (or its pseudo-variable) rather than the loop's own local.
+bool shadowed_in_namespace(const Symbol& variable, Interpreter& interpreter) {
+    const Symbol* qualified = interpreter.namespaced_symbol(variable);
+    return qualified && (qualified->reserved.load(std::memory_order_acquire) ||
+                         interpreter.registry().exists(qualified));
+}
+}  // namespace
+
 void execute(const ast::For& statement, const ast::Statement&, Interpreter& interpreter) {
     const double start = bound_of(statement.start, interpreter);
     const double end = bound_of(statement.end, interpreter);
@@ -216,7 +226,8 @@ void execute(const ast::For& statement, const ast::Statement&, Interpreter& inte
     Symbol* symbol = interpreter.symbol(variable, true);
     VariableRegistry& registry = interpreter.registry();
     registry.declare_local(symbol, Value::from_float(start));
-    if (!interpreter.has_namespace() && !symbol->reserved.load(std::memory_order_acquire)) {
+    if (!symbol->reserved.load(std::memory_order_acquire) &&
+        (!interpreter.has_namespace() || !shadowed_in_namespace(*symbol, interpreter))) {
         // The loop's own local stays the innermost binding of its name for the whole loop
         // (routine calls in the body bind above it and are gone when they return), so each
         // pass reads and steps it in place.

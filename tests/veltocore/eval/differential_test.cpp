@@ -2,7 +2,7 @@
 // a game runs, and with register code for every routine body), and the runs must leave the same
 // printed text, globals and errors. The programs are the shape kernels of bench/shapes/, their
 // loops shortened, and a small program of each shape family, run at top level, as the body of
-// a SUB and as the body of a NAMESPACE's SUB.
+// a SUB, as the body of a NAMESPACE's SUB and inside a NAMESPACE block.
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -165,6 +165,14 @@ std::vector<FamilyCase> family_cases() {
          "SUB ADDTO(T, BYVAL D)\n  T = T + D\nEND SUB\nEND NAMESPACE\n",
          "T = 0\n",
          "FOR I = -5 TO 30\n  T = T + LIB.SQ(I) - LIB.CLIP(I * 3)\n  CALL LIB.ADDTO(T, I)\nNEXT\n"},
+        // Inside a NAMESPACE block: a name read under the namespace and stored globally, a
+        // loop variable that a namespace variable hides, a builtin the namespace redefines.
+        {"NamespaceShadows", "", "NAMESPACE LIB\n  XX = 2\n  I = 5\nEND NAMESPACE\nXX = 9\nT = 0\n",
+         "FOR K = 1 TO 10\n  XX = XX + K\n  T = T + XX\nNEXT\nFOR I = 1 TO 3\n  T = T + I * 100\n"
+         "NEXT\n"},
+        {"NamespaceHidesABuiltin",
+         "NAMESPACE LIB\nFUNCTION ABS(X)\n  ABS = 100\nEND FUNCTION\nEND NAMESPACE\n", "T = 0\n",
+         "FOR I = -3 TO 3\n  T = T + ABS(I) + SGN(I)\nNEXT\n"},
         {"IfBlocks", "", "T = 0\n",
          "FOR I = 1 TO 40\n  M = I MOD 7\n  IF M = 0 THEN\n    T = T + 1\n  ELSEIF M < 3 THEN\n"
          "    T = T + 2\n  ELSEIF M < 5 THEN\n    T = T - 1\n  ELSE\n    T = T + M\n  END IF\n"
@@ -244,6 +252,14 @@ TEST_P(ShapeFamily, InANamespacesSubLeavesWhatTheTreeWalkerLeaves) {
     const FamilyCase& c = GetParam();
     expect_same_both_ways(c.routines + "NAMESPACE LIB\nSUB BODY()\n" + c.body +
                               "END SUB\nEND NAMESPACE\n" + c.globals + "CALL LIB.BODY()\n",
+                          c.errors);
+}
+
+// The same at top level inside a NAMESPACE block, where the body's new names are made under
+// the namespace and its loops read them there.
+TEST_P(ShapeFamily, InANamespaceBlockLeavesWhatTheTreeWalkerLeaves) {
+    const FamilyCase& c = GetParam();
+    expect_same_both_ways(c.routines + c.globals + "NAMESPACE LIB\n" + c.body + "END NAMESPACE\n",
                           c.errors);
 }
 

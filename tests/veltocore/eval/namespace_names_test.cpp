@@ -77,5 +77,23 @@ TEST_F(NamespaceNames, AVariableMadeMeanwhileIsReadFromThenOn) {
     EXPECT_EQ(typed("M.R"), "FLOAT 320");
 }
 
+// A loop inside a namespace runs on the loop's code where its names stand for one variable
+// each, and finds them as its statements would: a name read under the namespace and stored
+// globally, a loop variable whose name a namespace variable has (the FOR reads that one).
+TEST_F(NamespaceNames, LoopsFindTheirNamesAsTheirStatementsDo) {
+    run("NAMESPACE M\n  XX = 2\n  I = 5\nEND NAMESPACE\n"
+        "XX = 9\nT = 0\n"
+        "NAMESPACE M\n"
+        "  FOR K = 1 TO 10\n    XX = XX + K\n    T = T + XX\n  NEXT\n"
+        "  FOR I = 1 TO 3\n    T = T + I * 100\n  NEXT\n"
+        "  FOR J = 1 TO 4\n    ACC = ACC + J * XX\n  NEXT\n"
+        "END NAMESPACE\n");
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_EQ(typed("T"), "FLOAT 20");
+    EXPECT_EQ(typed("XX"), "FLOAT 12");
+    EXPECT_EQ(typed("M.XX"), "FLOAT 2");
+    EXPECT_EQ(typed("M.ACC"), "FLOAT 20");
+}
+
 }  // namespace
 }  // namespace velto::core::test

@@ -71,10 +71,28 @@ std::size_t run_top_loop(const ast::Block& block, std::size_t label, std::size_t
     return code->run_top_loop(interpreter, frame);
 }
 
+namespace {
+// Inside a NAMESPACE, the variable that both a read and a write of a loop's name reach: the
+// name qualified by the namespace where that has a variable (a read finds it first), else the
+// name itself; null where the two would differ (the qualified name read, the name stored) or
+// the qualified name is a pseudo-variable's.
+Symbol* namespaced_slot(Symbol* plain, bool written, Interpreter& interpreter) {
+    Symbol* qualified = interpreter.namespaced_symbol(*plain);
+    if (!qualified) return plain;  // a dotted name
+    if (qualified->reserved.load(std::memory_order_acquire)) return nullptr;
+    VariableRegistry& registry = interpreter.registry();
+    if (!registry.exists(qualified)) return plain;
+    return written && registry.exists(plain) ? nullptr : qualified;
+}
+}  // namespace
+
 bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
     frame.unusual = &interpreter.shared().unusual;
     frame.interpreter = &interpreter;
-    if (interpreter.has_namespace()) return false;
+    // A loop's names in a namespace are found as its tree walker finds them (below); a routine's
+    // code, which makes new locals and calls routines found under the namespace, stays plain.
+    const bool spaced = interpreter.has_namespace();
+    if (spaced && (body_ || calls_routines_)) return false;
     // A BYREF alias changes only how its own name is written (through to the caller's
     // variable as well): a slot written under such a name is left to the tree walker.
     const bool aliases = interpreter.has_byref_aliases();
@@ -86,6 +104,7 @@ bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
     const std::uint8_t* const written = written_.data();
     for (std::size_t i = 0, count = slots_.size(); i < count; ++i) {
         Symbol* symbol = slots[i];
+        if (spaced && !(symbol = namespaced_slot(symbol, written[i], interpreter))) return false;
         if (symbol->reserved.load(std::memory_order_acquire)) return false;
         const bool global = symbol->has_global.load(std::memory_order_acquire);
         Value* local = locals.find(symbol);
@@ -100,6 +119,10 @@ bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
         if (!frame.write[i] && !body_) return false;
     }
     for (const CallSite& site : calls_) {
+        // Under a namespace only builtins, which no routine of the namespace hides.
+        if (spaced && (site.dotted || !site.routine || !site.routine->is_builtin ||
+                       interpreter.namespaced_routine(site.name->view())))
+            return false;
         const Callable* found = interpreter.find_routine(*site.name);
         if (site.dotted ? found != site.dotted || namespace_free_twin(*found, found->params.size(),
                                                                       interpreter) != site.routine

@@ -321,6 +321,14 @@ Symbol* Interpreter::namespaced_symbol(std::uint32_t id, std::string_view text) 
     return found == &kUnqualified ? nullptr : found;
 }
 
+const Callable* Interpreter::namespaced_routine(std::string_view name) {
+    if (!current_symbols_) return nullptr;
+    thread_local std::string qualified;
+    qualified.assign(current_symbols_->prefix);
+    qualified.append(name);
+    return functions().find(qualified);
+}
+
 Value Interpreter::get_namespaced(const ast::Name& name) {
     if (Symbol* qualified = namespaced_symbol(name)) {
         VariableRegistry& variables = registry();

@@ -305,6 +305,9 @@ class Interpreter : public InterpreterContext {
     [[nodiscard]] Symbol* namespaced_symbol(const Symbol& plain) {
         return namespaced_symbol(plain.id, plain.name);
     }
+    // The routine of `name` as a call from the current namespace would look for it first
+    // ("M.F" for F); null outside a namespace and where the namespace has none of the name.
+    [[nodiscard]] const Callable* namespaced_routine(std::string_view name);
     // Sets the current namespace; called by the context's own thread (or before it starts).
     void set_namespace(std::optional<std::string> name);
     [[nodiscard]] std::optional<std::string> current_namespace() const;

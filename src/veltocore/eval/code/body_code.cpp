@@ -87,12 +87,17 @@ Symbol* namespaced_slot(Symbol* plain, bool written, Interpreter& interpreter) {
 }  // namespace
 
 bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
+    // A loop's names in a namespace are found as its tree walker finds them; a routine's code,
+    // which makes new locals and calls routines found under the namespace, stays plain.
+    if (interpreter.has_namespace()) [[unlikely]]
+        return !body_ && !calls_routines_ && resolve_in<true>(interpreter, frame);
+    return resolve_in<false>(interpreter, frame);
+}
+
+template <bool kSpaced>
+bool BodyCode::resolve_in(Interpreter& interpreter, Frame& frame) const {
     frame.unusual = &interpreter.shared().unusual;
     frame.interpreter = &interpreter;
-    // A loop's names in a namespace are found as its tree walker finds them (below); a routine's
-    // code, which makes new locals and calls routines found under the namespace, stays plain.
-    const bool spaced = interpreter.has_namespace();
-    if (spaced && (body_ || calls_routines_)) return false;
     // A BYREF alias changes only how its own name is written (through to the caller's
     // variable as well): a slot written under such a name is left to the tree walker.
     const bool aliases = interpreter.has_byref_aliases();
@@ -104,7 +109,10 @@ bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
     const std::uint8_t* const written = written_.data();
     for (std::size_t i = 0, count = slots_.size(); i < count; ++i) {
         Symbol* symbol = slots[i];
-        if (spaced && !(symbol = namespaced_slot(symbol, written[i], interpreter))) return false;
+        if constexpr (kSpaced) {
+            symbol = namespaced_slot(symbol, written[i], interpreter);
+            if (!symbol) return false;
+        }
         if (symbol->reserved.load(std::memory_order_acquire)) return false;
         const bool global = symbol->has_global.load(std::memory_order_acquire);
         Value* local = locals.find(symbol);
@@ -120,9 +128,11 @@ bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
     }
     for (const CallSite& site : calls_) {
         // Under a namespace only builtins, which no routine of the namespace hides.
-        if (spaced && (site.dotted || !site.routine || !site.routine->is_builtin ||
-                       interpreter.namespaced_routine(site.name->view())))
-            return false;
+        if constexpr (kSpaced) {
+            if (site.dotted || !site.routine || !site.routine->is_builtin ||
+                interpreter.namespaced_routine(site.name->view()))
+                return false;
+        }
         const Callable* found = interpreter.find_routine(*site.name);
         if (site.dotted ? found != site.dotted || namespace_free_twin(*found, found->params.size(),
                                                                       interpreter) != site.routine

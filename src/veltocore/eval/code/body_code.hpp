@@ -180,6 +180,9 @@ class BodyCode final : public ast::EvalCache::Entry {
     // Each slot's storage as the tree walker would find it now; false when a slot needs more
     // than a plain read or write (see above).
     [[nodiscard]] bool resolve(Interpreter& interpreter, Frame& frame) const;
+    // resolve inside a NAMESPACE (kSpaced) or outside one, each without the other's tests.
+    template <bool kSpaced>
+    [[nodiscard]] bool resolve_in(Interpreter& interpreter, Frame& frame) const;
 
     // One pass of the body. False when something unusual came up: the tree walker has then
     // finished the pass, and runs the rest of the loop.

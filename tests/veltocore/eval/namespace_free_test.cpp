@@ -68,6 +68,19 @@ const Case kCases[] = {
      "FOR R = 1 TO 2\n  T = 0\n  FOR I = 1 TO 5\n    T = T + M.F(I) + M.G(I)\n  NEXT\n"
      "  IF R = 1 THEN T1 = T\n  NAMESPACE M\n    X = 100\n  END NAMESPACE\nNEXT\n",
      {{"T1", "FLOAT 44"}, {"T", "FLOAT 1505"}}},
+    {"ASiblingWorkedOutInPlaceUntilShadowed",
+     "NAMESPACE M\nFUNCTION F(X)\n  F = X * 2 + 1\nEND FUNCTION\n"
+     "SUB SPIN(N)\n  T = 0\n  FOR I = 1 TO N\n    T = T + F(I)\n  NEXT\n  TOTAL = TOTAL + T\n"
+     "END SUB\nEND NAMESPACE\n"
+     "TOTAL = 0\nCALL M.SPIN(5)\nT1 = TOTAL\n"
+     "NAMESPACE M\n  X = 100\nEND NAMESPACE\nCALL M.SPIN(5)\n",
+     {{"T1", "FLOAT 35"}, {"TOTAL", "FLOAT 1040"}}},
+    {"CellsInANamespaceUntilARoutineTakesTheName",
+     "NAMESPACE M\n  DIM A(10) AS FLOAT\n  FOR R = 1 TO 2\n    S = 0\n"
+     "    FOR I = 0 TO 9\n      A(I) = A(I) + I\n      S = S + A(I)\n    NEXT\n"
+     "    IF R = 1 THEN\n      FUNCTION A(K)\n        A = 1000\n      END FUNCTION\n    END IF\n"
+     "  NEXT\nEND NAMESPACE\n",
+     {{"M.S", "FLOAT 10000"}}},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {

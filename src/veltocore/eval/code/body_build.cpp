@@ -78,8 +78,8 @@ bool BodyCode::Builder::dotted(const ast::Name& flat) {
 bool BodyCode::Builder::cell_of(const ast::Name& name, std::span<const ast::Expr> indices,
                                 std::uint8_t free, std::uint8_t& slot, Operand& index,
                                 Operand* second) {
-    if (indices.empty() || indices.size() > (second ? 2u : 1u) || interpreter.has_namespace() ||
-        interpreter.find_routine(name) || code.calls_.size() == 255 ||
+    if (indices.empty() || indices.size() > (second ? 2u : 1u) || interpreter.find_routine(name) ||
+        interpreter.namespaced_routine(name.view()) || code.calls_.size() == 255 ||
         !slot_of(name, false, slot) || !add_expression(indices[0], free, index))
         return false;
     // The second index is computed above the first one's register.
@@ -123,7 +123,20 @@ bool BodyCode::Builder::add_member(const ast::MemberAccess& member, std::uint8_t
 }
 
 bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Operand& out) {
-    if (interpreter.has_namespace()) return false;
+    if (interpreter.has_namespace()) [[unlikely]] {
+        // The namespace's own one-line FUNCTION, worked out in place from its plain twin; a
+        // routine from outside would run under the namespace.
+        if (const Callable* own = interpreter.namespaced_routine(call.name.view())) {
+            const Callable* twin =
+                own->dotted ? namespace_free_twin_within(*own, call.args.size(), interpreter)
+                            : nullptr;
+            if (!twin || !add_inline_call(call.name, call.args, *twin, free, out)) return false;
+            code.calls_.back().dotted = own;
+            return true;
+        }
+        const Callable* found = interpreter.find_routine(call.name);
+        if (found && !found->is_builtin) return false;
+    }
     const Callable* routine = interpreter.find_routine(call.name);
     if (routine && !routine->is_builtin)
         return add_user_call(call.name, call.args, *routine, free, out);

@@ -90,7 +90,7 @@ bool BodyCode::resolve(Interpreter& interpreter, Frame& frame) const {
     // A loop's names in a namespace are found as its tree walker finds them; a routine's code,
     // which makes new locals and calls routines found under the namespace, stays plain.
     if (interpreter.has_namespace()) [[unlikely]]
-        return !body_ && !calls_routines_ && resolve_in<true>(interpreter, frame);
+        return !body_ && slot_calls_.empty() && resolve_in<true>(interpreter, frame);
     return resolve_in<false>(interpreter, frame);
 }
 
@@ -127,11 +127,17 @@ bool BodyCode::resolve_in(Interpreter& interpreter, Frame& frame) const {
         if (!frame.write[i] && !body_) return false;
     }
     for (const CallSite& site : calls_) {
-        // Under a namespace only builtins, which no routine of the namespace hides.
         if constexpr (kSpaced) {
-            if (site.dotted || !site.routine || !site.routine->is_builtin ||
-                interpreter.namespaced_routine(site.name->view()))
-                return false;
+            // Under a namespace: the namespace's own FUNCTION worked out in place from its twin,
+            // else a builtin or a cell that no routine of the namespace hides.
+            const Callable* own = interpreter.namespaced_routine(site.name->view());
+            if (site.dotted) {
+                if (own != site.dotted || namespace_free_twin_within(*own, own->params.size(),
+                                                                     interpreter) != site.routine)
+                    return false;
+                continue;
+            }
+            if (own || (site.routine && !site.routine->is_builtin)) return false;
         }
         const Callable* found = interpreter.find_routine(*site.name);
         if (site.dotted ? found != site.dotted || namespace_free_twin(*found, found->params.size(),

@@ -223,22 +223,37 @@ const ast::EvalCache::Entry* scan(const Callable& routine, Interpreter& interpre
 
 }  // namespace
 
-const Callable* namespace_free_twin(const Callable& routine, std::size_t arguments,
-                                    Interpreter& interpreter) {
+namespace {
+const Callable* twin_for(const Callable& routine, std::size_t arguments, bool within,
+                         Interpreter& interpreter) {
     const SharedComponents& shared = interpreter.shared();
-    if (interpreter.has_namespace() || !shared.code_paths.namespace_free_calls ||
-        interpreter.debugger() || shared.trace || arguments != routine.params.size())
+    if (!shared.code_paths.namespace_free_calls || interpreter.debugger() || shared.trace ||
+        arguments != routine.params.size())
         return nullptr;
     const ast::EvalCache::Entry* known = routine.plain_twin.get();
     if (!known) known = scan(routine, interpreter);
     if (known == ast::EvalCache::nothing()) return nullptr;
     const auto* entry = static_cast<const NamespaceFree*>(known);
+    if (within ? interpreter.namespace_prefix() != entry->prefix : interpreter.has_namespace())
+        return nullptr;
     if ((check_calls(*entry, interpreter) & 1u) == 0) return nullptr;
     VariableRegistry& registry = interpreter.registry();
     for (const Symbol* shadow : entry->shadows)
         if (shadow->reserved.load(std::memory_order_acquire) || registry.exists(shadow))
             return nullptr;
     return &entry->twin;
+}
+
+}  // namespace
+
+const Callable* namespace_free_twin(const Callable& routine, std::size_t arguments,
+                                    Interpreter& interpreter) {
+    return twin_for(routine, arguments, false, interpreter);
+}
+
+const Callable* namespace_free_twin_within(const Callable& routine, std::size_t arguments,
+                                           Interpreter& interpreter) {
+    return twin_for(routine, arguments, true, interpreter);
 }
 
 }  // namespace velto::core

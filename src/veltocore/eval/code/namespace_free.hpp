@@ -15,10 +15,15 @@
 namespace velto::core {
 
 // The plain twin of the dotted user routine `routine` for a call with `arguments` arguments
-// made from outside any namespace, or null when the call must enter the namespace (or the
-// twin would show: a debugger, a trace, a wrong argument count, which reports the routine's
-// name).
+// made from outside any namespace, or null when the call must enter the namespace (or the twin
+// would show: a debugger, a trace, a wrong argument count, which reports the routine's name).
 [[nodiscard]] const Callable* namespace_free_twin(const Callable& routine, std::size_t arguments,
                                                   Interpreter& interpreter);
+// The same for a call made from inside the routine's own namespace, for code that works the
+// twin's result out in place: a call of the twin itself would read its result under the
+// namespace, where the routine's own call finds it under the dotted name.
+[[nodiscard]] const Callable* namespace_free_twin_within(const Callable& routine,
+                                                         std::size_t arguments,
+                                                         Interpreter& interpreter);
 
 }  // namespace velto::core

@@ -308,6 +308,10 @@ class Interpreter : public InterpreterContext {
     // The routine of `name` as a call from the current namespace would look for it first
     // ("M.F" for F); null outside a namespace and where the namespace has none of the name.
     [[nodiscard]] const Callable* namespaced_routine(std::string_view name);
+    // "M." inside NAMESPACE M, empty outside any namespace.
+    [[nodiscard]] std::string_view namespace_prefix() const noexcept {
+        return current_symbols_ ? std::string_view(current_symbols_->prefix) : std::string_view();
+    }
     // Sets the current namespace; called by the context's own thread (or before it starts).
     void set_namespace(std::optional<std::string> name);
     [[nodiscard]] std::optional<std::string> current_namespace() const;

@@ -64,10 +64,13 @@ const Case kCases[] = {
      {{"TOTAL", "FLOAT 110"}, {"S", "FLOAT 5"}}},
     {"ALoopsCallGivenUpOnceANamespaceVariableShadowsItsParameter",
      "NAMESPACE M\nFUNCTION F(X)\n  F = X * 2 + 1\nEND FUNCTION\n"
-     "FUNCTION G(X)\n  IF X > 3 THEN RETURN X\n  RETURN 0\nEND FUNCTION\nEND NAMESPACE\n"
-     "FOR R = 1 TO 2\n  T = 0\n  FOR I = 1 TO 5\n    T = T + M.F(I) + M.G(I)\n  NEXT\n"
-     "  IF R = 1 THEN T1 = T\n  NAMESPACE M\n    X = 100\n  END NAMESPACE\nNEXT\n",
-     {{"T1", "FLOAT 44"}, {"T", "FLOAT 1505"}}},
+     "FUNCTION G(X)\n  IF X > 3 THEN RETURN X\n  RETURN 0\nEND FUNCTION\n"
+     "SUB ADDX(A, BYVAL X)\n  A = A + X\nEND SUB\nEND NAMESPACE\n"
+     "U = 0\nFOR R = 1 TO 2\n  T = 0\n  FOR I = 1 TO 5\n    T = T + M.F(I) + M.G(I)\n"
+     "    CALL M.ADDX(U, I)\n  NEXT\n"
+     "  IF R = 1 THEN T1 = T\n  IF R = 1 THEN U1 = U\n  NAMESPACE M\n    X = 100\n"
+     "  END NAMESPACE\nNEXT\n",
+     {{"T1", "FLOAT 44"}, {"T", "FLOAT 1505"}, {"U1", "FLOAT 15"}, {"U", "FLOAT 515"}}},
     {"ASiblingWorkedOutInPlaceUntilShadowed",
      "NAMESPACE M\nFUNCTION F(X)\n  F = X * 2 + 1\nEND FUNCTION\n"
      "SUB SPIN(N)\n  T = 0\n  FOR I = 1 TO N\n    T = T + F(I)\n  NEXT\n  TOTAL = TOTAL + T\n"

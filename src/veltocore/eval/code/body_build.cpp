@@ -1022,6 +1022,9 @@ bool BodyCode::Builder::add_slot_call_statement(const ast::Block& block, std::ui
         code.slot_calls_.size() == 255)
         return false;
     const Callable* callee = interpreter.find_routine(call->name);
+    // A NAMESPACE's SUB by its dotted name: its plain twin, which resolve checks again.
+    const Callable* dotted = callee && callee->dotted ? callee : nullptr;
+    if (dotted) callee = namespace_free_twin(*dotted, call->args.size(), interpreter);
     SlotCallSite site;
     if (!callee || callee->is_builtin || callee->dotted ||
         call->args.size() != callee->params.size() || call->args.size() > site.arguments.size())
@@ -1068,6 +1071,7 @@ bool BodyCode::Builder::add_slot_call_statement(const ast::Block& block, std::ui
         code.float_ops_.push_back(FloatOp{FloatCode::CallSlots, 0, 0, 0, 0});
     }
     code.calls_.push_back(CallSite{nullptr, callee, &call->name});
+    code.calls_.back().dotted = dotted;
     code.slot_calls_.push_back(site);
     code.steps_.push_back(step);
     return true;

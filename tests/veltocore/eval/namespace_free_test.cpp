@@ -96,6 +96,7 @@ TEST_P(NamespaceFreeCalls, LeaveWhatTheNamespacedCallLeaves) {
     for (const bool plain_way : {true, false}) {
         SCOPED_TRACE(plain_way ? "plain way on" : "plain way off");
         interpreter.reset();
+        sink = std::make_shared<RecordingSystemSink>();
         code_paths.namespace_free_calls = plain_way;
         run(GetParam().program);
         EXPECT_TRUE(messages().empty()) << messages()[0];
@@ -106,10 +107,27 @@ TEST_P(NamespaceFreeCalls, LeaveWhatTheNamespacedCallLeaves) {
 INSTANTIATE_TEST_SUITE_P(Programs, NamespaceFreeCalls, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The plain way is taken while no namespace variable shadows a name of the body, and given up
-// once one does; a body that calls a routine of its namespace never takes it.
 class NamespaceFreeTwin : public SourceTest {};
 
+// An error in a body run the plain way is reported as the namespaced call reports it.
+TEST_F(NamespaceFreeTwin, ErrorsReadTheSameEitherWay) {
+    const char* program =
+        "NAMESPACE M\nFUNCTION INV(X)\n  INV = 10 / X\nEND FUNCTION\nEND NAMESPACE\n"
+        "T = 0\nFOR I = 2 TO -2 STEP -1\n  T = T + M.INV(I)\nNEXT\n";
+    std::vector<std::string> reports[2];
+    for (const bool plain_way : {true, false}) {
+        interpreter.reset();
+        sink = std::make_shared<RecordingSystemSink>();
+        code_paths.namespace_free_calls = plain_way;
+        run(program);
+        reports[plain_way ? 0 : 1] = messages();
+    }
+    EXPECT_FALSE(reports[0].empty());
+    EXPECT_EQ(reports[0], reports[1]);
+}
+
+// The plain way is taken while no namespace variable shadows a name of the body, and given up
+// once one does; a body that calls a routine of its namespace never takes it.
 TEST_F(NamespaceFreeTwin, IsTakenOnlyWhileTheNamespaceChangesNothing) {
     run("NAMESPACE M\nFUNCTION F(X)\n  F = X + 1\nEND FUNCTION\n"
         "FUNCTION G(X)\n  G = F(X) * 2\nEND FUNCTION\nEND NAMESPACE\n");

@@ -173,6 +173,16 @@ std::vector<FamilyCase> family_cases() {
         {"NamespaceHidesABuiltin",
          "NAMESPACE LIB\nFUNCTION ABS(X)\n  ABS = 100\nEND FUNCTION\nEND NAMESPACE\n", "T = 0\n",
          "FOR I = -3 TO 3\n  T = T + ABS(I) + SGN(I)\nNEXT\n"},
+        // An IF/RETURN FUNCTION given Integers (MOD, `\`), which it may hand back as they are.
+        {"ReturnGivenIntegers",
+         "FUNCTION CLIP(X)\n  IF X > 50 THEN RETURN 50\n  RETURN X\nEND FUNCTION\n"
+         "FUNCTION HALF(X)\n  IF X < 0 THEN RETURN 0\n  RETURN X / 2\nEND FUNCTION\n",
+         "T = 0\nV = 0\nW = 0\n",
+         "FOR I = 1 TO 40\n  T = T + CLIP(I MOD 90 * 2) + HALF(I MOD 7)\n  V = CLIP(I \\ 3)\n"
+         "  W = W + CLIP(I MOD 9) * 2\nNEXT\n"},
+        {"ReturnGivenAZeroDivisor",
+         "FUNCTION INV(X)\n  IF X > 3 THEN RETURN 1\n  RETURN 12 / X\nEND FUNCTION\n", "T = 0\n",
+         "FOR I = 1 TO 12\n  T = T + INV(I MOD 6)\nNEXT\n", true},
         {"IfBlocks", "", "T = 0\n",
          "FOR I = 1 TO 40\n  M = I MOD 7\n  IF M = 0 THEN\n    T = T + 1\n  ELSEIF M < 3 THEN\n"
          "    T = T + 2\n  ELSEIF M < 5 THEN\n    T = T - 1\n  ELSE\n    T = T + M\n  END IF\n"

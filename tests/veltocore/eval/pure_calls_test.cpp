@@ -74,13 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
             "WHILE I < 40\n  I = I + 1\n  W = W + SIGN(20 - I) + CLAMP(I, 5, 7)\nWEND\n"
             "M = 0\nWHILE M < 3\n  M = M + 1\n  CALL RUN(M * 7)\nWEND\n"),
         // An Integer variable, a comparison or a whole number as an argument is bound as it is,
-        // so the callee returns an Integer: the general call gives it.
+        // so the callee returns an Integer: the general call gives it, and in a loop the body's
+        // form over numbers (a pass without a float form).
         with_functions(
             "IntegerArguments",
             "A = 0\nB = 0\nC = 0\nK = 0\nFOR I = 1 TO 12\n  K = I MOD 9\n  A = CLAMP(K, 5, 9)\n"
             "  B = CLAMP(I, 2, 6) + CLAMP(K, 0, 1)\n  C = CLAMP(K + K, 2, 60)\nNEXT\n"),
         with_functions("WholeArgument",
-                       "A = 0\nFOR I = 1 TO 8\n  A = A + CLAMP(I MOD 5, 1, 3)\nNEXT\n", false),
+                       "A = 0\nFOR I = 1 TO 8\n  A = A + CLAMP(I MOD 5, 1, 3)\nNEXT\n"),
         // Callees of ELSEIF chains and SELECT CASEs whose parameter is only compared: a MOD or
         // `\\` result is passed as its exact double; RETURNs of literals and results by name.
         // A truth as the argument (the first loop) leaves that loop to the walker.
@@ -109,11 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "NEXT\n",
                  true},
         // A parameter that is also returned takes a whole argument as the general call binds
-        // it: an Integer result.
+        // it: an Integer result, which the loop's pass over numbers keeps.
         PureCase{"WholeArgumentReturned",
                  "FUNCTION PICK(K)\n  IF K < 3 THEN RETURN 0\n  RETURN K\nEND FUNCTION\n"
                  "T = 0\nFOR I = 1 TO 9\n  T = T + PICK(I MOD 5)\nNEXT\n",
-                 false},
+                 true},
         // A text where a number was, in one pass: that statement the walker's way.
         with_functions(
             "TextArgument",

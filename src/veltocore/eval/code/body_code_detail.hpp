@@ -225,13 +225,26 @@ class BodyCode::Builder {
     void restore(const Mark& mark);
     void finish(Step& step);
     // floats_only and add_float_form of an assignment or IF; false when the step calls pure
-    // FUNCTIONs but has no float form (it would always go to the tree walker).
+    // FUNCTIONs but has no float form and a call without a form over numbers (it would always
+    // go to the tree walker).
     bool frame_step(Step& step) {
         step.floats = floats_only(step);
         add_float_form(step);
         if (frame_statements == 0) return true;
-        if (step.float_count == 0 || frame_statements > 0xffff) return false;
+        if ((step.float_count == 0 && !calls_over_numbers(step)) || frame_statements > 0xffff)
+            return false;
         step.frame_statements = static_cast<std::uint16_t>(frame_statements);
+        return true;
+    }
+    // Whether every FUNCTION the step's instructions call has a form over numbers (slot code,
+    // or its body's nested form), which the step's run over numbers calls.
+    [[nodiscard]] bool calls_over_numbers(const Step& step) {
+        for (std::size_t i = step.first; i < std::size_t{step.first} + step.count; ++i) {
+            const Instruction& at = code.instructions_[i];
+            if (at.code != Code::CallFrame) continue;
+            const CallSite& site = code.calls_[at.b.index];
+            if (!site.slots && !FrameCode::nested_of(*site.routine, interpreter)) return false;
+        }
         return true;
     }
     // Whether the step's instructions can run in doubles: arithmetic, and for a condition also

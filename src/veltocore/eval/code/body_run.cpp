@@ -259,10 +259,18 @@ bool BodyCode::run_frame_step(const Step& step, Frame& frame, Interpreter& inter
             // form could not take it (run_frame_step).
             const CallSite& site = calls_[instruction->b.index];
             std::uint32_t ran = 0;
-            if (!site.slots || !frame.interpreter ||
-                !site.slots->run_function_numbers(registers + instruction->a.index, target, ran,
-                                                  *frame.interpreter))
-                return false;
+            if (!frame.interpreter) return false;
+            if (site.slots) {
+                if (!site.slots->run_function_numbers(registers + instruction->a.index, target, ran,
+                                                      *frame.interpreter))
+                    return false;
+            } else {
+                // A frame code's body over numbers: its nested form (the loop's start has
+                // looked at it, routines_may_run).
+                const FrameCode* nested = FrameCode::nested_of(*site.routine, *frame.interpreter);
+                if (!nested || !nested->run_nested(registers + instruction->a.index, target, ran))
+                    return false;
+            }
             frame.called += ran;
             continue;
         }

@@ -282,8 +282,8 @@ class BodyCode final : public ast::EvalCache::Entry {
         // A loop body's call of a FUNCTION over its parameters alone (frame code that is pure,
         // or slot code that assigns the result): the call `b.index` (of calls_) of the `key`
         // arguments in the registers from `a.index` on. Outside its float form, a statement's
-        // evaluation over numbers runs a slot code's call (SlotCall::run_function_numbers);
-        // a pure frame code's statement goes to the tree walker.
+        // evaluation over numbers runs a slot code's call (SlotCall::run_function_numbers),
+        // and a frame code's body through its nested form (FrameCode::run_nested).
         CallFrame,
         // A loop body's LEN (or ASC) of a text variable in slot `a.index`, or of the cell `b` of
         // the array in that slot: the measure `key` (of texts_), an Integer.

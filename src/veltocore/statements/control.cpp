@@ -208,16 +208,6 @@ double bound_of(const ast::Expr& expression, Interpreter& interpreter) {
 }
 }  // namespace
 
-namespace {
-// Inside a NAMESPACE, whether reading the loop's variable finds the variable qualified by the
-// namespace (or its pseudo-variable) rather than the loop's own local.
-bool shadowed_in_namespace(const Symbol& variable, Interpreter& interpreter) {
-    const Symbol* qualified = interpreter.namespaced_symbol(variable);
-    return qualified && (qualified->reserved.load(std::memory_order_acquire) ||
-                         interpreter.registry().exists(qualified));
-}
-}  // namespace
-
 void execute(const ast::For& statement, const ast::Statement&, Interpreter& interpreter) {
     const double start = bound_of(statement.start, interpreter);
     const double end = bound_of(statement.end, interpreter);
@@ -226,8 +216,10 @@ void execute(const ast::For& statement, const ast::Statement&, Interpreter& inte
     Symbol* symbol = interpreter.symbol(variable, true);
     VariableRegistry& registry = interpreter.registry();
     registry.declare_local(symbol, Value::from_float(start));
+    // Inside a NAMESPACE, a read of the variable may find the namespace's variable of the name
+    // rather than the loop's own local: the loop then runs the way below.
     if (!symbol->reserved.load(std::memory_order_acquire) &&
-        (!interpreter.has_namespace() || !shadowed_in_namespace(*symbol, interpreter))) {
+        (!interpreter.has_namespace() || !interpreter.namespace_shadow(*symbol))) {
         // The loop's own local stays the innermost binding of its name for the whole loop
         // (routine calls in the body bind above it and are gone when they return), so each
         // pass reads and steps it in place.

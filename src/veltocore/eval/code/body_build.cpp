@@ -123,6 +123,7 @@ bool BodyCode::Builder::add_member(const ast::MemberAccess& member, std::uint8_t
 }
 
 bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Operand& out) {
+    const Callable* routine = interpreter.find_routine(call.name);
     if (interpreter.has_namespace()) [[unlikely]] {
         // The namespace's own one-line FUNCTION, worked out in place from its plain twin; a
         // routine from outside would run under the namespace.
@@ -134,10 +135,8 @@ bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Opera
             code.calls_.back().dotted = own;
             return true;
         }
-        const Callable* found = interpreter.find_routine(call.name);
-        if (found && !found->is_builtin) return false;
+        if (routine && !routine->is_builtin) return false;
     }
-    const Callable* routine = interpreter.find_routine(call.name);
     if (routine && !routine->is_builtin)
         return add_user_call(call.name, call.args, *routine, free, out);
     if (call.args.empty() || call.args.size() > 2) return false;

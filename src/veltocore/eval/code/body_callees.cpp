@@ -50,11 +50,6 @@ bool BodyCode::routines_may_run(Interpreter& interpreter) const {
     for (const CallSite& site : calls_) {
         if (site.frame || site.slots) {
             if (!scopeless_call(*site.routine, site.frame, site.slots, interpreter)) return false;
-            // The body's form over numbers, which a pass without a float form runs.
-            if (site.frame && !site.frame->nested_form())
-                if (const FrameCode* nested = FrameCode::nested_of(*site.routine, interpreter);
-                    nested && !nested->nested_may_run(*site.routine, interpreter))
-                    return false;
             continue;
         }
         if (site.routine && site.routine->assigns_result_only &&

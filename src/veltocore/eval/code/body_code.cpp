@@ -77,12 +77,10 @@ namespace {
 // name itself; null where the two would differ (the qualified name read, the name stored) or
 // the qualified name is a pseudo-variable's.
 Symbol* namespaced_slot(Symbol* plain, bool written, Interpreter& interpreter) {
-    Symbol* qualified = interpreter.namespaced_symbol(*plain);
-    if (!qualified) return plain;  // a dotted name
+    Symbol* qualified = interpreter.namespace_shadow(*plain);
+    if (!qualified) return plain;
     if (qualified->reserved.load(std::memory_order_acquire)) return nullptr;
-    VariableRegistry& registry = interpreter.registry();
-    if (!registry.exists(qualified)) return plain;
-    return written && registry.exists(plain) ? nullptr : qualified;
+    return written && interpreter.registry().exists(plain) ? nullptr : qualified;
 }
 }  // namespace
 

@@ -265,10 +265,12 @@ bool BodyCode::run_frame_step(const Step& step, Frame& frame, Interpreter& inter
                                                       *frame.interpreter))
                     return false;
             } else {
-                // A frame code's body over numbers: its nested form (the loop's start has
-                // looked at it, routines_may_run).
-                const FrameCode* nested = FrameCode::nested_of(*site.routine, *frame.interpreter);
-                if (!nested || !nested->run_nested(registers + instruction->a.index, target, ran))
+                // A frame code's body over numbers: its nested form, where that gives what the
+                // call would now (this way is taken only by a step without a float form).
+                const Callable& routine = *site.routine;
+                const FrameCode* nested = FrameCode::nested_of(routine, *frame.interpreter);
+                if (!nested || !nested->nested_may_run(routine, *frame.interpreter) ||
+                    !nested->run_nested(registers + instruction->a.index, target, ran))
                     return false;
             }
             frame.called += ran;

@@ -239,8 +239,7 @@ const Callable* twin_for(const Callable& routine, std::size_t arguments, bool wi
     if ((check_calls(*entry, interpreter) & 1u) == 0) return nullptr;
     VariableRegistry& registry = interpreter.registry();
     for (const Symbol* shadow : entry->shadows)
-        if (shadow->reserved.load(std::memory_order_acquire) || registry.exists(shadow))
-            return nullptr;
+        if (registry.exists_or_reserved(shadow)) return nullptr;
     return &entry->twin;
 }
 

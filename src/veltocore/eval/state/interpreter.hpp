@@ -305,6 +305,13 @@ class Interpreter : public InterpreterContext {
     [[nodiscard]] Symbol* namespaced_symbol(const Symbol& plain) {
         return namespaced_symbol(plain.id, plain.name);
     }
+    // The qualified symbol of `plain` where a read of the name in the current namespace may
+    // find it first (a variable of it exists, or a pseudo-variable has the name); null outside
+    // a namespace, for a dotted name and where neither holds.
+    [[nodiscard]] Symbol* namespace_shadow(const Symbol& plain) {
+        Symbol* qualified = namespaced_symbol(plain);
+        return qualified && registry().exists_or_reserved(qualified) ? qualified : nullptr;
+    }
     // The routine of `name` as a call from the current namespace would look for it first
     // ("M.F" for F); null outside a namespace and where the namespace has none of the name.
     [[nodiscard]] const Callable* namespaced_routine(std::string_view name);

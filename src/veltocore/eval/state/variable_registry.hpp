@@ -260,6 +260,11 @@ class VariableRegistry {
     [[nodiscard]] bool exists(const Symbol* symbol) {
         return symbol->has_global.load(std::memory_order_acquire) || find_local(symbol);
     }
+    // exists, or the name of a pseudo-variable: what a read inside a namespace looks at before
+    // it takes a qualified name's variable over the plain name's.
+    [[nodiscard]] bool exists_or_reserved(const Symbol* symbol) {
+        return symbol->reserved.load(std::memory_order_acquire) || exists(symbol);
+    }
     void declare_const(std::string_view name, Value value);
     [[nodiscard]] bool is_const(std::string_view name) const;
 

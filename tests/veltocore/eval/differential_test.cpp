@@ -153,6 +153,23 @@ std::vector<FamilyCase> family_cases() {
          "T = 0\nD = 3\n",
          "FOR I = 1 TO 40\n  V = I MOD 25\n  CALL BUMP(V, D)\n  CALL CLAMP(V, 10, 20)\n"
          "  T = T + V\nNEXT\n"},
+        // WHILE and DO tests against a name the body does not have: set, unset (it reads as
+        // nothing), given an Integer, and changed by the body's call of a SUB.
+        {"WhileAgainstAName", "SUB RAISE()\n  N = N + 5\nEND SUB\n",
+         "N = 30\nI = 0\nT = 0\nK = 0\nJ = 0\nL = 7 MOD 4\nM = 0\n",
+         "WHILE I < N\n  I = I + 1\n  T = T + I MOD 4\nWEND\nDO WHILE K <= N\n  K = K + 3\nLOOP\n"
+         "WHILE J < NOTSET\n  J = J + 1\nWEND\nWHILE L > J\n  J = J + 0.5\nWEND\n"
+         "WHILE M < N\n  M = M + 10\n  IF M > 40 THEN CALL RAISE()\nWEND\n"},
+        // A SUB and a FUNCTION of IF blocks that call one-line FUNCTIONs, one inside another.
+        {"RoutinesCallingFunctions",
+         "FUNCTION SQ(N)\n  SQ = N * N\nEND FUNCTION\n"
+         "FUNCTION HYP2(A, B)\n  HYP2 = SQ(A) + SQ(B)\nEND FUNCTION\n"
+         "SUB ADDTO(T, BYVAL D)\n  T = T + HYP2(D, 2) - SQ(D)\nEND SUB\n"
+         "FUNCTION FAR(A, B)\n  IF A > B THEN\n    FAR = SQ(A - B)\n  ELSE\n    FAR = -SQ(B)\n"
+         "  END IF\nEND FUNCTION\n",
+         "T = 0\nV = 0\n",
+         "FOR I = 1 TO 40\n  V = I MOD 7\n  CALL ADDTO(T, V)\n  CALL ADDTO(T, I)\n"
+         "  T = T + FAR(I, 20)\nNEXT\n"},
         {"Recursion",
          "FUNCTION FIB(N)\n  IF N < 2 THEN RETURN N\n  RETURN FIB(N - 1) + FIB(N - 2)\n"
          "END FUNCTION\n"

@@ -137,6 +137,77 @@ INSTANTIATE_TEST_SUITE_P(
                  true}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
 
+// One-line FUNCTIONs that a body calls are worked out in place while their calls would give
+// the same: each case changes what one of them finds between calls or runs into what the
+// general call reports.
+constexpr const char* kSquares =
+    "FUNCTION SQ(X)\n  SQ = X * X\nEND FUNCTION\n"
+    "FUNCTION SUMSQ(A, B)\n  SUMSQ = SQ(A) + SQ(B - 1)\nEND FUNCTION\n"
+    "SUB ADDTO(BYREF T, X)\n  T = T + SQ(X)\nEND SUB\n"
+    "SUB ADDBOTH(BYREF T, X, Y)\n  IF X > Y THEN T = T + SUMSQ(X, Y) ELSE T = T - SQ(Y)\n"
+    "END SUB\n"
+    "FUNCTION FAR(A, B)\n  IF A > B THEN\n    FAR = SQ(A - B)\n  ELSE\n    FAR = SQ(B - A)\n"
+    "  END IF\nEND FUNCTION\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    FunctionsInPlace, SlotCallAgrees,
+    ::testing::Values(
+        // Floats and Integers (MOD) as arguments, a FUNCTION in place inside another, calls
+        // from the walker and from a loop's CALL and FUNCTION calls.
+        CodeCase{"CalledFromEverywhere",
+                 std::string(kSquares) +
+                     "T = 0\nCALL ADDTO(T, 3)\nCALL ADDTO(T, 7 MOD 4)\nCALL ADDBOTH(T, 5, 2)\n"
+                     "CALL ADDBOTH(T, 1, 2.5)\nU = 0\nFOR I = 1 TO 200\n  CALL ADDTO(U, I)\n"
+                     "  CALL ADDBOTH(U, I, 100)\n  U = U + FAR(I, 50)\nNEXT\nK = I MOD 3\n"
+                     "CALL ADDTO(U, K)\nR = FAR(K, 0.5)\n",
+                 {"ADDTO", "ADDBOTH", "FAR"}},
+        // The store of a result would reach a global or a caller's local of its name, made
+        // before the first call, between calls and in the middle of a loop.
+        CodeCase{"ResultNameTaken",
+                 std::string(kSquares) +
+                     "SUB OUTER(BYREF T)\n  SQ = 2\n  CALL ADDTO(T, 4)\n  L = SQ\nEND SUB\n"
+                     "T = 0\nCALL ADDTO(T, 3)\nCALL OUTER(T)\nCALL ADDTO(T, 3)\nU = 0\n"
+                     "FOR I = 1 TO 100\n  CALL ADDTO(U, I)\n  U = U + FAR(I, 10)\n"
+                     "  IF I = 60 THEN SUMSQ = 1\nNEXT\nCALL ADDBOTH(T, 5, 2)\nSQ = 9\n"
+                     "CALL ADDTO(T, 3)\nV = FAR(1, 5)\n",
+                 {"ADDTO", "FAR"}},
+        // A later definition replaces a FUNCTION: its calls find the new body.
+        CodeCase{"Redefined",
+                 std::string(kSquares) +
+                     "T = 0\nCALL ADDTO(T, 3)\nA = T\nFOR I = 1 TO 50\n  CALL ADDTO(T, I)\nNEXT\n"
+                     "FUNCTION SQ(X)\n  SQ = X + 100\nEND FUNCTION\nCALL ADDTO(T, 3)\nB = T\n"
+                     "FOR I = 1 TO 50\n  CALL ADDTO(T, I)\nNEXT\n",
+                 {"ADDTO"}},
+        // What the general call reports: a zero divisor inside the FUNCTION, the statement
+        // budget with the FUNCTIONs' statements counted; a parameter named like a constant,
+        // which the general call binds as it is.
+        CodeCase{"ZeroDivisorInside",
+                 "FUNCTION INV(X)\n  INV = 1 / X\nEND FUNCTION\nSUB ADDINV(BYREF T, X)\n"
+                 "  T = T + INV(X)\nEND SUB\nT = 0\nCALL ADDINV(T, 4)\nCALL ADDINV(T, 0)\n"
+                 "AFTER = 1\n",
+                 {"ADDINV"},
+                 true},
+        CodeCase{"ParameterNamedLikeAConstant",
+                 std::string(kSquares) + "T = 0\nCALL ADDTO(T, 3)\nCONST X = 2\n"
+                                         "CALL ADDTO(T, 3)\nAFTER = 1\n",
+                 {"ADDTO"}},
+        CodeCase{"StatementBudget",
+                 std::string(kSquares) +
+                     "T = 0\nFOR I = 1 TO 30000\n  CALL ADDBOTH(T, I, 5)\nNEXT\nAFTER = 1\n",
+                 {"ADDBOTH"},
+                 true},
+        // Calls the code leaves to the general call: a wrong argument count, a FUNCTION that
+        // reads a global, a text argument.
+        CodeCase{"NotInPlace",
+                 std::string(kSquares) +
+                     "FUNCTION SCALED(X)\n  SCALED = X * K\nEND FUNCTION\nSUB ADDK(BYREF T, X)\n"
+                     "  T = T + SCALED(X)\nEND SUB\nK = 3\nT = 0\nCALL ADDK(T, 2)\nK = 4\n"
+                     "CALL ADDK(T, 2)\nS$ = \"ab\"\nCALL ADDTO(S$, 2)\nW = SQ(2, 3)\n"
+                     "AFTER = 1\n",
+                 {},
+                 true}),
+    [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
+
 // Bodies that call a builtin or hold another statement get no such code; one that reads a
 // global it does not store does, and so does one that stores a global.
 TEST(SlotCall, OnlyBodiesOverTheirParameters) {

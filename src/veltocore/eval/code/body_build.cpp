@@ -657,17 +657,21 @@ bool BodyCode::Builder::literal_place(const ast::Expr& expression, std::uint8_t&
     return true;
 }
 
-bool BodyCode::Builder::existing_slot(const ast::Expr& expression, std::uint8_t& out) {
+bool BodyCode::Builder::test_slot(const ast::Expr& expression, std::uint8_t& out) {
     const auto* variable = std::get_if<ast::Variable>(&expression.node);
     if (!variable) return false;
     const Symbol* symbol = interpreter.symbol(variable->name, true);
+    if (!symbol) return false;
     for (std::size_t i = 0; i < code.slots_.size(); ++i) {
         if (code.slots_[i] == symbol) {
             out = static_cast<std::uint8_t>(i);
             return true;
         }
     }
-    return false;
+    // A name the body does not have (a routine's parameter in `WHILE I <= N`) is read from a
+    // slot of its own; not a pseudo-variable's, which would keep the body's code from running.
+    return !symbol->reserved.load(std::memory_order_acquire) &&
+           slot_of(variable->name, false, out);
 }
 
 void BodyCode::Builder::add_while_test(const ast::Expr& condition, bool until) {
@@ -701,10 +705,10 @@ bool BodyCode::Builder::while_term(const ast::Expr& comparison, WhileTest::Term&
         op != Op::Ne)
         return false;
     term.op = op;
-    if (existing_slot(*binary->left, term.slot)) {
+    if (test_slot(*binary->left, term.slot)) {
         if (const auto* number = std::get_if<ast::Number>(&binary->right->node))
             term.value = number->value;
-        else if (existing_slot(*binary->right, term.other))
+        else if (test_slot(*binary->right, term.other))
             term.against_slot = true;
         else
             return false;
@@ -713,7 +717,7 @@ bool BodyCode::Builder::while_term(const ast::Expr& comparison, WhileTest::Term&
     // A number against a variable: the variable against the number, the comparison turned
     // round (which gives the same on every pair of doubles, NaN included).
     const auto* number = std::get_if<ast::Number>(&binary->left->node);
-    if (!number || !existing_slot(*binary->right, term.slot)) return false;
+    if (!number || !test_slot(*binary->right, term.slot)) return false;
     term.value = number->value;
     term.op = op == Op::Lt   ? Op::Gt
               : op == Op::Le ? Op::Ge

@@ -150,8 +150,8 @@ class BodyCode::Builder {
                        std::uint8_t scratch);
     // The place of a number literal (or a negated one) among a loop's constants.
     bool literal_place(const ast::Expr& expression, std::uint8_t& place);
-    // A WHILE's condition (or a DO's test, `until` for an UNTIL) that compares a variable of
-    // the body with a number literal or another variable of the body, looked at in place
+    // A WHILE's condition (or a DO's test, `until` for an UNTIL) that compares a variable with
+    // a number literal or another variable, looked at in place
     // between passes (while_test_).
     void add_while_test(const ast::Expr& condition, bool until = false);
     // A comparison of such a test; false for anything else.
@@ -161,8 +161,8 @@ class BodyCode::Builder {
     bool add_while_terms(const ast::Expr& condition, WhileTest& test);
     // A DO body's EXIT FOR, EXIT DO or EXIT WHILE; false for any other statement.
     bool add_exit_statement(const ast::Block& block, std::uint32_t index);
-    // The slot of a variable that the body already has.
-    bool existing_slot(const ast::Expr& expression, std::uint8_t& out);
+    // The slot of a variable a WHILE's test compares: the body's, or one of its own.
+    bool test_slot(const ast::Expr& expression, std::uint8_t& out);
     // A routine's statement over Values; false when it has to be a tree walker's step.
     bool add_value_statement(const ast::Block& block, std::uint32_t index);
     bool add_tree_statement(const ast::Block& block, std::uint32_t index);

@@ -3,6 +3,7 @@
 #include "veltocore/eval/code/slot_call.hpp"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <type_traits>
 
@@ -453,6 +454,7 @@ class SlotCall::Builder {
             }
             case ast::ExprKind::Variable: {
                 const ast::Name& name = std::get_if<ast::Variable>(&node)->name;
+                if (in_place_) return in_place_->argument(name, out);
                 int parameter = parameter_of(name);
                 if (const int local = parameter < 0 ? local_of(name) : -1; local >= 0) {
                     // A local read before every way here stores it is left to the general call.
@@ -490,7 +492,8 @@ class SlotCall::Builder {
                 // NAME(index).KEY: a member of the object in a cell.
                 const auto& member = *std::get_if<ast::MemberAccess>(&node);
                 const auto* call = std::get_if<ast::Call>(&member.object->node);
-                if (!call || call->args.size() != 1 || free >= kMaxSlots) return false;
+                if (in_place_ || !call || call->args.size() != 1 || free >= kMaxSlots)
+                    return false;
                 const int array = array_of(call->name);
                 const int key = key_of(member.key);
                 if (array < 0 || key < 0) return false;
@@ -503,9 +506,12 @@ class SlotCall::Builder {
                 return emit(read);
             }
             case ast::ExprKind::Call: {
-                // NAME(index) of a name that is no routine: a cell of its array.
                 const auto& call = *std::get_if<ast::Call>(&node);
-                if (call.args.size() != 1 || free >= kMaxSlots) return false;
+                if (const Callable* callee = interpreter_.find_routine(call.name))
+                    return add_call_in_place(*callee, call, free, out);
+                // NAME(index) of a name that is no routine: a cell of its array (one of this
+                // body's, not of a FUNCTION worked out in place).
+                if (in_place_ || call.args.size() != 1 || free >= kMaxSlots) return false;
                 const int array = array_of(call.name);
                 if (array < 0) return false;
                 Instruction cell = of_code(Code::Cell);
@@ -520,6 +526,94 @@ class SlotCall::Builder {
         }
     }
 
+    // A one-line FUNCTION (`SQ = X * X` over its parameters alone) called by the body, worked
+    // out in place: each argument into an operand of its own, then the FUNCTION's expression
+    // with each parameter read from its argument's operand. Its statement is counted by the
+    // first instruction it lowers to. The call gives what the general call would while the
+    // name finds that routine, the store of its result would make the call's own local and
+    // its parameters are plain locals, which each run looks at (inlined_may_run); a name of
+    // this body's or of an enclosing FUNCTION's that the store would find instead is refused
+    // here.
+    bool add_call_in_place(const Callable& callee, const ast::Call& call, std::uint8_t free,
+                           Operand& out) {
+        if (!worked_out_in_place(callee) || call.args.size() != callee.params.size() ||
+            code_.inlined_.size() == kMaxInlined || depth_ == kMaxInlineDepth)
+            return false;
+        InPlace frame{&callee, {}, in_place_};
+        std::uint8_t next = free;
+        for (std::size_t i = 0; i < call.args.size(); ++i) {
+            if (next >= kMaxSlots || !add_value(call.args[i], next, frame.arguments[i]))
+                return false;
+            if (!frame.arguments[i].constant && frame.arguments[i].index == next) ++next;
+        }
+        if (next >= kMaxSlots || starting_ == 0xff) return false;
+        ++starting_;
+        ++code_.statements_;
+        code_.inlined_.push_back(Inlined{&callee, &call.name});
+        const InPlace* const outer = std::exchange(in_place_, &frame);
+        ++depth_;
+        code_.inline_depth_ = std::max(code_.inline_depth_, depth_);
+        const std::size_t before = code_.instructions_.size();
+        const auto& assignment = *callee.body->front().kind.get_if<ast::Assignment>();
+        bool done = add_value(assignment.value, next, out);
+        if (done && code_.instructions_.size() == before) {
+            // A value that needs no instruction (a parameter, a literal) is moved, so that the
+            // statement has an instruction to count it.
+            Instruction move = of_code(Code::Move);
+            move.target = next;
+            move.a = out;
+            out = Operand{false, next};
+            done = emit(move);
+        }
+        --depth_;
+        in_place_ = outer;
+        return done;
+    }
+    // A user FUNCTION of one assignment to its name, with plain parameters by value none of
+    // which has the result's name, whose result's name no name of this body and no parameter
+    // of an enclosing FUNCTION worked out in place has.
+    bool worked_out_in_place(const Callable& callee) const {
+        if (callee.is_builtin || !callee.body || !callee.assigns_result_only || callee.dotted ||
+            &callee == &routine_ || !callee.result_symbol ||
+            callee.params.size() > kMaxParameters ||
+            callee.param_symbols.size() != callee.params.size())
+            return false;
+        for (std::size_t i = 0; i < callee.params.size(); ++i) {
+            if (callee.params[i].by_ref || callee.params[i].name == callee.name) return false;
+            for (std::size_t j = 0; j < i; ++j)
+                if (callee.param_symbols[i] == callee.param_symbols[j]) return false;
+        }
+        const std::string_view result = callee.name;
+        const auto named = [result](const ast::Name* name) { return name->view() == result; };
+        if (result == routine_.name || parameter_of_text(routine_, result) >= 0 ||
+            std::any_of(locals_.begin(), locals_.end(), named) ||
+            std::any_of(code_.outer_names_.begin(), code_.outer_names_.end(), named))
+            return false;
+        for (const InPlace* frame = in_place_; frame; frame = frame->outer)
+            if (parameter_of_text(*frame->routine, result) >= 0 || frame->routine == &callee)
+                return false;
+        return true;
+    }
+    static int parameter_of_text(const Callable& routine, std::string_view name) {
+        for (std::size_t i = 0; i < routine.params.size(); ++i)
+            if (routine.params[i].name == name) return static_cast<int>(i);
+        return -1;
+    }
+    // The FUNCTION being worked out in place, whose expression reads its parameters alone.
+    struct InPlace {
+        const Callable* routine;
+        std::array<Operand, kMaxParameters> arguments;
+        const InPlace* outer = nullptr;
+        bool argument(const ast::Name& name, Operand& out) const {
+            const int parameter = parameter_of_text(*routine, name.view());
+            if (parameter < 0) return false;
+            out = arguments[static_cast<std::size_t>(parameter)];
+            return true;
+        }
+    };
+    static constexpr std::uint8_t kMaxInlineDepth = 4;
+    static constexpr std::size_t kMaxInlined = 16;
+
     static constexpr std::size_t kMaxLocals = 8;
     // The statements that start with the next instruction emitted.
     std::uint8_t starting_ = 0;
@@ -529,6 +623,8 @@ class SlotCall::Builder {
     Interpreter& interpreter_;
     std::vector<const ast::Name*> locals_;
     std::vector<bool> stored_;  // by local: stored on every way to the point being lowered
+    const InPlace* in_place_ = nullptr;
+    std::uint8_t depth_ = 0;  // FUNCTIONs being worked out in place, one inside another
 };
 
 const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpreter& interpreter) {
@@ -558,6 +654,8 @@ const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpre
     code->outers_at_ = static_cast<std::uint8_t>(code->parameters_ + 1 + code->locals_.size());
     code->member_hints_ = std::make_unique<std::atomic<std::uint32_t>[]>(code->keys_.size());
     code->table_ = &interpreter.functions();
+    code->inlined_checked_at_.store(interpreter.functions().generation(),
+                                    std::memory_order_relaxed);
     code->cells_ = !code->arrays_.empty() || !code->outers_.empty();
     code->finds_names_ = code->cells_ || !code->locals_.empty();
     if (built && !code->locals_.empty() && !code->locals_are_new(interpreter)) built = false;
@@ -611,6 +709,34 @@ bool SlotCall::locals_are_new(Interpreter& interpreter) const {
         if (symbol->is_const.load(std::memory_order_acquire) ||
             symbol->reserved.load(std::memory_order_acquire) || variable_of(visible, symbol))
             return false;
+    return true;
+}
+
+bool SlotCall::inlined_may_run(Interpreter& interpreter) const {
+    // The general call would make a call of its own for each, inside this one.
+    if (interpreter.call_depth() + 1 + inline_depth_ > kMaxCallDepth) return false;
+    // A later definition of a name replaces its routine: looked at again whenever the table
+    // of routines has changed since the last look.
+    const FunctionTable& table = interpreter.functions();
+    const std::uint64_t generation = table.generation();
+    if (generation != inlined_checked_at_.load(std::memory_order_relaxed) || &table != table_)
+        [[unlikely]] {
+        for (const Inlined& callee : inlined_)
+            if (interpreter.find_routine(*callee.name) != callee.routine) return false;
+        if (&table == table_) inlined_checked_at_.store(generation, std::memory_order_relaxed);
+    }
+    const auto plain = [](const Symbol* symbol) {
+        return !symbol->is_const.load(std::memory_order_acquire) &&
+               !symbol->reserved.load(std::memory_order_acquire);
+    };
+    for (const Inlined& callee : inlined_) {
+        const Symbol* own = callee.routine->result_symbol;
+        if (!plain(own) || own->has_global.load(std::memory_order_acquire) ||
+            interpreter.registry().has_local(own))
+            return false;
+        for (const Symbol* parameter : callee.routine->param_symbols)
+            if (!plain(parameter)) return false;
+    }
     return true;
 }
 
@@ -927,6 +1053,8 @@ template <bool kCells>
         return loops_ && run_loops_numbers(routine, arguments, interpreter, result);
     if (!locals_.empty() && !locals_are_new(interpreter)) [[unlikely]]
         return false;
+    if (!inlined_.empty() && !inlined_may_run(interpreter)) [[unlikely]]
+        return false;
     // Slots are written before they are read: the parameters here, temporaries by the code.
     union Slots {
         Slots() {}
@@ -1039,6 +1167,7 @@ bool SlotCall::may_run_in_loop(const Callable& routine, Interpreter& interpreter
     // The loop finds its slots again after any statement the walker ran, which alone could
     // make a variable of a local's name.
     if (!locals_.empty() && !locals_are_new(interpreter)) return false;
+    if (!inlined_.empty() && !inlined_may_run(interpreter)) return false;
     for (const Symbol* own : routine.param_symbols)
         if (own->is_const.load(std::memory_order_acquire) ||
             own->reserved.load(std::memory_order_acquire))

@@ -17,6 +17,11 @@
 // variable when the body is made (a global's `SCORE = SCORE + 1`) is read when the call starts
 // and stored into that variable when it ends, as nothing else can look at it meanwhile.
 //
+// A body may also call one-line FUNCTIONs (`SQ = X * X`) over their parameters alone, each
+// worked out in place from its arguments, its statement counted: a call runs so only while the
+// name still finds that FUNCTION, the store of its result would make that call's own local and
+// the call depth has room for it.
+//
 // A FUNCTION's body with any of these finds them on each call: from the walker's call, a CALL,
 // and loop code's per-statement way (run_function_numbers); loop code's passes of doubles, with
 // no interpreter to find them with, give such a call to the per-statement way.
@@ -24,7 +29,7 @@
 // Such a body is compiled on its first call into instructions over number slots, one per
 // parameter and temporary, and a call runs it without a scope, a call-stack entry or BYREF
 // aliases: nothing outside the call can see the parameters while it runs, since the body reads
-// no other name (but its arrays') and calls nothing. A BYREF parameter given a plain variable is
+// no other name (but its arrays') and calls nothing but the FUNCTIONs it works out in place. A BYREF parameter given a plain variable is
 // written back to that variable when the call ends, as the general call writes it back. A result
 // assigned by name is handed back when that store would make the call's own local of the name
 // (no global, constant or visible local of it).
@@ -369,6 +374,19 @@ class SlotCall final : public ast::EvalCache::Entry {
     std::uint32_t statements_ = 0;  // every statement of the body: a run counts no more
     std::unique_ptr<const SlotLoops, SlotLoopsDeleter> loops_;  // a body with loops
     bool loops_whole_ = false;
+    // The one-line FUNCTIONs the body works out in place (`SQ(X)` as `X * X`), each with the
+    // name it is called by, and the most of them nested in one another: a run takes place
+    // while each name still finds its routine, the store of each result would make that
+    // call's own local, their parameters are plain locals and the call depth has room for
+    // their calls (inlined_may_run). The table's generation of the last look at the names.
+    struct Inlined {
+        const Callable* routine = nullptr;
+        const ast::Name* name = nullptr;
+    };
+    std::vector<Inlined> inlined_;
+    std::uint8_t inline_depth_ = 0;
+    mutable std::atomic<std::uint64_t> inlined_checked_at_{0};
+    [[nodiscard]] bool inlined_may_run(Interpreter& interpreter) const;
     const FrameCode* nested_ = nullptr;  // for a stand-in (for_nested), its form
     std::uint32_t integers_ = 0;
 };

@@ -170,6 +170,15 @@ std::vector<FamilyCase> family_cases() {
          "T = 0\nV = 0\n",
          "FOR I = 1 TO 40\n  V = I MOD 7\n  CALL ADDTO(T, V)\n  CALL ADDTO(T, I)\n"
          "  T = T + FAR(I, 20)\nNEXT\n"},
+        // A loop's CALLs given arithmetic: Integers (MOD, `\`) and Floats, to a BYREF
+        // parameter too (a value then, not written back), and a divisor that comes to zero.
+        {"SubGivenArithmetic",
+         "SUB BUMP(X, D)\n  X = X + D\nEND SUB\nSUB ADDG(D)\n  G = G + D + D\nEND SUB\n",
+         "U = 7 MOD 7\nV = 0\nG = 9 \\ 10\nW = 5\n",
+         "FOR I = 1 TO 40\n  CALL BUMP(U, I MOD 3)\n  CALL BUMP(V, I * 0.5 - 1)\n"
+         "  CALL BUMP(W + 1, I)\n  CALL ADDG(I \\ 4)\n  CALL BUMP(V, V - W)\nNEXT\n"},
+        {"SubGivenAZeroDivisor", "SUB ADDG(D)\n  G = G + D\nEND SUB\n", "G = 0\n",
+         "FOR I = 1 TO 12\n  CALL ADDG(12 / (I MOD 5))\nNEXT\n", true},
         {"Recursion",
          "FUNCTION FIB(N)\n  IF N < 2 THEN RETURN N\n  RETURN FIB(N - 1) + FIB(N - 2)\n"
          "END FUNCTION\n"

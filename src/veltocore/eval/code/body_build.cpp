@@ -1048,6 +1048,11 @@ bool BodyCode::Builder::add_slot_call_statement(const ast::Block& block, std::ui
                 return false;
             site.arguments[i] = Operand{Source::Slot, slot};
             if (by_ref) site.passing[i] = Passing::Reference;
+        } else if (const auto* binary = std::get_if<ast::Binary>(&argument.node)) {
+            // Arithmetic (`I MOD 10`), worked out by its compiled form as the call starts.
+            if (!runs_nothing(argument)) return false;
+            site.arguments[i] = Operand{Source::Register, 0};
+            site.computed[i] = binary;
         } else if (ast::expr_kind(argument.node) != ast::ExprKind::Number ||
                    !add_expression(argument, 0, site.arguments[i])) {
             return false;

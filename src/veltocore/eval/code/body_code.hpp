@@ -542,12 +542,14 @@ class BodyCode final : public ast::EvalCache::Entry {
     // one's value staying, as the general call leaves it.
     enum class Passing : std::uint8_t { Value, Reference, SharedReference };
     // A CALL run on the callee's slot code: the routine, its code, and per parameter the
-    // argument's operand (a slot or a constant) and how it is passed.
+    // argument's operand (a slot, a constant, or for arithmetic a register: its expression in
+    // `computed`, worked out by NumberProgram when the call starts) and how it is passed.
     struct SlotCallSite {
         const Callable* routine = nullptr;
         const SlotCall* code = nullptr;
         std::array<Operand, 8> arguments{};
         std::array<Passing, 8> passing{};
+        std::array<const ast::Binary*, 8> computed{};
     };
 
     // A call made over Values: the call's name and arguments in the tree, and where the

@@ -9,6 +9,7 @@
 
 #include "veltocore/eval/code/frame_code.hpp"
 #include "veltocore/eval/code/grid_cells.hpp"
+#include "veltocore/eval/code/number_program.hpp"
 #include "veltocore/eval/code/walker_entry.hpp"
 
 namespace velto::core {
@@ -1211,6 +1212,12 @@ bool SlotCall::run_in_loop_with(const BodyCode::SlotCallSite& site, const Number
         const BodyCode::Operand from = site.arguments[i];
         if (from.source == BodyCode::Source::Constant) {
             slots[i] = constants[from.index];
+            continue;
+        }
+        if (from.source == BodyCode::Source::Register) [[unlikely]] {
+            // Arithmetic, which reads without effects: what it cannot say goes the general way.
+            slots[i] = NumberProgram::evaluate(*site.computed[i], interpreter);
+            if (!slots[i].valid()) return false;
             continue;
         }
         slots[i] = numbers::number_in(read[from.index]);

@@ -503,14 +503,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "      B(I).vy = 0 - B(I).vy \\ 2\n    END IF\n    I = I + 1\n  WEND\nEND SUB\n"
                  "FOR F = 1 TO 40\n  CALL PHYSICS()\nNEXT\nY0 = B(0).y\nY4 = B(4).y\nV4 = B(4).vy\n",
                  true},
-        // A routine's own local and its parameter, recursion into the same loop, and a
+        // A routine's own local and its parameter, recursion into the same loop from a CALL in
+        // a branch (the tree walker's, after which the loop finds its variables again), and a
         // caller's local the callee writes.
         BodyCase{"LocalsAndRecursion",
                  "R = 0\nSUB COUNT(N)\n  K = 0\n  WHILE K < N\n    K = K + 1\n    T = T + K\n"
                  "    IF K = 2 AND N > 2 THEN CALL COUNT(N - 2)\n  WEND\n  R = R + K\nEND SUB\n"
                  "SUB OUTER()\n  T = 0\n  CALL COUNT(6)\n  OUT = T\nEND SUB\nOUT = 0\n"
                  "CALL OUTER()\n",
-                 false},
+                 true},
         // A truth stored in a WHILE body that its condition reads.
         BodyCase{"TruthInTheCondition",
                  "GOING = 1\nI = 0\nS = 0\nWHILE GOING\n  I = I + 1\n  S = S + I\n"

@@ -179,6 +179,19 @@ std::vector<FamilyCase> family_cases() {
          "  CALL BUMP(W + 1, I)\n  CALL ADDG(I \\ 4)\n  CALL BUMP(V, V - W)\nNEXT\n"},
         {"SubGivenAZeroDivisor", "SUB ADDG(D)\n  G = G + D\nEND SUB\n", "G = 0\n",
          "FOR I = 1 TO 12\n  CALL ADDG(12 / (I MOD 5))\nNEXT\n", true},
+        // A loop's CALL in a branch of a SUB that no slot code takes: it works with texts,
+        // sets the loop's variable and names the loop reads, makes a new one, grows an array
+        // the loop reads cells of, waits, and leaves the loop with EXIT FOR.
+        {"CallsInBranches",
+         "SUB NOTE(V)\n  S$ = STR$(V)\n  G = G + LEN(S$)\nEND SUB\n"
+         "SUB SKIP()\n  I = I + 2\n  NEWONE = I\nEND SUB\n"
+         "SUB GROW()\n  REDIM A(40) AS FLOAT\n  A(35) = 7\n  YIELD\nEND SUB\n"
+         "SUB LEAVE()\n  EXIT FOR\nEND SUB\n",
+         "G = 0\nT = 0\nDIM A(5) AS FLOAT\n",
+         "FOR I = 1 TO 60\n  T = T + I MOD 3 + A(I MOD 5)\n  IF I MOD 7 = 0 THEN CALL NOTE(I)\n"
+         "  IF I = 20 THEN CALL SKIP() ELSE T = T + NEWONE\n  IF I = 30 THEN CALL GROW()\n"
+         "  IF I > 30 THEN T = T + A(I MOD 40)\n  IF I = 50 THEN CALL LEAVE()\nNEXT\n"
+         "FOR K = 1 TO 30\n  IF K MOD 4 = 0 THEN CALL NOTE(K) ELSE T = T - 1\nNEXT\n"},
         {"Recursion",
          "FUNCTION FIB(N)\n  IF N < 2 THEN RETURN N\n  RETURN FIB(N - 1) + FIB(N - 2)\n"
          "END FUNCTION\n"

@@ -1053,6 +1053,7 @@ bool BodyCode::Builder::add_slot_call_statement(const ast::Block& block, std::ui
             if (!runs_nothing(argument)) return false;
             site.arguments[i] = Operand{Source::Register, 0};
             site.computed[i] = binary;
+            site.computes = true;
         } else if (ast::expr_kind(argument.node) != ast::ExprKind::Number ||
                    !add_expression(argument, 0, site.arguments[i])) {
             return false;
@@ -1100,10 +1101,13 @@ bool BodyCode::Builder::add_tree_statement(const ast::Block& block, std::uint32_
 bool BodyCode::Builder::add_pass_tree_statement(const ast::Block& block, std::uint32_t index) {
     const ast::Statement& statement = block[index];
     // Statements that neither jump nor leave a block, so the pass goes on after them; a wait
-    // lets other contexts have the turn, after which the steps resolve their slots again.
+    // lets other contexts have the turn, after which the steps resolve their slots again. So
+    // does a CALL that no slot code takes (`IF HIT THEN CALL EXPLODE(I)`): whatever the routine
+    // changed (variables, routines, the loop's own variable) is found again, and an EXIT it left
+    // for the loop or a stop ends the pass as the tree walker's would.
     if (code.nested_ || &block == top_block || code.float_ops_.size() >= 0xffff ||
         (!statement.kind.get_if<ast::Delay>() && !statement.kind.get_if<ast::Yield>() &&
-         !statement.kind.get_if<ast::Print>()))
+         !statement.kind.get_if<ast::Print>() && !statement.kind.get_if<ast::CallBasic>()))
         return false;
     if (!add_tree_statement(block, index)) return false;
     Step& step = code.steps_.back();

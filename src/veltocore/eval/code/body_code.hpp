@@ -550,6 +550,7 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::array<Operand, 8> arguments{};
         std::array<Passing, 8> passing{};
         std::array<const ast::Binary*, 8> computed{};
+        bool computes = false;  // some argument is of arithmetic
     };
 
     // A call made over Values: the call's name and arguments in the tree, and where the

@@ -166,7 +166,7 @@ class BodyCode::Builder {
     // A routine's statement over Values; false when it has to be a tree walker's step.
     bool add_value_statement(const ast::Block& block, std::uint32_t index);
     bool add_tree_statement(const ast::Block& block, std::uint32_t index);
-    // A loop body's DELAY, YIELD or PRINT in a branch, which the tree walker runs: a pass that
+    // A loop body's DELAY, YIELD, PRINT or CALL in a branch, which the tree walker runs: a pass that
     // meets it ends there (its float form is an Exit's), the per-statement way runs it and the
     // rest of the pass, and the next pass is plain again. False for any other statement, and
     // for one the body runs on every pass (whose passes would all end there).

@@ -1183,6 +1183,8 @@ bool SlotCall::may_run_in_loop(const Callable& routine, Interpreter& interpreter
 bool SlotCall::run_in_loop(const BodyCode::SlotCallSite& site, const Number* constants,
                            const Value* const* read, Value* const* write, Interpreter& interpreter,
                            std::uint64_t* counted_out) const {
+    if (site.computes) [[unlikely]]
+        return run_computing_in_loop(site, constants, read, write, interpreter, counted_out);
     if (cells_) [[unlikely]]
         return run_cells_in_loop(site, constants, read, write, interpreter, counted_out);
     return run_in_loop_with<false>(site, constants, read, write, interpreter, counted_out);
@@ -1194,8 +1196,18 @@ bool SlotCall::run_cells_in_loop(const BodyCode::SlotCallSite& site, const Numbe
     return run_in_loop_with<true>(site, constants, read, write, interpreter, counted_out);
 }
 
+// A site with arguments of arithmetic, whose runs work them out first: the calls given slots
+// and constants alone pass this by.
+bool SlotCall::run_computing_in_loop(const BodyCode::SlotCallSite& site, const Number* constants,
+                                     const Value* const* read, Value* const* write,
+                                     Interpreter& interpreter, std::uint64_t* counted_out) const {
+    if (cells_) return run_in_loop_with<true, true>(site, constants, read, write, interpreter,
+                                                    counted_out);
+    return run_in_loop_with<false, true>(site, constants, read, write, interpreter, counted_out);
+}
+
 // (Out of line, and made after the entry above: a body without cells gains no instruction.)
-template <bool kCells>
+template <bool kCells, bool kComputes>
 bool SlotCall::run_in_loop_with(const BodyCode::SlotCallSite& site, const Number* constants,
                                 const Value* const* read, Value* const* write,
                                 Interpreter& interpreter, std::uint64_t* counted_out) const {
@@ -1214,11 +1226,14 @@ bool SlotCall::run_in_loop_with(const BodyCode::SlotCallSite& site, const Number
             slots[i] = constants[from.index];
             continue;
         }
-        if (from.source == BodyCode::Source::Register) [[unlikely]] {
-            // Arithmetic, which reads without effects: what it cannot say goes the general way.
-            slots[i] = NumberProgram::evaluate(*site.computed[i], interpreter);
-            if (!slots[i].valid()) return false;
-            continue;
+        if constexpr (kComputes) {
+            if (from.source == BodyCode::Source::Register) {
+                // Arithmetic, which reads without effects: what its compiled form cannot say
+                // goes the general way.
+                slots[i] = NumberProgram::evaluate(*site.computed[i], interpreter);
+                if (!slots[i].valid()) return false;
+                continue;
+            }
         }
         slots[i] = numbers::number_in(read[from.index]);
         if (!slots[i].valid()) [[unlikely]]

@@ -295,11 +295,17 @@ class SlotCall final : public ast::EvalCache::Entry {
     [[nodiscard]] bool run_numbers_with(const Callable& routine, std::span<const ast::Expr> args,
                                         const numbers::Number* arguments, Interpreter& interpreter,
                                         Value* result) const;
-    template <bool kCells>
+    template <bool kCells, bool kComputes = false>
     [[nodiscard]] bool run_in_loop_with(const BodyCode::SlotCallSite& site,
                                         const numbers::Number* constants, const Value* const* read,
                                         Value* const* write, Interpreter& interpreter,
                                         std::uint64_t* counted) const;
+    [[nodiscard, gnu::noinline]] bool run_computing_in_loop(const BodyCode::SlotCallSite& site,
+                                                            const numbers::Number* constants,
+                                                            const Value* const* read,
+                                                            Value* const* write,
+                                                            Interpreter& interpreter,
+                                                            std::uint64_t* counted) const;
     [[nodiscard, gnu::noinline]] bool run_cells_in_loop(const BodyCode::SlotCallSite& site,
                                                         const numbers::Number* constants,
                                                         const Value* const* read,

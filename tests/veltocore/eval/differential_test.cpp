@@ -160,6 +160,19 @@ std::vector<FamilyCase> family_cases() {
          "WHILE I < N\n  I = I + 1\n  T = T + I MOD 4\nWEND\nDO WHILE K <= N\n  K = K + 3\nLOOP\n"
          "WHILE J < NOTSET\n  J = J + 1\nWEND\nWHILE L > J\n  J = J + 0.5\nWEND\n"
          "WHILE M < N\n  M = M + 10\n  IF M > 40 THEN CALL RAISE()\nWEND\n"},
+        // One-line FUNCTIONs whose expressions call others and float builtins, given
+        // Integers too; one whose result is named like the caller's parameter (its store
+        // reaches that parameter); a global of an inner result's name made in the loop.
+        {"FunctionsInFunctions",
+         "FUNCTION SQ(X)\n  SQ = X * X\nEND FUNCTION\n"
+         "FUNCTION DIST(X1, Y1, X2, Y2)\n  DIST = SQR(SQ(X2 - X1) + SQ(Y2 - Y1))\nEND FUNCTION\n"
+         "FUNCTION TWICE(X)\n  TWICE = X + X\nEND FUNCTION\n"
+         "FUNCTION QUAD(X)\n  QUAD = TWICE(TWICE(X)) - INT(X / 3)\nEND FUNCTION\n"
+         "FUNCTION OWN(SQ)\n  OWN = SQ(SQ) + SQ\nEND FUNCTION\n",
+         "T = 0\nU = 0\n",
+         "FOR I = 1 TO 40\n  T = T + DIST(I, 3, 5, I MOD 7)\nNEXT\nFOR I = 1 TO 40\n"
+         "  T = T + QUAD(I MOD 5)\n  IF I = 30 THEN TWICE = 1\nNEXT\nFOR I = 1 TO 40\n"
+         "  U = U + OWN(I)\nNEXT\n"},
         // A SUB and a FUNCTION of IF blocks that call one-line FUNCTIONs, one inside another.
         {"RoutinesCallingFunctions",
          "FUNCTION SQ(N)\n  SQ = N * N\nEND FUNCTION\n"

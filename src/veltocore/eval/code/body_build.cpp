@@ -192,7 +192,38 @@ namespace {
 // The registers above the first that add_operand takes for an expression of a FUNCTION's
 // parameters and number literals (a binary keeps its left operand in the first and computes its
 // right one above it); -1 for an expression of anything else.
-int registers_over_parameters(const ast::Expr& expression, const Callable& function) {
+int registers_over_parameters(const ast::Expr& expression, const Callable& function,
+                              Interpreter& interpreter, int depth = 0);
+
+// The same for a call inside such an expression: a float builtin of one argument, computed
+// where its argument is, or a one-line FUNCTION over its own parameters added in place
+// (add_inline_call), whose arguments sit above the registers its expression takes.
+int registers_of_call(const ast::Call& call, const Callable& function, Interpreter& interpreter,
+                      int depth) {
+    const Callable* callee = interpreter.find_routine(call.name);
+    if (!callee || depth == 2) return -1;
+    if (callee->is_builtin) {
+        if (call.args.size() != 1 || callee->variadic || callee->params.size() != 1 ||
+            (!float_function_of(callee->builtin) && !rounding_function_of(callee->builtin)))
+            return -1;
+        const int argument = registers_over_parameters(call.args[0], function, interpreter, depth);
+        return argument < 0 ? -1 : std::max(argument, 1);
+    }
+    if (!callee->assigns_result_only || !callee->body || callee == &function) return -1;
+    const auto& value = callee->body->front().kind.get_if<ast::Assignment>()->value;
+    const int used = registers_over_parameters(value, *callee, interpreter, depth + 1);
+    if (used < 0) return -1;
+    int span = std::max(used, 1);
+    for (const ast::Expr& argument : call.args) {
+        const int taken = registers_over_parameters(argument, function, interpreter, depth);
+        if (taken < 0) return -1;
+        span += std::max(taken, 1);
+    }
+    return span;
+}
+
+int registers_over_parameters(const ast::Expr& expression, const Callable& function,
+                              Interpreter& interpreter, int depth) {
     const auto& node = expression.node;
     switch (ast::expr_kind(node)) {
         case ast::ExprKind::Number:
@@ -206,15 +237,19 @@ int registers_over_parameters(const ast::Expr& expression, const Callable& funct
         case ast::ExprKind::Unary: {
             const auto& unary = *std::get_if<ast::Unary>(&node);
             if (unary.op != ast::UnaryOp::Neg && unary.op != ast::UnaryOp::Not) return -1;
-            const int operand = registers_over_parameters(*unary.operand, function);
+            const int operand =
+                registers_over_parameters(*unary.operand, function, interpreter, depth);
             return operand < 0 ? -1 : std::max(operand, 1);
         }
         case ast::ExprKind::Binary: {
             const auto& binary = *std::get_if<ast::Binary>(&node);
-            const int left = registers_over_parameters(*binary.left, function);
-            const int right = registers_over_parameters(*binary.right, function);
+            const int left = registers_over_parameters(*binary.left, function, interpreter, depth);
+            const int right =
+                registers_over_parameters(*binary.right, function, interpreter, depth);
             return left < 0 || right < 0 ? -1 : std::max({1, left, right + 1});
         }
+        case ast::ExprKind::Call:
+            return registers_of_call(*std::get_if<ast::Call>(&node), function, interpreter, depth);
         default:
             return -1;
     }
@@ -236,11 +271,20 @@ bool inline_parameter(const Callable& function, std::span<const BodyCode::Operan
 
 bool BodyCode::Builder::add_inline_call(const ast::Name& name, std::span<const ast::Expr> args,
                                         const Callable& function, std::uint8_t free, Operand& out) {
-    // Loop bodies only: a routine's steps count their statements one by one. One FUNCTION
-    // at a time, in the caller's file (a statement of another file would record its own).
-    if (routine || inlining || !statement || !function.plain || !function.assigns_result_only ||
-        !function.result_symbol || inline_calls == 255 || code.calls_.size() == 255)
+    // Loop bodies only: a routine's steps count their statements one by one. In the caller's
+    // file (a statement of another file would record its own). Inside another FUNCTION added
+    // in place, one that is not that FUNCTION and whose result none of their parameters is
+    // named like: the store of its result would find that parameter.
+    if (routine || inline_depth == kMaxInlineDepth || !statement || !function.plain ||
+        !function.assigns_result_only || !function.result_symbol || inline_calls == 255 ||
+        code.calls_.size() == 255)
         return false;
+    for (std::size_t k = 0; k < inline_depth; ++k) {
+        const Callable& outer = *inline_stack[k];
+        if (&outer == &function) return false;
+        for (const Parameter& parameter : outer.params)
+            if (parameter.name == function.name) return false;
+    }
     const std::size_t count = args.size();
     if (count != function.params.size() || count != function.param_symbols.size() ||
         count > kMaxInlineParameters)
@@ -253,7 +297,7 @@ bool BodyCode::Builder::add_inline_call(const ast::Name& name, std::span<const a
     const ast::Statement& body = function.body->front();
     if (body.position.file.get() != statement->position.file.get()) return false;
     const ast::Expr& value = body.kind.get_if<ast::Assignment>()->value;
-    const int used = registers_over_parameters(value, function);
+    const int used = registers_over_parameters(value, function, interpreter);
     if (used < 0) return false;
     // The arguments, left to right, above the registers the expression takes.
     std::array<Operand, kMaxInlineParameters> arguments{};
@@ -264,10 +308,15 @@ bool BodyCode::Builder::add_inline_call(const ast::Name& name, std::span<const a
             return false;
         if (arguments[i].source == Source::Register) ++at;
     }
+    const Callable* const enclosing = inlining;
+    const std::array<Operand, kMaxInlineParameters> enclosing_arguments = inline_arguments;
     inlining = &function;
     inline_arguments = arguments;
+    inline_stack[inline_depth++] = &function;
     const bool added = add_expression(value, free, out);
-    inlining = nullptr;
+    --inline_depth;
+    inlining = enclosing;
+    inline_arguments = enclosing_arguments;
     if (!added) return false;
     // A bare parameter's value sits above `free`, where the statement's later operands go.
     if (out.source == Source::Register && out.index != free) {
@@ -279,6 +328,7 @@ bool BodyCode::Builder::add_inline_call(const ast::Name& name, std::span<const a
         out = Operand{Source::Register, free};
     }
     code.calls_.push_back(CallSite{nullptr, &function, &name});
+    code.calls_.back().nesting = inline_depth;
     ++inline_calls;
     return true;
 }

@@ -18,10 +18,11 @@ bool plain_parameters(const Callable& function) {
 
 // Whether a one-line FUNCTION computed in place gives what its call would: the store of its
 // result makes the call's own local (no constant, global, pseudo-variable or visible local of
-// the name), its parameters are plain locals, and the call depth has room for the call.
-bool in_place_call(const Callable& function, Interpreter& interpreter) {
+// the name), its parameters are plain locals, and the call depth has room for the call (and
+// for the calls of the FUNCTIONs computed in place around it, `nesting` of them).
+bool in_place_call(const Callable& function, std::size_t nesting, Interpreter& interpreter) {
     const Symbol* result = function.result_symbol;
-    if (interpreter.call_depth() >= kMaxCallDepth ||
+    if (interpreter.call_depth() + nesting >= kMaxCallDepth ||
         result->is_const.load(std::memory_order_acquire) ||
         result->has_global.load(std::memory_order_acquire) ||
         result->reserved.load(std::memory_order_acquire) ||
@@ -53,7 +54,7 @@ bool BodyCode::routines_may_run(Interpreter& interpreter) const {
             continue;
         }
         if (site.routine && site.routine->assigns_result_only &&
-            !in_place_call(*site.routine, interpreter))
+            !in_place_call(*site.routine, site.nesting, interpreter))
             return false;
     }
     for (const SlotCallSite& site : slot_calls_)

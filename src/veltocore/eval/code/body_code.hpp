@@ -534,6 +534,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         const SlotCall* slots = nullptr;
         // For the plain twin of a NAMESPACE's routine: that routine, which the name finds.
         const Callable* dotted = nullptr;
+        // For a FUNCTION added in place: the FUNCTIONs added in place around it, whose calls
+        // its own call would be inside.
+        std::uint8_t nesting = 0;
     };
 
     // How a slot call's parameter is given its argument: by value; BYREF given the slot's

@@ -370,6 +370,11 @@ class BodyCode::Builder {
     static constexpr std::size_t kMaxInlineParameters = 4;
     const Callable* inlining = nullptr;
     std::array<Operand, kMaxInlineParameters> inline_arguments{};
+    // The FUNCTIONs whose expressions are being added in place, outermost first (one may call
+    // another: `HYP2 = SQ(A) + SQ(B)`).
+    static constexpr std::size_t kMaxInlineDepth = 3;
+    std::array<const Callable*, kMaxInlineDepth> inline_stack{};
+    std::uint8_t inline_depth = 0;
 };
 
 // run_floats, the threaded executor, is defined with its instances in body_floats.cpp; the

@@ -173,6 +173,13 @@ std::vector<FamilyCase> family_cases() {
          "FOR I = 1 TO 40\n  T = T + DIST(I, 3, 5, I MOD 7)\nNEXT\nFOR I = 1 TO 40\n"
          "  T = T + QUAD(I MOD 5)\n  IF I = 30 THEN TWICE = 1\nNEXT\nFOR I = 1 TO 40\n"
          "  U = U + OWN(I)\nNEXT\n"},
+        // FOR EACH passes whose first one makes a variable: a FUNCTION's result stored by
+        // name, and a name new to the loop.
+        {"EachMakesItsVariables",
+         "FUNCTION SUMOF(K)\n  FOR EACH V IN ARR\n    SUMOF = SUMOF + V * K\n  NEXT\nEND FUNCTION\n",
+         "DIM ARR(6) AS FLOAT\nFOR J = 0 TO 5\n  ARR(J) = J * 1.5\nNEXT\nT = 0\n",
+         "FOR K = 1 TO 4\n  T = T + SUMOF(K)\nNEXT\nFOR EACH W IN ARR\n  FRESH = W + 1\n"
+         "  T = T + FRESH\nNEXT\n"},
         // A SUB and a FUNCTION of IF blocks that call one-line FUNCTIONs, one inside another.
         {"RoutinesCallingFunctions",
          "FUNCTION SQ(N)\n  SQ = N * N\nEND FUNCTION\n"

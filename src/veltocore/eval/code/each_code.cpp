@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "veltocore/eval/code/body_code.hpp"
+#include "veltocore/eval/code/loop_passes.hpp"
 #include "veltocore/eval/code/walker_entry.hpp"
 
 namespace velto::core {
@@ -51,15 +52,13 @@ void run_passes(const ast::ForEach& loop, const BodyCode& code, Symbol* key_symb
     const std::int32_t item_binding = registry.innermost_binding(item_symbol);
     // As a FOR's passes: once the code has handed a pass over to the tree walker, the walker
     // runs the passes while something unusual lasts, and the code takes over again with its
-    // variables found afresh.
+    // variables found afresh; code that cannot find them at the start (a variable the first
+    // pass makes, a FUNCTION's result stored by name) looks again after the walker's pass.
     BodyCode::Frame frame;
-    const BodyCode* running = code.resolve(interpreter, frame) ? &code : nullptr;
-    const BodyCode* handed_over = nullptr;
+    PassTaker taker;
+    taker.start(code, interpreter, frame);
     for (std::size_t i = 0;;) {
-        if (handed_over && !interpreter.anything_unusual()) [[unlikely]] {
-            if (handed_over->resolve(interpreter, frame)) running = handed_over;
-            handed_over = nullptr;
-        }
+        const BodyCode* running = taker.before_pass(interpreter, frame);
         if (running) [[likely]] {
             bool ran;
             if (items) {
@@ -73,11 +72,12 @@ void run_passes(const ast::ForEach& loop, const BodyCode& code, Symbol* key_symb
                 ran = running->run_pass(interpreter, frame);
             }
             if (!ran) {
-                handed_over = running;
+                taker.handed_over();
                 running = nullptr;
             }
         } else {
             execute_nested_block(loop.body, interpreter);
+            taker.walker_ran();
         }
         // A plain pass cannot have ended the loop; a stop or an end from elsewhere raises the
         // unusual flag.

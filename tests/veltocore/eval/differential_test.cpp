@@ -180,6 +180,22 @@ std::vector<FamilyCase> family_cases() {
          "DIM ARR(6) AS FLOAT\nFOR J = 0 TO 5\n  ARR(J) = J * 1.5\nNEXT\nT = 0\n",
          "FOR K = 1 TO 4\n  T = T + SUMOF(K)\nNEXT\nFOR EACH W IN ARR\n  FRESH = W + 1\n"
          "  T = T + FRESH\nNEXT\n"},
+        // SUBs that call FUNCTIONs of IFs and RETURNs (a clamp, one calling another), given
+        // Integers and Floats, and a divisor that comes to zero inside one.
+        {"SubsCallingClamps",
+         "FUNCTION CLAMP(V, LO, HI)\n  IF V < LO THEN RETURN LO\n  IF V > HI THEN RETURN HI\n"
+         "  RETURN V\nEND FUNCTION\nFUNCTION STEPTO(A, B)\n  IF A < B THEN RETURN A + 1\n"
+         "  RETURN CLAMP(A - 1, B, 100)\nEND FUNCTION\n"
+         "SUB UPDATE(BYREF X, V)\n  X = CLAMP(X + V, 0, 100)\nEND SUB\n"
+         "SUB BOTH(BYREF X, V)\n  X = STEPTO(X, V) + CLAMP(V \\ 2, 0, 5)\nEND SUB\n"
+         "SUB KEEP(BYREF X, V)\n  X = CLAMP(V, 0, 5)\nEND SUB\n",
+         "X = 50\nY = 0\nZ = 7 MOD 4\nW = 0\nT = 0\n",
+         "FOR I = 1 TO 60\n  CALL UPDATE(X, I MOD 7 - 3)\n  CALL UPDATE(Y, I * 7)\n"
+         "  CALL BOTH(Z, I MOD 9)\n  CALL KEEP(W, I MOD 4)\n  T = T + X + Y + Z\nNEXT\n"},
+        {"SubCallsAFunctionThatDivides",
+         "FUNCTION INV(X)\n  IF X > 3 THEN RETURN 1\n  RETURN 12 / X\nEND FUNCTION\n"
+         "SUB ADDINV(BYREF T, X)\n  T = T + INV(X)\nEND SUB\n",
+         "T = 0\n", "FOR I = 1 TO 12\n  CALL ADDINV(T, I MOD 6)\nNEXT\n", true},
         // A SUB and a FUNCTION of IF blocks that call one-line FUNCTIONs, one inside another.
         {"RoutinesCallingFunctions",
          "FUNCTION SQ(N)\n  SQ = N * N\nEND FUNCTION\n"

@@ -509,7 +509,9 @@ class SlotCall::Builder {
             case ast::ExprKind::Call: {
                 const auto& call = *std::get_if<ast::Call>(&node);
                 if (const Callable* callee = interpreter_.find_routine(call.name))
-                    return add_call_in_place(*callee, call, free, out);
+                    return callee->assigns_result_only
+                               ? add_call_in_place(*callee, call, free, out)
+                               : add_nested_call(*callee, call, free, out);
                 // NAME(index) of a name that is no routine: a cell of its array (one of this
                 // body's, not of a FUNCTION worked out in place).
                 if (in_place_ || call.args.size() != 1 || free >= kMaxSlots) return false;
@@ -569,6 +571,54 @@ class SlotCall::Builder {
         --depth_;
         in_place_ = outer;
         return done;
+    }
+    // A FUNCTION of IFs and RETURNs over its parameters (a clamp), which may call math
+    // builtins and other such FUNCTIONs: its arguments in slots of their own from `free` on,
+    // then a run of its nested form over them (FrameCode::nested_of), the value it RETURNs
+    // into `free`. Its statements are counted as it runs them; a run takes place while the
+    // form still gives what the general call would (inlined_may_run).
+    bool add_nested_call(const Callable& callee, const ast::Call& call, std::uint8_t free,
+                         Operand& out) {
+        if (in_place_ || callee.is_builtin || !callee.plain || callee.dotted || &callee == &routine_ ||
+            call.args.size() != callee.params.size() || call.args.size() > kMaxParameters ||
+            free + call.args.size() + 1 > kMaxSlots || code_.inlined_.size() == kMaxInlined ||
+            !frame_code_enabled(interpreter_))
+            return false;
+        const FrameCode* form = FrameCode::nested_of(callee, interpreter_);
+        if (!form || names_a_routine()) return false;
+        for (std::size_t i = 0; i < call.args.size(); ++i) {
+            const auto at = static_cast<std::uint8_t>(free + i);
+            Operand argument;
+            if (!add_value(call.args[i], at, argument)) return false;
+            if (!argument.constant && argument.index == at) continue;
+            Instruction move = of_code(Code::Move);
+            move.target = at;
+            move.a = argument;
+            if (!emit(move)) return false;
+        }
+        Instruction run = of_code(Code::CallNested);
+        run.target = free;
+        run.a = Operand{false, free};
+        run.b.index = static_cast<std::uint8_t>(call.args.size());
+        run.jump = static_cast<std::uint16_t>(code_.inlined_.size());
+        code_.inlined_.push_back(Inlined{&callee, &call.name, form});
+        code_.inline_depth_ = std::max<std::uint8_t>(
+            code_.inline_depth_, static_cast<std::uint8_t>(1 + form->nested_depth()));
+        code_.statements_ += form->nested_statements();
+        out = Operand{false, free};
+        return emit(run);
+    }
+    // Whether a name of this body (a parameter, a local, one read from outside) is a
+    // routine's: a nested form stores its FUNCTIONs' results under their names, which the
+    // general call would store into this body's variable of the name.
+    bool names_a_routine() const {
+        for (const Parameter& parameter : routine_.params)
+            if (interpreter_.find_routine(parameter.name)) return true;
+        for (const ast::Name* name : locals_)
+            if (interpreter_.find_routine(*name)) return true;
+        for (const ast::Name* name : code_.outer_names_)
+            if (interpreter_.find_routine(*name)) return true;
+        return false;
     }
     // A user FUNCTION of one assignment to its name, with plain parameters by value none of
     // which has the result's name, whose result's name no name of this body and no parameter
@@ -731,6 +781,10 @@ bool SlotCall::inlined_may_run(Interpreter& interpreter) const {
                !symbol->reserved.load(std::memory_order_acquire);
     };
     for (const Inlined& callee : inlined_) {
+        if (callee.nested) {
+            if (!callee.nested->nested_may_run(*callee.routine, interpreter)) return false;
+            continue;
+        }
         const Symbol* own = callee.routine->result_symbol;
         if (!plain(own) || own->has_global.load(std::memory_order_acquire) ||
             interpreter.registry().has_local(own))
@@ -955,6 +1009,15 @@ template <bool kCells>
                         read(at->a))) [[unlikely]]
                     return give_way();
                 break;
+            case Code::CallNested: {
+                // A FUNCTION's nested form over its arguments' slots; its statements counted.
+                Number value;
+                if (!inlined_[at->jump].nested->run_nested(slots + at->a.index, value, counted))
+                    [[unlikely]]
+                    return give_way();
+                slots[at->target] = value;
+                break;
+            }
             case Code::Negate: {
                 const Number& value = read(at->a);
                 slots[at->target] = value.kind == NumberKind::Integer

@@ -20,7 +20,8 @@
 // A body may also call one-line FUNCTIONs (`SQ = X * X`) over their parameters alone, each
 // worked out in place from its arguments, its statement counted: a call runs so only while the
 // name still finds that FUNCTION, the store of its result would make that call's own local and
-// the call depth has room for it.
+// the call depth has room for it. A FUNCTION of IFs and RETURNs over its parameters (a clamp)
+// runs by its nested form (FrameCode::nested_of) while that gives what its call would.
 //
 // A FUNCTION's body with any of these finds them on each call: from the walker's call, a CALL,
 // and loop code's per-statement way (run_function_numbers); loop code's passes of doubles, with
@@ -203,7 +204,10 @@ class SlotCall final : public ast::EvalCache::Entry {
         CombineLt,
         CombineLe,
         CombineGt,
-        CombineGe
+        CombineGe,
+        // The nested form of the FUNCTION `jump` (of inlined_) run over the `b.index`
+        // arguments in the slots from `a` on, its value into `target`.
+        CallNested
     };
     enum class CaseTest : std::uint8_t { Eq, Ne, Lt, Le, Gt, Ge, Between };
     struct Operand {
@@ -388,6 +392,7 @@ class SlotCall final : public ast::EvalCache::Entry {
     struct Inlined {
         const Callable* routine = nullptr;
         const ast::Name* name = nullptr;
+        const FrameCode* nested = nullptr;  // the form CallNested runs, for a FUNCTION of IFs
     };
     std::vector<Inlined> inlined_;
     std::uint8_t inline_depth_ = 0;

@@ -78,13 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "  U = U + NORM(I MOD 5, 2)\n  W = CUBE(I MOD 4)\nNEXT\n",
                        true, {"DIST", "NORM", "PICK"}),
         // From the tree walker (a loop made with GOTO), given Integers and Floats, and a
-        // value of the last call kept.
+        // value of the last call kept. (The walker's call of NORM, one line, runs its slot
+        // code.)
         with_functions("CallsFromTheWalker",
                        "I = 0\nT = 0\nAGAIN:\nI = I + 1\n"
                        "T = T + DIST(I, 3) + NORM(I * 0.5, I MOD 3) + PICK(I - 5)\n"
                        "IF I < 12 THEN GOTO AGAIN\nK = CUBE(3)\nD = DIST(3, 4)\n"
                        "FOR J = 1 TO 2\n  DIM Q(J) AS INTEGER\nNEXT\n",
-                       false, {"DIST", "NORM", "PICK"}),
+                       false, {"DIST", "PICK"}),
         // In a WHILE body and in a SUB's FOR over its locals and parameters.
         with_functions("WhileAndSubBodies",
                        "SUB RUN(K)\n  S = 0\n  FOR J = 1 TO K\n    S = S + DIST(J * 0.5, K)\n"

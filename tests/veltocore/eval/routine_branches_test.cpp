@@ -93,11 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
             "F(2)\nAFTER = 1\n",
             {"F"},
             true},
-        // A name the body does not declare is the caller's local, or else the global. (The
-        // builtin keeps the SUB from the slot calls, which take the rest.)
+        // A name the body does not declare is the caller's local, or else the global. (LEN of
+        // a text keeps the SUB from the slot calls, which take the rest.)
         CodeCase{
             "DynamicScoping",
-            "SUB BUMP(D)\n  SELECT CASE D\n    CASE 1\n      C = C + ABS(D)\n    CASE ELSE\n"
+            "K$ = \"x\"\nSUB BUMP(D)\n  SELECT CASE D\n    CASE 1\n      C = C + LEN(K$) * D\n    CASE ELSE\n"
             "      C = C + 10\n  END SELECT\n  IF C > 20 THEN\n    C = 0\n  ELSEIF C > 5 THEN\n"
             "    C = C + 100\n  END IF\nEND SUB\nSUB OUTER()\n  C = 2\n  CALL BUMP(1)\n  CALL "
             "BUMP(2)\n  INNER = C\nEND SUB\nC = 0\nINNER = 0\nCALL OUTER()\nCALL BUMP(1)\n",

@@ -41,11 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "RETURN DIFF(Y, X) * 10 + DIFF(X + Y, X)\nEND FUNCTION\nR = OUTER(2, 7)\n",
                     {"DIFF", "OUTER"}},
         // A callee reads and writes its caller's locals; a name it makes stays its own; a
-        // parameter named like a global is written to the global. (The builtin keeps the
+        // parameter named like a global is written to the global. (LEN of a text keeps the
         // callee from the slot calls, which take the rest.)
         RoutineCase{
             "DynamicScoping",
-            "G = 1\nSUB TOUCH(G)\n  SEEN = DEPTH * 10 + ABS(G)\n  DEPTH = DEPTH + 1\n  MINE = "
+            "G = 1\nK$ = \"x\"\nSUB TOUCH(G)\n  SEEN = DEPTH * 10 + LEN(K$) * G\n  DEPTH = DEPTH + 1\n  MINE = "
             "5\n  G = G + 100\nEND SUB\nFUNCTION OUTER()\n  DEPTH = 3\n  CALL TOUCH(7)\n  "
             "CALL TOUCH(8)\n  RETURN DEPTH * 1000 + SEEN + MINE\nEND FUNCTION\nR = OUTER()\n",
             {"TOUCH", "OUTER"}},
@@ -142,11 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
                     true}),
     [](const ::testing::TestParamInfo<RoutineCase>& info) { return info.param.name; });
 
-// By default only a body with an assignment over numbers gets register code (STEP's builtin
-// keeps it from the slot calls).
+// By default only a body with an assignment over numbers gets register code (the slot calls,
+// which would take STEP and ONE, are off).
 TEST(RoutineCode, OnlyBodiesWithArithmeticAssignments) {
     InterpreterOptions options;
     options.system = std::make_shared<RecordingSystemSink>();
+    options.code_paths.slot_calls = false;
     auto interpreter = Interpreter::create(std::move(options));
     const auto program = parse_program(
         "FUNCTION FIB(N)\n  IF N < 2 THEN RETURN N\n  RETURN FIB(N - 1) + FIB(N - 2)\nEND "

@@ -147,7 +147,8 @@ constexpr const char* kSquares =
     "SUB ADDBOTH(BYREF T, X, Y)\n  IF X > Y THEN T = T + SUMSQ(X, Y) ELSE T = T - SQ(Y)\n"
     "END SUB\n"
     "FUNCTION FAR(A, B)\n  IF A > B THEN\n    FAR = SQ(A - B)\n  ELSE\n    FAR = SQ(B - A)\n"
-    "  END IF\nEND FUNCTION\n";
+    "  END IF\nEND FUNCTION\n"
+    "SUB SPREAD(BYREF T, X)\n  T = T + SQ(X + 1) - SQ(X - 1) * SUMSQ(X + 2, 1)\nEND SUB\n";
 
 INSTANTIATE_TEST_SUITE_P(
     FunctionsInPlace, SlotCallAgrees,
@@ -157,10 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"CalledFromEverywhere",
                  std::string(kSquares) +
                      "T = 0\nCALL ADDTO(T, 3)\nCALL ADDTO(T, 7 MOD 4)\nCALL ADDBOTH(T, 5, 2)\n"
-                     "CALL ADDBOTH(T, 1, 2.5)\nU = 0\nFOR I = 1 TO 200\n  CALL ADDTO(U, I)\n"
+                     "CALL ADDBOTH(T, 1, 2.5)\nCALL SPREAD(T, 3)\nCALL SPREAD(T, 7 MOD 3)\n"
+                     "U = 0\nFOR I = 1 TO 200\n  CALL ADDTO(U, I)\n  CALL SPREAD(U, I)\n"
                      "  CALL ADDBOTH(U, I, 100)\n  U = U + FAR(I, 50)\nNEXT\nK = I MOD 3\n"
                      "CALL ADDTO(U, K)\nR = FAR(K, 0.5)\n",
-                 {"ADDTO", "ADDBOTH", "FAR"}},
+                 {"ADDTO", "ADDBOTH", "FAR", "SPREAD"}},
         // The store of a result would reach a global or a caller's local of its name, made
         // before the first call, between calls and in the middle of a loop.
         CodeCase{"ResultNameTaken",
@@ -208,24 +210,27 @@ INSTANTIATE_TEST_SUITE_P(
                  true}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
 
-// Bodies that call a builtin or hold another statement get no such code; one that reads a
-// global it does not store does, and so does one that stores a global.
+// Bodies that call a builtin other than a math one of one number, or hold another statement,
+// get no such code; one that reads a global it does not store does, and so does one that
+// stores a global, or calls ABS.
 TEST(SlotCall, OnlyBodiesOverTheirParameters) {
     const auto program = parse_program(
-        "SUB ADDG(X)\n  X = X + G\nEND SUB\nSUB ADDABS(X)\n  X = ABS(X)\nEND SUB\nSUB "
+        "SUB ADDG(X)\n  X = X + G\nEND SUB\nSUB ADDABS(X)\n  X = ABS(X)\nEND SUB\n"
+        "SUB ADDLEN(X)\n  X = X + LEN(\"ab\")\nEND SUB\nSUB "
         "SETG(X)\n  G = X\nEND SUB\nSUB LOOPS(X)\n  FOR I = 1 TO 2\n    X = X + 1\n  "
         "NEXT\nEND SUB\nSUB BUMP(X, BYVAL D)\n  X = X + D\nEND SUB\nG = 2\nV = -3\nCALL "
-        "ADDG(V)\nCALL ADDABS(V)\nCALL SETG(V)\nCALL LOOPS(V)\nCALL BUMP(V, 1)\n");
+        "ADDG(V)\nCALL ADDABS(V)\nCALL SETG(V)\nCALL LOOPS(V)\nCALL BUMP(V, 1)\n"
+        "CALL ADDLEN(V)\n");
     InterpreterOptions options;
     options.system = std::make_shared<RecordingSystemSink>();
     auto interpreter = Interpreter::create(std::move(options));
     (void)run_program_to_end(*program, *interpreter);
-    EXPECT_EQ(interpreter->get_variable("V").display(), "4");
+    EXPECT_EQ(interpreter->get_variable("V").display(), "6");
     EXPECT_EQ(interpreter->get_variable("G").display(), "1");
-    for (const char* name : {"ADDABS", "LOOPS"})
+    for (const char* name : {"ADDLEN", "LOOPS"})
         EXPECT_EQ(interpreter->functions().find(name)->slot_code.get(), ast::EvalCache::nothing())
             << name;
-    for (const char* name : {"ADDG", "BUMP", "SETG"})
+    for (const char* name : {"ADDG", "ADDABS", "BUMP", "SETG"})
         EXPECT_NE(interpreter->functions().find(name)->slot_code.get(), ast::EvalCache::nothing())
             << name;
 }

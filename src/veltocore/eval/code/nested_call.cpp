@@ -516,18 +516,6 @@ const SlotCall* FrameCode::for_loop_call(std::uint32_t integers) const {
 
 namespace {
 
-// A math builtin of one number as its body computes it: the Float of the function, ABS of an
-// Integer an Integer (the most negative one staying itself), a rounding the Integer of the
-// rounded double.
-Number apply_builtin(FloatFunction function, bool absolute, bool rounding, Number x) noexcept {
-    if (rounding) return Number::integer(saturating_f64_to_i64(function(x.as_f64())));
-    if (absolute && x.kind == numbers::NumberKind::Integer)
-        return x.i >= 0 || x.i == std::numeric_limits<std::int64_t>::min()
-                   ? x
-                   : Number::integer(ops::neg(x.i));
-    return Number::floating(function(x.as_f64()));
-}
-
 // An arithmetic or comparison operator of two Floats, by its kernel: what numbers::combine
 // gives for them (constant-folded in each handler).
 [[gnu::always_inline]] inline Number nested_float_result(ast::BinaryOp op, double x,
@@ -741,7 +729,7 @@ nested_Call : {
     } else if (site.kind == NestedKind::Cell) {
         if (!read_cell(site, sites_[at->site].args.size(), v + at->a, v[at->target])) return false;
     } else {
-        v[at->target] = apply_builtin(site.function, site.kind == NestedKind::Absolute,
+        v[at->target] = numbers::apply_function(site.function, site.kind == NestedKind::Absolute,
                                       site.kind == NestedKind::Rounding, v[at->a]);
     }
     ++at;

@@ -2,6 +2,8 @@
 // without a scope.
 #include "veltocore/eval/code/slot_call.hpp"
 
+#include "veltocore/builtins/float_functions.hpp"
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -508,10 +510,12 @@ class SlotCall::Builder {
             }
             case ast::ExprKind::Call: {
                 const auto& call = *std::get_if<ast::Call>(&node);
-                if (const Callable* callee = interpreter_.find_routine(call.name))
+                if (const Callable* callee = interpreter_.find_routine(call.name)) {
+                    if (callee->is_builtin) return add_builtin_call(*callee, call, free, out);
                     return callee->assigns_result_only
                                ? add_call_in_place(*callee, call, free, out)
                                : add_nested_call(*callee, call, free, out);
+                }
                 // NAME(index) of a name that is no routine: a cell of its array (one of this
                 // body's, not of a FUNCTION worked out in place).
                 if (in_place_ || call.args.size() != 1 || free >= kMaxSlots) return false;
@@ -559,13 +563,15 @@ class SlotCall::Builder {
         const std::size_t before = code_.instructions_.size();
         const auto& assignment = *callee.body->front().kind.get_if<ast::Assignment>();
         bool done = add_value(assignment.value, next, out);
-        if (done && code_.instructions_.size() == before) {
-            // A value that needs no instruction (a parameter, a literal) is moved, so that the
-            // statement has an instruction to count it.
+        // The value goes where the caller looks for it, `free` (the arguments' temporaries and
+        // the expression's sit above it, where the caller's next operand goes); a value that
+        // needs no instruction (a parameter, a literal) is moved too, so that the statement has
+        // an instruction to count it.
+        if (done && (code_.instructions_.size() == before || (!out.constant && out.index > free))) {
             Instruction move = of_code(Code::Move);
-            move.target = next;
+            move.target = free;
             move.a = out;
-            out = Operand{false, next};
+            out = Operand{false, free};
             done = emit(move);
         }
         --depth_;
@@ -607,6 +613,29 @@ class SlotCall::Builder {
         code_.statements_ += form->nested_statements();
         out = Operand{false, free};
         return emit(run);
+    }
+    // A math builtin of one number (ABS, SQR, INT ...), computed as its body computes it while
+    // the name still finds it.
+    bool add_builtin_call(const Callable& builtin, const ast::Call& call, std::uint8_t free,
+                          Operand& out) {
+        if (call.args.size() != 1 || builtin.variadic || builtin.params.size() != 1 ||
+            free >= kMaxSlots || code_.inlined_.size() == kMaxInlined)
+            return false;
+        Inlined entry{&builtin, &call.name};
+        if ((entry.function = float_function_of(builtin.builtin))) {
+            entry.absolute = entry.function == absolute_function();
+        } else if ((entry.function = rounding_function_of(builtin.builtin))) {
+            entry.rounding = true;
+        } else {
+            return false;
+        }
+        Instruction apply = of_code(Code::Apply);
+        if (!add_value(call.args[0], free, apply.a)) return false;
+        apply.target = free;
+        apply.jump = static_cast<std::uint16_t>(code_.inlined_.size());
+        code_.inlined_.push_back(entry);
+        out = Operand{false, free};
+        return emit(apply);
     }
     // Whether a name of this body (a parameter, a local, one read from outside) is a
     // routine's: a nested form stores its FUNCTIONs' results under their names, which the
@@ -690,8 +719,10 @@ const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpre
             fits = routine.param_symbols[i] != routine.param_symbols[j];
     }
     if (interpreter.has_namespace()) return nullptr;
-    // A one-line FUNCTION is handed its result by the quick call, which costs less.
-    if (!fits || routine.assigns_result_only) return routine.slot_code.publish_nothing();
+    // A one-line FUNCTION is handed its result by the quick call or worked out in place where
+    // those can take it, which costs less; its slot code serves the others (one that reads
+    // members of objects in cells, `NEAR = ABS(P(A).X - P(B).X) < 20`).
+    if (!fits) return routine.slot_code.publish_nothing();
     auto code = std::unique_ptr<SlotCall>(new SlotCall());
     code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
     Builder builder(*code, routine, interpreter);
@@ -781,6 +812,7 @@ bool SlotCall::inlined_may_run(Interpreter& interpreter) const {
                !symbol->reserved.load(std::memory_order_acquire);
     };
     for (const Inlined& callee : inlined_) {
+        if (callee.function) continue;  // a builtin, which its name still finds
         if (callee.nested) {
             if (!callee.nested->nested_may_run(*callee.routine, interpreter)) return false;
             continue;
@@ -1009,6 +1041,12 @@ template <bool kCells>
                         read(at->a))) [[unlikely]]
                     return give_way();
                 break;
+            case Code::Apply: {
+                const Inlined& builtin = inlined_[at->jump];
+                slots[at->target] = numbers::apply_function(builtin.function, builtin.absolute,
+                                                            builtin.rounding, read(at->a));
+                break;
+            }
             case Code::CallNested: {
                 // A FUNCTION's nested form over its arguments' slots; its statements counted.
                 Number value;

@@ -207,7 +207,9 @@ class SlotCall final : public ast::EvalCache::Entry {
         CombineGe,
         // The nested form of the FUNCTION `jump` (of inlined_) run over the `b.index`
         // arguments in the slots from `a` on, its value into `target`.
-        CallNested
+        CallNested,
+        // The math builtin `jump` (of inlined_) of `a` into `target`.
+        Apply
     };
     enum class CaseTest : std::uint8_t { Eq, Ne, Lt, Le, Gt, Ge, Between };
     struct Operand {
@@ -393,6 +395,11 @@ class SlotCall final : public ast::EvalCache::Entry {
         const Callable* routine = nullptr;
         const ast::Name* name = nullptr;
         const FrameCode* nested = nullptr;  // the form CallNested runs, for a FUNCTION of IFs
+        // For a math builtin (Apply): the double function behind it, and how it treats an
+        // Integer (numbers::apply_function).
+        double (*function)(double) = nullptr;
+        bool absolute = false;
+        bool rounding = false;
     };
     std::vector<Inlined> inlined_;
     std::uint8_t inline_depth_ = 0;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "veltocore/ast/expr.hpp"
@@ -234,6 +235,19 @@ struct Number {
         if (const auto* number = std::get_if<ast::Number>(&unary->operand->node))
             return ops::neg(number->value);
     return std::nullopt;
+}
+
+// A math builtin of one number as its body computes it, `function` being the double function
+// behind it: the Float of the function, ABS (`absolute`) of an Integer an Integer (the most
+// negative one staying itself), a rounding (`rounding`) the Integer of the rounded double.
+[[nodiscard]] inline Number apply_function(double (*function)(double), bool absolute,
+                                           bool rounding, Number x) noexcept {
+    if (rounding) return Number::integer(saturating_f64_to_i64(function(x.as_f64())));
+    if (absolute && x.kind == NumberKind::Integer)
+        return x.i >= 0 || x.i == std::numeric_limits<std::int64_t>::min()
+                   ? x
+                   : Number::integer(ops::neg(x.i));
+    return Number::floating(function(x.as_f64()));
 }
 
 }  // namespace velto::core::numbers

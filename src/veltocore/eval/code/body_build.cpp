@@ -1100,7 +1100,7 @@ bool BodyCode::Builder::add_slot_call_statement(const ast::Block& block, std::ui
             if (by_ref) site.passing[i] = Passing::Reference;
         } else if (const auto* binary = std::get_if<ast::Binary>(&argument.node)) {
             // Arithmetic (`I MOD 10`), worked out by its compiled form as the call starts.
-            if (!runs_nothing(argument)) return false;
+            if (i >= site.computed.size() || !runs_nothing(argument)) return false;
             site.arguments[i] = Operand{Source::Register, 0};
             site.computed[i] = binary;
             site.computes = true;

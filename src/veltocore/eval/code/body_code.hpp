@@ -552,7 +552,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         const SlotCall* code = nullptr;
         std::array<Operand, 8> arguments{};
         std::array<Passing, 8> passing{};
-        std::array<const ast::Binary*, 8> computed{};
+        // (Seven, so that the site stays 104 bytes: a larger one was seen to cost the loops'
+        // threaded code about 2 % more instructions, loops without calls too.)
+        std::array<const ast::Binary*, 7> computed{};
         bool computes = false;  // some argument is of arithmetic
     };
 

@@ -973,6 +973,24 @@ bool SlotCall::find_arrays(Interpreter& interpreter, Cells& cells, Number* slots
     return true;
 }
 
+// A math builtin's or a FUNCTION's nested form's instruction (out of line: the bodies without
+// them keep their code as it is without them).
+std::uint32_t SlotCall::run_callee(const Instruction& at, Number* slots) const {
+    const Inlined& callee = inlined_[at.jump];
+    const Number& argument = at.a.constant ? constants_[at.a.index] : slots[at.a.index];
+    if (at.code == Code::Apply) {
+        slots[at.target] = numbers::apply_function(callee.function, callee.absolute,
+                                                   callee.rounding, argument);
+        return 0;
+    }
+    // The nested form over its arguments' slots, its statements counted.
+    Number value;
+    std::uint32_t ran = 0;
+    if (!callee.nested->run_nested(slots + at.a.index, value, ran)) return kGaveWay;
+    slots[at.target] = value;
+    return ran;
+}
+
 template <bool kCells>
 [[gnu::always_inline]] inline bool SlotCall::execute(Number* slots, std::uint32_t& counted,
                                                      std::uint32_t& written, Cells* cells) const {
@@ -1041,19 +1059,14 @@ template <bool kCells>
                         read(at->a))) [[unlikely]]
                     return give_way();
                 break;
-            case Code::Apply: {
-                const Inlined& builtin = inlined_[at->jump];
-                slots[at->target] = numbers::apply_function(builtin.function, builtin.absolute,
-                                                            builtin.rounding, read(at->a));
-                break;
-            }
+            case Code::Apply:
             case Code::CallNested: {
-                // A FUNCTION's nested form over its arguments' slots; its statements counted.
-                Number value;
-                if (!inlined_[at->jump].nested->run_nested(slots + at->a.index, value, counted))
-                    [[unlikely]]
+                // (The count of the callee's statements comes back by value: `counted` stays in
+                // a register.)
+                const std::uint32_t ran = run_callee(*at, slots);
+                if (ran == kGaveWay) [[unlikely]]
                     return give_way();
-                slots[at->target] = value;
+                counted += ran;
                 break;
             }
             case Code::Negate: {

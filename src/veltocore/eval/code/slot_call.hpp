@@ -405,6 +405,10 @@ class SlotCall final : public ast::EvalCache::Entry {
     std::uint8_t inline_depth_ = 0;
     mutable std::atomic<std::uint64_t> inlined_checked_at_{0};
     [[nodiscard]] bool inlined_may_run(Interpreter& interpreter) const;
+    // The statements such an instruction ran, or kGaveWay for the general call.
+    static constexpr std::uint32_t kGaveWay = ~std::uint32_t{0};
+    [[nodiscard, gnu::noinline]] std::uint32_t run_callee(const Instruction& at,
+                                                          numbers::Number* slots) const;
     const FrameCode* nested_ = nullptr;  // for a stand-in (for_nested), its form
     std::uint32_t integers_ = 0;
 };

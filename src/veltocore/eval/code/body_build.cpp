@@ -20,6 +20,8 @@ void BodyCode::Builder::restore(const Mark& mark) {
     code.written_.resize(mark.slots);
     code.constants_.resize(mark.constants);
     code.calls_.resize(mark.calls);
+    std::erase_if(code.inline_nesting_,
+                  [&](const auto& entry) { return entry.first >= mark.calls; });
     code.keys_.resize(mark.keys);
     code.dotted_.resize(mark.dotted);
     code.instructions_.resize(mark.instructions);
@@ -328,7 +330,9 @@ bool BodyCode::Builder::add_inline_call(const ast::Name& name, std::span<const a
         out = Operand{Source::Register, free};
     }
     code.calls_.push_back(CallSite{nullptr, &function, &name});
-    code.calls_.back().nesting = inline_depth;
+    if (inline_depth != 0)
+        code.inline_nesting_.emplace_back(static_cast<std::uint8_t>(code.calls_.size() - 1),
+                                          inline_depth);
     ++inline_calls;
     return true;
 }

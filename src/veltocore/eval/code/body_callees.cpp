@@ -48,14 +48,17 @@ bool scopeless_call(const Callable& function, const FrameCode* frame, const Slot
 }  // namespace
 
 bool BodyCode::routines_may_run(Interpreter& interpreter) const {
-    for (const CallSite& site : calls_) {
+    for (std::size_t i = 0; i < calls_.size(); ++i) {
+        const CallSite& site = calls_[i];
         if (site.frame || site.slots) {
             if (!scopeless_call(*site.routine, site.frame, site.slots, interpreter)) return false;
             continue;
         }
-        if (site.routine && site.routine->assigns_result_only &&
-            !in_place_call(*site.routine, site.nesting, interpreter))
-            return false;
+        if (!site.routine || !site.routine->assigns_result_only) continue;
+        std::size_t nesting = 0;
+        for (const auto& [call, around] : inline_nesting_)
+            if (call == i) nesting = around;
+        if (!in_place_call(*site.routine, nesting, interpreter)) return false;
     }
     for (const SlotCallSite& site : slot_calls_)
         if (!site.code->may_run_in_loop(*site.routine, interpreter)) return false;

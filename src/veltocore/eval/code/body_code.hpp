@@ -534,9 +534,6 @@ class BodyCode final : public ast::EvalCache::Entry {
         const SlotCall* slots = nullptr;
         // For the plain twin of a NAMESPACE's routine: that routine, which the name finds.
         const Callable* dotted = nullptr;
-        // For a FUNCTION added in place: the FUNCTIONs added in place around it, whose calls
-        // its own call would be inside.
-        std::uint8_t nesting = 0;
     };
 
     // How a slot call's parameter is given its argument: by value; BYREF given the slot's
@@ -830,6 +827,10 @@ class BodyCode final : public ast::EvalCache::Entry {
     std::vector<std::uint8_t> written_;  // per slot: a statement writes it
     std::vector<numbers::Number> constants_;
     std::vector<CallSite> calls_;
+    // For a FUNCTION added in place inside others (its call of calls_, and how many are around
+    // it): their calls would be around its own. (Beside the sites, not in them: a larger site
+    // was seen to cost the loops' threaded code instructions.)
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> inline_nesting_;
     std::vector<HashedKey> keys_;  // upper-case member names, in the tree
     // Per key of keys_, where its member was found last; a hint only, so threads that run
     // the same code may overwrite each other's.

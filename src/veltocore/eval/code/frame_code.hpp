@@ -157,6 +157,9 @@ class FrameCode final : public ast::EvalCache::Entry {
     // A nested run from loop code: the arguments Floats, but those of the bits of `integers`
     // (`\` or MOD results) the Integers they hold exactly; false also for a result that is no
     // Float, which the loop's doubles cannot keep, unless `integers` has kIntegerResult.
+    // (run_given is the same out of line, for slot code's stand-ins.)
+    [[nodiscard]] bool run_given(const double* arguments, std::uint32_t integers, double& result,
+                                 std::uint32_t& ran) const noexcept;
     [[nodiscard]] bool run_nested_given(const double* arguments, std::uint32_t integers,
                                         double& result, std::uint32_t& ran) const noexcept;
     // A nested run over `arguments`, with no scope, position or count of its own: true with the

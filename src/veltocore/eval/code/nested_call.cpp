@@ -11,7 +11,6 @@
 
 #include "veltocore/eval/code/frame_code.hpp"
 #include "veltocore/eval/code/grid_cells.hpp"
-#include "veltocore/eval/code/slot_call.hpp"
 #include "veltocore/eval/ops/kernels.hpp"
 
 namespace velto::core {
@@ -506,14 +505,6 @@ bool FrameCode::loop_may_run_nested(const Callable& routine, Interpreter& interp
            nested_may_run(routine, interpreter);
 }
 
-const SlotCall* FrameCode::for_loop_call(std::uint32_t integers) const {
-    const std::lock_guard<std::mutex> hold(loop_calls_lock_);
-    for (const std::shared_ptr<const SlotCall>& call : loop_calls_)
-        if (call->integers() == integers) return call.get();
-    loop_calls_.push_back(SlotCall::for_nested(*this, integers));
-    return loop_calls_.back().get();
-}
-
 namespace {
 
 // An arithmetic or comparison operator of two Floats, by its kernel: what numbers::combine
@@ -774,15 +765,9 @@ nested_Fail:
     return true;
 }
 
-// Here, beside the form it runs, so that a loop's call of a stand-in goes into the form's run
-// with one call between.
-bool SlotCall::run_function(const double* arguments, double& result, std::uint32_t& ran,
-                            bool integer_result) const {
-    if (nested_) return nested_->run_nested_given(arguments, integers_, result, ran);
-    if (!result_by_name_)
-        return loops_ && (loops_whole_ ? run_whole_in_loop(arguments, result, ran, integer_result)
-                                       : run_loops_in_loop(arguments, result, ran));
-    return run_slot_function(arguments, result, ran);
+bool FrameCode::run_given(const double* arguments, std::uint32_t integers, double& result,
+                          std::uint32_t& ran) const noexcept {
+    return run_nested_given(arguments, integers, result, ran);
 }
 
 }  // namespace velto::core

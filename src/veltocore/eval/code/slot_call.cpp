@@ -1394,6 +1394,25 @@ bool SlotCall::run_in_loop_with(const BodyCode::SlotCallSite& site, const Number
     return true;
 }
 
+// The stand-ins of a FUNCTION's nested form, one per set of arguments given as Integers: slot
+// code's, beside its other calls (the nested forms know nothing of slot code).
+const SlotCall* FrameCode::for_loop_call(std::uint32_t integers) const {
+    const std::lock_guard<std::mutex> hold(loop_calls_lock_);
+    for (const std::shared_ptr<const SlotCall>& call : loop_calls_)
+        if (call->integers() == integers) return call.get();
+    loop_calls_.push_back(SlotCall::for_nested(*this, integers));
+    return loop_calls_.back().get();
+}
+
+bool SlotCall::run_function(const double* arguments, double& result, std::uint32_t& ran,
+                            bool integer_result) const {
+    if (nested_) return nested_->run_given(arguments, integers_, result, ran);
+    if (!result_by_name_)
+        return loops_ && (loops_whole_ ? run_whole_in_loop(arguments, result, ran, integer_result)
+                                       : run_loops_in_loop(arguments, result, ran));
+    return run_slot_function(arguments, result, ran);
+}
+
 std::shared_ptr<const SlotCall> SlotCall::for_nested(const FrameCode& form,
                                                      std::uint32_t integers) {
     auto call = std::shared_ptr<SlotCall>(new SlotCall());

@@ -194,30 +194,31 @@ namespace {
 // The registers above the first that add_operand takes for an expression of a FUNCTION's
 // parameters and number literals (a binary keeps its left operand in the first and computes its
 // right one above it); -1 for an expression of anything else.
+// `levels`: the FUNCTIONs that may still be added in place, this one's included.
 int registers_over_parameters(const ast::Expr& expression, const Callable& function,
-                              Interpreter& interpreter, int depth = 0);
+                              Interpreter& interpreter, int levels);
 
 // The same for a call inside such an expression: a float builtin of one argument, computed
 // where its argument is, or a one-line FUNCTION over its own parameters added in place
 // (add_inline_call), whose arguments sit above the registers its expression takes.
 int registers_of_call(const ast::Call& call, const Callable& function, Interpreter& interpreter,
-                      int depth) {
+                      int levels) {
     const Callable* callee = interpreter.find_routine(call.name);
-    if (!callee || depth == 2) return -1;
+    if (!callee || levels <= 1) return -1;
     if (callee->is_builtin) {
         if (call.args.size() != 1 || callee->variadic || callee->params.size() != 1 ||
-            (!float_function_of(callee->builtin) && !rounding_function_of(callee->builtin)))
+            !number_function_of(callee->builtin).function)
             return -1;
-        const int argument = registers_over_parameters(call.args[0], function, interpreter, depth);
+        const int argument = registers_over_parameters(call.args[0], function, interpreter, levels);
         return argument < 0 ? -1 : std::max(argument, 1);
     }
     if (!callee->assigns_result_only || !callee->body || callee == &function) return -1;
     const auto& value = callee->body->front().kind.get_if<ast::Assignment>()->value;
-    const int used = registers_over_parameters(value, *callee, interpreter, depth + 1);
+    const int used = registers_over_parameters(value, *callee, interpreter, levels - 1);
     if (used < 0) return -1;
     int span = std::max(used, 1);
     for (const ast::Expr& argument : call.args) {
-        const int taken = registers_over_parameters(argument, function, interpreter, depth);
+        const int taken = registers_over_parameters(argument, function, interpreter, levels);
         if (taken < 0) return -1;
         span += std::max(taken, 1);
     }
@@ -225,7 +226,7 @@ int registers_of_call(const ast::Call& call, const Callable& function, Interpret
 }
 
 int registers_over_parameters(const ast::Expr& expression, const Callable& function,
-                              Interpreter& interpreter, int depth) {
+                              Interpreter& interpreter, int levels) {
     const auto& node = expression.node;
     switch (ast::expr_kind(node)) {
         case ast::ExprKind::Number:
@@ -240,18 +241,18 @@ int registers_over_parameters(const ast::Expr& expression, const Callable& funct
             const auto& unary = *std::get_if<ast::Unary>(&node);
             if (unary.op != ast::UnaryOp::Neg && unary.op != ast::UnaryOp::Not) return -1;
             const int operand =
-                registers_over_parameters(*unary.operand, function, interpreter, depth);
+                registers_over_parameters(*unary.operand, function, interpreter, levels);
             return operand < 0 ? -1 : std::max(operand, 1);
         }
         case ast::ExprKind::Binary: {
             const auto& binary = *std::get_if<ast::Binary>(&node);
-            const int left = registers_over_parameters(*binary.left, function, interpreter, depth);
+            const int left = registers_over_parameters(*binary.left, function, interpreter, levels);
             const int right =
-                registers_over_parameters(*binary.right, function, interpreter, depth);
+                registers_over_parameters(*binary.right, function, interpreter, levels);
             return left < 0 || right < 0 ? -1 : std::max({1, left, right + 1});
         }
         case ast::ExprKind::Call:
-            return registers_of_call(*std::get_if<ast::Call>(&node), function, interpreter, depth);
+            return registers_of_call(*std::get_if<ast::Call>(&node), function, interpreter, levels);
         default:
             return -1;
     }
@@ -299,7 +300,8 @@ bool BodyCode::Builder::add_inline_call(const ast::Name& name, std::span<const a
     const ast::Statement& body = function.body->front();
     if (body.position.file.get() != statement->position.file.get()) return false;
     const ast::Expr& value = body.kind.get_if<ast::Assignment>()->value;
-    const int used = registers_over_parameters(value, function, interpreter);
+    const int used = registers_over_parameters(value, function, interpreter,
+                                               static_cast<int>(kMaxInlineDepth - inline_depth));
     if (used < 0) return false;
     // The arguments, left to right, above the registers the expression takes.
     std::array<Operand, kMaxInlineParameters> arguments{};

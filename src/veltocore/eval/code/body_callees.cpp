@@ -16,10 +16,8 @@ bool plain_parameters(const Callable& function) {
     return true;
 }
 
-// Whether a one-line FUNCTION computed in place gives what its call would: the store of its
-// result makes the call's own local (no constant, global, pseudo-variable or visible local of
-// the name), its parameters are plain locals, and the call depth has room for the call (and
-// for the calls of the FUNCTIONs computed in place around it, `nesting` of them).
+}  // namespace
+
 bool in_place_call(const Callable& function, std::size_t nesting, Interpreter& interpreter) {
     const Symbol* result = function.result_symbol;
     if (interpreter.call_depth() + nesting >= kMaxCallDepth ||
@@ -31,6 +29,7 @@ bool in_place_call(const Callable& function, std::size_t nesting, Interpreter& i
     return plain_parameters(function);
 }
 
+namespace {
 // Whether a FUNCTION called with no scope gives what its call would: it still has that code,
 // its parameters are plain locals, and the call depth has room for the call.
 bool scopeless_call(const Callable& function, const FrameCode* frame, const SlotCall* slots,

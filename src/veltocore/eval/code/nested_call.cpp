@@ -392,16 +392,12 @@ bool FrameCode::find_nesting(Interpreter& interpreter) {
         if (routine->is_builtin) {
             if (site.args.size() != 1 || routine->variadic || routine->params.size() != 1)
                 return false;
-            if (const FloatFunction function = float_function_of(routine->builtin)) {
-                nested.function = function;
-                nested.kind =
-                    function == absolute_function() ? NestedKind::Absolute : NestedKind::Float;
-            } else if (const FloatFunction rounding = rounding_function_of(routine->builtin)) {
-                nested.function = rounding;
-                nested.kind = NestedKind::Rounding;
-            } else {
-                return false;
-            }
+            const NumberFunction function = number_function_of(routine->builtin);
+            if (!function.function) return false;
+            nested.function = function.function;
+            nested.kind = function.rounding   ? NestedKind::Rounding
+                          : function.absolute ? NestedKind::Absolute
+                                              : NestedKind::Float;
             continue;
         }
         if (site.args.size() != routine->params.size() || being_made(*routine)) return false;

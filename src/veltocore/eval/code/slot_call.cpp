@@ -2,8 +2,6 @@
 // without a scope.
 #include "veltocore/eval/code/slot_call.hpp"
 
-#include "veltocore/builtins/float_functions.hpp"
-
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -254,9 +252,7 @@ class SlotCall::Builder {
 
     // The parameter a name is, or -1.
     int parameter_of(const ast::Name& name) const {
-        for (std::size_t i = 0; i < routine_.params.size(); ++i)
-            if (routine_.params[i].name == name.view()) return static_cast<int>(i);
-        return -1;
+        return parameter_of_text(routine_, name.view());
     }
 
     bool add_statement(const ast::Statement& statement) {
@@ -585,7 +581,7 @@ class SlotCall::Builder {
     // form still gives what the general call would (inlined_may_run).
     bool add_nested_call(const Callable& callee, const ast::Call& call, std::uint8_t free,
                          Operand& out) {
-        if (in_place_ || callee.is_builtin || !callee.plain || callee.dotted || &callee == &routine_ ||
+        if (in_place_ || !callee.plain || callee.dotted || &callee == &routine_ ||
             call.args.size() != callee.params.size() || call.args.size() > kMaxParameters ||
             free + call.args.size() + 1 > kMaxSlots || code_.inlined_.size() == kMaxInlined ||
             !frame_code_enabled(interpreter_))
@@ -621,14 +617,10 @@ class SlotCall::Builder {
         if (call.args.size() != 1 || builtin.variadic || builtin.params.size() != 1 ||
             free >= kMaxSlots || code_.inlined_.size() == kMaxInlined)
             return false;
+        const NumberFunction function = number_function_of(builtin.builtin);
+        if (!function.function) return false;
         Inlined entry{&builtin, &call.name};
-        if ((entry.function = float_function_of(builtin.builtin))) {
-            entry.absolute = entry.function == absolute_function();
-        } else if ((entry.function = rounding_function_of(builtin.builtin))) {
-            entry.rounding = true;
-        } else {
-            return false;
-        }
+        entry.function = function;
         Instruction apply = of_code(Code::Apply);
         if (!add_value(call.args[0], free, apply.a)) return false;
         apply.target = free;
@@ -807,22 +799,11 @@ bool SlotCall::inlined_may_run(Interpreter& interpreter) const {
             if (interpreter.find_routine(*callee.name) != callee.routine) return false;
         if (&table == table_) inlined_checked_at_.store(generation, std::memory_order_relaxed);
     }
-    const auto plain = [](const Symbol* symbol) {
-        return !symbol->is_const.load(std::memory_order_acquire) &&
-               !symbol->reserved.load(std::memory_order_acquire);
-    };
     for (const Inlined& callee : inlined_) {
-        if (callee.function) continue;  // a builtin, which its name still finds
-        if (callee.nested) {
-            if (!callee.nested->nested_may_run(*callee.routine, interpreter)) return false;
-            continue;
-        }
-        const Symbol* own = callee.routine->result_symbol;
-        if (!plain(own) || own->has_global.load(std::memory_order_acquire) ||
-            interpreter.registry().has_local(own))
+        if (callee.function.function) continue;  // a builtin, which its name still finds
+        if (callee.nested ? !callee.nested->nested_may_run(*callee.routine, interpreter)
+                          : !in_place_call(*callee.routine, inline_depth_, interpreter))
             return false;
-        for (const Symbol* parameter : callee.routine->param_symbols)
-            if (!plain(parameter)) return false;
     }
     return true;
 }
@@ -979,8 +960,9 @@ std::uint32_t SlotCall::run_callee(const Instruction& at, Number* slots) const {
     const Inlined& callee = inlined_[at.jump];
     const Number& argument = at.a.constant ? constants_[at.a.index] : slots[at.a.index];
     if (at.code == Code::Apply) {
-        slots[at.target] = numbers::apply_function(callee.function, callee.absolute,
-                                                   callee.rounding, argument);
+        slots[at.target] = numbers::apply_function(callee.function.function,
+                                                   callee.function.absolute,
+                                                   callee.function.rounding, argument);
         return 0;
     }
     // The nested form over its arguments' slots, its statements counted.

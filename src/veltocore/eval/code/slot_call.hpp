@@ -58,6 +58,7 @@
 #include <memory>
 
 #include "veltocore/ast/program.hpp"
+#include "veltocore/builtins/float_functions.hpp"
 #include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/ops/numbers.hpp"
 #include "veltocore/eval/state/interpreter.hpp"
@@ -395,11 +396,9 @@ class SlotCall final : public ast::EvalCache::Entry {
         const Callable* routine = nullptr;
         const ast::Name* name = nullptr;
         const FrameCode* nested = nullptr;  // the form CallNested runs, for a FUNCTION of IFs
-        // For a math builtin (Apply): the double function behind it, and how it treats an
-        // Integer (numbers::apply_function).
-        double (*function)(double) = nullptr;
-        bool absolute = false;
-        bool rounding = false;
+        // For a math builtin (Apply): the function behind it, and how it treats an Integer
+        // (numbers::apply_function).
+        NumberFunction function;
     };
     std::vector<Inlined> inlined_;
     std::uint8_t inline_depth_ = 0;

@@ -160,6 +160,36 @@ std::vector<FamilyCase> family_cases() {
          "WHILE I < N\n  I = I + 1\n  T = T + I MOD 4\nWEND\nDO WHILE K <= N\n  K = K + 3\nLOOP\n"
          "WHILE J < NOTSET\n  J = J + 1\nWEND\nWHILE L > J\n  J = J + 0.5\nWEND\n"
          "WHILE M < N\n  M = M + 10\n  IF M > 40 THEN CALL RAISE()\nWEND\n"},
+        // Loop tests that read cells and members: a search to a sentinel, a cell the body
+        // writes, a 2-D cell, an object's member, a test alone, UNTIL and DO forms, Integer
+        // cells past 2^53 that only the numbers tell apart, and a search that stops short of a
+        // text.
+        {"WhileReadsCells", "",
+         "DIM A(20) AS INTEGER\nDIM G(6, 6) AS FLOAT\nDIM B(6) AS OBJECT\nDIM W(6) AS INTEGER\n"
+         "DIM S(5) AS OBJECT\nFOR J = 0 TO 19\n  A(J) = 20 - J\nNEXT\nA(12) = 0\n"
+         "FOR J = 0 TO 5\n  B(J) = {hp: 3 - J}\n  G(J, J) = J * 0.5\nNEXT\n"
+         "W(1) = 9007199254740992\nW(0) = W(1) + 1\nW(2) = W(1)\n"
+         "FOR J = 0 TO 4\n  S(J) = J\nNEXT\nS(3) = \"three\"\nT = 0\nI = 0\nK = 0\n",
+         "WHILE I < 20 AND A(I) <> 0\n  I = I + 1\nWEND\nT = T + I\nI = 0\n"
+         "WHILE A(I) > 10\n  A(I) = A(I) - 11\n  T = T + A(I)\n  I = I + 1\nWEND\n"
+         "I = 0\nWHILE G(I, I) < 2\n  I = I + 1\nWEND\nT = T + I\nI = 0\n"
+         "WHILE B(I).hp > 0 OR I < 2\n  T = T + B(I).hp\n  I = I + 1\nWEND\n"
+         "I = 0\nDO UNTIL A(I) = 0\n  I = I + 1\nLOOP\nT = T + I\nK = 0\n"
+         "DO\n  K = K + 1\nLOOP WHILE A(K) MOD 3 <> 0 AND K < 12\nT = T + K\nI = 0\n"
+         "WHILE (W(I + 1) <> W(I + 2) OR W(I) <> W(I + 1)) AND I < 4\n  I = I + 1\nWEND\n"
+         "T = T * 10 + I\nI = 0\nWHILE A(I)\n  I = I + 2\nWEND\nT = T + I\nI = 0\n"
+         "WHILE I < 5 AND S(I) <> 2\n  I = I + 1\nWEND\nT = T + I\n"},
+        // Tests whose forms cannot decide: a cell past the end (read as 0), a text on the way,
+        // a divisor that comes to zero (an error the loop reports from the pass's last
+        // statement).
+        {"WhileFormsGiveWay", "",
+         "DIM A(6) AS FLOAT\nDIM S(6) AS OBJECT\nFOR J = 0 TO 5\n  A(J) = J + 1\n  S(J) = J\nNEXT\n"
+         "S(3) = \"x\"\nI = 0\nT = 0\n",
+         "WHILE A(I) > 0\n  T = T + A(I)\n  I = I + 1\nWEND\nI = 0\n"
+         "WHILE S(I) < 9 AND I < 5\n  I = I + 1\nWEND\nT = T * 10 + I\nI = 0\n"
+         "WHILE S(I) - 1 < 9 AND I < 5\n  I = I + 1\nWEND\nT = T * 10 + I\n"},
+        {"WhileFormDividesByZero", "", "DIM A(6) AS INTEGER\nA(0) = 5\nA(1) = 2\nI = 0\n",
+         "WHILE 10 / A(I) > 1\n  I = I + 1\nWEND\n", true},
         // One-line FUNCTIONs whose expressions call others and float builtins, given
         // Integers too; one whose result is named like the caller's parameter (its store
         // reaches that parameter); a global of an inner result's name made in the loop.
@@ -176,7 +206,8 @@ std::vector<FamilyCase> family_cases() {
         // FOR EACH passes whose first one makes a variable: a FUNCTION's result stored by
         // name, and a name new to the loop.
         {"EachMakesItsVariables",
-         "FUNCTION SUMOF(K)\n  FOR EACH V IN ARR\n    SUMOF = SUMOF + V * K\n  NEXT\nEND FUNCTION\n",
+         "FUNCTION SUMOF(K)\n  FOR EACH V IN ARR\n    SUMOF = SUMOF + V * K\n  NEXT\nEND "
+         "FUNCTION\n",
          "DIM ARR(6) AS FLOAT\nFOR J = 0 TO 5\n  ARR(J) = J * 1.5\nNEXT\nT = 0\n",
          "FOR K = 1 TO 4\n  T = T + SUMOF(K)\nNEXT\nFOR EACH W IN ARR\n  FRESH = W + 1\n"
          "  T = T + FRESH\nNEXT\n"},

@@ -732,24 +732,111 @@ bool BodyCode::Builder::test_slot(const ast::Expr& expression, std::uint8_t& out
 
 void BodyCode::Builder::add_while_test(const ast::Expr& condition, bool until) {
     const auto* binary = std::get_if<ast::Binary>(&condition.node);
-    if (!binary) return;
     using Op = ast::BinaryOp;
     WhileTest test;
     test.until = until;
-    if (binary->op == Op::And || binary->op == Op::Or) {
-        if (!add_while_terms(condition, test)) return;
+    bool compared = binary != nullptr;
+    if (compared && (binary->op == Op::And || binary->op == Op::Or)) {
+        compared = add_while_terms(condition, test);
         test.compound = true;
-    } else {
+    } else if (compared) {
         WhileTest::Term term;
-        if (!while_term(condition, term)) return;
+        compared = while_term(condition, term);
         test.op = term.op;
         test.slot = term.slot;
         test.against_slot = term.against_slot;
         test.other = term.other;
         test.value = term.value;
     }
+    if (!compared) {
+        test = WhileTest{};
+        test.until = until;
+        if (!add_while_form(condition, test)) return;
+    }
     test.present = true;
     code.while_test_ = test;
+}
+
+bool BodyCode::Builder::add_while_form(const ast::Expr& condition, WhileTest& test) {
+    const Mark before = mark();
+    // Nothing here runs a routine (the loop's condition runs nothing, runs_nothing).
+    statement = nullptr;
+    inline_calls = 0;
+    frame_statements = 0;
+    Step step;
+    step.code = StatementCode::If;
+    step.first = static_cast<std::uint16_t>(code.instructions_.size());
+    bool made = add_expression(condition, 0, step.value);
+    if (made) {
+        step.count = static_cast<std::uint16_t>(code.instructions_.size() - step.first);
+        step.floats = floats_only(step);
+        // The truth is kept for the passes to look at, not taken as an IF's branch.
+        keep_condition = true;
+        add_float_form(step);
+        keep_condition = false;
+        made = step.float_count != 0 && inline_calls == 0 && frame_statements == 0 &&
+               code.float_ops_.size() < 0xffff;
+    }
+    // Only reads and arithmetic: the form runs after a pass's last statement, outside any
+    // step, and what it cannot decide goes to the loop's own look at the condition.
+    const auto reads_or_computes = [&](const FloatOp& op) {
+        switch (op.code) {
+            case FloatCode::LoadSlot:
+                return !code.slots_[op.a]->reserved.load(std::memory_order_acquire);
+            case FloatCode::LoadConstant:
+            case FloatCode::Cell:
+            case FloatCode::CellMember:
+            case FloatCode::Member:
+            case FloatCode::Cell2:
+            case FloatCode::Cell2FirstUp:
+            case FloatCode::Cell2FirstDown:
+            case FloatCode::Cell2SecondUp:
+            case FloatCode::Cell2SecondDown:
+            case FloatCode::Shift:
+            case FloatCode::Move:
+            case FloatCode::Negate:
+            case FloatCode::Not:
+            case FloatCode::Apply:
+            case FloatCode::SquareRoot:
+            case FloatCode::Round:
+            case FloatCode::Add:
+            case FloatCode::Sub:
+            case FloatCode::Mul:
+            case FloatCode::Div:
+            case FloatCode::And:
+            case FloatCode::Or:
+            case FloatCode::Mod:
+            case FloatCode::IntDiv:
+            case FloatCode::AddExact:
+            case FloatCode::SubExact:
+            case FloatCode::MulExact:
+            case FloatCode::Lt:
+            case FloatCode::Le:
+            case FloatCode::Gt:
+            case FloatCode::Ge:
+            case FloatCode::Eq:
+            case FloatCode::Ne:
+            case FloatCode::Exact:
+                return true;
+            default:
+                return false;
+        }
+    };
+    if (made) {
+        const std::span<const FloatOp> form(code.float_ops_.data() + step.float_first,
+                                            step.float_count);
+        made = form.back().code == FloatCode::End &&
+               std::all_of(form.begin(), form.end() - 1, reads_or_computes);
+    }
+    if (!made) {
+        restore(before);
+        return false;
+    }
+    test.compound = true;
+    test.form = true;
+    test.form_first = step.float_first;
+    test.form_value = step.float_value;
+    return true;
 }
 
 bool BodyCode::Builder::while_term(const ast::Expr& comparison, WhileTest::Term& term) {

@@ -725,6 +725,12 @@ class BodyCode final : public ast::EvalCache::Entry {
         static constexpr std::uint8_t kAnd = 0x80;
         static constexpr std::uint8_t kOr = 0x81;
         bool compound = false;
+        // A test that reads cells or members (`WHILE I < N AND A(I) <> 0`): a float form of its
+        // own, from float_ops_[form_first] to its End, its truth left at the place
+        // `form_value`, run in the compound passes.
+        bool form = false;
+        std::uint16_t form_first = 0;
+        std::uint8_t form_value = 0;
         std::uint8_t terms = 0;
         std::uint8_t length = 0;
         std::array<Term, kMaxTerms> term{};
@@ -740,7 +746,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     // they run, and with the step once it is done.
     // kEach: passes of a FOR EACH's body, the next element bound after each (passes.each).
     // kCompound: passes of a WHILE or DO body whose test is a compound WhileTest, looked at by
-    // compound_truth (elsewhere such a test ends each pass, for the loop to look at).
+    // compound_truth or run as its form (elsewhere such a test ends each pass, for the loop to
+    // look at).
     template <bool kPass, bool kWhile = false, bool kCalls = false, bool kRoutine = false,
               bool kFrames = false, bool kEach = false, bool kCompound = false>
     [[nodiscard]] bool run_floats(const Step*& step, Frame& frame, double& out, double& index,

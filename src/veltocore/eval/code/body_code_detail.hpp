@@ -156,6 +156,10 @@ class BodyCode::Builder {
     void add_while_test(const ast::Expr& condition, bool until = false);
     // A comparison of such a test; false for anything else.
     bool while_term(const ast::Expr& comparison, WhileTest::Term& term);
+    // Any other test over numbers that reads variables, cells and members (`WHILE I < N AND
+    // A(I) <> 0`): its float form, into test; false (nothing added) when it has none or runs
+    // anything but reads and arithmetic.
+    bool add_while_form(const ast::Expr& condition, WhileTest& test);
     // The comparisons joined by AND and OR under `condition` into test.order; false when it
     // has anything else or more than WhileTest::kMaxTerms of them.
     bool add_while_terms(const ast::Expr& condition, WhileTest& test);

@@ -128,6 +128,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         const ast::Statement* last = nullptr;
         // The last pass was plain: nothing that pass ran can have ended the loop.
         bool plain = false;
+        // A WHILE's or DO's passes ended where the test looked at in place said so (its
+        // condition runs nothing, so looking at it again would give the same).
+        bool tested_out = false;
         // The second index of the two-dimensional cell a step stores into, as its evaluation
         // gave it.
         numbers::Number second_index;

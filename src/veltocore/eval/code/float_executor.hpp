@@ -854,7 +854,7 @@ end:
         // The end of the test's form: the next pass while its truth holds (for an UNTIL,
         // while it does not).
         if (op >= ops + while_test_.form_first && while_test_.form) {
-            if (ops::truthy(v[while_test_.form_value]) == test_until) return leave(true);
+            if (ops::truthy(v[while_test_.form_value]) == test_until) goto tested_out;
             goto next_pass;
         }
     }
@@ -1130,27 +1130,28 @@ end_assign:
     // The loop's test on the doubles of its variables: the passes go on while it holds (or,
     // for an UNTIL, while it does not).
 test_eq:
-    if (ops::eq(test_x, test_y) == test_until) return leave(true);
+    if (ops::eq(test_x, test_y) == test_until) goto tested_out;
     goto next_pass;
 test_ne:
-    if (ops::ne(test_x, test_y) == test_until) return leave(true);
+    if (ops::ne(test_x, test_y) == test_until) goto tested_out;
     goto next_pass;
 test_lt:
-    if (ops::lt(test_x, test_y) == test_until) return leave(true);
+    if (ops::lt(test_x, test_y) == test_until) goto tested_out;
     goto next_pass;
 test_le:
-    if (ops::le(test_x, test_y) == test_until) return leave(true);
+    if (ops::le(test_x, test_y) == test_until) goto tested_out;
     goto next_pass;
 test_gt:
-    if (ops::gt(test_x, test_y) == test_until) return leave(true);
+    if (ops::gt(test_x, test_y) == test_until) goto tested_out;
     goto next_pass;
 test_ge:
-    if (ops::ge(test_x, test_y) == test_until) return leave(true);
+    if (ops::ge(test_x, test_y) == test_until) goto tested_out;
     goto next_pass;
     if constexpr (kCompound) {
     test_compound:
         const int truth = compound_truth(frame);
-        if (truth < 0 || (truth != 0) == test_until) return leave(true);
+        if (truth < 0) return leave(true);
+        if ((truth != 0) == test_until) goto tested_out;
         goto next_pass;
     test_form:
         // The test's form, from the cells as the pass left them.
@@ -1158,6 +1159,10 @@ test_ge:
         op = ops + while_test_.form_first;
         goto* kNext[static_cast<std::size_t>(op->code)];
     }
+tested_out:
+    // The test looked at in place ends the loop: the loop need not look at it again.
+    if constexpr (kWhile) frame.tested_out = true;
+    return leave(true);
 next_pass:
     // (No FOR's step here: the passes start at the first operation.)
     seen.cell = nullptr;

@@ -62,13 +62,14 @@ class LoopPasses {
     ~LoopPasses() { settle(); }
 
     // A pass (or plain passes while the test looked at in place holds) and the pass check
-    // after it: false when the loop ends here.
+    // after it: false when the loop ends here, by the pass or by that test.
     [[nodiscard]] bool pass() {
         if (const BodyCode* code = taker_.before_pass(interpreter_, frame_)) [[likely]] {
+            frame_.tested_out = false;
             if (!code->run_while_passes(interpreter_, frame_))
                 taker_.handed_over();
             else if (frame_.plain && !interpreter_.anything_unusual())
-                return true;  // nothing a plain pass runs can end the loop
+                return !frame_.tested_out;  // nothing else a plain pass runs ends the loop
         } else {
             execute_nested_block(body_, interpreter_);
             taker_.walker_ran();

@@ -188,6 +188,14 @@ std::vector<FamilyCase> family_cases() {
          "WHILE A(I) > 0\n  T = T + A(I)\n  I = I + 1\nWEND\nI = 0\n"
          "WHILE S(I) < 9 AND I < 5\n  I = I + 1\nWEND\nT = T * 10 + I\nI = 0\n"
          "WHILE S(I) - 1 < 9 AND I < 5\n  I = I + 1\nWEND\nT = T * 10 + I\n"},
+        // Bodies that copy cells under a test of one comparison: Integers and Floats kept as
+        // they are, a text copied on the way (the copy gives way), a copy down to the end.
+        {"WhileCopiesCells", "",
+         "DIM A(8) AS FLOAT\nDIM S(8) AS OBJECT\nFOR J = 0 TO 7\n  A(J) = J * 1.5\n"
+         "  S(J) = J MOD 3\nNEXT\nA(4) = 9 MOD 4\nS(3) = \"x\"\nT = 0\nI = 0\n",
+         "WHILE I < 6\n  A(I) = A(I + 1)\n  I = I + 1\nWEND\nI = 0\nWHILE I <= 6\n"
+         "  S(I) = S(I + 1)\n  I = I + 1\nWEND\nI = 7\nDO UNTIL I = 0\n  A(I) = A(I - 1)\n"
+         "  I = I - 1\nLOOP\nFOR J = 0 TO 7\n  T = T + A(J) * 10 + LEN(STR$(S(J)))\nNEXT\n"},
         {"WhileFormDividesByZero", "", "DIM A(6) AS INTEGER\nA(0) = 5\nA(1) = 2\nI = 0\n",
          "WHILE 10 / A(I) > 1\n  I = I + 1\nWEND\n", true},
         // One-line FUNCTIONs whose expressions call others and float builtins, given

@@ -752,6 +752,17 @@ void BodyCode::Builder::add_while_test(const ast::Expr& condition, bool until) {
         test = WhileTest{};
         test.until = until;
         if (!add_while_form(condition, test)) return;
+    } else if (!test.compound &&
+               std::any_of(code.float_ops_.begin(), code.float_ops_.end(),
+                           [](const FloatOp& op) { return op.code == FloatCode::CopyValue; })) {
+        // A body that copies cells runs the compound passes, whose code makes the copy at
+        // hand: the one comparison is a compound test of one term.
+        test.term[0] =
+            WhileTest::Term{test.op, test.slot, test.against_slot, test.other, test.value};
+        test.terms = 1;
+        test.order[0] = 0;
+        test.length = 1;
+        test.compound = true;
     }
     test.present = true;
     code.while_test_ = test;

@@ -735,11 +735,16 @@ void BodyCode::Builder::add_while_test(const ast::Expr& condition, bool until) {
     using Op = ast::BinaryOp;
     WhileTest test;
     test.until = until;
-    bool compared = binary != nullptr;
-    if (compared && (binary->op == Op::And || binary->op == Op::Or)) {
+    // A body that copies cells runs the compound passes, whose code makes the copy at hand:
+    // its one comparison is a compound test of one term.
+    const bool copies =
+        std::any_of(code.float_ops_.begin(), code.float_ops_.end(),
+                    [](const FloatOp& op) { return op.code == FloatCode::CopyValue; });
+    bool compared = false;
+    if (binary && (binary->op == Op::And || binary->op == Op::Or || copies)) {
         compared = add_while_terms(condition, test);
         test.compound = true;
-    } else if (compared) {
+    } else if (binary) {
         WhileTest::Term term;
         compared = while_term(condition, term);
         test.op = term.op;
@@ -752,17 +757,6 @@ void BodyCode::Builder::add_while_test(const ast::Expr& condition, bool until) {
         test = WhileTest{};
         test.until = until;
         if (!add_while_form(condition, test)) return;
-    } else if (!test.compound &&
-               std::any_of(code.float_ops_.begin(), code.float_ops_.end(),
-                           [](const FloatOp& op) { return op.code == FloatCode::CopyValue; })) {
-        // A body that copies cells runs the compound passes, whose code makes the copy at
-        // hand: the one comparison is a compound test of one term.
-        test.term[0] =
-            WhileTest::Term{test.op, test.slot, test.against_slot, test.other, test.value};
-        test.terms = 1;
-        test.order[0] = 0;
-        test.length = 1;
-        test.compound = true;
     }
     test.present = true;
     code.while_test_ = test;

@@ -715,9 +715,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint8_t other = 0;
         double value = 0.0;
         // A condition of up to four such comparisons joined by AND and OR (`compound`; so too
-        // one comparison in a body that copies cells, see add_while_test): the
-        // comparisons, and the order in which they are combined, after the operands (a
-        // comparison's index, or kAnd or kOr on the two truths before it).
+        // one comparison in a body that copies cells, see add_while_test): the comparisons,
+        // and the order in which they are combined, after the operands (a comparison's index,
+        // or kAnd or kOr on the two truths before it).
         struct Term {
             ast::BinaryOp op = ast::BinaryOp::Lt;
             std::uint8_t slot = 0;

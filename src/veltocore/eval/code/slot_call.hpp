@@ -398,7 +398,7 @@ class SlotCall final : public ast::EvalCache::Entry {
         const FrameCode* nested = nullptr;  // the form CallNested runs, for a FUNCTION of IFs
         // For a math builtin (Apply): the function behind it, and how it treats an Integer
         // (numbers::apply_function).
-        NumberFunction function;
+        NumberFunction function{};
     };
     std::vector<Inlined> inlined_;
     std::uint8_t inline_depth_ = 0;

@@ -288,9 +288,18 @@ void execute(const ast::DoLoop& statement, const ast::Statement&, Interpreter& i
     if (const BodyCode* code = loop_code(statement, tests_run_nothing, interpreter)) {
         {
             LoopPasses passes(statement.body, *code, interpreter);
+            // A DO whose one test comes first has it looked at in place before the first pass
+            // too, where the passes can.
+            bool first = statement.pre_test && !statement.post_test;
             for (;;) {
-                if (statement.pre_test && !condition_holds(*statement.pre_test, interpreter)) break;
-                if (!passes.pass()) break;
+                if (first) {
+                    first = false;
+                    if (!passes.first_pass()) break;
+                } else {
+                    if (statement.pre_test && !condition_holds(*statement.pre_test, interpreter))
+                        break;
+                    if (!passes.pass()) break;
+                }
                 passes.settle();
                 if (statement.post_test && !condition_holds(*statement.post_test, interpreter))
                     break;

@@ -198,6 +198,22 @@ std::vector<FamilyCase> family_cases() {
          "  I = I - 1\nLOOP\nFOR J = 0 TO 7\n  T = T + A(J) * 10 + LEN(STR$(S(J)))\nNEXT\n"},
         {"WhileFormDividesByZero", "", "DIM A(6) AS INTEGER\nA(0) = 5\nA(1) = 2\nI = 0\n",
          "WHILE 10 / A(I) > 1\n  I = I + 1\nWEND\n", true},
+        // Tests looked at before the first pass: false at once (no pass) for each kind of
+        // test, an Integer or a cell past the end there (the loop looks at it), loops started
+        // again and again with none, one and several passes, and DO forms testing first.
+        {"WhileTestedFirst", "",
+         "DIM A(10) AS INTEGER\nFOR J = 0 TO 9\n  A(J) = (J * 7) MOD 10\nNEXT\nT = 0\nI = 5\n"
+         "N = 2\nK = 9 MOD 5\n",
+         "WHILE I < 3\n  T = T + 100\nWEND\nWHILE I < N\n  T = T + 100\nWEND\n"
+         "WHILE I < 9 AND N > 3\n  T = T + 100\nWEND\nWHILE A(I) > 5 AND I > 0\n  T = T + 100\n"
+         "  I = I - 1\nWEND\nWHILE K < 7\n  K = K + 1\n  T = T + 1\nWEND\nI = 10\n"
+         "WHILE A(I) > 0\n  T = T + 100\nWEND\nDO WHILE I < 0\n  T = T + 100\nLOOP\n"
+         "DO UNTIL I >= 10\n  T = T + 100\nLOOP\nDO UNTIL A(I - 3) < 10 OR I > 20\n"
+         "  T = T + 100\nLOOP\nFOR R = 0 TO 9\n  J = R\n  WHILE J > 0 AND A(J - 1) > A(R)\n"
+         "    J = J - 1\n    T = T + 1\n  WEND\n  M = R\n  DO WHILE M < 4\n    M = M + 1\n"
+         "  LOOP\n  T = T + J * 10 + M\nNEXT\n"},
+        {"WhileTestedFirstDividesByZero", "", "DIM A(6) AS INTEGER\nA(1) = 2\nI = 0\nT = 0\n",
+         "T = 1\nWHILE 10 / A(I) > 1\n  I = I + 1\nWEND\n", true},
         // One-line FUNCTIONs whose expressions call others and float builtins, given
         // Integers too; one whose result is named like the caller's parameter (its store
         // reaches that parameter); a global of an inner result's name made in the loop.

@@ -250,6 +250,12 @@ class BodyCode final : public ast::EvalCache::Entry {
     // Whether run_while_passes looks at the loop's test in place (or the loop has none: a DO
     // left by EXIT DO), so that plain passes run back to back.
     [[nodiscard]] bool tests_in_place() const noexcept { return while_test_.present; }
+    // run_while_passes with the loop's test looked at in place before the first pass as well
+    // (a WHILE, or a DO whose one test comes first): `untested` with nothing run where the
+    // passes would not look at it (a DO without tests, a test beside calls in place, passes
+    // that cannot run plain), for the loop to look at it the general way.
+    [[nodiscard]] bool run_while_tested_first(Interpreter& interpreter, Frame& frame,
+                                              bool& untested) const;
     // Records the position a plain pass kept, as the per-statement way would have left it.
     static void settle(Interpreter& interpreter, Frame& frame);
     // A routine body, to its end, a RETURN, or the hand-over to the tree walker.
@@ -700,6 +706,8 @@ class BodyCode final : public ast::EvalCache::Entry {
         std::uint64_t budget = 0;
         Stepping* loop = nullptr;
         Each* each = nullptr;  // a FOR EACH's elements, bound between passes (kEach)
+        // A WHILE's (or a DO's) test looked at before the first pass (run_while_tested_first).
+        bool test_first = false;
     };
     // A WHILE's condition (or a DO's one test) that the passes look at in place: the slot
     // `slot` against the slot `other` or the number `value`; the passes go on while it holds,

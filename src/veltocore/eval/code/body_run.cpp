@@ -816,6 +816,18 @@ bool BodyCode::run_while_passes(Interpreter& interpreter, Frame& frame) const {
     return run_pass(interpreter, frame);
 }
 
+bool BodyCode::run_while_tested_first(Interpreter& interpreter, Frame& frame,
+                                      bool& untested) const {
+    // (As run_plain runs them: a compound test beside calls gives each pass back to the loop.)
+    untested = !while_test_.present || while_test_.endless ||
+               (while_test_.compound && (calls_in_place_ || frame_calls_)) ||
+               !may_run_plain(interpreter, frame);
+    if (untested) return true;
+    Passes passes;
+    passes.test_first = true;
+    return run_plain(interpreter, frame, passes, true);
+}
+
 bool BodyCode::run_passes(Interpreter& interpreter, Frame& frame, Stepping& stepping) const {
     stepping.stepped = false;
     stepping.ended = false;

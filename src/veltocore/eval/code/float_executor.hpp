@@ -1,7 +1,8 @@
 // The threaded executor of float forms (run_floats), its template and the helpers it inlines,
 // for the units that instantiate it: body_floats.cpp (FOR bodies, routine bodies, FOR EACH and
-// the forms outside a pass) and while_floats.cpp (WHILE and DO bodies). Apart, a change to one
-// kind of loop's passes leaves the other's code as the compiler made it.
+// the forms outside a pass), while_floats.cpp (WHILE and DO bodies) and while_compound_floats.cpp
+// (WHILE and DO bodies whose test is looked at as a whole). Apart, a change to one kind of loop's
+// passes leaves the others' code as the compiler made it.
 #pragma once
 
 #include "veltocore/eval/code/body_code_detail.hpp"
@@ -245,12 +246,6 @@ template <class Find>
     return copy_at_hand(op, step, frame, hand) ? kGoesOn + step.cont : -1;
 }
 
-// copy_at_hand out of line for a WHILE's or DO's passes.
-[[gnu::noinline]] bool run_while_copy(const BodyCode::FloatOp& op, const BodyCode::Step& step,
-                                      BodyCode::Frame& frame, CellsAtHand& hand) noexcept {
-    return copy_at_hand(op, step, frame, hand);
-}
-
 #pragma GCC diagnostic pop
 
 }  // namespace
@@ -478,6 +473,28 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     }
     const void* const start_code = kNext[static_cast<std::size_t>(start_op->code)];
 #define VELTO_NEXT goto* kNext[static_cast<std::size_t>((++op)->code)]
+    // A WHILE's (or a DO's) test before its first pass, where the tree walker looks at it;
+    // one the passes leave to the loop is left to it now too, nothing having run.
+    // (Written out here, as after a pass: a lambda over the test's operands would take their
+    // addresses, which costs every instance's passes registers.)
+    if constexpr (kWhile) {
+        if (passes.test_first) [[unlikely]] {
+            if (endless) return leave(true);
+            if constexpr (!kCompound) {
+                const Value& held = *frame.read[test_slot];
+                if (!held.is_float()) [[unlikely]]
+                    return leave(true);
+                test_x = held.as_float();
+                if (test_against) {
+                    const Value& against = *frame.read[test_other];
+                    if (!against.is_float()) [[unlikely]]
+                        return leave(true);
+                    test_y = against.as_float();
+                }
+            }
+            goto* test_code;
+        }
+    }
     goto* kNext[static_cast<std::size_t>(op->code)];
 load_slot : {
     const Value& held = *frame.read[op->a];
@@ -735,8 +752,8 @@ copy_value:
     // passes of a body without calls, where a call out of line cost a sixth of a number sort's
     // pass; through the cell forms' way back in the others, whose code spills more registers
     // with it in place (a twentieth more instructions for a loop calling FUNCTIONs). In a
-    // WHILE's or DO's passes, by one call in the compound ones, which every such body that
-    // copies runs (in place it cost the other DO passes a seventh).
+    // WHILE's or DO's passes, in place in the compound ones, which every such body that copies
+    // runs (their code is a unit of its own: the other WHILE and DO passes keep theirs).
     if constexpr (kTextCalls && !kCalls && !kFrames) {
         if (!copy_at_hand(*op, *step, frame, hand)) [[unlikely]]
             goto mixed;
@@ -746,7 +763,7 @@ copy_value:
         text_done = run_copy(*op, *step, frame, hand);
         goto text_done;
     } else if constexpr (kCompound) {
-        if (!run_while_copy(*op, *step, frame, hand)) [[unlikely]]
+        if (!copy_at_hand(*op, *step, frame, hand)) [[unlikely]]
             goto mixed;
         next = step->cont;
         goto counted;

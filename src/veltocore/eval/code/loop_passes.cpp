@@ -12,8 +12,15 @@ bool run_while_on_code(const ast::While& loop, Interpreter& interpreter) {
     if (!code) return false;
     {
         LoopPasses passes(loop.body, *code, interpreter);
+        // The condition before the first pass, looked at in place where the passes can.
+        bool first = true;
         for (;;) {
             if (interpreter.must_stop() || interpreter.exit_while_requested()) break;
+            if (first) {
+                first = false;
+                if (!passes.first_pass()) break;
+                continue;
+            }
             // The condition is looked at where the tree walker looks at it, after the pass's
             // last statement.
             passes.settle();

@@ -76,6 +76,23 @@ class LoopPasses {
         }
         return !interpreter_.pass_ends();
     }
+    // The first pass of a WHILE (or of a DO whose one test comes first), its test looked at in
+    // place before it, then the passes after it as pass() runs them: false when the loop ends
+    // here. True with nothing run where the code cannot look at the test so (the loop looks at
+    // it the general way, then runs pass()).
+    [[nodiscard]] bool first_pass() {
+        const BodyCode* code = taker_.before_pass(interpreter_, frame_);
+        if (!code) return true;
+        frame_.tested_out = false;
+        bool untested = false;
+        if (!code->run_while_tested_first(interpreter_, frame_, untested))
+            taker_.handed_over();
+        else if (untested)
+            return true;
+        else if (frame_.plain && !interpreter_.anything_unusual())
+            return !frame_.tested_out;
+        return !interpreter_.pass_ends();
+    }
     // Before a test made the general way: the position of the pass's last statement, as the
     // walker leaves it.
     void settle() {

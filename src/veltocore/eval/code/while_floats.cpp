@@ -13,9 +13,5 @@ template bool BodyCode::run_floats<true, true, false, false, false, false>(const
                                                                            double&, double&,
                                                                            CellSeen&,
                                                                            Passes&) const;
-template bool BodyCode::run_floats<true, true, false, false, false, false, true>(const Step*&,
-                                                                                 Frame&, double&,
-                                                                                 double&, CellSeen&,
-                                                                                 Passes&) const;
 
 }  // namespace velto::core

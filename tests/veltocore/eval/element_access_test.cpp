@@ -69,6 +69,19 @@ INSTANTIATE_TEST_SUITE_P(
         AccessCase{"DIM A(3) AS FLOAT\nA(2) = 16", "SQR(A(@ + 1)) * 2 - A(@)", "FLOAT 8"},
         AccessCase{"DIM A(3) AS INTEGER\nA(1) = 7 MOD 4\nB = 0.5", "A(@) * B + A(@)", "FLOAT 4.5"},
         AccessCase{"DIM A(3) AS FLOAT\nA(1) = 2", "A(@) < A(@ + 1)", "INTEGER 0"},
+        // Sums and differences as indices, truncated toward zero on both sides of it: of
+        // Floats, of Integers, and of an Integer too large for the double to add exactly; alone
+        // (read as the statement's whole value) and in arithmetic.
+        AccessCase{"DIM A(4) AS FLOAT\nA(2) = 5\nK = 1.6",
+                   "A(@ + 1) * 10 + A(@ + 0.5) + A(2.4 - @)", "FLOAT 55"},
+        AccessCase{"DIM A(4) AS FLOAT\nA(2) = 5\nK = 1.6", "A(@ + 0.5)", "FLOAT 5"},
+        AccessCase{"DIM A(3) AS FLOAT\nA(0) = 4\nK = -0.5", "A(@ - 0.4) + A(@ - 0.6)", "FLOAT 4"},
+        AccessCase{"DIM A(3) AS FLOAT\nA(0) = 4\nK = -0.5", "A(@ - 0.4)", "FLOAT 4"},
+        AccessCase{"DIM A(3) AS FLOAT\nA(0) = 4\nK = -0.5", "A(@ - 0.6)", "INTEGER 0"},
+        AccessCase{"DIM A(3) AS FLOAT\nA(2) = 3\nK = 7 MOD 6\nJ = 5 MOD 4", "A(@ + J)", "FLOAT 3"},
+        AccessCase{"DIM A(3) AS FLOAT\nA(1) = 6\nK = 4503599627370497 MOD 9007199254740000",
+                   "A(@ - 4503599627370496)", "FLOAT 6"},
+        AccessCase{"DIM A(3) AS FLOAT\nA(1) = 6", "A(@ + NOPE)", "FLOAT 6"},
         // A parameter holding an array hides the global one.
         AccessCase{"DIM A(3) AS FLOAT\nDIM L(3) AS FLOAT\nA(1) = 1\nL(1) = 9\n"
                    "FUNCTION PICK(A, I)\n  RETURN A(I)\nEND FUNCTION",
@@ -111,6 +124,8 @@ TEST_F(ElementAccess, PlainIndexStoresMatchTheGeneralWay) {
         "Q(ID(K$)) = 9\n"
         "B(2) = 5\n"
         "D(ID(2)) = 5\n"
+        "P(K - 2.5) = 3\n"
+        "Q(ID(K - 2.5)) = 3\n"
         "PS$ = STR$(P(0)) + STR$(P(1)) + STR$(P(2))\n"
         "QS$ = STR$(Q(0)) + STR$(Q(1)) + STR$(Q(2))\n");
     EXPECT_TRUE(messages().empty()) << messages()[0];

@@ -16,11 +16,45 @@ namespace velto::core {
 
 // evaluate_integer and peek_array_cell, the general ways, are in walker_entry.hpp.
 
-// The index that a variable holding a number or a number literal gives, read without a call;
-// false for any other expression (the caller then evaluates it the general way).
+// An operand of an index's sum read without a call: a number literal, or a variable holding a
+// Float or an Integer below 2^52 (two of which the double adds exactly, as the Integers add).
+[[nodiscard, gnu::always_inline]] inline bool index_term(const ast::Expr& expression,
+                                                         Interpreter& interpreter, double& out) {
+    if (const auto* number = std::get_if<ast::Number>(&expression.node)) {
+        out = number->value;
+        return true;
+    }
+    const auto* variable = std::get_if<ast::Variable>(&expression.node);
+    if (!variable) return false;
+    const Value* value = interpreter.peek_variable(variable->name);
+    if (!value) return false;
+    if (value->is_float()) {
+        out = value->as_float();
+        return true;
+    }
+    constexpr std::int64_t kExact = std::int64_t{1} << 52;
+    if (!value->is_integer() || value->as_int() <= -kExact || value->as_int() >= kExact)
+        return false;
+    out = static_cast<double>(value->as_int());
+    return true;
+}
+
+// The index that a variable holding a number or a number literal gives, or the sum or
+// difference of two such (`A(J + 1)`), read without a call; false for any other expression
+// (the caller then evaluates it the general way).
 [[nodiscard, gnu::always_inline]] inline bool plain_index(const ast::Expr& expression,
                                                           Interpreter& interpreter,
                                                           std::int64_t& out) {
+    if (const auto* binary = std::get_if<ast::Binary>(&expression.node)) {
+        if (binary->op != ast::BinaryOp::Add && binary->op != ast::BinaryOp::Sub) return false;
+        double x;
+        double y;
+        if (!index_term(*binary->left, interpreter, x) ||
+            !index_term(*binary->right, interpreter, y))
+            return false;
+        out = Value::from_float(binary->op == ast::BinaryOp::Add ? x + y : x - y).to_i64();
+        return true;
+    }
     if (const auto* variable = std::get_if<ast::Variable>(&expression.node)) {
         const Value* value = interpreter.peek_variable(variable->name);
         if (!value) return false;

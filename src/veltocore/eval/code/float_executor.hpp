@@ -290,10 +290,10 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     Value* const variable = loop ? loop->variable : nullptr;
     const FloatOp* op = ops + step->float_first;
     const FloatOp* const first_op = ops + steps->float_first;
-    // Whether the operation is of the loop test's own form (placed after every step's).
-    const auto in_test_form = [&](const FloatOp* at) {
-        return at >= ops + while_test_.form_first && while_test_.form;
-    };
+    // Whether the operation is of the loop test's own form (placed after every step's). (A
+    // macro, not a lambda: one over the executor's locals costs every instance's passes
+    // registers.)
+#define VELTO_IN_TEST_FORM(at) ((at) >= ops + while_test_.form_first && while_test_.form)
     CellsAtHand hand;
     // The two-dimensional arrays at hand, each taken in the first time a cell of it is met.
     // Unlike `hand` they need not be let go after a store: they are only taken for variables
@@ -877,7 +877,7 @@ end:
     if constexpr (kCompound) {
         // The end of the test's form: the next pass while its truth holds (for an UNTIL,
         // while it does not).
-        if (in_test_form(op)) {
+        if (VELTO_IN_TEST_FORM(op)) {
             if (ops::truthy(v[while_test_.form_value]) == test_until) goto tested_out;
             goto next_pass;
         }
@@ -1129,7 +1129,7 @@ call_slots:
 mixed:
     // A test's form that cannot decide leaves it to the loop, the pass done.
     if constexpr (kCompound)
-        if (in_test_form(op)) return leave(true);
+        if (VELTO_IN_TEST_FORM(op)) return leave(true);
     if constexpr (kPass) {
         if (step->order < 64) frame.mixed |= std::uint64_t{1} << step->order;
         counted += step->chained;
@@ -1193,6 +1193,7 @@ next_pass:
     step = steps;
     op = start_op;
     goto* start_code;
+#undef VELTO_IN_TEST_FORM
 }
 
 }  // namespace velto::core

@@ -770,6 +770,12 @@ class BodyCode final : public ast::EvalCache::Entry {
                                  bool while_test = false) const;
     // Whether a plain pass may start now.
     [[nodiscard]] bool may_run_plain(Interpreter& interpreter, const Frame& frame) const;
+    // Whether a WHILE's or DO's plain passes look at its test between passes (or run on
+    // without one, a DO without tests): not a DO whose tests stay on the walker, nor a compound
+    // test beside calls in place, which only the passes without calls look at.
+    [[nodiscard]] bool test_between_passes() const noexcept {
+        return while_test_.present && !(while_test_.compound && (calls_in_place_ || frame_calls_));
+    }
     // The same for a routine's or a nested body's plain run (run_plain_body).
     [[nodiscard]] bool may_run_body_plain(Interpreter& interpreter, const Frame& frame) const;
     // The end of the block that holds `held`: the body's, or its IF's THEN or ELSE branch.

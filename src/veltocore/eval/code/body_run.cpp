@@ -701,10 +701,8 @@ bool BodyCode::run_plain(Interpreter& interpreter, Frame& frame, Passes& passes,
     CellSeen seen;
     passes.interpreter = &interpreter;
     passes.budget = kStatementBudget - interpreter.statements_since_yield();
-    // A DO body whose tests stay on the walker: one pass, which the budget given ends. So too
-    // for a compound test beside calls in place, which only the passes without calls look at.
-    if (while_test &&
-        (!while_test_.present || (while_test_.compound && (calls_in_place_ || frame_calls_))))
+    // Where the passes do not look at the test: one pass, which the budget given ends.
+    if (while_test && !test_between_passes())
         passes.budget = calls_in_place_ ? pass_statements_ : steps_.size();
     if (passes.each) [[unlikely]]
         frame.plain = frame_calls_ ? run_floats<true, false, true, false, true, true>(
@@ -818,10 +816,7 @@ bool BodyCode::run_while_passes(Interpreter& interpreter, Frame& frame) const {
 
 bool BodyCode::run_while_tested_first(Interpreter& interpreter, Frame& frame,
                                       bool& untested) const {
-    // (As run_plain runs them: a compound test beside calls gives each pass back to the loop.)
-    untested = !while_test_.present || while_test_.endless ||
-               (while_test_.compound && (calls_in_place_ || frame_calls_)) ||
-               !may_run_plain(interpreter, frame);
+    untested = !test_between_passes() || while_test_.endless || !may_run_plain(interpreter, frame);
     if (untested) return true;
     Passes passes;
     passes.test_first = true;

@@ -12,20 +12,15 @@ bool run_while_on_code(const ast::While& loop, Interpreter& interpreter) {
     if (!code) return false;
     {
         LoopPasses passes(loop.body, *code, interpreter);
-        // The condition before the first pass, looked at in place where the passes can.
-        bool first = true;
-        for (;;) {
-            if (interpreter.must_stop() || interpreter.exit_while_requested()) break;
-            if (first) {
-                first = false;
-                if (!passes.first_pass()) break;
-                continue;
-            }
-            // The condition is looked at where the tree walker looks at it, after the pass's
-            // last statement.
+        const auto may_go_on = [&] {
+            return !interpreter.must_stop() && !interpreter.exit_while_requested();
+        };
+        // The condition before the first pass is looked at in place where the passes can; the
+        // others where the tree walker looks at them, after the pass's last statement.
+        bool going = may_go_on() && passes.first_pass();
+        while (going && may_go_on()) {
             passes.settle();
-            if (!evaluate_condition(loop.condition, interpreter)) break;
-            if (!passes.pass()) break;
+            going = evaluate_condition(loop.condition, interpreter) && passes.pass();
         }
     }
     interpreter.clear_exit_while();

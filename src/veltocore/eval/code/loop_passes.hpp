@@ -63,36 +63,11 @@ class LoopPasses {
 
     // A pass (or plain passes while the test looked at in place holds) and the pass check
     // after it: false when the loop ends here, by the pass or by that test.
-    [[nodiscard]] bool pass() {
-        if (const BodyCode* code = taker_.before_pass(interpreter_, frame_)) [[likely]] {
-            frame_.tested_out = false;
-            if (!code->run_while_passes(interpreter_, frame_))
-                taker_.handed_over();
-            else if (frame_.plain && !interpreter_.anything_unusual())
-                return !frame_.tested_out;  // nothing else a plain pass runs ends the loop
-        } else {
-            execute_nested_block(body_, interpreter_);
-            taker_.walker_ran();
-        }
-        return !interpreter_.pass_ends();
-    }
-    // The first pass of a WHILE (or of a DO whose one test comes first), its test looked at in
-    // place before it, then the passes after it as pass() runs them: false when the loop ends
-    // here. True with nothing run where the code cannot look at the test so (the loop looks at
-    // it the general way, then runs pass()).
-    [[nodiscard]] bool first_pass() {
-        const BodyCode* code = taker_.before_pass(interpreter_, frame_);
-        if (!code) return true;
-        frame_.tested_out = false;
-        bool untested = false;
-        if (!code->run_while_tested_first(interpreter_, frame_, untested))
-            taker_.handed_over();
-        else if (untested)
-            return true;
-        else if (frame_.plain && !interpreter_.anything_unusual())
-            return !frame_.tested_out;
-        return !interpreter_.pass_ends();
-    }
+    [[nodiscard]] bool pass() { return run(false); }
+    // The same for the first pass of a WHILE (or of a DO whose one test comes first), its test
+    // looked at in place before it. True with nothing run where the code cannot look at the
+    // test so (the loop looks at it the general way, then runs pass()).
+    [[nodiscard]] bool first_pass() { return run(true); }
     // Before a test made the general way: the position of the pass's last statement, as the
     // walker leaves it.
     void settle() {
@@ -100,14 +75,34 @@ class LoopPasses {
     }
 
   private:
+    [[nodiscard]] bool run(bool test_first) {
+        if (const BodyCode* code = taker_.before_pass(interpreter_, frame_)) [[likely]] {
+            frame_.tested_out = false;
+            bool untested = false;
+            if (!(test_first ? code->run_while_tested_first(interpreter_, frame_, untested)
+                             : code->run_while_passes(interpreter_, frame_)))
+                taker_.handed_over();
+            else if (untested)
+                return true;
+            else if (frame_.plain && !interpreter_.anything_unusual())
+                return !frame_.tested_out;  // nothing else a plain pass runs ends the loop
+        } else {
+            if (test_first) return true;
+            execute_nested_block(body_, interpreter_);
+            taker_.walker_ran();
+        }
+        return !interpreter_.pass_ends();
+    }
+
     const ast::Block& body_;
     PassTaker taker_;
     BodyCode::Frame frame_;
     Interpreter& interpreter_;
 };
 
-// Runs a WHILE loop whose body has loop code, the condition on the tree walker before each
-// pass, as the WHILE statement does; false (nothing run) when the body has no code now.
+// Runs a WHILE loop whose body has loop code, its condition looked at before each pass as the
+// WHILE statement does (in place where the passes can, else on the tree walker); false (nothing
+// run) when the body has no code now.
 [[nodiscard]] bool run_while_on_code(const ast::While& loop, Interpreter& interpreter);
 
 }  // namespace velto::core

@@ -27,19 +27,28 @@ struct Outcome {
     std::vector<std::string> errors;     // with their positions
     std::vector<std::string> friendly;   // the errors' friendly texts
     std::vector<std::string> compiled;   // the routines asked about that have register code
+    std::uint64_t statements = 0;        // the statements counted
 };
 
 // The coded run must leave what the tree walker's run left (globals, errors with their
-// positions and friendly texts), report an error exactly when `errors`, and have given code to
-// `compiled`, where the tree walker's run gives code to none.
+// positions and friendly texts), have counted as many statements (which the budget counts; not
+// `same_count` where another context waits for its turn a varying number of times), report an
+// error exactly when `errors`, and have given code to `compiled`, where the tree walker's run
+// gives code to none.
 inline void expect_agrees(const Outcome& coded, const Outcome& reference, bool errors,
-                          const std::vector<std::string>& compiled) {
+                          const std::vector<std::string>& compiled, bool same_count = true) {
     EXPECT_EQ(coded.variables, reference.variables);
     EXPECT_EQ(coded.errors, reference.errors);
     EXPECT_EQ(coded.friendly, reference.friendly);
+    if (same_count) EXPECT_EQ(coded.statements, reference.statements);
     EXPECT_EQ(!coded.errors.empty(), errors) << (coded.errors.empty() ? "" : coded.errors[0]);
     EXPECT_TRUE(reference.compiled.empty());
     EXPECT_EQ(coded.compiled, compiled);
+}
+
+// Whether a program starts BASIC threads, whose turns vary from run to run.
+inline bool has_threads(std::string_view program) {
+    return program.find("CALL THREAD") != std::string_view::npos;
 }
 
 // What a run left: its globals, the errors the sink got, and which of `routines` have the code
@@ -48,6 +57,7 @@ inline Outcome outcome_of(Interpreter& interpreter, const RecordingSystemSink& s
                           const std::vector<std::string>& routines,
                           ast::EvalCache Callable::*cache) {
     Outcome outcome;
+    outcome.statements = interpreter.shared().statement_counter.load();
     for (const VariableEntry& entry : interpreter.registry().globals())
         outcome.variables.push_back(entry.name + " = " + std::string(entry.value.type_name()) +
                                     " " + entry.value.display());
@@ -90,7 +100,7 @@ inline Outcome run_slotted(const std::string& source, const CodePaths& paths,
 inline void expect_slotted_agrees(const CodeCase& c) {
     const Outcome reference = run_slotted(c.program, CodePaths{.body_code = false}, c.compiled);
     const Outcome slotted = run_slotted(c.program, CodePaths{.body_code = true}, c.compiled);
-    expect_agrees(slotted, reference, c.errors, c.compiled);
+    expect_agrees(slotted, reference, c.errors, c.compiled, !has_threads(c.program));
 }
 
 // The same with the register code on or off (the tree walker alone). `every_routine`: routine
@@ -124,7 +134,7 @@ inline BothWays run_both_ways(std::string_view source, bool every_routine = fals
 // gives code to the case's `compiled` routines.
 inline void expect_case_agrees(const CodeCase& c, bool every_routine = false) {
     const BothWays runs = run_both_ways(c.program, every_routine, c.compiled);
-    expect_agrees(runs.outcome, runs.reference, c.errors, c.compiled);
+    expect_agrees(runs.outcome, runs.reference, c.errors, c.compiled, !has_threads(c.program));
 }
 
 // Runs `program` on two interpreters one after the other, with W = 1 and W = 3, and gives S of

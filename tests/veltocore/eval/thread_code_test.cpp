@@ -92,7 +92,7 @@ TEST(ThreadCode, AThreadsSubLeavesWhatTheTreeWalkerAndAPlainCallLeave) {
     for (const ThreadCase& c : kThreadCases) {
         SCOPED_TRACE(c.name);
         const BothWays thread = run_both_ways(as_thread(c));
-        expect_agrees(thread.outcome, thread.reference, c.errors, {});
+        expect_agrees(thread.outcome, thread.reference, c.errors, {}, false);
         // Called by the program, the SUB gives the same globals and errors.
         const BothWays call = run_both_ways(as_call(c));
         EXPECT_EQ(thread.outcome.variables, call.outcome.variables);
@@ -126,7 +126,7 @@ TEST(ThreadCode, TheBudgetEndsAThreadThatNeverWaitsOnlyBesideAProgramThatNeverWa
     for (const ThreadCase& c : long_runs) {
         SCOPED_TRACE(c.name);
         const BothWays waited = run_both_ways(as_thread(c));
-        expect_agrees(waited.outcome, waited.reference, false, {});
+        expect_agrees(waited.outcome, waited.reference, false, {}, false);
         EXPECT_TRUE(waited.outcome.errors.empty());
     }
     const std::string source =

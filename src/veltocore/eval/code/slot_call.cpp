@@ -36,7 +36,15 @@ class SlotCall::Builder {
     // given slots behind the result's, in the order met.
     bool add_body(const ast::Block& body) {
         collect_locals(body);
+        // Then the locals of the SUBs it works out in place, whose names none of its own has.
+        own_locals_ = locals_;
+        into_subs_ = true;
+        collect_locals(body);
         if (!take_stored_outers()) return false;
+        for (const ast::Name* local : locals_)
+            sub_local_.push_back(std::none_of(
+                own_locals_.begin(), own_locals_.end(),
+                [local](const ast::Name* own) { return own->view() == local->view(); }));
         if (locals_.size() > kMaxLocals) return false;
         if (!collect_outers(body)) return false;
         stored_.assign(locals_.size(), false);
@@ -71,9 +79,11 @@ class SlotCall::Builder {
 
     // Temporaries follow the parameters, the result's slot, the locals and the names read from
     // outside.
+    // Inside a SUB worked out in place, above its arguments' slots.
     [[nodiscard]] std::uint8_t first_temporary() const {
-        return static_cast<std::uint8_t>(code_.parameters_ + 1 + locals_.size() +
-                                         code_.outer_names_.size());
+        return std::max(static_cast<std::uint8_t>(code_.parameters_ + 1 + locals_.size() +
+                                                  code_.outer_names_.size()),
+                        temporaries_from_);
     }
 
     // The names the body stores into that have a variable when it is made (a global's
@@ -125,6 +135,15 @@ class SlotCall::Builder {
                 for (const ast::CaseClause& clause : select->cases)
                     if (!collect_outers(clause.body)) return false;
                 if (select->case_else && !collect_outers(*select->case_else)) return false;
+            } else if (const auto* call = statement.kind.get_if<ast::CallBasic>()) {
+                for (const ast::Expr& arg : call->args)
+                    if (!outers_of(arg)) return false;
+                if (const Callable* callee = sub_in_place(*call)) {
+                    subs_.push_back(callee);
+                    const bool collected = collect_outers(*callee->body);
+                    subs_.pop_back();
+                    if (!collected) return false;
+                }
             }
         }
         return true;
@@ -135,7 +154,7 @@ class SlotCall::Builder {
             case ast::ExprKind::Variable: {
                 const ast::Name& name = std::get_if<ast::Variable>(&node)->name;
                 if (parameter_of(name) >= 0 || local_of(name) >= 0 ||
-                    name.view() == routine_.name || outer_of(name) >= 0)
+                    name.view() == routine_.name || outer_of(name) >= 0 || sub_parameter(name))
                     return true;
                 if (name.view().find('.') != std::string_view::npos ||
                     code_.outer_names_.size() == kMaxOuters)
@@ -173,11 +192,13 @@ class SlotCall::Builder {
             if (locals_[i]->view() == name.view()) return static_cast<int>(i);
         return -1;
     }
+    // The names stored that are not parameters (of the SUB worked out in place, inside one) nor
+    // the result, in the order met; with into_subs_, those of the SUBs worked out in place too.
     void collect_locals(const ast::Block& block) {
         for (const ast::Statement& statement : block) {
             if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) {
                 const auto* target = std::get_if<ast::LValue::Variable>(&assignment->target.node);
-                if (target && parameter_of(target->name) < 0 &&
+                if (target && parameter_of(target->name) < 0 && !sub_parameter(target->name) &&
                     target->name.view() != routine_.name && local_of(target->name) < 0)
                     locals_.push_back(&target->name);
             } else if (const auto* choice = statement.kind.get_if<ast::If>()) {
@@ -187,6 +208,13 @@ class SlotCall::Builder {
             } else if (const auto* select = statement.kind.get_if<ast::SelectCase>()) {
                 for (const ast::CaseClause& clause : select->cases) collect_locals(clause.body);
                 if (select->case_else) collect_locals(*select->case_else);
+            } else if (const auto* call = statement.kind.get_if<ast::CallBasic>()) {
+                if (!into_subs_) continue;
+                if (const Callable* callee = sub_in_place(*call)) {
+                    subs_.push_back(callee);
+                    collect_locals(*callee->body);
+                    subs_.pop_back();
+                }
             }
         }
     }
@@ -195,7 +223,8 @@ class SlotCall::Builder {
     // the body has otherwise (a parameter, a local, its own), a dotted one or a routine's.
     int array_of(const ast::Name& name) {
         if (parameter_of(name) >= 0 || local_of(name) >= 0 || name.view() == routine_.name ||
-            name.view().find('.') != std::string_view::npos || interpreter_.find_routine(name))
+            sub_parameter(name) || name.view().find('.') != std::string_view::npos ||
+            interpreter_.find_routine(name))
             return -1;
         for (std::size_t i = 0; i < code_.array_names_.size(); ++i)
             if (code_.array_names_[i]->view() == name.view()) return static_cast<int>(i);
@@ -266,7 +295,8 @@ class SlotCall::Builder {
                 return add_cell_store(*cell, assignment->value);
             if (const auto* member = std::get_if<ast::LValue::Member>(&assignment->target.node))
                 return add_member_store(*member, assignment->value);
-            if (!target) return false;
+            // (A SUB worked out in place stores into no parameter of its own.)
+            if (!target || sub_parameter(target->name)) return false;
             // A parameter, or the routine's result under its own name (its slot follows the
             // parameters').
             int parameter = parameter_of(target->name);
@@ -302,6 +332,7 @@ class SlotCall::Builder {
         if (const auto* choice = statement.kind.get_if<ast::If>()) return add_if(*choice);
         if (const auto* select = statement.kind.get_if<ast::SelectCase>())
             return add_select(*select);
+        if (const auto* call = statement.kind.get_if<ast::CallBasic>()) return add_sub_call(*call);
         return false;
     }
 
@@ -453,7 +484,10 @@ class SlotCall::Builder {
             }
             case ast::ExprKind::Variable: {
                 const ast::Name& name = std::get_if<ast::Variable>(&node)->name;
-                if (in_place_) return in_place_->argument(name, out);
+                if (in_place_ && in_place_->argument(name, out)) return true;
+                // A FUNCTION worked out in place reads its parameters alone; a SUB's other
+                // names are the body's (none of its own has their names).
+                if (in_place_ && !in_place_->sub) return false;
                 int parameter = parameter_of(name);
                 if (const int local = parameter < 0 ? local_of(name) : -1; local >= 0) {
                     // A local read before every way here stores it is left to the general call.
@@ -491,7 +525,7 @@ class SlotCall::Builder {
                 // NAME(index).KEY: a member of the object in a cell.
                 const auto& member = *std::get_if<ast::MemberAccess>(&node);
                 const auto* call = std::get_if<ast::Call>(&member.object->node);
-                if (in_place_ || !call || call->args.size() != 1 || free >= kMaxSlots)
+                if (in_function() || !call || call->args.size() != 1 || free >= kMaxSlots)
                     return false;
                 const int array = array_of(call->name);
                 const int key = key_of(member.key);
@@ -514,7 +548,7 @@ class SlotCall::Builder {
                 }
                 // NAME(index) of a name that is no routine: a cell of its array (one of this
                 // body's, not of a FUNCTION worked out in place).
-                if (in_place_ || call.args.size() != 1 || free >= kMaxSlots) return false;
+                if (in_function() || call.args.size() != 1 || free >= kMaxSlots) return false;
                 const int array = array_of(call.name);
                 if (array < 0) return false;
                 Instruction cell = of_code(Code::Cell);
@@ -542,7 +576,7 @@ class SlotCall::Builder {
         if (!worked_out_in_place(callee) || call.args.size() != callee.params.size() ||
             code_.inlined_.size() == kMaxInlined || depth_ == kMaxInlineDepth)
             return false;
-        InPlace frame{&callee, {}, in_place_};
+        InPlace frame{&callee, {}, in_place_, false};
         std::uint8_t next = free;
         for (std::size_t i = 0; i < call.args.size(); ++i) {
             if (next >= kMaxSlots || !add_value(call.args[i], next, frame.arguments[i]))
@@ -666,6 +700,179 @@ class SlotCall::Builder {
                 return false;
         return true;
     }
+    // ---- SUBs worked out in place
+    //
+    // A CALL of a SUB whose statements this body could hold itself (`CALL WALK(I)` in a
+    // state machine's SELECT CASE) is worked out in place: each argument into a slot of its
+    // own (a literal stays a constant), then the SUB's statements, its parameters read from
+    // those slots. The SUB's other names then mean what they mean in this body, since none of
+    // them is a name of this body's own (a parameter, its result, a local it stores) or of a
+    // SUB it is worked out inside: its arrays and the names it reads or stores outside are
+    // this body's, and the names it stores that have no variable are locals of this body's
+    // code, stored before they are read inside the SUB on every call. Its parameters are
+    // never stored into (a BYREF one the SUB never assigns is bound to a value, as the
+    // general call binds it). Each statement is counted as the general call would count it;
+    // a run takes place while the name still finds that SUB, its parameters are plain locals
+    // and the call depth has room for it (inlined_may_run).
+
+    // Whether a FUNCTION's expression is being worked out in place (it reads its parameters
+    // alone).
+    [[nodiscard]] bool in_function() const { return in_place_ && !in_place_->sub; }
+    // Whether a name is a parameter of the SUB being worked out in place (or looked into).
+    [[nodiscard]] bool sub_parameter(const ast::Name& name) const {
+        return !subs_.empty() && parameter_of_text(*subs_.back(), name.view()) >= 0;
+    }
+    // The SUB a CALL runs, where it can be worked out in place here; null otherwise.
+    [[nodiscard]] const Callable* sub_in_place(const ast::CallBasic& call) const {
+        const Callable* callee = interpreter_.find_routine(call.name);
+        if (!callee || callee->is_builtin || !callee->body || callee->body->empty() ||
+            callee->dotted || callee == &routine_ || subs_.size() == kMaxInlineDepth ||
+            callee->params.size() != call.args.size() || callee->params.size() > kMaxParameters ||
+            callee->param_symbols.size() != callee->params.size() ||
+            std::find(subs_.begin(), subs_.end(), callee) != subs_.end())
+            return nullptr;
+        for (std::size_t i = 0; i < callee->params.size(); ++i) {
+            if (callee->params[i].name == callee->name ||
+                (callee->params[i].by_ref && !written_back_unchanged(i, *callee, call.args[i])))
+                return nullptr;
+            for (std::size_t j = 0; j < i; ++j)
+                if (callee->param_symbols[i] == callee->param_symbols[j]) return nullptr;
+        }
+        return names_clear(*callee->body, *callee) ? callee : nullptr;
+    }
+    // Whether a BYREF parameter of `callee` given `argument` is as one by value in place: the
+    // SUB never assigns it, and the general call's write-back of it when the call ends would
+    // leave what is there (a variable given is one that nothing inside can store into: a
+    // parameter of this body's or of the SUB the call is worked out inside).
+    [[nodiscard]] bool written_back_unchanged(std::size_t parameter, const Callable& callee,
+                                              const ast::Expr& argument) const {
+        if (callee.byref_assigned >> parameter & 1u) return false;
+        const auto* variable = std::get_if<ast::Variable>(&argument.node);
+        return !variable || parameter_of(variable->name) >= 0 || sub_parameter(variable->name);
+    }
+    // Whether a name the SUB `callee` uses means there what it means in this body.
+    [[nodiscard]] bool name_clear(std::string_view name, const Callable& callee) const {
+        if (parameter_of_text(callee, name) >= 0) return true;  // the SUB's own
+        if (name == callee.name || name == routine_.name || parameter_of_text(routine_, name) >= 0)
+            return false;
+        for (const ast::Name* own : own_locals_)
+            if (own->view() == name) return false;
+        for (const Callable* around : subs_)
+            if (name == around->name || parameter_of_text(*around, name) >= 0) return false;
+        return true;
+    }
+    [[nodiscard]] bool names_clear(const ast::Expr& expression, const Callable& callee) const {
+        const auto& node = expression.node;
+        switch (ast::expr_kind(node)) {
+            case ast::ExprKind::Variable:
+                return name_clear(std::get_if<ast::Variable>(&node)->name.view(), callee);
+            case ast::ExprKind::Unary:
+                return names_clear(*std::get_if<ast::Unary>(&node)->operand, callee);
+            case ast::ExprKind::Binary: {
+                const auto& binary = *std::get_if<ast::Binary>(&node);
+                return names_clear(*binary.left, callee) && names_clear(*binary.right, callee);
+            }
+            case ast::ExprKind::Call: {
+                const auto& call = *std::get_if<ast::Call>(&node);
+                // A routine's name is looked up among the routines; an array's among names.
+                if (!interpreter_.find_routine(call.name) && !name_clear(call.name.view(), callee))
+                    return false;
+                for (const ast::Expr& arg : call.args)
+                    if (!names_clear(arg, callee)) return false;
+                return true;
+            }
+            case ast::ExprKind::MemberAccess:
+                return names_clear(*std::get_if<ast::MemberAccess>(&node)->object, callee);
+            default:
+                return true;  // (the body's lowering refuses what it does not take)
+        }
+    }
+    [[nodiscard]] bool names_clear(const ast::LValue& target, const Callable& callee) const {
+        if (const auto* variable = std::get_if<ast::LValue::Variable>(&target.node))
+            return name_clear(variable->name.view(), callee);
+        if (const auto* cell = std::get_if<ast::LValue::Subscript>(&target.node)) {
+            for (const ast::Expr& index : cell->indices)
+                if (!names_clear(index, callee)) return false;
+            return names_clear(*cell->base, callee);
+        }
+        if (const auto* member = std::get_if<ast::LValue::Member>(&target.node))
+            return names_clear(*member->base, callee);
+        return false;
+    }
+    [[nodiscard]] bool names_clear(const ast::Block& block, const Callable& callee) const {
+        for (const ast::Statement& statement : block) {
+            if (const auto* assignment = statement.kind.get_if<ast::Assignment>()) {
+                if (!names_clear(assignment->target, callee) ||
+                    !names_clear(assignment->value, callee))
+                    return false;
+            } else if (const auto* choice = statement.kind.get_if<ast::If>()) {
+                if (!names_clear(choice->condition, callee) ||
+                    !names_clear(choice->then_block, callee))
+                    return false;
+                for (const auto& clause : choice->elseif_clauses)
+                    if (!names_clear(clause.condition, callee) ||
+                        !names_clear(clause.block, callee))
+                        return false;
+                if (choice->else_block && !names_clear(*choice->else_block, callee)) return false;
+            } else if (const auto* select = statement.kind.get_if<ast::SelectCase>()) {
+                if (!names_clear(select->selector, callee)) return false;
+                for (const ast::CaseClause& clause : select->cases)
+                    if (!names_clear(clause.body, callee)) return false;
+                if (select->case_else && !names_clear(*select->case_else, callee)) return false;
+            } else if (const auto* call = statement.kind.get_if<ast::CallBasic>()) {
+                // (A SUB it calls is looked into when that call is worked out in place.)
+                for (const ast::Expr& arg : call->args)
+                    if (!names_clear(arg, callee)) return false;
+            }
+        }
+        return true;
+    }
+    // CALL NAME(arguments) of a SUB worked out in place (above).
+    bool add_sub_call(const ast::CallBasic& call) {
+        const Callable* callee = in_function() ? nullptr : sub_in_place(call);
+        if (!callee || code_.inlined_.size() == kMaxInlined) return false;
+        InPlace frame{callee, {}, in_place_, true};
+        // Each argument in a slot of its own where the SUB could store into what it reads (a
+        // local, a name read from outside): a parameter keeps the value it was given.
+        const std::size_t named_to =
+            code_.parameters_ + 1 + locals_.size() + code_.outer_names_.size();
+        std::uint8_t next = first_temporary();
+        for (std::size_t i = 0; i < call.args.size(); ++i) {
+            Operand& argument = frame.arguments[i];
+            if (next >= kMaxSlots || !add_value(call.args[i], next, argument)) return false;
+            if (argument.constant) continue;
+            if (argument.index != next && argument.index >= code_.parameters_ &&
+                argument.index < named_to) {
+                Instruction move = of_code(Code::Move);
+                move.target = next;
+                move.a = argument;
+                if (!emit(move)) return false;
+                argument = Operand{false, next};
+            }
+            if (argument.index == next) ++next;
+        }
+        if (next >= kMaxSlots) return false;
+        Inlined entry{callee, &call.name};
+        entry.sub = true;
+        code_.inlined_.push_back(entry);
+        subs_.push_back(callee);
+        const std::uint8_t temporaries_before = std::exchange(temporaries_from_, next);
+        const InPlace* const outer = std::exchange(in_place_, &frame);
+        ++depth_;
+        code_.inline_depth_ = std::max(code_.inline_depth_, depth_);
+        // The SUB's locals are new on each call: read only after its own stores.
+        const std::vector<bool> stored_before = stored_;
+        for (std::size_t i = 0; i < stored_.size(); ++i)
+            if (sub_local_[i]) stored_[i] = false;
+        const bool done = add_block(*callee->body);
+        stored_ = stored_before;
+        --depth_;
+        in_place_ = outer;
+        temporaries_from_ = temporaries_before;
+        subs_.pop_back();
+        return done;
+    }
+
     static int parameter_of_text(const Callable& routine, std::string_view name) {
         for (std::size_t i = 0; i < routine.params.size(); ++i)
             if (routine.params[i].name == name) return static_cast<int>(i);
@@ -676,6 +883,7 @@ class SlotCall::Builder {
         const Callable* routine;
         std::array<Operand, kMaxParameters> arguments;
         const InPlace* outer = nullptr;
+        bool sub = false;  // a SUB's statements, not a FUNCTION's expression
         bool argument(const ast::Name& name, Operand& out) const {
             const int parameter = parameter_of_text(*routine, name.view());
             if (parameter < 0) return false;
@@ -696,7 +904,13 @@ class SlotCall::Builder {
     std::vector<const ast::Name*> locals_;
     std::vector<bool> stored_;  // by local: stored on every way to the point being lowered
     const InPlace* in_place_ = nullptr;
-    std::uint8_t depth_ = 0;  // FUNCTIONs being worked out in place, one inside another
+    std::uint8_t depth_ = 0;  // FUNCTIONs and SUBs being worked out in place, one inside another
+    // The SUBs being worked out in place (or looked into for their names), innermost last.
+    std::vector<const Callable*> subs_;
+    std::vector<const ast::Name*> own_locals_;  // the body's locals, before any SUB's
+    std::vector<bool> sub_local_;               // by local: a SUB's worked out in place
+    bool into_subs_ = false;                    // collect_locals looks into them
+    std::uint8_t temporaries_from_ = 0;         // the first temporary inside the SUB
 };
 
 const ast::EvalCache::Entry* SlotCall::compile(const Callable& routine, Interpreter& interpreter) {
@@ -801,6 +1015,14 @@ bool SlotCall::inlined_may_run(Interpreter& interpreter) const {
     }
     for (const Inlined& callee : inlined_) {
         if (callee.function.function) continue;  // a builtin, which its name still finds
+        if (callee.sub) {
+            // Its parameters are plain locals, as the body's slots hold them.
+            for (const Symbol* parameter : callee.routine->param_symbols)
+                if (parameter->is_const.load(std::memory_order_acquire) ||
+                    parameter->reserved.load(std::memory_order_acquire))
+                    return false;
+            continue;
+        }
         if (callee.nested ? !callee.nested->nested_may_run(*callee.routine, interpreter)
                           : !in_place_call(*callee.routine, inline_depth_, interpreter))
             return false;

@@ -399,6 +399,7 @@ class SlotCall final : public ast::EvalCache::Entry {
         // For a math builtin (Apply): the function behind it, and how it treats an Integer
         // (numbers::apply_function).
         NumberFunction function{};
+        bool sub = false;  // a SUB worked out in place (its statements among the body's)
     };
     std::vector<Inlined> inlined_;
     std::uint8_t inline_depth_ = 0;

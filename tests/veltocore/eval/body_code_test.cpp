@@ -66,12 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
         // variable that also takes a Float. (Each variable is there before its loop, whose
         // passes then run whole.)
         BodyCase{"ComparisonStored",
-                 "S = 0\nF = 0\nFOR I = 1 TO 3000\n  F = (I MOD 2 = 0)\n  S = S + F\nNEXT\n",
-                 true},
+                 "S = 0\nF = 0\nFOR I = 1 TO 3000\n  F = (I MOD 2 = 0)\n  S = S + F\nNEXT\n", true},
         BodyCase{"NegationStored",
                  "F = 0\nS = 0\nFOR I = 1 TO 3000\n  F = NOT F\n  S = S + F\nNEXT\n", true},
         BodyCase{"TruthsStored",
-                 "F = 0\nE = 0\nG = 0\nH = 0\nL = 0\nC = 0\nX = 0.25\nM = 0\nFOR I = 1 TO 3000\n  K = I MOD 12 + 1\n"
+                 "F = 0\nE = 0\nG = 0\nH = 0\nL = 0\nC = 0\nX = 0.25\nM = 0\nFOR I = 1 TO 3000\n  "
+                 "K = I MOD 12 + 1\n"
                  "  F = NOT F\n  E = (K MOD 3 = 0)\n  G = K > 4 AND K < 9 OR K = 11\n"
                  "  H = NOT (K = 3)\n  X = X + 0.5\n  L = X > I / 2 + K\n  M = M + 0.5\n"
                  "  IF K > 6 THEN M = K <= 9\n  IF F THEN C = C + 1\n  IF E THEN C = C + 10\n"
@@ -170,14 +170,15 @@ INSTANTIATE_TEST_SUITE_P(
         // reported at its statement.
         BodyCase{"WholeDivisionAmongFloats",
                  "DIM A(30) AS FLOAT\nK = 7 MOD 10\nN = SQR(-1)\nBIG = 9007199254740990\n"
-                 "S = 0\nC = 0\nM = 0\nP = 0\nQ = 0\nR = 0\nFOR I = 1 TO 29\n  A(I) = A(I - 1) + I MOD 13 + (I * 1.5) \\ 4\n"
+                 "S = 0\nC = 0\nM = 0\nP = 0\nQ = 0\nR = 0\nFOR I = 1 TO 29\n  A(I) = A(I - 1) + I "
+                 "MOD 13 + (I * 1.5) \\ 4\n"
                  "  S = S + (0 - I * 2.5) MOD 7 / 2 + (BIG + I * 2) MOD 1000 * 0.5\n"
                  "  IF I \\ 3 = 2 OR I MOD 5 THEN C = C + 1\n  A(I MOD 7 + 0.5) = A(I) + N MOD 3\n"
                  "  M = I MOD 4\n  P = I MOD 4 + K\n  Q = I MOD 3 + I \\ 2\n  R = -(I \\ 3)\n"
                  "NEXT\nA5 = A(5)\n",
                  true},
-        BodyCase{"ModByZero", "R = 0\nFOR I = 1 TO 4\n  R = R + 10 MOD (I - 3) * 0.5\nNEXT\n",
-                 true, true},
+        BodyCase{"ModByZero", "R = 0\nFOR I = 1 TO 4\n  R = R + 10 MOD (I - 3) * 0.5\nNEXT\n", true,
+                 true},
         BodyCase{"WholeQuotientByZero",
                  "R = 0\nFOR I = 1 TO 4\n  R = R + 10 \\ (I - 3.5 + 0.5) * 0.5\nNEXT\n", true,
                  true},
@@ -236,35 +237,40 @@ INSTANTIATE_TEST_SUITE_P(
         // Cells of two indices: read and written from their neighbours with Integer and
         // Float cells, fractional indices, reads outside the dimensions and with the wrong
         // number of indices (all 0), a MOD result stored.
-        BodyCase{"CellsOfTwoIndices",
-                 "DIM G(6, 5) AS FLOAT\nDIM H(4, 4) AS INTEGER\nDIM A(3) AS FLOAT\nS = 0\n"
-                 "FOR R = 1 TO 3\n  FOR Y = 1 TO 4\n    FOR X = 1 TO 5\n"
-                 "      G(X, Y) = (G(X - 1, Y) + G(X, Y - 1) + X * 0.5 + Y) MOD 100\n"
-                 "      S = S + G(X + 1.75, Y - 0.5) + G(X, 9) + G(X) + A(1, 2)\n"
-                 "      H(X MOD 4, Y - 1) = H(X MOD 4, Y - 1) + X * 1.5\n    NEXT\n  NEXT\nNEXT\n"
-                 "G22 = G(2, 2)\nH13 = H(1, 3)\nT = 0\nFOR X = 0 TO 6\n  T = T + G(X, 2) + H(X, X)\n"
-                 "NEXT\n",
-                 true},
+        BodyCase{
+            "CellsOfTwoIndices",
+            "DIM G(6, 5) AS FLOAT\nDIM H(4, 4) AS INTEGER\nDIM A(3) AS FLOAT\nS = 0\n"
+            "FOR R = 1 TO 3\n  FOR Y = 1 TO 4\n    FOR X = 1 TO 5\n"
+            "      G(X, Y) = (G(X - 1, Y) + G(X, Y - 1) + X * 0.5 + Y) MOD 100\n"
+            "      S = S + G(X + 1.75, Y - 0.5) + G(X, 9) + G(X) + A(1, 2)\n"
+            "      H(X MOD 4, Y - 1) = H(X MOD 4, Y - 1) + X * 1.5\n    NEXT\n  NEXT\nNEXT\n"
+            "G22 = G(2, 2)\nH13 = H(1, 3)\nT = 0\nFOR X = 0 TO 6\n  T = T + G(X, 2) + H(X, X)\n"
+            "NEXT\n",
+            true},
         // Integers meeting in + - * run in doubles where the result is taken beside a Float, in
         // a condition or as an index, and give way where they would leave the exact range (a
         // product past 2^53, a variable past 2^53); a sum of two Integers that is kept stays
         // an Integer.
-        BodyCase{"IntegersMeetingInDoubles",
-                 "DIM H(6, 6) AS INTEGER\nK = 1 MOD 2\nFOR I = 1 TO 30\n  K = K + K\nNEXT\nK = K + (1 MOD 2)\n"
-                 "B = 1 MOD 2\nFOR I = 1 TO 53\n  B = B + B\nNEXT\nB = B + (1 MOD 2)\nM = 1 MOD 2\n"
-                 "S = 0\nT = 0\nC = 0\nW = 0\nV = 0\nU = 0\nFOR Y = 1 TO 5\n  FOR X = 1 TO 5\n"
-                 "    H(X, Y) = (H(X - 1, Y) + H(X, Y - 1) + X + Y) MOD 1000\n  NEXT\nNEXT\n"
-                 "FOR X = 1 TO 5\n  S = S + (H(X, 2) + H(2, X)) * 0.5 + (H(X, 3) - M * H(3, X)) / 2\n"
-                 "  IF H(X, 1) = H(1, X) AND H(X, 4) - H(4, X) < 3 THEN C = C + 1\n"
-                 "  T = H(X, X) + H(X, 1)\n  W = W + (K * K - (K * K - M)) * 0.5\n  V = V + (B - M) * 0.5\n"
-                 "  U = U + H(X MOD 5 + M, 2) * 1.5 - H(X, 5) * H(5, X) * 0.25\nNEXT\n",
-                 true},
+        BodyCase{
+            "IntegersMeetingInDoubles",
+            "DIM H(6, 6) AS INTEGER\nK = 1 MOD 2\nFOR I = 1 TO 30\n  K = K + K\nNEXT\nK = K + (1 "
+            "MOD 2)\n"
+            "B = 1 MOD 2\nFOR I = 1 TO 53\n  B = B + B\nNEXT\nB = B + (1 MOD 2)\nM = 1 MOD 2\n"
+            "S = 0\nT = 0\nC = 0\nW = 0\nV = 0\nU = 0\nFOR Y = 1 TO 5\n  FOR X = 1 TO 5\n"
+            "    H(X, Y) = (H(X - 1, Y) + H(X, Y - 1) + X + Y) MOD 1000\n  NEXT\nNEXT\n"
+            "FOR X = 1 TO 5\n  S = S + (H(X, 2) + H(2, X)) * 0.5 + (H(X, 3) - M * H(3, X)) / 2\n"
+            "  IF H(X, 1) = H(1, X) AND H(X, 4) - H(4, X) < 3 THEN C = C + 1\n"
+            "  T = H(X, X) + H(X, 1)\n  W = W + (K * K - (K * K - M)) * 0.5\n  V = V + (B - M) * "
+            "0.5\n"
+            "  U = U + H(X MOD 5 + M, 2) * 1.5 - H(X, 5) * H(5, X) * 0.25\nNEXT\n",
+            true},
         BodyCase{"CellOfTwoWrittenOutOfRange",
                  "DIM G(3, 3) AS FLOAT\nFOR I = 0 TO 5\n  G(1, I) = I\nNEXT\n", true, true},
-        BodyCase{"CellsOfTwoInARoutine",
-                 "DIM G(4, 4) AS FLOAT\nSUB FILL(N)\n  FOR I = 0 TO 3\n    G(I, N) = G(I, N - 1) + "
-                 "I * N\n  NEXT\nEND SUB\nCALL FILL(1)\nCALL FILL(2)\nCALL FILL(3)\nG33 = G(3, 3)\n",
-                 true},
+        BodyCase{
+            "CellsOfTwoInARoutine",
+            "DIM G(4, 4) AS FLOAT\nSUB FILL(N)\n  FOR I = 0 TO 3\n    G(I, N) = G(I, N - 1) + "
+            "I * N\n  NEXT\nEND SUB\nCALL FILL(1)\nCALL FILL(2)\nCALL FILL(3)\nG33 = G(3, 3)\n",
+            true},
         BodyCase{"CellWrittenOutOfRange", "DIM A(3) AS FLOAT\nFOR I = 1 TO 5\n  A(I) = I\nNEXT\n",
                  true, true},
         // Cells of other kinds met mid-loop, written and read in a run of passes that found the
@@ -392,11 +398,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "DIM ENT(2) AS OBJECT\nENT(0) = {x: 1, vx: 2}\nENT(1) = {x: 1}\nS = 0\nFOR I = "
                  "0 TO 2\n  S = S + ENT(I).vx\nNEXT\n",
                  true, true},
-        // A FUNCTION named like the array is called, not indexed.
+        // A FUNCTION named like the array is called, not indexed (its code run from the loop's).
         BodyCase{"RoutineNamedLikeACell",
                  "FUNCTION F(X)\n  RETURN X * 3\nEND FUNCTION\nS = 0\nFOR I = 1 TO 3\n  S = S + "
                  "F(I)\nNEXT\n",
-                 false},
+                 true},
         // A division by zero is reported once at its statement; the run ends there.
         BodyCase{"DivisionByZero",
                  "Z = 0\nR = 0\nFOR I = 1 TO 5\n  R = R + I\n  IF I = 3 THEN R = 1 / Z\n  R = R "

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "  T = T + DIST(I * 0.5, 2) + PICK(I * 0.25 - 5)\n"
                        "  U = U + NORM(I / 4 + 1, 0.5) * 2\n"
                        "  IF CUBE(I * 0.1) > 8 THEN N = N + 1\nNEXT\n",
-                       true, {"DIST", "SQ", "CUBE", "NORM", "PICK"}),
+                       true, {"DIST", "SQ", "CUBE", "PICK"}),  // (NORM worked out in place)
         // MOD and `\` results are bound as the Integers they are: SQ gives an Integer there,
         // the sums beside Floats Floats; NORM's result is an Integer, which the loop leaves to
         // the walker.
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "T = 0\nU = 0\nW = 0\nFOR I = 1 TO 30\n"
                        "  T = T + DIST(I MOD 7, 4) + PICK(I \\ 4 - 3)\n"
                        "  U = U + NORM(I MOD 5, 2)\n  W = CUBE(I MOD 4)\nNEXT\n",
-                       true, {"DIST", "NORM", "PICK"}),
+                       true, {"DIST", "PICK"}),
         // From the tree walker (a loop made with GOTO), given Integers and Floats, and a
         // value of the last call kept. (The walker's call of NORM, one line, runs its slot
         // code.)
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "  NEXT\n  R = R + S\nEND SUB\nR = 0\nW = 0\nI = 0\n"
                        "WHILE I < 20\n  I = I + 1\n  W = W + NORM(I * 0.5, 1) + DIST(I MOD 3, 1)\n"
                        "WEND\nM = 0\nWHILE M < 3\n  M = M + 1\n  CALL RUN(M * 5)\nWEND\n",
-                       true, {"DIST", "NORM"}),
+                       true, {}),  // (one-line FUNCTIONs, each worked out in place)
         // A zero divisor two levels down is reported inside the callee, at its statement.
         NestedCase{"ZeroDivisorInside",
                    "FUNCTION INV(X)\n  RETURN 1 / X\nEND FUNCTION\n"
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
             "RunawayLoopMeetsTheBudget",
             "T = 0\nFOR I = 1 TO 1000000\n  T = T + DIST(I * 0.5, 1) + NORM(I MOD 3, 2)\n"
             "NEXT\nAFTER = 1\n",
-            true, {"DIST", "NORM"}, true),
+            true, {}, true),
         with_functions("RunawayGotoLoopMeetsTheBudget",
                        "I = 0\nT = 0\nAGAIN:\nI = I + 1\nT = T + DIST(I, 1) + PICK(I MOD 9)\n"
                        "GOTO AGAIN\nFOR J = 1 TO 2\nNEXT\n",

@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         // callee from the slot calls, which take the rest.)
         RoutineCase{
             "DynamicScoping",
-            "G = 1\nK$ = \"x\"\nSUB TOUCH(G)\n  SEEN = DEPTH * 10 + LEN(K$) * G\n  DEPTH = DEPTH + 1\n  MINE = "
+            "G = 1\nK$ = \"x\"\nSUB TOUCH(G)\n  SEEN = DEPTH * 10 + LEN(K$) * G\n  DEPTH = DEPTH + "
+            "1\n  MINE = "
             "5\n  G = G + 100\nEND SUB\nFUNCTION OUTER()\n  DEPTH = 3\n  CALL TOUCH(7)\n  "
             "CALL TOUCH(8)\n  RETURN DEPTH * 1000 + SEEN + MINE\nEND FUNCTION\nR = OUTER()\n",
             {"TOUCH", "OUTER"}},
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "FUNCTION ISODD(N)\n  RETURN N MOD 2\nEND FUNCTION\nFUNCTION COUNT(L)\n  C "
                     "= 0\n  K = 0\n  WHILE K < L\n    K = K + 1\n    IF ISODD(K) AND K > 2 THEN C "
                     "= C + 1\n  WEND\n  RETURN C\nEND FUNCTION\nR = COUNT(11)\n",
-                    {"ISODD", "COUNT"}},
+                    {"COUNT"}},  // (ISODD, one line, worked out in place)
         RoutineCase{"Texts",
                     "FUNCTION GREET$(N$)\n  RETURN \"Hi \" + N$ + \"!\"\nEND FUNCTION\nFUNCTION "
                     "LONGER(A$, B$)\n  IF LEN(A$) > LEN(B$) THEN RETURN 1\n  RETURN 0\nEND "

@@ -212,9 +212,9 @@ int registers_of_call(const ast::Call& call, const Callable& function, Interpret
         const int argument = registers_over_parameters(call.args[0], function, interpreter, levels);
         return argument < 0 ? -1 : std::max(argument, 1);
     }
-    if (!callee->assigns_result_only || !callee->body || callee == &function) return -1;
-    const auto& value = callee->body->front().kind.get_if<ast::Assignment>()->value;
-    const int used = registers_over_parameters(value, *callee, interpreter, levels - 1);
+    if (!callee->one_line_value || !callee->body || callee == &function) return -1;
+    const int used =
+        registers_over_parameters(*callee->one_line_value, *callee, interpreter, levels - 1);
     if (used < 0) return -1;
     int span = std::max(used, 1);
     for (const ast::Expr& argument : call.args) {
@@ -279,7 +279,7 @@ bool BodyCode::Builder::add_inline_call(const ast::Name& name, std::span<const a
     // in place, one that is not that FUNCTION and whose result none of their parameters is
     // named like: the store of its result would find that parameter.
     if (routine || inline_depth == kMaxInlineDepth || !statement || !function.plain ||
-        !function.assigns_result_only || !function.result_symbol || inline_calls == 255 ||
+        !function.one_line_value || !function.result_symbol || inline_calls == 255 ||
         code.calls_.size() == 255)
         return false;
     for (std::size_t k = 0; k < inline_depth; ++k) {
@@ -299,7 +299,7 @@ bool BodyCode::Builder::add_inline_call(const ast::Name& name, std::span<const a
     }
     const ast::Statement& body = function.body->front();
     if (body.position.file.get() != statement->position.file.get()) return false;
-    const ast::Expr& value = body.kind.get_if<ast::Assignment>()->value;
+    const ast::Expr& value = *function.one_line_value;
     const int used = registers_over_parameters(value, function, interpreter,
                                                static_cast<int>(kMaxInlineDepth - inline_depth));
     if (used < 0) return false;

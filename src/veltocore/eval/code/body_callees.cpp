@@ -53,7 +53,7 @@ bool BodyCode::routines_may_run(Interpreter& interpreter) const {
             if (!scopeless_call(*site.routine, site.frame, site.slots, interpreter)) return false;
             continue;
         }
-        if (!site.routine || !site.routine->assigns_result_only) continue;
+        if (!site.routine || !site.routine->one_line_value) continue;
         std::size_t nesting = 0;
         for (const auto& [call, around] : inline_nesting_)
             if (call == i) nesting = around;

@@ -400,15 +400,17 @@ const ast::EvalCache::Entry* FrameCode::compile(const Callable& routine, Interpr
     // Made where names mean what they mean outside a namespace.
     if (interpreter.has_namespace() || !routine.body || !routine.plain) return nullptr;
     std::unique_ptr<FrameCode> code = build(routine, interpreter);
-    // A lone RETURN of arithmetic is as cheap on the tree walker, which keeps a one-operation
-    // expression in the tree node itself.
-    if (!code || (code->statements_.size() < 2 && code->sites_.empty()))
-        return routine.frame_code.publish_nothing();
+    if (!code) return routine.frame_code.publish_nothing();
     code->parameters_ = static_cast<std::uint8_t>(routine.params.size());
     for (const StatementSite& site : code->statements_)
         code->one_file_ = code->one_file_ && site.file == code->statements_.front().file;
     if (code->one_file_) code->file_ = code->statements_.front().file;
     code->make_fast_form();
+    // A lone RETURN of arithmetic runs as fast on the tree walker once its scope is open, which
+    // keeps a one-operation expression in the tree node itself; one over the parameters alone
+    // is kept for the calls that need no scope (pure()).
+    if (code->statements_.size() < 2 && code->sites_.empty() && !code->pure())
+        return routine.frame_code.publish_nothing();
     return routine.frame_code.publish(std::move(code));
 }
 

@@ -218,6 +218,7 @@ const ast::EvalCache::Entry* scan(const Callable& routine, Interpreter& interpre
     twin.byref_assigned = routine.byref_assigned;
     twin.plain = !twin.any_by_ref;
     twin.assigns_result_only = assigns_result_only(twin);
+    twin.one_line_value = one_line_value_of(twin);
     return routine.plain_twin.publish(std::move(entry));
 }
 

@@ -542,9 +542,8 @@ class SlotCall::Builder {
                 const auto& call = *std::get_if<ast::Call>(&node);
                 if (const Callable* callee = interpreter_.find_routine(call.name)) {
                     if (callee->is_builtin) return add_builtin_call(*callee, call, free, out);
-                    return callee->assigns_result_only
-                               ? add_call_in_place(*callee, call, free, out)
-                               : add_nested_call(*callee, call, free, out);
+                    return callee->one_line_value ? add_call_in_place(*callee, call, free, out)
+                                                  : add_nested_call(*callee, call, free, out);
                 }
                 // NAME(index) of a name that is no routine: a cell of its array (one of this
                 // body's, not of a FUNCTION worked out in place).
@@ -591,8 +590,7 @@ class SlotCall::Builder {
         ++depth_;
         code_.inline_depth_ = std::max(code_.inline_depth_, depth_);
         const std::size_t before = code_.instructions_.size();
-        const auto& assignment = *callee.body->front().kind.get_if<ast::Assignment>();
-        bool done = add_value(assignment.value, next, out);
+        bool done = add_value(*callee.one_line_value, next, out);
         // The value goes where the caller looks for it, `free` (the arguments' temporaries and
         // the expression's sit above it, where the caller's next operand goes); a value that
         // needs no instruction (a parameter, a literal) is moved too, so that the statement has
@@ -675,11 +673,11 @@ class SlotCall::Builder {
             if (interpreter_.find_routine(*name)) return true;
         return false;
     }
-    // A user FUNCTION of one assignment to its name, with plain parameters by value none of
-    // which has the result's name, whose result's name no name of this body and no parameter
-    // of an enclosing FUNCTION worked out in place has.
+    // A one-line user FUNCTION (`NAME = expression` or `RETURN expression`), with plain
+    // parameters by value none of which has the result's name, whose result's name no name of
+    // this body and no parameter of an enclosing FUNCTION worked out in place has.
     bool worked_out_in_place(const Callable& callee) const {
-        if (callee.is_builtin || !callee.body || !callee.assigns_result_only || callee.dotted ||
+        if (callee.is_builtin || !callee.body || !callee.one_line_value || callee.dotted ||
             &callee == &routine_ || !callee.result_symbol ||
             callee.params.size() > kMaxParameters ||
             callee.param_symbols.size() != callee.params.size())

@@ -62,6 +62,14 @@ bool assigns_result_only(const Callable& routine) {
     return target && target->name.view() == routine.name;
 }
 
+const ast::Expr* one_line_value_of(const Callable& routine) {
+    if (assigns_result_only(routine))
+        return &routine.body->front().kind.get_if<ast::Assignment>()->value;
+    if (!routine.body || routine.body->size() != 1) return nullptr;
+    const auto* returned = routine.body->front().kind.get_if<ast::Return>();
+    return returned && returned->value ? &*returned->value : nullptr;
+}
+
 void FunctionTable::store(Callable callable, bool keep_identical) {
     auto entry = std::make_shared<const Callable>(std::move(callable));
     WriteGuard guard(lock_);

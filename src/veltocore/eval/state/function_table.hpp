@@ -21,6 +21,7 @@
 #include "veltocore/value/value.hpp"
 
 namespace velto::ast {
+struct Expr;
 struct Statement;
 }
 
@@ -75,6 +76,9 @@ struct Callable {
     // The body is one assignment to the routine's own name (`NAME = expression`), the whole of
     // many a one-line FUNCTION: a call may hand the value over as its result directly.
     bool assigns_result_only = false;
+    // The value of a one-line FUNCTION, whose whole body is `NAME = expression` or
+    // `RETURN expression`: compiled callers work the expression out in place. Null otherwise.
+    const ast::Expr* one_line_value = nullptr;
     // The body's register code, made on the first call (eval/code/body_code.hpp).
     ast::EvalCache code;
     // The body's register code over the call's frame, for bodies of IF and RETURN statements
@@ -104,6 +108,8 @@ struct Callable {
 
 // Whether a user routine's body is one assignment to its own name (`NAME = expression`).
 [[nodiscard]] bool assigns_result_only(const Callable& routine);
+// The expression of a one-line FUNCTION (Callable::one_line_value), or null.
+[[nodiscard]] const ast::Expr* one_line_value_of(const Callable& routine);
 
 class FunctionTable {
   public:

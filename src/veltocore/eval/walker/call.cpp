@@ -787,6 +787,7 @@ Callable resolved(Callable routine, Interpreter& interpreter) {
     if (routine.any_by_ref && routine.body)
         routine.byref_assigned = byref_parameters_assigned(*routine.body, routine.params);
     routine.assigns_result_only = assigns_result_only(routine);
+    routine.one_line_value = one_line_value_of(routine);
     return routine;
 }
 

@@ -6,8 +6,8 @@ local function PAD(S, N)
     return S
 end
 local T = 0
-for R = 1, 50 do
-    for I = 1, 10000 do
+for R = 1, 500 do
+    for I = 1, 1000 do
         T = T + #PAD(tostring(I % 1000), 6)
     end
 end

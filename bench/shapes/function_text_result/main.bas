@@ -7,8 +7,8 @@ FUNCTION PAD$(S$, N)
     PAD$ = S$
 END FUNCTION
 T = 0
-FOR R = 1 TO 50
-    FOR I = 1 TO 10000
+FOR R = 1 TO 500
+    FOR I = 1 TO 1000
         T = T + LEN(PAD$(STR$(I MOD 1000), 6))
     NEXT
     DELAY 0

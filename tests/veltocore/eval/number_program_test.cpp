@@ -168,6 +168,19 @@ TEST_F(FloatArithmetic, CellsAreReadAtTheIndexTheGeneralWayTakes) {
     EXPECT_EQ(typed("R5"), "FLOAT 3.5");
 }
 
+// More calls and cells than a program holds, the last ones inside the others' arguments: the
+// whole goes the general way (the inner ones once took the last entry, and the outer one was
+// written past the end).
+TEST_F(FloatArithmetic, MoreCallsThanAProgramHoldsGoTheGeneralWay) {
+    run("DIM V(4) AS FLOAT\nV(0) = 1\nV(1) = 2\nV(2) = 3\nV(3) = 0\n"
+        "R1 = V(V(V(V(V(0))))) + 1\nR2 = SQR(ABS(V(INT(V(0) + ABS(V(3)))))) * 2\n"
+        "FUNCTION ID(N)\n  RETURN N\nEND FUNCTION\nR3 = V(ID(1) + 1) - V(ID(0)) + V(ID(2))\n");
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_EQ(typed("R1"), "FLOAT 2");
+    EXPECT_EQ(typed("R2"), "FLOAT 2.8284271247461903");
+    EXPECT_EQ(typed("R3"), "FLOAT 5");
+}
+
 TEST_F(FloatArithmetic, AnArrayNameTakenByAFunctionLaterCallsTheFunction) {
     run("DIM W(2) AS FLOAT\nW(1) = 4\nS$ = \"\"\n"
         "SUB SHOW\n  R = W(1) + 0.5\n  S$ = S$ + STR$(R) + \" \"\nEND SUB\n"

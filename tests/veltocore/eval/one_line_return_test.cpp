@@ -1,5 +1,6 @@
 // A FUNCTION whose whole body is `RETURN expression` is worked out in place by its compiled
-// callers, as one whose body is `NAME = expression` is. Each program runs once on the tree walker
+// callers, as one whose body is `NAME = expression` is, and so is either inside the tree
+// walker's compiled arithmetic. Each program runs once on the tree walker
 // alone and once with the compiled code: the variables, the errors and the statements counted
 // must be the same (and the SUBs named must have had slot code made).
 #include "register_code_fixture.hpp"
@@ -47,6 +48,28 @@ INSTANTIATE_TEST_SUITE_P(
                  "0\nFOR I = 1 TO 5\n  U = U + SD(I)\nNEXT\n"},
         CodeCase{"RunawayLoop",
                  std::string(kFunctions) + "T = 0\nDO\n  T = T + HYP(T MOD 7, 2)\nLOOP\n",
+                 {},
+                 true},
+        // In the tree walker's arithmetic (a WHILE whose test calls one, a GOTO loop, the top
+        // level): Floats and Integers given, either form of result; a result by name with a
+        // global of its name (the store goes to the global); a zero divisor inside; a runaway
+        // loop meeting the budget inside the FUNCTION at the same statement.
+        CodeCase{"InTheWalkersArithmetic",
+                 std::string(kFunctions) +
+                     "FUNCTION SQN(X)\n  SQN = X * X\nEND FUNCTION\nJ = 0\nWHILE HYP(J, 1) < "
+                     "50\n  J = J + 1\nWEND\nK = 0\nWHILE SQN(K) + HALF(K) < 30 AND ODD(K + 1) "
+                     "< 2\n  K = K + 1\nWEND\nI = 0\nAGAIN:\nI = I + 1\nIF TWICEHYP(I) < 99 "
+                     "THEN GOTO AGAIN\nM = HYP(7 MOD 4, 2) + SQN(5 MOD 3)\nG = SQN(3) - HALF(4)\n"},
+        CodeCase{"ResultByNameWithAGlobal",
+                 "FUNCTION SQN(X)\n  SQN = X * X\nEND FUNCTION\nSQN = 2\nA = SQN(3) + 1\nB = "
+                 "SQN\n"},
+        CodeCase{"ZeroDivisorInTheWalkersArithmetic",
+                 "FUNCTION INV(X)\n  RETURN 1 / X\nEND FUNCTION\nJ = 3\nWHILE INV(J) < 5\n  J "
+                 "= J - 1\nWEND\nAFTER = 1\n",
+                 {},
+                 true},
+        CodeCase{"RunawayWhileTest",
+                 std::string(kFunctions) + "J = 0\nWHILE HYP(J, 1) > 0\n  J = J + 1\nWEND\n",
                  {},
                  true}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });

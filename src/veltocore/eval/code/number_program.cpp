@@ -1,6 +1,8 @@
 // Compiling and running float arithmetic.
 #include "veltocore/eval/code/number_program.hpp"
 
+#include "veltocore/eval/code/body_code.hpp"
+
 #include <array>
 #include <limits>
 #include <memory>
@@ -46,6 +48,8 @@ class NumberProgram::Builder {
     // take whole 64-bit numbers).
     bool add_applied(Step step, const ast::Expr& right, std::size_t depth);
     bool add_call(const ast::Call& call, std::size_t depth);
+    // A one-line FUNCTION's call worked out in place.
+    bool add_inlined(const ast::Call& call, const Callable& routine, std::size_t depth);
     // LEN or ASC of a text variable.
     bool add_measure(const ast::Call& call, const Callable& routine);
     // A(index) for a name that names no routine: a cell of the array the variable holds.
@@ -65,6 +69,12 @@ class NumberProgram::Builder {
     std::array<CallSite, kMaxCalls> calls{};
     std::size_t call_count = 0;
     bool integer = false;
+    // The FUNCTION being worked out in place, whose parameters are read from the argument
+    // slots from `first_argument` on; the slots taken and the calls made so far.
+    const Callable* inlining = nullptr;
+    std::size_t first_argument = 0;
+    std::size_t arguments = 0;
+    std::uint8_t inlined = 0;
 };
 
 bool NumberProgram::Builder::operand(const ast::Expr& expression, Step& step) {
@@ -74,6 +84,16 @@ bool NumberProgram::Builder::operand(const ast::Expr& expression, Step& step) {
         return true;
     }
     if (const auto* variable = std::get_if<ast::Variable>(&expression.node)) {
+        // A FUNCTION worked out in place reads its parameters alone.
+        if (inlining) {
+            for (std::size_t i = 0; i < inlining->params.size(); ++i) {
+                if (inlining->params[i].name != variable->name.view()) continue;
+                step.source = Source::Argument;
+                step.argument = static_cast<std::uint8_t>(first_argument + i);
+                return true;
+            }
+            return false;
+        }
         // Tree names are few, so interning one that was never assigned is harmless; it
         // reads as 0 until it is.
         Symbol* symbol = interpreter.symbol(variable->name, true);
@@ -118,19 +138,61 @@ bool NumberProgram::Builder::add(const ast::Expr& expression, std::size_t depth)
 }
 
 bool NumberProgram::Builder::add_call(const ast::Call& call, std::size_t depth) {
-    if (call.args.size() != 1 || call_count == kMaxCalls || interpreter.has_namespace())
-        return false;
+    if (call_count == kMaxCalls || interpreter.has_namespace()) return false;
     const Callable* routine = interpreter.find_routine(call.name);
+    if (routine && !routine->is_builtin) return add_inlined(call, *routine, depth);
+    // Inside a FUNCTION worked out in place, only the float builtins.
+    if (call.args.size() != 1 || (inlining && !routine)) return false;
     if (!routine) return add_cell(call, depth);
     if (!routine->is_builtin || routine->variadic || routine->params.size() != 1) return false;
     const FloatFunction function = float_function_of(routine->builtin);
-    if (!function) return add_measure(call, *routine);
-    if (!add(call.args[0], depth + 1) || integer) return false;
+    if (!function) return !inlining && add_measure(call, *routine);
+    // (The argument may have taken the last call entry.)
+    if (!add(call.args[0], depth + 1) || integer || call_count == kMaxCalls) return false;
     Step step;
     step.code = Code::Apply;
     step.call = static_cast<std::uint8_t>(call_count);
     calls[call_count++] = CallSite{function, nullptr, routine, &call.name};
     return push(step);
+}
+
+bool NumberProgram::Builder::add_inlined(const ast::Call& call, const Callable& routine,
+                                         std::size_t depth) {
+    // One level: the FUNCTION's own calls would need slots of their own.
+    const std::size_t count = call.args.size();
+    if (inlining || !interpreter.shared().code_paths.inline_calls || !routine.one_line_value ||
+        !routine.plain || routine.dotted || !routine.result_symbol ||
+        count != routine.params.size() || count != routine.param_symbols.size() ||
+        arguments + count > kMaxArguments || inlined == 0xff)
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (routine.params[i].name == routine.name) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (routine.param_symbols[i] == routine.param_symbols[j]) return false;
+    }
+    Step enter;
+    enter.code = Code::Enter;
+    enter.call = static_cast<std::uint8_t>(call_count);
+    calls[call_count++] = CallSite{nullptr, nullptr, &routine, &call.name};
+    if (!push(enter)) return false;
+    // The arguments left to right, each bound as it is made: Floats (an Integer argument
+    // would be computed with as an Integer, which the doubles do not give).
+    const std::size_t first = arguments;
+    arguments += count;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!add(call.args[i], depth + 1) || integer) return false;
+        Step bind;
+        bind.code = Code::Bind;
+        bind.argument = static_cast<std::uint8_t>(first + i);
+        if (!push(bind)) return false;
+    }
+    inlining = &routine;
+    first_argument = first;
+    const bool added = add(*routine.one_line_value, depth + 1);
+    inlining = nullptr;
+    if (!added) return false;
+    ++inlined;
+    return true;
 }
 
 bool NumberProgram::Builder::add_measure(const ast::Call& call, const Callable& routine) {
@@ -164,6 +226,7 @@ bool NumberProgram::Builder::add_cell(const ast::Call& call, std::size_t depth) 
         // A whole-number index would go through the doubles, which do not hold every Integer.
         return false;
     }
+    if (call_count == kMaxCalls) return false;  // the index took the last entry
     step.call = static_cast<std::uint8_t>(call_count);
     calls[call_count++] = site;
     integer = false;
@@ -233,6 +296,31 @@ bool NumberProgram::Builder::push(const Step& step) {
     return true;
 }
 
+bool NumberProgram::inlined_call_may_run(const CallSite& site, Interpreter& interpreter) const {
+    // The name still finds the FUNCTION, nothing could look at its call or stop it midway,
+    // its statement would record no file of its own, and the budget (every call this
+    // program works out counted) and the call depth have room, as in_place_call says.
+    if (interpreter.find_routine(*site.name) != site.routine ||
+        !interpreter.shared().code_paths.inline_calls || interpreter.anything_unusual() ||
+        interpreter.shared().trace || interpreter.debugger() || interpreter.should_stop_block() ||
+        interpreter.has_pending_goto() || interpreter.has_namespace() ||
+        interpreter.has_byref_aliases() ||
+        interpreter.statements_since_yield() + inlined_ > kStatementBudget)
+        return false;
+    const Callable& routine = *site.routine;
+    const ast::Statement& statement = routine.body->front();
+    if (statement.position.file && statement.position.file.get() != interpreter.recorded_file)
+        return false;
+    // A result assigned by name must be the call's own local; a RETURN stores nothing.
+    if (routine.assigns_result_only) return in_place_call(routine, 1, interpreter);
+    if (interpreter.call_depth() + 1 >= kMaxCallDepth) return false;
+    for (const Symbol* parameter : routine.param_symbols)
+        if (parameter->is_const.load(std::memory_order_acquire) ||
+            parameter->reserved.load(std::memory_order_acquire))
+            return false;
+    return true;
+}
+
 bool NumberProgram::store_pair(const ast::Binary& node, const Step& first, const Step& second,
                                std::uint64_t registry_uid, bool typed) {
     if (!node.cache.claim_inline()) return false;
@@ -275,7 +363,8 @@ Number NumberProgram::compile(const ast::Binary& node, Interpreter& interpreter)
     const auto calls = static_cast<std::uint32_t>(builder.call_count);
     void* storage =
         ::operator new(sizeof(NumberProgram) + steps * sizeof(Step) + calls * sizeof(CallSite));
-    auto* program = new (storage) NumberProgram(uid, steps, calls, condition, typed);
+    auto* program =
+        new (storage) NumberProgram(uid, steps, calls, condition, typed, builder.inlined);
     std::uninitialized_copy_n(builder.steps.begin(), steps, const_cast<Step*>(program->steps()));
     std::uninitialized_copy_n(builder.calls.begin(), calls,
                               const_cast<CallSite*>(program->calls()));
@@ -457,11 +546,15 @@ Number NumberProgram::run_steps_typed_on(Interpreter& interpreter, const Reader&
     static_assert(std::is_trivially_copyable_v<Number> && std::is_trivially_destructible_v<Number>);
     alignas(Number) std::byte storage[sizeof(Number) * (kMaxDepth + 2)];
     Number* const stack = reinterpret_cast<Number*>(storage);
+    alignas(Number) std::byte argument_storage[sizeof(Number) * kMaxArguments];
+    Number* const arguments = reinterpret_cast<Number*>(argument_storage);
     std::size_t top = 0;
     for (const Step& step : std::span(steps(), step_count_)) {
         Number value;
         if (step.source == Source::Stack) {
             if (step.code > Code::Not) value = stack[--top];
+        } else if (step.source == Source::Argument) [[unlikely]] {
+            value = arguments[step.argument];
         } else {
             value = typed_read(step.source, step.operand, registry);
             if (!value.valid()) return {};
@@ -469,6 +562,12 @@ Number NumberProgram::run_steps_typed_on(Interpreter& interpreter, const Reader&
         switch (step.code) {
             case Code::Push:
                 stack[top++] = value;
+                break;
+            case Code::Enter:
+                if (!inlined_call_may_run(calls()[step.call], interpreter)) return {};
+                break;
+            case Code::Bind:
+                arguments[step.argument] = value;
                 break;
             case Code::Negate: {
                 Number& operand = stack[top - 1];
@@ -513,7 +612,7 @@ Number NumberProgram::run_steps_typed_on(Interpreter& interpreter, const Reader&
                 break;
         }
     }
-    return stack[0];
+    return counted(stack[0], interpreter);
 }
 
 Number NumberProgram::run_steps(Interpreter& interpreter) const {
@@ -526,18 +625,27 @@ template <typename Reader>
 Number NumberProgram::run_steps_on(Interpreter& interpreter, const Reader& registry) const {
     // A subtree kMaxDepth deep keeps at most kMaxDepth + 1 operands waiting.
     double stack[kMaxDepth + 2];
+    double arguments[kMaxArguments];
     std::size_t top = 0;
     for (const Step& step : std::span(steps(), step_count_)) {
         double value = 0.0;
         if (step.source == Source::Stack) {
-            // Push, Negate, Apply, Measure, Cell and Not take nothing off the stack here.
+            // Push, Negate, Apply, Measure, Cell, Enter and Not take nothing off the stack here.
             if (step.code > Code::Not) value = stack[--top];
+        } else if (step.source == Source::Argument) [[unlikely]] {
+            value = arguments[step.argument];
         } else if (!read(step.source, step.operand, registry, value)) [[unlikely]] {
             return run_steps_typed_on(interpreter, registry);
         }
         switch (step.code) {
             case Code::Push:
                 stack[top++] = value;
+                break;
+            case Code::Enter:
+                if (!inlined_call_may_run(calls()[step.call], interpreter)) return {};
+                break;
+            case Code::Bind:
+                arguments[step.argument] = value;
                 break;
             case Code::Negate:
                 stack[top - 1] = ops::neg(stack[top - 1]);
@@ -610,8 +718,8 @@ Number NumberProgram::run_steps_on(Interpreter& interpreter, const Reader& regis
                 break;
         }
     }
-    if (condition_) return Number::boolean(ops::truthy(stack[0]));
-    return Number::floating(stack[0]);
+    if (condition_) return counted(Number::boolean(ops::truthy(stack[0])), interpreter);
+    return counted(Number::floating(stack[0]), interpreter);
 }
 
 }  // namespace velto::core

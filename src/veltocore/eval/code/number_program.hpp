@@ -17,6 +17,13 @@
 // pass over typed numbers, which computes as the ordinary operators do on Integers and Floats; so
 // does a program whose result is an Integer (MOD or \\ at the top), which takes that pass alone.
 // An index read by its Cell step may be an Integer in either pass.
+//
+// A one-line FUNCTION over its parameters (`SQ = X * X`, `RETURN X * X`) called in the
+// subtree is worked out in place: its arguments are computed and bound to the program's own
+// argument slots, then its expression runs over them. The call is made only while it would
+// leave nothing but its value and its statement counted (the name still finds that FUNCTION,
+// nothing looks in, the call depth and the budget have room: see Code::Enter), and the program
+// counts that statement when it gives its value.
 #pragma once
 
 #include <cstdint>
@@ -68,20 +75,25 @@ class NumberProgram final : public ast::EvalCache::Entry {
                                                                  const Value* const* values,
                                                                  std::size_t count);
 
-    // Where a step takes its (right) operand from: the stack, the step's constant or a variable.
-    enum class Source : std::uint8_t { Stack, Constant, Variable };
+    // Where a step takes its (right) operand from: the stack, the step's constant, a variable
+    // or an argument slot of a FUNCTION worked out in place (`argument`).
+    enum class Source : std::uint8_t { Stack, Constant, Variable, Argument };
     // Push puts its operand on the stack, Measure the LEN or ASC of its text variable (the
     // call `call`); Cell reads a cell of an array (the call `call` says which, and where its
     // index is); Negate, Apply (a float builtin) and Not change the top; the others combine
     // the top with their operand (after Not: popped off the stack when their source is the
-    // stack). Compare, And, Or and Not leave 1 or 0.
+    // stack). Compare, And, Or and Not leave 1 or 0. Enter starts the call `call` of a FUNCTION
+    // worked out in place (false, for the ordinary way, where the call would do more); Bind
+    // pops the top into the argument slot `argument`.
     enum class Code : std::uint8_t {
         Push,
         Negate,
         Apply,
         Measure,
         Cell,
+        Enter,
         Not,
+        Bind,
         Add,
         Sub,
         Mul,
@@ -104,8 +116,10 @@ class NumberProgram final : public ast::EvalCache::Entry {
         // applies for any operation.
         ast::BinaryOp comparison = ast::BinaryOp::Eq;
         std::uint8_t call = 0;  // Apply: its entry among the calls
+        std::uint8_t argument = 0;  // a Bind's slot, or the slot an Argument source reads
         Operand operand;
     };
+    static constexpr std::size_t kMaxArguments = 4;  // of the FUNCTIONs worked out in place
     // A builtin call: the function, and the routine its name gave when compiled, which the name
     // must still give when the program runs (a FUNCTION of that name may be defined later). A
     // cell's call has neither function nor routine: its name must still name no routine.
@@ -128,12 +142,23 @@ class NumberProgram final : public ast::EvalCache::Entry {
     class Builder;
 
     NumberProgram(std::uint64_t registry_uid, std::uint32_t steps, std::uint32_t calls,
-                  bool condition, bool typed)
+                  bool condition, bool typed, std::uint8_t inlined)
         : registry_uid_(registry_uid),
           step_count_(steps),
           call_count_(static_cast<std::uint16_t>(calls)),
           condition_(condition),
-          typed_(typed) {}
+          typed_(typed),
+          inlined_(inlined) {}
+    // Whether the FUNCTION call `site` worked out in place gives what the call would (Enter).
+    [[nodiscard, gnu::noinline]] bool inlined_call_may_run(const CallSite& site,
+                                                           Interpreter& interpreter) const;
+    // The program's value, with the statements of the FUNCTIONs it worked out in place counted.
+    [[nodiscard, gnu::always_inline]] numbers::Number counted(numbers::Number value,
+                                                              Interpreter& interpreter) const {
+        if (inlined_ != 0) [[unlikely]]
+            interpreter.count_statements(inlined_);
+        return value;
+    }
     // Compiles the node (unless another thread did) and evaluates it.
     [[gnu::noinline]] static numbers::Number compile(const ast::Binary& node,
                                                      Interpreter& interpreter);
@@ -232,6 +257,7 @@ class NumberProgram final : public ast::EvalCache::Entry {
     std::uint16_t call_count_;
     bool condition_;  // a comparison, AND, OR: the result is an Integer 1 or 0
     bool typed_;      // the result is an Integer: only the typed pass gives it
+    std::uint8_t inlined_;  // the FUNCTION calls worked out in place, a statement each
 };
 
 static_assert(sizeof(NumberProgram) % alignof(NumberProgram::Step) == 0 &&

@@ -113,6 +113,7 @@ std::shared_ptr<Interpreter> Interpreter::build(std::shared_ptr<NetState> net,
     CodePaths& paths = shared->code_paths;
     paths.frame_code = paths.frame_code && paths.body_code && !paths.every_routine;
     paths.slot_calls = paths.slot_calls && paths.body_code;
+    paths.inline_calls = paths.inline_calls && paths.body_code;
 
     std::shared_ptr<Interpreter> interpreter(new Interpreter(std::move(shared)));
     interpreter->player_slot_ = slot;

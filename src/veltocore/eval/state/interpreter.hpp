@@ -70,6 +70,9 @@ struct CodePaths {
     bool slot_calls = true;  // small SUBs and FUNCTIONs run on number slots
     // A one-line FUNCTION over numbers worked out from its arguments, without the call's scope.
     bool quick_result_calls = true;
+    // Such a FUNCTION's call inside the tree walker's compiled arithmetic worked out in place
+    // (eval/code/number_program.hpp); off with body_code.
+    bool inline_calls = true;
     // A FUNCTION's result assigned by name handed to the caller, without a local of the name.
     bool result_hand_over = true;
     // A call of a NAMESPACE's routine that the namespace changes nothing for runs as the call

@@ -60,6 +60,7 @@
 
 #include "veltocore/ast/program.hpp"
 #include "veltocore/builtins/float_functions.hpp"
+#include "veltocore/eval/code/in_place_call.hpp"
 #include "veltocore/eval/code/text_steps.hpp"
 #include "veltocore/eval/ops/numbers.hpp"
 #include "veltocore/eval/state/interpreter.hpp"
@@ -885,14 +886,6 @@ class BodyCode final : public ast::EvalCache::Entry {
 // Whether evaluating the expression runs nothing of the program's: no routine of its own, no
 // builtin other than the float ones (so no local is made and storage resolved before it stays).
 [[nodiscard]] bool runs_nothing(const ast::Expr& expression, Interpreter& interpreter);
-
-// Whether a one-line FUNCTION computed in place (by loop code or slot code) gives what its call
-// would: the store of its result makes the call's own local (no constant, global,
-// pseudo-variable or visible local of the name), its parameters are plain locals, and the call
-// depth has room for the call and for those of the `nesting` FUNCTIONs computed in place around
-// it.
-[[nodiscard]] bool in_place_call(const Callable& function, std::size_t nesting,
-                                 Interpreter& interpreter);
 
 // After a GOTO at `last` of the program's top level has jumped back to the label at `label`:
 // the loop runs from its code while it may (BodyCode::of_top_loop), and the index of the

@@ -1,7 +1,8 @@
 // Compiling and running float arithmetic.
 #include "veltocore/eval/code/number_program.hpp"
 
-#include "veltocore/eval/code/body_code.hpp"
+#include "veltocore/ast/program.hpp"
+#include "veltocore/eval/code/in_place_call.hpp"
 
 #include <array>
 #include <limits>

@@ -289,21 +289,16 @@ void execute(const ast::DoLoop& statement, const ast::Statement&, Interpreter& i
         {
             LoopPasses passes(statement.body, *code, interpreter);
             // A DO whose one test comes first has it looked at in place before the first pass
-            // too, where the passes can.
-            bool first = statement.pre_test && !statement.post_test;
-            for (;;) {
-                if (first) {
-                    first = false;
-                    if (!passes.first_pass()) break;
-                } else {
-                    if (statement.pre_test && !condition_holds(*statement.pre_test, interpreter))
-                        break;
-                    if (!passes.pass()) break;
-                }
+            // too, where the passes can (with nothing run where they cannot).
+            bool going = !statement.pre_test || statement.post_test || passes.first_pass();
+            while (going) {
                 passes.settle();
-                if (statement.post_test && !condition_holds(*statement.post_test, interpreter))
-                    break;
+                going =
+                    (!statement.pre_test || condition_holds(*statement.pre_test, interpreter)) &&
+                    passes.pass();
+                if (!going) break;
                 passes.settle();
+                going = !statement.post_test || condition_holds(*statement.post_test, interpreter);
             }
         }
         interpreter.clear_exit_do();

@@ -6,8 +6,6 @@
 
 namespace velto::core {
 
-namespace {
-// Whether no parameter is named like a constant or a pseudo-variable: each is a plain local.
 bool plain_parameters(const Callable& function) {
     for (const Symbol* parameter : function.param_symbols)
         if (parameter->is_const.load(std::memory_order_acquire) ||
@@ -16,16 +14,17 @@ bool plain_parameters(const Callable& function) {
     return true;
 }
 
-}  // namespace
-
 bool in_place_call(const Callable& function, std::size_t nesting, Interpreter& interpreter) {
-    const Symbol* result = function.result_symbol;
-    if (interpreter.call_depth() + nesting >= kMaxCallDepth ||
-        result->is_const.load(std::memory_order_acquire) ||
-        result->has_global.load(std::memory_order_acquire) ||
-        result->reserved.load(std::memory_order_acquire) ||
-        interpreter.registry().has_local(result))
-        return false;
+    if (interpreter.call_depth() + nesting >= kMaxCallDepth) return false;
+    // A RETURN stores nothing under the FUNCTION's name.
+    if (function.assigns_result_only) {
+        const Symbol* result = function.result_symbol;
+        if (result->is_const.load(std::memory_order_acquire) ||
+            result->has_global.load(std::memory_order_acquire) ||
+            result->reserved.load(std::memory_order_acquire) ||
+            interpreter.registry().has_local(result))
+            return false;
+    }
     return plain_parameters(function);
 }
 

@@ -312,14 +312,7 @@ bool NumberProgram::inlined_call_may_run(const CallSite& site, Interpreter& inte
     const ast::Statement& statement = routine.body->front();
     if (statement.position.file && statement.position.file.get() != interpreter.recorded_file)
         return false;
-    // A result assigned by name must be the call's own local; a RETURN stores nothing.
-    if (routine.assigns_result_only) return in_place_call(routine, 1, interpreter);
-    if (interpreter.call_depth() + 1 >= kMaxCallDepth) return false;
-    for (const Symbol* parameter : routine.param_symbols)
-        if (parameter->is_const.load(std::memory_order_acquire) ||
-            parameter->reserved.load(std::memory_order_acquire))
-            return false;
-    return true;
+    return in_place_call(routine, 1, interpreter);
 }
 
 bool NumberProgram::store_pair(const ast::Binary& node, const Step& first, const Step& second,

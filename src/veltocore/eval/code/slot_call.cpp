@@ -1015,10 +1015,7 @@ bool SlotCall::inlined_may_run(Interpreter& interpreter) const {
         if (callee.function.function) continue;  // a builtin, which its name still finds
         if (callee.sub) {
             // Its parameters are plain locals, as the body's slots hold them.
-            for (const Symbol* parameter : callee.routine->param_symbols)
-                if (parameter->is_const.load(std::memory_order_acquire) ||
-                    parameter->reserved.load(std::memory_order_acquire))
-                    return false;
+            if (!plain_parameters(*callee.routine)) return false;
             continue;
         }
         if (callee.nested ? !callee.nested->nested_may_run(*callee.routine, interpreter)

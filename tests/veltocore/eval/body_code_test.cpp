@@ -490,6 +490,7 @@ TEST_P(WhileCodeAgrees, WithTheTreeWalker) {
     EXPECT_EQ(outcome.variables, reference.variables);
     EXPECT_EQ(outcome.errors, reference.errors);
     EXPECT_EQ(outcome.friendly, reference.friendly);
+    EXPECT_EQ(outcome.statements, reference.statements);
     EXPECT_EQ(!reference.errors.empty(), c.errors);
     const ast::While* loop = first_while(runs.coded->statements);
     ASSERT_NE(loop, nullptr);
@@ -502,13 +503,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Objects in an array updated in a SUB: the counter is the caller's global, found
         // through the SUB's scope; a halving by \ and a branch.
-        BodyCase{"ObjectsInASub",
-                 "DIM B(5) AS OBJECT\nFOR I = 0 TO 4\n  B(I) = {y: I * 90, vy: 0}\nNEXT\n"
-                 "SUB PHYSICS()\n  I = 0\n  WHILE I < 5\n    B(I).vy = B(I).vy + 1\n"
-                 "    B(I).y = B(I).y + B(I).vy\n    IF B(I).y > 400 THEN\n      B(I).y = 400\n"
-                 "      B(I).vy = 0 - B(I).vy \\ 2\n    END IF\n    I = I + 1\n  WEND\nEND SUB\n"
-                 "FOR F = 1 TO 40\n  CALL PHYSICS()\nNEXT\nY0 = B(0).y\nY4 = B(4).y\nV4 = B(4).vy\n",
-                 true},
+        BodyCase{
+            "ObjectsInASub",
+            "DIM B(5) AS OBJECT\nFOR I = 0 TO 4\n  B(I) = {y: I * 90, vy: 0}\nNEXT\n"
+            "SUB PHYSICS()\n  I = 0\n  WHILE I < 5\n    B(I).vy = B(I).vy + 1\n"
+            "    B(I).y = B(I).y + B(I).vy\n    IF B(I).y > 400 THEN\n      B(I).y = 400\n"
+            "      B(I).vy = 0 - B(I).vy \\ 2\n    END IF\n    I = I + 1\n  WEND\nEND SUB\n"
+            "FOR F = 1 TO 40\n  CALL PHYSICS()\nNEXT\nY0 = B(0).y\nY4 = B(4).y\nV4 = B(4).vy\n",
+            true},
         // A routine's own local and its parameter, recursion into the same loop from a CALL in
         // a branch (the tree walker's, after which the loop finds its variables again), and a
         // caller's local the callee writes.
@@ -545,11 +547,12 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         // Operands change kind mid-loop (an Integer, an array): those statements go to the
         // tree walker and the passes go on.
-        BodyCase{"KindChangesMidLoop",
-                 "DIM L(3) AS INTEGER\nS = 0\nN = 0\nI = 0\nWHILE I < 5\n  I = I + 1\n"
-                 "  S = S + I\n  IF I = 3 THEN S = 2 MOD 3\n  N = N + 1\n  IF I = 4 THEN N = L + 1\n"
-                 "WEND\n",
-                 true},
+        BodyCase{
+            "KindChangesMidLoop",
+            "DIM L(3) AS INTEGER\nS = 0\nN = 0\nI = 0\nWHILE I < 5\n  I = I + 1\n"
+            "  S = S + I\n  IF I = 3 THEN S = 2 MOD 3\n  N = N + 1\n  IF I = 4 THEN N = L + 1\n"
+            "WEND\n",
+            true},
         // The callee's loop writes the caller's local and reads its own parameter.
         BodyCase{"CallersLocal",
                  "C = 100\nR = 0\nSUB INNER(N)\n  K = 0\n  WHILE K < N\n    K = K + 1\n"
@@ -565,6 +568,38 @@ INSTANTIATE_TEST_SUITE_P(
                  "S = 0\nT = 0\nI = 0\nWHILE I < 50000\n  S = S + 1\n  IF S > 0 THEN T = T + 1\n"
                  "  I = I + 1\nWEND\n",
                  true, true},
+        // A condition that calls one-line FUNCTIONs, which the passes work out in place:
+        // either form of result, two calls joined by AND, one inside another's argument, the
+        // loop started again by the FOR around it; a result by name with a global of its name
+        // (the loop runs on the walker then).
+        BodyCase{"ConditionCallsInPlace",
+                 "FUNCTION SQ(X)\n  RETURN X * X\nEND FUNCTION\nFUNCTION HALF(X)\n  HALF = X / "
+                 "2\nEND FUNCTION\nT = 0\nFOR R = 1 TO 30\n  J = 0\n  WHILE SQ(J) < R * 3 AND "
+                 "HALF(J) < 9\n    J = J + 1\n  WEND\n  K = 0\n  WHILE SQ(HALF(K)) < R\n    K = "
+                 "K + 0.5\n  WEND\n  T = T + J + K\nNEXT\nHALF = 1\nM = 0\nWHILE HALF(M) < 7\n  "
+                 "M = M + 1\nWEND\n",
+                 true},
+        // Integers in the test and the body, a FUNCTION that calls another (which the walker's
+        // arithmetic does not work out in place), inside a SUB on the walker (it makes a
+        // text), its locals before the calls' scopes.
+        BodyCase{"ConditionCallsGivenIntegers",
+                 "FUNCTION SQ(X)\n  RETURN X * X\nEND FUNCTION\nFUNCTION Q4(X)\n  RETURN SQ(X) "
+                 "* SQ(X)\nEND FUNCTION\nSUB WALK(N)\n  A = 1\n  B = 2\n  W$ = STR$(N)\n  J = "
+                 "N MOD 1000\n  S = 0\n  WHILE Q4(J) < 20000\n    J = J + 1\n    S = S + SQR(J) "
+                 "* A + B\n  WEND\n  TOTAL = TOTAL + S + J\nEND SUB\nTOTAL = 0\nFOR R = 1 TO "
+                 "20\n  CALL WALK(R)\nNEXT\n",
+                 true},
+        // A zero divisor inside the FUNCTION, reported at its RETURN; a runaway test meeting
+        // the budget at the same statement.
+        BodyCase{"ConditionCallsDivideByZero",
+                 "FUNCTION D(X)\n  RETURN 10 / X\nEND FUNCTION\nK = 5\nWHILE D(K) < 100\n  K "
+                 "= K - 1\nWEND\nAFTER = 1\n",
+                 true, true},
+        BodyCase{"ConditionCallsRunaway",
+                 "FUNCTION SQ(X)\n  RETURN X * X\nEND FUNCTION\nFUNCTION Q4(X)\n  RETURN SQ(X) "
+                 "* SQ(X)\nEND FUNCTION\nSUB RUN(N)\n  A = N\n  W$ = STR$(N)\n  J = 0\n  WHILE "
+                 "SQ(J) >= 0 AND Q4(J) >= 0\n    J = J + A\n  WEND\nEND SUB\nCALL RUN(1)\n",
+                 true, true},
         // A condition that calls a FUNCTION (which could make a variable) and a body with
         // another statement stay on the tree walker.
         BodyCase{"ConditionCalls",
@@ -576,8 +611,8 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"PrintsInABranch",
                  "I = 0\nWHILE I < 9\n  I = I + 1\n  IF I MOD 3 = 0 THEN PRINT I;\nWEND\n", true},
         // EXIT WHILE ends the pass where it stands: the body is code.
-        BodyCase{"ExitWhile",
-                 "I = 0\nWHILE I < 9\n  I = I + 1\n  IF I > 4 THEN EXIT WHILE\nWEND\n", true}),
+        BodyCase{"ExitWhile", "I = 0\nWHILE I < 9\n  I = I + 1\n  IF I > 4 THEN EXIT WHILE\nWEND\n",
+                 true}),
     [](const ::testing::TestParamInfo<BodyCase>& info) { return info.param.name; });
 
 class BodyCodeRun : public SourceTest {};

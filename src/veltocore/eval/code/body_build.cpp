@@ -730,7 +730,8 @@ bool BodyCode::Builder::test_slot(const ast::Expr& expression, std::uint8_t& out
            slot_of(variable->name, false, out);
 }
 
-void BodyCode::Builder::add_while_test(const ast::Expr& condition, bool until) {
+void BodyCode::Builder::add_while_test(const ast::Expr& condition, bool until,
+                                       const ast::Statement* in) {
     const auto* binary = std::get_if<ast::Binary>(&condition.node);
     using Op = ast::BinaryOp;
     WhileTest test;
@@ -756,16 +757,18 @@ void BodyCode::Builder::add_while_test(const ast::Expr& condition, bool until) {
     if (!compared) {
         test = WhileTest{};
         test.until = until;
-        if (!add_while_form(condition, test)) return;
+        if (!add_while_form(condition, test, in)) return;
     }
     test.present = true;
     code.while_test_ = test;
 }
 
-bool BodyCode::Builder::add_while_form(const ast::Expr& condition, WhileTest& test) {
+bool BodyCode::Builder::add_while_form(const ast::Expr& condition, WhileTest& test,
+                                       const ast::Statement* in) {
     const Mark before = mark();
-    // Nothing here runs a routine (the loop's condition runs nothing, runs_nothing).
-    statement = nullptr;
+    // Nothing here runs a routine but the one-line FUNCTIONs worked out in place, given a
+    // statement of the loop's file.
+    statement = in;
     inline_calls = 0;
     frame_statements = 0;
     Step step;
@@ -779,8 +782,7 @@ bool BodyCode::Builder::add_while_form(const ast::Expr& condition, WhileTest& te
         keep_condition = true;
         add_float_form(step);
         keep_condition = false;
-        made = step.float_count != 0 && inline_calls == 0 && frame_statements == 0 &&
-               code.float_ops_.size() < 0xffff;
+        made = step.float_count != 0 && frame_statements == 0 && code.float_ops_.size() < 0xffff;
     }
     // Only reads and arithmetic: the form runs after a pass's last statement, outside any
     // step, and what it cannot decide goes to the loop's own look at the condition.
@@ -839,6 +841,7 @@ bool BodyCode::Builder::add_while_form(const ast::Expr& condition, WhileTest& te
     }
     test.compound = true;
     test.form = true;
+    test.form_calls = inline_calls;
     test.form_first = step.float_first;
     test.form_value = step.float_value;
     return true;

@@ -251,6 +251,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     // Whether run_while_passes looks at the loop's test in place (or the loop has none: a DO
     // left by EXIT DO), so that plain passes run back to back.
     [[nodiscard]] bool tests_in_place() const noexcept { return while_test_.present; }
+    // Whether the loop's test calls FUNCTIONs (which its form works out in place).
+    [[nodiscard]] bool test_calls() const noexcept { return while_test_.form_calls != 0; }
     // run_while_passes with the loop's test looked at in place before the first pass as well
     // (a WHILE, or a DO whose one test comes first): `untested` with nothing run where the
     // passes would not look at it (a DO without tests, a test beside calls in place, passes
@@ -744,6 +746,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         bool form = false;
         std::uint16_t form_first = 0;
         std::uint8_t form_value = 0;
+        // The one-line FUNCTIONs the form works out in place (`WHILE SQ(J) < 400`): their
+        // statements, counted each time the form decides.
+        std::uint8_t form_calls = 0;
         std::uint8_t terms = 0;
         std::uint8_t length = 0;
         std::array<Term, kMaxTerms> term{};
@@ -872,7 +877,8 @@ class BodyCode final : public ast::EvalCache::Entry {
     WhileTest while_test_;
     std::vector<SlotCallSite> slot_calls_;
     TextSteps texts_;
-    // The statements a pass may count at most: every step's own and its FUNCTIONs'.
+    // The statements a pass may count at most: every step's own and its FUNCTIONs', and those
+    // of the test's form after it.
     std::uint32_t pass_statements_ = 0;
     bool calls_in_place_ = false;  // some step runs FUNCTIONs in place
     bool do_body_ = false;         // a DO's body: its passes run as run_while_passes's

@@ -152,14 +152,17 @@ class BodyCode::Builder {
     bool literal_place(const ast::Expr& expression, std::uint8_t& place);
     // A WHILE's condition (or a DO's test, `until` for an UNTIL) that compares a variable with
     // a number literal or another variable, looked at in place
-    // between passes (while_test_).
-    void add_while_test(const ast::Expr& condition, bool until = false);
+    // between passes (while_test_). `in`: a statement of the loop's file, where its test may
+    // work out one-line FUNCTIONs in place (null: the test calls nothing).
+    void add_while_test(const ast::Expr& condition, bool until = false,
+                        const ast::Statement* in = nullptr);
     // A comparison of such a test; false for anything else.
     bool while_term(const ast::Expr& comparison, WhileTest::Term& term);
     // Any other test over numbers that reads variables, cells and members (`WHILE I < N AND
     // A(I) <> 0`): its float form, into test; false (nothing added) when it has none or runs
-    // anything but reads and arithmetic.
-    bool add_while_form(const ast::Expr& condition, WhileTest& test);
+    // anything but reads, arithmetic and one-line FUNCTIONs worked out in place (given `in`,
+    // as for add_while_test).
+    bool add_while_form(const ast::Expr& condition, WhileTest& test, const ast::Statement* in);
     // The comparisons joined by AND and OR under `condition` into test.order; false when it
     // has anything else or more than WhileTest::kMaxTerms of them.
     bool add_while_terms(const ast::Expr& condition, WhileTest& test);

@@ -99,7 +99,9 @@ void BodyCode::number_steps() {
         step.lets_go =
             step.code == StatementCode::Assign && ((containers >> (step.target & 63)) & 1);
     calls_in_place_ = pass_statements_ != steps_.size();
-    calls_routines_ = calls_in_place_ || frame_calls_ || !slot_calls_.empty();
+    pass_statements_ += while_test_.form_calls;
+    calls_routines_ =
+        calls_in_place_ || frame_calls_ || !slot_calls_.empty() || while_test_.form_calls != 0;
     plain_ = !body_ && steps_.size() <= 64 &&
              std::all_of(steps_.begin(), steps_.end(), [](const Step& step) {
                  return step.float_count != 0 &&
@@ -168,18 +170,23 @@ const BodyCode* BodyCode::of(const ast::While& loop, Interpreter& interpreter) {
         auto code = std::unique_ptr<BodyCode>(new BodyCode(interpreter.registry().uid(), nullptr));
         Builder builder(*code, interpreter);
         builder.exits = true;
-        // The condition runs on the tree walker between passes: one that can make or drop no
-        // variable (no call) leaves the slots' storage where the pass found it.
-        if (loop.body.empty() || !builder.runs_nothing(loop.condition) ||
-            !builder.add_block(loop.body)) {
+        // The condition runs on the tree walker where the passes do not look at it: one that
+        // can make or drop no variable (no call) leaves the slots' storage where the pass found
+        // it. One that calls FUNCTIONs is taken only where the passes work them out in place
+        // (`WHILE SQ(J) < 400`); where the walker looks at it, the slots are found afresh.
+        const bool test_runs_nothing = builder.runs_nothing(loop.condition);
+        if (loop.body.empty() || !builder.add_block(loop.body)) {
             std::unique_ptr<BodyCode> nested;
-            if (!loop.body.empty() && builder.runs_nothing(loop.condition))
+            if (!loop.body.empty() && test_runs_nothing)
                 nested = nested_code(loop.body, interpreter);
             entry = nested ? loop.cache.publish(std::move(nested)) : loop.cache.publish_nothing();
         } else {
-            builder.add_while_test(loop.condition);
+            builder.add_while_test(loop.condition, false,
+                                   test_runs_nothing ? nullptr : &loop.body.front());
             code->number_steps();
-            entry = loop.cache.publish(std::move(code));
+            const bool taken = test_runs_nothing ||
+                               (code->while_test_.form_calls != 0 && code->test_between_passes());
+            entry = taken ? loop.cache.publish(std::move(code)) : loop.cache.publish_nothing();
         }
     }
     return usable(entry, interpreter);

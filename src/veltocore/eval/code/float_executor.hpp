@@ -330,8 +330,9 @@ bool BodyCode::run_floats(const Step*& step_at, Frame& frame, double& out, doubl
     bool variable_kept = false;
     // The last count of statements after which another pass fits in the budget, and the next
     // one at which to look out for something unusual.
-    const std::int64_t last_start = static_cast<std::int64_t>(budget) -
-                                    static_cast<std::int64_t>(kCalls ? pass_statements_ : count);
+    const std::int64_t last_start =
+        static_cast<std::int64_t>(budget) -
+        static_cast<std::int64_t>(kCalls || kCompound ? pass_statements_ : count);
     std::int64_t watch = -1;
     const UnusualFlag* unusual_flag = nullptr;
     const std::atomic<bool>* pause_flag = nullptr;
@@ -878,6 +879,7 @@ end:
         // The end of the test's form: the next pass while its truth holds (for an UNTIL,
         // while it does not).
         if (VELTO_IN_TEST_FORM(op)) {
+            counted += while_test_.form_calls;
             if (ops::truthy(v[while_test_.form_value]) == test_until) goto tested_out;
             goto next_pass;
         }

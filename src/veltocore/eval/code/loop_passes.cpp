@@ -18,9 +18,13 @@ bool run_while_on_code(const ast::While& loop, Interpreter& interpreter) {
         // The condition before the first pass is looked at in place where the passes can; the
         // others where the tree walker looks at them, after the pass's last statement.
         bool going = may_go_on() && passes.first_pass();
+        const bool test_calls = code->test_calls();
         while (going && may_go_on()) {
             passes.settle();
-            going = evaluate_condition(loop.condition, interpreter) && passes.pass();
+            going = evaluate_condition(loop.condition, interpreter);
+            // Its FUNCTIONs' calls may have moved the thread's locals.
+            if (test_calls) passes.find_slots_again();
+            going = going && passes.pass();
         }
     }
     interpreter.clear_exit_while();

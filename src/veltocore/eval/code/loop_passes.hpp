@@ -73,6 +73,9 @@ class LoopPasses {
     void settle() {
         if (frame_.last) BodyCode::settle(interpreter_, frame_);
     }
+    // After the walker ran something that may have moved the variables the slots found (a
+    // FUNCTION's call): the next pass from the code finds them afresh.
+    void find_slots_again() { frame_.stale = true; }
 
   private:
     [[nodiscard]] bool run(bool test_first) {

@@ -50,13 +50,13 @@ void exit_loop(Interpreter& interpreter, void (Interpreter::*request)()) {
     (interpreter.*request)();
 }
 
-// The loop code (the FOR bodies' kind) of a DO body whose tests run nothing; null when the loop
-// runs on the tree walker. Entering the code costs about what the walker spends on one
-// statement, so a body of one statement stays there unless the code runs its passes back to
-// back (its test looked at in place, or no test).
-const BodyCode* loop_code(const ast::DoLoop& loop, bool tests_run_nothing,
-                          Interpreter& interpreter) {
-    if (!tests_run_nothing || !body_code_enabled(interpreter) || interpreter.anything_unusual() ||
+// The loop code (the FOR bodies' kind) of a DO body whose tests run nothing, or whose one test
+// calls FUNCTIONs that the passes work out in place; null when the loop runs on the tree
+// walker. Entering the code costs about what the walker spends on one statement, so a body of
+// one statement stays there unless the code runs its passes back to back (its test looked at
+// in place, or no test).
+const BodyCode* loop_code(const ast::DoLoop& loop, Interpreter& interpreter) {
+    if (!body_code_enabled(interpreter) || interpreter.anything_unusual() ||
         interpreter.shared().trace)
         return nullptr;
     const BodyCode* code = BodyCode::of(loop, interpreter);
@@ -282,23 +282,25 @@ void execute(const ast::While& statement, const ast::Statement&, Interpreter& in
 }
 
 void execute(const ast::DoLoop& statement, const ast::Statement&, Interpreter& interpreter) {
-    const bool tests_run_nothing =
-        (!statement.pre_test || runs_nothing(statement.pre_test->condition, interpreter)) &&
-        (!statement.post_test || runs_nothing(statement.post_test->condition, interpreter));
-    if (const BodyCode* code = loop_code(statement, tests_run_nothing, interpreter)) {
+    if (const BodyCode* code = loop_code(statement, interpreter)) {
         {
             LoopPasses passes(statement.body, *code, interpreter);
+            // A test's FUNCTIONs called on the walker may have moved the thread's locals.
+            const bool test_calls = code->test_calls();
+            const auto holds = [&](const ast::LoopCondition& test) {
+                const bool held = condition_holds(test, interpreter);
+                if (test_calls) passes.find_slots_again();
+                return held;
+            };
             // A DO whose one test comes first has it looked at in place before the first pass
             // too, where the passes can (with nothing run where they cannot).
             bool going = !statement.pre_test || statement.post_test || passes.first_pass();
             while (going) {
                 passes.settle();
-                going =
-                    (!statement.pre_test || condition_holds(*statement.pre_test, interpreter)) &&
-                    passes.pass();
+                going = (!statement.pre_test || holds(*statement.pre_test)) && passes.pass();
                 if (!going) break;
                 passes.settle();
-                going = !statement.post_test || condition_holds(*statement.post_test, interpreter);
+                going = !statement.post_test || holds(*statement.post_test);
             }
         }
         interpreter.clear_exit_do();

@@ -153,10 +153,30 @@ INSTANTIATE_TEST_SUITE_P(
         DoCase{"AVariableMadeOnALaterPass",
                "S = 0\nI = 0\nDO\n  I = I + 1\n  IF I = 200 THEN LATE = 5\n  S = S + I + LATE\n"
                "LOOP WHILE I < 300\n"},
-        // A test that calls a FUNCTION keeps the loop on the walker.
+        // A test that calls one-line FUNCTIONs, worked out in place by the passes: first or
+        // last, by RETURN or by name, one inside another's argument, the loop started again by
+        // the FOR around it; a zero divisor inside one, reported at its statement.
         DoCase{"TestCallsAFunction",
                "FUNCTION LIMIT(X)\n  RETURN X * 2\nEND FUNCTION\nI = 0\nDO\n  I = I + 1\n"
-               "  T = T + I\nLOOP UNTIL I >= LIMIT(6)\n",
+               "  T = T + I\nLOOP UNTIL I >= LIMIT(6)\n"},
+        DoCase{"TestsCallFunctionsInPlace",
+               "FUNCTION SQ(X)\n  RETURN X * X\nEND FUNCTION\nFUNCTION HALF(X)\n  HALF = X / "
+               "2\nEND FUNCTION\nT = 0\nFOR R = 1 TO 25\n  J = 0\n  DO WHILE SQ(HALF(J)) < R "
+               "* 4\n    J = J + 1\n  LOOP\n  K = 0\n  DO\n    K = K + 1\n  LOOP UNTIL SQ(K) "
+               "> R OR HALF(K) > 5\n  T = T + J * 100 + K\nNEXT\n"},
+        DoCase{"DivisionByZeroInATestsFunction",
+               "FUNCTION D(X)\n  RETURN 10 / X\nEND FUNCTION\nK = 4\nDO\n  K = K - 1\nLOOP "
+               "UNTIL D(K) > 100\nAFTER = 1\n",
+               true},
+        // A test whose FUNCTION has more than one statement, and two tests one of which calls
+        // a FUNCTION, keep the loop on the walker.
+        DoCase{"TestCallsALongerFunction",
+               "FUNCTION LIMIT(X)\n  Y = X * 2\n  RETURN Y\nEND FUNCTION\nI = 0\nDO\n  I = "
+               "I + 1\n  T = T + I\nLOOP UNTIL I >= LIMIT(6)\n",
+               false, false},
+        DoCase{"BothTestsOneCalling",
+               "FUNCTION LIMIT(X)\n  RETURN X * 2\nEND FUNCTION\nI = 0\nDO WHILE I < 50\n  "
+               "I = I + 1\n  T = T + I\nLOOP UNTIL I >= LIMIT(6)\n",
                false, false},
         // Errors at the walker's statements: in the body, in a test after plain passes (at the
         // pass's last statement), and the budget of a loop that never yields, with a test

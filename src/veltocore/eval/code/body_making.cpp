@@ -199,11 +199,15 @@ const BodyCode* BodyCode::of(const ast::DoLoop& loop, Interpreter& interpreter) 
         code->do_body_ = true;
         Builder builder(*code, interpreter);
         builder.exits = true;
-        // As a WHILE's condition, the tests run on the tree walker between passes.
+        // As a WHILE's condition, the tests run on the tree walker where the passes do not
+        // look at them; one test that calls FUNCTIONs is taken where the passes work them out
+        // in place.
         const bool tests_run_nothing =
             (!loop.pre_test || builder.runs_nothing(loop.pre_test->condition)) &&
             (!loop.post_test || builder.runs_nothing(loop.post_test->condition));
-        if (loop.body.empty() || !tests_run_nothing || !builder.add_block(loop.body)) {
+        const bool one_test = !loop.pre_test != !loop.post_test;
+        if (loop.body.empty() || (!tests_run_nothing && !one_test) ||
+            !builder.add_block(loop.body)) {
             // A body with labels runs as a routine's body does, its tests on the walker.
             std::unique_ptr<BodyCode> nested;
             if (!loop.body.empty() && tests_run_nothing)
@@ -216,13 +220,16 @@ const BodyCode* BodyCode::of(const ast::DoLoop& loop, Interpreter& interpreter) 
             if (!loop.pre_test && !loop.post_test) {
                 code->while_test_.present = true;
                 code->while_test_.endless = true;
-            } else if (!loop.pre_test || !loop.post_test) {
+            } else if (one_test) {
                 const ast::LoopCondition& test = loop.pre_test ? *loop.pre_test : *loop.post_test;
-                builder.add_while_test(test.condition, test.test == ast::LoopTest::TestUntil);
+                builder.add_while_test(test.condition, test.test == ast::LoopTest::TestUntil,
+                                       tests_run_nothing ? nullptr : &loop.body.front());
             }
             code->fuse_for_passes();
             code->number_steps();
-            entry = loop.cache.publish(std::move(code));
+            const bool taken = tests_run_nothing ||
+                               (code->while_test_.form_calls != 0 && code->test_between_passes());
+            entry = taken ? loop.cache.publish(std::move(code)) : loop.cache.publish_nothing();
         }
     }
     return usable(entry, interpreter);

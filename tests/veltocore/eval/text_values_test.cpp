@@ -79,6 +79,27 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"SeveralPiecesReadingTheVariableAgain",
                  "S$ = \"x\"\nS$ = @ + \"-\" + S$ + 1.5 + 2\n",
                  {{"S$", "STRING x-x1.52"}}},
+        // Pieces read from variables, appended from where they lie: one holding the text the
+        // variable held (a copy taken before), the variable itself, a routine's parameter
+        // appended to a global, multi-byte characters (LEN counts bytes), a number among them.
+        TextCase{"PiecesReadFromVariables",
+                 "S$ = \"a\"\nB$ = \"b\"\nC$ = S$\nS$ = @ + B$ + \" \" + C$\nD$ = S$\nS$ = @ + D$ "
+                 "+ D$\nS$ = @ + S$ + \"!\" + S$ + S$\n",
+                 {{"S$", "STRING ab aab aab aab aab aab a!ab aab aab aab aab aab a"},
+                  {"C$", "STRING a"},
+                  {"D$", "STRING ab a"}}},
+        TextCase{"ParameterAppendedToAGlobal",
+                 "SUB ADDW(A$)\n  S$ = @ + A$ + \" \"\n  IF LEN(S$) > 12 THEN\n    L$ = S$\n    "
+                 "S$ = \"\"\n  END IF\nEND SUB\nS$ = \"\"\nL$ = \"\"\nFOR I = 1 TO 9\n  CALL "
+                 "ADDW(STR$(I * 11))\nNEXT\n",
+                 {{"S$", "STRING 66 77 88 99 "}, {"L$", "STRING 11 22 33 44 55 "}}},
+        TextCase{"MultiBytePiecesAndANumber",
+                 "E$ = \"\xC3\xA9\"\nN = 3\nS$ = \"a\"\nS$ = @ + E$ + \"b\"\nS$ = @ + \"-\" + N\nR "
+                 "= LEN(S$) * 1000 + ASC(MID$(S$, 2, 1))\n",
+                 {{"S$",
+                   "STRING a\xC3\xA9"
+                   "b-3"},
+                  {"R", "FLOAT 6233"}}},
         TextCase{"EmptyTexts",
                  "S$ = \"\"\nS$ = @ + \"\"\nE$ = S$\nS$ = @ + \"\" + \"a\"\n",
                  {{"S$", "STRING a"}, {"E$", "STRING "}}},

@@ -3,6 +3,8 @@
 #include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/eval/code/index_list.hpp"
 
+#include <new>
+
 namespace velto::core {
 
 namespace {
@@ -324,6 +326,50 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// `NAME = NAME + "x" + B$` where every piece is a text literal or a variable holding a text:
+// reading them has no effect, so each is appended from where it lies, straight into the
+// variable's storage (`current`, its text held by it alone or given a buffer of its own). False,
+// with nothing done, for any other piece, a piece that is the variable itself, storage the
+// write would not go to, or a text past the limit (which the general way reports). `pieces`
+// run from the last to the first.
+bool append_read_pieces(const ast::Name& target, const Value& current,
+                        std::span<const ast::Expr* const> pieces, Interpreter& interpreter) {
+    std::array<std::string_view, 4> tails;
+    std::array<bool, 4> ascii;
+    if (pieces.size() > tails.size()) return false;
+    Value* const slot = interpreter.store_slot(target);
+    if (slot != &current) return false;
+    std::size_t size = slot->as_text().size();
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const auto& node = pieces[pieces.size() - 1 - i]->node;
+        if (const auto* literal = std::get_if<ast::String>(&node)) {
+            tails[i] = literal->text;
+            ascii[i] = is_ascii_text(literal->text);
+        } else if (const auto* variable = std::get_if<ast::Variable>(&node)) {
+            const Value* held = interpreter.peek_variable(variable->name);
+            if (!held || held == slot || !held->is_string()) return false;
+            tails[i] = held->as_text();
+            ascii[i] = held->text_is_ascii();
+        } else {
+            return false;
+        }
+        size += tails[i].size();
+    }
+    if (size > kMaxTextBytes) return false;
+    // (A piece sharing the variable's text keeps it: the first append then moves the variable
+    // to a buffer of its own, and the piece's bytes stay where they are.) Without memory for
+    // the first, the general way tries; past it, memory ran out as it would there.
+    if (!slot->append_in_place(tails[0], ascii[0])) return false;
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+        if (!slot->append_in_place(tails[i], ascii[i])) [[unlikely]]
+            throw std::bad_alloc();
+    return true;
+}
+
+}  // namespace
+
 bool append_to_text_variable(const ast::Name& target, const ast::Binary& value,
                              Interpreter& interpreter) {
     // The pieces appended, left to right, from the left spine of + operators down to NAME.
@@ -344,6 +390,8 @@ bool append_to_text_variable(const ast::Name& target, const ast::Binary& value,
         node = std::get_if<ast::Binary>(&node->left->node);
         if (!node) return false;
     }
+    if (append_read_pieces(target, *current, std::span(pieces.data(), count), interpreter))
+        return true;
     // The left operand is read before the pieces run, as the general way reads it; the pieces
     // may change the variable, so every one is evaluated before anything is stored.
     Value text = *current;

@@ -269,6 +269,11 @@ class Value {
     // The caller keeps the joined size within kMaxTextBytes. False, with nothing changed,
     // when there is no memory for the larger buffer.
     bool append_in_place(std::string_view tail, bool tail_ascii) noexcept;
+    // The same in front of the text (`S$ = " " + S$`): the text moves up in its buffer for the
+    // head while this value alone holds it and there is room, else the value gets a text of its
+    // own with room to grow. The head must not lie in this value's text; the caller keeps the
+    // joined size within kMaxTextBytes. False, with nothing changed, without memory.
+    bool prepend_in_place(std::string_view head, bool head_ascii) noexcept;
 
     // Arithmetic; the result is a new value, the operands are left alone. Text results beyond
     // kMaxTextBytes throw ValueLimitError.

@@ -120,6 +120,30 @@ bool Value::append_grown(std::string_view tail, bool tail_ascii) noexcept {
     return true;
 }
 
+bool Value::prepend_in_place(std::string_view head, bool head_ascii) noexcept {
+    auto* rep = static_cast<detail::TextRep*>(p_);
+    const std::size_t size = rep->size + head.size();
+    if (rep->refs.count() == 1 && size <= rep->capacity) {
+        std::memmove(rep->chars() + head.size(), rep->chars(), rep->size);
+        std::memcpy(rep->chars(), head.data(), head.size());
+        rep->size = size;
+        rep->ascii = rep->ascii && head_ascii;
+        return true;
+    }
+    const std::size_t capacity = grown_capacity(rep->size, size);
+    void* memory = ::operator new(sizeof(detail::TextRep) + capacity, std::nothrow);
+    if (!memory) return false;
+    auto* grown = new (memory) detail::TextRep();
+    grown->capacity = capacity;
+    grown->size = size;
+    grown->ascii = rep->ascii && head_ascii;
+    std::memcpy(grown->chars(), head.data(), head.size());
+    std::memcpy(grown->chars() + head.size(), rep->chars(), rep->size);
+    detail::release_payload(ValueKind::String, rep);
+    p_ = grown;
+    return true;
+}
+
 Value Value::add(const Value& left, const Value& right) {
     if (left.is_integer() && right.is_integer())
         return from_int(ops::add(left.as_int(), right.as_int()));

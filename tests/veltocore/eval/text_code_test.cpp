@@ -17,6 +17,18 @@ TEST_P(TextCodeAgrees, WithTheTreeWalker) {
 INSTANTIATE_TEST_SUITE_P(
     Programs, TextCodeAgrees,
     ::testing::Values(
+        // A text given a piece in front of itself in a WHILE (a padding) whose test measures
+        // it: a copy taken before keeps its text, a head of other characters, a head that is a
+        // slice of the text itself, the text held in another cell, the loop inside a FUNCTION
+        // whose parameter it pads, a DO that pads until a length; a measure of a number.
+        CodeCase{"PiecesInFrontOfTheText",
+                 "FUNCTION PAD$(S$, N)\n  WHILE LEN(S$) < N\n    S$ = \" \" + S$\n  WEND\n  "
+                 "PAD$ = S$\nEND FUNCTION\nT = 0\nFOR I = 1 TO 30\n  T = T + LEN(PAD$(STR$(I * "
+                 "37), 6))\nNEXT\nP$ = PAD$(\"abc\", 5)\nA$ = \"x\"\nC$ = A$\nK = 0\nWHILE "
+                 "LEN(A$) < 9\n  A$ = \"\xC3\xA9\" + A$\n  K = K + 1\nWEND\nB$ = \"yz\"\nDIM "
+                 "H$(1) AS STRING\nH$(0) = B$\nWHILE LEN(B$) < 12\n  B$ = MID$(B$, 2, 2) + "
+                 "B$\nWEND\nD$ = \"1\"\nDO\n  D$ = \"0\" + D$\nLOOP UNTIL LEN(D$) >= 4\nR$ = "
+                 "H$(0) + C$ + MID$(A$, 2, 2)\nZ = 5\nWHILE LEN(Z) < 4\n  Z = Z * 10\nWEND\n"},
         // A copy taken before an append keeps its text.
         CodeCase{"SharedTextThenAppended",
                  "A$ = \"ab\"\nN = 0\nFOR I = 1 TO 3\n  B$ = A$\n  A$ = A$ + CHR$(64 + I)\n"

@@ -41,6 +41,28 @@ TEST(TextAppend, GrowsAndKeepsTheAsciiMark) {
     }
 }
 
+// `S$ = " " + S$`: the text moves up in its own buffer while it alone holds it; a text shared
+// with a copy, or the shared one-character texts, stay as they were.
+TEST(TextAppend, PrependsInPlaceOnlyWhereNothingElseHoldsTheText) {
+    Value text = Value::from_text("abc");
+    std::string expected = "abc";
+    for (int i = 0; i < 40; ++i) {
+        const Value copy = i % 7 == 0 ? text : Value();
+        const std::string before = expected;
+        const std::string head =
+            i == 20 ? "\xC3\xA9" : std::string(1, static_cast<char>('A' + i % 26));
+        ASSERT_TRUE(text.prepend_in_place(head, i != 20));
+        expected = head + expected;
+        ASSERT_EQ(text.as_text(), expected);
+        ASSERT_EQ(text.text_is_ascii(), i < 20);
+        if (i % 7 == 0) ASSERT_EQ(copy.as_text(), before);
+    }
+    Value one = Value::from_char(U'A');
+    ASSERT_TRUE(one.prepend_in_place("B", true));
+    EXPECT_EQ(one.as_text(), "BA");
+    EXPECT_EQ(Value::from_char(U'A').as_text(), "A");
+}
+
 TEST(TextAppend, OneCharacterTextsAreSharedNotChanged) {
     Value a = Value::from_char(U'A');
     Value copy = a;

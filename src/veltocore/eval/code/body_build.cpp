@@ -824,6 +824,8 @@ bool BodyCode::Builder::add_while_form(const ast::Expr& condition, WhileTest& te
             case FloatCode::Eq:
             case FloatCode::Ne:
             case FloatCode::Exact:
+            case FloatCode::Measure:
+            case FloatCode::MeasureCell:
                 return true;
             default:
                 return false;

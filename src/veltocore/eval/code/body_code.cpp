@@ -173,8 +173,11 @@ bool runs_nothing(const ast::Expr& expression, Interpreter& interpreter) {
             return runs_nothing(*std::get_if<ast::MemberAccess>(&node)->object, interpreter);
         case ast::ExprKind::Call: {
             const auto& call = *std::get_if<ast::Call>(&node);
+            // A builtin of arithmetic or a measure of a text (LEN, ASC) makes and drops nothing.
             if (const Callable* found = interpreter.find_routine(call.name))
-                if (!found->is_builtin || !float_function_of(found->builtin)) return false;
+                if (!found->is_builtin ||
+                    (!float_function_of(found->builtin) && !text_measure_of(found->builtin)))
+                    return false;
             for (const ast::Expr& arg : call.args)
                 if (!runs_nothing(arg, interpreter)) return false;
             return true;

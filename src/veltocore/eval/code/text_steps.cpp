@@ -179,6 +179,9 @@ int TextSteps::add_store(const ast::Assignment& statement, Slots& slots, Interpr
                                        store.index.from == NumberArg::From::Slot &&
                                        head.number[0].slot == store.index.slot
                                  : head.kind == PieceKind::Variable && head.slot == store.slot);
+    const Piece& last = pieces_[store.first + count - 1];
+    store.prepends = count == 2 && !store.appends && !store.cell &&
+                     last.kind == PieceKind::Variable && last.slot == store.slot;
     if (count == 1 && quick_piece(head) && !store.cell)
         store.quick = kQuickPlain;
     else if (count == 1 && quick_piece(head) && quick_index(store.index))
@@ -539,6 +542,20 @@ bool TextSteps::store(std::size_t at, const Storage& storage, Interpreter& inter
             text += tail.text;
             *target = Value::from_text(text);
             return true;
+        }
+    }
+    // A text given one piece in front of itself (`S$ = " " + S$`, a padding): the piece goes in
+    // front where the text lies while nothing else holds it.
+    if (made.prepends && storage.alone) {
+        Value* const target = storage.write[made.slot];
+        if (target && target->is_string()) {
+            Read head;
+            Value held;
+            if (!read(pieces_[made.first], storage, interpreter, head, held)) return false;
+            const std::string_view own = target->as_text();
+            if (own.size() + head.text.size() > kMaxTextBytes) return false;
+            if (!inside(head.text, own) && target->prepend_in_place(head.text, head.ascii))
+                return true;
         }
     }
     // A cell given one variable, literal or cell, in a plain pass.

@@ -317,6 +317,8 @@ class TextSteps {
         std::uint8_t quick = kQuickNone;
         // The target is the first piece, which the others are appended to.
         bool appends = false;
+        // The target variable is the second and last piece, which the first goes in front of.
+        bool prepends = false;
         std::uint8_t slot = 0;
         NumberArg index;
         std::uint16_t first = 0;  // its pieces, of pieces_

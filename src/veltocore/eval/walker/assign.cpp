@@ -1,7 +1,8 @@
 // Assignment targets and the storing statements: DIM, REDIM, CONST, ERASE, SWAP, PUSH, QUEUE.
 // A target that does not yet hold the container it needs becomes one instead of failing.
-#include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/eval/code/index_list.hpp"
+#include "veltocore/eval/state/name_ids.hpp"
+#include "veltocore/eval/walker/execute.hpp"
 
 #include <new>
 
@@ -384,7 +385,8 @@ bool append_to_text_variable(const ast::Name& target, const ast::Binary& value,
         if (node->op != ast::BinaryOp::Add || count == kMaxPieces) return false;
         pieces[count++] = &*node->right;
         if (const auto* left = std::get_if<ast::Variable>(&node->left->node)) {
-            if (left->name.view() != target.view()) return false;
+            // (By the names' numbers: a name's text is compared once.)
+            if (name_id(left->name) != name_id(target)) return false;
             break;
         }
         node = std::get_if<ast::Binary>(&node->left->node);

@@ -73,6 +73,19 @@ std::size_t grown_capacity(std::size_t old_size, std::size_t size) {
     return std::min(kMaxTextBytes, std::max({size, old_size * 2, std::size_t{32}}));
 }
 
+// A text of `size` bytes grown from one of `old_size`, its bytes still to be written; null
+// without memory (not new_text_rep: no memory is an answer here, not an exception).
+detail::TextRep* grown_text(std::size_t old_size, std::size_t size, bool ascii) noexcept {
+    const std::size_t capacity = grown_capacity(old_size, size);
+    void* memory = ::operator new(sizeof(detail::TextRep) + capacity, std::nothrow);
+    if (!memory) return nullptr;
+    auto* grown = new (memory) detail::TextRep();
+    grown->capacity = capacity;
+    grown->size = size;
+    grown->ascii = ascii;
+    return grown;
+}
+
 }  // namespace
 
 bool Value::append_unshared(Value& copy, std::string_view tail, bool tail_ascii) {
@@ -102,15 +115,9 @@ bool Value::append_unshared(Value& copy, std::string_view tail, bool tail_ascii)
 
 bool Value::append_grown(std::string_view tail, bool tail_ascii) noexcept {
     auto* rep = static_cast<detail::TextRep*>(p_);
-    const std::size_t size = rep->size + tail.size();
-    const std::size_t capacity = grown_capacity(rep->size, size);
-    // (Not new_text_rep: no memory is an answer here, not an exception.)
-    void* memory = ::operator new(sizeof(detail::TextRep) + capacity, std::nothrow);
-    if (!memory) return false;
-    auto* grown = new (memory) detail::TextRep();
-    grown->capacity = capacity;
-    grown->size = size;
-    grown->ascii = rep->ascii && tail_ascii;
+    detail::TextRep* const grown =
+        grown_text(rep->size, rep->size + tail.size(), rep->ascii && tail_ascii);
+    if (!grown) return false;
     std::memcpy(grown->chars(), rep->chars(), rep->size);
     // (The tail may lie in the old text, which another value holds: it is copied before that
     // text is let go.)
@@ -130,13 +137,8 @@ bool Value::prepend_in_place(std::string_view head, bool head_ascii) noexcept {
         rep->ascii = rep->ascii && head_ascii;
         return true;
     }
-    const std::size_t capacity = grown_capacity(rep->size, size);
-    void* memory = ::operator new(sizeof(detail::TextRep) + capacity, std::nothrow);
-    if (!memory) return false;
-    auto* grown = new (memory) detail::TextRep();
-    grown->capacity = capacity;
-    grown->size = size;
-    grown->ascii = rep->ascii && head_ascii;
+    detail::TextRep* const grown = grown_text(rep->size, size, rep->ascii && head_ascii);
+    if (!grown) return false;
     std::memcpy(grown->chars(), head.data(), head.size());
     std::memcpy(grown->chars() + head.size(), rep->chars(), rep->size);
     detail::release_payload(ValueKind::String, rep);

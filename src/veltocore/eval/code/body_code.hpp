@@ -779,6 +779,11 @@ class BodyCode final : public ast::EvalCache::Entry {
     // Whether a WHILE's or DO's plain passes look at its test between passes (or run on
     // without one, a DO without tests): not a DO whose tests stay on the walker, nor a compound
     // test beside calls in place, which only the passes without calls look at.
+    // Whether a loop whose test runs nothing (`runs_nothing`), or whose test's form works its
+    // FUNCTIONs out in place between passes, may run from this code.
+    [[nodiscard]] bool test_taken(bool runs_nothing) const noexcept {
+        return runs_nothing || (while_test_.form_calls != 0 && test_between_passes());
+    }
     [[nodiscard]] bool test_between_passes() const noexcept {
         return while_test_.present && !(while_test_.compound && (calls_in_place_ || frame_calls_));
     }
@@ -890,7 +895,8 @@ class BodyCode final : public ast::EvalCache::Entry {
 };
 
 // Whether evaluating the expression runs nothing of the program's: no routine of its own, no
-// builtin other than the float ones (so no local is made and storage resolved before it stays).
+// builtin but the float ones and the text measures (LEN, ASC), so no local is made and storage
+// resolved before it stays.
 [[nodiscard]] bool runs_nothing(const ast::Expr& expression, Interpreter& interpreter);
 
 // After a GOTO at `last` of the program's top level has jumped back to the label at `label`:

@@ -184,9 +184,8 @@ const BodyCode* BodyCode::of(const ast::While& loop, Interpreter& interpreter) {
             builder.add_while_test(loop.condition, false,
                                    test_runs_nothing ? nullptr : &loop.body.front());
             code->number_steps();
-            const bool taken = test_runs_nothing ||
-                               (code->while_test_.form_calls != 0 && code->test_between_passes());
-            entry = taken ? loop.cache.publish(std::move(code)) : loop.cache.publish_nothing();
+            entry = code->test_taken(test_runs_nothing) ? loop.cache.publish(std::move(code))
+                                                        : loop.cache.publish_nothing();
         }
     }
     return usable(entry, interpreter);
@@ -227,9 +226,8 @@ const BodyCode* BodyCode::of(const ast::DoLoop& loop, Interpreter& interpreter) 
             }
             code->fuse_for_passes();
             code->number_steps();
-            const bool taken = tests_run_nothing ||
-                               (code->while_test_.form_calls != 0 && code->test_between_passes());
-            entry = taken ? loop.cache.publish(std::move(code)) : loop.cache.publish_nothing();
+            entry = code->test_taken(tests_run_nothing) ? loop.cache.publish(std::move(code))
+                                                        : loop.cache.publish_nothing();
         }
     }
     return usable(entry, interpreter);

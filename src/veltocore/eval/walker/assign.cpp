@@ -329,6 +329,10 @@ namespace {
 
 namespace {
 
+// The pieces an append to a text variable takes, from the left spine of + operators down to
+// its name.
+constexpr std::size_t kMaxAppendedPieces = 4;
+
 // `NAME = NAME + "x" + B$` where every piece is a text literal or a variable holding a text:
 // reading them has no effect, so each is appended from where it lies, straight into the
 // variable's storage (`current`, its text held by it alone or given a buffer of its own). False,
@@ -337,9 +341,8 @@ namespace {
 // run from the last to the first.
 bool append_read_pieces(const ast::Name& target, const Value& current,
                         std::span<const ast::Expr* const> pieces, Interpreter& interpreter) {
-    std::array<std::string_view, 4> tails;
-    std::array<bool, 4> ascii;
-    if (pieces.size() > tails.size()) return false;
+    std::array<std::string_view, kMaxAppendedPieces> tails;
+    std::array<bool, kMaxAppendedPieces> ascii;
     Value* const slot = interpreter.store_slot(target);
     if (slot != &current) return false;
     std::size_t size = slot->as_text().size();
@@ -373,16 +376,14 @@ bool append_read_pieces(const ast::Name& target, const Value& current,
 
 bool append_to_text_variable(const ast::Name& target, const ast::Binary& value,
                              Interpreter& interpreter) {
-    // The pieces appended, left to right, from the left spine of + operators down to NAME.
-    static constexpr std::size_t kMaxPieces = 4;
     // A variable holding no text (the usual `T = T + X` over numbers) is seen first.
     const Value* current = interpreter.peek_variable(target);
     if (!current || !current->is_string()) return false;
-    std::array<const ast::Expr*, kMaxPieces> pieces;
+    std::array<const ast::Expr*, kMaxAppendedPieces> pieces;
     std::size_t count = 0;
     const ast::Binary* node = &value;
     for (;;) {
-        if (node->op != ast::BinaryOp::Add || count == kMaxPieces) return false;
+        if (node->op != ast::BinaryOp::Add || count == kMaxAppendedPieces) return false;
         pieces[count++] = &*node->right;
         if (const auto* left = std::get_if<ast::Variable>(&node->left->node)) {
             // (By the names' numbers: a name's text is compared once.)
@@ -397,7 +398,7 @@ bool append_to_text_variable(const ast::Name& target, const ast::Binary& value,
     // The left operand is read before the pieces run, as the general way reads it; the pieces
     // may change the variable, so every one is evaluated before anything is stored.
     Value text = *current;
-    InlineValues<kMaxPieces> tails(count);
+    InlineValues<kMaxAppendedPieces> tails(count);
     for (std::size_t i = count; i-- > 0;) tails.push(evaluate_expression(*pieces[i], interpreter));
     std::size_t appended = 0;
     if (Value* slot = interpreter.store_slot(target)) {

@@ -97,7 +97,34 @@ INSTANTIATE_TEST_SUITE_P(
                     "N = N + 10\nEND SUB\nSUB OUTSIDE\n  L$ = \"m\"\n  CALL CHECK(\"k\")\nEND SUB\n"
                     "A$ = \"zz\"\nG$ = \"k\"\nN = 0\nCALL OUTSIDE()\nCALL CHECK(\"a\")\n"
                     "IF {A$} > {G$} THEN N = N + 100\n",
-                    {{"N", "FLOAT 111"}, {"A$", "STRING zz"}}}),
+                    {{"N", "FLOAT 111"}, {"A$", "STRING zz"}}},
+        // LEFT$, RIGHT$ and MID$ of a variable, compared where the text lies: a scan for
+        // spaces in a WHILE's AND, a slice on either side, past either end, counted in
+        // characters, with an index worked out and one that is no whole number.
+        CompareCase{
+            "SlicesOfAVariable",
+            "S$ = \"to \xC3\xA9t\xC3\xA9 ok\"\nL = LEN(S$)\nI = 1\nW = 0\n"
+            "WHILE I <= L\n  WHILE I <= L AND MID$({S$}, I, 1) = \" \"\n    I = I + 1\n"
+            "  WEND\n  IF I <= L THEN W = W + 1\n"
+            "  WHILE I <= L AND MID$({S$}, I, 1) <> \" \"\n    I = I + 1\n  WEND\nWEND\n"
+            "N = 0\nIF LEFT$({S$}, 2) = \"to\" THEN N = N + 1\n"
+            "IF \"ok\" = RIGHT$({S$}, 2) THEN N = N + 10\n"
+            "IF MID$({S$}, 4, 1) = \"\xC3\xA9\" THEN N = N + 100\n"
+            "IF MID$({S$}, 20, 3) = \"\" THEN N = N + 1000\n"
+            "IF LEFT$({S$}, 0) < \"a\" THEN N = N + 10000\n"
+            "IF MID$({S$}, L - 1, 5) < MID$({S$}, 1, 2) THEN N = N + 100000\n"
+            "IF MID$({S$}, 2.6, 1) = MID$(\"to \", 2.6, 1) THEN N = N + 1000000\n"
+            "K = (LEFT$({S$}, 1) = \"t\") + (RIGHT$({S$}, 9) = {S$})\n"
+            "T = NOT (MID$({S$}, 1, 2) <> \"to\")\n",
+            {{"W", "FLOAT 3"}, {"N", "FLOAT 1111111"}, {"K", "INTEGER 2"}, {"T", "INTEGER 1"}}},
+        // A slice of a variable holding a number, and a program's own LEFT$, go the general
+        // way.
+        CompareCase{"SlicesTheGeneralWayTakes",
+                    "FUNCTION LEFT$(A$, N)\n  RETURN \"zz\"\nEND FUNCTION\nV = 25\nS$ = \"ab\"\n"
+                    "N = 0\nIF MID$({V}, 1, 1) = \"2\" THEN N = N + 1\n"
+                    "IF LEFT$({S$}, 1) = \"zz\" THEN N = N + 10\n"
+                    "IF MID$({S$}, 1, 1) = \"a\" AND LEFT$({S$}, 1) = \"a\" THEN N = N + 100\n",
+                    {{"N", "FLOAT 11"}}}),
     [](const ::testing::TestParamInfo<CompareCase>& info) { return info.param.label; });
 
 }  // namespace

@@ -30,25 +30,6 @@ namespace velto::core {
     }
 }
 
-// An operand as a number read without running anything (a literal, a variable holding a number,
-// compiled arithmetic), as evaluate_operand would give it; None when it needs the general
-// evaluation, or where the arithmetic would report.
-[[nodiscard, gnu::always_inline]] inline numbers::Number effect_free_number(
-    const ast::Expr& expression, Interpreter& interpreter) {
-    const auto& node = expression.node;
-    switch (ast::expr_kind(node)) {
-        case ast::ExprKind::Number:
-            return numbers::Number::floating(std::get_if<ast::Number>(&node)->value);
-        case ast::ExprKind::Variable:
-            return numbers::number_in(
-                interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name));
-        case ast::ExprKind::Binary:
-            return NumberProgram::evaluate(*std::get_if<ast::Binary>(&node), interpreter);
-        default:
-            return {};
-    }
-}
-
 // The truth of a condition; a compiled comparison gives it without making a Value, and with
 // `kTexts` (an IF's or ELSEIF's test) so does a comparison of two texts read in place. The
 // loops' own tests keep the shorter form: a text test there is compared in place by the general

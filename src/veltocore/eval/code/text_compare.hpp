@@ -1,18 +1,47 @@
-// Comparisons of two texts read in place: `P$ < "M"`, `A$ = B$`. A text literal or a plain
-// variable holding a text is compared where its bytes are, without a Value made for either side
-// or for the truth; any other operand leaves the comparison to the general way.
+// Comparisons of two texts read in place: `P$ < "M"`, `A$ = B$`, `MID$(S$, I, 1) = " "`. A text
+// literal, a plain variable holding a text, or a LEFT$, RIGHT$ or MID$ of such a variable is
+// compared where its bytes are, without a Value made for either side or for the truth; any other
+// operand leaves the comparison to the general way.
 #pragma once
 
 #include <string_view>
 
 #include "veltocore/ast/program.hpp"
+#include "veltocore/eval/code/number_program.hpp"
 #include "veltocore/eval/ops/kernels.hpp"
 #include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
 
-// The text of a literal, or of a plain variable that holds one and needs nothing more than a
-// plain read; false, with nothing read, for anything else (a number, a call, a pseudo-variable).
+// An operand as a number read without running anything (a literal, a variable holding a number,
+// compiled arithmetic), as evaluate_operand would give it; None when it needs the general
+// evaluation, or where the arithmetic would report.
+[[nodiscard, gnu::always_inline]] inline numbers::Number effect_free_number(
+    const ast::Expr& expression, Interpreter& interpreter) {
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::Number:
+            return numbers::Number::floating(std::get_if<ast::Number>(&node)->value);
+        case ast::ExprKind::Variable:
+            return numbers::number_in(
+                interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name));
+        case ast::ExprKind::Binary:
+            return NumberProgram::evaluate(*std::get_if<ast::Binary>(&node), interpreter);
+        default:
+            return {};
+    }
+}
+
+// The part of a plain text variable that a LEFT$, RIGHT$ or MID$ call takes, as the builtin
+// takes it, when its number arguments need nothing but plain arithmetic (effect_free_number);
+// false, with nothing read, for any other call (a program's own routine of the name, another
+// builtin, a wrong argument count, a namespace in force) or a variable holding no text.
+[[nodiscard]] bool slice_in_place(const ast::Call& call, Interpreter& interpreter,
+                                  std::string_view& out);
+
+// The text of a literal, of a plain variable that holds one and needs nothing more than a plain
+// read, or a slice of such a variable (slice_in_place); false, with nothing read, for anything
+// else (a number, another call, a pseudo-variable).
 [[nodiscard, gnu::always_inline]] inline bool text_in_place(const ast::Expr& expression,
                                                             Interpreter& interpreter,
                                                             std::string_view& out) {
@@ -27,6 +56,8 @@ namespace velto::core {
             out = value->as_text();
             return true;
         }
+        case ast::ExprKind::Call:
+            return slice_in_place(*std::get_if<ast::Call>(&node), interpreter, out);
         default:
             return false;
     }

@@ -155,6 +155,14 @@ const Value* pure_member(const ast::MemberAccess& node, Interpreter& interpreter
     return owner->peek_member(HashedKey{node.key.view(), node.key.hash()});
 }
 
+// A comparison of two texts read in place (`MID$(S$, I, 1) = " "` inside an AND) as the
+// number of its truth; None for anything else.
+[[gnu::noinline]] Number compared_texts(const ast::Binary& binary, Interpreter& interpreter) {
+    bool truth;
+    if (compare_texts_in_place(binary, interpreter, truth)) return Number::boolean(truth);
+    return {};
+}
+
 Number pure_number(const ast::Expr& expression, Interpreter& interpreter) {
     const auto& node = expression.node;
     switch (ast::expr_kind(node)) {
@@ -177,7 +185,7 @@ Number pure_number(const ast::Expr& expression, Interpreter& interpreter) {
         case ast::ExprKind::Binary: {
             const auto& binary = *std::get_if<ast::Binary>(&node);
             const Number left = operand_number(*binary.left, interpreter);
-            if (!left.valid()) return {};
+            if (!left.valid()) return compared_texts(binary, interpreter);
             const Number right = operand_number(*binary.right, interpreter);
             if (!right.valid()) return {};
             return combine(binary.op, left, right);

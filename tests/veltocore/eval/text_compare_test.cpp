@@ -117,6 +117,26 @@ INSTANTIATE_TEST_SUITE_P(
             "K = (LEFT$({S$}, 1) = \"t\") + (RIGHT$({S$}, 9) = {S$})\n"
             "T = NOT (MID$({S$}, 1, 2) <> \"to\")\n",
             {{"W", "FLOAT 3"}, {"N", "FLOAT 1111111"}, {"K", "INTEGER 2"}, {"T", "INTEGER 1"}}},
+        // INSTR of texts in place (variables, literals, slices, an empty needle, one not
+        // there, multi-byte texts) and LEN of a variable as a slice's number: a line split
+        // into words as a game's parser splits a command (INSTR counts bytes, LEFT$ and MID$
+        // characters, so the multi-byte word is cut where the bytes say).
+        CompareCase{"SearchesAndMeasures",
+                    "S$ = \"take the \xC3\xA9p\xC3\xA9 now\"\nN = 0\nT$ = \"\"\n"
+                    "P = INSTR({S$}, \" \")\nWHILE P > 0\n  W$ = LEFT$({S$}, P - 1)\n"
+                    "  S$ = MID$({S$}, P + 1, LEN({S$}))\n  T$ = T$ + W$ + \"/\"\n  N = N + 1\n"
+                    "  P = INSTR({S$}, \" \")\nWEND\nA = INSTR({S$}, \"\")\n"
+                    "B = INSTR(\"abcabc\", {S$}) + INSTR({T$}, \"\xC3\xA9\") * 100\n"
+                    "C = INSTR(MID$({T$}, 3, 20), \"the\")\nD = INSTR({T$}, \"zz\")\n"
+                    "E = 0\nIF INSTR({T$}, \"/\") = 5 AND LEN({T$}) > 3 THEN E = 1\n",
+                    {{"N", "FLOAT 3"},
+                     {"T$", "STRING take/the/\xC3\xA9p\xC3\xA9 n/"},
+                     {"S$", "STRING w"},
+                     {"A", "INTEGER 1"},
+                     {"B", "FLOAT 1000"},
+                     {"C", "INTEGER 4"},
+                     {"D", "INTEGER 0"},
+                     {"E", "FLOAT 1"}}},
         // A slice of a variable holding a number, and a program's own LEFT$, go the general
         // way.
         CompareCase{"SlicesTheGeneralWayTakes",

@@ -1,9 +1,11 @@
-// Comparisons of two texts read in place: `P$ < "M"`, `A$ = B$`, `MID$(S$, I, 1) = " "`. A text
-// literal, a plain variable holding a text, or a LEFT$, RIGHT$ or MID$ of such a variable is
-// compared where its bytes are, without a Value made for either side or for the truth; any other
-// operand leaves the comparison to the general way.
+// Texts read in place: comparisons of two texts (`P$ < "M"`, `A$ = B$`, `MID$(S$, I, 1) = " "`)
+// and the numbers of a text (`LEN(S$)`, `INSTR(S$, " ")`). A text literal, a plain variable
+// holding a text, or a LEFT$, RIGHT$ or MID$ of such a variable is read where its bytes are,
+// without a Value made for it or for the result; any other operand leaves the work to the
+// general way.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "veltocore/ast/program.hpp"
@@ -13,9 +15,23 @@
 
 namespace velto::core {
 
+// LEN or ASC of a plain variable holding a text, or INSTR of two texts read in place
+// (text_in_place), as the builtin gives it; None, with nothing read, for any other call (a
+// program's own routine of the name, another builtin, a number in a text's place, a namespace in
+// force).
+[[nodiscard]] numbers::Number text_number_in_place(const ast::Call& call, Interpreter& interpreter);
+// The same for a call of `routine`, which its name found, with the arguments `args`.
+[[nodiscard]] numbers::Number text_number_of(const Callable& routine,
+                                             std::span<const ast::Expr> args,
+                                             Interpreter& interpreter);
+// The same for INSTR alone.
+[[nodiscard]] numbers::Number text_search_in_place(const Callable& routine,
+                                                   std::span<const ast::Expr> args,
+                                                   Interpreter& interpreter);
+
 // An operand as a number read without running anything (a literal, a variable holding a number,
-// compiled arithmetic), as evaluate_operand would give it; None when it needs the general
-// evaluation, or where the arithmetic would report.
+// compiled arithmetic, a text's measure or search in place), as evaluate_operand would give it;
+// None when it needs the general evaluation, or where the arithmetic would report.
 [[nodiscard, gnu::always_inline]] inline numbers::Number effect_free_number(
     const ast::Expr& expression, Interpreter& interpreter) {
     const auto& node = expression.node;
@@ -27,6 +43,8 @@ namespace velto::core {
                 interpreter.peek_variable(std::get_if<ast::Variable>(&node)->name));
         case ast::ExprKind::Binary:
             return NumberProgram::evaluate(*std::get_if<ast::Binary>(&node), interpreter);
+        case ast::ExprKind::Call:
+            return text_number_in_place(*std::get_if<ast::Call>(&node), interpreter);
         default:
             return {};
     }

@@ -86,6 +86,11 @@ Value call_direct(const Callable& routine, std::span<const ast::Expr> args,
         if (Value sliced;
             has_slice_shape(args) && evaluate_text_slice(routine, args, interpreter, sliced))
             return sliced;
+        // INSTR of texts read where they lie.
+        if (args.size() == 2)
+            if (const numbers::Number found = text_search_in_place(routine, args, interpreter);
+                found.valid())
+                return found.value();
         return call_direct(routine, args, interpreter);
     }
     ArgumentList list;

@@ -108,23 +108,18 @@ const Value* pure_member(const ast::MemberAccess& node, Interpreter& interpreter
     return pure_number(expression, interpreter);
 }
 
-// LEN or ASC of a variable holding a String: measured where the text is.
-Number measured_text(const Callable& routine, const ast::Call& call, Interpreter& interpreter) {
-    if (!routine.is_builtin || call.args.size() != 1) return {};
-    const TextMeasure measure = text_measure_of(routine.builtin);
-    if (!measure) return {};
-    const auto* variable = std::get_if<ast::Variable>(&call.args[0].node);
-    if (!variable) return {};
-    const Value* text = interpreter.peek_variable(variable->name);
-    if (!text || !text->is_string()) return {};
-    return Number::integer(measure(text->as_text(), text->text_is_ascii()));
-}
-
-// A cell of an array variable (see pure_cell), or a text measure of a variable.
+// A cell of an array variable (see pure_cell), or a text's measure or search in place.
 Number pure_call(const ast::Call& call, Interpreter& interpreter) {
     if (interpreter.has_namespace()) return {};
-    if (const Callable* routine = interpreter.find_routine(call.name))
-        return measured_text(*routine, call, interpreter);
+    if (const Callable* routine = interpreter.find_routine(call.name)) {
+        // Only a measure of a variable or a search is read in place (told here, as a measure
+        // of a call's value is common).
+        const std::size_t count = call.args.size();
+        if (!routine->is_builtin || count == 0 || count > 2 ||
+            (count == 1 && ast::expr_kind(call.args[0].node) != ast::ExprKind::Variable))
+            return {};
+        return text_number_of(*routine, call.args, interpreter);
+    }
     const Value* container = interpreter.peek_variable(call.name);
     if (!container || !container->is_array()) return {};
     return number_in(peek_array_cell(*container, call.args, interpreter));

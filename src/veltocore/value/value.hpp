@@ -278,6 +278,9 @@ class Value {
     // Arithmetic; the result is a new value, the operands are left alone. Text results beyond
     // kMaxTextBytes throw ValueLimitError.
     [[nodiscard]] static Value add(const Value& left, const Value& right);
+    // `+` of two Strings: one new text made straight from both (or the one that is not empty,
+    // shared). Throws ValueLimitError as `add` does.
+    [[nodiscard]] static Value joined_texts(const Value& left, const Value& right);
     [[nodiscard]] static Value sub(const Value& left, const Value& right);
     [[nodiscard]] static Value mul(const Value& left, const Value& right);
     [[nodiscard]] static Value div(const Value& left, const Value& right);

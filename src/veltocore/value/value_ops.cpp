@@ -39,15 +39,7 @@ void check_joined_size(std::size_t a, std::size_t b) {
 }
 
 Value concat_display(const Value& left, const Value& right) {
-    if (left.is_string() && right.is_string()) {
-        const std::string_view a = left.as_text();
-        const std::string_view b = right.as_text();
-        check_joined_size(a.size(), b.size());
-        std::string out;
-        out.reserve(a.size() + b.size());
-        out.append(a).append(b);
-        return Value::from_text(out);
-    }
+    if (left.is_string() && right.is_string()) return Value::joined_texts(left, right);
     std::string out;
     left.fmt_display(out);
     right.fmt_display(out);
@@ -155,6 +147,20 @@ Value Value::add(const Value& left, const Value& right) {
     if (left.is_coordinate() && right.is_coordinate())
         return from_coordinate(Coordinate::add(left.as_coordinate(), right.as_coordinate()));
     return from_float(ops::add(left.to_f64(), right.to_f64()));
+}
+
+Value Value::joined_texts(const Value& left, const Value& right) {
+    const std::string_view a = left.as_text();
+    const std::string_view b = right.as_text();
+    if (b.empty()) return left;
+    if (a.empty()) return right;
+    check_joined_size(a.size(), b.size());
+    detail::TextRep* rep = detail::new_text_rep(a.size() + b.size());
+    rep->size = a.size() + b.size();
+    rep->ascii = left.text_is_ascii() && right.text_is_ascii();
+    std::memcpy(rep->chars(), a.data(), a.size());
+    std::memcpy(rep->chars() + a.size(), b.data(), b.size());
+    return adopt(ValueKind::String, rep);
 }
 
 Value Value::sub(const Value& left, const Value& right) {

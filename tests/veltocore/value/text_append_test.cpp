@@ -63,6 +63,40 @@ TEST(TextAppend, PrependsInPlaceOnlyWhereNothingElseHoldsTheText) {
     EXPECT_EQ(Value::from_char(U'A').as_text(), "A");
 }
 
+// `A$ + B$` off the in-place ways: a new text holding both, marked ASCII only when both are;
+// an empty side gives the other's text, and neither operand changes (a later append in place
+// to one must leave the joined text as it was).
+TEST(TextAppend, JoiningMakesANewTextAndLeavesBothSides) {
+    const Value ascii = Value::from_text("ab");
+    const Value accented = Value::from_text("\xC3\xA9t\xC3\xA9");
+    const Value empty = Value::from_text("");
+    struct Case {
+        const Value& left;
+        const Value& right;
+        std::string text;
+        bool ascii;
+    };
+    for (const Case& c :
+         {Case{ascii, ascii, "abab", true}, Case{ascii, accented, "ab\xC3\xA9t\xC3\xA9", false},
+          Case{accented, ascii,
+               "\xC3\xA9t\xC3\xA9"
+               "ab",
+               false},
+          Case{empty, accented, "\xC3\xA9t\xC3\xA9", false}, Case{ascii, empty, "ab", true},
+          Case{empty, empty, "", true}}) {
+        SCOPED_TRACE(c.text);
+        const Value joined = Value::add(c.left, c.right);
+        ASSERT_TRUE(joined.is_string());
+        EXPECT_EQ(joined.as_text(), c.text);
+        EXPECT_EQ(joined.text_is_ascii(), c.ascii);
+        Value grown = c.left;
+        ASSERT_TRUE(grown.append_in_place("!", true));
+        EXPECT_EQ(joined.as_text(), c.text);
+    }
+    EXPECT_EQ(ascii.as_text(), "ab");
+    EXPECT_EQ(accented.as_text(), "\xC3\xA9t\xC3\xA9");
+}
+
 TEST(TextAppend, OneCharacterTextsAreSharedNotChanged) {
     Value a = Value::from_char(U'A');
     Value copy = a;

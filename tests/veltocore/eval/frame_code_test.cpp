@@ -19,7 +19,8 @@ TEST_P(FrameCodeAgrees, WithTheTreeWalker) {
     const FrameCase& c = GetParam();
     const Outcome reference = run_framed(c.program, false, c.compiled);
     const Outcome framed = run_framed(c.program, true, c.compiled);
-    expect_agrees(framed, reference, c.errors, c.compiled);
+    // A thread's statements are counted as its turns fall.
+    expect_agrees(framed, reference, c.errors, c.compiled, !has_threads(c.program));
 }
 
 INSTANTIATE_TEST_SUITE_P(

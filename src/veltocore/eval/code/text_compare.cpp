@@ -60,19 +60,8 @@ bool slice_in_place(const ast::Call& call, Interpreter& interpreter, std::string
     const Callable* routine = builtin_called(call, interpreter);
     if (!routine || routine->params.size() != args.size()) return false;
     const TextSlice slice = text_slice_of(routine->direct);
-    if (!slice) return false;
-    const Value* source =
-        interpreter.peek_variable(std::get_if<ast::Variable>(&args[0].node)->name);
-    if (!source || !source->is_string()) return false;
-    // Reading the numbers has no effect: the text stays where it was found.
-    std::int64_t numbers[2];
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const numbers::Number number = effect_free_number(args[i], interpreter);
-        if (!number.valid()) return false;
-        numbers[i - 1] = number.as_i64();
-    }
-    out = slice(source->as_text(), source->text_is_ascii(), numbers);
-    return true;
+    const Value* source = nullptr;
+    return slice && sliced_variable(slice, args, interpreter, source, out);
 }
 
 }  // namespace velto::core

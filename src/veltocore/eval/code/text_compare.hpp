@@ -5,10 +5,12 @@
 // general way.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
 #include "veltocore/ast/program.hpp"
+#include "veltocore/builtins/text_slices.hpp"
 #include "veltocore/eval/code/number_program.hpp"
 #include "veltocore/eval/ops/kernels.hpp"
 #include "veltocore/eval/state/interpreter.hpp"
@@ -48,6 +50,27 @@ namespace velto::core {
         default:
             return {};
     }
+}
+
+// The part `slice` (a LEFT$, RIGHT$ or MID$) takes of the plain text variable `args[0]`, its
+// numbers the arguments after it read effect-free; false, with nothing read, when the variable
+// holds no text or a number needs more than plain arithmetic. The source's Value in `source`.
+[[nodiscard, gnu::always_inline]] inline bool sliced_variable(TextSlice slice,
+                                                              std::span<const ast::Expr> args,
+                                                              Interpreter& interpreter,
+                                                              const Value*& source,
+                                                              std::string_view& part) {
+    source = interpreter.peek_variable(std::get_if<ast::Variable>(&args[0].node)->name);
+    if (!source || !source->is_string()) return false;
+    // Reading the numbers has no effect: the text stays where it was found.
+    std::int64_t numbers[2];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const numbers::Number number = effect_free_number(args[i], interpreter);
+        if (!number.valid()) return false;
+        numbers[i - 1] = number.as_i64();
+    }
+    part = slice(source->as_text(), source->text_is_ascii(), numbers);
+    return true;
 }
 
 // The part of a plain text variable that a LEFT$, RIGHT$ or MID$ call takes, as the builtin

@@ -25,22 +25,13 @@ struct SlicedText {
 };
 
 // False, with nothing evaluated, when an argument is more than plain arithmetic or the source
-// holds no text. Nothing here has an effect, so the text can be read after the numbers; the
-// general way reads it first.
+// holds no text (see sliced_variable).
 [[gnu::always_inline]] inline bool slice_of(TextSlice slice, std::span<const ast::Expr> args,
                                             Interpreter& interpreter, SlicedText& out) {
-    std::int64_t numbers[2];
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const Number number = effect_free_number(args[i], interpreter);
-        if (!number.valid()) return false;
-        numbers[i - 1] = number.as_i64();
-    }
-    const Value* source =
-        interpreter.peek_variable(std::get_if<ast::Variable>(&args[0].node)->name);
-    if (!source || !source->is_string()) return false;
-    const bool ascii = source->text_is_ascii();
-    const std::string_view part = slice(source->as_text(), ascii, numbers);
-    out = SlicedText{source, part, ascii || is_ascii_text(part)};
+    const Value* source = nullptr;
+    std::string_view part;
+    if (!sliced_variable(slice, args, interpreter, source, part)) return false;
+    out = SlicedText{source, part, source->text_is_ascii() || is_ascii_text(part)};
     return true;
 }
 

@@ -63,7 +63,12 @@ class Name {
     }
     void cache_id(std::uint32_t id) const noexcept { id_.store(id, std::memory_order_relaxed); }
 
+    // Two numbered names are equal exactly when their numbers are (one number per text), which
+    // spares the texts' comparison on the walker's paths that compare a statement's names.
     friend bool operator==(const Name& a, const Name& b) {
+        const std::uint32_t a_id = a.cached_id();
+        const std::uint32_t b_id = b.cached_id();
+        if (a_id != 0 && b_id != 0) return a_id == b_id;
         return a.hash_ == b.hash_ && a.text_ == b.text_;
     }
     friend bool operator==(const Name& a, std::string_view b) { return a.text_ == b; }

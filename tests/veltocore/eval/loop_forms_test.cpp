@@ -140,5 +140,23 @@ INSTANTIATE_TEST_SUITE_P(
                  true}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
 
+// Passes that go the per-statement way (a FUNCTION given a truth, which only the general
+// numbers take), the loop's variable stepped after each: set by the body, STEPs down and in
+// fractions, left by EXIT FOR and by a GOTO, an inner loop's start from the outer's passes, and a
+// variable made by a pass (which moves the locals); each variable's last value is the walker's.
+INSTANTIATE_TEST_SUITE_P(
+    PerStatementPasses, LoopFormsAgree,
+    ::testing::Values(CodeCase{
+        "SteppedAfterEachPass",
+        "FUNCTION ID(V)\n  RETURN V + 1\nEND FUNCTION\nT = 0\nN = 0\n"
+        "FOR I = 1 TO 30\n  T = T + ID(I > 15)\n  IF I = 10 THEN I = 20\nNEXT\nAI = I\n"
+        "FOR J = 10 TO 1 STEP -1.5\n  T = T + ID(J < 5) * J\nNEXT\nAJ = J\n"
+        "FOR K = 1 TO 50\n  T = T + ID(K > 3)\n  IF K = 7 THEN EXIT FOR\nNEXT\nAK = K\n"
+        "FOR L = 1 TO 3\n  FOR M = 1 TO 4\n    N = N + ID(M = L)\n  NEXT\nNEXT\nAL = L\n"
+        "AM = M\nFOR P = 0.5 TO 3 STEP 0.5\n  T = T + ID(P > 1) * P\n  IF P = 2 THEN MADE = P\n"
+        "NEXT\nAP = P\n"
+        "FOR Q = 1 TO 100\n  T = T + ID(Q > 2)\n  IF Q = 5 THEN GOTO OUT\nNEXT\nOUT:\nZ = Q\n"}),
+    [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace velto::core::test

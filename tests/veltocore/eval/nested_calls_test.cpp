@@ -153,6 +153,30 @@ INSTANTIATE_TEST_SUITE_P(
                    "NEXT\n",
                    false,
                    {"F5", "F4", "F2"}},
+        // FUNCTIONs of IFs and RETURNs that call nothing, given MOD and `\` results for
+        // parameters they return or add (not only compare): the loop binds the Integers as they
+        // are through their nested forms, in sums beside Floats, in conditions and kept in a
+        // variable (an Integer there), as the walker's calls give them.
+        NestedCase{"WholeArgumentsOfBodiesThatCallNothing",
+                   "FUNCTION CLIP(V)\n  IF V > 45 THEN RETURN 45\n  RETURN V\nEND FUNCTION\n"
+                   "FUNCTION LOW(A, B)\n  IF B > 3 THEN RETURN A + B\n  RETURN B\nEND FUNCTION\n"
+                   "T = 0\nN = 0\nX = 0\nFOR I = 1 TO 120\n"
+                   "  T = T + CLIP(I MOD 90) + LOW(I \\ 3, I MOD 5) * 0.5\n"
+                   "  X = CLIP(I MOD 50)\n  IF CLIP(I MOD 60) > 40 THEN N = N + 1\nNEXT\n",
+                   true,
+                   {"CLIP", "LOW"}},
+        // Integers past 2^53, which the loop's doubles cannot hold exactly, go the general way,
+        // a sum of two inside the callee past 2^63 too.
+        NestedCase{
+            "WholeArgumentsPastTwoToThe53",
+            "ONE = 1 MOD 2\nBIG = ONE\nFOR K = 1 TO 62\n  BIG = BIG + BIG\nNEXT\n"
+            "FUNCTION CLIP(V)\n  IF V > 45 THEN RETURN 45\n  RETURN V\nEND FUNCTION\n"
+            "FUNCTION TWICE(V)\n  IF V < 0 THEN RETURN 0\n  RETURN V + V\nEND FUNCTION\n"
+            "T = 0\nFOR I = 1 TO 6\n  T = T + CLIP((BIG + I) MOD (BIG + 9)) + CLIP(I MOD 4)\n"
+            "NEXT\nU = 0\nFOR I = 1 TO 6\n  U = U + TWICE((BIG + I) MOD (BIG + 9)) * 0.5\n"
+            "NEXT\nAFTER = 1\n",
+            true,
+            {"CLIP", "TWICE"}},
         // A runaway loop meets the budget at the same statement with the same count: each
         // callee's statements count as they run.
         with_functions(

@@ -40,7 +40,9 @@ inline void expect_agrees(const Outcome& coded, const Outcome& reference, bool e
     EXPECT_EQ(coded.variables, reference.variables);
     EXPECT_EQ(coded.errors, reference.errors);
     EXPECT_EQ(coded.friendly, reference.friendly);
-    if (same_count) EXPECT_EQ(coded.statements, reference.statements);
+    if (same_count) {
+        EXPECT_EQ(coded.statements, reference.statements);
+    }
     EXPECT_EQ(!coded.errors.empty(), errors) << (coded.errors.empty() ? "" : coded.errors[0]);
     EXPECT_TRUE(reference.compiled.empty());
     EXPECT_EQ(coded.compiled, compiled);

@@ -915,6 +915,25 @@ bool BodyCode::Builder::add_exit_statement(const ast::Block& block, std::uint32_
     return true;
 }
 
+void BodyCode::Builder::take_integers(const Instruction& call,
+                                      const std::array<bool, kMaxRegisters>& logical,
+                                      const std::array<bool, kMaxRegisters>& whole) const {
+    CallSite& site = code.calls_[call.b.index];
+    if (!site.frame || !site.frame->pure() || site.frame->nested_form()) return;
+    bool integers = false;
+    for (std::size_t j = 0; j < call.key; ++j) {
+        const std::size_t at = call.a.index + j;
+        // The nested form compares nothing as a double: a truth would stop the step there.
+        if (logical[at]) return;
+        integers = integers || (whole[at] && !site.frame->compared_only(j));
+    }
+    if (!integers) return;
+    // The pure body's nested form gives the same, an Integer given kept as one, with as many
+    // statements counted (the step's count was the pure body's).
+    const FrameCode* nested = FrameCode::nested_of(*site.routine, interpreter);
+    if (nested && nested->pure_statements() <= site.frame->pure_statements()) site.frame = nested;
+}
+
 bool BodyCode::Builder::floats_only(Step& step) const {
     whole_arithmetic = false;
     // Per register: it holds a comparison's or logic's truth, or a whole number (the Integer
@@ -985,7 +1004,8 @@ bool BodyCode::Builder::floats_only(Step& step) const {
             case Code::CallFrame:
                 // The arguments are bound as they are: a truth or a whole number would be an
                 // Integer there, which only a parameter the callee just compares takes as its
-                // double.
+                // double, and a nested form as the Integer it is.
+                take_integers(instruction, logical, whole);
                 for (std::size_t j = 0; j < instruction.key; ++j) {
                     const Operand argument{Source::Register,
                                            static_cast<std::uint8_t>(instruction.a.index + j)};

@@ -258,6 +258,11 @@ class BodyCode::Builder {
     // comparisons and logic, as long as no arithmetic takes a comparison's Integer.
     // A value kept that is a `\` or MOD's Integer marks the step `whole`.
     [[nodiscard]] bool floats_only(Step& step) const;
+    // A pure FUNCTION given a whole number (a `\` or MOD) for a parameter it does more with
+    // than compare: its call site takes the body's nested form, which binds the Integer as it
+    // is, so that the step may still run in doubles.
+    void take_integers(const Instruction& call, const std::array<bool, kMaxRegisters>& logical,
+                       const std::array<bool, kMaxRegisters>& whole) const;
     // The float form of a step that runs in doubles and reads no cell or member; a step
     // without one runs its instructions in evaluate_floats.
     void add_float_form(Step& step);

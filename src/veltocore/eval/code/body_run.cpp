@@ -833,7 +833,33 @@ bool BodyCode::run_passes(Interpreter& interpreter, Frame& frame, Stepping& step
         passes.loop = &stepping;
         return run_plain(interpreter, frame, passes);
     }
-    return run_pass(interpreter, frame);
+    // Passes the per-statement way (a step over numbers, a statement of the walker's): the
+    // loop's step in place after each one, as the walker steps a Float variable, while nothing
+    // is going on that the walker's checks between passes are for. A pass that ran a statement
+    // on the walker (which may have moved the locals) or that could go plain again goes back
+    // to the walker's loop.
+    for (;;) {
+        // (The walker's checks after a pass look at the variable, not at the value stepped to.)
+        stepping.stepped = false;
+        if (!run_pass(interpreter, frame)) return false;
+        if (frame.plain || frame.stale || !interpreter.plain_statement_start() ||
+            interpreter.should_stop_block() || interpreter.has_pending_goto())
+            return true;
+        Value& current = *stepping.variable;
+        if (!current.is_float() || !interpreter.sole_context()) return true;
+        const double value = current.as_float() + stepping.step;
+        stepping.stepped = true;
+        stepping.value = value;
+        if ((stepping.step < 0 && value < stepping.end) ||
+            (stepping.step >= 0 && value > stepping.end)) {
+            stepping.ended = true;
+            // The variable holds the value past the end, as the walker's step leaves it.
+            current.overwrite_float(value);
+            return true;
+        }
+        current.overwrite_float(value);
+        if (may_run_plain(interpreter, frame)) return true;
+    }
 }
 
 bool BodyCode::run_each_passes(Interpreter& interpreter, Frame& frame, Each& each) const {

@@ -496,7 +496,7 @@ bool FrameCode::nested_may_run(const Callable&, Interpreter& interpreter) const 
 
 bool FrameCode::loop_may_run_nested(const Callable& routine, Interpreter& interpreter) const {
     return !interpreter.anything_unusual() && !interpreter.shared().trace &&
-           nested_for_loop(routine, interpreter) == this &&
+           frame_code_enabled(interpreter) && nested_of(routine, interpreter) == this &&
            interpreter.call_depth() + nested_depth_ + 1 <= kMaxCallDepth &&
            nested_may_run(routine, interpreter);
 }

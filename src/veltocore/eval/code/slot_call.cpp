@@ -1658,7 +1658,9 @@ bool SlotCall::run_slot_function(const double* arguments, double& result,
 
 bool SlotCall::run_function_numbers(const Number* arguments, Number& result, std::uint32_t& ran,
                                     Interpreter& interpreter) const {
-    if (nested_) return false;  // a stand-in has its float form only
+    // A stand-in runs its nested form over the numbers as they are (the loop's start found
+    // that it may, as for its float form).
+    if (nested_) return nested_->run_nested(arguments, result, ran);
     if (loops_) return run_loops_numbers_in_loop(arguments, result, ran, &interpreter);
     if (finds_names_) [[unlikely]]
         return result_by_name_ && run_finding_names(arguments, result, ran, interpreter);

@@ -130,9 +130,9 @@ class SlotCall final : public ast::EvalCache::Entry {
                                     bool integer_result = false) const;
     // The same over numbers, for a loop body's statement whose call run_function could not
     // take (an Integer argument or result, a body that makes Integers): the arguments and the
-    // result keep their kinds as the general call gives them. False, with nothing done, for the
-    // general call (a stand-in, no result assigned, a zero divisor, more statements than
-    // kLoopCallStatements).
+    // result keep their kinds as the general call gives them (a stand-in runs its nested form
+    // so). False, with nothing done, for the general call (no result assigned, a zero divisor,
+    // more statements than kLoopCallStatements).
     [[nodiscard]] bool run_function_numbers(const numbers::Number* arguments,
                                             numbers::Number& result, std::uint32_t& ran,
                                             Interpreter& interpreter) const;

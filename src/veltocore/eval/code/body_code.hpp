@@ -206,6 +206,9 @@ class BodyCode final : public ast::EvalCache::Entry {
         double step = 0.0;
         bool stepped = false;  // the code has stepped the variable after the last pass
         bool ended = false;    // and it went past the end
+        // The variable's binding on the thread's stack, where a pass the per-statement way
+        // finds it afresh (a pass may make locals, which moves the others).
+        std::int32_t binding = -1;
     };
     // run_pass, and while the passes stay plain the ones after it, each followed by the loop's
     // step in place (as the loop steps a Float variable), up to the loop's end, a pass that is

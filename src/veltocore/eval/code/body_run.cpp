@@ -836,8 +836,9 @@ bool BodyCode::run_passes(Interpreter& interpreter, Frame& frame, Stepping& step
     // Passes the per-statement way (a step over numbers, a statement of the walker's): the
     // loop's step in place after each one, as the walker steps a Float variable, while nothing
     // is going on that the walker's checks between passes are for. A pass that ran a statement
-    // on the walker (which may have moved the locals) or that could go plain again goes back
-    // to the walker's loop.
+    // on the walker or that could go plain again goes back to the walker's loop. The variable
+    // is found afresh after each pass, as the walker finds it: a pass may make locals.
+    if (stepping.binding < 0) return run_pass(interpreter, frame);
     for (;;) {
         // (The walker's checks after a pass look at the variable, not at the value stepped to.)
         stepping.stepped = false;
@@ -845,7 +846,7 @@ bool BodyCode::run_passes(Interpreter& interpreter, Frame& frame, Stepping& step
         if (frame.plain || frame.stale || !interpreter.plain_statement_start() ||
             interpreter.should_stop_block() || interpreter.has_pending_goto())
             return true;
-        Value& current = *stepping.variable;
+        Value& current = interpreter.registry().local_at(stepping.binding);
         if (!current.is_float() || !interpreter.sole_context()) return true;
         const double value = current.as_float() + stepping.step;
         stepping.stepped = true;

@@ -208,7 +208,8 @@ void run_for_passes(const ast::For& loop, Interpreter& interpreter, std::int32_t
         // raises the unusual flag.
         const BodyCode* code = taker.before_pass(interpreter, frame);
         if (code) [[likely]] {
-            BodyCode::Stepping stepping{&registry.local_at(binding), value, end, step};
+            BodyCode::Stepping stepping{&registry.local_at(binding), value, end, step,
+                                        false, false, binding};
             if (!code->run_passes(interpreter, frame, stepping)) {
                 taker.handed_over();
                 code = nullptr;

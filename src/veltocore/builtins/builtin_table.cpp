@@ -16,7 +16,10 @@ Callable make_descriptor(const BuiltinSpec& spec, const BuiltinBinding* binding)
     BuiltinBody body = binding ? binding->body : nullptr;
     Callable out = spec.variadic ? Callable::new_variadic_builtin(spec.name, body)
                                  : Callable::new_builtin(spec.name, {}, body);
-    if (binding) out.direct = binding->direct;
+    if (binding) {
+        out.direct = binding->direct;
+        out.value_only = binding->value_only && binding->direct;
+    }
     if (spec.variadic) return out;
     for (std::size_t i = 0; i < spec.param_count(); ++i)
         out.params.push_back(Parameter{upper_name(spec.params[i]), false});

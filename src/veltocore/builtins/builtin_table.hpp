@@ -42,6 +42,7 @@ struct BuiltinBinding {
     std::string_view name;
     BuiltinBody body;
     BuiltinArgsBody direct = nullptr;
+    bool value_only = false;  // see Callable::value_only
 };
 
 // A body written over an argument array, as both forms: calls give it their own array, every
@@ -53,6 +54,12 @@ Value with_list(Interpreter& interpreter, std::vector<Value>&& args) {
 template <BuiltinArgsBody body>
 [[nodiscard]] constexpr BuiltinBinding direct_binding(std::string_view name) {
     return BuiltinBinding{name, with_list<body>, body};
+}
+// The same for a body whose result depends on its argument values alone and which changes
+// nothing else (Callable::value_only).
+template <BuiltinArgsBody body>
+[[nodiscard]] constexpr BuiltinBinding value_binding(std::string_view name) {
+    return BuiltinBinding{name, with_list<body>, body, true};
 }
 
 // The bodies of each family, by builtin name (any order).

@@ -198,6 +198,32 @@ INSTANTIATE_TEST_SUITE_P(
                   "K()\n  IF N = 5 THEN RETURN F(N - 1) * 2\n  RETURN F(N - 1) + N\nEND "
                   "FUNCTION\nR = F(9)\n",
                   {"F"}},
+        // Builtins over numbers called from the code itself, in the stream over doubles and
+        // over numbers (an Integer parameter, INT's Integer result, a text from CHR$), beside
+        // builtins given a text, which go the general way.
+        FrameCase{"ValueOnlyBuiltins",
+                  "FUNCTION H(X)\n  IF X <= 0 THEN RETURN SQR(-X)\n  IF X > 50 THEN RETURN "
+                  "INT(X / 3) + H(X - 7)\n  RETURN MIN(X, 10) + MAX(ATN2(X, 2), 0.5) + H(X - 2)\n"
+                  "END FUNCTION\nFUNCTION L$(N)\n  IF N = 0 THEN RETURN \"\"\n  IF LEN(STR$(N)) > "
+                  "1 THEN RETURN \"?\"\n  RETURN L$(N - 1) + CHR$(64 + N)\nEND FUNCTION\nA = "
+                  "H(80)\nB = H(7)\nK = 9 MOD 10\nC = H(K)\nD = H(-4)\nE$ = L$(5) + L$(12)\n",
+                  {"H", "L$"}},
+        // A builtin's name taken by the program's own FUNCTION between two calls, and a
+        // builtin given the wrong number of arguments.
+        FrameCase{"BuiltinNameTakenByTheProgram",
+                  "FUNCTION H(X)\n  IF X < 0 THEN RETURN 0\n  RETURN ABS(X - 5) + H(X - 1)\nEND "
+                  "FUNCTION\nA = H(8)\nFUNCTION ABS(X)\n  RETURN 100\nEND FUNCTION\nB = H(8)\n"
+                  "FUNCTION G(X)\n  IF X < 0 THEN RETURN 0\n  RETURN SGN(X, 2) + G(X - 1)\nEND "
+                  "FUNCTION\nC = G(3)\n",
+                  {"H", "G"},
+                  true},
+        // A builtin's text grown past its limit deep in a recursion over doubles.
+        FrameCase{"BuiltinTextTooLargeDeepInARecursion",
+                  "FUNCTION F(X)\n  IF SPACE$(X * 1000000000000000) = \"\" THEN RETURN 0\n  RETURN "
+                  "F(X - 1) "
+                  "+ 1\nEND FUNCTION\nR = F(30)\nAFTER = 1\n",
+                  {"F"},
+                  true},
         // A second context starts in the middle of a recursion: the rest runs on the tree
         // walker, with the same result.
         FrameCase{"ThreadStartedMidway",

@@ -40,6 +40,26 @@ bool may_run_code(const ast::Expr& expression) {
     }
 }
 
+// Whether the expression is a text by its look: a text literal, a name ending in `$`, or an
+// operation on one.
+bool looks_textual(const ast::Expr& expression) {
+    const auto& node = expression.node;
+    switch (ast::expr_kind(node)) {
+        case ast::ExprKind::String:
+            return true;
+        case ast::ExprKind::Variable:
+            return std::get_if<ast::Variable>(&node)->name.view().ends_with('$');
+        case ast::ExprKind::Call:
+            return std::get_if<ast::Call>(&node)->name.view().ends_with('$');
+        case ast::ExprKind::Binary: {
+            const auto& binary = *std::get_if<ast::Binary>(&node);
+            return looks_textual(*binary.left) || looks_textual(*binary.right);
+        }
+        default:
+            return false;
+    }
+}
+
 // Runs `work`; what went wrong when a value grew too large or memory ran out, as a call's guard
 // would report it, or nothing.
 template <class Work>
@@ -56,12 +76,32 @@ template <class Work>
 
 // The same with the failure reported at once; false then.
 template <class Work>
-bool shielded(Interpreter& interpreter, Work&& work) {
+[[gnu::always_inline]] inline bool shielded(Interpreter& interpreter, Work&& work) {
     const std::optional<std::string> failure = failure_of(std::forward<Work>(work));
     if (!failure) [[likely]]
         return true;
     report_value_limit(interpreter, *failure);
     return false;
+}
+
+// The most arguments a value-only builtin's call from here takes (no builtin has more).
+constexpr std::size_t kBuiltinArguments = 4;
+
+Value value_of(const Number& argument) {
+    return argument.value();
+}
+Value value_of(double argument) {
+    return Value::from_float(argument);
+}
+
+// A value-only builtin called with arguments worked out here: numbers from the registers, or
+// doubles from the slots of the stream over doubles.
+template <class Argument>
+[[gnu::noinline]] Value builtin_over(const Callable& routine, const Argument* arguments,
+                                     std::size_t count, Interpreter& interpreter) {
+    ValueRegisters<kBuiltinArguments> values(count);
+    for (std::size_t i = 0; i < count; ++i) values.data()[i] = value_of(arguments[i]);
+    return routine.direct(interpreter, std::span<Value>(values.data(), count));
 }
 
 }  // namespace
@@ -368,7 +408,9 @@ class FrameCode::Builder {
     bool emit_call(const ast::Call& call, std::uint8_t target) {
         if (code_.sites_.size() >= kMaxSites || call.args.size() > kMaxParameters) return false;
         const auto site = static_cast<std::uint8_t>(code_.sites_.size());
-        code_.sites_.push_back(Site{&call.name, call.args, target});
+        bool texts = false;
+        for (const ast::Expr& argument : call.args) texts = texts || looks_textual(argument);
+        code_.sites_.push_back(Site{&call.name, call.args, target, texts});
         Instruction find;
         find.code = Code::Find;
         find.target = target;
@@ -647,9 +689,12 @@ const Callable* FrameCode::find_routine_slow(std::size_t at, Interpreter& interp
     const Callable* routine = nullptr;
     if (interpreter.has_namespace() || !interpreter.cached_routine(*site.name, routine))
         routine = lookup_routine(*site.name, interpreter);
-    // The tree walker checks the count before it evaluates any argument; builtins and arrays
-    // take their arguments their own way.
-    if (!routine || routine->is_builtin || site.args.size() != routine->params.size())
+    // The tree walker checks the count before it evaluates any argument; arrays and builtins
+    // take their arguments their own way, but for value-only builtins given no text (the
+    // general call reads a text where it lies, which beats a copy into a register).
+    if (!routine || site.args.size() != routine->params.size() ||
+        (routine->is_builtin && (!routine->value_only || routine->variadic || site.texts ||
+                                 site.args.size() > kBuiltinArguments)))
         routine = nullptr;
     if (!interpreter.has_namespace()) {
         found_[at].routine.store(routine, std::memory_order_relaxed);
@@ -875,7 +920,9 @@ FrameCode::Flow FrameCode::run_numbers_from(Run& run, const Instruction* at, Num
                 const Number* arguments = registers + site.first;
                 const int target = at->target;
                 settled = false;
-                if (!routine.plain || interpreter.has_byref_aliases()) [[unlikely]] {
+                if (routine.is_builtin) {
+                    result = builtin_over(routine, arguments, site.args.size(), interpreter);
+                } else if (!routine.plain || interpreter.has_byref_aliases()) [[unlikely]] {
                     make_scope(run);
                     ValueRegisters<kMaxParameters> values(site.args.size());
                     for (std::size_t i = 0; i < site.args.size(); ++i)
@@ -1043,6 +1090,12 @@ FrameCode::OtherCall FrameCode::call_other(Run& run, const Callable& routine,
     // its code, its implicit result) ends this call's run.
     OtherCall made = OtherCall::Failed;
     shielded(run.interpreter, [&] {
+        if (routine.is_builtin) {
+            other = builtin_over(routine, arguments, routine.params.size(), run.interpreter);
+            got = numbers::number_in(&other);
+            made = OtherCall::Called;
+            return;
+        }
         const FrameCode* callee = nullptr;
         if (routine.plain && !run.interpreter.has_byref_aliases())
             callee = for_frame_call(routine, run.interpreter);
@@ -1484,9 +1537,11 @@ FrameCode::Flow FrameCode::run_values(Run& run, const Instruction* from, const N
             }
             case Code::Call: {
                 const Site& site = sites_[at->site];
-                target = call_with_arguments(
-                    *run.routines[at->site], site.args,
-                    std::span<Value>(registers + site.first, site.args.size()), interpreter);
+                const Callable& routine = *run.routines[at->site];
+                const std::span<Value> arguments(registers + site.first, site.args.size());
+                target = routine.is_builtin
+                             ? routine.direct(interpreter, arguments)
+                             : call_with_arguments(routine, site.args, arguments, interpreter);
                 ++at;
                 break;
             }

@@ -189,8 +189,9 @@ class FrameCode final : public ast::EvalCache::Entry {
     //   and `b`; Load reads the variable names_[site] the general way; Tree evaluates
     //   trees_[site] on the tree walker;
     // - Find looks up the routine of the call sites_[site]: a user routine given the right number
-    //   of arguments is kept for the Call that follows the instructions of its arguments;
-    //   anything else is called the general way at once, and the run goes on at `jump`;
+    //   of arguments, or a value-only builtin given no text, is kept for the Call that follows
+    //   the instructions of its arguments (which calls the builtin's body over them); anything
+    //   else is called the general way at once, and the run goes on at `jump`;
     // - Case tests the selector `a` against the constant `b` as a CASE item does (`op` Eq for a
     //   value, or the operator of an IS), CaseRange whether it lies from the constant `b` to the
     //   constant `target` (a TO range); either goes on at `jump` when the test holds and `site`
@@ -315,6 +316,7 @@ class FrameCode final : public ast::EvalCache::Entry {
         const ast::Name* name = nullptr;
         std::span<const ast::Expr> args;
         std::uint8_t first = 0;  // the register of the first argument
+        bool texts = false;      // an argument looks like a text (a literal, a name with `$`)
     };
 
   private:
@@ -402,9 +404,9 @@ class FrameCode final : public ast::EvalCache::Entry {
     [[nodiscard, gnu::always_inline]] inline numbers::Number parameter_number(std::size_t index,
                                                                               const Run& run) const;
     [[nodiscard]] Value parameter(std::size_t index, const Run& run) const;
-    // The user routine the call site `site` names, when it takes the site's number of
-    // arguments; null when the call must go the general way (a builtin, an array, no routine,
-    // another count).
+    // The routine the call site `site` names, when it takes the site's number of arguments:
+    // a user routine, or a value-only builtin given no text; null when the call must go the
+    // general way (another builtin, an array, no routine, another count).
     [[nodiscard, gnu::always_inline]] inline const Callable* find_routine(
         std::size_t site, Interpreter& interpreter) const;
     // The routine the site found last while that still holds, else null (a look-up is due, or

@@ -56,6 +56,10 @@ struct Callable {
     BuiltinArgsBody direct = nullptr;
     bool is_builtin = false;
     bool variadic = false;
+    // A builtin whose result depends on its argument values alone and which changes nothing
+    // but what its errors report (LEN, MID$, SQR ...): compiled code may call `direct` with
+    // arguments it worked out itself, in a frame with no scope made.
+    bool value_only = false;
     // User form: the statements of the SUB or FUNCTION, inside the program tree.
     const std::vector<ast::Statement>* body = nullptr;
     RoutinePosition position;

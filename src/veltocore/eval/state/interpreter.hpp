@@ -539,7 +539,7 @@ class Interpreter : public InterpreterContext {
     // context is held to the budget exactly; so is a run whose contexts all spin.
     [[nodiscard, gnu::cold, gnu::noinline]] bool budget_starts_again();
     // Counts one statement; the statements since the last yield.
-    std::uint64_t count_statement() noexcept {
+    [[gnu::always_inline]] std::uint64_t count_statement() noexcept {
         auto& counter = shared_->statement_counter;
         std::uint64_t now;
         if (variables_locked()) {

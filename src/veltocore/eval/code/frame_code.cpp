@@ -1422,8 +1422,7 @@ FrameCode::Flow FrameCode::run_values(Run& run, const Instruction* from, const N
     // An operand where it is: a parameter from its binding while that is what a read gives.
     Value spare_a;
     Value spare_b;
-    const auto fetch = [&](Operand operand, Value & spare) __attribute__((always_inline))
-                           ->const Value& {
+    const auto fetch = [&] [[gnu::always_inline]] (Operand operand, auto& spare) -> const Value& {
         switch (operand.source) {
             case Source::Register:
                 return registers[operand.index];

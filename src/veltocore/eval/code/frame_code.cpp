@@ -828,7 +828,7 @@ FrameCode::Flow FrameCode::run_numbers(Run& run) const {
 FrameCode::Flow FrameCode::run_numbers_from(Run& run, const Instruction* at, Number* registers,
                                             bool settled) const {
     Interpreter& interpreter = run.interpreter;
-    const auto number = [&](Operand from) -> Number {
+    const auto number = [&] [[gnu::always_inline]] (Operand from) -> Number {
         if (from.source == Source::Register) return registers[from.index];
         if (from.source == Source::Constant) return constants_[from.index];
         return parameter_number(from.index, run);

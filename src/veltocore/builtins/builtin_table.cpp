@@ -1,6 +1,7 @@
 // The builtin list and the family registrars.
 #include "veltocore/builtins/builtin_table.hpp"
 
+#include "veltocore/builtins/float_functions.hpp"
 #include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
@@ -19,6 +20,10 @@ Callable make_descriptor(const BuiltinSpec& spec, const BuiltinBinding* binding)
     if (binding) {
         out.direct = binding->direct;
         out.value_only = binding->value_only && binding->direct;
+        const NumberFunction function = number_function_of(binding->body);
+        out.number_function = function.function;
+        out.number_absolute = function.absolute;
+        out.number_rounding = function.rounding;
     }
     if (spec.variadic) return out;
     for (std::size_t i = 0; i < spec.param_count(); ++i)

@@ -199,15 +199,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "FUNCTION\nR = F(9)\n",
                   {"F"}},
         // Builtins over numbers called from the code itself, in the stream over doubles and
-        // over numbers (an Integer parameter, INT's Integer result, a text from CHR$), beside
-        // builtins given a text, which go the general way.
-        FrameCase{"ValueOnlyBuiltins",
-                  "FUNCTION H(X)\n  IF X <= 0 THEN RETURN SQR(-X)\n  IF X > 50 THEN RETURN "
-                  "INT(X / 3) + H(X - 7)\n  RETURN MIN(X, 10) + MAX(ATN2(X, 2), 0.5) + H(X - 2)\n"
-                  "END FUNCTION\nFUNCTION L$(N)\n  IF N = 0 THEN RETURN \"\"\n  IF LEN(STR$(N)) > "
-                  "1 THEN RETURN \"?\"\n  RETURN L$(N - 1) + CHR$(64 + N)\nEND FUNCTION\nA = "
-                  "H(80)\nB = H(7)\nK = 9 MOD 10\nC = H(K)\nD = H(-4)\nE$ = L$(5) + L$(12)\n",
-                  {"H", "L$"}},
+        // over numbers (an Integer parameter, INT's Integer result, ABS keeping an Integer past
+        // 2^53 as it is, a text from CHR$), beside builtins given a text, which go the general
+        // way.
+        FrameCase{
+            "ValueOnlyBuiltins",
+            "FUNCTION H(X)\n  IF X <= 0 THEN RETURN SQR(-X)\n  IF X > 50 THEN RETURN "
+            "INT(X / 3) + H(X - 7)\n  RETURN MIN(X, 10) + MAX(ATN2(X, 2), 0.5) + ABS(2 - X) * "
+            "SIN(X) + H(X - 2)\nEND FUNCTION\nFUNCTION G(X)\n  IF X = 0 THEN RETURN X\n  RETURN "
+            "ABS(X) + G(X \\ 2)\nEND FUNCTION\nJ = 1 \\ 1\nI = -(9007199254740992 \\ 1) - J\nM = "
+            "G(I)\nFUNCTION L$(N)\n  IF N = 0 THEN RETURN \"\"\n  IF LEN(STR$(N)) > "
+            "1 THEN RETURN \"?\"\n  RETURN L$(N - 1) + CHR$(64 + N)\nEND FUNCTION\nA = "
+            "H(80)\nB = H(7)\nK = 9 MOD 10\nC = H(K)\nD = H(-4)\nE$ = L$(5) + L$(12)\n",
+            {"H", "G", "L$"}},
         // A builtin's name taken by the program's own FUNCTION between two calls, and a
         // builtin given the wrong number of arguments.
         FrameCase{"BuiltinNameTakenByTheProgram",

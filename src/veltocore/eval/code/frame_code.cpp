@@ -921,6 +921,13 @@ FrameCode::Flow FrameCode::run_numbers_from(Run& run, const Instruction* at, Num
                 const int target = at->target;
                 settled = false;
                 if (routine.is_builtin) {
+                    if (routine.number_function) {
+                        registers[target] = numbers::apply_function(
+                            routine.number_function, routine.number_absolute,
+                            routine.number_rounding, arguments[0]);
+                        ++at;
+                        break;
+                    }
                     result = builtin_over(routine, arguments, site.args.size(), interpreter);
                 } else if (!routine.plain || interpreter.has_byref_aliases()) [[unlikely]] {
                     make_scope(run);
@@ -1091,6 +1098,13 @@ FrameCode::OtherCall FrameCode::call_other(Run& run, const Callable& routine,
     OtherCall made = OtherCall::Failed;
     shielded(run.interpreter, [&] {
         if (routine.is_builtin) {
+            if (routine.number_function) {
+                got = numbers::apply_function(routine.number_function, routine.number_absolute,
+                                              routine.number_rounding,
+                                              Number::floating(arguments[0]));
+                made = OtherCall::Called;
+                return;
+            }
             other = builtin_over(routine, arguments, routine.params.size(), run.interpreter);
             got = numbers::number_in(&other);
             made = OtherCall::Called;
@@ -1296,6 +1310,12 @@ fast_Find : {
 }
 fast_Call : {
     const Callable& routine = *run->routines[at->site];
+    // A math builtin that gives a Float of a Float (SQR, ABS, SIN ...) is its function.
+    if (routine.number_function && !routine.number_rounding) {
+        slots[at->target] = routine.number_function(slots[at->a]);
+        ++at;
+        VELTO_NEXT;
+    }
     // A recursion is this code again, under the checks its first call passed (no BYREF alias
     // is active while frame code runs: none is when it starts, and a callee's go with it). It
     // runs on the frame stack, as run_deferred would run it.

@@ -60,6 +60,13 @@ struct Callable {
     // but what its errors report (LEN, MID$, SQR ...): compiled code may call `direct` with
     // arguments it worked out itself, in a frame with no scope made.
     bool value_only = false;
+    // For a one-argument math builtin (SQR, ABS, INT ...), the function of a double behind its
+    // body (builtins/float_functions.hpp), whether it is ABS (an Integer stays an Integer) and
+    // whether it rounds (its result the Integer of the rounded double): compiled code computes
+    // the call of a number in place, as numbers::apply_function does.
+    double (*number_function)(double) = nullptr;
+    bool number_absolute = false;
+    bool number_rounding = false;
     // User form: the statements of the SUB or FUNCTION, inside the program tree.
     const std::vector<ast::Statement>* body = nullptr;
     RoutinePosition position;

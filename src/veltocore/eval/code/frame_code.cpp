@@ -1310,12 +1310,6 @@ fast_Find : {
 }
 fast_Call : {
     const Callable& routine = *run->routines[at->site];
-    // A math builtin that gives a Float of a Float (SQR, ABS, SIN ...) is its function.
-    if (routine.number_function && !routine.number_rounding) {
-        slots[at->target] = routine.number_function(slots[at->a]);
-        ++at;
-        VELTO_NEXT;
-    }
     // A recursion is this code again, under the checks its first call passed (no BYREF alias
     // is active while frame code runs: none is when it starts, and a callee's go with it). It
     // runs on the frame stack, as run_deferred would run it.
@@ -1345,6 +1339,12 @@ fast_Call : {
         }
         got = run_deferred(*run, nullptr, slots + at->a, returned);
         goto called;
+    }
+    // A math builtin that gives a Float of a Float (SQR, ABS, SIN ...) is its function.
+    if (routine.number_function && !routine.number_rounding) {
+        slots[at->target] = routine.number_function(slots[at->a]);
+        ++at;
+        VELTO_NEXT;
     }
     switch (call_other(*run, routine, slots + at->a, got, returned)) {
         case OtherCall::Called:

@@ -19,11 +19,8 @@ Callable make_descriptor(const BuiltinSpec& spec, const BuiltinBinding* binding)
                                  : Callable::new_builtin(spec.name, {}, body);
     if (binding) {
         out.direct = binding->direct;
-        out.value_only = binding->value_only && binding->direct;
-        const NumberFunction function = number_function_of(binding->body);
-        out.number_function = function.function;
-        out.number_absolute = function.absolute;
-        out.number_rounding = function.rounding;
+        out.value_only = binding->value_only;
+        out.number_function = number_function_of(binding->body);
     }
     if (spec.variadic) return out;
     for (std::size_t i = 0; i < spec.param_count(); ++i)

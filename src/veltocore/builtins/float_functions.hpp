@@ -21,14 +21,7 @@ using FloatFunction = double (*)(double);
 // code may take it over Integers that stay below 2^53.
 [[nodiscard]] FloatFunction absolute_function() noexcept;
 
-// A math builtin of one number as compiled code computes it: the function behind its body (a
-// float builtin's, else a rounding builtin's; none for any other body), whether it is ABS, which
-// keeps an Integer an Integer, and whether it rounds, giving an Integer.
-struct NumberFunction {
-    FloatFunction function = nullptr;
-    bool absolute = false;
-    bool rounding = false;
-};
+// The NumberFunction of a builtin body (a Callable keeps its own as number_function).
 [[nodiscard]] inline NumberFunction number_function_of(BuiltinBody body) noexcept {
     if (const FloatFunction function = float_function_of(body))
         return {function, function == absolute_function(), false};

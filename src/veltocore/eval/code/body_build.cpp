@@ -150,9 +150,8 @@ bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Opera
     if (call.args.size() != 1 || !routine->is_builtin || routine->variadic ||
         routine->params.size() != 1)
         return false;
-    FloatFunction function = float_function_of(routine->builtin);
-    const bool whole = !function;
-    if (whole) function = rounding_function_of(routine->builtin);
+    const FloatFunction function = routine->number_function.function;
+    const bool whole = routine->number_function.rounding;
     if (!function || code.calls_.size() == 255) return false;
     Operand argument;
     if (!add_expression(call.args[0], free, argument)) return false;
@@ -207,7 +206,7 @@ int registers_of_call(const ast::Call& call, const Callable& function, Interpret
     if (!callee || levels <= 1) return -1;
     if (callee->is_builtin) {
         if (call.args.size() != 1 || callee->variadic || callee->params.size() != 1 ||
-            !number_function_of(callee->builtin).function)
+            !callee->number_function.function)
             return -1;
         const int argument = registers_over_parameters(call.args[0], function, interpreter, levels);
         return argument < 0 ? -1 : std::max(argument, 1);

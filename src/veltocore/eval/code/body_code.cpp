@@ -176,7 +176,8 @@ bool runs_nothing(const ast::Expr& expression, Interpreter& interpreter) {
             // A builtin of arithmetic or a measure of a text (LEN, ASC) makes and drops nothing.
             if (const Callable* found = interpreter.find_routine(call.name))
                 if (!found->is_builtin ||
-                    (!float_function_of(found->builtin) && !text_measure_of(found->builtin)))
+                    ((!found->number_function.function || found->number_function.rounding) &&
+                     !text_measure_of(found->builtin)))
                     return false;
             for (const ast::Expr& arg : call.args)
                 if (!runs_nothing(arg, interpreter)) return false;

@@ -94,6 +94,12 @@ Value value_of(double argument) {
     return Value::from_float(argument);
 }
 
+// A math builtin's call of one number, as its body computes it.
+[[gnu::always_inline]] inline Number apply(const NumberFunction& function, Number argument) {
+    return numbers::apply_function(function.function, function.absolute, function.rounding,
+                                   argument);
+}
+
 // A value-only builtin called with arguments worked out here: numbers from the registers, or
 // doubles from the slots of the stream over doubles.
 template <class Argument>
@@ -921,10 +927,8 @@ FrameCode::Flow FrameCode::run_numbers_from(Run& run, const Instruction* at, Num
                 const int target = at->target;
                 settled = false;
                 if (routine.is_builtin) {
-                    if (routine.number_function) {
-                        registers[target] = numbers::apply_function(
-                            routine.number_function, routine.number_absolute,
-                            routine.number_rounding, arguments[0]);
+                    if (routine.number_function.function) {
+                        registers[target] = apply(routine.number_function, arguments[0]);
                         ++at;
                         break;
                     }
@@ -1098,10 +1102,8 @@ FrameCode::OtherCall FrameCode::call_other(Run& run, const Callable& routine,
     OtherCall made = OtherCall::Failed;
     shielded(run.interpreter, [&] {
         if (routine.is_builtin) {
-            if (routine.number_function) {
-                got = numbers::apply_function(routine.number_function, routine.number_absolute,
-                                              routine.number_rounding,
-                                              Number::floating(arguments[0]));
+            if (routine.number_function.function) {
+                got = apply(routine.number_function, Number::floating(arguments[0]));
                 made = OtherCall::Called;
                 return;
             }
@@ -1341,8 +1343,8 @@ fast_Call : {
         goto called;
     }
     // A math builtin that gives a Float of a Float (SQR, ABS, SIN ...) is its function.
-    if (routine.number_function && !routine.number_rounding) {
-        slots[at->target] = routine.number_function(slots[at->a]);
+    if (routine.number_function.function && !routine.number_function.rounding) {
+        slots[at->target] = routine.number_function.function(slots[at->a]);
         ++at;
         VELTO_NEXT;
     }

@@ -392,7 +392,7 @@ bool FrameCode::find_nesting(Interpreter& interpreter) {
         if (routine->is_builtin) {
             if (site.args.size() != 1 || routine->variadic || routine->params.size() != 1)
                 return false;
-            const NumberFunction function = number_function_of(routine->builtin);
+            const NumberFunction function = routine->number_function;
             if (!function.function) return false;
             nested.function = function.function;
             nested.kind = function.rounding   ? NestedKind::Rounding

@@ -146,7 +146,8 @@ bool NumberProgram::Builder::add_call(const ast::Call& call, std::size_t depth) 
     if (call.args.size() != 1 || (inlining && !routine)) return false;
     if (!routine) return add_cell(call, depth);
     if (!routine->is_builtin || routine->variadic || routine->params.size() != 1) return false;
-    const FloatFunction function = float_function_of(routine->builtin);
+    const FloatFunction function =
+        routine->number_function.rounding ? nullptr : routine->number_function.function;
     if (!function) return !inlining && add_measure(call, *routine);
     // (The argument may have taken the last call entry.)
     if (!add(call.args[0], depth + 1) || integer || call_count == kMaxCalls) return false;

@@ -649,7 +649,7 @@ class SlotCall::Builder {
         if (call.args.size() != 1 || builtin.variadic || builtin.params.size() != 1 ||
             free >= kMaxSlots || code_.inlined_.size() == kMaxInlined)
             return false;
-        const NumberFunction function = number_function_of(builtin.builtin);
+        const NumberFunction function = builtin.number_function;
         if (!function.function) return false;
         Inlined entry{&builtin, &call.name};
         entry.function = function;

@@ -41,6 +41,16 @@ using BuiltinBody = Value (*)(Interpreter& interpreter, std::vector<Value>&& arg
 // The same over arguments that the call keeps in an array of its own, so it builds no list.
 using BuiltinArgsBody = Value (*)(Interpreter& interpreter, std::span<Value> args);
 
+// A math builtin of one number as compiled code computes it: the function of a double behind
+// its body (a float builtin's, else a rounding builtin's; none for any other body), whether it
+// is ABS, which keeps an Integer an Integer, and whether it rounds, giving an Integer
+// (numbers::apply_function computes it so).
+struct NumberFunction {
+    double (*function)(double) = nullptr;
+    bool absolute = false;
+    bool rounding = false;
+};
+
 struct RoutinePosition {
     std::shared_ptr<const std::string> file;
     std::uint64_t line = 0;
@@ -60,13 +70,9 @@ struct Callable {
     // but what its errors report (LEN, MID$, SQR ...): compiled code may call `direct` with
     // arguments it worked out itself, in a frame with no scope made.
     bool value_only = false;
-    // For a one-argument math builtin (SQR, ABS, INT ...), the function of a double behind its
-    // body (builtins/float_functions.hpp), whether it is ABS (an Integer stays an Integer) and
-    // whether it rounds (its result the Integer of the rounded double): compiled code computes
-    // the call of a number in place, as numbers::apply_function does.
-    double (*number_function)(double) = nullptr;
-    bool number_absolute = false;
-    bool number_rounding = false;
+    // For a one-argument math builtin (SQR, ABS, INT ...), its function of a number, set with
+    // its body (builtins/float_functions.hpp): compiled code computes the call in place.
+    NumberFunction number_function;
     // User form: the statements of the SUB or FUNCTION, inside the program tree.
     const std::vector<ast::Statement>* body = nullptr;
     RoutinePosition position;

@@ -191,6 +191,20 @@ INSTANTIATE_TEST_SUITE_P(
             "+ 1\nEND FUNCTION\nR = F(30)\nAFTER = 1\n",
             {"F"},
             true},
+        // Texts joined onto a callee's result up a recursion grow where they lie: a word
+        // reversed, a global's text returned at the bottom (which must stay as it was) grown
+        // past its first buffer, texts of several bytes a character, two joined temporaries.
+        FrameCase{
+            "TextsJoinedUpARecursion",
+            "G$ = \"a\"\nG$ = G$ + \"b\"\nFUNCTION REV$(S$)\n  IF LEN(S$) <= 1 THEN\n    REV$ = "
+            "S$\n  "
+            "ELSE\n    REV$ = REV$(MID$(S$, 2, LEN(S$))) + LEFT$(S$, 1)\n  END IF\nEND "
+            "FUNCTION\nFUNCTION GROW$(N)\n  IF N = 0 THEN RETURN G$\n  RETURN GROW$(N - 1) + "
+            "\"xy\"\nEND FUNCTION\nFUNCTION TWICE$(S$)\n  IF S$ = \"\" THEN RETURN \"-\"\n  "
+            "RETURN (S$ + \"<\") + (S$ + \">\")\nEND FUNCTION\nA$ = REV$(\"hello world\")\nB$ "
+            "= GROW$(40)\nC$ = G$\nN = LEN(B$)\nD$ = REV$(\"añé\") + TWICE$(\"é\") + "
+            "TWICE$(\"\")\nE$ = G$ + TWICE$(G$)\n",
+            {"REV$", "GROW$", "TWICE$"}},
         // Results that are no Float, deep in a recursion: an Integer from a callee on the tree
         // walker, an implicit result, then the rest of each caller over numbers.
         FrameCase{"IntegersComeBackUp",

@@ -1518,8 +1518,18 @@ FrameCode::Flow FrameCode::run_values(Run& run, const Instruction* from, const N
                 ++at;
                 break;
             case Code::Combine: {
-                const Value& a = fetch(at->a, spare_a);
                 const Value& b = fetch(at->b, spare_b);
+                // A text joined onto the left operand's register, which the result replaces:
+                // its text grows where it lies (`REV$(...) + LEFT$(S$, 1)` up a recursion
+                // copies nothing but the tail), and too large a text is the addition's to report.
+                if (at->op == ast::BinaryOp::Add && at->a.source == Source::Register &&
+                    at->a.index == at->target && target.is_string() && b.is_string() &&
+                    target.as_text().size() + b.as_text().size() <= kMaxTextBytes &&
+                    target.append_in_place(b.as_text(), b.text_is_ascii())) {
+                    ++at;
+                    break;
+                }
+                const Value& a = fetch(at->a, spare_a);
                 target = combine_values(at->op, a, b, interpreter);
                 ++at;
                 break;

@@ -205,6 +205,23 @@ INSTANTIATE_TEST_SUITE_P(
             "= GROW$(40)\nC$ = G$\nN = LEN(B$)\nD$ = REV$(\"añé\") + TWICE$(\"é\") + "
             "TWICE$(\"\")\nE$ = G$ + TWICE$(G$)\n",
             {"REV$", "GROW$", "TWICE$"}},
+        // Measures and slices of a text parameter read where it is bound: a number in the
+        // parameter's place, a text in a number's, the program's own FUNCTION of a slice's
+        // name, a callee among the other arguments that changes the parameter before the
+        // tree walker would read it (for a builtin and for a FUNCTION given the parameter).
+        FrameCase{"TextParameterSlices",
+                  "FUNCTION CUT$(S$, N)\n  IF LEN(S$) < 2 THEN RETURN S$ + STR$(LEN(S$))\n  IF N "
+                  "> 2 THEN RETURN RIGHT$(S$, N - 2) + LEFT$(S$, 1)\n  RETURN MID$(S$, N, "
+                  "LEN(S$) - 1) + \"|\" + CUT$(MID$(S$, 2, 99), N)\nEND FUNCTION\nFUNCTION "
+                  "BUMP()\n  S$ = \"changed\"\n  BUMP = 2\nEND FUNCTION\nFUNCTION TWO$(A$, K)\n  "
+                  "RETURN A$ + STR$(K)\nEND FUNCTION\nFUNCTION SEEN$(S$)\n  IF S$ = \"\" THEN "
+                  "RETURN \"\"\n  RETURN MID$(S$, BUMP(), 3) + \"/\" + S$\nEND FUNCTION\nFUNCTION "
+                  "GIVEN$(S$)\n  IF S$ = \"\" THEN RETURN \"\"\n  RETURN TWO$(S$, BUMP()) + "
+                  "TWO$(S$, 7)\nEND FUNCTION\nA$ = CUT$(\"abcdef\", 2)\nB$ = CUT$(\"añcdéf\", "
+                  "4)\nC$ = CUT$(12345, 2)\nD$ = CUT$(\"xyz\", \"2\")\nE$ = SEEN$(\"origin\")\nF$ "
+                  "= GIVEN$(\"origin\")\nFUNCTION LEFT$(T$, N)\n  RETURN \"<\" + T$ + \">\"\nEND "
+                  "FUNCTION\nG$ = CUT$(\"abcdef\", 5)\n",
+                  {"CUT$", "SEEN$", "GIVEN$"}},
         // Results that are no Float, deep in a recursion: an Integer from a callee on the tree
         // walker, an implicit result, then the rest of each caller over numbers.
         FrameCase{"IntegersComeBackUp",

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "veltocore/builtins/text_measures.hpp"
+#include "veltocore/builtins/text_slices.hpp"
 #include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/code/statement_start.hpp"
 #include "veltocore/eval/code/value_registers.hpp"
@@ -410,23 +412,60 @@ class FrameCode::Builder {
         }
     }
 
+    // The parameter a call of one to three arguments takes first, when it names one by a text
+    // name and no argument after it looks like a text: a measure or slice of it (the routine
+    // is known when the call runs) reads it where it is bound.
+    std::int8_t text_parameter(const ast::Call& call) const {
+        if (call.args.empty() || call.args.size() > 3) return -1;
+        const auto* variable = std::get_if<ast::Variable>(&call.args[0].node);
+        if (!variable || !variable->name.view().ends_with('$')) return -1;
+        for (std::size_t i = 1; i < call.args.size(); ++i)
+            if (looks_textual(call.args[i]) || !runs_calls_only(call.args[i])) return -1;
+        return static_cast<std::int8_t>(parameter_index(variable->name));
+    }
+    // Whether nothing in the expression but its calls can run code (no tree for the walker).
+    static bool runs_calls_only(const ast::Expr& expression) {
+        const auto& node = expression.node;
+        switch (ast::expr_kind(node)) {
+            case ast::ExprKind::Number:
+            case ast::ExprKind::Variable:
+                return true;
+            case ast::ExprKind::Unary:
+                return runs_calls_only(*std::get_if<ast::Unary>(&node)->operand);
+            case ast::ExprKind::Binary: {
+                const auto& binary = *std::get_if<ast::Binary>(&node);
+                return runs_calls_only(*binary.left) && runs_calls_only(*binary.right);
+            }
+            case ast::ExprKind::Call:
+                for (const ast::Expr& argument : std::get_if<ast::Call>(&node)->args)
+                    if (!runs_calls_only(argument)) return false;
+                return true;
+            default:
+                return false;
+        }
+    }
+
     // Find, the arguments into the registers from `target` on, Call.
     bool emit_call(const ast::Call& call, std::uint8_t target) {
         if (code_.sites_.size() >= kMaxSites || call.args.size() > kMaxParameters) return false;
         const auto site = static_cast<std::uint8_t>(code_.sites_.size());
         bool texts = false;
         for (const ast::Expr& argument : call.args) texts = texts || looks_textual(argument);
-        code_.sites_.push_back(Site{&call.name, call.args, target, texts});
+        code_.sites_.push_back(Site{&call.name, call.args, target, texts, text_parameter(call)});
         Instruction find;
-        find.code = Code::Find;
+        // A text parameter's register is left unwritten: the CallText reads it where it is
+        // bound.
+        const bool text = code_.sites_.back().text_parameter >= 0;
+        find.code = text ? Code::FindText : Code::Find;
         find.target = target;
         find.site = site;
         const std::size_t find_at = code_.instructions_.size();
         if (!push(find)) return false;
-        for (std::size_t i = 0; i < call.args.size(); ++i)
+        for (std::size_t i = text ? 1 : 0; i < call.args.size(); ++i)
             if (!emit(call.args[i], static_cast<std::uint8_t>(target + i))) return false;
+        code_.sites_[site].nested_end = static_cast<std::uint8_t>(code_.sites_.size());
         Instruction invoke;
-        invoke.code = Code::Call;
+        invoke.code = text ? Code::CallText : Code::Call;
         invoke.target = target;
         invoke.site = site;
         return push(invoke) && land(find_at);
@@ -579,6 +618,9 @@ void FrameCode::make_fast_form() {
             default:
                 break;
         }
+        // A text parameter site reads its parameter with no operand of its own.
+        if (from.code == Code::FindText)
+            compared_only_ &= ~(std::uint32_t{1} << sites_[from.site].text_parameter);
         codes.push_back(code);
         // A parameter that only a comparison of the stream over doubles reads compares the same
         // as the double of an Integer below 2^53.
@@ -660,6 +702,36 @@ Value FrameCode::parameter(std::size_t index, const Run& run) const {
     return run.interpreter.get_variable(routine_.params[index].name);
 }
 
+const Value* FrameCode::bound_text(std::size_t index, const Run& run) const {
+    if (!run.scope || run.interpreter.has_namespace() ||
+        routine_.param_symbols[index]->reserved.load(std::memory_order_relaxed))
+        return nullptr;
+    const Value& bound = run.scope->parameter(index);
+    return bound.is_string() ? &bound : nullptr;
+}
+
+bool FrameCode::nested_builtins_slow(std::size_t site, Interpreter& interpreter) const {
+    for (std::size_t k = site + 1; k < sites_[site].nested_end; ++k) {
+        const Callable* routine = find_routine(k, interpreter);
+        if (!routine || !routine->is_builtin) return false;
+    }
+    return true;
+}
+
+bool FrameCode::text_site_result(const Callable& routine, const Value& text,
+                                 const std::int64_t* counts, Number& measured, Value& sliced) {
+    if (routine.params.size() == 1) {
+        measured =
+            Number::integer(text_measure_of(routine.builtin)(text.as_text(), text.text_is_ascii()));
+        return true;
+    }
+    const std::string_view part =
+        text_slice_of(routine.direct)(text.as_text(), text.text_is_ascii(), counts);
+    // The whole text is shared, as the builtin hands its argument back.
+    sliced = part.size() == text.as_text().size() ? text : Value::from_text(part);
+    return false;
+}
+
 // A parameter's number where it is bound, while reading it is a plain read; None otherwise
 // (then it is read the general way).
 inline Number FrameCode::parameter_number(std::size_t index, const Run& run) const {
@@ -697,10 +769,19 @@ const Callable* FrameCode::find_routine_slow(std::size_t at, Interpreter& interp
         routine = lookup_routine(*site.name, interpreter);
     // The tree walker checks the count before it evaluates any argument; arrays and builtins
     // take their arguments their own way, but for value-only builtins given no text (the
-    // general call reads a text where it lies, which beats a copy into a register).
-    if (!routine || site.args.size() != routine->params.size() ||
-        (routine->is_builtin && (!routine->value_only || routine->variadic || site.texts ||
-                                 site.args.size() > kBuiltinArguments)))
+    // general call reads a text where it lies, which beats a copy into a register), and a
+    // measure or slice builtin at a text parameter site (its first register is never written:
+    // the Call reads the parameter where it is bound).
+    if (!routine || site.args.size() != routine->params.size())
+        routine = nullptr;
+    else if (site.text_parameter >= 0)
+        routine = routine->is_builtin && !routine->variadic &&
+                          (site.args.size() == 1 ? text_measure_of(routine->builtin) != nullptr
+                                                 : text_slice_of(routine->direct) != nullptr)
+                      ? routine
+                      : nullptr;
+    else if (routine->is_builtin && (!routine->value_only || routine->variadic || site.texts ||
+                                     site.args.size() > kBuiltinArguments))
         routine = nullptr;
     if (!interpreter.has_namespace()) {
         found_[at].routine.store(routine, std::memory_order_relaxed);
@@ -902,9 +983,12 @@ FrameCode::Flow FrameCode::run_numbers_from(Run& run, const Instruction* at, Num
                 }
                 return run_values(run, at, registers, -1, Value());
             }
-            case Code::Find: {
+            case Code::Find:
+            case Code::FindText: {
                 const Site& site = sites_[at->site];
-                if (const Callable* routine = find_routine(at->site, interpreter)) [[likely]] {
+                if (const Callable* routine = find_routine(at->site, interpreter);
+                    routine && (at->code == Code::Find || nested_builtins(at->site, interpreter)))
+                    [[likely]] {
                     run.routines[at->site] = routine;
                     ++at;
                     break;
@@ -919,6 +1003,32 @@ FrameCode::Flow FrameCode::run_numbers_from(Run& run, const Instruction* at, Num
                     return run_values(run, at, registers, target, std::move(result));
                 break;
             }
+            case Code::CallText: {
+                const Site& site = sites_[at->site];
+                const Callable& routine = *run.routines[at->site];
+                const auto parameter = static_cast<std::size_t>(site.text_parameter);
+                if (routine.is_builtin) {
+                    const Value* text = bound_text(parameter, run);
+                    if (!text) return run_values(run, at, registers, -1, Value());
+                    settled = false;
+                    std::int64_t counts[2];
+                    for (std::size_t i = 1; i < site.args.size(); ++i)
+                        counts[i - 1] = registers[site.first + i].as_i64();
+                    Number measured;
+                    Value sliced;
+                    const int target = at->target;
+                    ++at;
+                    if (text_site_result(routine, *text, counts, measured, sliced)) {
+                        registers[target] = measured;
+                        break;
+                    }
+                    return run_values(run, at, registers, target, std::move(sliced));
+                }
+                registers[site.first] = parameter_number(parameter, run);
+                if (!registers[site.first].valid())
+                    return run_values(run, at, registers, -1, Value());
+            }
+                [[fallthrough]];
             case Code::Call: {
                 const Site& site = sites_[at->site];
                 const Callable& routine = *run.routines[at->site];
@@ -1542,8 +1652,10 @@ FrameCode::Flow FrameCode::run_values(Run& run, const Instruction* from, const N
                 target = evaluate_expression(*trees_[at->site], interpreter);
                 ++at;
                 break;
-            case Code::Find: {
-                if (const Callable* routine = find_routine(at->site, interpreter)) {
+            case Code::Find:
+            case Code::FindText: {
+                if (const Callable* routine = find_routine(at->site, interpreter);
+                    routine && (at->code == Code::Find || nested_builtins(at->site, interpreter))) {
                     run.routines[at->site] = routine;
                     ++at;
                     break;
@@ -1567,6 +1679,34 @@ FrameCode::Flow FrameCode::run_values(Run& run, const Instruction* from, const N
                 at = holds == (at->site == kOnMatch) ? code + at->jump : at + 1;
                 break;
             }
+            case Code::CallText: {
+                const Site& site = sites_[at->site];
+                const Callable& routine = *run.routines[at->site];
+                const auto parameter = static_cast<std::size_t>(site.text_parameter);
+                Value* const arguments = registers + site.first;
+                if (routine.is_builtin) {
+                    std::int64_t counts[2];
+                    bool numbers = true;
+                    for (std::size_t i = 1; i < site.args.size(); ++i) {
+                        numbers = numbers && (arguments[i].is_float() || arguments[i].is_integer());
+                        counts[i - 1] = numbers ? arguments[i].to_i64() : 0;
+                    }
+                    if (const Value* text = bound_text(parameter, run); text && numbers) {
+                        Number measured;
+                        Value sliced;
+                        if (text_site_result(routine, *text, counts, measured, sliced))
+                            target = measured.value();
+                        else
+                            target = std::move(sliced);
+                        ++at;
+                        break;
+                    }
+                }
+                // Read as the tree walker reads the argument; no code ran since the FindText.
+                arguments[0] = fetch(
+                    Operand{Source::Parameter, static_cast<std::uint8_t>(parameter)}, spare_a);
+            }
+                [[fallthrough]];
             case Code::Call: {
                 const Site& site = sites_[at->site];
                 const Callable& routine = *run.routines[at->site];

@@ -192,6 +192,11 @@ class FrameCode final : public ast::EvalCache::Entry {
     //   of arguments, or a value-only builtin given no text, is kept for the Call that follows
     //   the instructions of its arguments (which calls the builtin's body over them); anything
     //   else is called the general way at once, and the run goes on at `jump`;
+    // - FindText and CallText do the same for a call whose first argument is a text parameter
+    //   (Site::text_parameter), which no instruction puts in its register: a measure or slice
+    //   builtin reads it where it is bound, a user routine's CallText copies it there. FindText
+    //   takes the general way unless every call among the other arguments finds a builtin, so
+    //   that nothing can change the parameter before it is read;
     // - Case tests the selector `a` against the constant `b` as a CASE item does (`op` Eq for a
     //   value, or the operator of an IS), CaseRange whether it lies from the constant `b` to the
     //   constant `target` (a TO range); either goes on at `jump` when the test holds and `site`
@@ -213,6 +218,8 @@ class FrameCode final : public ast::EvalCache::Entry {
         Tree,
         Find,
         Call,
+        FindText,
+        CallText,
         Case,
         CaseRange
     };
@@ -317,6 +324,10 @@ class FrameCode final : public ast::EvalCache::Entry {
         std::span<const ast::Expr> args;
         std::uint8_t first = 0;  // the register of the first argument
         bool texts = false;      // an argument looks like a text (a literal, a name with `$`)
+        // The parameter a measure or slice of a text (`LEN(S$)`, `MID$(S$, I, 2)`) takes as its
+        // first argument, read where it is bound rather than copied into a register; -1 else.
+        std::int8_t text_parameter = -1;
+        std::uint8_t nested_end = 0;  // past the sites of the calls among its arguments
     };
 
   private:
@@ -404,6 +415,20 @@ class FrameCode final : public ast::EvalCache::Entry {
     [[nodiscard, gnu::always_inline]] inline numbers::Number parameter_number(std::size_t index,
                                                                               const Run& run) const;
     [[nodiscard]] Value parameter(std::size_t index, const Run& run) const;
+    // The text parameter `index` holds where it is bound, while reading it is a plain read;
+    // null when it is no text there or must be read the general way.
+    [[nodiscard]] const Value* bound_text(std::size_t index, const Run& run) const;
+    // A text parameter site's measure or slice of `text`, the numbers after it at `counts`:
+    // true with a measure's number in `measured`, false with a slice in `sliced`.
+    // Whether every call site among a text parameter site's other arguments finds a builtin.
+    [[nodiscard, gnu::always_inline]] bool nested_builtins(std::size_t site,
+                                                           Interpreter& interpreter) const {
+        return sites_[site].nested_end == site + 1 || nested_builtins_slow(site, interpreter);
+    }
+    [[nodiscard]] bool nested_builtins_slow(std::size_t site, Interpreter& interpreter) const;
+    [[nodiscard]] static bool text_site_result(const Callable& routine, const Value& text,
+                                               const std::int64_t* counts,
+                                               numbers::Number& measured, Value& sliced);
     // The routine the call site `site` names, when it takes the site's number of arguments:
     // a user routine, or a value-only builtin given no text; null when the call must go the
     // general way (another builtin, an array, no routine, another count).

@@ -220,8 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "TWO$(S$, 7)\nEND FUNCTION\nA$ = CUT$(\"abcdef\", 2)\nB$ = CUT$(\"añcdéf\", "
                   "4)\nC$ = CUT$(12345, 2)\nD$ = CUT$(\"xyz\", \"2\")\nE$ = SEEN$(\"origin\")\nF$ "
                   "= GIVEN$(\"origin\")\nFUNCTION LEFT$(T$, N)\n  RETURN \"<\" + T$ + \">\"\nEND "
-                  "FUNCTION\nG$ = CUT$(\"abcdef\", 5)\n",
-                  {"CUT$", "SEEN$", "GIVEN$"}},
+                  "FUNCTION\nG$ = CUT$(\"abcdef\", 5)\nFUNCTION PART$(S$)\n  IF S$ = \"\" THEN "
+                  "RETURN \"\"\n  RETURN MID$(S$, ABS(-2), 3) + \"/\" + S$\nEND FUNCTION\nP1$ = "
+                  "PART$(\"origin\")\nFUNCTION ABS(X)\n  S$ = \"changed\"\n  RETURN 2\nEND "
+                  "FUNCTION\nP2$ = PART$(\"origin\")\n",
+                  {"CUT$", "SEEN$", "GIVEN$", "PART$"}},
         // Results that are no Float, deep in a recursion: an Integer from a callee on the tree
         // walker, an implicit result, then the rest of each caller over numbers.
         FrameCase{"IntegersComeBackUp",

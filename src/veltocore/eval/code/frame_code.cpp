@@ -710,14 +710,6 @@ const Value* FrameCode::bound_text(std::size_t index, const Run& run) const {
     return bound.is_string() ? &bound : nullptr;
 }
 
-bool FrameCode::nested_builtins_slow(std::size_t site, Interpreter& interpreter) const {
-    for (std::size_t k = site + 1; k < sites_[site].nested_end; ++k) {
-        const Callable* routine = find_routine(k, interpreter);
-        if (!routine || !routine->is_builtin) return false;
-    }
-    return true;
-}
-
 bool FrameCode::text_site_result(const Callable& routine, const Value& text,
                                  const std::int64_t* counts, Number& measured, Value& sliced) {
     if (routine.params.size() == 1) {
@@ -759,6 +751,22 @@ inline const Callable* FrameCode::found_routine(std::size_t site, Interpreter& i
     return nullptr;
 }
 
+bool FrameCode::text_site_takes(std::size_t at, const Callable& routine,
+                                Interpreter& interpreter) const {
+    const Site& site = sites_[at];
+    if (routine.is_builtin &&
+        (routine.variadic || (site.args.size() == 1 ? text_measure_of(routine.builtin) == nullptr
+                                                    : text_slice_of(routine.direct) == nullptr)))
+        return false;
+    // The calls among the other arguments find what they find under the same generation of
+    // the table, so what is looked at here holds while this look-up does.
+    for (std::size_t k = at + 1; k < site.nested_end; ++k) {
+        const Callable* nested = find_routine_slow(k, interpreter);
+        if (!nested || !nested->is_builtin) return false;
+    }
+    return true;
+}
+
 const Callable* FrameCode::find_routine_slow(std::size_t at, Interpreter& interpreter) const {
     const Site& site = sites_[at];
     // The generation read before the look-up: a change while it runs makes the next one look
@@ -775,11 +783,7 @@ const Callable* FrameCode::find_routine_slow(std::size_t at, Interpreter& interp
     if (!routine || site.args.size() != routine->params.size())
         routine = nullptr;
     else if (site.text_parameter >= 0)
-        routine = routine->is_builtin && !routine->variadic &&
-                          (site.args.size() == 1 ? text_measure_of(routine->builtin) != nullptr
-                                                 : text_slice_of(routine->direct) != nullptr)
-                      ? routine
-                      : nullptr;
+        routine = text_site_takes(at, *routine, interpreter) ? routine : nullptr;
     else if (routine->is_builtin && (!routine->value_only || routine->variadic || site.texts ||
                                      site.args.size() > kBuiltinArguments))
         routine = nullptr;
@@ -986,9 +990,7 @@ FrameCode::Flow FrameCode::run_numbers_from(Run& run, const Instruction* at, Num
             case Code::Find:
             case Code::FindText: {
                 const Site& site = sites_[at->site];
-                if (const Callable* routine = find_routine(at->site, interpreter);
-                    routine && (at->code == Code::Find || nested_builtins(at->site, interpreter)))
-                    [[likely]] {
+                if (const Callable* routine = find_routine(at->site, interpreter)) [[likely]] {
                     run.routines[at->site] = routine;
                     ++at;
                     break;
@@ -1654,8 +1656,7 @@ FrameCode::Flow FrameCode::run_values(Run& run, const Instruction* from, const N
                 break;
             case Code::Find:
             case Code::FindText: {
-                if (const Callable* routine = find_routine(at->site, interpreter);
-                    routine && (at->code == Code::Find || nested_builtins(at->site, interpreter))) {
+                if (const Callable* routine = find_routine(at->site, interpreter)) {
                     run.routines[at->site] = routine;
                     ++at;
                     break;

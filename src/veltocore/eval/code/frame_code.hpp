@@ -194,9 +194,9 @@ class FrameCode final : public ast::EvalCache::Entry {
     //   else is called the general way at once, and the run goes on at `jump`;
     // - FindText and CallText do the same for a call whose first argument is a text parameter
     //   (Site::text_parameter), which no instruction puts in its register: a measure or slice
-    //   builtin reads it where it is bound, a user routine's CallText copies it there. FindText
-    //   takes the general way unless every call among the other arguments finds a builtin, so
-    //   that nothing can change the parameter before it is read;
+    //   builtin reads it where it is bound, a user routine's CallText copies it there. Its
+    //   site takes the general way unless every call among the other arguments finds a
+    //   builtin, so that nothing can change the parameter before it is read;
     // - Case tests the selector `a` against the constant `b` as a CASE item does (`op` Eq for a
     //   value, or the operator of an IS), CaseRange whether it lies from the constant `b` to the
     //   constant `target` (a TO range); either goes on at `jump` when the test holds and `site`
@@ -420,12 +420,11 @@ class FrameCode final : public ast::EvalCache::Entry {
     [[nodiscard]] const Value* bound_text(std::size_t index, const Run& run) const;
     // A text parameter site's measure or slice of `text`, the numbers after it at `counts`:
     // true with a measure's number in `measured`, false with a slice in `sliced`.
-    // Whether every call site among a text parameter site's other arguments finds a builtin.
-    [[nodiscard, gnu::always_inline]] bool nested_builtins(std::size_t site,
-                                                           Interpreter& interpreter) const {
-        return sites_[site].nested_end == site + 1 || nested_builtins_slow(site, interpreter);
-    }
-    [[nodiscard]] bool nested_builtins_slow(std::size_t site, Interpreter& interpreter) const;
+    // Whether the text parameter site `at` keeps `routine`, which its name found: a user
+    // routine, or a measure or slice builtin, while every call among the other arguments finds
+    // a builtin (none can change the parameter before the CallText reads it).
+    [[nodiscard]] bool text_site_takes(std::size_t at, const Callable& routine,
+                                       Interpreter& interpreter) const;
     [[nodiscard]] static bool text_site_result(const Callable& routine, const Value& text,
                                                const std::int64_t* counts,
                                                numbers::Number& measured, Value& sliced);

@@ -24,19 +24,25 @@ namespace {
 
 // Whether evaluating the expression may run anything that changes a variable (a call, or a
 // node left to the tree walker): a parameter read before it must then be read into a register
-// first, as the tree walker reads a left operand before it evaluates the right one.
-bool may_run_code(const ast::Expr& expression) {
+// first, as the tree walker reads a left operand before it evaluates the right one. Without
+// `calls`, only a node left to the tree walker counts (a call's arguments are looked at).
+bool may_run_code(const ast::Expr& expression, bool calls = true) {
     const auto& node = expression.node;
     switch (ast::expr_kind(node)) {
         case ast::ExprKind::Number:
         case ast::ExprKind::Variable:
             return false;
         case ast::ExprKind::Unary:
-            return may_run_code(*std::get_if<ast::Unary>(&node)->operand);
+            return may_run_code(*std::get_if<ast::Unary>(&node)->operand, calls);
         case ast::ExprKind::Binary: {
             const auto& binary = *std::get_if<ast::Binary>(&node);
-            return may_run_code(*binary.left) || may_run_code(*binary.right);
+            return may_run_code(*binary.left, calls) || may_run_code(*binary.right, calls);
         }
+        case ast::ExprKind::Call:
+            if (calls) return true;
+            for (const ast::Expr& argument : std::get_if<ast::Call>(&node)->args)
+                if (may_run_code(argument, false)) return true;
+            return false;
         default:
             return true;
     }
@@ -413,36 +419,16 @@ class FrameCode::Builder {
     }
 
     // The parameter a call of one to three arguments takes first, when it names one by a text
-    // name and no argument after it looks like a text: a measure or slice of it (the routine
-    // is known when the call runs) reads it where it is bound.
+    // name and no argument after it looks like a text or leaves a node to the tree walker: a
+    // measure or slice of it (the routine is known when the call runs) reads it where it is
+    // bound.
     std::int8_t text_parameter(const ast::Call& call) const {
         if (call.args.empty() || call.args.size() > 3) return -1;
         const auto* variable = std::get_if<ast::Variable>(&call.args[0].node);
         if (!variable || !variable->name.view().ends_with('$')) return -1;
         for (std::size_t i = 1; i < call.args.size(); ++i)
-            if (looks_textual(call.args[i]) || !runs_calls_only(call.args[i])) return -1;
+            if (looks_textual(call.args[i]) || may_run_code(call.args[i], false)) return -1;
         return static_cast<std::int8_t>(parameter_index(variable->name));
-    }
-    // Whether nothing in the expression but its calls can run code (no tree for the walker).
-    static bool runs_calls_only(const ast::Expr& expression) {
-        const auto& node = expression.node;
-        switch (ast::expr_kind(node)) {
-            case ast::ExprKind::Number:
-            case ast::ExprKind::Variable:
-                return true;
-            case ast::ExprKind::Unary:
-                return runs_calls_only(*std::get_if<ast::Unary>(&node)->operand);
-            case ast::ExprKind::Binary: {
-                const auto& binary = *std::get_if<ast::Binary>(&node);
-                return runs_calls_only(*binary.left) && runs_calls_only(*binary.right);
-            }
-            case ast::ExprKind::Call:
-                for (const ast::Expr& argument : std::get_if<ast::Call>(&node)->args)
-                    if (!runs_calls_only(argument)) return false;
-                return true;
-            default:
-                return false;
-        }
     }
 
     // Find, the arguments into the registers from `target` on, Call.

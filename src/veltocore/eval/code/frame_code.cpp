@@ -911,165 +911,167 @@ FrameCode::Flow FrameCode::run_numbers_from(Run& run, const Instruction* at, Num
         return parameter_number(from.index, run);
     };
     const Instruction* const code = instructions_.data();
-    for (;;) {
-        switch (at->code) {
-            case Code::Statement: {
-                Flow flow;
-                if (!enter_statement(at->jump, run, flow, settled)) [[unlikely]]
-                    return flow;
-                ++at;
-                break;
-            }
-            case Code::JumpUnless: {
-                const Number condition = number(at->a);
-                if (!condition.valid()) [[unlikely]]
-                    return run_values(run, at, registers, -1, Value());
-                at = condition.truthy() ? at + 1 : code + at->jump;
-                break;
-            }
-            case Code::TestJump: {
-                const Number a = number(at->a);
-                const Number b = number(at->b);
-                if (a.valid() && b.valid()) [[likely]] {
-                    if (const Number condition = numbers::combine(at->op, a, b); condition.valid())
-                        [[likely]] {
-                        at = condition.truthy() ? at + 1 : code + at->jump;
-                        break;
-                    }
-                }
-                return run_values(run, at, registers, -1, Value());
-            }
-            case Code::Jump:
-                at = code + at->jump;
-                break;
-            case Code::Return: {
-                const Number value = number(at->a);
-                if (!value.valid()) [[unlikely]]
-                    return run_values(run, at, registers, -1, Value());
-                run.number = value;
-                return Flow::ReturnedNumber;
-            }
-            case Code::ReturnNothing:
-            case Code::End:
-                return Flow::NoValue;
-            case Code::Move: {
-                const Number value = number(at->a);
-                if (!value.valid()) [[unlikely]]
-                    return run_values(run, at, registers, -1, Value());
-                registers[at->target] = value;
-                ++at;
-                break;
-            }
-            case Code::Combine: {
-                const Number a = number(at->a);
-                const Number b = number(at->b);
-                if (a.valid() && b.valid()) [[likely]] {
-                    if (const Number result = numbers::combine(at->op, a, b); result.valid())
-                        [[likely]] {
-                        registers[at->target] = result;
-                        ++at;
-                        break;
-                    }
-                }
-                return run_values(run, at, registers, -1, Value());
-            }
-            case Code::Find:
-            case Code::FindText: {
-                const Site& site = sites_[at->site];
-                if (const Callable* routine = find_routine(at->site, interpreter)) [[likely]] {
-                    run.routines[at->site] = routine;
-                    ++at;
-                    break;
-                }
-                make_scope(run);
-                Value result = call_routine(*site.name, site.args, interpreter);
-                settled = false;
-                const int target = at->target;
-                at = code + at->jump;
-                registers[target] = numbers::number_in(&result);
-                if (!registers[target].valid())
-                    return run_values(run, at, registers, target, std::move(result));
-                break;
-            }
-            case Code::CallText: {
-                const Site& site = sites_[at->site];
-                const Callable& routine = *run.routines[at->site];
-                const auto parameter = static_cast<std::size_t>(site.text_parameter);
-                if (routine.is_builtin) {
-                    const Value* text = bound_text(parameter, run);
-                    if (!text) return run_values(run, at, registers, -1, Value());
-                    settled = false;
-                    std::int64_t counts[2];
-                    for (std::size_t i = 1; i < site.args.size(); ++i)
-                        counts[i - 1] = registers[site.first + i].as_i64();
-                    Number measured;
-                    Value sliced;
-                    const int target = at->target;
-                    ++at;
-                    if (text_site_result(routine, *text, counts, measured, sliced)) {
-                        registers[target] = measured;
-                        break;
-                    }
-                    return run_values(run, at, registers, target, std::move(sliced));
-                }
-                registers[site.first] = parameter_number(parameter, run);
-                if (!registers[site.first].valid())
-                    return run_values(run, at, registers, -1, Value());
-            }
-                [[fallthrough]];
-            case Code::Call: {
-                const Site& site = sites_[at->site];
-                const Callable& routine = *run.routines[at->site];
-                Value result;
-                const Number* arguments = registers + site.first;
-                const int target = at->target;
-                settled = false;
-                if (routine.is_builtin) {
-                    if (routine.number_function.function) {
-                        registers[target] = apply(routine.number_function, arguments[0]);
-                        ++at;
-                        break;
-                    }
-                    result = builtin_over(routine, arguments, site.args.size(), interpreter);
-                } else if (!routine.plain || interpreter.has_byref_aliases()) [[unlikely]] {
-                    make_scope(run);
-                    ValueRegisters<kMaxParameters> values(site.args.size());
-                    for (std::size_t i = 0; i < site.args.size(); ++i)
-                        values.data()[i] = arguments[i].value();
-                    result = call_with_arguments(routine, site.args,
-                                                 std::span<Value>(values.data(), site.args.size()),
-                                                 interpreter);
-                } else if (const FrameCode* callee = for_frame_call(routine, interpreter))
-                    [[likely]] {
-                    const Number got = callee->run_deferred(run, arguments, nullptr, result);
-                    if (got.valid()) [[likely]] {
-                        registers[target] = got;
-                        ++at;
-                        break;
-                    }
-                } else {
-                    make_scope(run);
-                    result = call_plain_numbers(routine, arguments, interpreter);
-                }
-                ++at;
-                registers[target] = numbers::number_in(&result);
-                if (!registers[target].valid()) [[unlikely]]
-                    return run_values(run, at, registers, target, std::move(result));
-                break;
-            }
-            case Code::Case:
-            case Code::CaseRange: {
-                const Number selector = number(at->a);
-                if (!selector.valid()) [[unlikely]]
-                    return run_values(run, at, registers, -1, Value());
-                const bool holds = case_holds(*at, constants_, selector.as_f64());
-                at = holds == (at->site == kOnMatch) ? code + at->jump : at + 1;
-                break;
-            }
-            default:
-                return run_values(run, at, registers, -1, Value());
+    // Threaded: each instruction jumps straight to the next one's code.
+    static const void* const kLabels[] = {
+#define VELTO_LABEL(name) &&numbers_##name,
+        VELTO_FRAME_CODES(VELTO_LABEL)
+#undef VELTO_LABEL
+    };
+#define VELTO_NUMBERS_NEXT goto* kLabels[static_cast<std::size_t>(at->code)]
+    VELTO_NUMBERS_NEXT;
+numbers_Statement : {
+    Flow flow;
+    if (!enter_statement(at->jump, run, flow, settled)) [[unlikely]]
+        return flow;
+    ++at;
+    VELTO_NUMBERS_NEXT;
+}
+numbers_JumpUnless : {
+    const Number condition = number(at->a);
+    if (!condition.valid()) [[unlikely]]
+        return run_values(run, at, registers, -1, Value());
+    at = condition.truthy() ? at + 1 : code + at->jump;
+    VELTO_NUMBERS_NEXT;
+}
+numbers_TestJump : {
+    const Number a = number(at->a);
+    const Number b = number(at->b);
+    if (a.valid() && b.valid()) [[likely]] {
+        if (const Number condition = numbers::combine(at->op, a, b); condition.valid()) [[likely]] {
+            at = condition.truthy() ? at + 1 : code + at->jump;
+            VELTO_NUMBERS_NEXT;
         }
     }
+    return run_values(run, at, registers, -1, Value());
+}
+numbers_Jump:
+    at = code + at->jump;
+    VELTO_NUMBERS_NEXT;
+numbers_Return : {
+    const Number value = number(at->a);
+    if (!value.valid()) [[unlikely]]
+        return run_values(run, at, registers, -1, Value());
+    run.number = value;
+    return Flow::ReturnedNumber;
+}
+numbers_ReturnNothing:
+numbers_End:
+    return Flow::NoValue;
+numbers_Move : {
+    const Number value = number(at->a);
+    if (!value.valid()) [[unlikely]]
+        return run_values(run, at, registers, -1, Value());
+    registers[at->target] = value;
+    ++at;
+    VELTO_NUMBERS_NEXT;
+}
+numbers_Combine : {
+    const Number a = number(at->a);
+    const Number b = number(at->b);
+    if (a.valid() && b.valid()) [[likely]] {
+        if (const Number result = numbers::combine(at->op, a, b); result.valid()) [[likely]] {
+            registers[at->target] = result;
+            ++at;
+            VELTO_NUMBERS_NEXT;
+        }
+    }
+    return run_values(run, at, registers, -1, Value());
+}
+numbers_Find:
+numbers_FindText : {
+    const Site& site = sites_[at->site];
+    if (const Callable* routine = find_routine(at->site, interpreter)) [[likely]] {
+        run.routines[at->site] = routine;
+        ++at;
+        VELTO_NUMBERS_NEXT;
+    }
+    make_scope(run);
+    Value result = call_routine(*site.name, site.args, interpreter);
+    settled = false;
+    const int target = at->target;
+    at = code + at->jump;
+    registers[target] = numbers::number_in(&result);
+    if (!registers[target].valid())
+        return run_values(run, at, registers, target, std::move(result));
+    VELTO_NUMBERS_NEXT;
+}
+numbers_CallText : {
+    const Site& site = sites_[at->site];
+    const Callable& routine = *run.routines[at->site];
+    const auto parameter = static_cast<std::size_t>(site.text_parameter);
+    if (routine.is_builtin) {
+        const Value* text = bound_text(parameter, run);
+        if (!text) return run_values(run, at, registers, -1, Value());
+        settled = false;
+        std::int64_t counts[2];
+        for (std::size_t i = 1; i < site.args.size(); ++i)
+            counts[i - 1] = registers[site.first + i].as_i64();
+        Number measured;
+        Value sliced;
+        const int target = at->target;
+        ++at;
+        if (text_site_result(routine, *text, counts, measured, sliced)) {
+            registers[target] = measured;
+            VELTO_NUMBERS_NEXT;
+        }
+        return run_values(run, at, registers, target, std::move(sliced));
+    }
+    registers[site.first] = parameter_number(parameter, run);
+    if (!registers[site.first].valid()) return run_values(run, at, registers, -1, Value());
+}
+    // On to the Call, the parameter in its register.
+numbers_Call : {
+    const Site& site = sites_[at->site];
+    const Callable& routine = *run.routines[at->site];
+    Value result;
+    const Number* arguments = registers + site.first;
+    const int target = at->target;
+    settled = false;
+    if (routine.is_builtin) {
+        if (routine.number_function.function) {
+            registers[target] = apply(routine.number_function, arguments[0]);
+            ++at;
+            VELTO_NUMBERS_NEXT;
+        }
+        result = builtin_over(routine, arguments, site.args.size(), interpreter);
+    } else if (!routine.plain || interpreter.has_byref_aliases()) [[unlikely]] {
+        make_scope(run);
+        ValueRegisters<kMaxParameters> values(site.args.size());
+        for (std::size_t i = 0; i < site.args.size(); ++i) values.data()[i] = arguments[i].value();
+        result = call_with_arguments(
+            routine, site.args, std::span<Value>(values.data(), site.args.size()), interpreter);
+    } else if (const FrameCode* callee = for_frame_call(routine, interpreter)) [[likely]] {
+        const Number got = callee->run_deferred(run, arguments, nullptr, result);
+        if (got.valid()) [[likely]] {
+            registers[target] = got;
+            ++at;
+            VELTO_NUMBERS_NEXT;
+        }
+    } else {
+        make_scope(run);
+        result = call_plain_numbers(routine, arguments, interpreter);
+    }
+    ++at;
+    registers[target] = numbers::number_in(&result);
+    if (!registers[target].valid()) [[unlikely]]
+        return run_values(run, at, registers, target, std::move(result));
+    VELTO_NUMBERS_NEXT;
+}
+numbers_Case:
+numbers_CaseRange : {
+    const Number selector = number(at->a);
+    if (!selector.valid()) [[unlikely]]
+        return run_values(run, at, registers, -1, Value());
+    const bool holds = case_holds(*at, constants_, selector.as_f64());
+    at = holds == (at->site == kOnMatch) ? code + at->jump : at + 1;
+    VELTO_NUMBERS_NEXT;
+}
+numbers_Negate:
+numbers_Not:
+numbers_Load:
+numbers_Tree:
+    return run_values(run, at, registers, -1, Value());
+#undef VELTO_NUMBERS_NEXT
 }
 
 bool FrameCode::load_parameters(const Run& run, double* slots) const {
@@ -1563,149 +1565,153 @@ FrameCode::Flow FrameCode::run_values(Run& run, const Instruction* from, const N
     };
     const Instruction* const code = instructions_.data();
     const Instruction* at = from;
-    for (;;) {
-        Value& target = registers[at->target];
-        switch (at->code) {
-            case Code::Statement: {
-                Flow flow;
-                bool settled = false;
-                if (!enter_statement(at->jump, run, flow, settled)) return flow;
-                ++at;
-                break;
-            }
-            case Code::JumpUnless:
-                at = fetch(at->a, spare_a).is_truthy() ? at + 1 : code + at->jump;
-                break;
-            case Code::TestJump: {
-                const Value& a = fetch(at->a, spare_a);
-                const Value& b = fetch(at->b, spare_b);
-                at = combine_values(at->op, a, b, interpreter).is_truthy() ? at + 1
-                                                                           : code + at->jump;
-                break;
-            }
-            case Code::Jump:
-                at = code + at->jump;
-                break;
-            case Code::Return:
-                if (at->a.source == Source::Register)
-                    run.result = std::move(registers[at->a.index]);
-                else
-                    run.result = fetch(at->a, spare_a);
-                // A mutation stored under a name is registered there: the result assigned by
-                // name is then stored, and read back as the implicit result.
-                if (at->site == kStoredResult && run.result.is_mutation()) [[unlikely]] {
-                    make_scope(run);
-                    run.interpreter.assign_variable(std::string_view(routine_.name),
-                                                    std::move(run.result));
-                    return Flow::NoValue;
-                }
-                return Flow::Returned;
-            case Code::ReturnNothing:
-            case Code::End:
-                return Flow::NoValue;
-            case Code::Move:
-                target = fetch(at->a, spare_a);
-                ++at;
-                break;
-            case Code::Negate:
-                target = Value::neg(fetch(at->a, spare_a));
-                ++at;
-                break;
-            case Code::Not:
-                target = Value::logical_not(fetch(at->a, spare_a));
-                ++at;
-                break;
-            case Code::Combine: {
-                const Value& b = fetch(at->b, spare_b);
-                // A text joined onto the left operand's register, which the result replaces:
-                // its text grows where it lies (`REV$(...) + LEFT$(S$, 1)` up a recursion
-                // copies nothing but the tail), and too large a text is the addition's to report.
-                if (at->op == ast::BinaryOp::Add && at->a.source == Source::Register &&
-                    at->a.index == at->target && target.is_string() && b.is_string() &&
-                    target.as_text().size() + b.as_text().size() <= kMaxTextBytes &&
-                    target.append_in_place(b.as_text(), b.text_is_ascii())) {
-                    ++at;
-                    break;
-                }
-                const Value& a = fetch(at->a, spare_a);
-                target = combine_values(at->op, a, b, interpreter);
-                ++at;
-                break;
-            }
-            case Code::Load:
-                target = interpreter.get_variable(*names_[at->site]);
-                ++at;
-                break;
-            case Code::Tree:
-                target = evaluate_expression(*trees_[at->site], interpreter);
-                ++at;
-                break;
-            case Code::Find:
-            case Code::FindText: {
-                if (const Callable* routine = find_routine(at->site, interpreter)) {
-                    run.routines[at->site] = routine;
-                    ++at;
-                    break;
-                }
-                const Site& site = sites_[at->site];
-                target = call_routine(*site.name, site.args, interpreter);
-                at = code + at->jump;
-                break;
-            }
-            case Code::Case:
-            case Code::CaseRange: {
-                // A selector that is no number equals no number (a text is no CASE value of
-                // this code), and is compared as its double otherwise, as on the tree walker.
-                const Value& selector = fetch(at->a, spare_a);
-                const bool number = selector.is_float() || selector.is_integer();
-                const bool holds =
-                    !number && at->code == Code::Case &&
-                            (at->op == ast::BinaryOp::Eq || at->op == ast::BinaryOp::Ne)
-                        ? at->op == ast::BinaryOp::Ne
-                        : case_holds(*at, constants_, selector.to_f64());
-                at = holds == (at->site == kOnMatch) ? code + at->jump : at + 1;
-                break;
-            }
-            case Code::CallText: {
-                const Site& site = sites_[at->site];
-                const Callable& routine = *run.routines[at->site];
-                const auto parameter = static_cast<std::size_t>(site.text_parameter);
-                Value* const arguments = registers + site.first;
-                if (routine.is_builtin) {
-                    std::int64_t counts[2];
-                    bool numbers = true;
-                    for (std::size_t i = 1; i < site.args.size(); ++i) {
-                        numbers = numbers && (arguments[i].is_float() || arguments[i].is_integer());
-                        counts[i - 1] = numbers ? arguments[i].to_i64() : 0;
-                    }
-                    if (const Value* text = bound_text(parameter, run); text && numbers) {
-                        Number measured;
-                        Value sliced;
-                        if (text_site_result(routine, *text, counts, measured, sliced))
-                            target = measured.value();
-                        else
-                            target = std::move(sliced);
-                        ++at;
-                        break;
-                    }
-                }
-                // Read as the tree walker reads the argument; no code ran since the FindText.
-                arguments[0] = fetch(
-                    Operand{Source::Parameter, static_cast<std::uint8_t>(parameter)}, spare_a);
-            }
-                [[fallthrough]];
-            case Code::Call: {
-                const Site& site = sites_[at->site];
-                const Callable& routine = *run.routines[at->site];
-                const std::span<Value> arguments(registers + site.first, site.args.size());
-                target = routine.is_builtin
-                             ? routine.direct(interpreter, arguments)
-                             : call_with_arguments(routine, site.args, arguments, interpreter);
-                ++at;
-                break;
-            }
+    // Threaded: each instruction jumps straight to the next one's code.
+    static const void* const kLabels[] = {
+#define VELTO_LABEL(name) &&values_##name,
+        VELTO_FRAME_CODES(VELTO_LABEL)
+#undef VELTO_LABEL
+    };
+    Value* target = registers + at->target;
+#define VELTO_VALUES_NEXT                                  \
+    do {                                                   \
+        target = registers + at->target;                   \
+        goto* kLabels[static_cast<std::size_t>(at->code)]; \
+    } while (false)
+    VELTO_VALUES_NEXT;
+values_Statement : {
+    Flow flow;
+    bool settled = false;
+    if (!enter_statement(at->jump, run, flow, settled)) return flow;
+    ++at;
+    VELTO_VALUES_NEXT;
+}
+values_JumpUnless:
+    at = fetch(at->a, spare_a).is_truthy() ? at + 1 : code + at->jump;
+    VELTO_VALUES_NEXT;
+values_TestJump : {
+    const Value& a = fetch(at->a, spare_a);
+    const Value& b = fetch(at->b, spare_b);
+    at = combine_values(at->op, a, b, interpreter).is_truthy() ? at + 1 : code + at->jump;
+    VELTO_VALUES_NEXT;
+}
+values_Jump:
+    at = code + at->jump;
+    VELTO_VALUES_NEXT;
+values_Return:
+    if (at->a.source == Source::Register)
+        run.result = std::move(registers[at->a.index]);
+    else
+        run.result = fetch(at->a, spare_a);
+    // A mutation stored under a name is registered there: the result assigned by
+    // name is then stored, and read back as the implicit result.
+    if (at->site == kStoredResult && run.result.is_mutation()) [[unlikely]] {
+        make_scope(run);
+        run.interpreter.assign_variable(std::string_view(routine_.name), std::move(run.result));
+        return Flow::NoValue;
+    }
+    return Flow::Returned;
+values_ReturnNothing:
+values_End:
+    return Flow::NoValue;
+values_Move:
+    *target = fetch(at->a, spare_a);
+    ++at;
+    VELTO_VALUES_NEXT;
+values_Negate:
+    *target = Value::neg(fetch(at->a, spare_a));
+    ++at;
+    VELTO_VALUES_NEXT;
+values_Not:
+    *target = Value::logical_not(fetch(at->a, spare_a));
+    ++at;
+    VELTO_VALUES_NEXT;
+values_Combine : {
+    const Value& b = fetch(at->b, spare_b);
+    // A text joined onto the left operand's register, which the result replaces:
+    // its text grows where it lies (`REV$(...) + LEFT$(S$, 1)` up a recursion
+    // copies nothing but the tail), and too large a text is the addition's to report.
+    if (at->op == ast::BinaryOp::Add && at->a.source == Source::Register &&
+        at->a.index == at->target && target->is_string() && b.is_string() &&
+        target->as_text().size() + b.as_text().size() <= kMaxTextBytes &&
+        target->append_in_place(b.as_text(), b.text_is_ascii())) {
+        ++at;
+        VELTO_VALUES_NEXT;
+    }
+    const Value& a = fetch(at->a, spare_a);
+    *target = combine_values(at->op, a, b, interpreter);
+    ++at;
+    VELTO_VALUES_NEXT;
+}
+values_Load:
+    *target = interpreter.get_variable(*names_[at->site]);
+    ++at;
+    VELTO_VALUES_NEXT;
+values_Tree:
+    *target = evaluate_expression(*trees_[at->site], interpreter);
+    ++at;
+    VELTO_VALUES_NEXT;
+values_Find:
+values_FindText : {
+    if (const Callable* routine = find_routine(at->site, interpreter)) {
+        run.routines[at->site] = routine;
+        ++at;
+        VELTO_VALUES_NEXT;
+    }
+    const Site& site = sites_[at->site];
+    *target = call_routine(*site.name, site.args, interpreter);
+    at = code + at->jump;
+    VELTO_VALUES_NEXT;
+}
+values_Case:
+values_CaseRange : {
+    // A selector that is no number equals no number (a text is no CASE value of
+    // this code), and is compared as its double otherwise, as on the tree walker.
+    const Value& selector = fetch(at->a, spare_a);
+    const bool number = selector.is_float() || selector.is_integer();
+    const bool holds = !number && at->code == Code::Case &&
+                               (at->op == ast::BinaryOp::Eq || at->op == ast::BinaryOp::Ne)
+                           ? at->op == ast::BinaryOp::Ne
+                           : case_holds(*at, constants_, selector.to_f64());
+    at = holds == (at->site == kOnMatch) ? code + at->jump : at + 1;
+    VELTO_VALUES_NEXT;
+}
+values_CallText : {
+    const Site& site = sites_[at->site];
+    const Callable& routine = *run.routines[at->site];
+    const auto parameter = static_cast<std::size_t>(site.text_parameter);
+    Value* const arguments = registers + site.first;
+    if (routine.is_builtin) {
+        std::int64_t counts[2];
+        bool numbers = true;
+        for (std::size_t i = 1; i < site.args.size(); ++i) {
+            numbers = numbers && (arguments[i].is_float() || arguments[i].is_integer());
+            counts[i - 1] = numbers ? arguments[i].to_i64() : 0;
+        }
+        if (const Value* text = bound_text(parameter, run); text && numbers) {
+            Number measured;
+            Value sliced;
+            if (text_site_result(routine, *text, counts, measured, sliced))
+                *target = measured.value();
+            else
+                *target = std::move(sliced);
+            ++at;
+            VELTO_VALUES_NEXT;
         }
     }
+    // Read as the tree walker reads the argument; no code ran since the FindText.
+    arguments[0] = fetch(Operand{Source::Parameter, static_cast<std::uint8_t>(parameter)}, spare_a);
+}
+    // On to the Call, the parameter in its register.
+values_Call : {
+    const Site& site = sites_[at->site];
+    const Callable& routine = *run.routines[at->site];
+    const std::span<Value> arguments(registers + site.first, site.args.size());
+    *target = routine.is_builtin ? routine.direct(interpreter, arguments)
+                                 : call_with_arguments(routine, site.args, arguments, interpreter);
+    ++at;
+    VELTO_VALUES_NEXT;
+}
+#undef VELTO_VALUES_NEXT
 }
 
 bool FrameCode::run(Interpreter& interpreter, const VariableRegistry::CallScope& scope,

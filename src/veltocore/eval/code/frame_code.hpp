@@ -202,26 +202,30 @@ class FrameCode final : public ast::EvalCache::Entry {
     //   constant `target` (a TO range); either goes on at `jump` when the test holds and `site`
     //   is kOnMatch, or when it fails and `site` is kUnlessMatch (a clause's last item), else
     //   at the next instruction.
+#define VELTO_FRAME_CODES(X) \
+    X(Statement)             \
+    X(JumpUnless)            \
+    X(TestJump)              \
+    X(Jump)                  \
+    X(Return)                \
+    X(ReturnNothing)         \
+    X(End)                   \
+    X(Move)                  \
+    X(Negate)                \
+    X(Not)                   \
+    X(Combine)               \
+    X(Load)                  \
+    X(Tree)                  \
+    X(Find)                  \
+    X(Call)                  \
+    X(FindText)              \
+    X(CallText)              \
+    X(Case)                  \
+    X(CaseRange)
     enum class Code : std::uint8_t {
-        Statement,
-        JumpUnless,
-        TestJump,
-        Jump,
-        Return,
-        ReturnNothing,
-        End,
-        Move,
-        Negate,
-        Not,
-        Combine,
-        Load,
-        Tree,
-        Find,
-        Call,
-        FindText,
-        CallText,
-        Case,
-        CaseRange
+#define VELTO_FRAME_CODE_ENUM(name) name,
+        VELTO_FRAME_CODES(VELTO_FRAME_CODE_ENUM)
+#undef VELTO_FRAME_CODE_ENUM
     };
     static constexpr std::uint8_t kStoredResult = 1;
     static constexpr std::uint8_t kUnlessMatch = 0;

@@ -328,8 +328,9 @@ class FrameCode final : public ast::EvalCache::Entry {
         std::span<const ast::Expr> args;
         std::uint8_t first = 0;  // the register of the first argument
         bool texts = false;      // an argument looks like a text (a literal, a name with `$`)
-        // The parameter a measure or slice of a text (`LEN(S$)`, `MID$(S$, I, 2)`) takes as its
-        // first argument, read where it is bound rather than copied into a register; -1 else.
+        // The parameter a call takes first by a text name (`LEN(S$)`, `MID$(S$, I, 2)`), which
+        // no instruction copies into a register: a measure or slice builtin reads it where it
+        // is bound, a user routine's call copies it then; -1 else.
         std::int8_t text_parameter = -1;
         std::uint8_t nested_end = 0;  // past the sites of the calls among its arguments
     };
@@ -422,13 +423,13 @@ class FrameCode final : public ast::EvalCache::Entry {
     // The text parameter `index` holds where it is bound, while reading it is a plain read;
     // null when it is no text there or must be read the general way.
     [[nodiscard]] const Value* bound_text(std::size_t index, const Run& run) const;
-    // A text parameter site's measure or slice of `text`, the numbers after it at `counts`:
-    // true with a measure's number in `measured`, false with a slice in `sliced`.
     // Whether the text parameter site `at` keeps `routine`, which its name found: a user
     // routine, or a measure or slice builtin, while every call among the other arguments finds
     // a builtin (none can change the parameter before the CallText reads it).
     [[nodiscard]] bool text_site_takes(std::size_t at, const Callable& routine,
                                        Interpreter& interpreter) const;
+    // A text parameter site's measure or slice of `text`, the numbers after it at `counts`:
+    // true with a measure's number in `measured`, false with a slice in `sliced`.
     [[nodiscard]] static bool text_site_result(const Callable& routine, const Value& text,
                                                const std::int64_t* counts,
                                                numbers::Number& measured, Value& sliced);

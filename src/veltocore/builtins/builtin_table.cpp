@@ -2,6 +2,8 @@
 #include "veltocore/builtins/builtin_table.hpp"
 
 #include "veltocore/builtins/float_functions.hpp"
+#include "veltocore/builtins/text_measures.hpp"
+#include "veltocore/builtins/text_slices.hpp"
 #include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
@@ -21,6 +23,8 @@ Callable make_descriptor(const BuiltinSpec& spec, const BuiltinBinding* binding)
         out.direct = binding->direct;
         out.value_only = binding->value_only;
         out.number_function = number_function_of(binding->body);
+        out.text_measure = text_measure_of(binding->body);
+        out.text_slice = text_slice_of(binding->direct);
     }
     if (spec.variadic) return out;
     for (std::size_t i = 0; i < spec.param_count(); ++i)

@@ -9,10 +9,8 @@
 
 namespace velto::core {
 
-// The number a builtin gives for a String argument; `ascii` says the text has no byte above 127.
-using TextMeasure = std::int64_t (*)(std::string_view text, bool ascii);
-
-// The measure behind a builtin body, or null when the body is not one of those builtins.
+// The measure behind a builtin body (TextMeasure, in the routine table's header), or null when
+// the body is not one of those builtins; a Callable keeps its own as text_measure.
 [[nodiscard]] TextMeasure text_measure_of(BuiltinBody body) noexcept;
 
 // INSTR of two Strings: where `needle` first lies in `haystack`, counted in bytes from 1; 0

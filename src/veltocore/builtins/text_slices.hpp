@@ -11,13 +11,8 @@
 
 namespace velto::core {
 
-// The part of `text` a builtin takes, given its number arguments after the text (each as
-// Value::to_i64 gives it, in call order); `ascii` says the text has no byte above 127. The
-// part lies inside `text`.
-using TextSlice = std::string_view (*)(std::string_view text, bool ascii,
-                                       const std::int64_t* numbers) noexcept;
-
-// The slice behind a builtin body, or null when the body is not one of those builtins.
+// The slice behind a builtin body (TextSlice, in the routine table's header), or null when the
+// body is not one of those builtins; a Callable keeps its own as text_slice.
 [[nodiscard]] TextSlice text_slice_of(BuiltinArgsBody body) noexcept;
 
 // UCASE$ and LCASE$ of a String: the text in the other letters.

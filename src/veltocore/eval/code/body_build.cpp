@@ -145,7 +145,7 @@ bool BodyCode::Builder::add_call(const ast::Call& call, std::uint8_t free, Opera
     if (!routine) return add_cell(call, free, Code::Cell, 0, out);
     if (!this->routine && call.args.size() == 1 && routine->is_builtin && !routine->variadic &&
         routine->params.size() == 1)
-        if (const TextMeasure measure = text_measure_of(routine->builtin))
+        if (const TextMeasure measure = routine->text_measure)
             return add_measure(call, *routine, measure, free, out);
     if (call.args.size() != 1 || !routine->is_builtin || routine->variadic ||
         routine->params.size() != 1)

@@ -177,7 +177,7 @@ bool runs_nothing(const ast::Expr& expression, Interpreter& interpreter) {
             if (const Callable* found = interpreter.find_routine(call.name))
                 if (!found->is_builtin ||
                     ((!found->number_function.function || found->number_function.rounding) &&
-                     !text_measure_of(found->builtin)))
+                     !found->text_measure))
                     return false;
             for (const ast::Expr& arg : call.args)
                 if (!runs_nothing(arg, interpreter)) return false;

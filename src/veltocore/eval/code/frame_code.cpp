@@ -8,8 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "veltocore/builtins/text_measures.hpp"
-#include "veltocore/builtins/text_slices.hpp"
 #include "veltocore/eval/code/body_code.hpp"
 #include "veltocore/eval/code/statement_start.hpp"
 #include "veltocore/eval/code/value_registers.hpp"
@@ -699,12 +697,10 @@ const Value* FrameCode::bound_text(std::size_t index, const Run& run) const {
 bool FrameCode::text_site_result(const Callable& routine, const Value& text,
                                  const std::int64_t* counts, Number& measured, Value& sliced) {
     if (routine.params.size() == 1) {
-        measured =
-            Number::integer(text_measure_of(routine.builtin)(text.as_text(), text.text_is_ascii()));
+        measured = Number::integer(routine.text_measure(text.as_text(), text.text_is_ascii()));
         return true;
     }
-    const std::string_view part =
-        text_slice_of(routine.direct)(text.as_text(), text.text_is_ascii(), counts);
+    const std::string_view part = routine.text_slice(text.as_text(), text.text_is_ascii(), counts);
     // The whole text is shared, as the builtin hands its argument back.
     sliced = part.size() == text.as_text().size() ? text : Value::from_text(part);
     return false;
@@ -741,8 +737,8 @@ bool FrameCode::text_site_takes(std::size_t at, const Callable& routine,
                                 Interpreter& interpreter) const {
     const Site& site = sites_[at];
     if (routine.is_builtin &&
-        (routine.variadic || (site.args.size() == 1 ? text_measure_of(routine.builtin) == nullptr
-                                                    : text_slice_of(routine.direct) == nullptr)))
+        (routine.variadic ||
+         (site.args.size() == 1 ? routine.text_measure == nullptr : routine.text_slice == nullptr)))
         return false;
     // The calls among the other arguments find what they find under the same generation of
     // the table, so what is looked at here holds while this look-up does.

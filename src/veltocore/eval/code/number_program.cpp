@@ -198,7 +198,7 @@ bool NumberProgram::Builder::add_inlined(const ast::Call& call, const Callable& 
 }
 
 bool NumberProgram::Builder::add_measure(const ast::Call& call, const Callable& routine) {
-    const TextMeasure measure = text_measure_of(routine.builtin);
+    const TextMeasure measure = routine.text_measure;
     const auto* variable = std::get_if<ast::Variable>(&call.args[0].node);
     if (!measure || !variable) return false;
     Symbol* symbol = interpreter.symbol(variable->name, true);

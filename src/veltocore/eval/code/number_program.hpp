@@ -33,9 +33,8 @@
 
 #include "veltocore/ast/expr.hpp"
 #include "veltocore/builtins/float_functions.hpp"
-#include "veltocore/builtins/text_measures.hpp"
-#include "veltocore/eval/state/interpreter.hpp"
 #include "veltocore/eval/ops/numbers.hpp"
+#include "veltocore/eval/state/interpreter.hpp"
 
 namespace velto::core {
 

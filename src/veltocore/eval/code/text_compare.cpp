@@ -39,7 +39,7 @@ numbers::Number text_number_of(const Callable& routine, std::span<const ast::Exp
     if (args.size() == 2) return text_search_in_place(routine, args, interpreter);
     if (args.size() != 1 || !routine.is_builtin || routine.variadic || routine.params.size() != 1)
         return {};
-    const TextMeasure measure = text_measure_of(routine.builtin);
+    const TextMeasure measure = routine.text_measure;
     const auto* variable = std::get_if<ast::Variable>(&args[0].node);
     if (!measure || !variable) return {};
     const Value* text = interpreter.peek_variable(variable->name);
@@ -59,7 +59,7 @@ bool slice_in_place(const ast::Call& call, Interpreter& interpreter, std::string
         return false;
     const Callable* routine = builtin_called(call, interpreter);
     if (!routine || routine->params.size() != args.size()) return false;
-    const TextSlice slice = text_slice_of(routine->direct);
+    const TextSlice slice = routine->text_slice;
     const Value* source = nullptr;
     return slice && sliced_variable(slice, args, interpreter, source, out);
 }

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "veltocore/ast/program.hpp"
-#include "veltocore/builtins/text_slices.hpp"
 #include "veltocore/eval/code/number_program.hpp"
 #include "veltocore/eval/ops/kernels.hpp"
 #include "veltocore/eval/state/interpreter.hpp"

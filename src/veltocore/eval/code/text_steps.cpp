@@ -101,7 +101,7 @@ int TextSteps::add_piece(const ast::Expr& expression, Slots& slots, Interpreter&
             if (!routine || call.args.size() != routine->params.size() || call.args.empty() ||
                 call.args.size() > 3)
                 return -1;
-            if (const TextSlice slice = text_slice_of(routine->direct)) {
+            if (const TextSlice slice = routine->text_slice) {
                 const int source = add_piece(call.args[0], slots, interpreter);
                 if (source < 0) return -1;
                 piece.kind = PieceKind::Slice;

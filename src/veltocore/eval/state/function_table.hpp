@@ -51,6 +51,15 @@ struct NumberFunction {
     bool rounding = false;
 };
 
+// LEN and ASC as a function of a text: the number the builtin gives for a String argument;
+// `ascii` says the text has no byte above 127.
+using TextMeasure = std::int64_t (*)(std::string_view text, bool ascii);
+// LEFT$, RIGHT$ and MID$ as a function of a text: the part the builtin takes, given its number
+// arguments after the text (each as Value::to_i64 gives it, in call order). The part lies
+// inside `text`.
+using TextSlice = std::string_view (*)(std::string_view text, bool ascii,
+                                       const std::int64_t* numbers) noexcept;
+
 struct RoutinePosition {
     std::shared_ptr<const std::string> file;
     std::uint64_t line = 0;
@@ -73,6 +82,11 @@ struct Callable {
     // For a one-argument math builtin (SQR, ABS, INT ...), its function of a number, set with
     // its body (builtins/float_functions.hpp): compiled code computes the call in place.
     NumberFunction number_function;
+    // For LEN and ASC, their measure of a text; for LEFT$, RIGHT$ and MID$, their slice; set
+    // with the body (builtins/text_measures.hpp, text_slices.hpp), so callers that work on a
+    // text where it lies need not ask which builtin a body is on every call.
+    TextMeasure text_measure = nullptr;
+    TextSlice text_slice = nullptr;
     // User form: the statements of the SUB or FUNCTION, inside the program tree.
     const std::vector<ast::Statement>* body = nullptr;
     RoutinePosition position;

@@ -2,7 +2,6 @@
 #include <array>
 #include <limits>
 
-#include "veltocore/builtins/text_measures.hpp"
 #include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/eval/code/fast_eval.hpp"
 #include "veltocore/eval/code/index_list.hpp"

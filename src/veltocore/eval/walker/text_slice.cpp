@@ -1,7 +1,6 @@
 // Slices of a text variable assigned in place (see text_slice.hpp).
 #include "veltocore/eval/walker/text_slice.hpp"
 
-#include "veltocore/builtins/text_slices.hpp"
 #include "veltocore/eval/walker/execute.hpp"
 #include "veltocore/eval/code/fast_eval.hpp"
 #include "veltocore/eval/code/number_program.hpp"
@@ -48,7 +47,7 @@ bool assign_text_slice(const ast::Name& target, const ast::Call& call, Interpret
 
 bool assign_builtin_slice(const Callable& routine, const ast::Name& target, const ast::Call& call,
                           Interpreter& interpreter) {
-    const TextSlice slice = text_slice_of(routine.direct);
+    const TextSlice slice = routine.text_slice;
     if (!slice || call.args.size() != routine.params.size()) return false;
     SlicedText sliced;
     if (!slice_of(slice, call.args, interpreter, sliced)) return false;
@@ -60,7 +59,7 @@ bool assign_builtin_slice(const Callable& routine, const ast::Name& target, cons
 
 bool evaluate_text_slice(const Callable& routine, std::span<const ast::Expr> args,
                          Interpreter& interpreter, Value& out) {
-    const TextSlice slice = text_slice_of(routine.direct);
+    const TextSlice slice = routine.text_slice;
     SlicedText sliced;
     if (!slice || !slice_of(slice, args, interpreter, sliced)) return false;
     out = sliced.value();

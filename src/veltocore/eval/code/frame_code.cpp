@@ -477,6 +477,7 @@ const ast::EvalCache::Entry* FrameCode::compile(const Callable& routine, Interpr
         code->one_file_ = code->one_file_ && site.file == code->statements_.front().file;
     if (code->one_file_) code->file_ = code->statements_.front().file;
     code->make_fast_form();
+    code->make_typed_forms(interpreter);
     // A lone RETURN of arithmetic runs as fast on the tree walker once its scope is open, which
     // keeps a one-operation expression in the tree node itself; one over the parameters alone
     // is kept for the calls that need no scope (pure()).
@@ -581,6 +582,9 @@ void FrameCode::make_fast_form() {
             case Code::Combine:
                 code = form(kArithmetic, from.op, constant(from.b));
                 constant_slots |= code != Fast::Other && constant(from.a);
+                // A typed form reads both operands of `\` and MOD from their slots.
+                if (from.op == ast::BinaryOp::Mod || from.op == ast::BinaryOp::IntDiv)
+                    constant_slots |= constant(from.a) || constant(from.b);
                 break;
             case Code::Find:
                 code = Fast::Find;
@@ -654,14 +658,15 @@ void FrameCode::make_fast_form() {
 struct FrameCode::Run {
     Run(Interpreter& interpreter, const FrameCode& code, const VariableRegistry::CallScope* scope,
         Value& result, Run* caller = nullptr, const Number* arguments = nullptr,
-        const double* float_arguments = nullptr)
+        const double* float_arguments = nullptr, std::uint8_t float_kinds = 0)
         : interpreter(interpreter),
           code(code),
           scope(scope),
           result(result),
           caller(caller),
           arguments(arguments),
-          float_arguments(float_arguments) {}
+          float_arguments(float_arguments),
+          float_kinds(float_kinds) {}
     Interpreter& interpreter;
     const FrameCode& code;
     // The call's scope; null while the parameters are only the numbers at `arguments`.
@@ -670,8 +675,10 @@ struct FrameCode::Run {
     // The run whose code made this call, when this one has no scope yet.
     Run* caller;
     const Number* arguments;
-    // In place of `arguments` when the caller ran over doubles.
+    // In place of `arguments` when the caller ran over doubles; `float_kinds` has the bits of
+    // those that hold Integers (a typed form's).
     const double* float_arguments;
+    std::uint8_t float_kinds;
     // The scope made for a deferred run, dropped when its call ends (also when an error
     // unwinds it); `next` links the runs down the chain while their scopes are made.
     std::optional<VariableRegistry::CallScope> own;
@@ -713,7 +720,11 @@ inline Number FrameCode::parameter_number(std::size_t index, const Run& run) con
         routine_.param_symbols[index]->reserved.load(std::memory_order_relaxed)) [[unlikely]]
         return {};
     if (run.scope) return numbers::number_in(&run.scope->parameter(index));
-    if (run.float_arguments) return Number::floating(run.float_arguments[index]);
+    if (run.float_arguments) [[likely]] {
+        const double value = run.float_arguments[index];
+        return run.float_kinds >> index & 1 ? Number::integer(static_cast<std::int64_t>(value))
+                                            : Number::floating(value);
+    }
     return run.arguments[index];
 }
 
@@ -800,8 +811,10 @@ void FrameCode::make_scope(Run& run) {
         at->interpreter.push_call_frame(at->code.routine_);
         at->own.emplace(ScopeOpener{at->interpreter.registry()});
         at->own->bind_each(symbols.data(), symbols.size(), [&](std::size_t i) {
-            return at->float_arguments ? Value::from_float(at->float_arguments[i])
-                                       : at->arguments[i].value();
+            if (!at->float_arguments) return at->arguments[i].value();
+            const double value = at->float_arguments[i];
+            return at->float_kinds >> i & 1 ? Value::from_int(static_cast<std::int64_t>(value))
+                                            : Value::from_float(value);
         });
         at->scope = &*at->own;
         Run* const below = at == &run ? nullptr : at->next;
@@ -865,13 +878,14 @@ inline FrameCode::Flow FrameCode::guarded(Run& run) const {
 }
 
 inline Number FrameCode::run_deferred(Run& caller, const Number* arguments,
-                                      const double* float_arguments, Value& other) const {
+                                      const double* float_arguments, Value& other,
+                                      std::uint8_t float_kinds) const {
     Interpreter& interpreter = caller.interpreter;
     if (!interpreter.enter_call()) [[unlikely]]
         return {};
     // The caller's statement goes on at its own position when the call ends.
     const Interpreter::KeptPosition position(interpreter);
-    Run run(interpreter, *this, nullptr, other, &caller, arguments, float_arguments);
+    Run run(interpreter, *this, nullptr, other, &caller, arguments, float_arguments, float_kinds);
     // The scope and the call-stack entry, if they were made, then the call level go when the
     // call ends.
     struct Leave {
@@ -1070,17 +1084,22 @@ numbers_Tree:
 #undef VELTO_NUMBERS_NEXT
 }
 
-bool FrameCode::load_parameters(const Run& run, double* slots) const {
+bool FrameCode::load_parameters(const Run& run, double* slots, std::uint8_t& kinds) const {
+    kinds = 0;
     for (std::size_t i = 0; i < routine_.params.size(); ++i) {
         const Number value = parameter_number(i, run);
         if (value.kind == numbers::NumberKind::Float) [[likely]] {
             slots[i] = value.f;
-        } else if (value.kind == numbers::NumberKind::Integer && (compared_only_ >> i & 1) &&
-                   __builtin_fabs(static_cast<double>(value.i)) < ops::kExactDouble) {
-            slots[i] = static_cast<double>(value.i);
-        } else {
-            return false;
+            continue;
         }
+        if (value.kind != numbers::NumberKind::Integer ||
+            !(__builtin_fabs(static_cast<double>(value.i)) < ops::kExactDouble))
+            return false;
+        slots[i] = static_cast<double>(value.i);
+        // Compared only, the Integer gives what its double gives; else a typed form takes it.
+        if (compared_only_ >> i & 1) continue;
+        if (typed_.empty()) return false;
+        kinds = static_cast<std::uint8_t>(kinds | 1u << i);
     }
     return true;
 }
@@ -1222,18 +1241,36 @@ FrameCode::OtherCall FrameCode::call_other(Run& run, const Callable& routine,
 }
 
 FrameCode::Flow FrameCode::run_fast(Run& first) const {
-    double first_slots[kMaxFastSlots];
-    // A recursion made on the native stack takes its parameters from the caller's run of this
-    // code, which read its own the plain way (and reads them again when a callee made the
-    // scopes).
-    if (first.float_arguments && &first.caller->code == this)
-        copy_parameters(first.float_arguments, first_slots);
-    else if (!load_parameters(first, first_slots))
-        return run_numbers(first);
-    prepare_slots(first_slots);
-    // Every register is handed over when the run goes on over numbers. The registers never
-    // reach past the slots (make_fast_form keeps room for all of them).
-    std::memset(first_slots + fast_registers_from_, 0, kMaxFastRegisters * sizeof(double));
+    return run_form<false>(first, nullptr, 0);
+}
+
+template <bool kTyped>
+FrameCode::Flow FrameCode::run_form(Run& first, double* typed_slots, std::uint8_t kinds) const {
+    double own_slots[kTyped ? 1 : kMaxFastSlots];
+    double* const first_slots = kTyped ? typed_slots : own_slots;
+    if constexpr (!kTyped) {
+        // A recursion made on the native stack takes its parameters from the caller's run of
+        // this code, which read its own the plain way (and reads them again when a callee made
+        // the scopes). The Integer parameters, by bit: the run goes on the typed form of
+        // those, if any.
+        if (first.float_arguments && &first.caller->code == this) {
+            copy_parameters(first.float_arguments, first_slots);
+            kinds = first.float_kinds;
+        } else if (!load_parameters(first, first_slots, kinds)) {
+            return run_numbers(first);
+        }
+        prepare_slots(first_slots);
+        // Every register is handed over when the run goes on over numbers. The registers never
+        // reach past the slots (make_fast_form keeps room for all of them).
+        std::memset(first_slots + fast_registers_from_, 0, kMaxFastRegisters * sizeof(double));
+        if (kinds) return run_form<true>(first, first_slots, kinds);
+    }
+    // Each instruction's kinds, none in the stream over Floats.
+#define VELTO_KINDS(at) (kTyped ? (at)->kinds : std::uint8_t{0})
+    // The Integer parameters of every call this run makes on the frame stack.
+    const std::uint8_t run_kinds = kTyped ? kinds : 0;
+    const TypedForm* const typed = kTyped ? &typed_[kinds - 1] : nullptr;
+    const std::uint8_t* const whole = kTyped ? typed->whole_registers.data() : nullptr;
     Interpreter& interpreter = first.interpreter;
     // Code from one file records it once: a call that runs code elsewhere puts it back when it
     // ends.
@@ -1259,7 +1296,7 @@ FrameCode::Flow FrameCode::run_fast(Run& first) const {
             }
         }
     } unwind{stack, frame};
-    const FastInstruction* const code = fast_.data();
+    const FastInstruction* const code = kTyped ? typed->code.data() : fast_.data();
     const FastInstruction* at = code;
     bool settled = false;
     Flow flow = Flow::NoValue;
@@ -1302,9 +1339,18 @@ FrameCode::Flow FrameCode::run_fast(Run& first) const {
         flow = (result);     \
         goto finished;       \
     } while (false)
-#define VELTO_LEAVE \
-    VELTO_FINISH(   \
-        leave_fast(*run, static_cast<std::size_t>(at - code), slots, settled, -1, {}, nullptr))
+#define VELTO_LEAVE                                                                               \
+    VELTO_FINISH(leave_fast(*run, static_cast<std::size_t>(at - code), slots, whole, settled, -1, \
+                            {}, nullptr))
+    // After a call: on over numbers from the instruction after the Call at `at`, its result
+    // `number` in its register (else `returned`).
+#define VELTO_LEAVE_AFTER_CALL(number)                                                          \
+    VELTO_FINISH(leave_fast(*run, static_cast<std::size_t>(at + 1 - code), slots, whole, false, \
+                            instructions_[static_cast<std::size_t>(at - code)].target, number,  \
+                            &returned))
+    // The number a slot's value stands for, an Integer where `whole` (a typed form's kind).
+#define VELTO_NUMBER(value, whole) \
+    ((whole) ? Number::integer(static_cast<std::int64_t>(value)) : Number::floating(value))
 #define VELTO_TEST(name, holds)                            \
     fast_##name : at = (holds) ? at + 1 : code + at->jump; \
     VELTO_NEXT;
@@ -1356,12 +1402,17 @@ fast_Jump:
     VELTO_NEXT;
 fast_Return:
     if (!frame) [[unlikely]] {
-        first.number = Number::floating(slots[at->a]);
+        first.number = VELTO_NUMBER(slots[at->a], VELTO_KINDS(at) & kLeftWhole);
         return Flow::ReturnedNumber;
     }
     {
         const double value = slots[at->a];
+        const bool integer = (VELTO_KINDS(at) & kLeftWhole) != 0;
         pop_frame();
+        // The caller takes the result as the kind its form has there; another goes on over
+        // numbers.
+        if (integer != ((VELTO_KINDS(at) & kResultWhole) != 0)) [[unlikely]]
+            VELTO_LEAVE_AFTER_CALL(VELTO_NUMBER(value, integer));
         slots[at->target] = value;
         goto resumed;
     }
@@ -1373,6 +1424,8 @@ fast_ReturnK:
     {
         const double value = at->k;
         pop_frame();
+        if (VELTO_KINDS(at) & kResultWhole) [[unlikely]]
+            VELTO_LEAVE_AFTER_CALL(Number::floating(value));
         slots[at->target] = value;
         goto resumed;
     }
@@ -1396,6 +1449,36 @@ fast_DivK:
     slots[at->target] = ops::div(slots[at->a], at->k);
     ++at;
     VELTO_NEXT;
+    // + - * of two Integers while the result stays below 2^53, where the double is exact and
+    // Integer arithmetic does not wrap; `\` and MOD of the operands as whole numbers.
+#define VELTO_WHOLE(name, value)                                        \
+    fast_##name : {                                                     \
+        const double result = (value);                                  \
+        if (!(__builtin_fabs(result) < ops::kExactDouble)) [[unlikely]] \
+            VELTO_LEAVE;                                                \
+        slots[at->target] = result;                                     \
+        ++at;                                                           \
+        VELTO_NEXT;                                                     \
+    }
+    VELTO_WHOLE(AddWhole, ops::add(slots[at->a], slots[at->b]))
+    VELTO_WHOLE(SubWhole, ops::sub(slots[at->a], slots[at->b]))
+    VELTO_WHOLE(MulWhole, ops::mul(slots[at->a], slots[at->b]))
+#undef VELTO_WHOLE
+fast_ModWhole:
+fast_IntDivWhole : {
+    const std::int64_t x = VELTO_NUMBER(slots[at->a], VELTO_KINDS(at) & kLeftWhole).as_i64();
+    const std::int64_t y = VELTO_NUMBER(slots[at->b], VELTO_KINDS(at) & kRightWhole).as_i64();
+    const bool mod = at->code == Fast::ModWhole;
+    // A zero divisor (and the one overflowing quotient) is reported over numbers.
+    if (mod ? !ops::mod_defined(y) : !ops::int_div_defined(x, y)) [[unlikely]]
+        VELTO_LEAVE;
+    const auto result = static_cast<double>(mod ? ops::mod(x, y) : ops::int_div(x, y));
+    if (!(__builtin_fabs(result) < ops::kExactDouble)) [[unlikely]]
+        VELTO_LEAVE;
+    slots[at->target] = result;
+    ++at;
+    VELTO_NEXT;
+}
 fast_Find : {
     // Over numbers the look-up is made afresh and a call that is not a user routine's made the
     // general way.
@@ -1412,6 +1495,9 @@ fast_Call : {
     // is active while frame code runs: none is when it starts, and a callee's go with it). It
     // runs on the frame stack, as run_deferred would run it.
     if (&routine == &routine_) [[likely]] {
+        // A recursion given other kinds than this run's runs its own form over numbers.
+        if ((VELTO_KINDS(at) & ~kResultWhole) != run_kinds) [[unlikely]]
+            VELTO_LEAVE;
         if (!stack) stack = &frame_stack();
         if (Frame* const next = stack->push()) [[likely]] {
             if (!interpreter.enter_call_off_stack()) [[unlikely]] {
@@ -1421,8 +1507,8 @@ fast_Call : {
                 goto called;
             }
             new (next->kept_bytes) Interpreter::KeptPosition(interpreter);
-            new (next->run_bytes)
-                Run(interpreter, *this, nullptr, next->other, run, nullptr, slots + at->a);
+            new (next->run_bytes) Run(interpreter, *this, nullptr, next->other, run, nullptr,
+                                      slots + at->a, run_kinds);
             next->caller_frame = frame;
             next->caller_slots = slots;
             next->resume = at;
@@ -1435,15 +1521,25 @@ fast_Call : {
             at = code;
             VELTO_NEXT;
         }
-        got = run_deferred(*run, nullptr, slots + at->a, returned);
+        got = run_deferred(*run, nullptr, slots + at->a, returned, run_kinds);
         goto called;
     }
-    // A math builtin that gives a Float of a Float (SQR, ABS, SIN ...) is its function.
-    if (routine.number_function.function && !routine.number_function.rounding) {
-        slots[at->target] = routine.number_function.function(slots[at->a]);
-        ++at;
-        VELTO_NEXT;
+    // A math builtin that gives a Float of a Float (SQR, ABS, SIN ...) is its function; one
+    // that gives an Integer (a rounding builtin, ABS of an Integer) gives it as a number.
+    if (const NumberFunction function = routine.number_function; function.function) {
+        const bool integer = (VELTO_KINDS(at) & kLeftWhole) != 0;
+        if (!function.rounding && !(function.absolute && integer) &&
+            !(VELTO_KINDS(at) & kResultWhole)) [[likely]] {
+            slots[at->target] = function.function(slots[at->a]);
+            ++at;
+            VELTO_NEXT;
+        }
+        got = apply(function, VELTO_NUMBER(slots[at->a], integer));
+        goto called;
     }
+    // Other callees take their arguments as Floats.
+    if (VELTO_KINDS(at) & ~kResultWhole) [[unlikely]]
+        VELTO_LEAVE;
     switch (call_other(*run, routine, slots + at->a, got, returned)) {
         case OtherCall::Called:
             goto called;
@@ -1486,18 +1582,27 @@ called:
     // still be a Float.
     if (!got.valid()) [[unlikely]]
         got = numbers::number_in(&returned);
-    if (got.kind != numbers::NumberKind::Float) [[unlikely]]
-        VELTO_FINISH(leave_fast(*run, static_cast<std::size_t>(at + 1 - code), slots, settled,
-                                instructions_[static_cast<std::size_t>(at - code)].target, got,
-                                &returned));
-    slots[at->target] = got.f;
+    // The result as the kind the form takes there; another goes on over numbers.
+    if (got.kind == numbers::NumberKind::Float && !(VELTO_KINDS(at) & kResultWhole)) [[likely]] {
+        slots[at->target] = got.f;
+    } else if (got.kind == numbers::NumberKind::Integer && (VELTO_KINDS(at) & kResultWhole) &&
+               __builtin_fabs(static_cast<double>(got.i)) < ops::kExactDouble) {
+        slots[at->target] = static_cast<double>(got.i);
+    } else {
+        VELTO_LEAVE_AFTER_CALL(got);
+    }
 resumed:
     settled = false;
     ++at;
     // A callee that made the scopes of the chain may have written a parameter.
-    if (run->scope) [[unlikely]]
-        if (!load_parameters(*run, slots)) VELTO_LEAVE;
+    if (run->scope) [[unlikely]] {
+        std::uint8_t now = 0;
+        if (!load_parameters(*run, slots, now) || now != run_kinds) VELTO_LEAVE;
+    }
     VELTO_NEXT;
+#undef VELTO_NUMBER
+#undef VELTO_LEAVE_AFTER_CALL
+#undef VELTO_KINDS
 #undef VELTO_ARITHMETIC
 #undef VELTO_TEST
 #undef VELTO_LEAVE
@@ -1505,21 +1610,26 @@ resumed:
 #undef VELTO_NEXT
 }
 
-FrameCode::Flow FrameCode::leave_fast(Run& run, std::size_t at, const double* slots, bool settled,
-                                      int pending, Number got, Value* other) const {
+FrameCode::Flow FrameCode::leave_fast(Run& run, std::size_t at, const double* slots,
+                                      const std::uint8_t* whole, bool settled, int pending,
+                                      Number got, Value* other) const {
     Flow flow = Flow::NoValue;
     shielded(run.interpreter,
-             [&] { flow = over_numbers(run, at, slots, settled, pending, got, other); });
+             [&] { flow = over_numbers(run, at, slots, whole, settled, pending, got, other); });
     return flow;
 }
 
-FrameCode::Flow FrameCode::over_numbers(Run& run, std::size_t at, const double* slots, bool settled,
-                                        int pending, Number got, Value* other) const {
+FrameCode::Flow FrameCode::over_numbers(Run& run, std::size_t at, const double* slots,
+                                        const std::uint8_t* whole, bool settled, int pending,
+                                        Number got, Value* other) const {
     alignas(Number) unsigned char storage[kMaxRegisters * sizeof(Number)];
     Number* const registers = reinterpret_cast<Number*>(storage);
     const double* const values = slots + routine_.params.size() + fast_constants_.size();
+    const std::uint32_t integers = whole ? whole[at] : 0;
     for (std::size_t i = 0; i < registers_; ++i)
-        new (registers + i) Number(Number::floating(values[i]));
+        new (registers + i)
+            Number(integers >> i & 1 ? Number::integer(static_cast<std::int64_t>(values[i]))
+                                     : Number::floating(values[i]));
     const Instruction* const from = instructions_.data() + at;
     if (pending >= 0) {
         registers[pending] = got;

@@ -245,25 +245,31 @@ class FrameCode final : public ast::EvalCache::Entry {
     // then the registers); the *K forms take their right operand from `k`. Test* jumps unless
     // its comparison holds; ReturnK gives `k`; Case* test a CASE item of the selector `a` against
     // `k` (CaseRange from `k` to case_highs_[`target`]), jumping as Case does by `site`; Other, or
-    // anything that does not give a Float, goes on from that instruction over numbers. A Statement
+    // anything that does not give a Float, goes on from that instruction over numbers. The
+    // *Whole forms are those of a typed form (TypedForm): + - * of two Integers, `\` and MOD,
+    // each giving an Integer, which goes on over numbers where it would reach 2^53. A Statement
     // of code from one file records the position in its `word`; StatementFiles, of code from
     // several files, starts its statement as the stream over numbers does.
-#define VELTO_FRAME_FAST_CODES(X)                                                              \
-    X(Statement)                                                                               \
-    X(StatementFiles)                                                                          \
-    X(JumpUnless)                                                                              \
-    X(TestEq)                                                                                  \
-    X(TestNe)                                                                                  \
-    X(TestLt)                                                                                  \
-    X(TestLe)                                                                                  \
-    X(TestGt)                                                                                  \
-    X(TestGe)                                                                                  \
-    X(TestEqK)                                                                                 \
-    X(TestNeK)                                                                                 \
-    X(TestLtK)                                                                                 \
-    X(TestLeK) X(TestGtK) X(TestGeK) X(Jump) X(Return) X(ReturnK) X(End) X(Move) X(Add) X(Sub) \
-        X(Mul) X(Div) X(AddK) X(SubK) X(MulK) X(DivK) X(Find) X(Call) X(CaseEq) X(CaseNe)      \
-            X(CaseLt) X(CaseLe) X(CaseGt) X(CaseGe) X(CaseRange) X(Other)
+#define VELTO_FRAME_FAST_CODES(X)                                                                 \
+    X(Statement)                                                                                  \
+    X(StatementFiles)                                                                             \
+    X(JumpUnless)                                                                                 \
+    X(TestEq)                                                                                     \
+    X(TestNe)                                                                                     \
+    X(TestLt)                                                                                     \
+    X(TestLe)                                                                                     \
+    X(TestGt)                                                                                     \
+    X(TestGe)                                                                                     \
+    X(TestEqK)                                                                                    \
+    X(TestNeK)                                                                                    \
+    X(TestLtK)                                                                                    \
+    X(TestLeK)                                                                                    \
+    X(TestGtK)                                                                                    \
+    X(TestGeK)                                                                                    \
+    X(Jump) X(Return) X(ReturnK) X(End) X(Move) X(Add) X(Sub) X(Mul) X(Div) X(AddK) X(SubK)       \
+        X(MulK) X(DivK) X(Find) X(Call) X(CaseEq) X(CaseNe) X(CaseLt) X(CaseLe) X(CaseGt)         \
+            X(CaseGe) X(CaseRange) X(AddWhole) X(SubWhole) X(MulWhole) X(ModWhole) X(IntDivWhole) \
+                X(Other)
     // The handlers of the stream over doubles that both of its runners (run_fast, run_pure)
     // have, each computed by its operator kernel over the run's `slots` and the instruction
     // `at`: X(name, what the test holds or the operation gives).
@@ -306,12 +312,31 @@ class FrameCode final : public ast::EvalCache::Entry {
         std::uint8_t b = 0;
         std::uint8_t target = 0;
         std::uint8_t site = 0;
+        // In a typed form, which values are Integers (0 in the stream over Floats): of a *Whole
+        // form's operands, kLeftWhole and kRightWhole; of a Call's arguments, bit i for the
+        // argument i, and kResultWhole when the result is taken as an Integer; of a Return's
+        // value, kLeftWhole.
+        std::uint8_t kinds = 0;
         std::uint16_t jump = 0;
         union {
             double k = 0.0;
             std::uint64_t word;  // a Statement's position, as the interpreter records it
         };
     };
+    static constexpr std::uint8_t kLeftWhole = 1;
+    static constexpr std::uint8_t kRightWhole = 2;
+    static constexpr std::uint8_t kResultWhole = 0x80;
+    // The stream over doubles again for a run whose parameters of the bits of its `kinds` are
+    // Integers below 2^53 (the others Floats): each slot holds a Float or the exact double of an
+    // Integer, which of the two known where the form is made, as the stream over numbers would
+    // have it there. `whole_registers` gives, before each instruction, the registers that hold
+    // Integers, for the stream over numbers to go on with them as they are.
+    struct TypedForm {
+        std::vector<FastInstruction> code;
+        std::vector<std::uint8_t> whole_registers;
+    };
+    // Typed forms are made for routines of at most this many parameters, one per set of them.
+    static constexpr std::size_t kMaxTypedParameters = 3;
     // A statement of the body: where it is in the tree, and the IF whose block holds it (-1 for
     // the body's own statements).
     struct StatementSite {
@@ -365,9 +390,10 @@ class FrameCode final : public ast::EvalCache::Entry {
     // `arguments` (the caller's registers), with no scope until one is needed. The result as a
     // number, or None with the result in `other` when it is not one.
     // `float_arguments`, when not null, holds the parameters as Floats in place of `arguments`.
+    // `float_kinds` gives those of them that are Integers (bit i for the parameter i).
     [[nodiscard, gnu::always_inline]] inline numbers::Number run_deferred(
-        Run& caller, const numbers::Number* arguments, const double* float_arguments,
-        Value& other) const;
+        Run& caller, const numbers::Number* arguments, const double* float_arguments, Value& other,
+        std::uint8_t float_kinds = 0) const;
     // What a deferred run yields when it gave no number: the implicit result, or the value of a
     // RETURN the tree walker ran, in the run's `result`.
     void finish_without_number(Run& run, Flow flow) const;
@@ -387,17 +413,28 @@ class FrameCode final : public ast::EvalCache::Entry {
     // run_numbers from `at` with `registers` as they are.
     Flow run_numbers_from(Run& run, const Instruction* at, numbers::Number* registers,
                           bool settled) const;
-    // The parameters into the first slots; false when one is not a Float read the plain way.
-    [[nodiscard]] bool load_parameters(const Run& run, double* slots) const;
+    // The typed forms, once the stream over doubles is made (typed_forms.cpp).
+    void make_typed_forms(Interpreter& interpreter);
+    // The parameters into the first slots, `kinds` the bits of those that are Integers, which
+    // only a typed form takes; false when one is neither a Float nor such an Integer read the
+    // plain way.
+    [[nodiscard]] bool load_parameters(const Run& run, double* slots, std::uint8_t& kinds) const;
     // The stream over doubles, or over numbers from the start when a parameter is no Float.
     Flow run_fast(Run& run) const;
+    // run_fast on the stream over Floats, which loads the parameters and goes on the typed
+    // form of its Integer parameters `kinds` (kTyped) with them in `typed_slots` where there
+    // are such.
+    template <bool kTyped>
+    Flow run_form(Run& first, double* typed_slots, std::uint8_t kinds) const;
     // From the double stream's instruction `at` on over numbers; `pending` (a register, or -1)
-    // holds `got`, or when that is not a number, `*other`.
+    // holds `got`, or when that is not a number, `*other`. `whole` (of a typed form, else
+    // null) gives the registers that hold Integers before each instruction.
     // A value too large or out of memory is reported there, ending the run.
-    [[gnu::noinline]] Flow leave_fast(Run& run, std::size_t at, const double* slots, bool settled,
-                                      int pending, numbers::Number got, Value* other) const;
-    Flow over_numbers(Run& run, std::size_t at, const double* slots, bool settled, int pending,
-                      numbers::Number got, Value* other) const;
+    [[gnu::noinline]] Flow leave_fast(Run& run, std::size_t at, const double* slots,
+                                      const std::uint8_t* whole, bool settled, int pending,
+                                      numbers::Number got, Value* other) const;
+    Flow over_numbers(Run& run, std::size_t at, const double* slots, const std::uint8_t* whole,
+                      bool settled, int pending, numbers::Number got, Value* other) const;
     // run_numbers with a value too large or out of memory reported.
     [[gnu::always_inline]] inline Flow guarded(Run& run) const;
     // The stream over numbers while every operand and result is one; from the first that is not
@@ -467,6 +504,9 @@ class FrameCode final : public ast::EvalCache::Entry {
     std::uint8_t fast_registers_from_ = 0;
     std::uint8_t constant_slots_ = 0;  // fast_constants_.size()
     std::vector<FastInstruction> fast_;
+    // The typed forms, by the bits of their Integer parameters less one (none are made for a
+    // routine of more parameters than kMaxTypedParameters, or without a stream over doubles).
+    std::vector<TypedForm> typed_;
     std::vector<double> case_highs_;  // the high ends of the CaseRange tests, by their `target`
     // The parameters (by bit) that the stream over doubles only compares: an Integer there is
     // taken as its double while that is exact.

@@ -148,6 +148,13 @@ pure_StatementFiles:
 pure_Find:
 pure_Call:
     return false;
+    // (Only typed forms have these.)
+pure_AddWhole:
+pure_SubWhole:
+pure_MulWhole:
+pure_ModWhole:
+pure_IntDivWhole:
+    return false;
 #undef VELTO_ARITHMETIC
 #undef VELTO_TEST
 #undef VELTO_NEXT

@@ -78,6 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "X) * 2\nEND FUNCTION\nA = F(9, 777 MOD 1000)\nB = F(8, 777 MOD 1000)\nC = G(4, "
                  "12 MOD 13)\nD = G(0, 12 MOD 13)\n",
                  {"F", "G"}},
+        // Negations and NOT of Floats, of Integers in the typed forms, and of Integers past
+        // 2^53 over numbers (the most negative one stays itself).
+        CodeCase{"NegationsAndNot",
+                 "FUNCTION SWING(N, X)\n  IF N = 0 THEN RETURN -X\n  RETURN SWING(N - 1, -X) - "
+                 "1\nEND FUNCTION\nFUNCTION FLIP(N, X)\n  IF N = 0 THEN RETURN NOT X\n  IF N = 1 "
+                 "THEN RETURN -(X MOD 7)\n  RETURN FLIP(N - 2, X)\nEND FUNCTION\nA = SWING(5, "
+                 "2.5)\nB = SWING(5, 3 MOD 4)\nK = 9223372036854775807 \\ 1\nC = SWING(3, -K - "
+                 "1)\nD = SWING(2, K)\nE = FLIP(4, 0 MOD 2)\nF = FLIP(4, 0.5)\nG = FLIP(3, 9 MOD "
+                 "10)\nH = FLIP(3, -K - 1)\nI = SWING(0, 3 MOD 4)\n",
+                 {"SWING", "FLIP"}},
         // A SELECT over an Integer parameter, and an Integer compared only.
         CodeCase{"IntegerSelectorAndComparisons",
                  "FUNCTION S(X, Y)\n  SELECT CASE X\n    CASE 1, 2\n      RETURN Y\n    CASE 3 TO "

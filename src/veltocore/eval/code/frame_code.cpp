@@ -599,8 +599,8 @@ void FrameCode::make_fast_form() {
                 code = Fast::CaseRange;
                 break;
             case Code::Negate:
-                // Over numbers here, but a pure run (run_pure) negates in place, a constant
-                // read from its slot.
+                // A constant is read from its slot.
+                code = Fast::Negate;
                 constant_slots |= constant(from.a);
                 break;
             default:
@@ -1076,8 +1076,24 @@ numbers_CaseRange : {
     at = holds == (at->site == kOnMatch) ? code + at->jump : at + 1;
     VELTO_NUMBERS_NEXT;
 }
-numbers_Negate:
-numbers_Not:
+numbers_Negate : {
+    const Number value = number(at->a);
+    if (value.kind == numbers::NumberKind::Integer)
+        registers[at->target] = Number::integer(ops::neg(value.i));
+    else if (value.kind == numbers::NumberKind::Float)
+        registers[at->target] = Number::floating(ops::neg(value.f));
+    else
+        return run_values(run, at, registers, -1, Value());
+    ++at;
+    VELTO_NUMBERS_NEXT;
+}
+numbers_Not : {
+    const Number value = number(at->a);
+    if (!value.valid()) return run_values(run, at, registers, -1, Value());
+    registers[at->target] = Number::boolean(!value.truthy());
+    ++at;
+    VELTO_NUMBERS_NEXT;
+}
 numbers_Load:
 numbers_Tree:
     return run_values(run, at, registers, -1, Value());
@@ -1433,6 +1449,11 @@ fast_End:
     VELTO_FINISH(Flow::NoValue);
 fast_Move:
     slots[at->target] = slots[at->a];
+    ++at;
+    VELTO_NEXT;
+fast_Negate:
+    // (Of a typed form's Integer too: its double is below 2^53.)
+    slots[at->target] = ops::neg(slots[at->a]);
     ++at;
     VELTO_NEXT;
     VELTO_FRAME_FAST_ARITHMETIC(VELTO_ARITHMETIC)

@@ -244,32 +244,58 @@ class FrameCode final : public ast::EvalCache::Entry {
     // slot of one array (the parameters, the constants where an instruction reads one there,
     // then the registers); the *K forms take their right operand from `k`. Test* jumps unless
     // its comparison holds; ReturnK gives `k`; Case* test a CASE item of the selector `a` against
-    // `k` (CaseRange from `k` to case_highs_[`target`]), jumping as Case does by `site`; Other, or
-    // anything that does not give a Float, goes on from that instruction over numbers. The
-    // *Whole forms are those of a typed form (TypedForm): + - * of two Integers, `\` and MOD,
-    // each giving an Integer, which goes on over numbers where it would reach 2^53. A Statement
-    // of code from one file records the position in its `word`; StatementFiles, of code from
-    // several files, starts its statement as the stream over numbers does.
-#define VELTO_FRAME_FAST_CODES(X)                                                                 \
-    X(Statement)                                                                                  \
-    X(StatementFiles)                                                                             \
-    X(JumpUnless)                                                                                 \
-    X(TestEq)                                                                                     \
-    X(TestNe)                                                                                     \
-    X(TestLt)                                                                                     \
-    X(TestLe)                                                                                     \
-    X(TestGt)                                                                                     \
-    X(TestGe)                                                                                     \
-    X(TestEqK)                                                                                    \
-    X(TestNeK)                                                                                    \
-    X(TestLtK)                                                                                    \
-    X(TestLeK)                                                                                    \
-    X(TestGtK)                                                                                    \
-    X(TestGeK)                                                                                    \
-    X(Jump) X(Return) X(ReturnK) X(End) X(Move) X(Add) X(Sub) X(Mul) X(Div) X(AddK) X(SubK)       \
-        X(MulK) X(DivK) X(Find) X(Call) X(CaseEq) X(CaseNe) X(CaseLt) X(CaseLe) X(CaseGt)         \
-            X(CaseGe) X(CaseRange) X(AddWhole) X(SubWhole) X(MulWhole) X(ModWhole) X(IntDivWhole) \
-                X(Other)
+    // `k` (CaseRange from `k` to case_highs_[`target`]), jumping as Case does by `site`; Negate
+    // gives `a` negated; Other, or anything that does not give a Float, goes on from that
+    // instruction over numbers. The *Whole forms are those of a typed form (TypedForm): + - * of
+    // two Integers, `\` and MOD, each giving an Integer, which goes on over numbers where it
+    // would reach 2^53. A Statement of code from one file records the position in its `word`;
+    // StatementFiles, of code from several files, starts its statement as the stream over
+    // numbers does.
+#define VELTO_FRAME_FAST_CODES(X) \
+    X(Statement)                  \
+    X(StatementFiles)             \
+    X(JumpUnless)                 \
+    X(TestEq)                     \
+    X(TestNe)                     \
+    X(TestLt)                     \
+    X(TestLe)                     \
+    X(TestGt)                     \
+    X(TestGe)                     \
+    X(TestEqK)                    \
+    X(TestNeK)                    \
+    X(TestLtK)                    \
+    X(TestLeK)                    \
+    X(TestGtK)                    \
+    X(TestGeK)                    \
+    X(Jump)                       \
+    X(Return)                     \
+    X(ReturnK)                    \
+    X(End)                        \
+    X(Move)                       \
+    X(Add)                        \
+    X(Sub)                        \
+    X(Mul)                        \
+    X(Div)                        \
+    X(AddK)                       \
+    X(SubK)                       \
+    X(MulK)                       \
+    X(DivK)                       \
+    X(Find)                       \
+    X(Call)                       \
+    X(CaseEq)                     \
+    X(CaseNe)                     \
+    X(CaseLt)                     \
+    X(CaseLe)                     \
+    X(CaseGt)                     \
+    X(CaseGe)                     \
+    X(CaseRange)                  \
+    X(AddWhole)                   \
+    X(SubWhole)                   \
+    X(MulWhole)                   \
+    X(ModWhole)                   \
+    X(IntDivWhole)                \
+    X(Negate)                     \
+    X(Other)
     // The handlers of the stream over doubles that both of its runners (run_fast, run_pure)
     // have, each computed by its operator kernel over the run's `slots` and the instruction
     // `at`: X(name, what the test holds or the operation gives).

@@ -61,11 +61,9 @@ void FrameCode::find_purity() {
                 // Forward only, so that each statement runs at most once.
                 if (at.jump <= i || at.jump > fast_.size()) return;
                 break;
-            case Fast::Other:
-                // A negation has no form of its own over doubles: run_pure makes it, of a
-                // parameter, a register or a constant in its slot.
-                if (instructions_[i].code != Code::Negate ||
-                    (instructions_[i].a.source == Source::Constant && fast_constants_.empty()))
+            case Fast::Negate:
+                // Of a parameter, a register or a constant in its slot.
+                if (instructions_[i].a.source == Source::Constant && fast_constants_.empty())
                     return;
                 break;
             default:
@@ -138,8 +136,7 @@ pure_DivK:
     slots[at->target] = ops::div(slots[at->a], at->k);
     ++at;
     VELTO_NEXT;
-pure_Other:
-    // A negation (find_purity lets no other through).
+pure_Negate:
     slots[at->target] = ops::neg(slots[at->a]);
     ++at;
     VELTO_NEXT;
@@ -149,6 +146,7 @@ pure_Find:
 pure_Call:
     return false;
     // (Only typed forms have these.)
+pure_Other:
 pure_AddWhole:
 pure_SubWhole:
 pure_MulWhole:

@@ -41,6 +41,7 @@ void FrameCode::make_typed_forms(Interpreter& interpreter) {
             typed.whole_registers[i] = static_cast<std::uint8_t>(registers);
             switch (from.code) {
                 case Code::Move:
+                case Code::Negate:
                     set(from.target, whole(from.a));
                     break;
                 case Code::Combine: {
@@ -82,7 +83,6 @@ void FrameCode::make_typed_forms(Interpreter& interpreter) {
                 case Code::Return:
                     if (whole(from.a)) to.kinds = kLeftWhole;
                     break;
-                case Code::Negate:
                 case Code::Not:
                 case Code::Load:
                 case Code::Tree:

@@ -1487,16 +1487,16 @@ fast_DivK:
 #undef VELTO_WHOLE
 fast_ModWhole:
 fast_IntDivWhole : {
-    const std::int64_t x = VELTO_NUMBER(slots[at->a], VELTO_KINDS(at) & kLeftWhole).as_i64();
-    const std::int64_t y = VELTO_NUMBER(slots[at->b], VELTO_KINDS(at) & kRightWhole).as_i64();
-    const bool mod = at->code == Fast::ModWhole;
-    // A zero divisor (and the one overflowing quotient) is reported over numbers.
-    if (mod ? !ops::mod_defined(y) : !ops::int_div_defined(x, y)) [[unlikely]]
+    // The operator as the stream over numbers computes it; a zero divisor (and the one
+    // overflowing quotient) is reported there.
+    const Number result =
+        numbers::combine(at->code == Fast::ModWhole ? ast::BinaryOp::Mod : ast::BinaryOp::IntDiv,
+                         VELTO_NUMBER(slots[at->a], VELTO_KINDS(at) & kLeftWhole),
+                         VELTO_NUMBER(slots[at->b], VELTO_KINDS(at) & kRightWhole));
+    if (!result.valid() || !(__builtin_fabs(static_cast<double>(result.i)) < ops::kExactDouble))
+        [[unlikely]]
         VELTO_LEAVE;
-    const auto result = static_cast<double>(mod ? ops::mod(x, y) : ops::int_div(x, y));
-    if (!(__builtin_fabs(result) < ops::kExactDouble)) [[unlikely]]
-        VELTO_LEAVE;
-    slots[at->target] = result;
+    slots[at->target] = static_cast<double>(result.i);
     ++at;
     VELTO_NEXT;
 }
